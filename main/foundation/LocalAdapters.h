@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the platform tells of one local network adapter.
+struct LocalAdapter
+{
+    QString name;
+    QString address; // first IPv4 address, dotted
+    QString netmask;
+    QString gateway; // "0.0.0.0" when the adapter has no default route
+};
+
+// The machine's IPv4 adapters, in the platform's order. The gateway comes from
+// the kernel's routing table, since Qt's interface list carries none.
+QList<LocalAdapter> localAdapters();
+
+// Default gateways by interface name, read from a routing table in the form of
+// /proc/net/route (hexadecimal little-endian addresses).
+QList<QPair<QString, QString>> defaultGatewaysFromRouteTable(const QByteArray &routeTable);

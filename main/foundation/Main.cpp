@@ -1,0 +1,55 @@
+#include "foundation/AppLog.h"
+#include "mainwindow/MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const char *const kStyleSheet =
+    "QMainWindow::separator:vertical {image: url(:/images/v-resize-handle.png); }"
+    "QMainWindow::separator:horizontal {image: url(:/images/h-resize-handle.png); }"
+    "QSplitter::handle:horizontal {image: url(:/images/v-resize-handle.png);margin: 4; }"
+    "QSplitter::handle:vertical {image: url(:/images/h-resize-handle.png);margin: 4; }"
+    "QHeaderView::section { padding-left: 5px; padding-right: 5px; }";
+}
+
+int main(int argc, char *argv[])
+{
+    const QString logFolder =
+        QStringLiteral("%1/Vapomon")
+            .arg(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    if (!QFileInfo::exists(logFolder))
+        QDir().mkpath(logFolder);
+
+    auto *logWorker = new AppLog::LogWorker;
+    const QString loggerId = QStringLiteral("pid%1").arg(QCoreApplication::applicationPid());
+    const bool haveFile = logWorker->addFileSink(logFolder, QStringLiteral("vapomon"), loggerId);
+    AppLog::setWorker(logWorker);
+    qInstallMessageHandler(AppLog::messageHandler);
+    logFileName = logWorker->fileName();
+    if (haveFile)
+        qInfo() << "logFileName =" << logFileName;
+    else
+        qWarning() << "Failed to create a log file in" << logFolder << "- logging to stderr only";
+
+    int exitCode = 0;
+    {
+        auto *application = new QApplication(argc, argv);
+        QApplication::setStyle(QStringLiteral("fusion"));
+        auto *mainWindow = new MainWindow(argc, argv);
+        application->installEventFilter(mainWindow);
+        mainWindow->setStyleSheet(QString::fromLatin1(kStyleSheet));
+        mainWindow->show();
+        exitCode = QApplication::exec();
+        delete mainWindow;
+        delete application;
+    }
+
+    AppLog::setWorker(nullptr);
+    delete logWorker;
+    return exitCode;
+}

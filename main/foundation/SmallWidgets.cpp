@@ -1,0 +1,211 @@
+#include "SmallWidgets.h"
+
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+Slider::Slider(int buttonStyle, int minimum, int maximum, QDoubleSpinBox *spinBox,
+               QWidget *parent)
+    : QFrame(parent), m_spinBox(spinBox)
+{
+    buildForm();
+    m_slider->setRange(minimum, maximum);
+    m_slider->setValue(maximum / 2);
+    m_slider->setSingleStep(1);
+    m_slider->setTickInterval((maximum - minimum) / 10);
+    if (buttonStyle == 1) {
+        m_leftButton->setText(tr("-"));
+        m_rightButton->setText(tr("+"));
+    } else {
+        m_leftButton->setText(tr("L"));
+        m_rightButton->setText(tr("R"));
+    }
+    m_leftButton->setFocusPolicy(Qt::NoFocus);
+    m_rightButton->setFocusPolicy(Qt::NoFocus);
+    m_slider->setFocusPolicy(Qt::NoFocus);
+
+    connect(m_leftButton, &QToolButton::clicked, this, &Slider::onLeftButtonClicked);
+    connect(m_rightButton, &QToolButton::clicked, this, &Slider::onRightButtonClicked);
+    connect(m_slider, &QSlider::valueChanged, this, &Slider::onSliderValueChanged);
+    if (m_spinBox) {
+        connect(this, &Slider::valueChanged, m_spinBox, &QDoubleSpinBox::setValue);
+        connect(m_spinBox, &QDoubleSpinBox::valueChanged, this, &Slider::onSpinBoxValueChanged);
+    }
+}
+
+void Slider::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("Slider"));
+    resize(124, 29);
+    setFrameShape(QFrame::NoFrame);
+    setFrameShadow(QFrame::Plain);
+    setWindowTitle(QStringLiteral("Frame"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_leftButton = new QToolButton(this);
+    m_leftButton->setObjectName(QStringLiteral("leftButton"));
+    m_leftButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_leftButton->setAutoRaise(false);
+    m_leftButton->setArrowType(Qt::NoArrow);
+    m_leftButton->setText(QStringLiteral("L"));
+    layout->addWidget(m_leftButton);
+
+    m_slider = new QSlider(this);
+    m_slider->setObjectName(QStringLiteral("slider"));
+    m_slider->setRange(0, 200);
+    m_slider->setValue(100);
+    m_slider->setOrientation(Qt::Horizontal);
+    m_slider->setTickPosition(QSlider::TicksAbove);
+    m_slider->setTickInterval(20);
+    layout->addWidget(m_slider);
+
+    m_rightButton = new QToolButton(this);
+    m_rightButton->setObjectName(QStringLiteral("rightButton"));
+    m_rightButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_rightButton->setArrowType(Qt::NoArrow);
+    m_rightButton->setText(QStringLiteral("R"));
+    layout->addWidget(m_rightButton);
+}
+
+void Slider::onSliderValueChanged(int value)
+{
+    if (!m_spinBox)
+        return;
+    // The spin box takes the value without echoing it back to the slider.
+    disconnect(m_spinBox, &QDoubleSpinBox::valueChanged, this, &Slider::onSpinBoxValueChanged);
+    Q_EMIT valueChanged(m_spinBox->minimum() + m_spinBox->singleStep() * value);
+    connect(m_spinBox, &QDoubleSpinBox::valueChanged, this, &Slider::onSpinBoxValueChanged);
+}
+
+void Slider::onSpinBoxValueChanged(double value)
+{
+    if (!m_spinBox)
+        return;
+    disconnect(m_slider, &QSlider::valueChanged, this, &Slider::onSliderValueChanged);
+    m_slider->setValue(int((value - m_spinBox->minimum()) / m_spinBox->singleStep()));
+    connect(m_slider, &QSlider::valueChanged, this, &Slider::onSliderValueChanged);
+}
+
+void Slider::onLeftButtonClicked()
+{
+    if (m_slider->value() > m_slider->minimum())
+        m_slider->setValue(m_slider->value() - m_slider->singleStep());
+}
+
+void Slider::onRightButtonClicked()
+{
+    if (m_slider->value() < m_slider->maximum())
+        m_slider->setValue(m_slider->value() + m_slider->singleStep());
+}
+
+MenuButtonHoverWatcher::MenuButtonHoverWatcher(QObject *parent) : QObject(parent) {}
+
+bool MenuButtonHoverWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (!button)
+        return false;
+    if (event->type() == QEvent::Enter) {
+        button->setIcon(QIcon(QStringLiteral(":/images/menu-darkgray.png")));
+        return true;
+    }
+    if (event->type() == QEvent::Leave) {
+        button->setIcon(QIcon(QStringLiteral(":/images/menu-dimgray.png")));
+        return true;
+    }
+    return false;
+}
+
+ResizeWatcher::ResizeWatcher(QObject *parent) : QObject(parent) {}
+
+bool ResizeWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        Q_EMIT resized();
+    return false;
+}
+
+IconButtonWatcher::IconButtonWatcher(QObject *parent)
+    : QObject(parent),
+      m_swallowedEvents{QEvent::MouseButtonDblClick, QEvent::MouseButtonPress,
+                        QEvent::MouseButtonRelease, QEvent::KeyPress, QEvent::KeyRelease}
+{
+}
+
+bool IconButtonWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (!button)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (!button->toolTip().isEmpty())
+            QToolTip::showText(button->mapToGlobal(QPoint(15, 15)), button->toolTip(), button);
+        return true;
+    }
+    return m_swallowedEvents.contains(event->type());
+}
+
+ImageViewer::ImageViewer(const QString &imagePath, QWidget *parent) : QDialog(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *label = new QLabel(this);
+    label->setPixmap(QPixmap(imagePath));
+    layout->addWidget(label);
+}
+
+DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(double minimum, double maximum, double singleStep,
+                                             QObject *parent)
+    : QStyledItemDelegate(parent), m_minimum(minimum), m_maximum(maximum),
+      m_singleStep(singleStep)
+{
+}
+
+QWidget *DoubleSpinBoxDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                             const QModelIndex &) const
+{
+    auto *editor = new QDoubleSpinBox(parent);
+    editor->setMinimum(m_minimum);
+    editor->setMaximum(m_maximum);
+    editor->setSingleStep(m_singleStep);
+    return editor;
+}
+
+void DoubleSpinBoxDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *spinBox = static_cast<QDoubleSpinBox *>(editor);
+    spinBox->setValue(index.model()->data(index, Qt::EditRole).toDouble());
+}
+
+void DoubleSpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                         const QModelIndex &index) const
+{
+    auto *spinBox = static_cast<QDoubleSpinBox *>(editor);
+    spinBox->interpretText();
+    model->setData(index, spinBox->value(), Qt::EditRole);
+}
+
+void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget *editor,
+                                                 const QStyleOptionViewItem &option,
+                                                 const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    return locale.toString(value.toDouble(), m_format, m_decimals);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QList>
+#include <QObject>
+#include <QStyledItemDelegate>
+
+class QDoubleSpinBox;
+class QSlider;
+class QToolButton;
+
+// A slider between two step buttons, optionally coupled to a spin box whose
+// value it mirrors (minimum + position x single step).
+class Slider : public QFrame
+{
+    Q_OBJECT
+
+public:
+    Slider(int buttonStyle, int minimum, int maximum, QDoubleSpinBox *spinBox,
+           QWidget *parent = nullptr);
+
+    QSlider *slider() const { return m_slider; }
+    QToolButton *leftButton() const { return m_leftButton; }
+    QToolButton *rightButton() const { return m_rightButton; }
+
+Q_SIGNALS:
+    void valueChanged(double value);
+
+public Q_SLOTS:
+    void onSliderValueChanged(int value);
+    void onSpinBoxValueChanged(double value);
+    void onLeftButtonClicked();
+    void onRightButtonClicked();
+
+private:
+    void buildForm();
+
+    QToolButton *m_leftButton = nullptr;
+    QSlider *m_slider = nullptr;
+    QToolButton *m_rightButton = nullptr;
+    QDoubleSpinBox *m_spinBox = nullptr;
+};
+
+// Swaps a menu push button's icon while the mouse is over it.
+class MenuButtonHoverWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuButtonHoverWatcher(QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Reports every resize of the widgets it watches.
+class ResizeWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ResizeWatcher(QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    void resized();
+};
+
+// Turns a push button into an information icon: a press shows its tooltip,
+// the other mouse and key events are swallowed.
+class IconButtonWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IconButtonWatcher(QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QEvent::Type> m_swallowedEvents;
+};
+
+// A dialog that shows one image.
+class ImageViewer : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ImageViewer(const QString &imagePath, QWidget *parent = nullptr);
+};
+
+// Table-cell editor for decimal numbers, shown with two decimals.
+class DoubleSpinBoxDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    DoubleSpinBoxDelegate(double minimum, double maximum, double singleStep,
+                          QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+private:
+    double m_minimum;
+    double m_maximum;
+    double m_singleStep;
+    char m_format = 'f';
+    int m_decimals = 2;
+};

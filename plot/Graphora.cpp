@@ -1,0 +1,8 @@
+#include "GraphoraGlobal.h"
+
+namespace Graphora {
+const char *version()
+{
+    return "4.4.2";
+}
+}

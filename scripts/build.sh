@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the suite into build/ (or $BUILD_DIR). Extra arguments
+# go to CMake's configure step, e.g. -DVAPOMON_SANITIZE=ON.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} "$@" >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,153 @@
+#include "foundation/AppLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using AppLog::Level;
+
+class TestAppLog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void levelTable_data();
+    void levelTable();
+    void detailsPrefix();
+    void filter_data();
+    void filter();
+    void sourceLocationSuffix();
+    void handlerWritesFilteredLinesToFile();
+    void unwritableFolderLeavesNoSink();
+};
+
+void TestAppLog::levelTable_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("rank");
+    QTest::newRow("debug") << int(QtDebugMsg) << "DEBUG" << 100 << 4;
+    QTest::newRow("info") << int(QtInfoMsg) << "INFO" << 300 << 3;
+    QTest::newRow("warning") << int(QtWarningMsg) << "WARNING" << 500 << 2;
+    QTest::newRow("critical") << int(QtCriticalMsg) << "CRITICAL" << 501 << 1;
+    QTest::newRow("fatal") << int(QtFatalMsg) << "FATAL" << 1000 << 0;
+}
+
+void TestAppLog::levelTable()
+{
+    QFETCH(int, type);
+    const Level level = AppLog::levelForMessageType(QtMsgType(type));
+    QTEST(QString::fromLatin1(AppLog::levelText(level)), "text");
+    QTEST(int(level), "value");
+    QTEST(AppLog::levelRank(level), "rank");
+}
+
+void TestAppLog::detailsPrefix()
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 8));
+    const auto timePoint = std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(when.toMSecsSinceEpoch()) + std::chrono::microseconds(9));
+    QCOMPARE(QString::fromStdString(AppLog::formatLogDetails(timePoint, Level::Critical)),
+             QStringLiteral("2026/03/04 05:06:07 008009\tCRITICAL\t"));
+}
+
+void TestAppLog::filter_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    const QString geometryNoise =
+        QStringLiteral("QWindowsWindow::setGeometry: Unable to set geometry 10x10");
+    QTest::newRow("3: debug dropped") << 3 << int(QtDebugMsg) << "x" << false;
+    QTest::newRow("3: info kept") << 3 << int(QtInfoMsg) << "x" << true;
+    QTest::newRow("3: warning kept") << 3 << int(QtWarningMsg) << "x" << true;
+    QTest::newRow("3: critical kept") << 3 << int(QtCriticalMsg) << "x" << true;
+    QTest::newRow("3: fatal kept") << 3 << int(QtFatalMsg) << "x" << true;
+    QTest::newRow("4: debug kept") << 4 << int(QtDebugMsg) << "x" << true;
+    QTest::newRow("9: debug kept") << 9 << int(QtDebugMsg) << "x" << true;
+    QTest::newRow("2: info dropped") << 2 << int(QtInfoMsg) << "x" << false;
+    QTest::newRow("2: warning kept") << 2 << int(QtWarningMsg) << "x" << true;
+    QTest::newRow("1: warning dropped") << 1 << int(QtWarningMsg) << "x" << false;
+    QTest::newRow("1: critical kept") << 1 << int(QtCriticalMsg) << "x" << true;
+    QTest::newRow("geometry warning dropped") << 3 << int(QtWarningMsg) << geometryNoise << false;
+    QTest::newRow("geometry critical kept") << 3 << int(QtCriticalMsg) << geometryNoise << true;
+    QTest::newRow("geometry warning, other case")
+        << 3 << int(QtWarningMsg) << geometryNoise.toLower() << true;
+}
+
+void TestAppLog::filter()
+{
+    QFETCH(int, threshold);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QTEST(AppLog::passesFilter(QtMsgType(type), text, threshold), "kept");
+}
+
+void TestAppLog::sourceLocationSuffix()
+{
+    const QMessageLogContext withFile("a", 12, "f", "default");
+    QCOMPARE(AppLog::composeLogText(withFile, QStringLiteral("hello")),
+             QStringLiteral("hello (a:12, f)"));
+    const QMessageLogContext withoutFile;
+    QCOMPARE(AppLog::composeLogText(withoutFile, QStringLiteral("hello")), QStringLiteral("hello"));
+}
+
+// Messages that pass through the handler land in the file, one line each,
+// in order; filtered ones leave no trace.
+void TestAppLog::handlerWritesFilteredLinesToFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto *worker = new AppLog::LogWorker;
+    QVERIFY(worker->addFileSink(folder.path(), QStringLiteral("vapomon"), QStringLiteral("pid42")));
+    const QString fileName = worker->fileName();
+    QVERIFY(fileName.startsWith(folder.path() + QStringLiteral("/vapomon.pid42.")));
+
+    AppLog::setWorker(worker);
+    const QtMessageHandler before = qInstallMessageHandler(AppLog::messageHandler);
+    logLevel = 3;
+    qDebug("hidden debug");
+    qInfo("first info");
+    qWarning("QWindowsWindow::setGeometry: Unable to set geometry");
+    qCritical("a critical one");
+    logLevel = 4;
+    qDebug("shown debug");
+    logLevel = 3;
+    qInstallMessageHandler(before);
+    AppLog::setWorker(nullptr);
+    delete worker;
+
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression linePattern(QStringLiteral(
+        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{6}\t(INFO|CRITICAL|DEBUG)\t"
+        "(.*) \\((.+):(\\d+), (.+)\\)$"));
+    const QStringList expected{QStringLiteral("INFO\tfirst info"),
+                               QStringLiteral("CRITICAL\ta critical one"),
+                               QStringLiteral("DEBUG\tshown debug")};
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch match = linePattern.match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        QCOMPARE(match.captured(1) + '\t' + match.captured(2), expected.at(i));
+        QVERIFY(match.captured(3).endsWith(QStringLiteral("tst_applog.cpp")));
+        QVERIFY(match.captured(5).contains(QStringLiteral("handlerWritesFilteredLinesToFile")));
+    }
+}
+
+void TestAppLog::unwritableFolderLeavesNoSink()
+{
+    AppLog::LogWorker worker;
+    QVERIFY(!worker.addFileSink(QStringLiteral("/proc/no-such-folder"), QStringLiteral("vapomon"),
+                                QStringLiteral("pid1")));
+    QVERIFY(worker.fileName().isEmpty());
+    worker.write(Level::Info, QStringLiteral("goes nowhere, harmlessly"));
+}
+
+QTEST_GUILESS_MAIN(TestAppLog)
+#include "tst_applog.moc"

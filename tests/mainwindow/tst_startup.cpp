@@ -1,0 +1,135 @@
+#include "foundation/ArgvParser.h"
+#include "mainwindow/MainWindow.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+// The program as a whole: its command line and its log file, run as a real
+// process, and the main window's start-up in this process.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void versionOption();
+    void helpOption();
+    void unknownOption();
+    void everyProcessWritesItsOwnLogFile();
+    void mainWindowTakesIdentityAndCommandLine();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run runProgram(const QStringList &arguments, const QString &tmpDir = QString());
+};
+
+TestStartup::Run TestStartup::runProgram(const QStringList &arguments, const QString &tmpDir)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!tmpDir.isEmpty())
+        environment.insert(QStringLiteral("TMPDIR"), tmpDir);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VAPOMON_PROGRAM), arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void TestStartup::versionOption()
+{
+    const Run run = runProgram({QStringLiteral("--version")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+}
+
+void TestStartup::helpOption()
+{
+    const Run run = runProgram({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains(QStringLiteral("Vapomon Application")));
+    for (const char *expected :
+         {"-y, --hyv", "Shows HYV interface", "--cis", "-g, --geometry <rect>",
+          "Specifies window's geometry as '@Rect(x, y, width, height)'", "-f, --file <filename>",
+          "Opens data file <filename>.rgadata", "--version", "--help"}) {
+        // The help text wraps long descriptions.
+        QVERIFY2(run.out.simplified().contains(QLatin1String(expected)), expected);
+    }
+}
+
+void TestStartup::unknownOption()
+{
+    Run run = runProgram({QStringLiteral("--bogus")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Unknown option 'bogus'.")), qPrintable(run.err));
+
+    run = runProgram({QStringLiteral("--geometry")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Missing value after '--geometry'.")),
+             qPrintable(run.err));
+}
+
+void TestStartup::everyProcessWritesItsOwnLogFile()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QCOMPARE(runProgram({QStringLiteral("--version")}, tmp.path()).exitCode, 0);
+    QCOMPARE(runProgram({QStringLiteral("--version")}, tmp.path()).exitCode, 0);
+
+    const QDir logFolder(tmp.path() + QStringLiteral("/Vapomon"));
+    const QStringList files = logFolder.entryList(QDir::Files);
+    QCOMPARE(files.size(), 2);
+    const QRegularExpression firstLine(QStringLiteral(
+        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{6}\tINFO\t"
+        "logFileName = \"([^\"]+)\" \\(.+:\\d+, .+\\)$"));
+    for (const QString &name : files) {
+        QVERIFY2(name.startsWith(QStringLiteral("vapomon.pid")), qPrintable(name));
+        QFile file(logFolder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+        const QRegularExpressionMatch match = firstLine.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QCOMPARE(QFileInfo(match.captured(1)).canonicalFilePath(),
+                 QFileInfo(file).canonicalFilePath());
+    }
+}
+
+void TestStartup::mainWindowTakesIdentityAndCommandLine()
+{
+    QByteArray program("vapomon"), hyv("-y"), geometry("-g=@Rect(10 20 300 400)");
+    std::vector<char *> argv{program.data(), hyv.data(), geometry.data()};
+    int argc = int(argv.size());
+    auto *window = new MainWindow(argc, argv.data());
+    QCOMPARE(MainWindow::instance(), window);
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Velmora"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vapomon"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("4.4.2"));
+    QVERIFY(ArgvParser::isHyv());
+    QCOMPARE(window->windowTitle(), QStringLiteral("KVB Hyvmon"));
+    QCOMPARE(window->geometry(), QRect(10, 20, 300, 400));
+    QVERIFY(!window->isMaximized());
+    delete window;
+    QCOMPARE(MainWindow::instance(), nullptr);
+    QVERIFY2(!ArgvParser::isHyv(), "the parser ends with the window");
+    ArgvParser::destroyInstance();
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

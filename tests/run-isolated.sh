@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs one test program with its own HOME, XDG folders and TMPDIR, headless,
+# so that no test touches a real settings store or log folder.
+set -u
+sandbox=$(mktemp -d "${TMPDIR:-/tmp}/vapomon-test.XXXXXX")
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/runtime" "$sandbox/tmp"
+chmod 700 "$sandbox/runtime"
+export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" \
+       XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" TMPDIR="$sandbox/tmp"
+export QT_QPA_PLATFORM=offscreen
+"$@"
