@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 namespace {
 const char *const kStyleSheet =
     "QMainWindow::separator:vertical {image: url(:/images/v-resize-handle.png); }"
@@ -29,6 +31,12 @@ int main(int argc, char *argv[])
     const QString loggerId = QStringLiteral("pid%1").arg(QCoreApplication::applicationPid());
     const bool haveFile = logWorker->addFileSink(logFolder, QStringLiteral("vapomon"), loggerId);
     AppLog::setWorker(logWorker);
+    // Help, version and command-line errors end the process through exit():
+    // what is still queued must reach the file all the same.
+    std::atexit([] {
+        if (AppLog::LogWorker *worker = AppLog::worker())
+            worker->shutdown();
+    });
     qInstallMessageHandler(AppLog::messageHandler);
     logFileName = logWorker->fileName();
     if (haveFile)
