@@ -38,6 +38,8 @@ install_packages() {
     $SUDO apt-get install -y -qq --no-install-recommends $missing
 }
 
+# The fetch functions print only the source folder on stdout.
+
 # The first URI of the Debian (not security) source that apt is configured with.
 debian_mirror() {
     local uri
@@ -79,8 +81,10 @@ SRC
     local opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$aptdir/sources.list.d"
                 -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache::Archives=$aptdir/archives"
                 -o "Dir::Cache=$aptdir")
-    apt-get "${opts[@]}" update -qq || return 1
-    (cd "$dest" && apt-get "${opts[@]}" source --download-only qwt) || return 1
+    apt-get "${opts[@]}" update -qq >&2 || return 1
+    # apt checks every file it fetches against the signed index; the upstream
+    # tarball is all we need, so a missing packaging file is not fatal.
+    (cd "$dest" && apt-get "${opts[@]}" source --download-only qwt >&2) || true
     local orig
     orig=$(ls "$dest"/qwt_6.*.orig.tar.* 2>/dev/null | head -n 1)
     [ -n "$orig" ] || return 1
