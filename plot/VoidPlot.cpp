@@ -1,0 +1,505 @@
+#include "VoidPlot.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <qwt_legend.h>
+#include <qwt_picker_machine.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_magnifier.h>
+#include <qwt_plot_marker.h>
+#include <qwt_plot_panner.h>
+#include <qwt_plot_picker.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
+
+#include "PlotLibraryInternals.h"
+#include "ScaleEngines.h"
+
+namespace {
+
+// Within this many pixels a press and a release count as one spot.
+constexpr int ClickTolerance = 2;
+
+bool isNearPress(const QPoint &position, const QPoint &press)
+{
+    return qAbs(position.x() - press.x()) <= ClickTolerance
+        && qAbs(position.y() - press.y()) <= ClickTolerance;
+}
+
+// Gives the target the text of the source, with the source's text format
+// (QwtText keeps the format only inside its text engine), keeping the look.
+void takeTextOf(QwtText &target, const QwtText &source)
+{
+    QwtText result = source;
+    result.setFont(target.font());
+    result.setColor(target.color());
+    result.setRenderFlags(target.renderFlags());
+    result.setBackgroundBrush(target.backgroundBrush());
+    result.setBorderPen(target.borderPen());
+    result.setBorderRadius(target.borderRadius());
+    target = result;
+}
+
+} // namespace
+
+VoidPlot::VoidPlot(QWidget *parent)
+    : QwtPlot(parent)
+{
+    for (QwtScaleDiv *&division : m_pressScaleDivs)
+        division = new QwtScaleDiv(0.0, 0.0);
+
+    QwtText plotTitle = title();
+    if (plotTitle.font() != titleLabel()->font()) {
+        plotTitle.setFont(titleLabel()->font());
+        setTitle(plotTitle);
+    }
+
+    setMinimumHeight(PlotDefault::PlotMinHeight);
+    setCanvasBackground(QBrush(PlotDefault::CanvasBackground));
+
+    setAxisMaxMajor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMajor);
+    setAxisMaxMinor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMinor);
+    for (int axis : {QwtAxis::YLeft, QwtAxis::YRight}) {
+        setAxisMaxMajor(axis, PlotDefault::YAxisLinearScaleMaxMajor);
+        setAxisMaxMinor(axis, PlotDefault::YAxisLinearScaleMaxMinor);
+    }
+    setAxisScale(QwtAxis::YLeft, PlotDefault::YLower, PlotDefault::YUpper);
+    setAxisScaleEngine(QwtAxis::XBottom, new PositiveLinearScaleEngine);
+
+    QFont axisTitleFont = axisTitle(QwtAxis::XBottom).font();
+    axisTitleFont.setWeight(QFont::Normal);
+    for (int axis : {QwtAxis::XBottom, QwtAxis::XTop, QwtAxis::YLeft, QwtAxis::YRight}) {
+        QwtText text = axisTitle(axis);
+        text.setFont(axisTitleFont);
+        setAxisTitle(axis, text);
+    }
+
+    if (auto *frame = qobject_cast<QFrame *>(canvas())) {
+        frame->setFrameShadow(QFrame::Plain);
+        frame->setFrameShape(QFrame::StyledPanel);
+    }
+    axisWidget(QwtAxis::XBottom)->setMargin(0);
+    axisWidget(QwtAxis::YLeft)->setMargin(0);
+
+    m_grid = new QwtPlotGrid;
+    m_grid->setMajorPen(PlotDefault::GridMajorColor, 0, Qt::SolidLine);
+    m_grid->setMinorPen(PlotDefault::GridMinorColor, 0, Qt::SolidLine);
+    m_grid->attach(this);
+
+    auto *magnifier = new QwtPlotMagnifier(canvas());
+    magnifier->setMouseButton(Qt::NoButton);
+
+    m_panner = new QwtPlotPanner(canvas());
+    m_panner->setCursor(Qt::ClosedHandCursor);
+    m_panner->setAxisEnabled(QwtAxis::YRight, false);
+    m_panner->setMouseButton(Qt::LeftButton, Qt::NoModifier);
+    m_panner->setEnabled(true);
+
+    m_zoomPicker = new QwtPlotPicker(QwtAxis::XBottom, QwtAxis::YLeft, QwtPicker::RectRubberBand,
+                                     QwtPicker::AlwaysOff, canvas());
+    m_zoomPicker->setStateMachine(new QwtPickerDragRectMachine);
+    m_zoomPicker->setRubberBandPen(QPen(PlotDefault::PickerRubberBandPenColor));
+    m_zoomPicker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton, Qt::NoModifier);
+    m_zoomPicker->setKeyPattern(QwtEventPattern::KeySelect1, Qt::Key_unknown);
+
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_markerLabel.setColor(PlotDefault::MarkerLabelColor);
+    m_markerLabel.setFont(axisFont(QwtAxis::YLeft));
+    m_markerLabel.setBackgroundBrush(QBrush(PlotDefault::MarkerLabelBgColor));
+    // The wide border in the background colour pads the text.
+    m_markerLabel.setBorderPen(QPen(PlotDefault::MarkerLabelBgColor, 10.0, Qt::SolidLine,
+                                    Qt::SquareCap, Qt::BevelJoin));
+    m_markerLabel.setBorderRadius(3.0);
+    m_markerLabel.setRenderFlags(Qt::AlignLeft);
+
+    QColor markerColor = PlotDefault::MarkerColor;
+    if (markerColor.alpha() == 0)
+        markerColor.setAlpha(255);
+    m_dataMarker = new QwtPlotMarker;
+    m_dataMarker->hide();
+    m_dataMarker->setLineStyle(QwtPlotMarker::VLine);
+    m_dataMarker->setLabelAlignment(Qt::AlignRight);
+    m_dataMarker->setSpacing(15);
+    m_dataMarker->setLinePen(QPen(markerColor, PlotDefault::MarkerWidth));
+    m_dataMarker->attach(this);
+
+    m_selectionMarkerLabel = m_markerLabel;
+    m_selectionMarkerLabel.setBackgroundBrush(QBrush(PlotDefault::SelectionMarkerLabelBgColor));
+    m_selectionMarkerLabel.setBorderPen(QPen(PlotDefault::SelectionMarkerLabelBgColor, 10.0,
+                                             Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+
+    m_peakLabelFormat.setTextRotation(PlotDefault::PeakLabelRotation);
+    m_peakLabelFormat.setFont(axisFont(QwtAxis::YLeft));
+    m_peakLabelFormat.setColor(m_darkMode ? PlotDefault::DarkMode::PeakLabelColor
+                                          : PlotDefault::PeakLabelColor);
+
+    initializeOptions();
+
+    m_replotTimer = new QTimer(this);
+    m_replotTimer->setSingleShot(true);
+    m_replotTimer->setInterval(PlotDefault::ReplotDelay);
+    connect(m_replotTimer, &QTimer::timeout, this, &QwtPlot::replot);
+
+    setEnabled(true);
+    canvas()->setMouseTracking(true);
+    canvas()->installEventFilter(this);
+
+    connect(m_zoomPicker, qOverload<const QRectF &>(&QwtPlotPicker::selected), this,
+            &VoidPlot::zoomInBox);
+
+    m_defaultPlotTitle = title();
+    m_defaultPlotTitle.setColor(PlotDefault::TitleTextColor);
+    m_defaultAxisTitle = axisTitle(QwtAxis::XBottom);
+    m_defaultAxisTitle.setColor(PlotDefault::TitleTextColor);
+    m_defaultTickLabel = tickLabel(QwtAxis::XBottom);
+    m_defaultMarkerLabel = m_markerLabel;
+    m_defaultPeakLabelFormat = m_peakLabelFormat;
+}
+
+VoidPlot::~VoidPlot()
+{
+    removeActions();
+    for (QwtScaleDiv *&division : m_pressScaleDivs) {
+        delete division;
+        division = nullptr;
+    }
+}
+
+void VoidPlot::initializeOptions()
+{
+    m_logScale = false;
+    m_dragZoom = false;
+    m_peakLabelVisible = false;
+    m_autoScroll = true;
+    m_customScaleXType = CustomScale::MassScale;
+    m_logScaleMinY = PlotDefault::YLower;
+    m_chartColor = PlotDefault::ChartColor;
+    m_markerLabelAlignment = Qt::AlignTop;
+    m_markerLabelSortOption = Graphora::SortDefault;
+    m_moveMarkerKeyModifier = 0;
+    m_markerVisible = true;
+    m_markerLabelVisible = true;
+    m_customPlotOptions = 0x187;
+    m_contextMenuItems = 0x3ef;
+    createActions();
+}
+
+// Empty hooks: the plots that hold data fill them.
+
+void VoidPlot::reset(bool) { }
+
+void VoidPlot::initializeData() { }
+
+void VoidPlot::updateData() { }
+
+int VoidPlot::rtti() const
+{
+    return 0;
+}
+
+QString VoidPlot::plotName() const
+{
+    return {};
+}
+
+void VoidPlot::onMouseLeftClicked(QMouseEvent *) { }
+
+void VoidPlot::shiftMarkers(VoidPlot::ShiftDirection) { }
+
+void VoidPlot::setCustomScaleDialogHelper(QWidget *) { }
+
+void VoidPlot::setPlotSettingDialogHelper(QWidget *) { }
+
+void VoidPlot::updatePeakLabels(const PeakLabelFormat &) { }
+
+void VoidPlot::appendContextMenu(QMenu &) { }
+
+QString VoidPlot::axisValueText(int, double value) const
+{
+    return QLocale().toString(value, 'g', 6);
+}
+
+QwtText VoidPlot::defaultPlotTitle() const
+{
+    return m_defaultPlotTitle;
+}
+
+QwtText VoidPlot::defaultAxisTitle(int) const
+{
+    return m_defaultAxisTitle;
+}
+
+TickLabelFormat VoidPlot::defaultTickLabel(int) const
+{
+    return m_defaultTickLabel;
+}
+
+QwtText VoidPlot::defaultMarkerLabel() const
+{
+    return m_defaultMarkerLabel;
+}
+
+PeakLabelFormat VoidPlot::defaultPeakLabelFormat() const
+{
+    return m_defaultPeakLabelFormat;
+}
+
+void VoidPlot::replotLater()
+{
+    m_replotTimer->start();
+}
+
+// Flags: each reports its value only while its action exists.
+
+bool VoidPlot::isLogScale() const
+{
+    return m_logScale && m_logScaleAct;
+}
+
+bool VoidPlot::isDragZoom() const
+{
+    return m_dragZoom && m_dragZoomAct;
+}
+
+bool VoidPlot::isPeakLabelVisible() const
+{
+    return m_peakLabelVisible && m_peakLabelAct;
+}
+
+bool VoidPlot::isAutoScroll() const
+{
+    return m_autoScroll && m_autoScrollAct;
+}
+
+// The setters store first, so that a programmatic change runs the toggle slot
+// through the action only where the action's state changes.
+void VoidPlot::setLogScale(bool on)
+{
+    m_logScale = on;
+    if (m_logScaleAct)
+        m_logScaleAct->setChecked(on);
+}
+
+void VoidPlot::setDragZoom(bool on)
+{
+    m_dragZoom = on;
+    if (m_dragZoomAct)
+        m_dragZoomAct->setChecked(on);
+}
+
+void VoidPlot::setPeakLabelVisible(bool on)
+{
+    m_peakLabelVisible = on;
+    if (m_peakLabelAct)
+        m_peakLabelAct->setChecked(on);
+}
+
+void VoidPlot::setAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    if (m_autoScrollAct)
+        m_autoScrollAct->setChecked(on);
+}
+
+void VoidPlot::toggleAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    Q_EMIT autoScrollToggled(on);
+}
+
+void VoidPlot::togglePeakLabels(bool on)
+{
+    if (on == m_peakLabelVisible)
+        return;
+    m_peakLabelVisible = on;
+    Q_EMIT peakLabelVisibilityToggled(on);
+}
+
+void VoidPlot::enableDarkMode(bool on)
+{
+    if (on == m_darkMode)
+        return;
+    m_darkMode = on;
+    Q_EMIT darkModeEnabled(on);
+}
+
+// Colours; none redraws by itself.
+
+void VoidPlot::setCanvasBgColor(const QColor &color)
+{
+    if (canvasBackground().color() == color)
+        return;
+    setCanvasBackground(QBrush(color));
+    Q_EMIT canvasBgColorChanged(color);
+}
+
+void VoidPlot::setMajorGridColor(const QColor &color)
+{
+    if (m_grid->majorPen().color() == color)
+        return;
+    m_grid->setMajorPen(color, 0, Qt::SolidLine);
+    Q_EMIT majorGridColorChanged(color);
+}
+
+void VoidPlot::setMinorGridColor(const QColor &color)
+{
+    if (m_grid->minorPen().color() == color)
+        return;
+    m_grid->setMinorPen(color, 0, Qt::SolidLine);
+    Q_EMIT minorGridColorChanged(color);
+}
+
+void VoidPlot::setChartColor(const QColor &color)
+{
+    if (!color.isValid() || color == m_chartColor)
+        return;
+    m_chartColor = color;
+    Q_EMIT chartColorChanged(m_chartColor);
+}
+
+// Titles
+
+void VoidPlot::setPlotTitle(const QwtText &newTitle)
+{
+    QwtText current = title();
+    if (!m_subTitle.isEmpty())
+        current.setText(m_subTitle);
+    if (newTitle == current)
+        return;
+    if (!m_subTitle.isEmpty())
+        m_subTitle = newTitle.text();
+    setTitle(newTitle);
+    Q_EMIT plotTitleChanged(newTitle);
+}
+
+void VoidPlot::setAxisCustomTitle(int axis, const QwtText &newTitle)
+{
+    QwtText current = axisTitle(axis);
+    QwtText emitted;
+    emitted.setFont(newTitle.font());
+    bool changed = false;
+    if (!newTitle.isEmpty() && newTitle.text() != current.text()) {
+        takeTextOf(current, newTitle);
+        takeTextOf(emitted, newTitle);
+        changed = true;
+    }
+    if (newTitle.font() != current.font()) {
+        current.setFont(newTitle.font());
+        changed = true;
+    }
+    if (newTitle.color().isValid() && newTitle.color() != current.color()) {
+        current.setColor(newTitle.color());
+        emitted.setColor(newTitle.color());
+        changed = true;
+    }
+    if (!changed)
+        return;
+    setAxisTitle(axis, current);
+    Q_EMIT axisTitleChanged(axis, emitted);
+}
+
+// Legend
+
+void VoidPlot::enableLegend(QwtPlot::LegendPosition position)
+{
+    if (m_plotLegend)
+        return;
+    m_plotLegend = new QwtLegend(this);
+    m_plotLegend->setDefaultItemMode(QwtLegendData::Checkable);
+    insertLegend(m_plotLegend, position, -1);
+    connect(m_plotLegend, &QwtLegend::checked, this, &VoidPlot::togglePlotItem);
+}
+
+void VoidPlot::disableLegend()
+{
+    if (!m_plotLegend)
+        return;
+    m_plotLegend->disconnect();
+    insertLegend(nullptr); // deletes the legend the plot owns
+    m_plotLegend = nullptr;
+}
+
+void VoidPlot::togglePlotItem(const QVariant &itemInfo, bool on, int)
+{
+    if (QwtPlotItem *item = infoToItem(itemInfo))
+        item->setVisible(on);
+    replotLater();
+}
+
+// Canvas events
+
+bool VoidPlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isEnabled() || watched != canvas())
+        return QwtPlot::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_mousePressPosition = mouse->position().toPoint();
+        if (mouse->button() == Qt::RightButton) {
+            const int axes[3] = {QwtAxis::XBottom, QwtAxis::YLeft, QwtAxis::YRight};
+            for (int i = 0; i < 3; ++i)
+                *m_pressScaleDivs[i] = axisScaleDiv(axes[i]);
+            Graphora::Internal::PressPoint &press = Graphora::Internal::pressPoint();
+            press.x = invTransform(QwtAxis::XBottom, m_mousePressPosition.x());
+            press.yLeft = invTransform(QwtAxis::YLeft, m_mousePressPosition.y());
+            press.yRight = invTransform(QwtAxis::YRight, m_mousePressPosition.y());
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragZoom && m_dragZoomAct && mouse->buttons() == Qt::RightButton)
+            dragZoomTo(mouse->position().toPoint(), mouse->modifiers());
+        return false;
+    }
+    case QEvent::ContextMenu: {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (isNearPress(menuEvent->pos(), m_mousePressPosition))
+            createContextMenu(menuEvent);
+        return false;
+    }
+    default:
+        return QwtPlot::eventFilter(watched, event);
+    }
+}
+
+bool VoidPlot::isMouseLeftClicked(QMouseEvent *event)
+{
+    return event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton
+        && event->modifiers() == Qt::NoModifier
+        && isNearPress(QPoint(int(event->position().x()), int(event->position().y())),
+                       m_mousePressPosition);
+}
+
+void VoidPlot::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            shiftMarkers(ShiftLeft);
+            return;
+        case Qt::Key_Right:
+            shiftMarkers(ShiftRight);
+            return;
+        case Qt::Key_Home:
+            shiftMarkers(ShiftFirst);
+            return;
+        case Qt::Key_End:
+            shiftMarkers(ShiftLast);
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}

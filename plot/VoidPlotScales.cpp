@@ -1,0 +1,199 @@
+#include "VoidPlot.h"
+
+#include "PlotLibraryInternals.h"
+
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_picker.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+
+#include <QPalette>
+
+#include <cmath>
+
+namespace Graphora::Internal {
+
+PressPoint &pressPoint()
+{
+    static PressPoint point;
+    return point;
+}
+
+} // namespace Graphora::Internal
+
+void VoidPlot::zoomFullScale()
+{
+    setAxisAutoScale(QwtAxis::XBottom);
+    setAxisAutoScale(QwtAxis::YLeft);
+    replot();
+}
+
+// Saved custom scales come with the custom-scale store; without one there is
+// nothing to offer or to save yet.
+void VoidPlot::editCustomScale() { }
+
+void VoidPlot::loadCustomScaleMenu(QMenu &)
+{
+    createCustomScaleSettings();
+}
+
+void VoidPlot::createCustomScaleSettings() { }
+
+void VoidPlot::customScalePostProcess() { }
+
+// The settings exchange comes with the plot settings dialog.
+void VoidPlot::editPlotSetting() { }
+
+void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &) { }
+
+void VoidPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &) { }
+
+void VoidPlot::setAxisLogScaleEngine(int axis)
+{
+    setAxisScaleEngine(axis, new QwtLogScaleEngine(10));
+}
+
+void VoidPlot::setAxisLinearScaleEngine(int axis)
+{
+    setAxisScaleEngine(axis, new QwtLinearScaleEngine(10));
+}
+
+void VoidPlot::prepareDataForLogScale(bool on)
+{
+    m_logScale = on;
+}
+
+void VoidPlot::toggleLogScale(bool on)
+{
+    prepareDataForLogScale(on);
+    m_grid->enableYMin(on);
+    m_logScale = on;
+    if (on) {
+        setAxisMaxMajor(QwtAxis::YLeft, PlotDefault::YAxisLogScaleMaxMajor);
+        setAxisMaxMinor(QwtAxis::YLeft, PlotDefault::YAxisLogScaleMaxMinor);
+        setAxisLogScaleEngine(QwtAxis::YLeft);
+    } else {
+        setAxisMaxMajor(QwtAxis::YLeft, PlotDefault::YAxisLinearScaleMaxMajor);
+        setAxisMaxMinor(QwtAxis::YLeft, PlotDefault::YAxisLinearScaleMaxMinor);
+        setAxisLinearScaleEngine(QwtAxis::YLeft);
+    }
+    setAxisAutoScale(QwtAxis::YLeft);
+    Q_EMIT logScaleToggled(on);
+    replot();
+}
+
+void VoidPlot::toggleDragZoom(bool on)
+{
+    m_dragZoom = on;
+    m_zoomPicker->setEnabled(!on);
+    Q_EMIT dragZoomToggled(on);
+}
+
+void VoidPlot::zoomInBox(const QRectF &rect)
+{
+    const double left = transform(QwtAxis::XBottom, rect.left());
+    const double right = transform(QwtAxis::XBottom, rect.right());
+    const double top = transform(QwtAxis::YLeft, rect.top());
+    const double bottom = transform(QwtAxis::YLeft, rect.bottom());
+    // A box this small is a slip of the mouse, not a zoom.
+    if (std::abs(right - left) < 10.0 || std::abs(bottom - top) < 10.0)
+        return;
+    setAxisScale(QwtAxis::XBottom, rect.left(), rect.right());
+    setAxisScale(QwtAxis::YLeft, rect.top(), rect.bottom());
+    replotLater();
+}
+
+void VoidPlot::dragZoomTo(const QPoint &position, Qt::KeyboardModifiers modifiers)
+{
+    const QWidget *area = canvas();
+    const double dx = double(position.x() - m_mousePressPosition.x()) / area->width();
+    const double dy = double(m_mousePressPosition.y() - position.y()) / area->height();
+    const Graphora::Internal::PressPoint &press = Graphora::Internal::pressPoint();
+    if (modifiers == Qt::NoModifier) {
+        rescale(QwtAxis::XBottom, dx, press.x);
+        rescale(QwtAxis::YLeft, dy, press.yLeft);
+    } else if (modifiers == Qt::ControlModifier) {
+        rescale(QwtAxis::XBottom, dx, press.x);
+        rescale(QwtAxis::YRight, dy, press.yRight);
+    }
+    replotLater();
+}
+
+void VoidPlot::rescale(int axis, double factor, double center)
+{
+    const QwtScaleDiv *saved = nullptr;
+    if (axis == QwtAxis::XBottom)
+        saved = m_pressScaleDivs[0];
+    else if (axis == QwtAxis::YLeft)
+        saved = m_pressScaleDivs[1];
+    else if (axis == QwtAxis::YRight)
+        saved = m_pressScaleDivs[2];
+    if (!saved)
+        return;
+    double lower = saved->lowerBound();
+    const double upper = saved->upperBound();
+
+    // Right or up zooms in around the press point, left or down zooms out five
+    // times as fast; the factor never reaches 1.
+    double f = 2.0 * factor;
+    if (f < 0.0)
+        f *= 5.0;
+    f = std::min(f, 0.99);
+
+    double newLower;
+    double newUpper;
+    if (m_logScale && axis == QwtAxis::YLeft) {
+        if (lower <= 0.0)
+            lower = m_logScaleMinY;
+        newLower = std::exp(std::log(lower) + f * std::log(center / lower));
+        newUpper = std::exp(std::log(upper) - f * std::log(upper / center));
+    } else {
+        newLower = lower + (center - lower) * f;
+        newUpper = upper - (upper - center) * f;
+    }
+    setAxisScale(axis, newLower, newUpper);
+}
+
+void VoidPlot::setLogScaleMinY(double value)
+{
+    if (value > 0.0)
+        m_logScaleMinY = value;
+}
+
+TickLabelFormat VoidPlot::tickLabel(int axis) const
+{
+    TickLabelFormat format;
+    format.font = axisFont(axis);
+    format.rotation = PlotDefault::AxisLabelRotation;
+    if (const QwtScaleWidget *widget = axisWidget(axis)) {
+        format.color = widget->palette().color(QPalette::Text);
+        format.rotation = int(widget->scaleDraw()->labelRotation());
+    }
+    return format;
+}
+
+void VoidPlot::setTickLabel(int axis, const TickLabelFormat &format)
+{
+    QwtScaleWidget *widget = axisWidget(axis);
+    if (!widget)
+        return;
+    bool changed = false;
+    if (format.font != axisFont(axis)) {
+        setAxisFont(axis, format.font);
+        changed = true;
+    }
+    if (format.color.isValid() && format.color != widget->palette().color(QPalette::Text)) {
+        QPalette palette = widget->palette();
+        palette.setBrush(QPalette::All, QPalette::Text, QBrush(format.color));
+        widget->setPalette(palette);
+        changed = true;
+    }
+    if (format.isRotationValid() && format.rotation != int(widget->scaleDraw()->labelRotation())) {
+        setAxisLabelRotation(axis, format.rotation);
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT tickLabelChanged(axis, format);
+}

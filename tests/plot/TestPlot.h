@@ -1,0 +1,54 @@
+#pragma once
+
+#include "VoidPlot.h"
+
+#include <QList>
+
+#include <qwt_plot_marker.h>
+
+// Opens the protected parts of the plot base to the tests and records the
+// hooks it calls.
+class TestPlot : public VoidPlot
+{
+public:
+    using VoidPlot::VoidPlot;
+    using VoidPlot::contextMenuItems;
+    using VoidPlot::createMarker;
+    using VoidPlot::deleteSeriesMarker;
+    using VoidPlot::deleteSeriesMarkers;
+    using VoidPlot::displayMarkersPrecheck;
+    using VoidPlot::isMouseLeftClicked;
+    using VoidPlot::mousePressPosition;
+    using VoidPlot::replotLater;
+    using VoidPlot::setContextMenuItems;
+    using VoidPlot::setMarkerAttrs;
+    using VoidPlot::setMarkerColor;
+    using VoidPlot::setMarkerWidth;
+
+    QwtPlotMarker *dataMarker() const { return m_dataMarker; }
+    QList<QwtPlotMarker *> &seriesMarkers() { return m_seriesMarkers; }
+    const QwtText &markerLabelFormat() const { return m_markerLabel; }
+    QAction *logScaleAction() const { return m_logScaleAct; }
+    QAction *peakLabelAction() const { return m_peakLabelAct; }
+    QAction *autoScrollAction() const { return m_autoScrollAct; }
+
+    // Adds a series marker the way the data plots do.
+    QwtPlotMarker *addSeriesMarker(const QColor &color, bool withSymbol = true)
+    {
+        QwtPlotMarker *marker = createMarker(color, 1, withSymbol, QwtPlotMarker::NoLine);
+        m_seriesMarkers.append(marker);
+        return marker;
+    }
+
+    void replot() override
+    {
+        ++replots;
+        VoidPlot::replot();
+    }
+
+    int replots = 0;
+    QList<int> shifts;
+
+protected:
+    void shiftMarkers(VoidPlot::ShiftDirection direction) override { shifts.append(direction); }
+};

@@ -1,0 +1,275 @@
+#include "DialogHooks.h"
+#include "PlotRenderer.h"
+#include "TestPlot.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qwt_plot_curve.h>
+
+#include <cmath>
+
+namespace {
+
+// Answers the save dialog with a fixed file and records what it was shown.
+struct DialogAnswer
+{
+    QString fileName;
+    QString changeFilterTo; // the user picks another filter
+    int calls = 0;
+    QString path;
+    QStringList filters;
+    QString selectedFilter;
+
+    void install()
+    {
+        Graphora::setSaveFileDialog([this](QWidget *, const QString &, const QString &proposal,
+                                           const QString &filterText, QString *selected) {
+            ++calls;
+            path = proposal;
+            filters = filterText.split(QStringLiteral(";;"));
+            selectedFilter = *selected;
+            if (!changeFilterTo.isEmpty())
+                *selected = changeFilterTo;
+            return fileName;
+        });
+    }
+};
+
+QSize pixelSize(const QSizeF &sizeMM, int resolution)
+{
+    return QRectF(QPointF(0, 0), sizeMM / 25.4 * resolution).toRect().size();
+}
+
+void addCurve(VoidPlot &plot)
+{
+    auto *curve = new QwtPlotCurve(QStringLiteral("Ar"));
+    curve->setSamples(QVector<double>{1, 2, 3, 4}, QVector<double>{1e-9, 4e-9, 2e-9, 3e-9});
+    curve->attach(&plot);
+    plot.setAxisScale(QwtAxis::YLeft, 0, 5e-9);
+    plot.setAxisScale(QwtAxis::XBottom, 0, 5);
+}
+
+} // namespace
+
+class TestPlotRenderer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Graphora::setSaveFileDialog({}); }
+    void offeredFormats();
+    void noPlotOrCancel();
+    void exportFormats_data();
+    void exportFormats();
+    void unknownSuffixGetsFilterExtension_data();
+    void unknownSuffixGetsFilterExtension();
+    void failedWriteIsFailure();
+    void remembersExportFolder();
+    void plotActionExportsFullSize();
+    void logoOnCanvasAndClipboard();
+    void logoImageAndInvalidPainter();
+};
+
+void TestPlotRenderer::offeredFormats()
+{
+    DialogAnswer dialog;
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(100, 50), 96));
+    QCOMPARE(dialog.calls, 1);
+
+    QStringList expected{"PDF Documents (*.pdf)", "SVG Documents (*.svg)"};
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    const QList<QPair<QByteArray, QString>> known{{"bmp", "Bitmap Images (*.bmp)"},
+                                                  {"gif", "GIF Images (*.gif)"},
+                                                  {"jpg", "JPEG Images (*.jpg;*.jpeg)"},
+                                                  {"png", "PNG Images (*.png)"},
+                                                  {"tif", "TIFF Images (*.tif;*.tiff)"}};
+    for (const QByteArray &format : writable) {
+        for (const auto &[extension, filter] : known) {
+            if (format == extension)
+                expected << filter;
+        }
+    }
+    QCOMPARE(dialog.filters, expected);
+    QVERIFY(dialog.filters.contains("PNG Images (*.png)"));
+    QCOMPARE(dialog.filters.count("JPEG Images (*.jpg;*.jpeg)"), writable.contains("jpg") ? 1 : 0);
+    QCOMPARE(dialog.selectedFilter, QStringLiteral("PNG Images (*.png)"));
+}
+
+void TestPlotRenderer::noPlotOrCancel()
+{
+    DialogAnswer dialog;
+    dialog.install();
+    PlotRenderer renderer;
+    QVERIFY(!renderer.exportTo(nullptr, QStringLiteral("untitled.png"), QSizeF(100, 50), 96));
+    QCOMPARE(dialog.calls, 0);
+}
+
+void TestPlotRenderer::exportFormats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "plot.png" << QByteArray("\x89PNG");
+    QTest::newRow("PNG upper case") << "plot.PNG" << QByteArray("\x89PNG");
+    QTest::newRow("svg") << "plot.svg" << QByteArray("<?xml");
+    QTest::newRow("pdf") << "plot.pdf" << QByteArray("%PDF");
+}
+
+void TestPlotRenderer::exportFormats()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(name);
+    dialog.install();
+    TestPlot plot;
+    plot.resize(500, 300);
+    addCurve(plot);
+    PlotRenderer renderer;
+    const QSizeF sizeMM(100, 50);
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), sizeMM, 96));
+
+    QFile file(dialog.fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 0);
+    QVERIFY(file.read(magic.size()) == magic);
+    if (magic.startsWith("\x89PNG"))
+        QCOMPARE(QImage(dialog.fileName).size(), pixelSize(sizeMM, 96));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+}
+
+void TestPlotRenderer::unknownSuffixGetsFilterExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix, proposed filter") << "plot" << QString() << "plot.png";
+    QTest::newRow("unknown suffix") << "plot.xyz" << QString() << "plot.xyz.png";
+    QTest::newRow("user picked PDF") << "report" << "PDF Documents (*.pdf)" << "report.pdf";
+    QTest::newRow("known suffix wins over filter") << "plot.svg" << "PDF Documents (*.pdf)" << "plot.svg";
+}
+
+void TestPlotRenderer::unknownSuffixGetsFilterExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(name);
+    dialog.changeFilterTo = filter;
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QVERIFY(QFileInfo(dir.filePath(written)).size() > 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+}
+
+void TestPlotRenderer::failedWriteIsFailure()
+{
+    QTemporaryDir dir;
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(QStringLiteral("missing/folder/plot.png"));
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the exported plot"));
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QVERIFY(!QFile::exists(dialog.fileName));
+}
+
+void TestPlotRenderer::remembersExportFolder()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    DialogAnswer dialog;
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+
+    dialog.fileName = first.filePath(QStringLiteral("a.png"));
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    dialog.fileName.clear();
+    PlotRenderer another; // the folder is kept for the whole run
+    QVERIFY(!another.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(dialog.path, first.path() + QStringLiteral("/untitled.png"));
+
+    // A name with a folder is proposed as it is and sets the folder, even when cancelled.
+    const QString named = second.filePath(QStringLiteral("named.svg"));
+    QVERIFY(!renderer.exportTo(&plot, named, QSizeF(60, 40), 72));
+    QCOMPARE(dialog.path, named);
+    QCOMPARE(dialog.selectedFilter, QString());
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(dialog.path, second.path() + QStringLiteral("/untitled.png"));
+}
+
+void TestPlotRenderer::plotActionExportsFullSize()
+{
+    QTemporaryDir dir;
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(QStringLiteral("full.png"));
+    dialog.install();
+    TestPlot plot;
+    addCurve(plot);
+    const QList<QAction *> actions = plot.findChildren<QAction *>(QStringLiteral("plotImgToFileAct"));
+    QCOMPARE(actions.size(), 1);
+    actions.first()->trigger();
+    QCOMPARE(dialog.calls, 1);
+    QCOMPARE(QFileInfo(dialog.path).fileName(), QStringLiteral("untitled.png"));
+    QCOMPARE(QImage(dialog.fileName).size(), pixelSize(PlotDefault::Export::SizeMM, 300));
+}
+
+void TestPlotRenderer::logoOnCanvasAndClipboard()
+{
+    TestPlot plot;
+    plot.resize(640, 420);
+    plot.setCanvasBgColor(Qt::white);
+    plot.replot();
+    plot.updateLayout();
+    PlotRenderer renderer;
+    QImage image(plot.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    renderer.renderTo(&plot, image);
+
+    const QRect canvas = plot.canvas()->geometry();
+    const QImage logo = renderer.logoImage(40);
+    const QRect logoRect(canvas.right() - logo.width() - 10, canvas.top() + 10, logo.width(), 40);
+    int dark = 0;
+    for (int y = logoRect.top(); y <= logoRect.bottom(); ++y)
+        for (int x = logoRect.left(); x <= logoRect.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    QVERIFY2(dark > logoRect.width() * 2, qPrintable(QString::number(dark)));
+    // Nothing dark to the left of it (no grid line happens to be black).
+    int strayDark = 0;
+    for (int x = logoRect.left() - 40; x < logoRect.left() - 5; ++x)
+        strayDark += qGray(image.pixel(x, logoRect.center().y())) < 100;
+    QCOMPARE(strayDark, 0);
+
+    plot.copyImageToClipboard();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), plot.size());
+}
+
+void TestPlotRenderer::logoImageAndInvalidPainter()
+{
+    PlotRenderer renderer;
+    const QImage source(QStringLiteral(":images/KVB-logo-black.png"));
+    const QImage logo = renderer.logoImage(40);
+    QCOMPARE(logo.height(), 40);
+    QCOMPARE(logo.width(), source.width() * 40 / source.height());
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid painter or paintEngine.*renderLogo"));
+    renderer.renderLogo(nullptr, nullptr, QRectF(0, 0, 10, 10));
+}
+
+QTEST_MAIN(TestPlotRenderer)
+#include "tst_plotrenderer.moc"

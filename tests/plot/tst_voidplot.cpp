@@ -1,0 +1,385 @@
+#include "ScaleEngines.h"
+#include "TestPlot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <qwt_legend.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_div.h>
+
+namespace {
+
+// "text" per entry, "-" per separator, "title{...}" per submenu.
+QString describeMenu(const QMenu *menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            entries << QStringLiteral("-");
+        else if (action->menu())
+            entries << action->text() + QLatin1Char('{') + describeMenu(action->menu()) + QLatin1Char('}');
+        else
+            entries << action->text();
+    }
+    return entries.join(QLatin1Char('|'));
+}
+
+// Presses the right button at one spot and asks for the context menu at
+// another; returns the menu that opened, described, or an empty text.
+QString openContextMenu(TestPlot &plot, QPoint press, QPoint release)
+{
+    QWidget *canvas = plot.canvas();
+    QString seen;
+    QTimer::singleShot(0, &plot, [&seen] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            seen = describeMenu(menu);
+            menu->close();
+        }
+    });
+    QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, press);
+    QTest::mouseMove(canvas, release);
+    QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, release);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, release, canvas->mapToGlobal(release));
+    QCoreApplication::sendEvent(canvas, &event);
+    QCoreApplication::processEvents(); // runs the timer when no menu opened
+    return seen;
+}
+
+} // namespace
+
+class TestVoidPlot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newPlot();
+    void contextMenuEntries_data();
+    void contextMenuEntries();
+    void rightDragOpensNoMenu();
+    void replotBurstGivesOneReplot();
+    void actionsFollowItemBits();
+    void flagsAndTheirSignals();
+    void colourSetters();
+    void titles();
+    void legend();
+    void leftClick_data();
+    void leftClick();
+    void markerKeys_data();
+    void markerKeys();
+};
+
+void TestVoidPlot::newPlot()
+{
+    TestPlot plot;
+    QCOMPARE(plot.rtti(), 0);
+    QVERIFY(plot.plotName().isEmpty());
+    QCOMPARE(plot.contextMenuItems(), 0x3ef);
+    QCOMPARE(plot.minimumHeight(), 1);
+    QCOMPARE(plot.canvasBackground().color(), PlotDefault::CanvasBackground);
+    QCOMPARE(plot.chartColor(), PlotDefault::ChartColor);
+    QVERIFY(dynamic_cast<const PositiveLinearScaleEngine *>(plot.axisScaleEngine(QwtAxis::XBottom)));
+    plot.updateAxes();
+    QCOMPARE(plot.axisScaleDiv(QwtAxis::YLeft).lowerBound(), 1e-20);
+    QCOMPARE(plot.axisScaleDiv(QwtAxis::YLeft).upperBound(), 1e-5);
+    QCOMPARE(plot.axisMaxMajor(QwtAxis::XBottom), 10);
+    QCOMPARE(plot.axisMaxMajor(QwtAxis::YLeft), 12);
+    QCOMPARE(plot.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(plot.axisTitle(QwtAxis::YLeft).font().weight(), QFont::Normal);
+    QCOMPARE(plot.markerLabelAlignment(), Qt::AlignTop);
+    QCOMPARE(plot.markerLabelSortOption(), Graphora::SortDefault);
+    QVERIFY(plot.isMarkerVisible());
+    QVERIFY(plot.isMarkerLabelVisible());
+    QVERIFY(!plot.isDarkMode());
+    QCOMPARE(plot.getPeakLabelFormat().textRotation(), -45);
+    QCOMPARE(plot.getPeakLabelFormat().color(), PlotDefault::PeakLabelColor);
+    QCOMPARE(plot.defaultPlotTitle().color(), QColor(Qt::black));
+    QCOMPARE(plot.defaultTickLabel(QwtAxis::YLeft).rotation, 0);
+    QVERIFY(!plot.dataMarker()->isVisible());
+    QCOMPARE(plot.dataMarker()->linePen().color(), QColor(Qt::green));
+
+    QStringList actions;
+    for (const QAction *action : plot.findChildren<QAction *>())
+        actions << action->objectName();
+    actions.sort();
+    QCOMPARE(actions, (QStringList{"customPlotAct", "dragZoomAct", "editCustomScaleAct", "fullZoomAct",
+                                   "logScaleAct", "plotImgToClipboardAct", "plotImgToFileAct",
+                                   "textDataToClipboardAct", "textDataToFileAct"}));
+
+    // Auto scroll is on, but reported only while its action exists.
+    QVERIFY(!plot.isAutoScroll());
+    plot.setContextMenuItems(plot.contextMenuItems() | VoidPlot::AutoScrollItem);
+    QVERIFY(plot.isAutoScroll());
+    QVERIFY(plot.autoScrollAction()->isChecked());
+}
+
+void TestVoidPlot::contextMenuEntries_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("default")
+        << 0x3ef
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+           "Customize Plot...|-|Copy to Clipboard{Plot Image|Text Data}|"
+           "Export to File{Plot Image...|Text Data...}";
+    QTest::newRow("all base items")
+        << 0x7ff
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|"
+           "Show Peak Labels|Scroll Chart Automatically|-|Customize Plot...|-|"
+           "Copy to Clipboard{Plot Image|Text Data}|Export to File{Plot Image...|Text Data...}";
+    QTest::newRow("no scale items, no separator") << 0x8 << "Enable Drag-zoom|-";
+    QTest::newRow("no clipboard submenu") << (0x3ef & ~0x300)
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+           "Customize Plot...|-|Export to File{Plot Image...|Text Data...}";
+    QTest::newRow("one export entry") << 0x40 << "Export to File{Text Data...}";
+}
+
+void TestVoidPlot::contextMenuEntries()
+{
+    QFETCH(int, items);
+    QFETCH(QString, menu);
+    TestPlot plot;
+    plot.resize(400, 300);
+    plot.setContextMenuItems(items);
+    QCOMPARE(openContextMenu(plot, QPoint(100, 100), QPoint(102, 98)), menu);
+}
+
+void TestVoidPlot::rightDragOpensNoMenu()
+{
+    TestPlot plot;
+    plot.resize(400, 300);
+    QCOMPARE(openContextMenu(plot, QPoint(100, 100), QPoint(103, 100)), QString());
+    QVERIFY(!openContextMenu(plot, QPoint(100, 100), QPoint(100, 100)).isEmpty());
+}
+
+void TestVoidPlot::replotBurstGivesOneReplot()
+{
+    TestPlot plot;
+    QCoreApplication::processEvents(); // the first polish replots once
+    plot.replots = 0;
+    for (int i = 0; i < 10; ++i)
+        plot.replotLater();
+    QCOMPARE(plot.replots, 0);
+    QTRY_COMPARE(plot.replots, 1);
+    QTest::qWait(30);
+    QCOMPARE(plot.replots, 1);
+}
+
+void TestVoidPlot::actionsFollowItemBits()
+{
+    TestPlot plot;
+    QSignalSpy logSpy(&plot, &VoidPlot::logScaleToggled);
+    QAction *logAction = plot.logScaleAction();
+    QVERIFY(logAction);
+    plot.setContextMenuItems(plot.contextMenuItems()); // same bits: nothing new, nothing deleted
+    QCOMPARE(plot.logScaleAction(), logAction);
+    QCOMPARE(plot.findChildren<QAction *>().size(), 9);
+
+    plot.setLogScale(true);
+    QCOMPARE(logSpy.count(), 1);
+    QVERIFY(plot.isLogScale());
+    plot.setContextMenuItems(plot.contextMenuItems() & ~VoidPlot::LogScaleItem);
+    QVERIFY(!plot.logScaleAction());
+    QVERIFY(!plot.isLogScale());
+
+    QSignalSpy peakSpy(&plot, &VoidPlot::peakLabelVisibilityToggled);
+    plot.setPeakLabelVisible(true); // no action yet: only the flag
+    QVERIFY(!plot.isPeakLabelVisible());
+    plot.setContextMenuItems(plot.contextMenuItems() | VoidPlot::PeakLabelItem);
+    QVERIFY(plot.peakLabelAction()->isChecked());
+    QVERIFY(plot.isPeakLabelVisible());
+    QCOMPARE(peakSpy.count(), 0);
+}
+
+void TestVoidPlot::flagsAndTheirSignals()
+{
+    TestPlot plot;
+    plot.setContextMenuItems(0x7ff);
+    QSignalSpy peakSpy(&plot, &VoidPlot::peakLabelVisibilityToggled);
+    QSignalSpy scrollSpy(&plot, &VoidPlot::autoScrollToggled);
+    QSignalSpy dragSpy(&plot, &VoidPlot::dragZoomToggled);
+    QSignalSpy darkSpy(&plot, &VoidPlot::darkModeEnabled);
+
+    plot.setPeakLabelVisible(true); // programmatic: the flag is stored first, no signal
+    QCOMPARE(peakSpy.count(), 0);
+    plot.peakLabelAction()->trigger(); // the user's click emits
+    QCOMPARE(peakSpy.count(), 1);
+    QCOMPARE(peakSpy.at(0).at(0).toBool(), false);
+
+    plot.setAutoScroll(false);
+    QCOMPARE(scrollSpy.count(), 1);
+    QVERIFY(!plot.isAutoScroll());
+    plot.setAutoScroll(false);
+    QCOMPARE(scrollSpy.count(), 1);
+
+    plot.setDragZoom(true);
+    QCOMPARE(dragSpy.count(), 1);
+    QVERIFY(plot.isDragZoom());
+
+    plot.enableDarkMode(true);
+    plot.enableDarkMode(true);
+    QCOMPARE(darkSpy.count(), 1);
+    QVERIFY(plot.isDarkMode());
+}
+
+void TestVoidPlot::colourSetters()
+{
+    TestPlot plot;
+    QSignalSpy chartSpy(&plot, &VoidPlot::chartColorChanged);
+    plot.setChartColor(QColor());
+    plot.setChartColor(PlotDefault::ChartColor);
+    QCOMPARE(chartSpy.count(), 0);
+    plot.setChartColor(Qt::red);
+    plot.setChartColor(Qt::red);
+    QCOMPARE(chartSpy.count(), 1);
+    QCOMPARE(plot.chartColor(), QColor(Qt::red));
+
+    QSignalSpy canvasSpy(&plot, &VoidPlot::canvasBgColorChanged);
+    QSignalSpy majorSpy(&plot, &VoidPlot::majorGridColorChanged);
+    QSignalSpy minorSpy(&plot, &VoidPlot::minorGridColorChanged);
+    for (int i = 0; i < 2; ++i) {
+        plot.setCanvasBgColor(Qt::black);
+        plot.setMajorGridColor(Qt::gray);
+        plot.setMinorGridColor(Qt::darkGray);
+    }
+    plot.setCanvasBgColor(Qt::black);
+    QCOMPARE(canvasSpy.count(), 1);
+    QCOMPARE(majorSpy.count(), 1);
+    QCOMPARE(minorSpy.count(), 1);
+    QCOMPARE(plot.canvasBackground().color(), QColor(Qt::black));
+    QCOMPARE(plot.replots, 0); // setters leave the redraw to the caller
+}
+
+void TestVoidPlot::titles()
+{
+    TestPlot plot;
+    QSignalSpy titleSpy(&plot, &VoidPlot::plotTitleChanged);
+    QwtText title(QStringLiteral("Analog"));
+    plot.setPlotTitle(title);
+    plot.setPlotTitle(title);
+    QCOMPARE(titleSpy.count(), 1);
+
+    // With a sub-title, the comparison reads the sub-title as the current text.
+    plot.setSubTitle(QStringLiteral("Scan 3"));
+    plot.setPlotTitle(QwtText(QStringLiteral("Scan 3")));
+    QCOMPARE(titleSpy.count(), 1);
+    plot.setPlotTitle(QwtText(QStringLiteral("Scan 4")));
+    QCOMPARE(titleSpy.count(), 2);
+    QCOMPARE(plot.subTitle(), QStringLiteral("Scan 4"));
+
+    QSignalSpy axisSpy(&plot, &VoidPlot::axisTitleChanged);
+    QwtText nothing;
+    nothing.setFont(plot.axisTitle(QwtAxis::XBottom).font());
+    plot.setAxisCustomTitle(QwtAxis::XBottom, nothing);
+    QCOMPARE(axisSpy.count(), 0);
+
+    QwtText axisTitle(QStringLiteral("Mass (amu)"));
+    axisTitle.setFont(plot.axisTitle(QwtAxis::XBottom).font());
+    plot.setAxisCustomTitle(QwtAxis::XBottom, axisTitle);
+    QCOMPARE(axisSpy.count(), 1);
+    auto emitted = axisSpy.at(0).at(1).value<QwtText>();
+    QCOMPARE(emitted.text(), QStringLiteral("Mass (amu)"));
+    QVERIFY(!emitted.color().isValid());
+    QCOMPARE(plot.axisTitle(QwtAxis::XBottom).text(), QStringLiteral("Mass (amu)"));
+
+    QwtText colourOnly;
+    colourOnly.setFont(axisTitle.font());
+    colourOnly.setColor(Qt::blue);
+    plot.setAxisCustomTitle(QwtAxis::XBottom, colourOnly);
+    QCOMPARE(axisSpy.count(), 2);
+    emitted = axisSpy.at(1).at(1).value<QwtText>();
+    QVERIFY(emitted.text().isEmpty());
+    QCOMPARE(emitted.color(), QColor(Qt::blue));
+    QCOMPARE(plot.axisTitle(QwtAxis::XBottom).text(), QStringLiteral("Mass (amu)"));
+    QCOMPARE(plot.axisTitle(QwtAxis::XBottom).color(), QColor(Qt::blue));
+}
+
+void TestVoidPlot::legend()
+{
+    TestPlot plot;
+    plot.disableLegend(); // none yet: nothing happens
+    QVERIFY(!plot.plotLegend());
+    auto *curve = new QwtPlotCurve(QStringLiteral("N2"));
+    curve->setItemAttribute(QwtPlotItem::Legend, true);
+    curve->attach(&plot);
+    plot.enableLegend(QwtPlot::RightLegend);
+    QwtLegend *legend = plot.plotLegend();
+    QVERIFY(legend);
+    plot.enableLegend(QwtPlot::BottomLegend);
+    QCOMPARE(plot.plotLegend(), legend);
+    QCOMPARE(legend->parent(), &plot);
+    QCOMPARE(plot.plotLayout()->legendPosition(), QwtPlot::RightLegend);
+
+    plot.replot();
+    plot.replots = 0;
+    Q_EMIT legend->checked(plot.itemToInfo(curve), false, 0);
+    QVERIFY(!curve->isVisible());
+    QTRY_COMPARE(plot.replots, 1);
+    Q_EMIT legend->checked(plot.itemToInfo(curve), true, 0);
+    QVERIFY(curve->isVisible());
+
+    plot.disableLegend();
+    QVERIFY(!plot.plotLegend());
+    QVERIFY(!plot.legend());
+}
+
+void TestVoidPlot::leftClick_data()
+{
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("same spot") << QPoint(50, 50) << int(Qt::NoModifier) << true;
+    QTest::newRow("2 px apart") << QPoint(52, 48) << int(Qt::NoModifier) << true;
+    QTest::newRow("3 px apart") << QPoint(53, 50) << int(Qt::NoModifier) << false;
+    QTest::newRow("with Shift") << QPoint(50, 50) << int(Qt::ShiftModifier) << false;
+}
+
+void TestVoidPlot::leftClick()
+{
+    QFETCH(QPoint, release);
+    QFETCH(int, modifiers);
+    QFETCH(bool, click);
+    TestPlot plot;
+    plot.resize(300, 200);
+    QTest::mousePress(plot.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QCOMPARE(plot.mousePressPosition(), QPoint(50, 50));
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(release), plot.canvas()->mapToGlobal(QPointF(release)),
+                      Qt::LeftButton, Qt::NoButton, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(plot.isMouseLeftClicked(&event), click);
+    QMouseEvent rightRelease(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50),
+                             Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QVERIFY(!plot.isMouseLeftClicked(&rightRelease));
+}
+
+void TestVoidPlot::markerKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QList<int>>("shifts");
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << QList<int>{0};
+    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << QList<int>{1};
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int>{2};
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int>{3};
+    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << int(Qt::ControlModifier) << QList<int>{};
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << QList<int>{};
+}
+
+void TestVoidPlot::markerKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QList<int>, shifts);
+    TestPlot plot;
+    QTest::keyClick(&plot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(plot.shifts, shifts);
+}
+
+QTEST_MAIN(TestVoidPlot)
+#include "tst_voidplot.moc"
