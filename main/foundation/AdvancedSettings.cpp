@@ -1,0 +1,3 @@
+#include "foundation/AdvancedSettings.h"
+
+QByteArray auxCmd;

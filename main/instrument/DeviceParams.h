@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+// The latest known value of each of an instrument's parameters, keyed by
+// command mnemonic. An empty value means the value is not known.
+class DeviceParams : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceParams(QObject *parent = nullptr);
+
+    virtual int rtti() const { return 1; }
+    // Appends the lines that describe the instrument settings of the set.
+    virtual void settingsReport(QStringList &lines) const;
+
+    bool contains(const QByteArray &mnemonic) const { return m_values.contains(mnemonic); }
+    QByteArray value(const QByteArray &mnemonic) const { return m_values.value(mnemonic); }
+    QString valueAsString(const QByteArray &mnemonic) const;
+    // The default when the mnemonic is absent or its value does not parse.
+    int valueAsInt(const QByteArray &mnemonic, int defaultValue) const;
+    double valueAsDouble(const QByteArray &mnemonic, double defaultValue) const;
+    // True exactly when the value is present and parses as the integer 1.
+    bool valueAsBool(const QByteArray &mnemonic) const;
+    bool valueIsOne(const QByteArray &mnemonic) const { return valueAsBool(mnemonic); }
+
+    // Replace the value of a mnemonic the set already holds; the set never
+    // grows from replies.
+    void setValue(const QByteArray &mnemonic, const QByteArray &value);
+    void setIntValue(const QByteArray &mnemonic, int value);
+    void insertValue(const QByteArray &mnemonic, const QByteArray &value);
+    void addKeys(const QByteArrayList &mnemonics);
+    void setValues(const QMap<QByteArray, QByteArray> &values);
+    void clearValue(const QByteArray &mnemonic);
+    void clearValues();
+
+    const QMap<QByteArray, QByteArray> &values() const { return m_values; }
+    const QByteArrayList &excludedKeys() const { return m_excludedKeys; }
+
+    // One string per mnemonic plus "rtti". Excluded keys and binary values
+    // (not NUL-free UTF-8 text) are left out.
+    void toJson(QJsonObject &json, bool includeEmpty) const;
+    void fromJson(const QJsonObject &json);
+
+protected:
+    void addExcludedKey(const QByteArray &mnemonic) { m_excludedKeys << mnemonic; }
+
+private:
+    QMap<QByteArray, QByteArray> m_values;
+    QByteArrayList m_excludedKeys;
+};
+
+// Whether a mnemonic carries an instrument login or password.
+bool isSecretMnemonic(const QByteArray &mnemonic);
+// A command line as it may be logged: the argument of a secret mnemonic is
+// replaced by asterisks.
+QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line);
