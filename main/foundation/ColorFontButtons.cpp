@@ -73,8 +73,9 @@ void setButtonFont(QAbstractButton *button, const QFont &font, bool withSize)
 {
     if (!button)
         return;
-    button->setText(withSize ? QStringLiteral("%1 (size %2)").arg(font.family()).arg(font.pointSize())
-                             : font.family());
+    button->setText(withSize
+                        ? QStringLiteral("%1 (size %2)").arg(font.family()).arg(font.pointSize())
+                        : font.family());
     QFont shown = font;
     shown.setPointSize(button->font().pointSize());
     button->setFont(shown);

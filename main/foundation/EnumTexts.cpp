@@ -33,9 +33,9 @@ int codeFromText(const QList<QPair<const char *, int>> &texts, const QString &te
     return noMatch;
 }
 
-const char *const registerEnumNames[] = {
-    "RemoteCommsReg", "FilamentReg",    "QMFReg",     "CEMReg",         "AuxiliaryIOReg",
-    "DetectorReg",    "PowerSupplyReg", "IonizerReg", "ElectronicsReg", "PressureReg"};
+const char *const registerEnumNames[]
+    = {"RemoteCommsReg", "FilamentReg",    "QMFReg",     "CEMReg",         "AuxiliaryIOReg",
+       "DetectorReg",    "PowerSupplyReg", "IonizerReg", "ElectronicsReg", "PressureReg"};
 
 QMetaEnum globalStatusEnum()
 {
@@ -50,19 +50,19 @@ const QMap<int, QString> pressureUnitNames = {
 };
 
 const QString timeTriggeredHelpText = QObject::tr(
-        "In Time Triggered mode, each cycle of scans starts at the specified triggerred interval "
-        "until manually stopped or after a specified number of cycles. If the triggered interval "
-        "is shorter than the time to run a single cycle, the next cycle will start immediately.");
+    "In Time Triggered mode, each cycle of scans starts at the specified triggerred interval "
+    "until manually stopped or after a specified number of cycles. If the triggered interval "
+    "is shorter than the time to run a single cycle, the next cycle will start immediately.");
 
 const QString hwTriggeredHelpText = QObject::tr(
-        "In Hardware Triggered mode, the scan run starts when a trigger signal is detected before "
-        "the timeout expires. It stops when the timeout expires. The scan can optionally repeat "
-        "for multiple cycles after a trigger. For a nonstop scan, set the number of cycles to "
-        "repeat to a large value.");
+    "In Hardware Triggered mode, the scan run starts when a trigger signal is detected before "
+    "the timeout expires. It stops when the timeout expires. The scan can optionally repeat "
+    "for multiple cycles after a trigger. For a nonstop scan, set the number of cycles to "
+    "repeat to a large value.");
 
 const QMap<int, QColor> auxSignalColors = {
-    {1000, QColor(Qt::black)},   {1100, QColor(Qt::red)},     {1200, QColor(Qt::darkRed)},
-    {1300, QColor(Qt::cyan)},    {1400, QColor(Qt::magenta)}, {1500, QColor(Qt::darkGreen)},
+    {1000, QColor(Qt::black)},    {1100, QColor(Qt::red)},     {1200, QColor(Qt::darkRed)},
+    {1300, QColor(Qt::cyan)},     {1400, QColor(Qt::magenta)}, {1500, QColor(Qt::darkGreen)},
     {5000, QColor(Qt::darkCyan)},
 };
 
@@ -73,8 +73,8 @@ QString averagingFunctionText(int code)
 
 QString cisIonizerModeText(int code)
 {
-    const QString text = uiText({{0, "CIS70"}, {1, "CIS35"}, {2, "RGA mode"}, {3, "User mode"}},
-                                code);
+    const QString text
+        = uiText({{0, "CIS70"}, {1, "CIS35"}, {2, "RGA mode"}, {3, "User mode"}}, code);
     return text.isEmpty() ? ui("N/A (%1)").arg(code) : text;
 }
 
@@ -207,8 +207,8 @@ int connectionTypeFromText(const QString &text)
 int pressureUnitFromText(const QString &text)
 {
     return codeFromText(
-            {{"Torr", 0}, {"mTorr", 1}, {"bar", 2}, {"mbar", 3}, {"Pa", 5}, {"Amps", 4}}, text,
-            false, -1);
+        {{"Torr", 0}, {"mTorr", 1}, {"bar", 2}, {"mbar", 3}, {"Pa", 5}, {"Amps", 4}}, text, false,
+        -1);
 }
 
 int hwTriggerModeFromText(const QString &text)
@@ -428,11 +428,11 @@ QStringList textFileHeader()
     static const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     const QString product = QStringLiteral("%1 %2 %3")
-                                    .arg(QStringLiteral("KVB"), QCoreApplication::applicationName(),
-                                         QStringLiteral("4.4.2"));
+                                .arg(QStringLiteral("KVB"), QCoreApplication::applicationName(),
+                                     QStringLiteral("4.4.2"));
     return {ui("%1 - Residual Gas Analyzer Software").arg(product),
             ui("Document created on, %1, %2")
-                    .arg(locale.toString(now, QLocale::LongFormat), now.timeZoneAbbreviation())};
+                .arg(locale.toString(now, QLocale::LongFormat), now.timeZoneAbbreviation())};
 }
 
 QString parenthesized(const QString &text)

@@ -8,7 +8,9 @@ DeviceParams::DeviceParams(QObject *parent)
 {
 }
 
-void DeviceParams::settingsReport(QStringList &) const { }
+void DeviceParams::settingsReport(QStringList &) const
+{
+}
 
 QString DeviceParams::valueAsString(const QByteArray &mnemonic) const
 {

@@ -25,10 +25,22 @@ int RgaV00Params::massRange() const
     return range < 0 ? 100 : range;
 }
 
-int RgaV00Params::initialMass() const { return valueAsInt(mi, -1); }
-int RgaV00Params::finalMass() const { return valueAsInt(mf, -1); }
-int RgaV00Params::stepsPerAmu() const { return valueAsInt(sa, -1); }
-int RgaV00Params::noiseFloor() const { return valueAsInt(nf, -1); }
+int RgaV00Params::initialMass() const
+{
+    return valueAsInt(mi, -1);
+}
+int RgaV00Params::finalMass() const
+{
+    return valueAsInt(mf, -1);
+}
+int RgaV00Params::stepsPerAmu() const
+{
+    return valueAsInt(sa, -1);
+}
+int RgaV00Params::noiseFloor() const
+{
+    return valueAsInt(nf, -1);
+}
 
 double RgaV00Params::scanRate() const
 {
@@ -36,8 +48,14 @@ double RgaV00Params::scanRate() const
     return index < 0 || index >= scanRateTable.size() ? -1.0 : scanRateTable.at(index);
 }
 
-int RgaV00Params::electronEnergy() const { return valueAsInt(ee, -1); }
-double RgaV00Params::emissionCurrent() const { return valueAsDouble(fl, -1.0); }
+int RgaV00Params::electronEnergy() const
+{
+    return valueAsInt(ee, -1);
+}
+double RgaV00Params::emissionCurrent() const
+{
+    return valueAsDouble(fl, -1.0);
+}
 
 int RgaV00Params::ionEnergy() const
 {
@@ -50,16 +68,46 @@ int RgaV00Params::ionEnergy() const
     return selector != 0 ? 12 : 8;
 }
 
-int RgaV00Params::focusVoltage() const { return valueAsInt(vf, -1); }
-int RgaV00Params::cemVoltage() const { return valueAsInt(hv, 0); }
-int RgaV00Params::cemStoredVoltage() const { return valueAsInt(mv, 0); }
-double RgaV00Params::cemStoredGain() const { return valueAsDouble(mg, 0.0); }
-bool RgaV00Params::cemOption() const { return valueAsBool(mo); }
-double RgaV00Params::dcOffset() const { return valueAsInt(di, -1000); }
-double RgaV00Params::dcSlope() const { return valueAsDouble(ds, -1000.0); }
-double RgaV00Params::rfOffset() const { return valueAsDouble(ri, -1000.0); }
-double RgaV00Params::rfSlope() const { return valueAsDouble(rs, -1000.0); }
-int RgaV00Params::ceValue() const { return valueAsInt(ce, -1); }
+int RgaV00Params::focusVoltage() const
+{
+    return valueAsInt(vf, -1);
+}
+int RgaV00Params::cemVoltage() const
+{
+    return valueAsInt(hv, 0);
+}
+int RgaV00Params::cemStoredVoltage() const
+{
+    return valueAsInt(mv, 0);
+}
+double RgaV00Params::cemStoredGain() const
+{
+    return valueAsDouble(mg, 0.0);
+}
+bool RgaV00Params::cemOption() const
+{
+    return valueAsBool(mo);
+}
+double RgaV00Params::dcOffset() const
+{
+    return valueAsInt(di, -1000);
+}
+double RgaV00Params::dcSlope() const
+{
+    return valueAsDouble(ds, -1000.0);
+}
+double RgaV00Params::rfOffset() const
+{
+    return valueAsDouble(ri, -1000.0);
+}
+double RgaV00Params::rfSlope() const
+{
+    return valueAsDouble(rs, -1000.0);
+}
+int RgaV00Params::ceValue() const
+{
+    return valueAsInt(ce, -1);
+}
 
 int RgaV00Params::singleMassReading() const
 {
@@ -78,7 +126,10 @@ double RgaV00Params::ppSensitivity() const
     return isCisHead() ? cisSensitivity() : valueAsDouble(sp, 0.0);
 }
 
-double RgaV00Params::tpSensitivity() const { return valueAsDouble(st, 0.0); }
+double RgaV00Params::tpSensitivity() const
+{
+    return valueAsDouble(st, 0.0);
+}
 
 double RgaV00Params::cisParameter(int index) const
 {
@@ -131,5 +182,11 @@ QString RgaV00Params::statusErrorTexts(const QByteArray &mnemonic, int value) co
     return statusKeysTextReversed(statusEnum(FW::RgaV00::staticMetaObject, name), value);
 }
 
-int RgaV00Params::statusErrorByte() const { return valueAsInt(er, -1); }
-int RgaV00Params::rs232ErrorByte() const { return valueAsInt(ec, -1); }
+int RgaV00Params::statusErrorByte() const
+{
+    return valueAsInt(er, -1);
+}
+int RgaV00Params::rs232ErrorByte() const
+{
+    return valueAsInt(ec, -1);
+}

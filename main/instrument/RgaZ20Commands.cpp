@@ -60,12 +60,12 @@ void addIdentityAndNetworkRows(CommandTable &t)
     addRows(t, {"BAUD:SERIAL"}, 0, 3, 0, SQ, Int, Int, T, {"RS232 Baud Rate (bps)"});
     addRows(t, {"BAUD:USB"}, 0, 3, 3, SQ, Int, Int, T, {"USB Baud Rate (bps)"});
 
-    addRows(t,
-            {"ETHernet:IP", "ETHernet:LOGIN", "ETHernet:PASSWORD", "ETHernet:NAME",
-             "ETHernet:GATEWAY", "ETHernet:NETMASK", "ETHernet:DNS"},
-            0, 0, 0, SQ, Txt, Txt, T,
-            {"IP Address", "Login Name", "Password", "Device Name", "Gateway", "Subnet Mask",
-             "DNS"});
+    addRows(
+        t,
+        {"ETHernet:IP", "ETHernet:LOGIN", "ETHernet:PASSWORD", "ETHernet:NAME", "ETHernet:GATEWAY",
+         "ETHernet:NETMASK", "ETHernet:DNS"},
+        0, 0, 0, SQ, Txt, Txt, T,
+        {"IP Address", "Login Name", "Password", "Device Name", "Gateway", "Subnet Mask", "DNS"});
     addRows(t, {"ETHernet:TIMEOUT"}, 30, 86400, 30, SQ, Int, Int, T, {"Ethernet Idle Timeout"});
     addRows(t, {"ETHernet:CONFIG", "ETHernet:DHCP:ENable"}, 0, 1, 0, SQ, Int, Int, T,
             {"SICP Config Mode", "DHCP Mode Enable"});
@@ -114,10 +114,10 @@ void addMassFilterRows(CommandTable &t)
     addRows(t, {"DDS:FREQuency:TRACKing:MINMASS"}, 1, 320, 1, SQ, Int, Int, T);
     addRows(t, {"CALIBRATE"}, 1, 7, 1, S, Int, Nil, T, {"Calibrate"});
     addRows(t, {"CALIBRATE:STARTUP"}, 0, 1, 1, SQ, Int, Int, T);
-    addRows(t,
-            {"CAL:SAVE", "CAL:LOAD", "CAL:FACTORY:TUNE:LOAD", "CAL:FACTORY:LOAD",
-             "CAL:DEFAULT:LOAD"},
-            0, 0, 0, S, Nil, Nil, T);
+    addRows(
+        t,
+        {"CAL:SAVE", "CAL:LOAD", "CAL:FACTORY:TUNE:LOAD", "CAL:FACTORY:LOAD", "CAL:DEFAULT:LOAD"},
+        0, 0, 0, S, Nil, Nil, T);
     addRows(t, {"CAL:RESTORE"}, 0, 2147483647, 0, S, Int, Nil, T);
     addRows(t, {"CAL:VALue"}, -F, F, 0, SQ, List, Real, T);
 }
@@ -263,8 +263,8 @@ void addInputOutputRows(CommandTable &t)
     addRows(t, {"GPIO:LIMits:IINput:LO:VALue"}, 0, F, 0, SQ, Real, Real, T);
     addRows(t, {"RELAY:LIMits:MASSreading:AMU"}, 0, 320, 1, SQ, Int, Int, T);
     addRows(t, {"GPIO:LIMits:MASSreading:AMU"}, 0, 320, 0, SQ, Int, Int, T);
-    addRows(t, {"RELAY:LIMits:COMM:IDLE", "GPIO:LIMits:COMM:IDLE"}, 1, 2147483647, 60, SQ, Int,
-            Int, T);
+    addRows(t, {"RELAY:LIMits:COMM:IDLE", "GPIO:LIMits:COMM:IDLE"}, 1, 2147483647, 60, SQ, Int, Int,
+            T);
 }
 
 void addStatusRows(CommandTable &t)
@@ -278,10 +278,9 @@ void addStatusRows(CommandTable &t)
     addRows(t, {"STATus:CONDition:ASSERT", "STATus:DEFaultmask"}, 0, 0, 0, S, Nil, Nil, T);
     addRows(t, {"STATus:SET"}, 0, 0, 0, S, List, Nil, T);
 
-    static const char *const registers[] = {"Communications", "Filament",     "QMF",
-                                            "CEM",            "Auxiliary I/O", "Detector",
-                                            "Power Supply",   "Ionizer",      "Electronics",
-                                            "Overpressure"};
+    static const char *const registers[]
+        = {"Communications", "Filament",     "QMF",     "CEM",         "Auxiliary I/O",
+           "Detector",       "Power Supply", "Ionizer", "Electronics", "Overpressure"};
     for (int n = 0; n < 10; ++n) {
         const QByteArray number = QByteArray::number(n);
         const QString name = QString::fromLatin1(registers[n]);
@@ -342,8 +341,8 @@ void addServiceRows(CommandTable &t)
             -F, F, 0, SQ, Real, Real, T);
     addRows(t,
             {"DAC:OCTAL:RAW:RODCOMMON", "DAC:OCTAL:RAW:FILament:CT", "DAC:OCTAL:RAW:REPELLer",
-             "DAC:OCTAL:RAW:GRID", "DAC:OCTAL:RAW:FP", "DAC:OCTAL:RAW:CEM",
-             "DAC:OCTAL:RAW:UNUSED", "DAC:OCTAL:RAW:LOOPBIAS"},
+             "DAC:OCTAL:RAW:GRID", "DAC:OCTAL:RAW:FP", "DAC:OCTAL:RAW:CEM", "DAC:OCTAL:RAW:UNUSED",
+             "DAC:OCTAL:RAW:LOOPBIAS"},
             -F, F, 0, Q, Nil, Real, T);
     addRows(t,
             {"DEBUG:DC:AOFFSET", "DEBUG:DC:BSLOPE", "DEBUG:RF:AOFFSET", "DEBUG:RF:BSLOPE",
@@ -359,8 +358,7 @@ void addServiceRows(CommandTable &t)
             T);
     addRows(t, {"ELECtrometer:SOURCE", "ELECtrometer:TEMPerature:AUTO"}, 0, 1, 0, SQ, Int, Int, T);
     addRows(t, {"ELECtrometer:SAMPle"}, 0, F, 0, Q, Nil, Real, T);
-    addRows(t, {"ELECtrometer:TEMPerature:AVERAGE"}, -2147483648.0, 2147483647, 0, SQ, Int, Int,
-            T);
+    addRows(t, {"ELECtrometer:TEMPerature:AVERAGE"}, -2147483648.0, 2147483647, 0, SQ, Int, Int, T);
     addRows(t,
             {"ELECtrometer:TEMPerature:DERIVATIVE", "ELECtrometer:CORRECTION",
              "ELECtrometer:CURRent:RESistor", "ELECtrometer:CURRent:DIODE",
@@ -390,12 +388,26 @@ void addServiceRows(CommandTable &t)
     addRows(t, {"$INSTrument:CHASSIS:MODEL"}, 1, 3, 1, S, List, Nil, T);
     addRows(t, {"$INSTrument:CHASSIS:SAVE"}, 0, 0, 0, S, Nil, Nil, T);
     addRows(t,
-            {"ADC:RAW:RF:PHASE", "ADC:RAW:PS:CURRent", "ADC:RAW:TEMP:HV", "ADC:RAW:CEM:CT",
-             "ADC:RAW:TEMP:MCU", "ADC:RAW:TEMP:CEM", "ADC:RAW:TEMP:FC", "ADC:RAW:PS:VOLTage",
-             "ADC:RAW:FILament:CURRent", "ADC:RAW:FILament:VOLTage", "ADC:RAW:FILament:EMISsion",
-             "ADC:RAW:FOCus:IONS", "ADC:RAW:FOCus:ELECtrons", "ADC:RAW:GRID:CURRent",
-             "ADC:RAW:RF:AMPlitude", "ADC:RAW:RF:CT:VOLTage", "ADC:RAW:RF:CT:CURRent",
-             "ADC:RAW:FILament:CT:VOLTage", "ADC:RAW:FILament:CT:CURRent", "ADC:RAW:TEMP:PROBE"},
+            {"ADC:RAW:RF:PHASE",
+             "ADC:RAW:PS:CURRent",
+             "ADC:RAW:TEMP:HV",
+             "ADC:RAW:CEM:CT",
+             "ADC:RAW:TEMP:MCU",
+             "ADC:RAW:TEMP:CEM",
+             "ADC:RAW:TEMP:FC",
+             "ADC:RAW:PS:VOLTage",
+             "ADC:RAW:FILament:CURRent",
+             "ADC:RAW:FILament:VOLTage",
+             "ADC:RAW:FILament:EMISsion",
+             "ADC:RAW:FOCus:IONS",
+             "ADC:RAW:FOCus:ELECtrons",
+             "ADC:RAW:GRID:CURRent",
+             "ADC:RAW:RF:AMPlitude",
+             "ADC:RAW:RF:CT:VOLTage",
+             "ADC:RAW:RF:CT:CURRent",
+             "ADC:RAW:FILament:CT:VOLTage",
+             "ADC:RAW:FILament:CT:CURRent",
+             "ADC:RAW:TEMP:PROBE"},
             0, 65535, 0, Q, Nil, Int, T);
 }
 
@@ -469,9 +481,10 @@ QMap<int, QByteArrayList> &categories()
         m[2] = {cisParameter5,    ionizerElectronVolt, ionizerIonVolt,
                 ionizerFocusVolt, ionizerEmission,     ionizerEmissionStored};
         m[3] = {cemVolt, cemStoredGain, cemStoredVoltage, cemStoredMass, cemOption};
-        m[4] = {"DDS:FREQuency", ppSensitivity, tpSensitivity,  cisParameter1,
-                cisParameter2,   cisParameter3, cisParameter4,  qmfRfSlope,
-                qmfRfOffset,     qmfDcSlope,    qmfDcOffset,    scanOffsetAuto,
+        m[4] = {"DDS:FREQuency",  ppSensitivity,     tpSensitivity,
+                cisParameter1,    cisParameter2,     cisParameter3,
+                cisParameter4,    qmfRfSlope,        qmfRfOffset,
+                qmfDcSlope,       qmfDcOffset,       scanOffsetAuto,
                 "SCAN:OFFSET:FC", "SCAN:OFFSET:CEM", "ELECtrometer:CALibrate:AUTO"};
         m[5] = {rtdStatus};
         m[6] = {statusGlobal};

@@ -35,23 +35,74 @@ int RgaZ20Params::truncatedDouble(const QByteArray &mnemonic, double defaultValu
     return int(valueAsDouble(mnemonic, defaultValue));
 }
 
-int RgaZ20Params::initialMass() const { return valueAsInt(scanMassInitial, -1); }
-int RgaZ20Params::finalMass() const { return valueAsInt(scanMassFinal, -1); }
-int RgaZ20Params::stepsPerAmu() const { return valueAsInt(scanResolution, -1); }
-double RgaZ20Params::scanRate() const { return valueAsDouble(Z20Cmd::scanRate, -1.0); }
-int RgaZ20Params::electronEnergy() const { return truncatedDouble(ionizerElectronVolt, -1); }
-double RgaZ20Params::emissionCurrent() const { return valueAsDouble(ionizerEmission, -1.0); }
-int RgaZ20Params::ionEnergy() const { return truncatedDouble(ionizerIonVolt, -1); }
-int RgaZ20Params::focusVoltage() const { return truncatedDouble(ionizerFocusVolt, -1); }
-int RgaZ20Params::cemVoltage() const { return truncatedDouble(cemVolt, 0); }
-int RgaZ20Params::cemStoredVoltage() const { return truncatedDouble(Z20Cmd::cemStoredVoltage, 0); }
-double RgaZ20Params::cemStoredGain() const { return valueAsDouble(Z20Cmd::cemStoredGain, 0.0); }
-int RgaZ20Params::cemStoredMass() const { return valueAsInt(Z20Cmd::cemStoredMass, 28); }
-bool RgaZ20Params::cemOption() const { return valueAsBool(Z20Cmd::cemOption); }
-double RgaZ20Params::dcOffset() const { return valueAsDouble(qmfDcOffset, -1000.0); }
-double RgaZ20Params::dcSlope() const { return valueAsDouble(qmfDcSlope, -1000.0); }
-double RgaZ20Params::rfOffset() const { return valueAsDouble(qmfRfOffset, -1000.0); }
-double RgaZ20Params::rfSlope() const { return valueAsDouble(qmfRfSlope, -1000.0); }
+int RgaZ20Params::initialMass() const
+{
+    return valueAsInt(scanMassInitial, -1);
+}
+int RgaZ20Params::finalMass() const
+{
+    return valueAsInt(scanMassFinal, -1);
+}
+int RgaZ20Params::stepsPerAmu() const
+{
+    return valueAsInt(scanResolution, -1);
+}
+double RgaZ20Params::scanRate() const
+{
+    return valueAsDouble(Z20Cmd::scanRate, -1.0);
+}
+int RgaZ20Params::electronEnergy() const
+{
+    return truncatedDouble(ionizerElectronVolt, -1);
+}
+double RgaZ20Params::emissionCurrent() const
+{
+    return valueAsDouble(ionizerEmission, -1.0);
+}
+int RgaZ20Params::ionEnergy() const
+{
+    return truncatedDouble(ionizerIonVolt, -1);
+}
+int RgaZ20Params::focusVoltage() const
+{
+    return truncatedDouble(ionizerFocusVolt, -1);
+}
+int RgaZ20Params::cemVoltage() const
+{
+    return truncatedDouble(cemVolt, 0);
+}
+int RgaZ20Params::cemStoredVoltage() const
+{
+    return truncatedDouble(Z20Cmd::cemStoredVoltage, 0);
+}
+double RgaZ20Params::cemStoredGain() const
+{
+    return valueAsDouble(Z20Cmd::cemStoredGain, 0.0);
+}
+int RgaZ20Params::cemStoredMass() const
+{
+    return valueAsInt(Z20Cmd::cemStoredMass, 28);
+}
+bool RgaZ20Params::cemOption() const
+{
+    return valueAsBool(Z20Cmd::cemOption);
+}
+double RgaZ20Params::dcOffset() const
+{
+    return valueAsDouble(qmfDcOffset, -1000.0);
+}
+double RgaZ20Params::dcSlope() const
+{
+    return valueAsDouble(qmfDcSlope, -1000.0);
+}
+double RgaZ20Params::rfOffset() const
+{
+    return valueAsDouble(qmfRfOffset, -1000.0);
+}
+double RgaZ20Params::rfSlope() const
+{
+    return valueAsDouble(qmfRfSlope, -1000.0);
+}
 
 int RgaZ20Params::singleMassReading() const
 {
@@ -59,14 +110,20 @@ int RgaZ20Params::singleMassReading() const
     return rawReading(scanSingle, reading) ? reading : std::numeric_limits<qint32>::min();
 }
 
-double RgaZ20Params::totalPressure() const { return valueAsDouble(pressureTotal, -1000000.0); }
+double RgaZ20Params::totalPressure() const
+{
+    return valueAsDouble(pressureTotal, -1000000.0);
+}
 
 double RgaZ20Params::ppSensitivity() const
 {
     return isCisHead() ? cisSensitivity() : valueAsDouble(Z20Cmd::ppSensitivity, 0.0);
 }
 
-double RgaZ20Params::tpSensitivity() const { return valueAsDouble(Z20Cmd::tpSensitivity, 0.0); }
+double RgaZ20Params::tpSensitivity() const
+{
+    return valueAsDouble(Z20Cmd::tpSensitivity, 0.0);
+}
 
 double RgaZ20Params::tpSensitivityOffset() const
 {
@@ -115,7 +172,10 @@ void RgaZ20Params::clearIoReadings()
         insertValue(key, QByteArray());
 }
 
-QString RgaZ20Params::deviceName() const { return valueAsString(ethernetName); }
+QString RgaZ20Params::deviceName() const
+{
+    return valueAsString(ethernetName);
+}
 
 int RgaZ20Params::rtdStatus() const
 {
@@ -127,7 +187,10 @@ double RgaZ20Params::rtdTemperature() const
     return valueAsDouble(Z20Cmd::rtdTemperature, -1000.0);
 }
 
-double RgaZ20Params::probeTemperature() const { return valueAsDouble(probeKey(), -1000.0); }
+double RgaZ20Params::probeTemperature() const
+{
+    return valueAsDouble(probeKey(), -1000.0);
+}
 
 QByteArray RgaZ20Params::probeKey() const
 {
@@ -136,18 +199,36 @@ QByteArray RgaZ20Params::probeKey() const
     return adcTempProbe;
 }
 
-bool RgaZ20Params::triggerScanEnabled() const { return valueAsBool(triggerScanEnable); }
-int RgaZ20Params::triggerScanMode() const { return valueAsInt(Z20Cmd::triggerScanMode, -1); }
-bool RgaZ20Params::softwareTriggerEnabled() const { return valueAsBool(triggerSoftwareEnable); }
-int RgaZ20Params::softwareTriggerMode() const { return valueAsInt(triggerSoftwareMode, -1); }
-int RgaZ20Params::softwareTriggerState() const { return valueAsInt(triggerSoftwareState, 0); }
-bool RgaZ20Params::softwareTriggerFired() const { return valueAsBool(triggerSoftwareFired); }
+bool RgaZ20Params::triggerScanEnabled() const
+{
+    return valueAsBool(triggerScanEnable);
+}
+int RgaZ20Params::triggerScanMode() const
+{
+    return valueAsInt(Z20Cmd::triggerScanMode, -1);
+}
+bool RgaZ20Params::softwareTriggerEnabled() const
+{
+    return valueAsBool(triggerSoftwareEnable);
+}
+int RgaZ20Params::softwareTriggerMode() const
+{
+    return valueAsInt(triggerSoftwareMode, -1);
+}
+int RgaZ20Params::softwareTriggerState() const
+{
+    return valueAsInt(triggerSoftwareState, 0);
+}
+bool RgaZ20Params::softwareTriggerFired() const
+{
+    return valueAsBool(triggerSoftwareFired);
+}
 
 QString RgaZ20Params::statusErrorTexts(const QByteArray &mnemonic, int value) const
 {
-    static const char *const registerEnums[] = {
-        "RemoteCommsReg", "FilamentReg",    "QMFReg",     "CEMReg",         "AuxiliaryIOReg",
-        "DetectorReg",    "PowerSupplyReg", "IonizerReg", "ElectronicsReg", "PressureReg"};
+    static const char *const registerEnums[]
+        = {"RemoteCommsReg", "FilamentReg",    "QMFReg",     "CEMReg",         "AuxiliaryIOReg",
+           "DetectorReg",    "PowerSupplyReg", "IonizerReg", "ElectronicsReg", "PressureReg"};
     const QMetaObject &ns = FW::RgaZ20::staticMetaObject;
     if (mnemonic == statusGlobal)
         return statusKeysTextReversed(statusEnum(ns, "GlobalStatus"), value);

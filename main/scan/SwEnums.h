@@ -7,11 +7,7 @@ enum TimeFormat { TimeFormat_Elapsed = 1, TimeFormat_Local = 2, TimeFormat_Unkno
 enum FileNameStyle { ScanMode = 0, SerialNumber = 1, UserDefined = 2, FileNameStyle_Unknown = -1 };
 enum ZoomType { BoxZoom = 0, DragZoom = 1, ZoomType_Unknown = -1 };
 enum ScaleType { Linear = 0, Log = 1, ScaleType_Unknown = -1 };
-enum MoveMarkerOption {
-    ViaMouseMove = 0,
-    ViaModifierMouseMove = 1,
-    MoveMarkerOption_Unknown = -1
-};
+enum MoveMarkerOption { ViaMouseMove = 0, ViaModifierMouseMove = 1, MoveMarkerOption_Unknown = -1 };
 enum AnalogSig { Analog_V = 0, Analog_I = 1 };
 enum TuneMode { TuneMode_Manual = 0, TuneMode_Automatic = 1 };
 enum CommDevice { CommDevice_QRN = 0, CommDevice_RGA = 1, CommDevice_HYV = 2 };
