@@ -3,6 +3,8 @@
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
 
+#include <algorithm>
+
 namespace {
 
 // Side of a series marker's dot for a marker line width: 8 at width 1.
@@ -30,6 +32,14 @@ void replaceSymbolStyle(QwtPlotMarker *marker, QwtSymbol::Style style)
 {
     const QwtSymbol *old = marker->symbol();
     marker->setSymbol(new QwtSymbol(style, old->brush(), old->pen(), old->size()));
+}
+
+// Compared as integers: an arbitrary integer need not be a value of the enum.
+template<typename Key>
+bool isKeyOf(const QMap<Key, QString> &map, int value)
+{
+    const QList<Key> keys = map.keys();
+    return std::any_of(keys.cbegin(), keys.cend(), [value](Key key) { return int(key) == value; });
 }
 
 } // namespace
@@ -244,15 +254,14 @@ void VoidPlot::setMarkerLabelBgColor(const QColor &color)
 
 Qt::AlignmentFlag VoidPlot::markerLabelAlignment() const
 {
-    const auto alignment = Qt::AlignmentFlag(m_markerLabelAlignment);
-    if (Graphora::MarkerLabelAlignments.contains(alignment))
-        return alignment;
+    if (isKeyOf(Graphora::MarkerLabelAlignments, m_markerLabelAlignment))
+        return Qt::AlignmentFlag(m_markerLabelAlignment);
     return Graphora::MarkerLabelAlignments.firstKey();
 }
 
 void VoidPlot::setMarkerLabelAlignment(int alignment)
 {
-    if (!Graphora::MarkerLabelAlignments.contains(Qt::AlignmentFlag(alignment))
+    if (!isKeyOf(Graphora::MarkerLabelAlignments, alignment)
         || alignment == m_markerLabelAlignment)
         return;
     m_markerLabelAlignment = alignment;
@@ -261,15 +270,14 @@ void VoidPlot::setMarkerLabelAlignment(int alignment)
 
 Graphora::MarkerLabelSortOption VoidPlot::markerLabelSortOption() const
 {
-    const auto option = Graphora::MarkerLabelSortOption(m_markerLabelSortOption);
-    if (Graphora::MarkerLabelSortOptions.contains(option))
-        return option;
+    if (isKeyOf(Graphora::MarkerLabelSortOptions, m_markerLabelSortOption))
+        return Graphora::MarkerLabelSortOption(m_markerLabelSortOption);
     return Graphora::SortDefault;
 }
 
 void VoidPlot::setMarkerLabelSortOption(int option)
 {
-    if (!Graphora::MarkerLabelSortOptions.contains(Graphora::MarkerLabelSortOption(option))
+    if (!isKeyOf(Graphora::MarkerLabelSortOptions, option)
         || option == m_markerLabelSortOption)
         return;
     m_markerLabelSortOption = option;

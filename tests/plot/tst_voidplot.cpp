@@ -38,7 +38,8 @@ QString openContextMenu(TestPlot &plot, QPoint press, QPoint release)
 {
     QWidget *canvas = plot.canvas();
     QString seen;
-    QTimer::singleShot(0, &plot, [&seen] {
+    QObject scope; // cancels the look-up should no menu open
+    QTimer::singleShot(0, &scope, [&seen] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             seen = describeMenu(menu);
             menu->close();
