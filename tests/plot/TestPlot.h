@@ -14,6 +14,7 @@ public:
     using VoidPlot::VoidPlot;
     using VoidPlot::contextMenuItems;
     using VoidPlot::createMarker;
+    using VoidPlot::customPlotOptions;
     using VoidPlot::deleteSeriesMarker;
     using VoidPlot::deleteSeriesMarkers;
     using VoidPlot::displayMarkersPrecheck;

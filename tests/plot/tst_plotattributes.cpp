@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
 using KvbQtPlot::CurveAttributes;
 using KvbQtPlot::MarkerLabelFormat;
 using KvbQtPlot::PlotAttributes;
@@ -32,6 +34,8 @@ class TestPlotAttributes : public QObject
 private Q_SLOTS:
     void defaultsWriteNothing();
     void defaultsAreNotSet();
+    void writtenKeys_data();
+    void writtenKeys();
     void roundTrip();
     void callerKeysStayAndNotSetLeavesKeys();
     void readValues_data();
@@ -75,6 +79,100 @@ void TestPlotAttributes::defaultsAreNotSet()
     QCOMPARE(attrs.markerLabelFormat.alignment, 0);
     QCOMPARE(attrs.xBottomTickLabel.rotation, INT_MIN);
     QCOMPARE(attrs.peakLabelFormat.textRotation(), INT_MIN);
+}
+
+namespace {
+
+// One setting per row of writtenKeys, by row name.
+const QHash<QString, std::function<void(PlotAttributes &)>> &settings()
+{
+    static const QHash<QString, std::function<void(PlotAttributes &)>> table{
+        {"title text", [](PlotAttributes &a) { a.plotTitle.setText(QStringLiteral("Leak")); }},
+        {"title colour", [](PlotAttributes &a) { a.plotTitle.setColor(QColor(0xff, 0, 0x80, 10)); }},
+        {"canvas", [](PlotAttributes &a) { a.canvasColor = QColor(0xab, 0xcd, 0xef); }},
+        {"major grid", [](PlotAttributes &a) { a.majorGridColor = Qt::black; }},
+        {"minor grid", [](PlotAttributes &a) { a.minorGridColor = Qt::white; }},
+        {"chart", [](PlotAttributes &a) { a.chartColor = Qt::red; }},
+        {"pen width", [](PlotAttributes &a) { a.penWidth = 3; }},
+        {"pen width 0", [](PlotAttributes &a) { a.penWidth = 0; }},
+        {"baseline", [](PlotAttributes &a) { a.barChartBaseline = -0.5; }},
+        {"time format", [](PlotAttributes &a) { a.timeFormat = 2; }},
+        {"marker visible", [](PlotAttributes &a) { a.markerVisible = 0; }},
+        {"marker width", [](PlotAttributes &a) { a.markerWidth = 0; }},
+        {"marker colour", [](PlotAttributes &a) { a.markerColor = Qt::green; }},
+        {"marker label visible", [](PlotAttributes &a) { a.markerLabelVisible = 1; }},
+        {"marker label colour", [](PlotAttributes &a) { a.markerLabelFormat.color = Qt::blue; }},
+        {"marker label bg", [](PlotAttributes &a) { a.markerLabelFormat.bgColor = Qt::yellow; }},
+        {"marker label alignment", [](PlotAttributes &a) { a.markerLabelFormat.alignment = 128; }},
+        {"marker label sort", [](PlotAttributes &a) { a.markerLabelFormat.sortOption = 0; }},
+        {"peak labels", [](PlotAttributes &a) { a.peakLabelVisible = 1; }},
+        {"peak colour", [](PlotAttributes &a) { a.peakLabelFormat.setColor(Qt::gray); }},
+        {"peak rotation", [](PlotAttributes &a) { a.peakLabelFormat.setTextRotation(0); }},
+        {"x title", [](PlotAttributes &a) { a.xBottomTitle.setText(QStringLiteral("Time")); }},
+        {"y title colour", [](PlotAttributes &a) { a.yLeftTitle.setColor(Qt::red); }},
+        {"y right title", [](PlotAttributes &a) { a.yRightTitle.setText(QStringLiteral("T")); }},
+        {"x tick colour", [](PlotAttributes &a) { a.xBottomTickLabel.color = Qt::red; }},
+        {"y tick rotation", [](PlotAttributes &a) { a.yLeftTickLabel.rotation = -30; }},
+        {"y right tick rotation 0", [](PlotAttributes &a) { a.yRightTickLabel.rotation = 0; }},
+        {"log scale", [](PlotAttributes &a) { a.logScale = 1; }},
+        {"drag zoom", [](PlotAttributes &a) { a.dragZoom = 0; }},
+        {"auto scroll", [](PlotAttributes &a) { a.autoScroll = 1; }},
+    };
+    return table;
+}
+
+} // namespace
+
+// Exactly the keys each setting writes.
+void TestPlotAttributes::writtenKeys_data()
+{
+    QTest::addColumn<QByteArray>("expected");
+    const QList<QPair<const char *, const char *>> rows{
+        {"title text", R"({"plotTitleText":"Leak"})"},
+        {"title colour", R"({"plotTitleColor":"#ff0080"})"},
+        {"canvas", R"({"canvasColor":"#abcdef"})"},
+        {"major grid", R"({"majorGridColor":"#000000"})"},
+        {"minor grid", R"({"minorGridColor":"#ffffff"})"},
+        {"chart", R"({"chartColor":"#ff0000"})"},
+        {"pen width", R"({"penWidth":3})"},
+        {"pen width 0", "{}"},
+        {"baseline", R"({"barChartBaseline":-0.5})"},
+        {"time format", R"({"timeFormat":2})"},
+        {"marker visible", R"({"markerVisible":0})"},
+        {"marker width", R"({"markerWidth":0})"},
+        {"marker colour", R"({"markerColor":"#00ff00"})"},
+        {"marker label visible", R"({"markerLabelVisible":1})"},
+        {"marker label colour", R"({"markerLabelColor":"#0000ff"})"},
+        {"marker label bg", R"({"markerLabelBgColor":"#ffff00"})"},
+        {"marker label alignment", R"({"markerLabelAlignment":128})"},
+        {"marker label sort", R"({"markerLabelSortOption":0})"},
+        {"peak labels", R"({"peakLabelOpt":1})"},
+        {"peak colour", R"({"peakLabelColor":"#a0a0a4"})"},
+        {"peak rotation", R"({"peakLabelTextRotation":0})"},
+        {"x title", R"({"xBottomTitleText":"Time"})"},
+        {"y title colour", R"({"yLeftTitleColor":"#ff0000"})"},
+        {"y right title", R"({"yRightTitleText":"T"})"},
+        {"x tick colour", R"({"xBottomTickLabelColor":"#ff0000"})"},
+        {"y tick rotation", R"({"yLeftTickLabelRotation":-30})"},
+        {"y right tick rotation 0", "{}"},
+        {"log scale", R"({"logScale":1})"},
+        {"drag zoom", R"({"dragZoom":0})"},
+        {"auto scroll", R"({"autoScroll":1})"},
+    };
+    for (const auto &[name, json] : rows)
+        QTest::newRow(name) << QByteArray(json);
+}
+
+void TestPlotAttributes::writtenKeys()
+{
+    QFETCH(QByteArray, expected);
+    PlotAttributes attrs;
+    const auto setting = settings().value(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(setting);
+    setting(attrs);
+    QJsonObject json;
+    attrs.toJson(json);
+    QCOMPARE(QJsonDocument(json).toJson(QJsonDocument::Compact), QJsonDocument(parse(expected.constData())).toJson(QJsonDocument::Compact));
 }
 
 void TestPlotAttributes::roundTrip()

@@ -83,6 +83,7 @@ void TestVoidPlot::newPlot()
     QCOMPARE(plot.rtti(), 0);
     QVERIFY(plot.plotName().isEmpty());
     QCOMPARE(plot.contextMenuItems(), 0x3ef);
+    QCOMPARE(plot.customPlotOptions(), 0x187);
     QCOMPARE(plot.minimumHeight(), 1);
     QCOMPARE(plot.canvasBackground().color(), PlotDefault::CanvasBackground);
     QCOMPARE(plot.chartColor(), PlotDefault::ChartColor);
