@@ -5,4 +5,4 @@ const char *version()
 {
     return "4.4.2";
 }
-}
+} // namespace Graphora

@@ -11,4 +11,4 @@
 namespace Graphora {
 // The library's version text, "major.minor.patch".
 GRAPHORA_EXPORT const char *version();
-}
+} // namespace Graphora

@@ -192,7 +192,7 @@ PeakLabelFormat::PeakLabelFormat()
 }
 
 PeakLabelFormat::PeakLabelFormat(const QFont &font, const QColor &color, int textRotation)
-    : d(std::make_unique<Record>(Record{font, color, textRotation}))
+    : d(std::make_unique<Record>(Record {font, color, textRotation}))
 {
 }
 

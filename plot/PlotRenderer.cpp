@@ -41,8 +41,8 @@ PlotRenderer::PlotRenderer(QObject *parent)
     : QwtPlotRenderer(parent)
 {
     const QString images = tr("Images");
-    m_imageFilters.insert(QStringLiteral("bmp"), QStringLiteral("Bitmap ") + images
-                                                     + QStringLiteral(" (*.bmp)"));
+    m_imageFilters.insert(QStringLiteral("bmp"),
+                          QStringLiteral("Bitmap ") + images + QStringLiteral(" (*.bmp)"));
     m_imageFilters.insert(QStringLiteral("gif"),
                           QStringLiteral("GIF ") + images + QStringLiteral(" (*.gif)"));
     m_imageFilters.insert(QStringLiteral("jpg"),
@@ -85,9 +85,9 @@ bool PlotRenderer::exportTo(QwtPlot *plot, const QString &documentName, const QS
         lastExportFolder() = documentInfo.path();
     }
 
-    QString fileName = Graphora::getSaveFileName(nullptr, tr("Export File Name"), proposal,
-                                                 filters.join(QStringLiteral(";;")),
-                                                 &selectedFilter);
+    QString fileName
+        = Graphora::getSaveFileName(nullptr, tr("Export File Name"), proposal,
+                                    filters.join(QStringLiteral(";;")), &selectedFilter);
     if (fileName.isEmpty())
         return false;
     lastExportFolder() = QFileInfo(fileName).absolutePath();

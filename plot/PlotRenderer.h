@@ -23,14 +23,12 @@ public:
 
     // Asks for a file and renders the plot into it. False when there is no
     // plot, the dialog was cancelled or nothing could be written.
-    bool exportTo(QwtPlot *plot, const QString &documentName, const QSizeF &sizeMM,
-                  int resolution);
+    bool exportTo(QwtPlot *plot, const QString &documentName, const QSizeF &sizeMM, int resolution);
 
     void renderCanvas(const QwtPlot *plot, QPainter *painter, const QRectF &canvasRect,
                       const QwtScaleMap *maps) const override;
 
-    virtual void renderLogo(const QwtPlot *plot, QPainter *painter,
-                            const QRectF &canvasRect) const;
+    virtual void renderLogo(const QwtPlot *plot, QPainter *painter, const QRectF &canvasRect) const;
     virtual QImage logoImage(int height) const;
 
 private:

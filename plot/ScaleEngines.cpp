@@ -49,8 +49,7 @@ BoundLogScaleEngine::BoundLogScaleEngine(double floor, double ceiling)
 
 BoundLogScaleEngine::~BoundLogScaleEngine() = default;
 
-void BoundLogScaleEngine::autoScale(int maxNumSteps, double &x1, double &x2,
-                                    double &stepSize) const
+void BoundLogScaleEngine::autoScale(int maxNumSteps, double &x1, double &x2, double &stepSize) const
 {
     clampInterval(m_floor, m_ceiling, x1, x2);
     QwtLogScaleEngine::autoScale(maxNumSteps, x1, x2, stepSize);

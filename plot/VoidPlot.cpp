@@ -115,8 +115,8 @@ VoidPlot::VoidPlot(QWidget *parent)
     m_markerLabel.setFont(axisFont(QwtAxis::YLeft));
     m_markerLabel.setBackgroundBrush(QBrush(PlotDefault::MarkerLabelBgColor));
     // The wide border in the background colour pads the text.
-    m_markerLabel.setBorderPen(QPen(PlotDefault::MarkerLabelBgColor, 10.0, Qt::SolidLine,
-                                    Qt::SquareCap, Qt::BevelJoin));
+    m_markerLabel.setBorderPen(
+        QPen(PlotDefault::MarkerLabelBgColor, 10.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     m_markerLabel.setBorderRadius(3.0);
     m_markerLabel.setRenderFlags(Qt::AlignLeft);
 
@@ -194,11 +194,17 @@ void VoidPlot::initializeOptions()
 
 // Empty hooks: the plots that hold data fill them.
 
-void VoidPlot::reset(bool) { }
+void VoidPlot::reset(bool)
+{
+}
 
-void VoidPlot::initializeData() { }
+void VoidPlot::initializeData()
+{
+}
 
-void VoidPlot::updateData() { }
+void VoidPlot::updateData()
+{
+}
 
 int VoidPlot::rtti() const
 {
@@ -210,17 +216,29 @@ QString VoidPlot::plotName() const
     return {};
 }
 
-void VoidPlot::onMouseLeftClicked(QMouseEvent *) { }
+void VoidPlot::onMouseLeftClicked(QMouseEvent *)
+{
+}
 
-void VoidPlot::shiftMarkers(VoidPlot::ShiftDirection) { }
+void VoidPlot::shiftMarkers(VoidPlot::ShiftDirection)
+{
+}
 
-void VoidPlot::setCustomScaleDialogHelper(QWidget *) { }
+void VoidPlot::setCustomScaleDialogHelper(QWidget *)
+{
+}
 
-void VoidPlot::setPlotSettingDialogHelper(QWidget *) { }
+void VoidPlot::setPlotSettingDialogHelper(QWidget *)
+{
+}
 
-void VoidPlot::updatePeakLabels(const PeakLabelFormat &) { }
+void VoidPlot::updatePeakLabels(const PeakLabelFormat &)
+{
+}
 
-void VoidPlot::appendContextMenu(QMenu &) { }
+void VoidPlot::appendContextMenu(QMenu &)
+{
+}
 
 QString VoidPlot::axisValueText(int, double value) const
 {

@@ -65,8 +65,8 @@ void VoidPlot::createActions()
          QT_TRANSLATE_NOOP("VoidPlot", "Edit custom scale")},
         {DragZoomItem, &VoidPlot::m_dragZoomAct, "dragZoomAct",
          QT_TRANSLATE_NOOP("VoidPlot", "Enable Drag-zoom"), nullptr,
-         QT_TRANSLATE_NOOP("VoidPlot",
-                           "Enable/disable drag-zoom. Box-zoom will be off if drag-zoom is enabled")},
+         QT_TRANSLATE_NOOP(
+             "VoidPlot", "Enable/disable drag-zoom. Box-zoom will be off if drag-zoom is enabled")},
         {PeakLabelItem, &VoidPlot::m_peakLabelAct, "peakLabelAct",
          QT_TRANSLATE_NOOP("VoidPlot", "Show Peak Labels"), nullptr, nullptr},
         {AutoScrollItem, &VoidPlot::m_autoScrollAct, "autoScrollAct",
@@ -188,8 +188,8 @@ void VoidPlot::createContextMenu(QContextMenuEvent *event)
     }
 
     if (items & (PlotImgToClipboardItem | TextDataToClipboardItem)) {
-        QMenu *clipboardMenu =
-            menu.addMenu(QIcon(QStringLiteral(":/images/clipboard.png")), tr("Copy to Clipboard"));
+        QMenu *clipboardMenu = menu.addMenu(QIcon(QStringLiteral(":/images/clipboard.png")),
+                                            tr("Copy to Clipboard"));
         clipboardMenu->setObjectName(QStringLiteral("copyToClipboardMenu"));
         if (items & PlotImgToClipboardItem)
             clipboardMenu->addAction(m_plotImgToClipboardAct);
@@ -197,7 +197,8 @@ void VoidPlot::createContextMenu(QContextMenuEvent *event)
             clipboardMenu->addAction(m_textDataToClipboardAct);
     }
     if (items & (PlotImgToFileItem | TextDataToFileItem)) {
-        QMenu *fileMenu = menu.addMenu(QIcon(QStringLiteral(":/images/file.png")), tr("Export to File"));
+        QMenu *fileMenu
+            = menu.addMenu(QIcon(QStringLiteral(":/images/file.png")), tr("Export to File"));
         fileMenu->setObjectName(QStringLiteral("exportToFileMenu"));
         if (items & PlotImgToFileItem)
             fileMenu->addAction(m_plotImgToFileAct);

@@ -35,8 +35,7 @@ void replaceSymbolStyle(QwtPlotMarker *marker, QwtSymbol::Style style)
 }
 
 // Compared as integers: an arbitrary integer need not be a value of the enum.
-template<typename Key>
-bool isKeyOf(const QMap<Key, QString> &map, int value)
+template<typename Key> bool isKeyOf(const QMap<Key, QString> &map, int value)
 {
     const QList<Key> keys = map.keys();
     return std::any_of(keys.cbegin(), keys.cend(), [value](Key key) { return int(key) == value; });
@@ -261,8 +260,7 @@ Qt::AlignmentFlag VoidPlot::markerLabelAlignment() const
 
 void VoidPlot::setMarkerLabelAlignment(int alignment)
 {
-    if (!isKeyOf(Graphora::MarkerLabelAlignments, alignment)
-        || alignment == m_markerLabelAlignment)
+    if (!isKeyOf(Graphora::MarkerLabelAlignments, alignment) || alignment == m_markerLabelAlignment)
         return;
     m_markerLabelAlignment = alignment;
     Q_EMIT markerLabelAlignmentChanged(alignment);
@@ -277,8 +275,7 @@ Graphora::MarkerLabelSortOption VoidPlot::markerLabelSortOption() const
 
 void VoidPlot::setMarkerLabelSortOption(int option)
 {
-    if (!isKeyOf(Graphora::MarkerLabelSortOptions, option)
-        || option == m_markerLabelSortOption)
+    if (!isKeyOf(Graphora::MarkerLabelSortOptions, option) || option == m_markerLabelSortOption)
         return;
     m_markerLabelSortOption = option;
     Q_EMIT markerLabelSortOptionChanged(option);

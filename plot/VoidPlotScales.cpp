@@ -32,23 +32,35 @@ void VoidPlot::zoomFullScale()
 
 // Saved custom scales come with the custom-scale store; without one there is
 // nothing to offer or to save yet.
-void VoidPlot::editCustomScale() { }
+void VoidPlot::editCustomScale()
+{
+}
 
 void VoidPlot::loadCustomScaleMenu(QMenu &)
 {
     createCustomScaleSettings();
 }
 
-void VoidPlot::createCustomScaleSettings() { }
+void VoidPlot::createCustomScaleSettings()
+{
+}
 
-void VoidPlot::customScalePostProcess() { }
+void VoidPlot::customScalePostProcess()
+{
+}
 
 // The settings exchange comes with the plot settings dialog.
-void VoidPlot::editPlotSetting() { }
+void VoidPlot::editPlotSetting()
+{
+}
 
-void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &) { }
+void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &)
+{
+}
 
-void VoidPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &) { }
+void VoidPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &)
+{
+}
 
 void VoidPlot::setAxisLogScaleEngine(int axis)
 {

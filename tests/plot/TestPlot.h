@@ -11,7 +11,6 @@
 class TestPlot : public VoidPlot
 {
 public:
-    using VoidPlot::VoidPlot;
     using VoidPlot::contextMenuItems;
     using VoidPlot::createMarker;
     using VoidPlot::customPlotOptions;
@@ -25,6 +24,7 @@ public:
     using VoidPlot::setMarkerAttrs;
     using VoidPlot::setMarkerColor;
     using VoidPlot::setMarkerWidth;
+    using VoidPlot::VoidPlot;
 
     QwtPlotMarker *dataMarker() const { return m_dataMarker; }
     QList<QwtPlotMarker *> &seriesMarkers() { return m_seriesMarkers; }

@@ -86,9 +86,10 @@ namespace {
 // One setting per row of writtenKeys, by row name.
 const QHash<QString, std::function<void(PlotAttributes &)>> &settings()
 {
-    static const QHash<QString, std::function<void(PlotAttributes &)>> table{
+    static const QHash<QString, std::function<void(PlotAttributes &)>> table {
         {"title text", [](PlotAttributes &a) { a.plotTitle.setText(QStringLiteral("Leak")); }},
-        {"title colour", [](PlotAttributes &a) { a.plotTitle.setColor(QColor(0xff, 0, 0x80, 10)); }},
+        {"title colour",
+         [](PlotAttributes &a) { a.plotTitle.setColor(QColor(0xff, 0, 0x80, 10)); }},
         {"canvas", [](PlotAttributes &a) { a.canvasColor = QColor(0xab, 0xcd, 0xef); }},
         {"major grid", [](PlotAttributes &a) { a.majorGridColor = Qt::black; }},
         {"minor grid", [](PlotAttributes &a) { a.minorGridColor = Qt::white; }},
@@ -127,7 +128,7 @@ const QHash<QString, std::function<void(PlotAttributes &)>> &settings()
 void TestPlotAttributes::writtenKeys_data()
 {
     QTest::addColumn<QByteArray>("expected");
-    const QList<QPair<const char *, const char *>> rows{
+    const QList<QPair<const char *, const char *>> rows {
         {"title text", R"({"plotTitleText":"Leak"})"},
         {"title colour", R"({"plotTitleColor":"#ff0080"})"},
         {"canvas", R"({"canvasColor":"#abcdef"})"},
@@ -172,7 +173,8 @@ void TestPlotAttributes::writtenKeys()
     setting(attrs);
     QJsonObject json;
     attrs.toJson(json);
-    QCOMPARE(QJsonDocument(json).toJson(QJsonDocument::Compact), QJsonDocument(parse(expected.constData())).toJson(QJsonDocument::Compact));
+    QCOMPARE(QJsonDocument(json).toJson(QJsonDocument::Compact),
+             QJsonDocument(parse(expected.constData())).toJson(QJsonDocument::Compact));
 }
 
 void TestPlotAttributes::roundTrip()
@@ -254,7 +256,7 @@ void TestPlotAttributes::roundTrip()
 
 void TestPlotAttributes::callerKeysStayAndNotSetLeavesKeys()
 {
-    QJsonObject json{{"viewName", "mine"}, {"penWidth", 7}};
+    QJsonObject json {{"viewName", "mine"}, {"penWidth", 7}};
     PlotAttributes().toJson(json);
     QCOMPARE(json.value("viewName").toString(), QStringLiteral("mine"));
     QCOMPARE(json.value("penWidth").toInt(), 7);
@@ -269,51 +271,62 @@ void TestPlotAttributes::readValues_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("legacy title") << QByteArray(R"({"plotTitle":"Old"})") << "title" << QVariant("Old");
-    QTest::newRow("new title wins") << QByteArray(R"({"plotTitleText":"New","plotTitle":"Old"})")
-                                    << "title" << QVariant("New");
+    QTest::newRow("legacy title") << QByteArray(R"({"plotTitle":"Old"})") << "title"
+                                  << QVariant("Old");
+    QTest::newRow("new title wins")
+        << QByteArray(R"({"plotTitleText":"New","plotTitle":"Old"})") << "title" << QVariant("New");
     QTest::newRow("empty new title still wins")
         << QByteArray(R"({"plotTitleText":"","plotTitle":"Old"})") << "title" << QVariant("Start");
-    QTest::newRow("markerHidden 1") << QByteArray(R"({"markerHidden":1})") << "markerVisible" << QVariant(0);
-    QTest::newRow("markerHidden 0") << QByteArray(R"({"markerHidden":0})") << "markerVisible" << QVariant(1);
-    QTest::newRow("markerHidden bool") << QByteArray(R"({"markerHidden":true})") << "markerVisible" << QVariant(1);
+    QTest::newRow("markerHidden 1")
+        << QByteArray(R"({"markerHidden":1})") << "markerVisible" << QVariant(0);
+    QTest::newRow("markerHidden 0")
+        << QByteArray(R"({"markerHidden":0})") << "markerVisible" << QVariant(1);
+    QTest::newRow("markerHidden bool")
+        << QByteArray(R"({"markerHidden":true})") << "markerVisible" << QVariant(1);
     QTest::newRow("markerVisible wins")
         << QByteArray(R"({"markerVisible":0,"markerHidden":0})") << "markerVisible" << QVariant(0);
     QTest::newRow("markerVisible missing") << QByteArray("{}") << "markerVisible" << QVariant(1);
-    QTest::newRow("markerLabelHidden") << QByteArray(R"({"markerLabelHidden":1})")
-                                       << "markerLabelVisible" << QVariant(0);
-    QTest::newRow("penWidth fraction") << QByteArray(R"({"penWidth":2.5})") << "penWidth" << QVariant(0);
-    QTest::newRow("penWidth text") << QByteArray(R"({"penWidth":"3"})") << "penWidth" << QVariant(0);
-    QTest::newRow("penWidth too big") << QByteArray(R"({"penWidth":3000000000})") << "penWidth" << QVariant(0);
+    QTest::newRow("markerLabelHidden")
+        << QByteArray(R"({"markerLabelHidden":1})") << "markerLabelVisible" << QVariant(0);
+    QTest::newRow("penWidth fraction")
+        << QByteArray(R"({"penWidth":2.5})") << "penWidth" << QVariant(0);
+    QTest::newRow("penWidth text")
+        << QByteArray(R"({"penWidth":"3"})") << "penWidth" << QVariant(0);
+    QTest::newRow("penWidth too big")
+        << QByteArray(R"({"penWidth":3000000000})") << "penWidth" << QVariant(0);
     QTest::newRow("penWidth missing resets") << QByteArray("{}") << "penWidth" << QVariant(0);
     QTest::newRow("timeFormat") << QByteArray(R"({"timeFormat":2})") << "timeFormat" << QVariant(2);
     QTest::newRow("timeFormat missing resets") << QByteArray("{}") << "timeFormat" << QVariant(-1);
-    QTest::newRow("rotation 120 ignored") << QByteArray(R"({"peakLabelTextRotation":120})")
-                                          << "peakRotation" << QVariant(10);
-    QTest::newRow("rotation -91 ignored") << QByteArray(R"({"peakLabelTextRotation":-91})")
-                                          << "peakRotation" << QVariant(10);
-    QTest::newRow("rotation 90 taken") << QByteArray(R"({"peakLabelTextRotation":90})")
-                                       << "peakRotation" << QVariant(90);
-    QTest::newRow("rotation -90 taken") << QByteArray(R"({"peakLabelTextRotation":-90})")
-                                        << "peakRotation" << QVariant(-90);
-    QTest::newRow("canvas colour no colour") << QByteArray(R"({"canvasColor":"nocolour"})")
-                                             << "canvasValid" << QVariant(false);
-    QTest::newRow("canvas colour empty") << QByteArray(R"({"canvasColor":""})")
-                                         << "canvasValid" << QVariant(true);
+    QTest::newRow("rotation 120 ignored")
+        << QByteArray(R"({"peakLabelTextRotation":120})") << "peakRotation" << QVariant(10);
+    QTest::newRow("rotation -91 ignored")
+        << QByteArray(R"({"peakLabelTextRotation":-91})") << "peakRotation" << QVariant(10);
+    QTest::newRow("rotation 90 taken")
+        << QByteArray(R"({"peakLabelTextRotation":90})") << "peakRotation" << QVariant(90);
+    QTest::newRow("rotation -90 taken")
+        << QByteArray(R"({"peakLabelTextRotation":-90})") << "peakRotation" << QVariant(-90);
+    QTest::newRow("canvas colour no colour")
+        << QByteArray(R"({"canvasColor":"nocolour"})") << "canvasValid" << QVariant(false);
+    QTest::newRow("canvas colour empty")
+        << QByteArray(R"({"canvasColor":""})") << "canvasValid" << QVariant(true);
     QTest::newRow("title colour no colour") << QByteArray(R"({"plotTitleColor":"nocolour"})")
                                             << "titleColor" << QVariant(QColor(Qt::blue));
-    QTest::newRow("title colour by name") << QByteArray(R"({"plotTitleColor":"red"})")
-                                          << "titleColor" << QVariant(QColor(Qt::red));
+    QTest::newRow("title colour by name")
+        << QByteArray(R"({"plotTitleColor":"red"})") << "titleColor" << QVariant(QColor(Qt::red));
     QTest::newRow("legacy x title wins")
-        << QByteArray(R"({"xAxisTitle":"Old x","xBottomTitleText":"New x"})") << "xTitle" << QVariant("Old x");
+        << QByteArray(R"({"xAxisTitle":"Old x","xBottomTitleText":"New x"})") << "xTitle"
+        << QVariant("Old x");
     QTest::newRow("x title missing empties") << QByteArray("{}") << "xTitle" << QVariant("");
-    QTest::newRow("legacy y colour") << QByteArray(R"({"yAxisTitleColor":"#00ff00","yLeftTitleColor":"#0000ff"})")
-                                     << "yLeftColor" << QVariant(QColor(Qt::green));
-    QTest::newRow("y right has no legacy key") << QByteArray(R"({"yAxisTitle":"y"})")
-                                               << "yRightTitle" << QVariant("");
-    QTest::newRow("legacy sort option") << QByteArray(R"({"markerSortingOption":1,"markerLabelSortOption":0})")
-                                        << "sortOption" << QVariant(1);
-    QTest::newRow("tick rotation missing resets") << QByteArray("{}") << "tickRotation" << QVariant(INT_MIN);
+    QTest::newRow("legacy y colour")
+        << QByteArray(R"({"yAxisTitleColor":"#00ff00","yLeftTitleColor":"#0000ff"})")
+        << "yLeftColor" << QVariant(QColor(Qt::green));
+    QTest::newRow("y right has no legacy key")
+        << QByteArray(R"({"yAxisTitle":"y"})") << "yRightTitle" << QVariant("");
+    QTest::newRow("legacy sort option")
+        << QByteArray(R"({"markerSortingOption":1,"markerLabelSortOption":0})") << "sortOption"
+        << QVariant(1);
+    QTest::newRow("tick rotation missing resets")
+        << QByteArray("{}") << "tickRotation" << QVariant(INT_MIN);
 }
 
 void TestPlotAttributes::readValues()
@@ -334,7 +347,7 @@ void TestPlotAttributes::readValues()
     attrs.xBottomTickLabel.rotation = 30;
     attrs.fromJson(parse(json.constData()));
 
-    const QHash<QString, QVariant> actual{
+    const QHash<QString, QVariant> actual {
         {"title", attrs.plotTitle.text()},
         {"markerVisible", attrs.markerVisible},
         {"markerLabelVisible", attrs.markerLabelVisible},
@@ -356,7 +369,8 @@ void TestPlotAttributes::readValues()
 void TestPlotAttributes::titleTextIsPlainText()
 {
     PlotAttributes attrs;
-    attrs.fromJson(parse(R"({"plotTitleText":"<b>Ar</b> & N<sub>2</sub>","xBottomTitleText":"<i>m/z</i>"})"));
+    attrs.fromJson(
+        parse(R"({"plotTitleText":"<b>Ar</b> & N<sub>2</sub>","xBottomTitleText":"<i>m/z</i>"})"));
     // Markup from a file is shown as written, not interpreted.
     QwtText expected(QStringLiteral("<b>Ar</b> & N<sub>2</sub>"), QwtText::PlainText);
     expected.setFont(attrs.plotTitle.font());
@@ -489,17 +503,18 @@ void TestPlotAttributes::fontTextWithExtraFields()
     QCOMPARE(Graphora::fontFromText(QStringLiteral("garbage,,")), QFont());
 
     PlotAttributes attrs;
-    attrs.fromJson(QJsonObject{{"markerLabelFont", newer}});
+    attrs.fromJson(QJsonObject {{"markerLabelFont", newer}});
     QCOMPARE(attrs.markerLabelFormat.font.pointSize(), 17);
 }
 
 void TestPlotAttributes::defaultsAndMaps()
 {
     QCOMPARE(Graphora::MarkerLabelAlignments.keys(),
-             (QList<Qt::AlignmentFlag>{Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter}));
+             (QList<Qt::AlignmentFlag> {Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom,
+                                        Qt::AlignVCenter}));
     QCOMPARE(Graphora::MarkerLabelAlignments.values(),
-             (QStringList{"Trailing", "Top", "Bottom", "Middle"}));
-    QCOMPARE(Graphora::MarkerLabelSortOptions.values(), (QStringList{"Default", "By Value"}));
+             (QStringList {"Trailing", "Top", "Bottom", "Middle"}));
+    QCOMPARE(Graphora::MarkerLabelSortOptions.values(), (QStringList {"Default", "By Value"}));
     QCOMPARE(PlotDefault::SelectionMarkerLabelBgColor.alpha(), 50);
     QCOMPARE(PlotDefault::DarkMode::BarColorTransparent.alpha(), 150);
     QCOMPARE(PlotDefault::MarkerLabelColor, QColor(0x40, 0x40, 0x40));
@@ -507,11 +522,11 @@ void TestPlotAttributes::defaultsAndMaps()
     QCOMPARE(PlotDefault::CanvasBackground.name(), QStringLiteral("#fdfdfd"));
     QCOMPARE(PlotDefault::Export::SizeMM, QSizeF(300.0, 200.0));
     QCOMPARE(PlotDefault::HTML::SquareChar, QStringLiteral("&#9632;"));
-    for (const char *path : {":/images/full-scale.png", ":/images/edit.png", ":/images/clipboard.png",
-                             ":/images/file.png", ":/images/categorize-black.png",
-                             ":/images/xy-coordinate-black.png", ":/images/abc-black.png",
-                             ":/images/square-outline.png", ":/images/info-dimgray.png",
-                             ":images/KVB-logo-black.png"})
+    for (const char *path :
+         {":/images/full-scale.png", ":/images/edit.png", ":/images/clipboard.png",
+          ":/images/file.png", ":/images/categorize-black.png", ":/images/xy-coordinate-black.png",
+          ":/images/abc-black.png", ":/images/square-outline.png", ":/images/info-dimgray.png",
+          ":images/KVB-logo-black.png"})
         QVERIFY2(!QImage(QString::fromLatin1(path)).isNull(), path);
 }
 

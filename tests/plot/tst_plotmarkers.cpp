@@ -34,9 +34,12 @@ void TestPlotMarkers::createMarker_data()
     QTest::addColumn<int>("expectedAlpha");
     QTest::newRow("vertical") << QColor(Qt::red) << 2 << int(QwtPlotMarker::VLine) << 255;
     QTest::newRow("cross") << QColor(Qt::red) << 3 << int(QwtPlotMarker::Cross) << 255;
-    QTest::newRow("unknown style, no line") << QColor(Qt::red) << 7 << int(QwtPlotMarker::NoLine) << 255;
-    QTest::newRow("transparent made opaque") << QColor(0, 0, 255, 0) << 1 << int(QwtPlotMarker::HLine) << 255;
-    QTest::newRow("half transparent kept") << QColor(0, 0, 255, 100) << 1 << int(QwtPlotMarker::HLine) << 100;
+    QTest::newRow("unknown style, no line")
+        << QColor(Qt::red) << 7 << int(QwtPlotMarker::NoLine) << 255;
+    QTest::newRow("transparent made opaque")
+        << QColor(0, 0, 255, 0) << 1 << int(QwtPlotMarker::HLine) << 255;
+    QTest::newRow("half transparent kept")
+        << QColor(0, 0, 255, 100) << 1 << int(QwtPlotMarker::HLine) << 100;
 }
 
 void TestPlotMarkers::createMarker()
@@ -85,7 +88,8 @@ void TestPlotMarkers::deleteMarkers()
     QCOMPARE(plot.seriesMarkers().size(), 3);
     plot.deleteSeriesMarker(1);
     QCOMPARE(plot.seriesMarkers().size(), 2);
-    QCOMPARE(plot.itemList(QwtPlotItem::Rtti_PlotMarker).size(), 3); // two series markers, the data marker
+    QCOMPARE(plot.itemList(QwtPlotItem::Rtti_PlotMarker).size(),
+             3); // two series markers, the data marker
 
     plot.dataMarker()->show();
     plot.deleteSeriesMarkers();
@@ -102,13 +106,15 @@ void TestPlotMarkers::markerAttrs()
     TestPlot plot;
     QwtPlotMarker *marker = plot.createMarker(Qt::red, 1, true, 2);
     marker->setLabel(QwtText(QStringLiteral("1.0e-9")));
-    plot.setMarkerAttrs(marker, VoidPlot::MarkerShow | VoidPlot::MarkerLineHide | VoidPlot::MarkerSymbolHide);
+    plot.setMarkerAttrs(
+        marker, VoidPlot::MarkerShow | VoidPlot::MarkerLineHide | VoidPlot::MarkerSymbolHide);
     QVERIFY(marker->isVisible());
     QCOMPARE(marker->linePen().color().alpha(), 0);
     QCOMPARE(marker->symbol()->style(), QwtSymbol::NoSymbol);
     QCOMPARE(marker->symbol()->size(), QSize(8, 8));
-    plot.setMarkerAttrs(marker, VoidPlot::MarkerHide | VoidPlot::MarkerShow | VoidPlot::MarkerLineShow
-                                    | VoidPlot::MarkerSymbolShow | VoidPlot::MarkerLabelClear);
+    plot.setMarkerAttrs(marker,
+                        VoidPlot::MarkerHide | VoidPlot::MarkerShow | VoidPlot::MarkerLineShow
+                            | VoidPlot::MarkerSymbolShow | VoidPlot::MarkerLabelClear);
     QVERIFY(!marker->isVisible()); // hide wins over show
     QCOMPARE(marker->linePen().color(), QColor(Qt::red));
     QCOMPARE(marker->symbol()->style(), QwtSymbol::Ellipse);
@@ -236,8 +242,9 @@ void TestPlotMarkers::choiceSetters()
     QFETCH(int, value);
     QFETCH(int, emits);
     TestPlot plot;
-    QSignalSpy spy(&plot, alignment ? &VoidPlot::markerLabelAlignmentChanged
-                                    : &VoidPlot::markerLabelSortOptionChanged);
+    QSignalSpy spy(&plot,
+                   alignment ? &VoidPlot::markerLabelAlignmentChanged
+                             : &VoidPlot::markerLabelSortOptionChanged);
     for (int i = 0; i < 2; ++i) {
         if (alignment)
             plot.setMarkerLabelAlignment(value);
@@ -247,7 +254,8 @@ void TestPlotMarkers::choiceSetters()
     QCOMPARE(spy.count(), emits);
     if (emits)
         QCOMPARE(spy.at(0).at(0).toInt(), value);
-    const int current = alignment ? int(plot.markerLabelAlignment()) : int(plot.markerLabelSortOption());
+    const int current
+        = alignment ? int(plot.markerLabelAlignment()) : int(plot.markerLabelSortOption());
     QCOMPARE(current, emits ? value : (alignment ? int(Qt::AlignTop) : 0));
 }
 

@@ -49,7 +49,7 @@ QSize pixelSize(const QSizeF &sizeMM, int resolution)
 void addCurve(VoidPlot &plot)
 {
     auto *curve = new QwtPlotCurve(QStringLiteral("Ar"));
-    curve->setSamples(QVector<double>{1, 2, 3, 4}, QVector<double>{1e-9, 4e-9, 2e-9, 3e-9});
+    curve->setSamples(QVector<double> {1, 2, 3, 4}, QVector<double> {1e-9, 4e-9, 2e-9, 3e-9});
     curve->attach(&plot);
     plot.setAxisScale(QwtAxis::YLeft, 0, 5e-9);
     plot.setAxisScale(QwtAxis::XBottom, 0, 5);
@@ -85,13 +85,13 @@ void TestPlotRenderer::offeredFormats()
     QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(100, 50), 96));
     QCOMPARE(dialog.calls, 1);
 
-    QStringList expected{"PDF Documents (*.pdf)", "SVG Documents (*.svg)"};
+    QStringList expected {"PDF Documents (*.pdf)", "SVG Documents (*.svg)"};
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    const QList<QPair<QByteArray, QString>> known{{"bmp", "Bitmap Images (*.bmp)"},
-                                                  {"gif", "GIF Images (*.gif)"},
-                                                  {"jpg", "JPEG Images (*.jpg;*.jpeg)"},
-                                                  {"png", "PNG Images (*.png)"},
-                                                  {"tif", "TIFF Images (*.tif;*.tiff)"}};
+    const QList<QPair<QByteArray, QString>> known {{"bmp", "Bitmap Images (*.bmp)"},
+                                                   {"gif", "GIF Images (*.gif)"},
+                                                   {"jpg", "JPEG Images (*.jpg;*.jpeg)"},
+                                                   {"png", "PNG Images (*.png)"},
+                                                   {"tif", "TIFF Images (*.tif;*.tiff)"}};
     for (const QByteArray &format : writable) {
         for (const auto &[extension, filter] : known) {
             if (format == extension)
@@ -154,8 +154,12 @@ void TestPlotRenderer::unknownSuffixGetsFilterExtension_data()
     QTest::addColumn<QString>("written");
     QTest::newRow("no suffix, proposed filter") << "plot" << QString() << "plot.png";
     QTest::newRow("unknown suffix") << "plot.xyz" << QString() << "plot.xyz.png";
-    QTest::newRow("user picked PDF") << "report" << "PDF Documents (*.pdf)" << "report.pdf";
-    QTest::newRow("known suffix wins over filter") << "plot.svg" << "PDF Documents (*.pdf)" << "plot.svg";
+    QTest::newRow("user picked PDF") << "report"
+                                     << "PDF Documents (*.pdf)"
+                                     << "report.pdf";
+    QTest::newRow("known suffix wins over filter") << "plot.svg"
+                                                   << "PDF Documents (*.pdf)"
+                                                   << "plot.svg";
 }
 
 void TestPlotRenderer::unknownSuffixGetsFilterExtension()
@@ -172,7 +176,7 @@ void TestPlotRenderer::unknownSuffixGetsFilterExtension()
     PlotRenderer renderer;
     QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
     QVERIFY(QFileInfo(dir.filePath(written)).size() > 0);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {written});
 }
 
 void TestPlotRenderer::failedWriteIsFailure()
@@ -221,7 +225,8 @@ void TestPlotRenderer::plotActionExportsFullSize()
     dialog.install();
     TestPlot plot;
     addCurve(plot);
-    const QList<QAction *> actions = plot.findChildren<QAction *>(QStringLiteral("plotImgToFileAct"));
+    const QList<QAction *> actions
+        = plot.findChildren<QAction *>(QStringLiteral("plotImgToFileAct"));
     QCOMPARE(actions.size(), 1);
     actions.first()->trigger();
     QCOMPARE(dialog.calls, 1);
@@ -267,7 +272,8 @@ void TestPlotRenderer::logoImageAndInvalidPainter()
     QCOMPARE(logo.height(), 40);
     QCOMPARE(logo.width(), source.width() * 40 / source.height());
 
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid painter or paintEngine.*renderLogo"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("Invalid painter or paintEngine.*renderLogo"));
     renderer.renderLogo(nullptr, nullptr, QRectF(0, 0, 10, 10));
 }
 

@@ -32,11 +32,12 @@ QPair<double, double> range(const QwtPlot &plot, int axis)
     return {division.lowerBound(), division.upperBound()};
 }
 
-void rightDrag(TestPlot &plot, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void rightDrag(TestPlot &plot, QPoint from, QPoint to,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *canvas = plot.canvas();
-    QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(QPointF(from)), Qt::RightButton,
-                      Qt::RightButton, modifiers);
+    QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(QPointF(from)),
+                      Qt::RightButton, Qt::RightButton, modifiers);
     QCoreApplication::sendEvent(canvas, &press);
     QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
                      Qt::RightButton, modifiers);

@@ -28,7 +28,8 @@ void TestScaleEngines::boundLinear_data()
     QTest::newRow("both clamped") << 0.0 << 10.0 << -5.0 << 20.0 << 0.0 << 10.0;
     QTest::newRow("inside") << 0.0 << 10.0 << 2.0 << 8.0 << 2.0 << 8.0;
     QTest::newRow("above ceiling, as they are") << -100.0 << 3.0 << 5.0 << 8.0 << 5.0 << 3.0;
-    QTest::newRow("defaults") << -2147483648.0 << 1.7976931348623157e308 << -5.0 << 20.0 << -5.0 << 20.0;
+    QTest::newRow("defaults") << -2147483648.0 << 1.7976931348623157e308 << -5.0 << 20.0 << -5.0
+                              << 20.0;
 }
 
 void TestScaleEngines::boundLinear()

@@ -25,7 +25,8 @@ QString describeMenu(const QMenu *menu)
         if (action->isSeparator())
             entries << QStringLiteral("-");
         else if (action->menu())
-            entries << action->text() + QLatin1Char('{') + describeMenu(action->menu()) + QLatin1Char('}');
+            entries << action->text() + QLatin1Char('{') + describeMenu(action->menu())
+                    + QLatin1Char('}');
         else
             entries << action->text();
     }
@@ -87,7 +88,8 @@ void TestVoidPlot::newPlot()
     QCOMPARE(plot.minimumHeight(), 1);
     QCOMPARE(plot.canvasBackground().color(), PlotDefault::CanvasBackground);
     QCOMPARE(plot.chartColor(), PlotDefault::ChartColor);
-    QVERIFY(dynamic_cast<const PositiveLinearScaleEngine *>(plot.axisScaleEngine(QwtAxis::XBottom)));
+    QVERIFY(
+        dynamic_cast<const PositiveLinearScaleEngine *>(plot.axisScaleEngine(QwtAxis::XBottom)));
     plot.updateAxes();
     QCOMPARE(plot.axisScaleDiv(QwtAxis::YLeft).lowerBound(), 1e-20);
     QCOMPARE(plot.axisScaleDiv(QwtAxis::YLeft).upperBound(), 1e-5);
@@ -111,9 +113,10 @@ void TestVoidPlot::newPlot()
     for (const QAction *action : plot.findChildren<QAction *>())
         actions << action->objectName();
     actions.sort();
-    QCOMPARE(actions, (QStringList{"customPlotAct", "dragZoomAct", "editCustomScaleAct", "fullZoomAct",
-                                   "logScaleAct", "plotImgToClipboardAct", "plotImgToFileAct",
-                                   "textDataToClipboardAct", "textDataToFileAct"}));
+    QCOMPARE(actions,
+             (QStringList {"customPlotAct", "dragZoomAct", "editCustomScaleAct", "fullZoomAct",
+                           "logScaleAct", "plotImgToClipboardAct", "plotImgToFileAct",
+                           "textDataToClipboardAct", "textDataToFileAct"}));
 
     // Auto scroll is on, but reported only while its action exists.
     QVERIFY(!plot.isAutoScroll());
@@ -137,7 +140,8 @@ void TestVoidPlot::contextMenuEntries_data()
            "Show Peak Labels|Scroll Chart Automatically|-|Customize Plot...|-|"
            "Copy to Clipboard{Plot Image|Text Data}|Export to File{Plot Image...|Text Data...}";
     QTest::newRow("no scale items, no separator") << 0x8 << "Enable Drag-zoom|-";
-    QTest::newRow("no clipboard submenu") << (0x3ef & ~0x300)
+    QTest::newRow("no clipboard submenu")
+        << (0x3ef & ~0x300)
         << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
            "Customize Plot...|-|Export to File{Plot Image...|Text Data...}";
     QTest::newRow("one export entry") << 0x40 << "Export to File{Text Data...}";
@@ -352,8 +356,9 @@ void TestVoidPlot::leftClick()
     plot.resize(300, 200);
     QTest::mousePress(plot.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QCOMPARE(plot.mousePressPosition(), QPoint(50, 50));
-    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(release), plot.canvas()->mapToGlobal(QPointF(release)),
-                      Qt::LeftButton, Qt::NoButton, Qt::KeyboardModifiers(modifiers));
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(release),
+                      plot.canvas()->mapToGlobal(QPointF(release)), Qt::LeftButton, Qt::NoButton,
+                      Qt::KeyboardModifiers(modifiers));
     QCOMPARE(plot.isMouseLeftClicked(&event), click);
     QMouseEvent rightRelease(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50),
                              Qt::RightButton, Qt::NoButton, Qt::NoModifier);
@@ -365,12 +370,12 @@ void TestVoidPlot::markerKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QList<int>>("shifts");
-    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << QList<int>{0};
-    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << QList<int>{1};
-    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int>{2};
-    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int>{3};
-    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << int(Qt::ControlModifier) << QList<int>{};
-    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << QList<int>{};
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << QList<int> {0};
+    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << QList<int> {1};
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int> {2};
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int> {3};
+    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << int(Qt::ControlModifier) << QList<int> {};
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << QList<int> {};
 }
 
 void TestVoidPlot::markerKeys()
