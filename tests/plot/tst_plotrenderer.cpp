@@ -69,7 +69,7 @@ private Q_SLOTS:
     void exportFormats();
     void unknownSuffixGetsFilterExtension_data();
     void unknownSuffixGetsFilterExtension();
-    void failedWriteIsFailure();
+    void failedWriteIsFailure(); // and an older file survives it
     void remembersExportFolder();
     void plotActionExportsFullSize();
     void logoOnCanvasAndClipboard();
@@ -190,6 +190,24 @@ void TestPlotRenderer::failedWriteIsFailure()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the exported plot"));
     QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
     QVERIFY(!QFile::exists(dialog.fileName));
+
+    // Nothing rendered (an empty page): a failure, and an older file stays as it was.
+    dialog.fileName = dir.filePath(QStringLiteral("old.png"));
+    QFile old(dialog.fileName);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("previous export");
+    old.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wrote nothing"));
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(0, 0), 72));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("previous export"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"old.png"});
+    old.close();
+
+    // A good export replaces it.
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.read(4) == QByteArray("\x89PNG"));
 }
 
 void TestPlotRenderer::remembersExportFolder()
