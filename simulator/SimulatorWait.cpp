@@ -1,0 +1,95 @@
+#include "SimulatorWait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace sim {
+
+void delay(qint64 milliseconds)
+{
+    delay(milliseconds, {});
+}
+
+void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting)
+{
+    if (milliseconds <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    // The wake-up timer lets the loop sleep until the next event instead of
+    // spinning, yet returns to us at least once per slice.
+    QTimer wakeUp;
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    for (qint64 remaining = milliseconds; remaining > 0;
+         remaining = milliseconds - clock.elapsed()) {
+        if (keepWaiting && !keepWaiting())
+            return;
+        wakeUp.start(int(qMin<qint64>(remaining, 10)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+qint64 clampedDelay(double milliseconds)
+{
+    if (std::isnan(milliseconds) || milliseconds <= 0)
+        return 0;
+    if (milliseconds >= double(kMaxWaitMs))
+        return kMaxWaitMs;
+    return qint64(milliseconds);
+}
+
+qint32 toInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<qint32>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<qint32>::min();
+    return qint32(value);
+}
+
+QByteArray textReply(const QByteArray &text)
+{
+    return text + "\n\r";
+}
+
+QByteArray integerReply(double value)
+{
+    return textReply(QByteArray::number(toInt32(value)));
+}
+
+QByteArray realReply(double value)
+{
+    // Locale-free "%f": the point is always '.'.
+    return textReply(QByteArray::number(value, 'f', 6));
+}
+
+QByteArray int32Bytes(qint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray float32Bytes(float value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+int nextRandom()
+{
+    static std::minstd_rand engine; // default seed: the same sequence every run
+    return int(engine() & 0x7fffffff);
+}
+
+} // namespace sim

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "LineParser.h"
+#include "SimulatorProfile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+class QIODevice;
+class QTimer;
+
+namespace sim {
+
+class ScanRun;
+
+// One client connection of a simulator: the login, the line framing and the
+// whole simulated instrument state of that connection. Every value and text
+// starts from the profile's defaults with each new connection.
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Bits of the global status register, one per status subsystem.
+    enum GlobalStatus {
+        Remote_Communications = 0x001,
+        Filament = 0x002,
+        QMF = 0x004,
+        CEM = 0x008,
+        Auxiliary_IO = 0x010,
+        Detector = 0x020,
+        Power_Supply = 0x040,
+        Ionizer = 0x080,
+        Electronics = 0x100,
+        Pressure = 0x200
+    };
+    Q_ENUM(GlobalStatus)
+
+    Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server);
+    ~Worker() override;
+
+    QTcpSocket *socket() const { return m_socket; }
+    int loginState() const { return m_loginState; }
+
+    // A value the session does not hold reads as 0; reading adds nothing.
+    double value(const QString &name) const { return m_values.value(name); }
+    bool hasValue(const QString &name) const { return m_values.contains(name); }
+    QByteArray text(const QString &name) const { return m_texts.value(name); }
+    bool hasText(const QString &name) const { return m_texts.contains(name); }
+
+    // The client has gone: every wait of this session ends, its scans and
+    // timers stop. The server deletes the session once no handler of it runs.
+    void endSession();
+    bool isEnded() const { return m_ended; }
+    bool isBusy() const { return m_busyDepth > 0; }
+    // Deletes the session (and its socket) as soon as no handler of it runs.
+    void deleteWhenIdle();
+
+    void resetValues();
+
+private slots:
+    void onReadyRead();
+
+private:
+    friend class BusyGuard;
+    friend class ScanRun;
+
+    enum LoginState { Starting = 0, AwaitingName = 1, AwaitingPassword = 2, LoggedIn = 6 };
+
+    void handleLoginLine(const QByteArray &line);
+    bool handleLoggedInLine(const QByteArray &line);
+
+    void dispatch(const QByteArray &line, QIODevice *socket);
+    void logLine(const QByteArray &line);
+    void unknownCommand();
+
+    void handleQuery(const QString &name, const QString &argument, QIODevice *socket);
+    void handleStatus(const QString &name, const QString &argument, QIODevice *socket);
+    void handleSet(const QString &name, const QString &argument, QIODevice *socket);
+    void argumentError();
+
+    // Hand-overs to the HYV analyzer.
+    void handleHyvQuery(const QString &name, const QString &argument, QIODevice *socket);
+    void handleHyvSet(const QString &name, const QString &argument);
+
+    // Scans, readings and triggers.
+    void startScan(const QString &name, QIODevice *socket);
+    void routeScan(const QString &name);
+    void handleReading(const QString &name, int mass, QIODevice *socket);
+    void readSingleZ20(int mass, QIODevice *socket);
+    void readSingleV00(int mass, QIODevice *socket);
+    void softwareTrigger(const QString &name, int argument);
+    void onArmingTimeout();
+    QByteArray tuneResults() const;
+    void stopScans();
+
+    // Waits while the event loop runs; false when the session ended meanwhile.
+    bool wait(qint64 milliseconds);
+
+    void orBits(const QString &name, qint32 bits);
+    void clearBits(const QString &name, qint32 bits);
+    void write(QIODevice *socket, const QByteArray &bytes);
+
+    QPointer<QTcpSocket> m_socket;
+    QObject *m_server = nullptr;
+    SimulatorProfile &m_profile;
+    LineParser m_parser;
+    int m_loginState = Starting;
+    int m_loginAttempts = 1;
+    bool m_stopRequested = false;
+    QMap<QString, double> m_values;
+    QMap<QString, QByteArray> m_texts;
+
+    // Per session: one client's bytes never join another client's line, and a
+    // password is checked against the name this client typed.
+    QByteArray m_receiveBuffer;
+    bool m_discardingLongLine = false;
+    QByteArray m_enteredUserName;
+
+    int m_busyDepth = 0;
+    bool m_ended = false;
+    bool m_deleteWhenIdle = false;
+
+    // Scan state: at most one running scan, one immediate start pending, and
+    // any number of triggered starts.
+    ScanRun *m_scan = nullptr;
+    QTimer *m_immediateStart = nullptr;
+    QString m_immediateScanName;
+    QList<QTimer *> m_triggeredStarts;
+    QList<QTimer *> m_armingTimers;
+    qint64 m_triggerDelayOffset = 0;
+};
+
+// Bytes a client may send without a line end before they are thrown away.
+constexpr int kMaxLineLength = 64 * 1024;
+
+} // namespace sim
