@@ -72,7 +72,7 @@ void addShortCommands(CommandTable &t)
     t.add({"tp"}, 0, 1, 0, "S-QF-");
     t.add({"vf"}, 0, 150, 90, "S-QFB");
     t.add({"xa"}, 0, 10, 0, "SRQ--");
-    t.add(QStringList{"xv"} + indexedNames("xv", 5, 10), -1000000, 1000000, 0, "SRQ--");
+    t.add(QStringList {"xv"} + indexedNames("xv", 5, 10), -1000000, 1000000, 0, "SRQ--");
     t.add(indexedNames("xv", 1, 4), -1000000, 1000000, 100, "SRQ--");
 }
 
@@ -86,8 +86,8 @@ void addTreeCommands(CommandTable &t)
     t.add({"INITialize"}, 0, 2, 0, "S----");
     t.add({"BAUD:SERIAL"}, 0, 3, 0, "S-Q--");
     t.add({"BAUD:USB"}, 0, 3, 3, "S-Q--");
-    t.add({"ETHernet:IP", "ETHernet:LOGIN", "ETHernet:NAME", "ETHernet:GATEWAY",
-           "ETHernet:NETMASK", "ETHernet:DNS"},
+    t.add({"ETHernet:IP", "ETHernet:LOGIN", "ETHernet:NAME", "ETHernet:GATEWAY", "ETHernet:NETMASK",
+           "ETHernet:DNS"},
           0, 0, 0, "S-Q--");
     t.add({"ETHernet:PASSWORD", "CALIBRATE", "CALibration:SAVE", "CALibration:FACTORY:TUNE:LOAD",
            "QMF:TUNE:TABLE", "ELECtrometer:CALibrate", "DEGAS:START", "DEGAS:STOP",
@@ -154,17 +154,17 @@ void addTreeCommands(CommandTable &t)
     t.add({"PRESsure:SENSitivity:PARTIAL"}, 0, 10, 0.1, "SRQ--");
     t.add({"PRESsure:SENSitivity:TOTAL"}, 0, 100, 0.01, "SRQ--");
     t.add({"PRESsure:SENSitivity:TOTAL:OFFSET"}, -999999.9, 999999.9, 0, "SRQ--");
-    t.add(QStringList{"CIS:PARAMeter"} + indexedNames("CIS:PARAMeter", 5, 10), -0.000001,
-          1000000, 0, "SRQ--");
+    t.add(QStringList {"CIS:PARAMeter"} + indexedNames("CIS:PARAMeter", 5, 10), -0.000001, 1000000,
+          0, "SRQ--");
     t.add(indexedNames("CIS:PARAMeter", 1, 4), -0.000001, 1000000, 100, "SRQ--");
     t.add({"ELECtrometer:STATus"}, 0, 255, 0, "--Q--");
     t.add({"ELECtrometer:TEMPerature"}, -999, 999, 25, "-RQ--");
     t.add({"DEGAS:TIME"}, 1, 20, 3, "S-Q--");
-    t.add(QStringList{"STATUS:GLOBAL", "STATUS:CONDition", "STATUS:EVent"}
+    t.add(QStringList {"STATUS:GLOBAL", "STATUS:CONDition", "STATUS:EVent"}
               + indexedNames("STATUS:EVent", 0, 9) + indexedNames("STATUS:CONDition", 0, 9)
-              + QStringList{"RELAY:EVENT:CONDition", "GPIO:EVENT:CONDition"},
+              + QStringList {"RELAY:EVENT:CONDition", "GPIO:EVENT:CONDition"},
           0, 65535, 0, "--Q--");
-    t.add(QStringList{"STATUS:GLOBAL:SERVICEmask", "STATUS:EVent:ENable"}
+    t.add(QStringList {"STATUS:GLOBAL:SERVICEmask", "STATUS:EVent:ENable"}
               + indexedNames("STATUS:EVent:ENable", 0, 9),
           0, 65535, 0, "S-Q--");
     t.add({"VOUTput:MANual", "VOUTput:VALue"}, 0, 10, 5, "SRQ--");
@@ -257,8 +257,7 @@ void addHyvCommands(CommandTable &t)
 
 HyvPreset preset(const QList<int> &values, int heater = -1)
 {
-    static const QStringList names{"ZMOD", "ZCBP", "ZCRP", "ZCTP", "ZCBV",
-                                   "ZCSV", "ZCRG", "ZCIG"};
+    static const QStringList names {"ZMOD", "ZCBP", "ZCRP", "ZCTP", "ZCBV", "ZCSV", "ZCRG", "ZCIG"};
     HyvPreset result;
     for (int i = 0; i < names.size(); ++i)
         result.append({names.at(i), values.at(i)});
@@ -324,10 +323,10 @@ CommandVocabulary echolabVocabulary()
                             "ZPDF"};
     v.starDefaultCommands = {"di", "ds", "ri", "rs"};
     v.factoryTuneNames = {"QMF:RF:SLOPE", "QMF:RF:OFFSET", "QMF:DC:SLOPE", "QMF:DC:OFFSET"};
-    v.statusCommands = {"STATUS:GLOBAL",         "STATUS:GLOBAL:TEXT", "STATUS:CONDition",
-                        "STATUS:CONDition:TEXT", "STATUS:EVent",       "STATUS:EVent:TEXT",
-                        "STATUS:EVent:ENable",   "STATUS:CONDition:ASSERT",
-                        "STATUS:DEFAULTMASK"};
+    v.statusCommands = {
+        "STATUS:GLOBAL",     "STATUS:GLOBAL:TEXT", "STATUS:CONDition",    "STATUS:CONDition:TEXT",
+        "STATUS:EVent",      "STATUS:EVent:TEXT",  "STATUS:EVent:ENable", "STATUS:CONDition:ASSERT",
+        "STATUS:DEFAULTMASK"};
     v.scanCommands = {"sc", "hs", "SCAN:ANAlog", "SCAN:HISTogram"};
     v.eventRegisterNames = indexedNames(QStringLiteral("STATUS:EVent"), 0, 9);
 
@@ -360,8 +359,8 @@ QStringList cisRemovedCommands()
 
 QStringList nonCisRemovedCommands()
 {
-    return QStringList{"xa", "xv"} + indexedNames(QStringLiteral("xv"), 1, 10)
-        + QStringList{"CIS:PARAMeter"} + indexedNames(QStringLiteral("CIS:PARAMeter"), 1, 10);
+    return QStringList {"xa", "xv"} + indexedNames(QStringLiteral("xv"), 1, 10)
+        + QStringList {"CIS:PARAMeter"} + indexedNames(QStringLiteral("CIS:PARAMeter"), 1, 10);
 }
 
 } // namespace sim

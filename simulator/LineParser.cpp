@@ -27,7 +27,8 @@ QString argumentOfLastLevel(const QString &line)
 } // namespace
 
 LineParser::LineParser(const CommandTable &table, LineDialect dialect)
-    : m_table(table), m_dialect(dialect)
+    : m_table(table)
+    , m_dialect(dialect)
 {
 }
 

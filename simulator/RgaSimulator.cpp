@@ -93,9 +93,8 @@ QStringList echolabBanner(const EcholabVariant &variant)
     const auto shown = [](const QByteArray &password, const char *demo) {
         return password == demo ? QString::fromLatin1(password) : QStringLiteral("********");
     };
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("RgaSimulator", text);
-    };
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("RgaSimulator", text); };
     if (variant.hyv) {
         return {tr("Echolab HYV started at IP address %1, port %2."),
                 tr("ID:") + QLatin1Char(' ') + QLatin1String(defaultHyvId),
@@ -114,8 +113,7 @@ QStringList echolabBanner(const EcholabVariant &variant)
                 tr("(Close this console when done)")};
     }
     return {tr("Echolab started at IP address %1, port %2."),
-            tr("ID:") + QLatin1Char(' ')
-                + QLatin1String(variant.cis ? defaultCisId : defaultRgaId),
+            tr("ID:") + QLatin1Char(' ') + QLatin1String(variant.cis ? defaultCisId : defaultRgaId),
             tr("Username:") + QLatin1Char(' ') + QLatin1String(rgaLoginName),
             tr("Password:") + QLatin1Char(' ') + shown(rgaLoginPassword(), rgaDemoPassword),
             QString(),

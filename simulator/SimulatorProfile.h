@@ -11,7 +11,7 @@ namespace sim {
 
 // How command lines are cut into name, argument and query flag.
 enum class LineDialect {
-    Full,    // the three grammars: short commands, command trees, HYV commands
+    Full, // the three grammars: short commands, command trees, HYV commands
     ShortOnly // series V00 only: no upper-casing of "Z" names, two-letter words kept as typed
 };
 

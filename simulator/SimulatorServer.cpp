@@ -8,7 +8,9 @@
 namespace sim {
 
 SimulatorServer::SimulatorServer(std::unique_ptr<SimulatorProfile> profile, QObject *parent)
-    : QObject(parent), m_profile(std::move(profile)), m_server(new QTcpServer)
+    : QObject(parent)
+    , m_profile(std::move(profile))
+    , m_server(new QTcpServer)
 {
 }
 

@@ -12,7 +12,11 @@ namespace sim {
 class BusyGuard
 {
 public:
-    explicit BusyGuard(Worker *worker) : m_worker(worker) { ++m_worker->m_busyDepth; }
+    explicit BusyGuard(Worker *worker)
+        : m_worker(worker)
+    {
+        ++m_worker->m_busyDepth;
+    }
     ~BusyGuard()
     {
         if (--m_worker->m_busyDepth == 0 && m_worker->m_deleteWhenIdle)
@@ -89,8 +93,7 @@ void Worker::resetValues()
     }
     if (m_values.contains(QStringLiteral("SCAN:ANAlog:POINTS"))) {
         m_values.insert(QStringLiteral("SCAN:ANAlog:POINTS"),
-                        (v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial")) * v("SCAN:RESolution")
-                            + 1);
+                        (v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial")) * v("SCAN:RESolution") + 1);
         m_values.insert(QStringLiteral("SCAN:HISTogram:POINTS"),
                         (v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial")) + 1);
     }
@@ -103,12 +106,13 @@ void Worker::onReadyRead()
     if (!m_socket || m_ended)
         return;
     BusyGuard guard(this);
-    m_receiveBuffer += m_socket->readAll();
 
     // A segment taken fresh is handled even when empty; an empty segment
     // right behind a logged-in line is dropped.
     bool fresh = true;
-    while (!m_ended) {
+    while (!m_ended && m_socket) {
+        // Also picks up what arrived while a handler of this session waited.
+        m_receiveBuffer += m_socket->readAll();
         const qsizetype end = m_receiveBuffer.indexOf('\r');
         if (end < 0) {
             if (m_receiveBuffer.size() > kMaxLineLength) {
@@ -119,8 +123,8 @@ void Worker::onReadyRead()
         }
         const QByteArray raw = m_receiveBuffer.left(end);
         m_receiveBuffer.remove(0, end + 1);
-        if (m_discardingLongLine) {
-            // The tail of an overlong line is not a command of its own.
+        if (m_discardingLongLine || raw.size() > kMaxLineLength) {
+            // An overlong line, or its tail, is not a command.
             m_discardingLongLine = false;
             continue;
         }
@@ -198,8 +202,8 @@ void Worker::dispatch(const QByteArray &line, QIODevice *socket)
     const LineParser::Result parsed = m_parser.parse(line);
     if (parsed.name.isEmpty() && parsed.argument.isEmpty())
         return;
-    const bool hyvName = parsed.name.startsWith(QLatin1Char('Z'))
-        || parsed.name.startsWith(QLatin1Char('z'));
+    const bool hyvName
+        = parsed.name.startsWith(QLatin1Char('Z')) || parsed.name.startsWith(QLatin1Char('z'));
     if ((hyvName && !m_profile.hyvMode) || !m_profile.vocabulary.table.contains(parsed.name)) {
         unknownCommand();
         return;
@@ -248,7 +252,13 @@ bool Worker::wait(qint64 milliseconds)
     if (m_ended)
         return false;
     BusyGuard guard(this);
-    delay(milliseconds, [this] { return !m_ended; });
+    delay(milliseconds, [this] {
+        // The socket does not signal new data while one of our handlers runs:
+        // lines of this session that arrive during the wait are handled here.
+        if (!m_ended && m_socket && m_socket->bytesAvailable() > 0)
+            onReadyRead();
+        return !m_ended;
+    });
     return !m_ended;
 }
 

@@ -27,16 +27,16 @@ QByteArray shortNumber(double value)
 
 const QStringList &temperatureNames()
 {
-    static const QStringList names{"ADC:TEMP:PROBE",     "ADC:TEMP:HV",         "ADC:TEMP:MCU",
-                                   "TEMPerature:FLANGE", "TEMPerature:HVboard", "TEMPerature:CPU"};
+    static const QStringList names {"ADC:TEMP:PROBE",     "ADC:TEMP:HV",         "ADC:TEMP:MCU",
+                                    "TEMPerature:FLANGE", "TEMPerature:HVboard", "TEMPerature:CPU"};
     return names;
 }
 
 // The error byte behind each bit of the status byte "er".
 const QList<QPair<QString, qint32>> &errorBytes()
 {
-    static const QList<QPair<QString, qint32>> bytes{
-        {"ec", 1}, {"ef", 2}, {"em", 8}, {"eq", 16}, {"ed", 32}, {"ep", 64}};
+    static const QList<QPair<QString, qint32>> bytes {{"ec", 1},  {"ef", 2},  {"em", 8},
+                                                      {"eq", 16}, {"ed", 32}, {"ep", 64}};
     return bytes;
 }
 
@@ -76,8 +76,8 @@ void Worker::handleQuery(const QString &name, const QString &argument, QIODevice
             write(socket, textReply(shortNumber(0.84)));
             break;
         default:
-            write(socket, textReply(shortNumber(0.5) + ',' + shortNumber(1.25) + ','
-                                    + shortNumber(2.31)));
+            write(socket,
+                  textReply(shortNumber(0.5) + ',' + shortNumber(1.25) + ',' + shortNumber(2.31)));
         }
         return;
     }

@@ -41,13 +41,17 @@ void Worker::softwareTrigger(const QString &name, int argument)
     Q_UNUSED(argument)
 }
 
-void Worker::onArmingTimeout() {}
+void Worker::onArmingTimeout()
+{
+}
 
 QByteArray Worker::tuneResults() const
 {
     return QByteArray();
 }
 
-void Worker::stopScans() {}
+void Worker::stopScans()
+{
+}
 
 } // namespace sim

@@ -101,8 +101,7 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         return;
     }
 
-    const bool rangeError =
-        (name == QLatin1String("mi") && intValue > value("mf"))
+    const bool rangeError = (name == QLatin1String("mi") && intValue > value("mf"))
         || (name == QLatin1String("mf") && intValue < value("mi"))
         || (name == QLatin1String("SCAN:MASS:INITial") && intValue > value("SCAN:MASS:FINAL"))
         || (name == QLatin1String("SCAN:MASS:FINAL") && intValue < value("SCAN:MASS:INITial"));
@@ -140,8 +139,7 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         m_values.insert(QStringLiteral("DEGAS:RUNNING"), 0);
     } else if (name == QLatin1String("IONIZER:EMISsion") || name == QLatin1String("fl")) {
         const bool off = std::fabs(realValue) <= 1e-12;
-        if (!wait(m_profile.scaled(off ? m_profile.emissionOffWaitMs
-                                       : m_profile.emissionOnWaitMs)))
+        if (!wait(m_profile.scaled(off ? m_profile.emissionOffWaitMs : m_profile.emissionOnWaitMs)))
             return;
     } else if (name == QLatin1String("CEM:VOLT") || name == QLatin1String("hv")) {
         const bool off = name == QLatin1String("hv") ? intValue == 0 : realValue == 0;
@@ -185,8 +183,7 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
                || name == QLatin1String("SCAN:MASS:FINAL")
                || name == QLatin1String("SCAN:RESolution")) {
         m_values.insert(QStringLiteral("SCAN:ANAlog:POINTS"),
-                        (v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial")) * v("SCAN:RESolution")
-                            + 1);
+                        (v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial")) * v("SCAN:RESolution") + 1);
         m_values.insert(QStringLiteral("SCAN:HISTogram:POINTS"),
                         v("SCAN:MASS:FINAL") - v("SCAN:MASS:INITial") + 1);
     } else if (name == QLatin1String("SETUP:DEFault")) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QtGlobal>
+
+// Collects the messages written through Qt's message functions while alive.
+class MessageCapture
+{
+public:
+    MessageCapture()
+        : m_previous(qInstallMessageHandler(&MessageCapture::handler))
+    {
+        s_messages.clear();
+    }
+    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+
+    static QList<QPair<QtMsgType, QString>> messages() { return s_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        s_messages.append({type, message});
+    }
+
+    QtMessageHandler m_previous;
+    static inline QList<QPair<QtMsgType, QString>> s_messages;
+};
+
+// Keeps the simulators' console banners out of the test output.
+inline void quietSimulatorConsole()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type != QtInfoMsg && previous)
+                previous(type, context, message);
+        });
+}
