@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class QIODevice;
+
+// The integer code of an error report; texts in errorText().
+using MsgCode = int;
+
+// Base of every instrument driver: the slot of the shared port, its kind,
+// whether this driver holds the port, and the signals of link sharing.
+class Device : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum PortType { OtherPort = 0, SerialPortType = 1, TcpPortType = 2 };
+
+    // port is the address of the link owner's current-port pointer.
+    Device(QIODevice **port, QObject *parent = nullptr);
+
+    virtual int rtti() const { return 1; }
+
+    // Waits while the event loop runs, in slices of at most 10 ms.
+    static void delay(int milliseconds);
+
+    int portType() const { return m_portType; }
+    bool holdsPort() const { return m_holdsPort; }
+    void setHoldsPort(bool holds) { m_holdsPort = holds; }
+
+Q_SIGNALS:
+    void waitingReply(QByteArray cmd);
+    void replyProcessed(QByteArray cmd = QByteArray());
+    void reqReadWrite(bool bulkRW = false);
+    void releaseBulkRW();
+
+protected:
+    QIODevice *port() const { return m_port ? *m_port : nullptr; }
+
+private:
+    QIODevice **m_port;
+    int m_portType = OtherPort;
+    bool m_holdsPort = true;
+};

@@ -1,0 +1,274 @@
+#pragma once
+
+#include "instrument/CommandTable.h"
+#include "instrument/Device.h"
+
+#include <QByteArrayList>
+#include <QList>
+
+class QTimer;
+class RgaParams;
+
+// The RGA's current activity: 0 idle, 1 degassing, 2 analog scan,
+// 3 histogram scan, 4 pressure versus time, 5 leak test, 7 electrometer
+// calibration, 8 hardware-control script.
+using RgaMode = int;
+// Raw ion currents of one scan, in units of 1e-16 A.
+using ICVector = QList<float>;
+
+// Base of the RGA drivers: the command queue with its 20 ms send pump, the
+// awaited replies, the keep-alive timers, the scan buffer and the generic
+// set and query operations built from the command table.
+class RgaDevice : public Device
+{
+    Q_OBJECT
+
+public:
+    enum Activity {
+        Idle = 0,
+        Degassing = 1,
+        AnalogScan = 2,
+        HistogramScan = 3,
+        PressureVsTime = 4,
+        LeakTest = 5,
+        ElectrometerCalibration = 7,
+        HardwareControl = 8
+    };
+
+    RgaDevice(const QString &model, QIODevice **port, const CommandTable &table, int &rgaMode,
+              QObject *parent = nullptr);
+    ~RgaDevice() override;
+
+    int rtti() const override { return 10; }
+
+    void queueCommand(const QByteArray &cmd);
+    void queueSetCommandBool(const QByteArray &mnemonic, bool value);
+    void queueSetCommandInt(const QByteArray &mnemonic, int value);
+    void queueSetCommandDouble(const QByteArray &mnemonic, double value, char format, int precision);
+    void queueSetCommandIntInt(const QByteArray &mnemonic, int first, int second);
+    void queueSetCommandIntDouble(const QByteArray &mnemonic, int index, double value, char format,
+                                  int precision);
+    void queueSetCommandBytes(const QByteArray &mnemonic, const QByteArray &text);
+    void clearPendingCommands();
+
+    void setFilamentOn(bool on);
+    void setFilamentOnEmissionCurrent(double milliAmps);
+    double filamentOnEmissionCurrent() const { return m_filamentOnEmission; }
+
+    void setCommTimer(QTimer *timer);
+    QTimer *commTimer() const { return m_commTimer; }
+    int commTimeoutMs() const { return m_commTimeoutMs; }
+
+    bool isScanBusy() const;
+    bool portReady() const;
+    static int cisSensitivityParameter(int ionizerMode);
+    void emitReplyProcessedLater(int milliseconds);
+    // Whether a command line is one of the calibration commands, recognised
+    // by its mnemonic whatever its case or argument.
+    bool isCalibrationCommand(const QByteArray &line);
+
+    int linkState() const { return m_linkState; }
+    void setLinkState(int state) { m_linkState = state; }
+    const QByteArrayList &pendingCommands() const { return m_pending; }
+    const QByteArrayList &awaitedReplies() const { return m_awaited; }
+    int pendingCommandCount() const { return int(m_pending.size() + m_awaited.size()); }
+    RgaParams *params() const { return m_params; }
+    const CommandTable &commandTable() const { return m_table; }
+    QString model() const { return m_model; }
+    const ICVector *scanBuffer() const { return m_scanBuffer; }
+    int initTimeoutCount() const { return m_initTimeouts; }
+
+    // The driver's operations, in the order the link owner and the device
+    // facade rely on.
+    virtual void clearReplyBuffer() { }
+    virtual void applyId(const QByteArray &) { }
+    virtual void sendStartupSettings() { }
+    virtual void beginScan(RgaMode mode, int count);
+    virtual void discardScan();
+    virtual void sendStopNow() { }
+    virtual void stopScanNow() { }
+    virtual void clearCommandQueues();
+    virtual bool retryOnCommTimeout() { return false; }
+    virtual void resetCommunication();
+    virtual QString id() const;
+    virtual int maxMass() = 0;
+    virtual QByteArrayList scanCommands() const = 0;
+    virtual QByteArrayList calibrationCommands() const = 0;
+    virtual void setInitialMass(int mass) = 0;
+    virtual void setFinalMass(int mass) = 0;
+    virtual void setStepsPerAmu(int steps) = 0;
+    virtual void setScanRate(int) { }
+    virtual void setScanRateValue(double) { }
+    virtual void setEmissionCurrent(double milliAmps) = 0;
+    virtual void setCemVoltage(int volts) = 0;
+    virtual void setCemStoredGain(double gain) = 0;
+    virtual void setCemStoredVoltage(int volts) = 0;
+    virtual void setElectronEnergy(int eV) = 0;
+    virtual void setFocusVoltage(int volts) = 0;
+    virtual void setIonEnergy(int eV) = 0;
+    virtual void startDegas(int minutes) = 0;
+    virtual void stopDegas() = 0;
+    virtual void calibrateElectrometer() = 0;
+    virtual void setDcOffset(double value) = 0;
+    virtual void setDcSlope(double value) = 0;
+    virtual void setRfOffset(double value) = 0;
+    virtual void setRfSlope(double value) = 0;
+    virtual void loadFactoryTune() = 0;
+    virtual void setPpSensitivity(double sensitivity) = 0;
+    virtual void setTpSensitivity(double sensitivity) = 0;
+    virtual void setTotalPressureEnabled() = 0;
+    virtual void requestTotalPressure() = 0;
+    virtual void measureSingleMass(int mass) = 0;
+    virtual void startAnalogScan() = 0;
+    virtual void startHistogramScan() = 0;
+    virtual void initialize(int level) = 0;
+    virtual void stopSingleMass() = 0;
+    virtual void setCisParameter5(int mode) = 0;
+    virtual void applyInitialSettings() { }
+    virtual void setCisInitialSettings();
+    virtual void startTriggeredAnalogScan(int triggerMode, int waitMs);
+    virtual void startTriggeredHistogramScan(int triggerMode, int waitMs);
+    virtual void disableTriggers() { }
+    virtual void disableTriggerScan() { }
+    virtual void armSoftwareTrigger() { }
+    virtual void resetSoftwareTrigger() { }
+    virtual void setFilamentControl(double) { }
+    virtual void setCemStoredMass(int) { }
+    virtual void sendIndexedQuery(const QByteArray &mnemonic, int index);
+    virtual void sendQueryCommand(const QByteArray &mnemonic);
+    virtual void requestFullStatus() = 0;
+    virtual void queryId() = 0;
+    virtual void queryTotalPressure() = 0;
+    virtual void queryStatus() = 0;
+    virtual void queryTriggerFired() { }
+    virtual void queryTriggerState() { }
+    virtual void requestIoSettings() { }
+    virtual void queryCemStoredMass() { }
+    virtual void queryFilamentControl() { }
+    virtual double emissionCurrentMin() = 0;
+    virtual double emissionCurrentMax() = 0;
+    virtual double emissionCurrentDefault() = 0;
+    virtual int electronEnergyMin() = 0;
+    virtual int electronEnergyMax() = 0;
+    virtual int electronEnergyDefault() = 0;
+    virtual int ionEnergyMin() = 0;
+    virtual int ionEnergyMax() = 0;
+    virtual int focusVoltageMin() = 0;
+    virtual int focusVoltageMax() = 0;
+    virtual int focusVoltageDefault() = 0;
+    virtual double ppSensitivityMin() = 0;
+    virtual double ppSensitivityMax() = 0;
+    virtual double tpSensitivityMin() = 0;
+    virtual double tpSensitivityMax() = 0;
+    virtual double rfOffsetMin() = 0;
+    virtual double rfOffsetMax() = 0;
+    virtual double rfSlopeMin() = 0;
+    virtual double rfSlopeMax() = 0;
+    virtual double dcOffsetMin() = 0;
+    virtual double dcOffsetMax() = 0;
+    virtual double dcSlopeMin() = 0;
+    virtual double dcSlopeMax() = 0;
+    virtual bool validateCommand(const QByteArray &cmd, QByteArray &mnemonic, bool &isQuery);
+    virtual void splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
+                              bool &isQuery);
+    virtual QByteArrayList restrictedCmds() const { return {}; }
+    virtual void sendCommand(const QByteArray &cmd) = 0;
+
+Q_SIGNALS:
+    void error(MsgCode code, QString info = QString());
+    void sent(QByteArray s);
+    void eventStatus(int reg, int value);
+    void conditionStatus(int reg, int value);
+    void electrometerCalFinished();
+    void degasFinished();
+    void scanStarted(ICVector *scanData, RgaMode mode);
+    void scanFinished(ICVector *scanData, RgaMode mode);
+    void scanAborted(ICVector *scanData, RgaMode mode);
+    void scanDiscarded(RgaMode mode);
+    void replyAvailable(QByteArray cmd, QByteArray reply);
+    void paramValueChanged(QByteArray cmd, QByteArray reply);
+    void fullStatusReady();
+    void electronEmissionCurrentChanged(double milliAmps);
+    void electronEnergyChanged(int eV);
+    void focusPlateVoltageChanged(int volts);
+    void ionEnergyChanged(int eV);
+    void cemVoltageChanged(int volts);
+    void cemStoredGainChanged(double gain);
+    void cemStoredMassChanged(int mass);
+    void idAvailable(QString id);
+    void singleMassIonCurrentAvailable(float current);
+    void totalPressureIonCurrentAvailable(double current);
+    void rfInterceptChanged(double value);
+    void rfSlopeChanged(double value);
+    void dcInterceptChanged(double value);
+    void dcSlopeChanged(double value);
+    void ppSensitivityChanged(double value);
+    void tpSensitivityChanged(double value);
+    void cisIonizerModeChanged(int mode);
+    void deviceNameAvailable(QString name);
+    void ethUsernameAvailable(QString name);
+    void ethPasswordAvailable(QString password);
+    void hwTriggerFired();
+    void ioSettingStatusReady();
+    void analogOutputQueryAvailable(QByteArray cmd, double value);
+    void serviceLEDEnableAvailable(int enabled);
+    void tuneFwhmWidthAvailable(double width);
+    void scanFilterAvailable(int enabled);
+    void autoTuneResultsAvailable(QByteArray results);
+    void tpSensitivityOffsetChanged(double offset);
+
+protected Q_SLOTS:
+    virtual void cleanAbortedScan();
+
+private Q_SLOTS:
+    void onHeartBeatTimeout();
+    void onIOUnlockTimeout();
+    void onPeriodicSendCmd();
+    void onTriggerScanTimeout();
+
+protected:
+    int activity() const { return m_rgaMode; }
+    void setActivity(int mode) { m_rgaMode = mode; }
+    // Writes bytes straight to the port, past the queue.
+    void writeToPort(const QByteArray &bytes);
+    // Restarts the keep-alive timers after traffic.
+    void restartLinkTimers();
+    void startPump();
+    // Whether the pump may hand the head of the queue over while degassing.
+    virtual bool sendableWhileDegassing(const QByteArray &) const { return false; }
+
+    const int m_retryLimit = 3;
+    const CommandTable &m_table;
+    RgaParams *m_params = nullptr;
+    QString m_model;
+    int &m_rgaMode;
+    QByteArrayList m_pending;
+    QByteArrayList m_awaited;
+    QByteArray m_currentReply;
+    QByteArray m_lastSent;
+    QByteArray m_fullStatusMarker;
+    QByteArray m_replyBuffer;
+    ICVector *m_scanBuffer = nullptr;
+    int m_expectedScanPoints = 0;
+    QTimer *m_pump = nullptr;
+    QTimer *m_abortCleanup = nullptr;
+    QTimer *m_heartbeat = nullptr;
+    QTimer *m_ioUnlock = nullptr;
+    QTimer *m_triggerScan = nullptr;
+    int m_triggerWaitMs = -1;
+    int m_commTimeoutMs = 25000;
+    int m_initTimeouts = 0;
+    bool m_scanInProgress = false;
+    int m_multiMassExpected = 0;
+    int m_multiMassReceived = 0;
+    double m_filamentOnEmission = 0.0;
+    int m_linkState = 0;
+    QTimer *m_commTimer = nullptr;
+    QTimer *m_delayedRelease = nullptr;
+    // The activity of the scan that is streaming, reported when it is dropped.
+    RgaMode m_scanMode = Idle;
+
+private:
+    bool dropInitializationAfterRetries(const QByteArray &cmd) const;
+    bool queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument, bool twoValues);
+};
