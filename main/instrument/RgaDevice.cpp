@@ -83,7 +83,7 @@ void RgaDevice::startPump()
 void RgaDevice::onPeriodicSendCmd()
 {
     const bool degassing = activity() == Degassing
-                           && !(m_pending.size() && sendableWhileDegassing(m_pending.first()));
+        && !(m_pending.size() && sendableWhileDegassing(m_pending.first()));
     if (m_scanInProgress || degassing || m_pending.isEmpty()) {
         m_pump->stop();
         return;
@@ -142,10 +142,9 @@ void RgaDevice::queueSetCommandIntInt(const QByteArray &mnemonic, int first, int
 void RgaDevice::queueSetCommandIntDouble(const QByteArray &mnemonic, int index, double value,
                                          char format, int precision)
 {
-    queueSetCommandText(mnemonic,
-                        QByteArray::number(index) + ','
-                                + QByteArray::number(value, format, precision),
-                        true);
+    queueSetCommandText(
+        mnemonic, QByteArray::number(index) + ',' + QByteArray::number(value, format, precision),
+        true);
 }
 
 void RgaDevice::queueSetCommandBytes(const QByteArray &mnemonic, const QByteArray &text)
@@ -174,7 +173,7 @@ void RgaDevice::setFilamentOnEmissionCurrent(double milliAmps)
     }
     qWarning().noquote() << QStringLiteral("Electron emission current for filament 'ON' state is "
                                            "out of range. Value %1 is disregarded.")
-                                    .arg(milliAmps);
+                                .arg(milliAmps);
 }
 
 void RgaDevice::setCommTimer(QTimer *timer)

@@ -44,7 +44,8 @@ public:
     void queueCommand(const QByteArray &cmd);
     void queueSetCommandBool(const QByteArray &mnemonic, bool value);
     void queueSetCommandInt(const QByteArray &mnemonic, int value);
-    void queueSetCommandDouble(const QByteArray &mnemonic, double value, char format, int precision);
+    void queueSetCommandDouble(const QByteArray &mnemonic, double value, char format,
+                               int precision);
     void queueSetCommandIntInt(const QByteArray &mnemonic, int first, int second);
     void queueSetCommandIntDouble(const QByteArray &mnemonic, int index, double value, char format,
                                   int precision);
@@ -270,5 +271,6 @@ protected:
 
 private:
     bool dropInitializationAfterRetries(const QByteArray &cmd) const;
-    bool queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument, bool twoValues);
+    bool queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument,
+                             bool twoValues);
 };

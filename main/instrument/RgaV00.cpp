@@ -20,8 +20,8 @@ namespace {
 // Status bit to error-byte mnemonic, in ascending bit order.
 const QList<QPair<int, QByteArray>> &errorByteMnemonics()
 {
-    static const QList<QPair<int, QByteArray>> list = {
-        {1, ec}, {2, ef}, {8, em}, {16, eq}, {32, ed}, {64, ep}};
+    static const QList<QPair<int, QByteArray>> list
+        = {{1, ec}, {2, ef}, {8, em}, {16, eq}, {32, ed}, {64, ep}};
     return list;
 }
 
@@ -47,8 +47,8 @@ RgaV00::RgaV00(const QString &model, QIODevice **port, int &rgaMode, QObject *pa
     , m_binaryReplies({mr, tp, sc, hs})
     , m_statusList({er, ec, ef, em, eq, ed, ep})
     , m_factoryTuneList({di, ds, ri, rs})
-    , m_fullStatusList({er, fl, hv, V00Cmd::id, ee, ie, mf, mg, mi, mo, mv, nf, sa, vf, sp, st, rs, ri, ds,
-                        di, xv1, xv2, xv3, xv4, ce})
+    , m_fullStatusList({er, fl, hv, V00Cmd::id, ee, ie, mf, mg,  mi,  mo,  mv,  nf, sa,
+                        vf, sp, st, rs,         ri, ds, di, xv1, xv2, xv3, xv4, ce})
 {
     m_params = new RgaV00Params(this);
     m_params->addKeys(commandTableKeys(&m_table));
@@ -253,8 +253,8 @@ void RgaV00::processReply()
             if (current == ap || current == hp) {
                 const int count = value.toInt();
                 if (count < 1)
-                    qDebug() << "Received" << current << "=" << value << "RawBuffer ="
-                             << m_replyBuffer << "scanDataSize =" << count;
+                    qDebug() << "Received" << current << "=" << value
+                             << "RawBuffer =" << m_replyBuffer << "scanDataSize =" << count;
                 m_expectedScanPoints = count + 1;
             }
             if (m_commTimer)
@@ -531,8 +531,8 @@ void RgaV00::handleStatusReply(const QByteArray &cmd, int value)
             }
             return;
         }
-        qWarning().noquote() << QStringLiteral("Received Status Error Byte = 0x%1")
-                                        .arg(value, 0, 16);
+        qWarning().noquote()
+            << QStringLiteral("Received Status Error Byte = 0x%1").arg(value, 0, 16);
         for (const auto &[bit, mnemonic] : errorByteMnemonics()) {
             if (!(value & bit))
                 continue;
@@ -889,17 +889,50 @@ double RgaV00::entryLimit(const char *mnemonic, double CmdInfo::*field) const
     return m_table.value(mnemonic).*field;
 }
 
-double RgaV00::emissionCurrentMin() { return entryLimit(fl, &CmdInfo::minimum); }
-double RgaV00::emissionCurrentMax() { return entryLimit(fl, &CmdInfo::maximum); }
-double RgaV00::emissionCurrentDefault() { return entryLimit(fl, &CmdInfo::defaultValue); }
-int RgaV00::electronEnergyMin() { return int(entryLimit(ee, &CmdInfo::minimum)); }
-int RgaV00::electronEnergyMax() { return int(entryLimit(ee, &CmdInfo::maximum)); }
-int RgaV00::electronEnergyDefault() { return int(entryLimit(ee, &CmdInfo::defaultValue)); }
-int RgaV00::ionEnergyMin() { return isCisHead() ? 4 : 8; }
-int RgaV00::ionEnergyMax() { return isCisHead() ? 8 : 12; }
-int RgaV00::focusVoltageMin() { return int(entryLimit(vf, &CmdInfo::minimum)); }
-int RgaV00::focusVoltageMax() { return int(entryLimit(vf, &CmdInfo::maximum)); }
-int RgaV00::focusVoltageDefault() { return int(entryLimit(vf, &CmdInfo::defaultValue)); }
+double RgaV00::emissionCurrentMin()
+{
+    return entryLimit(fl, &CmdInfo::minimum);
+}
+double RgaV00::emissionCurrentMax()
+{
+    return entryLimit(fl, &CmdInfo::maximum);
+}
+double RgaV00::emissionCurrentDefault()
+{
+    return entryLimit(fl, &CmdInfo::defaultValue);
+}
+int RgaV00::electronEnergyMin()
+{
+    return int(entryLimit(ee, &CmdInfo::minimum));
+}
+int RgaV00::electronEnergyMax()
+{
+    return int(entryLimit(ee, &CmdInfo::maximum));
+}
+int RgaV00::electronEnergyDefault()
+{
+    return int(entryLimit(ee, &CmdInfo::defaultValue));
+}
+int RgaV00::ionEnergyMin()
+{
+    return isCisHead() ? 4 : 8;
+}
+int RgaV00::ionEnergyMax()
+{
+    return isCisHead() ? 8 : 12;
+}
+int RgaV00::focusVoltageMin()
+{
+    return int(entryLimit(vf, &CmdInfo::minimum));
+}
+int RgaV00::focusVoltageMax()
+{
+    return int(entryLimit(vf, &CmdInfo::maximum));
+}
+int RgaV00::focusVoltageDefault()
+{
+    return int(entryLimit(vf, &CmdInfo::defaultValue));
+}
 
 double RgaV00::ppSensitivityMin()
 {
@@ -913,14 +946,38 @@ double RgaV00::ppSensitivityMax()
                                  : entryLimit(sp, &CmdInfo::maximum);
 }
 
-double RgaV00::tpSensitivityMin() { return entryLimit(st, &CmdInfo::minimum); }
-double RgaV00::tpSensitivityMax() { return entryLimit(st, &CmdInfo::maximum); }
-double RgaV00::rfOffsetMin() { return entryLimit(ri, &CmdInfo::minimum); }
-double RgaV00::rfOffsetMax() { return entryLimit(ri, &CmdInfo::maximum); }
-double RgaV00::rfSlopeMin() { return entryLimit(rs, &CmdInfo::minimum); }
-double RgaV00::rfSlopeMax() { return entryLimit(rs, &CmdInfo::maximum); }
-double RgaV00::dcOffsetMin() { return entryLimit(di, &CmdInfo::minimum); }
-double RgaV00::dcOffsetMax() { return entryLimit(di, &CmdInfo::maximum); }
+double RgaV00::tpSensitivityMin()
+{
+    return entryLimit(st, &CmdInfo::minimum);
+}
+double RgaV00::tpSensitivityMax()
+{
+    return entryLimit(st, &CmdInfo::maximum);
+}
+double RgaV00::rfOffsetMin()
+{
+    return entryLimit(ri, &CmdInfo::minimum);
+}
+double RgaV00::rfOffsetMax()
+{
+    return entryLimit(ri, &CmdInfo::maximum);
+}
+double RgaV00::rfSlopeMin()
+{
+    return entryLimit(rs, &CmdInfo::minimum);
+}
+double RgaV00::rfSlopeMax()
+{
+    return entryLimit(rs, &CmdInfo::maximum);
+}
+double RgaV00::dcOffsetMin()
+{
+    return entryLimit(di, &CmdInfo::minimum);
+}
+double RgaV00::dcOffsetMax()
+{
+    return entryLimit(di, &CmdInfo::maximum);
+}
 
 double RgaV00::dcSlopeMin()
 {
