@@ -180,6 +180,13 @@ private Q_SLOTS:
     void filamentOnCurrent();
     void cisInitialSettings();
     void calibrationCommandRecognised();
+    void wireForms_data();
+    void wireForms();
+    void portRequests();
+    void queryHelpers();
+    void cisParameterReplies();
+    void resetCommunication();
+    void delayKeepsEventsFlowing();
 };
 
 void TestRgaV00::construction()
@@ -816,6 +823,173 @@ void TestRgaV00::calibrationCommandRecognised()
     QVERIFY(link.driver->isCalibrationCommand(" Ca 1 "));
     QVERIFY(!link.driver->isCalibrationCommand("ca?"));
     QVERIFY(!link.driver->isCalibrationCommand("fl1"));
+}
+
+void TestRgaV00::wireForms_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArrayList>("awaited");
+    QTest::addColumn<int>("activity");
+
+    QTest::newRow("upper case") << QByteArray("FL1.5") << QByteArray("fl1.5\rfl?\r")
+                                << QByteArrayList({"er", "fl"}) << 0;
+    QTest::newRow("cl keeps its argument")
+        << QByteArray("cl5") << QByteArray("cl5\r") << QByteArrayList() << 7;
+    QTest::newRow("ca awaits the status")
+        << QByteArray("ca") << QByteArray("ca\r") << QByteArrayList({"er"}) << 0;
+    QTest::newRow("factory value")
+        << QByteArray("di*") << QByteArray("di*\rdi?\r") << QByteArrayList({"di"}) << 0;
+    QTest::newRow("mass lock") << QByteArray("ml28.5") << QByteArray("ml28.5\r") << QByteArrayList()
+                               << 0;
+    QTest::newRow("single mass") << QByteArray("mr28") << QByteArray("mr28\r")
+                                 << QByteArrayList({"mr"}) << 0;
+    QTest::newRow("initialize") << QByteArray("in1") << QByteArray("in1\r")
+                                << QByteArrayList({"er"}) << 0;
+    QTest::newRow("query with blanks")
+        << QByteArray(" hv ? ") << QByteArray("hv?\r") << QByteArrayList({"hv"}) << 0;
+    QTest::newRow("no read-back of nothing")
+        << QByteArray("nf2") << QByteArray("nf2\rnf?\r") << QByteArrayList({"nf"}) << 0;
+}
+
+void TestRgaV00::wireForms()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArrayList, awaited);
+    QFETCH(int, activity);
+    Link link;
+    link.driver->queueCommand(command);
+    QTRY_COMPARE(link.peer.received, wire);
+    QCOMPARE(link.driver->awaitedReplies(), awaited);
+    QCOMPARE(link.mode, activity);
+    QCOMPARE(link.commTimer.isActive(), !awaited.isEmpty());
+}
+
+void TestRgaV00::portRequests()
+{
+    Link link;
+    link.driver->setHoldsPort(false);
+    int requests = 0;
+    connect(link.driver.get(), &Device::reqReadWrite, link.driver.get(), [&](bool bulk) {
+        QVERIFY(!bulk);
+        if (++requests == 3)
+            link.driver->setHoldsPort(true);
+    });
+    link.driver->queryStatus();
+    QCOMPARE(requests, 1);
+    QCOMPARE(link.driver->pendingCommands(), QByteArrayList({"er?"}));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\r"));
+    QCOMPARE(requests, 3);
+
+    // Held commands go one per reply, in order.
+    link.driver->queueCommand("mi?");
+    link.driver->queueCommand("mf?");
+    link.driver->queueCommand("sa?");
+    QTest::qWait(60);
+    QCOMPARE(link.peer.received, QByteArray("er?\r"));
+    link.peer.send(textAnswer("0"));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rmi?\r"));
+    link.peer.send(textAnswer("1"));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rmi?\rmf?\r"));
+    link.peer.send(textAnswer("100"));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rmi?\rmf?\rsa?\r"));
+}
+
+void TestRgaV00::queryHelpers()
+{
+    Link link;
+    link.driver->queryStatus();
+    link.driver->sendQueryCommand("fl");
+    link.driver->sendQueryCommand("fl");
+    link.driver->sendIndexedQuery("fl", 3);
+    link.driver->sendQueryCommand("ca");
+    link.driver->queueSetCommandIntInt("mi", 1, 2);
+    link.driver->queueSetCommandIntDouble("fl", 1, 2.0, 'f', 1);
+    link.driver->queueSetCommandBytes("id", "x");
+    link.driver->queueSetCommandBool("tp", true);
+    link.driver->queueSetCommandInt("mi", 25);
+    link.driver->queueSetCommandInt("er", 1);
+    QCOMPARE(link.driver->pendingCommands(), QByteArrayList({"fl?", "tp1", "mi25"}));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\r"));
+    link.peer.send(textAnswer("0"));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rfl?\r"));
+    // Its answer is on the way: not asked twice.
+    link.driver->sendQueryCommand("fl");
+    QCOMPARE(link.driver->pendingCommands(), QByteArrayList({"tp1", "mi25"}));
+
+    QByteArray mnemonic;
+    bool isQuery = false;
+    QVERIFY(link.driver->validateCommand("ca", mnemonic, isQuery));
+    QCOMPARE(mnemonic, QByteArray("ca"));
+    QVERIFY(!link.driver->validateCommand("ca?", mnemonic, isQuery));
+    QVERIFY(isQuery);
+    QVERIFY(!link.driver->validateCommand("er1", mnemonic, isQuery));
+    QTest::ignoreMessage(QtCriticalMsg, "Invalid command \"xv:1\"");
+    QVERIFY(!link.driver->validateCommand("xv:1", mnemonic, isQuery));
+    QVERIFY(!link.driver->validateCommand("zz", mnemonic, isQuery));
+}
+
+void TestRgaV00::cisParameterReplies()
+{
+    Link link(QStringLiteral("CSQ100"));
+    link.identify(cisId);
+    QSignalSpy mode(link.driver.get(), &RgaDevice::cisIonizerModeChanged);
+    QSignalSpy sensitivity(link.driver.get(), &RgaDevice::ppSensitivityChanged);
+    QSignalSpy ionEnergy(link.driver.get(), &RgaDevice::ionEnergyChanged);
+    int address = 0;
+    link.peer.setResponder([&](const QByteArray &line) -> QByteArray {
+        if (line == "xv?")
+            return realAnswer(address == 5 ? 1.6 : 12.5);
+        if (line == "ie?")
+            return textAnswer("1");
+        return simulatorAnswer(line, cisId, address);
+    });
+    link.driver->queryCisParameter(3);
+    link.driver->queryCisParameter(4);
+    link.driver->queryCisParameter(5);
+    link.driver->queueCommand("ie?");
+    QTest::ignoreMessage(QtWarningMsg, "Invalid CIS parameter address 11");
+    link.driver->queryCisParameter(11);
+    QTRY_COMPARE(ionEnergy.size(), 1);
+    QCOMPARE(link.driver->params()->value("xv:3"), QByteArray("12.500000"));
+    QCOMPARE(link.driver->params()->value("xv:4"), QByteArray("12.500000"));
+    QCOMPARE(link.driver->params()->value("xv"), QByteArray("1.600000"));
+    QCOMPARE(sensitivity.size(), 1);
+    QCOMPARE(sensitivity.at(0).at(0).toDouble(), 12.5);
+    QCOMPARE(mode.size(), 1);
+    QCOMPARE(mode.at(0).at(0).toInt(), 2);
+    QCOMPARE(ionEnergy.at(0).at(0).toInt(), 8);
+}
+
+void TestRgaV00::resetCommunication()
+{
+    Link link;
+    link.identify(standardId);
+    link.mode = 2;
+    link.driver->queryStatus();
+    link.driver->queryId();
+    link.driver->resetCommunication();
+    QCOMPARE(link.mode, 0);
+    QCOMPARE(link.driver->linkState(), 0);
+    QCOMPARE(link.driver->pendingCommandCount(), 0);
+    QVERIFY(link.driver->params()->contains("id"));
+    QVERIFY(link.driver->id().isEmpty());
+    QTest::ignoreMessage(QtDebugMsg, "Communication is not ready.");
+    link.driver->queryStatus();
+}
+
+void TestRgaV00::delayKeepsEventsFlowing()
+{
+    QElapsedTimer clock;
+    clock.start();
+    Device::delay(0);
+    QVERIFY(clock.elapsed() < 5);
+    bool fired = false;
+    QTimer::singleShot(5, [&fired] { fired = true; });
+    Device::delay(30);
+    QVERIFY(fired);
+    QVERIFY(clock.elapsed() >= 30);
 }
 
 QTEST_GUILESS_MAIN(TestRgaV00)
