@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
@@ -15,7 +16,8 @@ namespace {
 MainWindow *s_mainWindow = nullptr;
 }
 
-MainWindow::MainWindow(int &argc, char **argv, QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
+    : QMainWindow(parent)
 {
     s_mainWindow = this;
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
@@ -27,8 +29,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent) : QMainWindow(pa
     setCentralWidget(new QWidget(this));
     resize(1280, 800);
     setWindowIcon(QIcon(ArgvParser::isHyv() ? QStringLiteral(":/images/hyvmon.png")
-                                             : QStringLiteral(":/images/vapomon.png")));
+                                            : QStringLiteral(":/images/vapomon.png")));
     setWindowTitle(applicationTitle());
+    ensureAdvancedIni();
+    loadAdvancedIni();
     applyCommandLineGeometry();
 }
 

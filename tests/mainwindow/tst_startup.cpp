@@ -1,3 +1,4 @@
+#include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "mainwindow/MainWindow.h"
 
@@ -96,9 +97,9 @@ void TestStartup::everyProcessWritesItsOwnLogFile()
     const QDir logFolder(tmp.path() + QStringLiteral("/Vapomon"));
     const QStringList files = logFolder.entryList(QDir::Files);
     QCOMPARE(files.size(), 2);
-    const QRegularExpression firstLine(QStringLiteral(
-        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{6}\tINFO\t"
-        "logFileName = \"([^\"]+)\" \\(.+:\\d+, .+\\)$"));
+    const QRegularExpression firstLine(
+        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{6}\tINFO\t"
+                       "logFileName = \"([^\"]+)\" \\(.+:\\d+, .+\\)$"));
     for (const QString &name : files) {
         QVERIFY2(name.startsWith(QStringLiteral("vapomon.pid")), qPrintable(name));
         QFile file(logFolder.filePath(name));
@@ -114,7 +115,7 @@ void TestStartup::everyProcessWritesItsOwnLogFile()
 void TestStartup::mainWindowTakesIdentityAndCommandLine()
 {
     QByteArray program("vapomon"), hyv("-y"), geometry("-g=@Rect(10 20 300 400)");
-    std::vector<char *> argv{program.data(), hyv.data(), geometry.data()};
+    std::vector<char *> argv {program.data(), hyv.data(), geometry.data()};
     int argc = int(argv.size());
     auto *window = new MainWindow(argc, argv.data());
     QCOMPARE(MainWindow::instance(), window);
@@ -125,6 +126,12 @@ void TestStartup::mainWindowTakesIdentityAndCommandLine()
     QCOMPARE(window->windowTitle(), QStringLiteral("KVB Hyvmon"));
     QCOMPARE(window->geometry(), QRect(10, 20, 300, 400));
     QVERIFY(!window->isMaximized());
+    // The first run copied the default advanced settings and read them.
+    QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/rgacfg.ini"));
+    QFile copied(advancedIniPath());
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), shipped.readAll());
     delete window;
     QCOMPARE(MainWindow::instance(), nullptr);
     QVERIFY2(!ArgvParser::isHyv(), "the parser ends with the window");
