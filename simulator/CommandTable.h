@@ -39,6 +39,7 @@ public:
     int size() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     void remove(const QString &name) { m_entries.remove(name); }
+    void insert(const QString &name, const CommandSpec &spec) { m_entries.insert(name, spec); }
 
 private:
     QMap<QString, CommandSpec> m_entries;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandTable.h"
+#include "ReferenceSpectrum.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,7 @@ enum class LineDialect {
 struct SimulatorProfile
 {
     CommandVocabulary vocabulary;
+    const ReferenceSpectrum *spectrum = &ReferenceSpectrum::full();
     QMap<QString, QByteArray> initialTexts;
 
     // The built-in identification decides the series, not the session's texts.

@@ -96,6 +96,8 @@ private:
     void readSingleV00(int mass, QIODevice *socket);
     void softwareTrigger(const QString &name, int argument);
     void onArmingTimeout();
+    void cancelArming();
+    double z20Sensitivity() const;
     QByteArray tuneResults() const;
     void stopScans();
 
