@@ -174,6 +174,7 @@ void Worker::startScan(const QString &name, QIODevice *socket)
     if (value(kTriggerEnable) > 0) {
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
         m_triggeredStarts.append(timer);
         connect(timer, &QTimer::timeout, this, [this, timer, name] {
             m_triggeredStarts.removeOne(timer);
@@ -304,6 +305,7 @@ void Worker::softwareTrigger(const QString &name, int argument)
             m_values.insert(kSoftState, 2);
             auto *timer = new QTimer(this);
             timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
             m_armingTimers.append(timer);
             connect(timer, &QTimer::timeout, this, [this, timer] {
                 m_armingTimers.removeOne(timer);

@@ -17,10 +17,12 @@ private Q_SLOTS:
     void secondInstanceReportsThePortInUse();
     void unknownOptionEndsTheProgram();
     void helpEndsBeforeListening();
+    void echoliteStartsAndAnswers();
 
 private:
     // Starts the program and waits for its banner; empty when it failed.
-    QString startAndReadBanner(QProcess &process, const QStringList &arguments);
+    QString startAndReadBanner(QProcess &process, const QStringList &arguments,
+                               const QString &program = QStringLiteral(ECHOLAB_PATH));
 };
 
 void TestEcholabProgram::initTestCase()
@@ -30,9 +32,10 @@ void TestEcholabProgram::initTestCase()
         QSKIP("port 818 cannot be bound here (needs the privilege or a free port)");
 }
 
-QString TestEcholabProgram::startAndReadBanner(QProcess &process, const QStringList &arguments)
+QString TestEcholabProgram::startAndReadBanner(QProcess &process, const QStringList &arguments,
+                                               const QString &program)
 {
-    process.start(QStringLiteral(ECHOLAB_PATH), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted(5000))
         return QString();
     QByteArray output;
@@ -134,6 +137,22 @@ void TestEcholabProgram::helpEndsBeforeListening()
     const QByteArray help = process.readAllStandardOutput();
     QVERIFY(help.contains("--hyv") && help.contains("--cis"));
     QVERIFY(!process.readAllStandardError().contains("started at"));
+}
+
+void TestEcholabProgram::echoliteStartsAndAnswers()
+{
+    QProcess process;
+    const QString banner = startAndReadBanner(process, {"--any"}, QStringLiteral(ECHOLITE_PATH));
+    QVERIFY2(banner.startsWith(QLatin1String("Echolab started at IP address 127.0.0.1, port 818. \n"
+                                             "ID: KVBMSQ100VER0.00SN99999 \n")),
+             qPrintable(banner));
+    {
+        SimulatorClient client(818);
+        QVERIFY(client.login());
+        QCOMPARE(client.query("id?"), QByteArray("KVBMSQ100VER0.00SN99999\n\r"));
+    }
+    process.kill();
+    process.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestEcholabProgram)
