@@ -171,6 +171,9 @@ void Worker::startScan(const QString &name, QIODevice *socket)
 {
     Q_UNUSED(socket)
     m_stopRequested = false;
+    // A scan command ends the running scan before its own scan starts.
+    if (m_scan)
+        m_scan->stop();
     if (value(kTriggerEnable) > 0) {
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
@@ -186,9 +189,6 @@ void Worker::startScan(const QString &name, QIODevice *socket)
         m_triggerDelayOffset = qMin(m_triggerDelayOffset + 10000, kMaxWaitMs);
         return;
     }
-    // A scan command ends the running scan before its own scan starts.
-    if (m_scan)
-        m_scan->stop();
     if (!m_immediateStart) {
         m_immediateStart = new QTimer(this);
         m_immediateStart->setSingleShot(true);
@@ -197,6 +197,7 @@ void Worker::startScan(const QString &name, QIODevice *socket)
                 routeScan(m_immediateScanName);
         });
     }
+    // A start still pending is replaced by this one.
     m_immediateScanName = name;
     m_immediateStart->start(0);
 }

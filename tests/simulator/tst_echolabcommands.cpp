@@ -387,6 +387,8 @@ void TestEcholabCommands::scripts_data()
         << false << Script {{"st 1000000", ""},    {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
                             {"CEM:VOLT 3e9", ""},  {"hv?", "2147483647\n\r"},
                             {"CEM:VOLT -3e9", ""}, {"hv?", "-2147483648\n\r"}};
+    QTest::newRow("short total pressure keeps its value with the multiplier on")
+        << false << Script{{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
     QTest::newRow("pressure follows the multiplier")
         << false
         << Script {{"CEM:VOLT 1", ""},
