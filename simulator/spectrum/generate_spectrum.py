@@ -8,7 +8,7 @@ The spectrum is built from
   * a positive background below 47.5 AMU, interpolated in log scale between
     anchor points (valleys and the climbs between neighbouring peaks),
   * noise about zero from 48.40 AMU upwards,
-  * fixed values where the instrument's published spectrum gives them,
+  * fixed values at the masses that clients and tests rely on,
 and everything above 121 AMU repeats the block from 80.05 to 121.00 AMU.
 Values keep five significant digits. Run it to rewrite ReferenceSpectrumData.inc;
 it checks the shape it promises and fails loudly when a check breaks.
@@ -85,7 +85,7 @@ BACKGROUND = [
     (46.55, 1.0919e-14), (47.45, 1.8e-14), (48.35, 2.2e-14),
 ]
 
-# Values given as they are; they overrule the construction.
+# Fixed values; they overrule the construction.
 PINNED = {
     1.00: 8.5338e-09, 1.05: 7.8198e-09, 1.10: 6.6659e-09, 1.60: 6.1015e-10, 3.00: 4.9298e-13,
     13.00: 7.5073e-12, 21.05: 2.6989e-14, 26.00: 5.5127e-12, 27.00: 8.0485e-11,
@@ -122,7 +122,7 @@ def build():
     values = [0.0] * (BASE_LAST + 1)
 
     # Each peak's height above what the background and its neighbours already
-    # give at its top, so that the top comes out as published.
+    # give at its top, so that the top comes out at its fixed value.
     tops = [(t, v) for t, v, _ in PEAKS] + SMALL_PEAKS
     heights = [v for _, v in tops]
     for _ in range(8):
@@ -151,7 +151,7 @@ def build():
             scale = 0.0 if peak_part[k] > 5e-15 else 1.0
             values[k] = peak_part[k] + scale * noise
 
-    # Tops and integer-mass entries as published; the argon peak keeps its shape exactly.
+    # Tops and integer-mass entries at their fixed values; the argon peak keeps its shape exactly.
     for top_mass, top_value, integer_value in PEAKS:
         values[index(top_mass)] = top_value
         if integer_value is not None:
