@@ -153,12 +153,16 @@ void TestEnumTexts::errorTexts_data()
     QTest::newRow("104") << 104 << "Failed to connect to RGA. Unknown socket error.";
     QTest::newRow("105") << 105 << "Failed to disconnect from RGA.";
     QTest::newRow("106") << 106 << "Serial port error (RGA).";
+    QTest::newRow("107") << 107 << "Failed to connect to RGA. Connection timed out.";
     QTest::newRow("108") << 108 << "Failed to log in to RGA. Please check username and password.";
     QTest::newRow("109") << 109
                          << "Failed to communicate to RGA. Please check if RGA is operational.";
     QTest::newRow("110") << 110 << "Invalid command";
     QTest::newRow("112") << 112 << "Failed to communicate to RGA. Communication timed out.";
     QTest::newRow("113") << 113 << "Failed to communicate to RGA. Communication timed out.";
+    QTest::newRow("114") << 114 << "Failed to communicate to RGA. Unexpected data received.";
+    QTest::newRow("115") << 115 << "No driver for the instrument RGA.";
+    QTest::newRow("9") << 9 << "Failed to get the ID of the embedded RGA. Communication timed out.";
     QTest::newRow("200") << 200 << "File does not exist.";
     QTest::newRow("201") << 201 << "Failed to open file.";
     QTest::newRow("202") << 202 << "Invalid data file";
@@ -180,7 +184,7 @@ void TestEnumTexts::errorTexts()
 
 void TestEnumTexts::unknownErrorLogs()
 {
-    for (int code : {1, 107, 111, 114, 204, 211, -3}) {
+    for (int code : {1, 111, 116, 204, 211, -3}) {
         QTest::ignoreMessage(QtCriticalMsg,
                              qPrintable(QStringLiteral("Unknown error. Code = %1").arg(code)));
         QCOMPARE(errorText(code, QStringLiteral("x")),

@@ -1,0 +1,804 @@
+#include "instrument/DeviceManager.h"
+
+#include "foundation/AdvancedSettings.h"
+#include "foundation/ArgvParser.h"
+#include "instrument/InstrumentIdentity.h"
+#include "instrument/RgaV00.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// A login buffer holds prompts and one ID line; anything beyond this is a
+// peer that talks without end, and only the newest bytes can matter.
+constexpr qsizetype kLoginBufferCap = 4096;
+const QByteArray kWelcomeEnd = QByteArrayLiteral("\n\r\n\r");
+
+QString serialErrorExplanation(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("An error occurred while attempting to open an non-existing device.");
+    case QSerialPort::PermissionError:
+        return QStringLiteral(
+            "An error occurred while attempting to open an already opened device by another "
+            "process or a user not having enough permission and credentials to open.");
+    case QSerialPort::OpenError:
+        return QStringLiteral(
+            "An error occurred while attempting to open an already opened device in this object.");
+    case QSerialPort::WriteError:
+        return QStringLiteral("An I/O error occurred while writing the data.");
+    case QSerialPort::ReadError:
+        return QStringLiteral("An I/O error occurred while reading the data.");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("An I/O error occurred when a resource becomes unavailable, e.g. "
+                              "when the device is unexpectedly removed from the system.");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("The requested device operation is not supported or prohibited by "
+                              "the running operating system.");
+    case QSerialPort::UnknownError:
+        return QStringLiteral("An unidentified error occurred.");
+    case QSerialPort::TimeoutError:
+        return QStringLiteral("A timeout error occurred.");
+    case QSerialPort::NotOpenError:
+        return QStringLiteral("This error occurs when an operation is executed that can only be "
+                              "successfully performed if the device is open.");
+    default:
+        return QString();
+    }
+}
+
+QString serialErrorKey(QSerialPort::SerialPortError error)
+{
+    return QString::fromLatin1(
+        QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error));
+}
+
+template<typename Enum> QString enumKey(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(value));
+}
+
+} // namespace
+
+DeviceManager::DeviceManager(QObject *parent)
+    : QObject(parent)
+    , m_serialPort(new QSerialPort(this))
+    , m_socket(new QTcpSocket(this))
+    , m_commTimer(new QTimer(this))
+{
+    m_commTimer->setSingleShot(true);
+    m_commTimer->setInterval(25000);
+    connect(m_commTimer, &QTimer::timeout, this, &DeviceManager::onCommTimeout);
+    connect(m_socket, &QTcpSocket::connected, this, &DeviceManager::onTcpSocketConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &DeviceManager::onTcpSocketDisconnected);
+    m_bulkHolder.ttl = 10;
+}
+
+DeviceManager::~DeviceManager()
+{
+    // No handler may run while the members go.
+    m_socket->disconnect();
+}
+
+void DeviceManager::connectTcp(const QString &userName, const QString &password,
+                               const QString &host, quint16 port, int deviceKind)
+{
+    if (m_linkOpen) {
+        if (m_linkState == LoggedIn) {
+            qDebug() << "Tcp is connected already.";
+            return;
+        }
+        disconnectDevice();
+    }
+    if (m_portType != Device::TcpPortType) {
+        m_currentPort = m_socket;
+        m_portType = Device::TcpPortType;
+    }
+    m_deviceKind = deviceKind;
+    if (deviceKind == SW::CommDevice_RGA)
+        m_loginRgaId.clear();
+    // A socket still closing from the last link must be idle before it
+    // connects again.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+    connect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead,
+            Qt::UniqueConnection);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError,
+            Qt::UniqueConnection);
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    m_linkOpen = true;
+    m_linkState = LinkIdle;
+    m_userName = userName;
+    m_password = password;
+    m_commTimer->setInterval(ethernetCommTimeout);
+    m_commTimer->start();
+    resetArbitration();
+}
+
+void DeviceManager::onTcpSocketConnected()
+{
+    qDebug() << "Tcp Connected";
+    // The login prompts are timed too: a peer that never prompts must not
+    // leave the link hanging.
+    m_commTimer->start();
+    m_loginBuffer.clear();
+    m_linkState = AwaitingName;
+}
+
+void DeviceManager::connectSerial(const QString &portName, int baudRate, int deviceKind)
+{
+    if (m_portType != Device::SerialPortType) {
+        m_currentPort = m_serialPort;
+        m_portType = Device::SerialPortType;
+    }
+    m_deviceKind = deviceKind;
+    if (deviceKind == SW::CommDevice_RGA)
+        m_loginRgaId.clear();
+    m_serialPort->setPortName(portName);
+    qInfo() << "Connecting to" << portName << "...";
+    if (!m_serialPort->open(QIODevice::ReadWrite)) {
+        qCritical() << "Error opening" << portName;
+        // Tell the caller at once; the port's own error signal is not
+        // connected yet.
+        const QSerialPort::SerialPortError reason = m_serialPort->error();
+        emit error(LinkError::SerialError, serialErrorKey(reason));
+        return;
+    }
+    m_serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
+    m_serialPort->setDataBits(QSerialPort::Data8);
+    m_serialPort->setStopBits(QSerialPort::OneStop);
+    m_serialPort->setFlowControl(QSerialPort::HardwareControl);
+    qInfo() << portName << "is set to BaudRate:" << baudRate
+            << "DataBit:" << enumKey(m_serialPort->dataBits())
+            << "StopBit:" << enumKey(m_serialPort->stopBits())
+            << "FlowControl:" << enumKey(m_serialPort->flowControl());
+    connect(m_serialPort, &QSerialPort::readyRead, this, &DeviceManager::onReadyRead,
+            Qt::UniqueConnection);
+    connect(m_serialPort, &QSerialPort::errorOccurred, this, &DeviceManager::logSerialPortError,
+            Qt::UniqueConnection);
+    m_linkOpen = true;
+    const QByteArray query = deviceKind == SW::CommDevice_HYV ? QByteArrayLiteral("ZQID?\r")
+                                                              : QByteArrayLiteral("id?\r");
+    m_serialPort->write(query);
+    qDebug() << "Writing" << query << "to" << portName;
+    m_commTimer->setInterval(serialCommTimeout);
+    m_commTimer->start();
+    m_loginBuffer.clear();
+    m_linkState = deviceKind == SW::CommDevice_HYV ? AwaitingDeviceId : AwaitingRgaId;
+    resetArbitration();
+}
+
+void DeviceManager::disconnectDevice()
+{
+    if (m_linkState == LoggedIn) {
+        m_rgaMode = 0;
+        if (m_rga) {
+            m_rga->stopSingleMass();
+            m_rga->discardScan();
+        }
+    }
+    m_commTimer->stop();
+    if (m_portType == Device::TcpPortType) {
+        disconnect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead);
+        disconnect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError);
+        m_socket->disconnectFromHost();
+    } else if (m_portType == Device::SerialPortType) {
+        m_serialPort->close();
+        if (m_rga)
+            m_rga->resetCommunication();
+        disconnect(m_serialPort, &QSerialPort::readyRead, this, &DeviceManager::onReadyRead);
+        disconnect(m_serialPort, &QSerialPort::errorOccurred, this,
+                   &DeviceManager::logSerialPortError);
+        if (m_deviceKind == SW::CommDevice_HYV && m_rga)
+            emit disconnected(SW::CommDevice_RGA);
+        emit disconnected(SW::CommDevice(m_deviceKind));
+        qDebug() << "Serial disconnected";
+        deleteDevices();
+    }
+    m_linkOpen = false;
+    m_portType = Device::OtherPort;
+    m_linkState = LinkIdle;
+    m_loginRgaId.clear();
+    m_loginBuffer.clear();
+    resetArbitration();
+}
+
+void DeviceManager::onTcpSocketDisconnected()
+{
+    if (m_rga)
+        m_rga->resetCommunication();
+    disconnect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead);
+    disconnect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError);
+    if (m_deviceKind == SW::CommDevice_HYV && m_rga)
+        emit disconnected(SW::CommDevice_RGA);
+    emit disconnected(SW::CommDevice(m_deviceKind));
+    qDebug() << "TCP disconnected";
+    deleteDevices();
+}
+
+void DeviceManager::deleteDevices()
+{
+    delete m_rga;
+    m_rga = nullptr;
+    delete m_qrn;
+    m_qrn = nullptr;
+    delete m_hyv;
+    m_hyv = nullptr;
+}
+
+bool DeviceManager::isRgaConnected() const
+{
+    return m_rga && m_rga->linkState() == LoggedIn;
+}
+
+bool DeviceManager::isQrnConnected() const
+{
+    return m_qrn && m_linkState == LoggedIn;
+}
+
+bool DeviceManager::isHyvConnected() const
+{
+    return m_hyv && m_linkState == LoggedIn;
+}
+
+int DeviceManager::commTimeout() const
+{
+    return m_commTimer ? m_commTimer->interval() : 25000;
+}
+
+int DeviceManager::pendingRgaCommandCount() const
+{
+    return m_rga ? m_rga->pendingCommandCount() : 0;
+}
+
+void DeviceManager::onReadyRead()
+{
+    if (m_linkState != LoggedIn) {
+        handleLoginBytes();
+        return;
+    }
+    // Hand the port to the driver whose reply is due; the drivers' own
+    // handlers run after this one.
+    if (!ArgvParser::isHyv() || m_waitingReplies.isEmpty())
+        return;
+    Device *head = m_waitingReplies.first().device;
+    if (m_hyv && head == m_hyv) {
+        if (m_rga)
+            m_rga->setHoldsPort(false);
+        m_hyv->setHoldsPort(true);
+    } else if (m_rga && head == m_rga) {
+        if (m_hyv)
+            m_hyv->setHoldsPort(false);
+        m_rga->setHoldsPort(true);
+    }
+}
+
+void DeviceManager::writeLoginLine(const QString &text)
+{
+    m_currentPort->write(text.trimmed().toUtf8() + '\r');
+}
+
+void DeviceManager::handleLoginBytes()
+{
+    if (!m_currentPort)
+        return;
+    m_loginBuffer += m_currentPort->readAll();
+    if (m_loginBuffer.size() > kLoginBufferCap)
+        m_loginBuffer = m_loginBuffer.right(kLoginBufferCap);
+
+    switch (m_linkState) {
+    case AwaitingName:
+        if (m_loginBuffer.contains("Name: ")) {
+            writeLoginLine(m_userName);
+            m_linkState = AwaitingPassword;
+            m_loginBuffer.clear();
+            m_commTimer->start();
+        }
+        break;
+    case AwaitingPassword:
+        if (m_loginBuffer.contains("Password: ")) {
+            writeLoginLine(m_password);
+            m_linkState = AwaitingWelcome;
+            m_loginBuffer.clear();
+            m_commTimer->start();
+        }
+        break;
+    case AwaitingWelcome:
+        if (m_loginBuffer.contains("Welcome")) {
+            if (!m_loginBuffer.endsWith(kWelcomeEnd))
+                break;
+            m_loginBuffer.clear();
+            const bool deviceQuery
+                = m_deviceKind == SW::CommDevice_QRN || m_deviceKind == SW::CommDevice_HYV;
+            const QByteArray query
+                = deviceQuery ? QByteArrayLiteral("ZQID") : QByteArrayLiteral("id");
+            qDebug("Password enterred. Send ID query: %s?", query.constData());
+            m_currentPort->write(query + "?\r");
+            m_commTimer->start();
+            m_linkState = deviceQuery ? AwaitingDeviceId : AwaitingRgaId;
+        } else if (m_loginBuffer.contains("Bye")) {
+            qDebug() << "Check if username and password are correct";
+            m_linkState = LoginFailed;
+            disconnectDevice();
+            m_loginBuffer.clear();
+            emit error(LinkError::LoginRefused, QString());
+        } else if (m_loginBuffer.contains("Name: ")) {
+            // A refused password: the instrument asks again.
+            writeLoginLine(m_userName);
+            m_linkState = AwaitingPassword;
+            m_loginBuffer.clear();
+            m_commTimer->start();
+        }
+        break;
+    case AwaitingRgaId:
+    case AwaitingDeviceId:
+        if (m_loginBuffer.endsWith('\r')) {
+            const QByteArray id = m_loginBuffer.trimmed();
+            m_loginBuffer.clear();
+            finishIdentification(id);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceManager::finishIdentification(const QByteArray &id)
+{
+    const bool rgaQuery = m_linkState == AwaitingRgaId;
+    qInfo() << "*** Logged in" << id << "***";
+    m_linkState = LoggedIn;
+    m_rgaMode = 0;
+    m_commTimer->stop();
+    if (rgaQuery) {
+        if (createRgaDevice(id)) {
+            m_loginRgaId = QString::fromLatin1(id);
+            emit connected(m_loginRgaId);
+        } else {
+            disconnectDevice();
+        }
+        return;
+    }
+    delete m_rga;
+    m_rga = nullptr;
+    bool created = false;
+    if (m_deviceKind == SW::CommDevice_QRN)
+        created = createQrnDevice(id);
+    else if (m_deviceKind == SW::CommDevice_HYV)
+        created = createHyvDevice(id);
+    else
+        return;
+    if (created)
+        emit connected(QString::fromLatin1(id));
+    else
+        disconnectDevice();
+}
+
+void DeviceManager::reportNoDriver(const QByteArray &id, const char *what)
+{
+    qCritical() << what << id;
+    emit error(LinkError::NoDriver, QString::fromLatin1(id));
+}
+
+RgaDevice *DeviceManager::newRgaDriver(const QString &model)
+{
+    static const QRegularExpression v00(QStringLiteral("\\d00"));
+    if (v00.match(model).hasMatch())
+        return new RgaV00(model, &m_currentPort, m_rgaMode, this);
+    // Series Z20 (a "\\d20" model) has no driver in this build yet.
+    return nullptr;
+}
+
+bool DeviceManager::createRgaDevice(const QByteArray &id)
+{
+    QString model, serial, version;
+    if (!parseRgaId(QString::fromLatin1(id), model, serial, version)) {
+        reportNoDriver(id, "Unknown RGA ID");
+        return false;
+    }
+    delete m_rga;
+    m_rga = newRgaDriver(model);
+    if (!m_rga) {
+        reportNoDriver(id, "No driver for the RGA of ID");
+        return false;
+    }
+    m_rga->setCommTimer(m_commTimer);
+    m_rga->setLinkState(m_linkState);
+    if (ArgvParser::isHyv())
+        wireArbitration(m_rga, true);
+    relayRgaSignals(m_rga);
+    m_rga->applyId(id);
+    m_rga->sendStartupSettings();
+    m_rga->requestFullStatus();
+    m_rga->applyInitialSettings();
+    return true;
+}
+
+bool DeviceManager::createHyvDevice(const QByteArray &id)
+{
+    delete m_hyv;
+    m_hyv = nullptr;
+    if (hyvModelTypeFromId(QString::fromLatin1(id)) == -1) {
+        qCritical() << "Unknown HYV model from ID" << id;
+        emit error(LinkError::NoDriver, QString::fromLatin1(id));
+        return false;
+    }
+    reportNoDriver(id, "No driver for the HYV analyzer of ID");
+    return false;
+}
+
+bool DeviceManager::createQrnDevice(const QByteArray &id)
+{
+    delete m_qrn;
+    m_qrn = nullptr;
+    reportNoDriver(id, "No driver for the QRN adapter of ID");
+    return false;
+}
+
+void DeviceManager::wireArbitration(Device *device, bool replies)
+{
+    connect(device, &Device::reqReadWrite, this, &DeviceManager::onDeviceReqReadWrite);
+    connect(device, &Device::releaseBulkRW, this, &DeviceManager::onDeviceReleaseBulkRW);
+    if (!replies)
+        return;
+    connect(device, &Device::waitingReply, this, &DeviceManager::addToWaitingReplyQueue);
+    connect(device, &Device::replyProcessed, this,
+            qOverload<QByteArray>(&DeviceManager::removeFromWaitingReplyQueue));
+}
+
+void DeviceManager::relayRgaSignals(RgaDevice *rga)
+{
+    connect(rga, &RgaDevice::idAvailable, this, &DeviceManager::onRgaIdAvailable);
+    connect(rga, &RgaDevice::analogOutputQueryAvailable, this,
+            &DeviceManager::onAnalogOutputQueryAvailable);
+    connect(rga, &RgaDevice::error, this, &DeviceManager::error);
+    connect(rga, &RgaDevice::scanStarted, this, &DeviceManager::scanStarted);
+    connect(rga, &RgaDevice::scanFinished, this, &DeviceManager::scanFinished);
+    connect(rga, &RgaDevice::scanAborted, this, &DeviceManager::scanAborted);
+    connect(rga, &RgaDevice::scanDiscarded, this, &DeviceManager::scanDiscarded);
+    connect(rga, &RgaDevice::sent, this, &DeviceManager::sent);
+    connect(rga, &RgaDevice::replyAvailable, this, &DeviceManager::received);
+    connect(rga, &RgaDevice::fullStatusReady, this, &DeviceManager::rgaFullStatusReady);
+    connect(rga, &RgaDevice::degasFinished, this, &DeviceManager::degasFinished);
+    connect(rga, &RgaDevice::electrometerCalFinished, this,
+            &DeviceManager::electrometerCalFinished);
+    connect(rga, &RgaDevice::paramValueChanged, this, &DeviceManager::rgaParamValueChanged);
+    connect(rga, &RgaDevice::singleMassIonCurrentAvailable, this,
+            &DeviceManager::singleMassIonCurrentAvailable);
+    connect(rga, &RgaDevice::totalPressureIonCurrentAvailable, this,
+            &DeviceManager::totalPressureIonCurrentAvailable);
+    connect(rga, &RgaDevice::electronEmissionCurrentChanged, this,
+            &DeviceManager::electronEmissionCurrentChanged);
+    connect(rga, &RgaDevice::electronEnergyChanged, this, &DeviceManager::electronEnergyChanged);
+    connect(rga, &RgaDevice::focusPlateVoltageChanged, this,
+            &DeviceManager::focusPlateVoltageChanged);
+    connect(rga, &RgaDevice::ionEnergyChanged, this, &DeviceManager::ionEnergyChanged);
+    connect(rga, &RgaDevice::cemVoltageChanged, this, &DeviceManager::cemVoltageChanged);
+    connect(rga, &RgaDevice::cemStoredGainChanged, this, &DeviceManager::cemStoredGainChanged);
+    connect(rga, &RgaDevice::cemStoredMassChanged, this, &DeviceManager::cemStoredMassChanged);
+    connect(rga, &RgaDevice::rfInterceptChanged, this, &DeviceManager::rfInterceptChanged);
+    connect(rga, &RgaDevice::rfSlopeChanged, this, &DeviceManager::rfSlopeChanged);
+    connect(rga, &RgaDevice::dcInterceptChanged, this, &DeviceManager::dcInterceptChanged);
+    connect(rga, &RgaDevice::dcSlopeChanged, this, &DeviceManager::dcSlopeChanged);
+    connect(rga, &RgaDevice::ppSensitivityChanged, this, &DeviceManager::ppSensitivityChanged);
+    connect(rga, &RgaDevice::tpSensitivityChanged, this, &DeviceManager::tpSensitivityChanged);
+    connect(rga, &RgaDevice::cisIonizerModeChanged, this, &DeviceManager::cisIonizerModeChanged);
+    connect(rga, &RgaDevice::deviceNameAvailable, this, &DeviceManager::rgaDeviceNameAvailable);
+    connect(rga, &RgaDevice::ethUsernameAvailable, this, &DeviceManager::rgaEthUsernameAvailable);
+    connect(rga, &RgaDevice::ethPasswordAvailable, this, &DeviceManager::rgaEthPasswordAvailable);
+    connect(rga, &RgaDevice::eventStatus, this, &DeviceManager::rgaEventStatus);
+    connect(rga, &RgaDevice::hwTriggerFired, this, &DeviceManager::hwTriggerFired);
+    connect(rga, &RgaDevice::ioSettingStatusReady, this, &DeviceManager::ioSettingStatusReady);
+    connect(rga, &RgaDevice::serviceLEDEnableAvailable, this,
+            &DeviceManager::serviceLEDEnableAvailable);
+    connect(rga, &RgaDevice::tuneFwhmWidthAvailable, this, &DeviceManager::tuneFwhmWidthAvailable);
+    connect(rga, &RgaDevice::scanFilterAvailable, this, &DeviceManager::scanFilterAvailable);
+    connect(rga, &RgaDevice::autoTuneResultsAvailable, this,
+            &DeviceManager::autoTuneResultsAvailable);
+}
+
+void DeviceManager::onRgaIdAvailable(QString id)
+{
+    if (isValidRgaId(id) && !m_loginRgaId.isEmpty() && id != m_loginRgaId) {
+        emit error(LinkError::IdMismatch, id);
+        return;
+    }
+    emit rgaIdAvailable(id);
+}
+
+void DeviceManager::onCommTimeout()
+{
+    switch (m_linkState) {
+    case LinkIdle:
+        qDebug() << "Connection Timeout";
+        emit error(LinkError::ConnectionTimeout, QString());
+        disconnectDevice();
+        return;
+    case AwaitingName:
+    case AwaitingPassword:
+    case AwaitingWelcome:
+        qDebug() << "Login prompt timeout";
+        m_linkState = LoginFailed;
+        emit error(LinkError::LoginIdFailed, QString());
+        disconnectDevice();
+        return;
+    case AwaitingRgaId:
+    case AwaitingDeviceId:
+        qDebug() << "Login Id failed";
+        emit error(LinkError::LoginIdFailed, QString());
+        m_linkState = LoginFailed;
+        disconnectDevice();
+        return;
+    case LoggedIn:
+        break;
+    default:
+        return;
+    }
+
+    const bool hyvMode = ArgvParser::isHyv();
+    Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
+    const QByteArray headCommand
+        = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
+    if (m_rga && (headDevice == m_rga || !hyvMode)) {
+        qWarning() << "RGA comm timeout. Command =" << headCommand;
+        if (!m_rga->retryOnCommTimeout()) {
+            m_rga->clearCommandQueues();
+            if (m_rgaMode == 0)
+                emit error(LinkError::IdleTimeout, QStringLiteral("RGA"));
+            else
+                emit error(LinkError::BusyTimeout, QStringLiteral("RGA"));
+            if (m_portType == Device::SerialPortType && m_deviceKind == SW::CommDevice_RGA) {
+                disconnectDevice();
+                return;
+            }
+        }
+        if (!m_waitingReplies.isEmpty())
+            m_waitingReplies.removeFirst();
+    }
+}
+
+void DeviceManager::logSocketError(QAbstractSocket::SocketError socketError)
+{
+    switch (socketError) {
+    case QAbstractSocket::ConnectionRefusedError:
+        qDebug() << "The connection was refused by the peer. Check that the host name and port "
+                    "settings are correct.";
+        emit error(LinkError::ConnectionRefused, QString());
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        qDebug() << "Remote Host Closed.";
+        emit error(LinkError::RemoteHostClosed, QString());
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        qDebug() << "The host was not found. Please check the host name and port settings.";
+        emit error(LinkError::HostNotFound, QString());
+        break;
+    default:
+        qDebug() << "The following error occurred: " << m_socket->errorString();
+        emit error(LinkError::SocketError, m_socket->errorString());
+        break;
+    }
+    disconnectDevice();
+}
+
+void DeviceManager::logSerialPortError(QSerialPort::SerialPortError serialError)
+{
+    if (serialError == QSerialPort::NoError)
+        return;
+    const QString key = serialErrorKey(serialError);
+    qInfo() << key << ":" << serialErrorExplanation(serialError);
+    emit error(LinkError::SerialError, key);
+    disconnectDevice();
+}
+
+void DeviceManager::addToWaitingReplyQueue(QByteArray cmd)
+{
+    auto *device = senderDevice();
+    if (!device)
+        return;
+    if (!m_waitingReplies.isEmpty())
+        qDebug() << "DeviceManager::addToWaitingReplyQueue"
+                 << ": Existing Q_size =" << m_waitingReplies.size();
+    m_waitingReplies.append({device, cmd, 10});
+    qDebug() << "DeviceManager::addToWaitingReplyQueue" << device << cmd
+             << "Q_size =" << m_waitingReplies.size();
+}
+
+void DeviceManager::removeFromWaitingReplyQueue(QByteArray cmd)
+{
+    auto *device = senderDevice();
+    if (!device)
+        return;
+    if (m_waitingReplies.isEmpty()) {
+        qDebug() << "DeviceManager::removeFromWaitingReplyQueue"
+                 << "Q empty. Do nothing.";
+        return;
+    }
+    const GatingItem &head = m_waitingReplies.first();
+    if (head.device != device) {
+        qDebug() << "DeviceManager::removeFromWaitingReplyQueue"
+                 << "Q head device does not match. Do nothing." << head.device << device;
+        return;
+    }
+    if (head.command == cmd)
+        qDebug() << "DeviceManager::removeFromWaitingReplyQueue"
+                 << ": Q head command matches" << cmd;
+    else
+        qDebug() << "DeviceManager::removeFromWaitingReplyQueue"
+                 << ": Q head command does not match."
+                 << "Q head =" << head.command << "Removing cmd =" << cmd;
+    m_waitingReplies.removeFirst();
+    if (m_waitingReplies.isEmpty()) {
+        if (m_hyv)
+            m_hyv->setHoldsPort(false);
+        if (m_rga)
+            m_rga->setHoldsPort(false);
+    }
+    if (device == m_hyv || device == m_rga)
+        device->setHoldsPort(false);
+}
+
+void DeviceManager::clearRgaGatingItems()
+{
+    m_waitingReplies.removeIf(
+        [](const GatingItem &item) { return qobject_cast<RgaDevice *>(item.device) != nullptr; });
+    if (m_rga && m_bulkHolder.device == m_rga)
+        clearBulkHolder();
+}
+
+void DeviceManager::onDeviceReqReadWrite(bool isBulkRW)
+{
+    auto *device = senderDevice();
+    if (!device)
+        return;
+    const bool portBusy
+        = !m_waitingReplies.isEmpty() || (m_bulkHolder.device && m_bulkHolder.device != device);
+    bool granted = false;
+    Device *other = nullptr;
+    if (m_hyv && device == m_hyv)
+        other = m_rga;
+    else if (m_rga && device == m_rga)
+        other = m_hyv;
+    if ((device == m_hyv || device == m_rga) && !portBusy) {
+        granted = true;
+        device->setHoldsPort(true);
+        if (isBulkRW)
+            m_bulkHolder = {device, QByteArray(), 10};
+        else
+            clearBulkHolder();
+        if (other)
+            other->setHoldsPort(false);
+    }
+    qDebug() << device << "requests R/W."
+             << "Bulk R/W =" << isBulkRW << ". Granted =" << granted;
+    if (granted)
+        return;
+    if (!m_bulkHolder.device) {
+        // The refused driver reserves the port for its next request.
+        m_bulkHolder = {device, QByteArray(), 10};
+    } else if (m_bulkHolder.device != device) {
+        --m_bulkHolder.ttl;
+        qDebug() << "Decrement device req ttl:" << m_bulkHolder.device << m_bulkHolder.ttl;
+    }
+    if (m_bulkHolder.ttl <= 0)
+        clearBulkHolder();
+}
+
+void DeviceManager::onDeviceReleaseBulkRW()
+{
+    auto *device = senderDevice();
+    if (device && m_bulkHolder.device == device)
+        clearBulkHolder();
+}
+
+void DeviceManager::clearBulkHolder()
+{
+    m_bulkHolder = GatingItem();
+}
+
+void DeviceManager::resetArbitration()
+{
+    m_waitingReplies.clear();
+    clearBulkHolder();
+}
+
+Device *DeviceManager::senderDevice() const
+{
+    return qobject_cast<Device *>(sender());
+}
+
+void DeviceManager::onEmbeddedRgaStateChanged(int state)
+{
+    if (state == 1)
+        QTimer::singleShot(3000, this, &DeviceManager::connectEmbeddedRga);
+    else if (state == 0 || state == 2)
+        disconnectEmbeddedRga();
+    emit hyvRgaStateChanged(state);
+}
+
+void DeviceManager::onHyvSystemModeAvail(int sysMode)
+{
+    // Needs the analyzer's parameter set, which comes with its driver.
+    if (!m_hyv)
+        return;
+    emit hyvSystemModeAvail(sysMode);
+}
+
+void DeviceManager::connectEmbeddedRga()
+{
+    // The analyzer's driver reports whether its RGA is on and reads its ID;
+    // without that driver there is nothing to connect.
+    if (!m_hyv)
+        return;
+    if (m_rga && m_rga->linkState() == LoggedIn)
+        return;
+}
+
+void DeviceManager::disconnectEmbeddedRga()
+{
+    if (!m_rga || m_rga->linkState() != LoggedIn)
+        return;
+    if (m_rga->isScanBusy())
+        m_commTimer->stop();
+    m_rga->discardScan();
+    m_rga->resetCommunication();
+    m_loginRgaId.clear();
+    clearRgaGatingItems();
+    emit disconnected(SW::CommDevice_RGA);
+    qDebug() << "Embedded-RGA disconnected";
+    delete m_rga;
+    m_rga = nullptr;
+}
+
+void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
+{
+    if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
+        // The analyzer's driver takes script lines through its slot.
+        if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))
+            qCritical() << "The HYV driver takes no script lines:" << cmd;
+        return;
+    }
+    if (m_rga && m_rga->linkState() == LoggedIn) {
+        if (m_rga->calibrationCommands().contains(cmd) && m_rga->isScanBusy()) {
+            emit received(cmd, QByteArrayLiteral("Restricted (scan in progress)"));
+            return;
+        }
+        m_rga->queueCommand(cmd);
+    }
+}
+
+void DeviceManager::onAnalogOutputQueryAvailable(QByteArray cmd, double value)
+{
+    using DoubleSignal = void (DeviceManager::*)(double);
+    using IntSignal = void (DeviceManager::*)(int);
+    static const QMap<QByteArray, DoubleSignal> realSignals = {
+        {"VOUTput:MANual", &DeviceManager::analogVoutManualAvail},
+        {"IOUTput:MANual", &DeviceManager::analogIoutManualAvail},
+        {"VOUTput:MAXout", &DeviceManager::analogVoutMaxAvail},
+        {"VOUTput:MINout", &DeviceManager::analogVoutMinAvail},
+        {"IOUTput:MAXout", &DeviceManager::analogIoutMaxAvail},
+        {"IOUTput:MINout", &DeviceManager::analogIoutMinAvail},
+        {"VOUTput:SELection:MIN", &DeviceManager::analogVoutSelMinAvail},
+        {"VOUTput:SELection:MAX", &DeviceManager::analogVoutSelMaxAvail},
+        {"IOUTput:SELection:MIN", &DeviceManager::analogIoutSelMinAvail},
+        {"IOUTput:SELection:MAX", &DeviceManager::analogIoutSelMaxAvail},
+    };
+    static const QMap<QByteArray, IntSignal> intSignals = {
+        {"VOUTput:SELection:LOG", &DeviceManager::analogVoutSelLogAvail},
+        {"IOUTput:SELection:LOG", &DeviceManager::analogIoutSelLogAvail},
+        {"VOUTput:MASSreading:AMU", &DeviceManager::analogVoutMassAvail},
+        {"IOUTput:MASSreading:AMU", &DeviceManager::analogIoutMassAvail},
+    };
+    if (const auto real = realSignals.constFind(cmd); real != realSignals.constEnd()) {
+        emit(this->*real.value())(value);
+        return;
+    }
+    if (const auto whole = intSignals.constFind(cmd); whole != intSignals.constEnd())
+        emit(this->*whole.value())(int(value));
+}

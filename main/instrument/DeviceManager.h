@@ -1,0 +1,249 @@
+#pragma once
+
+#include "instrument/Device.h"
+#include "instrument/RgaDevice.h"
+#include "scan/SwEnums.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+// Codes of the link's error reports; texts in errorText().
+namespace LinkError {
+enum : int {
+    EmbeddedRgaIdTimeout = 9,
+    IdMismatch = 6,
+    ConnectionRefused = 101,
+    RemoteHostClosed = 102,
+    HostNotFound = 103,
+    SocketError = 104,
+    SerialError = 106,
+    ConnectionTimeout = 107,
+    LoginRefused = 108,
+    LoginIdFailed = 109,
+    BusyTimeout = 112,
+    IdleTimeout = 113,
+    NoDriver = 115,
+};
+}
+
+// The login and connection state of the link and of every driver.
+enum LinkState {
+    LinkIdle = 0,
+    AwaitingName = 1,
+    AwaitingPassword = 2,
+    AwaitingWelcome = 3,
+    AwaitingRgaId = 4,
+    AwaitingDeviceId = 5,
+    LoginFailed = 6,
+    LoggedIn = 7
+};
+
+// One command awaiting its reply, or the driver that holds the port.
+struct GatingItem
+{
+    Device *device = nullptr;
+    QByteArray command;
+    int ttl = 0;
+};
+
+// The single owner of the instrument connection: opens the serial port or
+// the TCP socket, logs in, identifies the instrument and creates its driver,
+// shares the port between an HYV analyzer and its built-in RGA, routes
+// terminal lines and relays every driver signal under its own names.
+class DeviceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceManager(QObject *parent = nullptr);
+    ~DeviceManager() override;
+
+    void connectTcp(const QString &userName, const QString &password, const QString &host,
+                    quint16 port, int deviceKind);
+    void connectSerial(const QString &portName, int baudRate, int deviceKind);
+    void disconnectDevice();
+
+    bool isRgaConnected() const;
+    bool isQrnConnected() const;
+    bool isHyvConnected() const;
+    QString originalRgaId() const { return m_loginRgaId; }
+    int rgaMode() const { return m_rgaMode; }
+    int commTimeout() const;
+    int pendingRgaCommandCount() const;
+    int linkState() const { return m_linkState; }
+    bool isLinkOpen() const { return m_linkOpen; }
+
+    void sendTerminalCommand(const QByteArray &cmd);
+    void disconnectEmbeddedRga();
+
+    const QList<GatingItem> &waitingReplyQueue() const { return m_waitingReplies; }
+    const GatingItem &bulkHolder() const { return m_bulkHolder; }
+
+Q_SIGNALS:
+    void connected(QString id);
+    void disconnected(SW::CommDevice kind);
+    void error(MsgCode err, QString info = QString());
+    void scanStarted(ICVector *scanData, RgaMode mode);
+    void scanFinished(ICVector *scanData, RgaMode mode);
+    void scanAborted(ICVector *scanData, RgaMode mode);
+    void scanDiscarded(RgaMode mode);
+    void sent(QByteArray s);
+    void received(QByteArray cmd, QByteArray reply);
+    void rgaFullStatusReady();
+    void degasFinished();
+    void electrometerCalFinished();
+    void rgaParamValueChanged(QByteArray cmd, QByteArray reply);
+    void rgaIdAvailable(QString id);
+    void singleMassIonCurrentAvailable(float current);
+    void totalPressureIonCurrentAvailable(double current);
+    void electronEmissionCurrentChanged(double milliAmps);
+    void electronEnergyChanged(int eV);
+    void focusPlateVoltageChanged(int volts);
+    void ionEnergyChanged(int eV);
+    void cemVoltageChanged(int volts);
+    void cemStoredGainChanged(double gain);
+    void cemStoredMassChanged(int mass);
+    void rfInterceptChanged(double value);
+    void rfSlopeChanged(double value);
+    void dcInterceptChanged(double value);
+    void dcSlopeChanged(double value);
+    void ppSensitivityChanged(double value);
+    void tpSensitivityChanged(double value);
+    void cisIonizerModeChanged(int mode);
+    void rgaDeviceNameAvailable(QString name);
+    void rgaEthUsernameAvailable(QString name);
+    void rgaEthPasswordAvailable(QString password);
+    void rgaEventStatus(int reg, int value);
+    void hwTriggerFired();
+    void ioSettingStatusReady();
+    void serviceLEDEnableAvailable(int enabled);
+    void tuneFwhmWidthAvailable(double width);
+    void scanFilterAvailable(int enabled);
+    void autoTuneResultsAvailable(QByteArray results);
+    void tpSensitivityOffsetChanged(double offset);
+    void analogVoutManualAvail(double value);
+    void analogIoutManualAvail(double value);
+    void analogVoutMaxAvail(double value);
+    void analogVoutMinAvail(double value);
+    void analogIoutMaxAvail(double value);
+    void analogIoutMinAvail(double value);
+    void analogVoutSelMinAvail(double value);
+    void analogVoutSelMaxAvail(double value);
+    void analogVoutSelLogAvail(int value);
+    void analogIoutSelMinAvail(double value);
+    void analogIoutSelMaxAvail(double value);
+    void analogIoutSelLogAvail(int value);
+    void analogVoutMassAvail(int mass);
+    void analogIoutMassAvail(int mass);
+    void qrnReplyAvailable(QByteArray cmd, QByteArray reply);
+    void hyvFullStatusReady();
+    void hyvParamValueChanged(QByteArray cmd, QByteArray reply);
+    void hyvBulkMeasAvail();
+    void hyvIdAvail(QString id);
+    void hyvSystemModeAvail(int sysMode);
+    void hyvSystemModeChanged(int sysMode);
+    void hyvComponentStateBitsAvail(int bitWord);
+    void hyvRgaStateAvail(int state);
+    void hyvBpStateAvail(int state);
+    void hyvRpStateAvail(int state);
+    void hyvTpStateAvail(int state);
+    void hyvSvStateAvail(int state);
+    void hyvBvStateAvail(int state);
+    void hyvVvStateAvail(int state);
+    void hyvIgStateAvail(int state);
+    void hyvHeaterStateAvail(int state);
+    void hyvMsvSafetyInterlockStateChanged(int state);
+    void hyvSystemBakeStateAvail(int state);
+    void hyvIpAddrAvail(QByteArray ip);
+    void hyvSubnetMaskAvail(QByteArray mask);
+    void hyvGatewayAvail(QByteArray gateway);
+    void hyvUsernameAvail(QByteArray username);
+    void hyvPasswordAvail(QByteArray password);
+    void hyvRgaStateChanged(int state);
+    void hyvBpStateChanged(int state);
+    void hyvRpStateChanged(int state);
+    void hyvTpStateChanged(int state);
+    void hyvSvStateChanged(int state);
+    void hyvBvStateChanged(int state);
+    void hyvVvStateChanged(int state);
+    void hyvAutoVvStateChanged(int state);
+    void hyvAutoSvStateChanged(int state);
+    void hyvIgStateChanged(int state);
+    void hyvIgFilamentChanged(int filament);
+    void hyvInletChannelChanged(int channel);
+    void hyvHeaterStateChanged(int state);
+    void hyvPressureInterlockStateChanged(int state);
+    void hyvExtCMPressureLimitChanged(int torr);
+    void hyvSystemBakeStateChanged(int state);
+    void hyvRemainingBakeTimeChanged(int mins);
+
+public Q_SLOTS:
+    void connectEmbeddedRga();
+
+protected Q_SLOTS:
+    void onTcpSocketConnected();
+    void onTcpSocketDisconnected();
+    void onReadyRead();
+    void onCommTimeout();
+    void logSocketError(QAbstractSocket::SocketError socketError);
+    void logSerialPortError(QSerialPort::SerialPortError serialError);
+    void onEmbeddedRgaStateChanged(int state);
+    void onHyvSystemModeAvail(int sysMode);
+    void onRgaIdAvailable(QString id);
+    void onAnalogOutputQueryAvailable(QByteArray cmd, double value);
+    void addToWaitingReplyQueue(QByteArray cmd);
+    void removeFromWaitingReplyQueue(QByteArray cmd = QByteArray());
+    void clearRgaGatingItems();
+    void onDeviceReqReadWrite(bool isBulkRW = false);
+    void onDeviceReleaseBulkRW();
+    void deleteDevices();
+
+protected:
+    bool createRgaDevice(const QByteArray &id);
+    bool createHyvDevice(const QByteArray &id);
+    bool createQrnDevice(const QByteArray &id);
+    // Connects a driver's port requests, and in HYV mode its reply
+    // bookkeeping, to the arbitration slots.
+    void wireArbitration(Device *device, bool replies);
+    // Creates the RGA driver that fits the model; none while the series has
+    // no driver.
+    RgaDevice *newRgaDriver(const QString &model);
+
+    RgaDevice *m_rga = nullptr;
+    Device *m_qrn = nullptr;
+    Device *m_hyv = nullptr;
+    int m_rgaMode = 0;
+    QString m_loginRgaId;
+    int m_portType = Device::OtherPort;
+    int m_deviceKind = -1;
+    QIODevice *m_currentPort = nullptr;
+    QSerialPort *m_serialPort = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_commTimer = nullptr;
+    int m_linkState = LinkIdle;
+    bool m_linkOpen = false;
+    QString m_userName;
+    QString m_password;
+    QByteArray m_loginBuffer;
+    QList<GatingItem> m_waitingReplies;
+    GatingItem m_bulkHolder;
+    bool m_awaitingEmbeddedRgaId = false;
+    int m_embeddedRgaPolls = 0;
+
+private:
+    void handleLoginBytes();
+    void finishIdentification(const QByteArray &id);
+    void reportNoDriver(const QByteArray &id, const char *what);
+    void writeLoginLine(const QString &text);
+    void clearBulkHolder();
+    void resetArbitration();
+    void relayRgaSignals(RgaDevice *rga);
+    Device *senderDevice() const;
+};

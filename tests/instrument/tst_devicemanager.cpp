@@ -1,0 +1,724 @@
+#include "foundation/AdvancedSettings.h"
+#include "foundation/ArgvParser.h"
+#include "instrument/DeviceManager.h"
+#include "instrument/RgaV00.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+QStringList s_messages;
+QtMessageHandler s_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_messages << message;
+    if (type != QtDebugMsg && type != QtInfoMsg && s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+void setHyvMode(bool hyv)
+{
+    QByteArray program("vapomon"), flag("-y");
+    std::vector<char *> argv {program.data()};
+    if (hyv)
+        argv.push_back(flag.data());
+    ArgvParser::destroyInstance();
+    ArgvParser::instance()->parse(int(argv.size()), argv.data());
+}
+
+} // namespace
+
+// The instrument's end of a loopback link: records what the link writes and
+// sends what the test scripts.
+class LoginPeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    LoginPeer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server.nextPendingConnection();
+            connect(m_socket, &QTcpSocket::readyRead, this,
+                    [this] { received += m_socket->readAll(); });
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    bool connected() const { return m_socket != nullptr; }
+    void send(const QByteArray &bytes)
+    {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+    // Sends the next piece once the link has written what the test expects.
+    bool waitFor(const QByteArray &text)
+    {
+        return QTest::qWaitFor([&] { return received.contains(text); }, 5000);
+    }
+
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+};
+
+// A series V00 driver whose scan state the test sets.
+class ScanningRga : public RgaV00
+{
+public:
+    using RgaV00::RgaV00;
+    void setScanning(bool scanning) { m_scanInProgress = scanning; }
+};
+
+// A stand-in for the HYV analyzer driver: the shared-port signals of every
+// driver, and the script-line slot the terminal uses.
+class HyvDouble : public Device
+{
+    Q_OBJECT
+
+public:
+    using Device::Device;
+    int rtti() const override { return 300; }
+    QByteArrayList scriptLines;
+
+public Q_SLOTS:
+    void sendScriptCmd(QByteArray cmd) { scriptLines << cmd; }
+};
+
+// The link with its drivers put in by hand, for the arbitration and routing
+// cases that need two drivers on one port.
+class TestLink : public DeviceManager
+{
+public:
+    using DeviceManager::onCommTimeout;
+
+    void installDrivers(bool withHyv, bool withRga)
+    {
+        if (withHyv) {
+            m_hyv = new HyvDouble(&m_currentPort, this);
+            wireArbitration(m_hyv, true);
+        }
+        if (withRga) {
+            auto *rga = new ScanningRga(QStringLiteral("MSQ100"), &m_currentPort, m_rgaMode, this);
+            rga->setLinkState(LoggedIn);
+            m_rga = rga;
+            wireArbitration(m_rga, true);
+            connect(m_rga, &RgaDevice::sent, this, &DeviceManager::sent);
+            connect(m_rga, &RgaDevice::error, this, &DeviceManager::error);
+        }
+        m_linkState = LoggedIn;
+    }
+    void installQrn()
+    {
+        m_qrn = new Device(&m_currentPort, this);
+        wireArbitration(m_qrn, false);
+    }
+    HyvDouble *hyv() const { return static_cast<HyvDouble *>(m_hyv); }
+    ScanningRga *rga() const { return static_cast<ScanningRga *>(m_rga); }
+    Device *qrn() const { return m_qrn; }
+    RgaDevice *rgaDriver() const { return m_rga; }
+};
+
+class TestDeviceManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void loginAndIdentification_data();
+    void loginAndIdentification();
+    void refusedLogin();
+    void loginFailures_data();
+    void loginFailures();
+    void connectionTimeout();
+    void closedPortIsRefused();
+    void differentIdLater_data();
+    void differentIdLater();
+    void disconnectClosesTheLink();
+    void serialLoginOverPty();
+    void missingSerialPort();
+    void arbitration_data();
+    void arbitration();
+    void qrnIsAlwaysRefused();
+    void rgaAloneIsNotArbitrated();
+    void terminalRouting_data();
+    void terminalRouting();
+    void analogOutputRelays();
+
+private:
+    // Logs in on a scripted peer up to the ID query.
+    bool loginUpToId(DeviceManager &link, LoginPeer &peer, int kind = 1);
+};
+
+void TestDeviceManager::initTestCase()
+{
+    s_previousHandler = qInstallMessageHandler(captureMessages);
+    setHyvMode(false);
+}
+
+void TestDeviceManager::cleanupTestCase()
+{
+    qInstallMessageHandler(s_previousHandler);
+    ArgvParser::destroyInstance();
+}
+
+void TestDeviceManager::init()
+{
+    s_messages.clear();
+    ethernetCommTimeout = 25000;
+    serialCommTimeout = 25000;
+    setHyvMode(false);
+}
+
+bool TestDeviceManager::loginUpToId(DeviceManager &link, LoginPeer &peer, int kind)
+{
+    link.connectTcp(QStringLiteral(" vumpt "), QStringLiteral("s3cret"),
+                    QStringLiteral("127.0.0.1"), peer.port(), kind);
+    if (!QTest::qWaitFor([&] { return peer.connected() && link.linkState() == 1; }, 5000))
+        return false;
+    peer.send("\n\rName: ");
+    if (!peer.waitFor("vumpt\r"))
+        return false;
+    peer.send("\n\rPassword: ");
+    if (!peer.waitFor("s3cret\r"))
+        return false;
+    peer.send("\n\r\n\rWelcome to KVB RGA Simulator! \n\r\n\r");
+    return peer.waitFor("?\r");
+}
+
+void TestDeviceManager::loginAndIdentification_data()
+{
+    QTest::addColumn<QByteArrayList>("welcome");
+    QTest::addColumn<bool>("retryName");
+
+    QTest::newRow("whole greeting")
+        << QByteArrayList {"\n\r\n\rWelcome to KVB RGA Simulator! \n\r\n\r"} << false;
+    QTest::newRow("greeting in pieces")
+        << QByteArrayList {"\n\r\n\rWel", "come to KVB", " RGA Simulator! \n\r", "\n", "\r"}
+        << false;
+    QTest::newRow("greeting with a false end")
+        << QByteArrayList {"Welcome \n\r\n\r!", " more \n\r\n\r"} << false;
+    QTest::newRow("name asked again after a wrong password")
+        << QByteArrayList {"\n\r\n\rWelcome to KVB RGA Simulator! \n\r\n\r"} << true;
+}
+
+void TestDeviceManager::loginAndIdentification()
+{
+    QFETCH(QByteArrayList, welcome);
+    QFETCH(bool, retryName);
+
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QStringLiteral(" vumpt "), QStringLiteral("s3cret"),
+                    QStringLiteral("127.0.0.1"), peer.port(), 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    QCOMPARE(link.isLinkOpen(), true);
+
+    // The prompts may arrive in pieces too.
+    peer.send("\n\rNa");
+    QTest::qWait(50);
+    QCOMPARE(peer.received, QByteArray());
+    peer.send("me: ");
+    QVERIFY(peer.waitFor("vumpt\r"));
+    peer.send("\n\rPassword: ");
+    QVERIFY(peer.waitFor("s3cret\r"));
+    QByteArray expected = "vumpt\rs3cret\r";
+    if (retryName) {
+        peer.send("\n\rName: ");
+        QVERIFY(peer.waitFor("s3cret\rvumpt\r"));
+        peer.send("\n\rPassword: ");
+        expected += "vumpt\rs3cret\r";
+        QTRY_COMPARE(peer.received, expected);
+    }
+    for (const QByteArray &piece : welcome) {
+        QCOMPARE(peer.received, expected);
+        peer.send(piece);
+        QTest::qWait(30);
+    }
+    QVERIFY(peer.waitFor("id?\r"));
+    QCOMPARE(peer.received, expected + "id?\r");
+    QCOMPARE(link.linkState(), 4);
+
+    peer.received.clear();
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_COMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toString(), QStringLiteral("KVBMSQ100VER0.00SN12345"));
+    QCOMPARE(link.linkState(), 7);
+    QVERIFY(link.isRgaConnected());
+    QCOMPARE(link.originalRgaId(), QStringLiteral("KVBMSQ100VER0.00SN12345"));
+    // The new driver starts on its full status at once.
+    QVERIFY(peer.waitFor("?\r"));
+    QVERIFY(errors.isEmpty());
+    QVERIFY2(!s_messages.join('\n').contains(QStringLiteral("s3cret")),
+             "the password never reaches the log");
+}
+
+void TestDeviceManager::refusedLogin()
+{
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("wrong"), QStringLiteral("127.0.0.1"),
+                    peer.port(), 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    peer.send("\n\rName: ");
+    QVERIFY(peer.waitFor("vumpt\r"));
+    peer.send("\n\rPassword: ");
+    QVERIFY(peer.waitFor("wrong\r"));
+    peer.send("By");
+    QTest::qWait(30);
+    QVERIFY(errors.isEmpty());
+    peer.send("e Bye \n\r\n\r");
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 108);
+    QCOMPARE(link.linkState(), 0);
+    QVERIFY(!link.isLinkOpen());
+    QVERIFY(connected.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(peer.received, QByteArray("vumpt\rwrong\r"));
+}
+
+void TestDeviceManager::loginFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("idLine");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("never identifies")
+        << 1 << QByteArray() << 109 << QString() << QStringLiteral("Login Id failed");
+    QTest::newRow("unknown series")
+        << 1 << QByteArray("KVBMSQ110VER0.00SN1\r") << 115 << QStringLiteral("KVBMSQ110VER0.00SN1")
+        << QStringLiteral("No driver for the RGA of ID");
+    QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << 115 << QStringLiteral("HELLO")
+                                   << QStringLiteral("Unknown RGA ID");
+    QTest::newRow("series Z20 without its driver")
+        << 1 << QByteArray("KVBMSQ320VER0.00SN99999\r") << 115
+        << QStringLiteral("KVBMSQ320VER0.00SN99999")
+        << QStringLiteral("No driver for the RGA of ID");
+    QTest::newRow("HYV analyzer without its driver")
+        << 2 << QByteArray("KVB_HYV,S/N:99999,V.0.000\r") << 115
+        << QStringLiteral("KVB_HYV,S/N:99999,V.0.000")
+        << QStringLiteral("No driver for the HYV analyzer of ID");
+    QTest::newRow("unknown HYV family") << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << 115
+                                        << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
+                                        << QStringLiteral("Unknown HYV model from ID");
+    QTest::newRow("QRN adapter without its driver")
+        << 0 << QByteArray("KVB_QRN,S/N:1\r") << 115 << QStringLiteral("KVB_QRN,S/N:1")
+        << QStringLiteral("No driver for the QRN adapter of ID");
+}
+
+void TestDeviceManager::loginFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, idLine);
+    QFETCH(int, code);
+    QFETCH(QString, info);
+    QFETCH(QString, log);
+
+    ethernetCommTimeout = 400;
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    QVERIFY(loginUpToId(link, peer, kind));
+    QCOMPARE(peer.received.endsWith(kind == 1 ? "\rid?\r" : "\rZQID?\r"), true);
+    if (!idLine.isEmpty())
+        peer.send(idLine);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), code);
+    QCOMPARE(errors.first().at(1).toString(), info);
+    QTRY_COMPARE(disconnected.size(), 1);
+    QCOMPARE(disconnected.first().first().toInt(), kind);
+    QVERIFY(connected.isEmpty());
+    QCOMPARE(link.linkState(), 0);
+    QVERIFY(!link.isLinkOpen());
+    QVERIFY(!link.isRgaConnected());
+    QVERIFY2(s_messages.join('\n').contains(log), qPrintable(s_messages.join('\n')));
+}
+
+void TestDeviceManager::connectionTimeout()
+{
+    // A peer that accepts but never prompts, and a connection attempt that
+    // never completes, both end on the timer.
+    ethernetCommTimeout = 300;
+    LoginPeer silent;
+    TestLink link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"),
+                    silent.port(), 1);
+    QCOMPARE(link.linkState(), 0);
+    link.onCommTimeout(); // before the socket could connect
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 107);
+    QCOMPARE(link.linkState(), 0);
+    QVERIFY(!link.isLinkOpen());
+
+    errors.clear();
+    link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"),
+                    silent.port(), 1);
+    QTRY_COMPARE(link.linkState(), 1);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 109);
+    QVERIFY(!link.isLinkOpen());
+}
+
+void TestDeviceManager::closedPortIsRefused()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    DeviceManager link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 101);
+    QVERIFY(!link.isLinkOpen());
+    QCOMPARE(link.linkState(), 0);
+}
+
+void TestDeviceManager::differentIdLater_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("relayed");
+    QTest::newRow("same ID") << QStringLiteral("KVBMSQ100VER0.00SN12345") << true;
+    QTest::newRow("another instrument") << QStringLiteral("KVBMSQ200VER0.00SN777") << false;
+    QTest::newRow("unparsable answer") << QStringLiteral("garbage") << true;
+}
+
+void TestDeviceManager::differentIdLater()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, relayed);
+
+    LoginPeer peer;
+    TestLink link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy ids(&link, &DeviceManager::rgaIdAvailable);
+    QVERIFY(loginUpToId(link, peer));
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+
+    emit link.rgaDriver()->idAvailable(id);
+    if (relayed) {
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(ids.first().first().toString(), id);
+        QVERIFY(errors.isEmpty());
+    } else {
+        QVERIFY(ids.isEmpty());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), 6);
+        QCOMPARE(errors.first().at(1).toString(), id);
+    }
+}
+
+void TestDeviceManager::disconnectClosesTheLink()
+{
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    QVERIFY(loginUpToId(link, peer));
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+
+    link.disconnectDevice();
+    QTRY_COMPARE(disconnected.size(), 1);
+    QCOMPARE(disconnected.first().first().toInt(), 1);
+    QVERIFY(!link.isRgaConnected());
+    QVERIFY(!link.isLinkOpen());
+    QCOMPARE(link.originalRgaId(), QString());
+
+    // Logged in again over the same socket after the close.
+    LoginPeer second;
+    QVERIFY(loginUpToId(link, second));
+    second.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+}
+
+void TestDeviceManager::serialLoginOverPty()
+{
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (socat.isEmpty())
+        QSKIP("socat is not installed");
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("link"));
+    const QString theirs = dir.filePath(QStringLiteral("instrument"));
+    QProcess pair;
+    pair.start(socat,
+               {QStringLiteral("pty,raw,echo=0,link=") + ours,
+                QStringLiteral("pty,raw,echo=0,link=") + theirs});
+    QVERIFY(pair.waitForStarted());
+    QTRY_VERIFY(QFileInfo::exists(ours) && QFileInfo::exists(theirs));
+
+    QSerialPort instrument(theirs);
+    QVERIFY(instrument.open(QIODevice::ReadWrite));
+    QByteArray heard;
+    connect(&instrument, &QSerialPort::readyRead, this, [&] { heard += instrument.readAll(); });
+
+    DeviceManager link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectSerial(ours, 38400, 1);
+    QVERIFY(link.isLinkOpen());
+    QCOMPARE(link.linkState(), 4);
+    QTRY_COMPARE(heard, QByteArray("id?\r"));
+    heard.clear();
+    instrument.write("KVBMSQ1");
+    instrument.flush();
+    QTest::qWait(30);
+    QVERIFY(connected.isEmpty());
+    instrument.write("00VER0.00SN4242\r");
+    QTRY_COMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toString(), QStringLiteral("KVBMSQ100VER0.00SN4242"));
+    QVERIFY(link.isRgaConnected());
+    QTRY_VERIFY(heard.contains("?\r"));
+    QVERIFY(errors.isEmpty());
+
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.disconnectDevice();
+    QCOMPARE(disconnected.size(), 1);
+    QVERIFY(!link.isRgaConnected());
+
+    instrument.close();
+    pair.terminate();
+    pair.waitForFinished();
+}
+
+void TestDeviceManager::missingSerialPort()
+{
+    DeviceManager link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectSerial(QStringLiteral("/dev/no-such-port"), 38400, 1);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 106);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("DeviceNotFoundError"));
+    QVERIFY(!link.isLinkOpen());
+    QVERIFY(s_messages.join('\n').contains(QStringLiteral("Error opening")));
+}
+
+void TestDeviceManager::arbitration_data()
+{
+    // Steps: "<driver> <action> [command]" with driver hyv or rga and action
+    // req, bulk (request a bulk run), wait (reply awaited), done (reply
+    // handled), release (bulk run over), or "rga req x10" for ten requests.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("lastGranted");
+    QTest::addColumn<int>("queueSize");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("holderTtl");
+    QTest::addColumn<bool>("hyvHolds");
+    QTest::addColumn<bool>("rgaHolds");
+
+    QTest::newRow("free port goes to the RGA")
+        << QStringList {"rga req"} << true << 0 << QString() << 0 << false << true;
+    QTest::newRow("RGA refused while an HYV reply is due")
+        << QStringList {"hyv req", "hyv wait ZQID", "rga req"} << false << 1 << "rga" << 10 << true
+        << false;
+    QTest::newRow("HYV reply handled frees both")
+        << QStringList {"hyv req", "hyv wait ZQID", "rga req", "hyv done ZQID"} << false << 0
+        << "rga" << 10 << false << false;
+    QTest::newRow("reserving RGA is granted next and clears its reservation")
+        << QStringList {"hyv req", "hyv wait ZQID", "rga req", "hyv done ZQID", "rga req"} << true
+        << 0 << QString() << 0 << false << true;
+    QTest::newRow("HYV refused while the RGA reserves")
+        << QStringList {"hyv req", "hyv wait ZQID", "rga req", "hyv done ZQID", "hyv req"} << false
+        << 0 << "rga" << 9 << false << false;
+    QTest::newRow("bulk holder keeps the port")
+        << QStringList {"hyv bulk"} << true << 0 << "hyv" << 10 << true << false;
+    QTest::newRow("ten refused requests age the bulk holder away")
+        << QStringList {"hyv bulk", "rga req x10"} << false << 0 << QString() << 0 << true << false;
+    QTest::newRow("eleventh request is granted")
+        << QStringList {"hyv bulk", "rga req x10", "rga req"} << true << 0 << QString() << 0
+        << false << true;
+    QTest::newRow("release ends the bulk run") << QStringList {"hyv bulk", "hyv release", "rga req"}
+                                               << true << 0 << QString() << 0 << false << true;
+    QTest::newRow("release by another driver changes nothing")
+        << QStringList {"hyv bulk", "rga release"} << true << 0 << "hyv" << 10 << true << false;
+    QTest::newRow("reply of a driver not at the head is ignored")
+        << QStringList {"hyv req", "hyv wait ZQID", "rga done id"} << true << 1 << QString() << 0
+        << true << false;
+    QTest::newRow("done on an empty queue changes nothing")
+        << QStringList {"rga req", "rga done id"} << true << 0 << QString() << 0 << false << true;
+    QTest::newRow("mismatched command still removes the head")
+        << QStringList {"rga req", "rga wait mi", "rga wait mf", "rga done mf"} << true << 1
+        << QString() << 0 << false << false;
+    QTest::newRow("last reply clears both flags")
+        << QStringList {"rga req", "rga wait mi", "rga done mi"} << true << 0 << QString() << 0
+        << false << false;
+}
+
+void TestDeviceManager::arbitration()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, lastGranted);
+    QFETCH(int, queueSize);
+    QFETCH(QString, holder);
+    QFETCH(int, holderTtl);
+    QFETCH(bool, hyvHolds);
+    QFETCH(bool, rgaHolds);
+
+    setHyvMode(true);
+    TestLink link;
+    link.installDrivers(true, true);
+    bool granted = false;
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        Device *driver
+            = words[0] == QLatin1String("hyv") ? static_cast<Device *>(link.hyv()) : link.rga();
+        const QString action = words[1];
+        const QByteArray argument = words.value(2).toLatin1();
+        const int repeat = argument == "x10" ? 10 : 1;
+        for (int i = 0; i < repeat; ++i) {
+            if (action == QLatin1String("req") || action == QLatin1String("bulk")) {
+                emit driver->reqReadWrite(action == QLatin1String("bulk"));
+                granted = driver->holdsPort();
+            } else if (action == QLatin1String("wait")) {
+                emit driver->waitingReply(argument);
+            } else if (action == QLatin1String("done")) {
+                emit driver->replyProcessed(argument);
+            } else if (action == QLatin1String("release")) {
+                emit driver->releaseBulkRW();
+            }
+        }
+    }
+    QCOMPARE(granted, lastGranted);
+    QCOMPARE(link.waitingReplyQueue().size(), queueSize);
+    const Device *expectedHolder = holder == QLatin1String("hyv")
+        ? static_cast<Device *>(link.hyv())
+        : holder == QLatin1String("rga") ? link.rga()
+                                         : nullptr;
+    QCOMPARE(link.bulkHolder().device, expectedHolder);
+    QCOMPARE(link.bulkHolder().ttl, holderTtl);
+    QCOMPARE(link.hyv()->holdsPort(), hyvHolds);
+    QCOMPARE(link.rga()->holdsPort(), rgaHolds);
+    setHyvMode(false);
+}
+
+void TestDeviceManager::qrnIsAlwaysRefused()
+{
+    TestLink link;
+    link.installQrn();
+    emit link.qrn()->reqReadWrite(false);
+    QVERIFY2(link.qrn()->holdsPort(), "a refused adapter keeps its flag and sends anyway");
+    QCOMPARE(link.bulkHolder().device, link.qrn());
+}
+
+void TestDeviceManager::rgaAloneIsNotArbitrated()
+{
+    LoginPeer peer;
+    TestLink link;
+    QVERIFY(loginUpToId(link, peer));
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+    // The full status queries go out and nothing is queued for arbitration.
+    QVERIFY(peer.waitFor("?\r"));
+    QVERIFY(link.waitingReplyQueue().isEmpty());
+    QVERIFY(link.rgaDriver()->holdsPort());
+}
+
+void TestDeviceManager::terminalRouting_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<bool>("scanning");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("route");
+
+    QTest::newRow("analyzer line") << true << false << QByteArray("zqid?") << "hyv";
+    QTest::newRow("analyzer line in capitals") << true << false << QByteArray("ZMOD?") << "hyv";
+    QTest::newRow("RGA line beside the analyzer") << true << false << QByteArray("id?") << "rga";
+    QTest::newRow("RGA line alone") << false << false << QByteArray("id?") << "rga";
+    QTest::newRow("z line without analyzer goes to the RGA")
+        << false << false << QByteArray("zz?") << "rga";
+    QTest::newRow("calibration during a scan") << false << true << QByteArray("cl") << "restricted";
+    QTest::newRow("other calibration during a scan")
+        << false << true << QByteArray("ca") << "restricted";
+    QTest::newRow("calibration with an argument") << false << true << QByteArray("cl1") << "rga";
+    QTest::newRow("calibration in other letters") << false << true << QByteArray("CL") << "rga";
+    QTest::newRow("calibration while idle") << false << false << QByteArray("cl") << "rga";
+}
+
+void TestDeviceManager::terminalRouting()
+{
+    QFETCH(bool, hyv);
+    QFETCH(bool, scanning);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, route);
+
+    TestLink link;
+    link.installDrivers(hyv, true);
+    link.rga()->setScanning(scanning);
+    QSignalSpy received(&link, &DeviceManager::received);
+    QSignalSpy sent(&link, &DeviceManager::sent);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    const int pendingBefore = link.pendingRgaCommandCount();
+    link.sendTerminalCommand(line);
+
+    if (route == QLatin1String("hyv")) {
+        QCOMPARE(link.hyv()->scriptLines, QByteArrayList {line});
+        QCOMPARE(link.pendingRgaCommandCount(), pendingBefore);
+        QVERIFY(sent.isEmpty());
+    } else if (route == QLatin1String("restricted")) {
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().at(0).toByteArray(), line);
+        QCOMPARE(received.first().at(1).toByteArray(), QByteArray("Restricted (scan in progress)"));
+        QCOMPARE(link.pendingRgaCommandCount(), pendingBefore);
+    } else {
+        // Taken by the RGA driver: sent at once, queued behind the scan, or
+        // refused by its command table.
+        const bool refused = errors.size() == 1 && errors.first().at(0).toInt() == 110;
+        QVERIFY(!sent.isEmpty() || link.rga()->pendingCommands().contains(line) || refused);
+        QVERIFY(received.isEmpty());
+        if (hyv)
+            QVERIFY(link.hyv()->scriptLines.isEmpty());
+    }
+}
+
+void TestDeviceManager::analogOutputRelays()
+{
+    TestLink link;
+    QSignalSpy selLog(&link, &DeviceManager::analogIoutSelLogAvail);
+    QSignalSpy manual(&link, &DeviceManager::analogVoutManualAvail);
+    QSignalSpy mass(&link, &DeviceManager::analogVoutMassAvail);
+    LoginPeer peer;
+    QVERIFY(loginUpToId(link, peer));
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+    emit link.rgaDriver()->analogOutputQueryAvailable("IOUTput:SELection:LOG", 1.9);
+    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:MANual", 2.5);
+    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:MASSreading:AMU", 28.7);
+    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:UNKNOWN", 1.0);
+    QCOMPARE(selLog.size(), 1);
+    QCOMPARE(selLog.first().first().toInt(), 1);
+    QCOMPARE(manual.size(), 1);
+    QCOMPARE(manual.first().first().toDouble(), 2.5);
+    QCOMPARE(mass.size(), 1);
+    QCOMPARE(mass.first().first().toInt(), 28);
+}
+
+QTEST_MAIN(TestDeviceManager)
+#include "tst_devicemanager.moc"
