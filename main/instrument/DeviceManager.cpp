@@ -213,6 +213,8 @@ void DeviceManager::onTcpSocketDisconnected()
 {
     if (m_rga)
         m_rga->resetCommunication();
+    if (m_qrn)
+        m_qrn->reset();
     disconnect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead);
     disconnect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError);
     if (m_deviceKind == SW::CommDevice_HYV && m_rga)
@@ -433,12 +435,16 @@ bool DeviceManager::createHyvDevice(const QByteArray &id)
     return false;
 }
 
-bool DeviceManager::createQrnDevice(const QByteArray &id)
+bool DeviceManager::createQrnDevice(const QByteArray &)
 {
     delete m_qrn;
-    m_qrn = nullptr;
-    reportNoDriver(id, "No driver for the QRN adapter of ID");
-    return false;
+    m_qrn = new QrnDevice(&m_currentPort, this);
+    m_qrn->setCommTimer(m_commTimer);
+    m_qrn->setLinkState(m_linkState);
+    wireArbitration(m_qrn, false);
+    connect(m_qrn, &QrnDevice::replyAvailable, this, &DeviceManager::qrnReplyAvailable);
+    m_qrn->queryParams();
+    return true;
 }
 
 void DeviceManager::wireArbitration(Device *device, bool replies)
@@ -558,6 +564,13 @@ void DeviceManager::onCommTimeout()
                 return;
             }
         }
+        if (!m_waitingReplies.isEmpty())
+            m_waitingReplies.removeFirst();
+    }
+    if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
+        qWarning() << "QRN query timeout. Command =" << headCommand;
+        m_qrn->onQueryTimeout();
+        emit error(LinkError::BusyTimeout, QStringLiteral("QRN"));
         if (!m_waitingReplies.isEmpty())
             m_waitingReplies.removeFirst();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/Device.h"
+#include "instrument/QrnDevice.h"
 #include "instrument/RgaDevice.h"
 #include "scan/SwEnums.h"
 
@@ -217,7 +218,7 @@ protected:
     RgaDevice *newRgaDriver(const QString &model);
 
     RgaDevice *m_rga = nullptr;
-    Device *m_qrn = nullptr;
+    QrnDevice *m_qrn = nullptr;
     Device *m_hyv = nullptr;
     int m_rgaMode = 0;
     QString m_loginRgaId;

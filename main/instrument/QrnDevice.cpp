@@ -243,6 +243,7 @@ void QrnDevice::processReply()
 void QrnDevice::reset()
 {
     m_linkState = 0;
+    m_rxBuffer.clear();
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();
@@ -251,6 +252,7 @@ void QrnDevice::reset()
 
 void QrnDevice::onQueryTimeout()
 {
+    m_rxBuffer.clear();
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();

@@ -1,6 +1,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "instrument/DeviceManager.h"
+#include "instrument/QrnParams.h"
 #include "instrument/RgaV00.h"
 
 #include <QElapsedTimer>
@@ -123,12 +124,12 @@ public:
     }
     void installQrn()
     {
-        m_qrn = new Device(&m_currentPort, this);
+        m_qrn = new QrnDevice(&m_currentPort, this);
         wireArbitration(m_qrn, false);
     }
     HyvDouble *hyv() const { return static_cast<HyvDouble *>(m_hyv); }
     ScanningRga *rga() const { return static_cast<ScanningRga *>(m_rga); }
-    Device *qrn() const { return m_qrn; }
+    QrnDevice *qrn() const { return m_qrn; }
     RgaDevice *rgaDriver() const { return m_rga; }
 };
 
@@ -156,6 +157,8 @@ private Q_SLOTS:
     void arbitration_data();
     void arbitration();
     void qrnIsAlwaysRefused();
+    void qrnAdapterEndToEnd();
+    void qrnQueryTimeout();
     void rgaAloneIsNotArbitrated();
     void terminalRouting_data();
     void terminalRouting();
@@ -324,9 +327,6 @@ void TestDeviceManager::loginFailures_data()
     QTest::newRow("unknown HYV family") << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << 115
                                         << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
                                         << QStringLiteral("Unknown HYV model from ID");
-    QTest::newRow("QRN adapter without its driver")
-        << 0 << QByteArray("KVB_QRN,S/N:1\r") << 115 << QStringLiteral("KVB_QRN,S/N:1")
-        << QStringLiteral("No driver for the QRN adapter of ID");
 }
 
 void TestDeviceManager::loginFailures()
@@ -626,6 +626,74 @@ void TestDeviceManager::qrnIsAlwaysRefused()
     emit link.qrn()->reqReadWrite(false);
     QVERIFY2(link.qrn()->holdsPort(), "a refused adapter keeps its flag and sends anyway");
     QCOMPARE(link.bulkHolder().device, link.qrn());
+}
+
+void TestDeviceManager::qrnAdapterEndToEnd()
+{
+    const QByteArray id = "KVB_QRN,S/N:4711,V.1.02";
+    LoginPeer peer;
+    TestLink link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy replies(&link, &DeviceManager::qrnReplyAvailable);
+    QVERIFY(loginUpToId(link, peer, 0));
+    QVERIFY(peer.received.endsWith("s3cret\rZQID?\r"));
+    peer.received.clear();
+    peer.send(id + "\r");
+    QTRY_COMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toString(), QString::fromLatin1(id));
+    QVERIFY(link.isQrnConnected());
+    QCOMPARE(link.qrn()->rtti(), 50);
+
+    // The adapter's queries go out one at a time, each after its answer.
+    const QList<QPair<QByteArray, QByteArray>> transcript
+        = {{"ZQID?\r", id}, {"ZPDN?\r", "Lab adapter"}, {"ZPNM?\r", "vumpt"}};
+    QByteArray expected;
+    for (const auto &[query, answer] : transcript) {
+        expected += query;
+        QVERIFY(peer.waitFor(expected));
+        QCOMPARE(peer.received, expected);
+        peer.send(answer + "\r");
+    }
+    QTRY_COMPARE(replies.size(), 3);
+    QCOMPARE(replies.at(1), (QVariantList {QByteArray("ZPDN"), QByteArray("Lab adapter")}));
+
+    // A new device name is read back at once.
+    peer.received.clear();
+    link.qrn()->setDeviceName(QStringLiteral("Bench 3"));
+    QVERIFY(peer.waitFor("ZPDN @Bench 3\rZPDN?\r"));
+    peer.send("Bench 3\r");
+    QTRY_COMPARE(link.qrn()->params()->deviceName(), QStringLiteral("Bench 3"));
+    QCOMPARE(replies.size(), 4);
+
+    // A command outside the adapter's set never reaches it.
+    QSignalSpy driverErrors(link.qrn(), &QrnDevice::error);
+    QSignalSpy driverSent(link.qrn(), &QrnDevice::sent);
+    QTest::ignoreMessage(QtCriticalMsg, "Command \"ID\" not found in QRN command set.");
+    link.qrn()->queueCommand("ID?");
+    QCOMPARE(driverErrors.size(), 1);
+    QCOMPARE(driverErrors.first(), (QVariantList {110, QStringLiteral("ID?")}));
+    QVERIFY(driverSent.isEmpty());
+}
+
+void TestDeviceManager::qrnQueryTimeout()
+{
+    ethernetCommTimeout = 300;
+    LoginPeer peer;
+    TestLink link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QVERIFY(loginUpToId(link, peer, 0));
+    peer.send("KVB_QRN,S/N:4711,V.1.02\r");
+    QTRY_VERIFY(link.isQrnConnected());
+    // The adapter never answers its first query.
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first(), (QVariantList {112, QStringLiteral("QRN")}));
+    QVERIFY(s_messages.join('\n').contains("QRN query timeout. Command ="));
+    // The TCP link stays open, and the queued queries were dropped: the next
+    // query is the first to go out after the unanswered one.
+    QVERIFY(link.isLinkOpen());
+    link.qrn()->queryRgaId();
+    QVERIFY(peer.waitFor("id?\r"));
+    QVERIFY(peer.received.endsWith("ZQID?\rZQID?\rid?\r"));
 }
 
 void TestDeviceManager::rgaAloneIsNotArbitrated()
