@@ -53,9 +53,6 @@ struct SimulatorProfile
     // shorten them, the programs run at 1.
     double timeScale = 1.0;
 
-    // Shared by every session of the server; a new session empties it.
-    QList<int> hyvErrorStack;
-
     qint64 scaled(qint64 milliseconds) const;
 };
 

@@ -49,7 +49,6 @@ Worker::Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server)
     m_loginAttempts = 1;
     m_stopRequested = false;
     m_loginState = AwaitingName;
-    m_profile.hyvErrorStack.clear();
     m_texts = m_profile.initialTexts;
     resetValues();
 }
@@ -69,6 +68,7 @@ void Worker::endSession()
     m_ended = true;
     m_stopRequested = true;
     stopScans();
+    stopHyvTimers();
 }
 
 void Worker::deleteWhenIdle()

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <functional>
+
 class QIODevice;
 class QTimer;
 
@@ -84,9 +86,36 @@ private:
     void handleSet(const QString &name, const QString &argument, QIODevice *socket);
     void argumentError();
 
-    // Hand-overs to the HYV analyzer.
+    // The HYV analyzer: queries, settings and the status word.
     void handleHyvQuery(const QString &name, const QString &argument, QIODevice *socket);
     void handleHyvSet(const QString &name, const QString &argument);
+    void hyvStatusWord();
+    void pushHyvError(int code);
+    void applyHyvPreset(const HyvPreset &preset);
+    int hyvInt(const char *name) const;
+
+    // HYV component sequences, heaters and bake.
+    void setBypassPumpState(const QString &argument);
+    void setRoughingPumpState(const QString &argument);
+    void setTurboPumpState(const QString &argument);
+    void setBypassValveState(const QString &argument);
+    void setSampleValveState(const QString &argument);
+    void setRgaState(const QString &argument);
+    void setIgState(const QString &argument);
+    void setVentValveState(const QString &argument);
+    void setHeaterState(const QString &argument);
+    void setSystemBakeMode(const QString &argument);
+    void heatersOnTick();
+    void heatersOffTick();
+    void bakeOnTick();
+    void bakeOffTick();
+    bool takeHyvRequest(const char *name, const QString &argument, QList<int> accepted,
+                        int *requested) const;
+    void scheduleHyvStep(qint64 milliseconds, std::function<void()> step);
+    void scheduleHyvWrites(qint64 milliseconds, const HyvPreset &writes);
+    void restartNamedTimer(const QString &name, const QString &opposite, qint64 intervalMs,
+                           void (Worker::*tick)());
+    void stopHyvTimers();
 
     // Scans, readings and triggers.
     void startScan(const QString &name, QIODevice *socket);
@@ -136,6 +165,13 @@ private:
     QList<QTimer *> m_triggeredStarts;
     QList<QTimer *> m_armingTimers;
     qint64 m_triggerDelayOffset = 0;
+
+    // HYV analyzer: this client's pending error codes, its pending steps and
+    // the tick counts of its bake count-down.
+    QList<int> m_hyvErrors;
+    QList<QTimer *> m_hyvSteps;
+    int m_bakeOnTicks = 0;
+    int m_bakeOffTicks = 0;
 };
 
 // Bytes a client may send without a line end before they are thrown away.

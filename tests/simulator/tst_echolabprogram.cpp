@@ -86,8 +86,7 @@ void TestEcholabProgram::bothVariantsServeCisIdWithHyvLogin()
         SimulatorClient client(818);
         QVERIFY(client.login("tolmex", "TOLMEX"));
         QCOMPARE(client.query("id?"), QByteArray("KVBCSQ320VER0.00SN99999\n\r"));
-        client.sendLine("ZQFV?"); // accepted in this mode: no error bits
-        QVERIFY(client.nothingPending());
+        QCOMPARE(client.query("ZQFV?"), QByteArray("V.0.000\n\r"));
         QCOMPARE(client.query("er?"), QByteArray("0\n\r"));
     }
     process.kill();
