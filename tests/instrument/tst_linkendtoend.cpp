@@ -1,0 +1,270 @@
+#include "foundation/ArgvParser.h"
+#include "instrument/DeviceManager.h"
+#include "instrument/RgaParams.h"
+#include "simulator-lite/Msq100Simulator.h"
+#include "simulator/RgaSimulator.h"
+
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Keeps the simulators' consoles and the drivers' chatter out of the output.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+bool port818Free()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 818);
+}
+
+} // namespace
+
+// A simulator in a thread of its own, on a free loopback port.
+class SimulatorThread : public QThread
+{
+public:
+    using Factory = std::function<sim::SimulatorServer *()>;
+
+    explicit SimulatorThread(Factory factory)
+        : m_factory(std::move(factory))
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~SimulatorThread() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override
+    {
+        std::unique_ptr<sim::SimulatorServer> server(m_factory());
+        m_port = server->port();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    Factory m_factory;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
+// The link with a handle on its RGA driver and activity, as the device
+// facade has them.
+class DrivenLink : public DeviceManager
+{
+public:
+    RgaDevice *rga() const { return m_rga; }
+    void setActivity(int mode) { m_rgaMode = mode; }
+};
+
+// A simulator program started as a process on port 818.
+class SimulatorProcess
+{
+public:
+    explicit SimulatorProcess(const QString &program)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {});
+        if (!m_process.waitForStarted(5000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_output.contains("(Close this console when done)") && clock.elapsed() < 10000) {
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAll();
+        }
+    }
+    ~SimulatorProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool ready() const { return m_output.contains("(Close this console when done)"); }
+    // Another program took the port between the probe and the start.
+    bool portTaken() const { return m_output.contains("failed to start"); }
+    QByteArray output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The link against the simulators: login, identification, the full status,
+// scans and parameters of a series V00 RGA, and the recognition of series Z20.
+class TestLinkEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void seriesV00InProcess();
+    void seriesZ20InProcess();
+    void echoliteProgram();
+    void echolabProgram();
+
+private:
+    void driveSeriesV00(quint16 port);
+    void recogniseSeriesZ20(quint16 port);
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestLinkEndToEnd::initTestCase()
+{
+    m_previous = qInstallMessageHandler(quietMessages);
+    QByteArray program("vapomon");
+    std::vector<char *> argv {program.data()};
+    ArgvParser::instance()->parse(int(argv.size()), argv.data());
+}
+
+void TestLinkEndToEnd::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+    ArgvParser::destroyInstance();
+}
+
+void TestLinkEndToEnd::driveSeriesV00(quint16 port)
+{
+    DrivenLink link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy status(&link, &DeviceManager::rgaFullStatusReady);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                    QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                    QStringLiteral("127.0.0.1"), port, SW::CommDevice_RGA);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
+    QCOMPARE(connected.first().first().toString(),
+             QString::fromLatin1(sim::echolite::defaultRgaId));
+    QCOMPARE(link.rga()->rtti(), 100);
+    QCOMPARE(link.rga()->maxMass(), 100);
+
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 20000);
+    RgaParams *params = link.rga()->params();
+    QCOMPARE(params->massRange(), 100);
+    QVERIFY(params->electronEnergy() > 0);
+    QVERIFY(params->stepsPerAmu() > 0);
+
+    // An analog scan of 1 to 50 AMU arrives whole: every point and the
+    // closing total-pressure value.
+    link.rga()->setInitialMass(1);
+    link.rga()->setFinalMass(50);
+    QTRY_VERIFY_WITH_TIMEOUT(params->initialMass() == 1 && params->finalMass() == 50
+                                 && link.pendingRgaCommandCount() == 0,
+                             10000);
+    const int steps = params->stepsPerAmu();
+    QSignalSpy finished(&link, &DeviceManager::scanFinished);
+    link.setActivity(RgaDevice::AnalogScan);
+    link.rga()->startAnalogScan();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    auto *analog = finished.first().at(0).value<ICVector *>();
+    QCOMPARE(finished.first().at(1).toInt(), int(RgaDevice::AnalogScan));
+    QCOMPARE(int(analog->size()), 49 * steps + 1 + 1);
+
+    // A histogram, one value per mass and the total pressure.
+    finished.clear();
+    link.setActivity(RgaDevice::HistogramScan);
+    link.rga()->startHistogramScan();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    auto *histogram = finished.first().at(0).value<ICVector *>();
+    QCOMPARE(finished.first().at(1).toInt(), int(RgaDevice::HistogramScan));
+    QCOMPARE(int(histogram->size()), 50 + 1);
+    link.setActivity(RgaDevice::Idle);
+
+    // Ionizer settings, set and read back.
+    const int energy = params->electronEnergy() == 60 ? 65 : 60;
+    const int focus = params->focusVoltage() == 80 ? 85 : 80;
+    const int ionEnergy = params->ionEnergy() == link.rga()->ionEnergyMin()
+        ? link.rga()->ionEnergyMax()
+        : link.rga()->ionEnergyMin();
+    link.rga()->setElectronEnergy(energy);
+    link.rga()->setFocusVoltage(focus);
+    link.rga()->setIonEnergy(ionEnergy);
+    link.rga()->setEmissionCurrent(0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 30000);
+    QCOMPARE(params->electronEnergy(), energy);
+    QCOMPARE(params->focusVoltage(), focus);
+    QCOMPARE(params->ionEnergy(), ionEnergy);
+    QCOMPARE(params->emissionCurrent(), 0.5);
+
+    QVERIFY2(errors.isEmpty(),
+             qPrintable(errors.isEmpty() ? QString() : errors.first().at(0).toString()));
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.disconnectDevice();
+    QTRY_COMPARE(disconnected.size(), 1);
+    QVERIFY(!link.isRgaConnected());
+}
+
+void TestLinkEndToEnd::recogniseSeriesZ20(quint16 port)
+{
+    DeviceManager link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
+                    QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                    QStringLiteral("127.0.0.1"), port, SW::CommDevice_RGA);
+    // Identified, but not driven until the series has its driver.
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+    QCOMPARE(errors.first().at(0).toInt(), 115);
+    QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(sim::echolab::defaultRgaId));
+    QTRY_COMPARE(disconnected.size(), 1);
+    QVERIFY(connected.isEmpty());
+    QVERIFY(!link.isLinkOpen());
+}
+
+void TestLinkEndToEnd::seriesV00InProcess()
+{
+    SimulatorThread simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(simulator.port() != 0);
+    driveSeriesV00(simulator.port());
+}
+
+void TestLinkEndToEnd::seriesZ20InProcess()
+{
+    SimulatorThread simulator([] { return new sim::RgaSimulator(0); });
+    QVERIFY(simulator.port() != 0);
+    recogniseSeriesZ20(simulator.port());
+}
+
+void TestLinkEndToEnd::echoliteProgram()
+{
+    if (!port818Free())
+        QSKIP("port 818 is taken or cannot be bound here");
+    SimulatorProcess echolite(QStringLiteral(ECHOLITE_PATH));
+    if (echolite.portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(echolite.ready(), echolite.output().constData());
+    driveSeriesV00(818);
+}
+
+void TestLinkEndToEnd::echolabProgram()
+{
+    if (!port818Free())
+        QSKIP("port 818 is taken or cannot be bound here");
+    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
+    if (echolab.portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(echolab.ready(), echolab.output().constData());
+    recogniseSeriesZ20(818);
+}
+
+QTEST_MAIN(TestLinkEndToEnd)
+#include "tst_linkendtoend.moc"
