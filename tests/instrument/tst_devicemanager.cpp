@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,6 +75,39 @@ public:
 private:
     QTcpServer m_server;
     QTcpSocket *m_socket = nullptr;
+};
+
+// Two connected pseudo terminals made by socat: the link opens one end, the
+// test plays the instrument on the other.
+class PtyPair
+{
+public:
+    PtyPair()
+    {
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        if (socat.isEmpty())
+            return;
+        m_ours = m_dir.filePath(QStringLiteral("link"));
+        m_theirs = m_dir.filePath(QStringLiteral("instrument"));
+        m_process.start(socat,
+                        {QStringLiteral("pty,raw,echo=0,link=") + m_ours,
+                         QStringLiteral("pty,raw,echo=0,link=") + m_theirs});
+        m_process.waitForStarted();
+    }
+    ~PtyPair()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+    bool ready() const { return QFileInfo::exists(m_ours) && QFileInfo::exists(m_theirs); }
+    QString ours() const { return m_ours; }
+    QString theirs() const { return m_theirs; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_ours;
+    QString m_theirs;
 };
 
 // A series V00 driver whose scan state the test sets.
@@ -153,6 +187,10 @@ private Q_SLOTS:
     void differentIdLater();
     void disconnectClosesTheLink();
     void serialLoginOverPty();
+    void idleRgaTimeout_data();
+    void idleRgaTimeout();
+    void longChatterBeforeThePrompt();
+    void metaMethodOrder();
     void missingSerialPort();
     void arbitration_data();
     void arbitration();
@@ -462,20 +500,12 @@ void TestDeviceManager::disconnectClosesTheLink()
 
 void TestDeviceManager::serialLoginOverPty()
 {
-    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    if (socat.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
         QSKIP("socat is not installed");
-    QTemporaryDir dir;
-    const QString ours = dir.filePath(QStringLiteral("link"));
-    const QString theirs = dir.filePath(QStringLiteral("instrument"));
-    QProcess pair;
-    pair.start(socat,
-               {QStringLiteral("pty,raw,echo=0,link=") + ours,
-                QStringLiteral("pty,raw,echo=0,link=") + theirs});
-    QVERIFY(pair.waitForStarted());
-    QTRY_VERIFY(QFileInfo::exists(ours) && QFileInfo::exists(theirs));
+    PtyPair pair;
+    QTRY_VERIFY(pair.ready());
 
-    QSerialPort instrument(theirs);
+    QSerialPort instrument(pair.theirs());
     QVERIFY(instrument.open(QIODevice::ReadWrite));
     QByteArray heard;
     connect(&instrument, &QSerialPort::readyRead, this, [&] { heard += instrument.readAll(); });
@@ -483,7 +513,7 @@ void TestDeviceManager::serialLoginOverPty()
     DeviceManager link;
     QSignalSpy connected(&link, &DeviceManager::connected);
     QSignalSpy errors(&link, &DeviceManager::error);
-    link.connectSerial(ours, 38400, 1);
+    link.connectSerial(pair.ours(), 38400, 1);
     QVERIFY(link.isLinkOpen());
     QCOMPARE(link.linkState(), 4);
     QTRY_COMPARE(heard, QByteArray("id?\r"));
@@ -503,10 +533,85 @@ void TestDeviceManager::serialLoginOverPty()
     link.disconnectDevice();
     QCOMPARE(disconnected.size(), 1);
     QVERIFY(!link.isRgaConnected());
+}
 
-    instrument.close();
-    pair.terminate();
-    pair.waitForFinished();
+void TestDeviceManager::idleRgaTimeout_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("TCP keeps the link") << false;
+    QTest::newRow("serial closes the link") << true;
+}
+
+void TestDeviceManager::idleRgaTimeout()
+{
+    QFETCH(bool, serial);
+
+    LoginPeer peer;
+    PtyPair pair;
+    std::unique_ptr<QSerialPort> instrument;
+    TestLink link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    if (serial) {
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+            QSKIP("socat is not installed");
+        QTRY_VERIFY(pair.ready());
+        instrument = std::make_unique<QSerialPort>(pair.theirs());
+        QVERIFY(instrument->open(QIODevice::ReadWrite));
+        link.connectSerial(pair.ours(), 38400, 1);
+        instrument->write("KVBMSQ100VER0.00SN4242\r");
+    } else {
+        QVERIFY(loginUpToId(link, peer));
+        peer.send("KVBMSQ100VER0.00SN4242\r");
+    }
+    QTRY_COMPARE(connected.size(), 1);
+
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.onCommTimeout(); // an idle RGA gives up at once
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 113);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("RGA"));
+    QCOMPARE(link.pendingRgaCommandCount(), 0);
+    QCOMPARE(link.isLinkOpen(), !serial);
+    QCOMPARE(link.isRgaConnected(), !serial);
+    QCOMPARE(disconnected.size(), serial ? 1 : 0);
+}
+
+void TestDeviceManager::longChatterBeforeThePrompt()
+{
+    LoginPeer peer;
+    DeviceManager link;
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+                    peer.port(), 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    for (int i = 0; i < 64; ++i)
+        peer.send(QByteArray(1000, 'x'));
+    QTest::qWait(50);
+    peer.send("\n\rName: ");
+    QVERIFY(peer.waitFor("vumpt\r"));
+    QCOMPARE(link.linkState(), 2);
+}
+
+void TestDeviceManager::metaMethodOrder()
+{
+    const QMetaObject &meta = DeviceManager::staticMetaObject;
+    const int first = meta.methodOffset();
+    auto nameAt = [&](int index) { return QByteArray(meta.method(first + index).name()); };
+    QCOMPARE(nameAt(0), QByteArray("connected"));
+    QCOMPARE(nameAt(2), QByteArray("error"));
+    QCOMPARE(nameAt(3), QByteArray("error"));
+    QCOMPARE(nameAt(41), QByteArray("tpSensitivityOffsetChanged"));
+    QCOMPARE(nameAt(55), QByteArray("analogIoutMassAvail"));
+    QCOMPARE(nameAt(56), QByteArray("qrnReplyAvailable"));
+    QCOMPARE(nameAt(80), QByteArray("hyvRgaStateChanged"));
+    QCOMPARE(nameAt(96), QByteArray("hyvRemainingBakeTimeChanged"));
+    QCOMPARE(meta.method(first + 96).methodType(), QMetaMethod::Signal);
+    QCOMPARE(nameAt(97), QByteArray("connectEmbeddedRga"));
+    QCOMPARE(nameAt(104), QByteArray("onEmbeddedRgaStateChanged"));
+    QCOMPARE(nameAt(108), QByteArray("addToWaitingReplyQueue"));
+    QCOMPARE(nameAt(110), QByteArray("removeFromWaitingReplyQueue"));
+    QCOMPARE(nameAt(113), QByteArray("onDeviceReqReadWrite"));
+    QCOMPARE(nameAt(115), QByteArray("deleteDevices"));
 }
 
 void TestDeviceManager::missingSerialPort()
