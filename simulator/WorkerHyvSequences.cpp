@@ -104,7 +104,8 @@ void Worker::restartNamedTimer(const QString &name, const QString &opposite, qin
     timer->setObjectName(name);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, tick);
-    timer->start(int(m_profile.scaled(intervalMs)));
+    // A shortened time scale must not make a repeating timer spin.
+    timer->start(int(std::max<qint64>(1, m_profile.scaled(intervalMs))));
 }
 
 void Worker::stopHyvTimers()

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QtTest>
 
 // The real program on its own port 818.
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void unknownOptionEndsTheProgram();
     void helpEndsBeforeListening();
     void echoliteStartsAndAnswers();
+    void noDiscoveryResponderByDefault();
 
 private:
     // Starts the program and waits for its banner; empty when it failed.
@@ -150,6 +152,21 @@ void TestEcholabProgram::echoliteStartsAndAnswers()
         QVERIFY(client.login());
         QCOMPARE(client.query("id?"), QByteArray("KVBMSQ100VER0.00SN99999\n\r"));
     }
+    process.kill();
+    process.waitForFinished();
+}
+
+void TestEcholabProgram::noDiscoveryResponderByDefault()
+{
+    QProcess process;
+    QVERIFY(!startAndReadBanner(process, {"--hyv"}).isEmpty());
+    QUdpSocket searcher;
+    QVERIFY(searcher.bind(QHostAddress::LocalHost, 0));
+    const QByteArray request("KVB\0\0\1\0\4\0\1", 10);
+    searcher.writeDatagram(request, QHostAddress::LocalHost, 818);
+    // Nothing can be awaited for an answer that must not come.
+    QTest::qWait(300);
+    QVERIFY(!searcher.hasPendingDatagrams());
     process.kill();
     process.waitForFinished();
 }
