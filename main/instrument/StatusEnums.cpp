@@ -4,6 +4,7 @@
 
 const int z20GlobalStatusMask = 1023;
 const QList<int> z20RequiredEventEnables = {12704, 51198, 15, 1, 65, 141, 224, 31, 33007, 39};
+QList<int> currentEventEnableMasks = z20RequiredEventEnables;
 const QList<int> z20CemVoltageReadBackBits = {8, 32, 64, 256, 512};
 const QList<int> z20EmissionReadBackBits = {2, 32, 64, 128, 256, 512};
 

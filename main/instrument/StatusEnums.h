@@ -269,6 +269,9 @@ Q_ENUM_NS(RgaState)
 extern const int z20GlobalStatusMask;
 // Event enables every status register keeps, indexed by GlobalStatus key index.
 extern const QList<int> z20RequiredEventEnables;
+// The event-enable mask of each series Z20 register as last written at
+// start-up; the defaults until then.
+extern QList<int> currentEventEnableMasks;
 // GlobalStatus bits after whose events the CEM voltage, respectively the
 // emission current, is read back.
 extern const QList<int> z20CemVoltageReadBackBits;
