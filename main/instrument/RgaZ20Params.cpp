@@ -168,7 +168,7 @@ void RgaZ20Params::clearTemperatures()
 
 void RgaZ20Params::clearIoReadings()
 {
-    for (const char *key : {vinputValue, iinputValue, gpioValue})
+    for (const char *key : {vinputValue, iinputValue, Z20Cmd::gpioValue})
         insertValue(key, QByteArray());
 }
 
@@ -239,4 +239,105 @@ QString RgaZ20Params::statusErrorTexts(const QByteArray &mnemonic, int value) co
     if (!ok || index < 0 || index > 9)
         return QString();
     return statusKeysTextReversed(statusEnum(ns, registerEnums[index]), value);
+}
+
+double RgaZ20Params::iinOverpressureThreshold() const
+{
+    return valueAsDouble("IINput:OVERPRESSURE:THRESHOLD", -1000.0);
+}
+bool RgaZ20Params::isIinOverpressureEnabled() const
+{
+    return valueAsBool("IINput:OVERPRESSURE:ENable");
+}
+double RgaZ20Params::iinLoop() const
+{
+    return valueAsDouble("IINput:LOOP", 0.0);
+}
+double RgaZ20Params::iinValue() const
+{
+    return valueAsDouble(iinputValue, -1000.0);
+}
+bool RgaZ20Params::isIoutEnabled() const
+{
+    return valueAsBool("IOUTput:ENable");
+}
+double RgaZ20Params::ioutManual() const
+{
+    return valueAsDouble("IOUTput:MANual", std::numeric_limits<double>::max());
+}
+int RgaZ20Params::ioutSelection() const
+{
+    return valueAsInt("IOUTput:SELection", -1);
+}
+double RgaZ20Params::vinOverpressureThreshold() const
+{
+    return valueAsDouble("VINput:OVERPRESSURE:THRESHOLD", -1000.0);
+}
+bool RgaZ20Params::isVinOverpressureEnabled() const
+{
+    return valueAsBool("VINput:OVERPRESSURE:ENable");
+}
+double RgaZ20Params::vinValue() const
+{
+    return valueAsDouble(vinputValue, -1000.0);
+}
+bool RgaZ20Params::isVoutEnabled() const
+{
+    return valueAsBool("VOUTput:ENable");
+}
+double RgaZ20Params::voutManual() const
+{
+    return valueAsDouble("VOUTput:MANual", std::numeric_limits<double>::max());
+}
+int RgaZ20Params::voutSelection() const
+{
+    return valueAsInt("VOUTput:SELection", -1);
+}
+int RgaZ20Params::autoScanOffset() const
+{
+    return valueAsInt(scanOffsetAuto, std::numeric_limits<int>::min());
+}
+int RgaZ20Params::gpioDirection() const
+{
+    return valueAsInt("GPIO:DIRection", 0);
+}
+int RgaZ20Params::gpioValue() const
+{
+    return gpioDirection() != 0 ? -1 : valueAsInt(Z20Cmd::gpioValue, -1);
+}
+double RgaZ20Params::gpioThreshold() const
+{
+    return valueAsDouble("GPIO:THRESHOLD", 0.0);
+}
+int RgaZ20Params::gpioEventEnable() const
+{
+    return valueAsInt("GPIO:EVENT:ENable", 0);
+}
+int RgaZ20Params::gpioForce() const
+{
+    return valueAsInt("GPIO:FORCE", -1);
+}
+int RgaZ20Params::relayEventEnable() const
+{
+    return valueAsInt("RELAY:EVENT:ENable", 0);
+}
+int RgaZ20Params::relayForce() const
+{
+    return valueAsInt("RELAY:FORCE", -1);
+}
+bool RgaZ20Params::isElectrometerAutoCalEnabled() const
+{
+    return valueAsBool("ELECtrometer:CALibrate:AUTO");
+}
+int RgaZ20Params::scanFilter() const
+{
+    return valueAsInt(scanFilterEnable, std::numeric_limits<int>::min());
+}
+int RgaZ20Params::globalStatus() const
+{
+    return valueAsInt(statusGlobal, -1);
+}
+double RgaZ20Params::tuneFwhmWidth() const
+{
+    return valueAsDouble(qmfTuneWidth, -1000.0);
 }

@@ -61,6 +61,112 @@ public:
     // it is set and held, else "ADC:TEMP:PROBE".
     QByteArray probeKey() const;
 
+    double iinOverpressureThreshold() const;
+    bool isIinOverpressureEnabled() const;
+    double iinLoop() const;
+    double iinValue() const;
+    bool isIoutEnabled() const;
+    double ioutManual() const;
+    int ioutSelection() const;
+    double vinOverpressureThreshold() const;
+    bool isVinOverpressureEnabled() const;
+    double vinValue() const;
+    bool isVoutEnabled() const;
+    double voutManual() const;
+    int voutSelection() const;
+    int autoScanOffset() const;
+    int gpioDirection() const;
+    // -1 while the line is an output.
+    int gpioValue() const;
+    double gpioThreshold() const;
+    int gpioEventEnable() const;
+    int gpioForce() const;
+    int relayEventEnable() const;
+    int relayForce() const;
+    bool isElectrometerAutoCalEnabled() const;
+    int scanFilter() const;
+    int globalStatus() const;
+    double tuneFwhmWidth() const;
+
+    // Limits of the digital I/O line.
+    bool isGpioVinHiLimitEnabled() const { return valueAsBool(gpioLimit("VINput:HI:ENable")); }
+    double gpioVinHiLimit() const { return valueAsDouble(gpioLimit("VINput:HI:VALue"), 0.0); }
+    bool isGpioVinLoLimitEnabled() const { return valueAsBool(gpioLimit("VINput:LO:ENable")); }
+    double gpioVinLoLimit() const { return valueAsDouble(gpioLimit("VINput:LO:VALue"), 0.0); }
+    double gpioVinHysteresis() const { return valueAsDouble(gpioLimit("VINput:HYSTEResis"), 0.0); }
+    bool isGpioIinHiLimitEnabled() const { return valueAsBool(gpioLimit("IINput:HI:ENable")); }
+    double gpioIinHiLimit() const { return valueAsDouble(gpioLimit("IINput:HI:VALue"), 0.0); }
+    bool isGpioIinLoLimitEnabled() const { return valueAsBool(gpioLimit("IINput:LO:ENable")); }
+    double gpioIinLoLimit() const { return valueAsDouble(gpioLimit("IINput:LO:VALue"), 0.0); }
+    double gpioIinHysteresis() const { return valueAsDouble(gpioLimit("IINput:HYSTEResis"), 0.0); }
+    int gpioMassReadingAmu() const { return valueAsInt(gpioLimit("MASSreading:AMU"), 1); }
+    bool isGpioMassReadingHiLimitEnabled() const
+    {
+        return valueAsBool(gpioLimit("MASSreading:HI:ENable"));
+    }
+    double gpioMassReadingHiLimit() const
+    {
+        return valueAsDouble(gpioLimit("MASSreading:HI:VALue"), 0.0);
+    }
+    bool isGpioMassReadingLoLimitEnabled() const
+    {
+        return valueAsBool(gpioLimit("MASSreading:LO:ENable"));
+    }
+    double gpioMassReadingLoLimit() const
+    {
+        return valueAsDouble(gpioLimit("MASSreading:LO:VALue"), 0.0);
+    }
+    double gpioMassReadingHysteresis() const
+    {
+        return valueAsDouble(gpioLimit("MASSreading:HYSTEResis"), 0.0);
+    }
+    int gpioCommIdleLimit() const { return valueAsInt(gpioLimit("COMM:IDLE"), 60); }
+
+    // Limits of the relay.
+    bool isRelayVinHiLimitEnabled() const { return valueAsBool(relayLimit("VINput:HI:ENable")); }
+    double relayVinHiLimit() const { return valueAsDouble(relayLimit("VINput:HI:VALue"), 0.0); }
+    bool isRelayVinLoLimitEnabled() const { return valueAsBool(relayLimit("VINput:LO:ENable")); }
+    double relayVinLoLimit() const { return valueAsDouble(relayLimit("VINput:LO:VALue"), 0.0); }
+    double relayVinHysteresis() const
+    {
+        return valueAsDouble(relayLimit("VINput:HYSTEResis"), 0.0);
+    }
+    bool isRelayIinHiLimitEnabled() const { return valueAsBool(relayLimit("IINput:HI:ENable")); }
+    double relayIinHiLimit() const { return valueAsDouble(relayLimit("IINput:HI:VALue"), 0.0); }
+    bool isRelayIinLoLimitEnabled() const { return valueAsBool(relayLimit("IINput:LO:ENable")); }
+    double relayIinLoLimit() const { return valueAsDouble(relayLimit("IINput:LO:VALue"), 0.0); }
+    double relayIinHysteresis() const
+    {
+        return valueAsDouble(relayLimit("IINput:HYSTEResis"), 0.0);
+    }
+    int relayMassReadingAmu() const { return valueAsInt(relayLimit("MASSreading:AMU"), 1); }
+    bool isRelayMassReadingHiLimitEnabled() const
+    {
+        return valueAsBool(relayLimit("MASSreading:HI:ENable"));
+    }
+    double relayMassReadingHiLimit() const
+    {
+        return valueAsDouble(relayLimit("MASSreading:HI:VALue"), 0.0);
+    }
+    bool isRelayMassReadingLoLimitEnabled() const
+    {
+        return valueAsBool(relayLimit("MASSreading:LO:ENable"));
+    }
+    double relayMassReadingLoLimit() const
+    {
+        return valueAsDouble(relayLimit("MASSreading:LO:VALue"), 0.0);
+    }
+    double relayMassReadingHysteresis() const
+    {
+        return valueAsDouble(relayLimit("MASSreading:HYSTEResis"), 0.0);
+    }
+    int relayCommIdleLimit() const { return valueAsInt(relayLimit("COMM:IDLE"), 60); }
+
 private:
+    static QByteArray gpioLimit(const char *suffix) { return QByteArray("GPIO:LIMits:") + suffix; }
+    static QByteArray relayLimit(const char *suffix)
+    {
+        return QByteArray("RELAY:LIMits:") + suffix;
+    }
     int truncatedDouble(const QByteArray &mnemonic, double defaultValue) const;
 };

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void z20Accessors_data();
     void z20Accessors();
     void z20ClearsAndProbeKey();
+    void z20IoAccessors_data();
+    void z20IoAccessors();
     void statusErrorTexts_data();
     void statusErrorTexts();
     void settingsReport_data();
@@ -442,6 +444,88 @@ void TestParameterSets::z20Accessors()
 {
     QFETCH(ValueMap, stored);
     QFETCH(Accessor, accessor);
+    QFETCH(QVariant, expected);
+    RgaZ20Params params;
+    params.setValues(stored);
+    QCOMPARE(accessor(params), expected);
+}
+
+using Z20Accessor = std::function<QVariant(const RgaZ20Params &)>;
+Q_DECLARE_METATYPE(Z20Accessor)
+
+void TestParameterSets::z20IoAccessors_data()
+{
+    QTest::addColumn<ValueMap>("stored");
+    QTest::addColumn<Z20Accessor>("accessor");
+    QTest::addColumn<QVariant>("expected");
+
+    using Map = QMap<QByteArray, QByteArray>;
+    auto a = [](auto f) {
+        return Z20Accessor([f](const RgaZ20Params &p) { return QVariant(f(p)); });
+    };
+    const auto gpioValue = a([](const RgaZ20Params &p) { return p.gpioValue(); });
+    const int smallest = std::numeric_limits<int>::min();
+    const double largest = std::numeric_limits<double>::max();
+
+    QTest::newRow("gpio output hides value")
+        << Map {{"GPIO:DIRection", "1"}, {"GPIO:VALue", "1"}} << gpioValue << QVariant(-1);
+    QTest::newRow("gpio input value")
+        << Map {{"GPIO:DIRection", "0"}, {"GPIO:VALue", "1"}} << gpioValue << QVariant(1);
+    QTest::newRow("gpio no value") << Map {} << gpioValue << QVariant(-1);
+    QTest::newRow("iout manual unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.ioutManual(); }) << QVariant(largest);
+    QTest::newRow("vout manual")
+        << Map {{"VOUTput:MANual", "4.5"}}
+        << a([](const RgaZ20Params &p) { return p.voutManual(); }) << QVariant(4.5);
+    QTest::newRow("vout selection unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.voutSelection(); }) << QVariant(-1);
+    QTest::newRow("iin threshold unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.iinOverpressureThreshold(); })
+        << QVariant(-1000.0);
+    QTest::newRow("vin overpressure 1.0")
+        << Map {{"VINput:OVERPRESSURE:ENable", "1.0"}}
+        << a([](const RgaZ20Params &p) { return p.isVinOverpressureEnabled(); })
+        << QVariant(false);
+    QTest::newRow("auto scan offset unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.autoScanOffset(); })
+        << QVariant(smallest);
+    QTest::newRow("scan filter unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.scanFilter(); }) << QVariant(smallest);
+    QTest::newRow("global status unset")
+        << Map {{"STATus:GLOBal", ""}} << a([](const RgaZ20Params &p) { return p.globalStatus(); })
+        << QVariant(-1);
+    QTest::newRow("tune width unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.tuneFwhmWidth(); })
+        << QVariant(-1000.0);
+    QTest::newRow("gpio force unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.gpioForce(); }) << QVariant(-1);
+    QTest::newRow("relay mass amu unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.relayMassReadingAmu(); })
+        << QVariant(1);
+    QTest::newRow("gpio comm idle unset")
+        << Map {} << a([](const RgaZ20Params &p) { return p.gpioCommIdleLimit(); })
+        << QVariant(60);
+    QTest::newRow("relay vin hi enabled")
+        << Map {{"RELAY:LIMits:VINput:HI:ENable", "1"}}
+        << a([](const RgaZ20Params &p) { return p.isRelayVinHiLimitEnabled(); })
+        << QVariant(true);
+    QTest::newRow("relay limit not gpio")
+        << Map {{"RELAY:LIMits:VINput:HI:ENable", "1"}}
+        << a([](const RgaZ20Params &p) { return p.isGpioVinHiLimitEnabled(); })
+        << QVariant(false);
+    QTest::newRow("gpio iin lo value")
+        << Map {{"GPIO:LIMits:IINput:LO:VALue", "2.5"}}
+        << a([](const RgaZ20Params &p) { return p.gpioIinLoLimit(); }) << QVariant(2.5);
+    QTest::newRow("relay mass hysteresis")
+        << Map {{"RELAY:LIMits:MASSreading:HYSTEResis", "0.25"}}
+        << a([](const RgaZ20Params &p) { return p.relayMassReadingHysteresis(); })
+        << QVariant(0.25);
+}
+
+void TestParameterSets::z20IoAccessors()
+{
+    QFETCH(ValueMap, stored);
+    QFETCH(Z20Accessor, accessor);
     QFETCH(QVariant, expected);
     RgaZ20Params params;
     params.setValues(stored);
