@@ -150,28 +150,36 @@ RgaZ20::RgaZ20(const QString &model, QIODevice **port, int &rgaMode, QObject *pa
                            zpnm,
                            zppw,
                            "ZPDN"})
-    , m_ioSettingsCommands({"VOUTput:ENable", "IOUTput:ENable", "VOUTput:SELection",
-                            "IOUTput:SELection", "IINput:LOOP", "IINput:OVERPRESSURE:ENable",
-                            "IINput:OVERPRESSURE:THRESHOLD", "VINput:OVERPRESSURE:ENable",
-                            "VINput:OVERPRESSURE:THRESHOLD", "GPIO:DIRection", "GPIO:THRESHOLD",
-                            "RELAY:EVENT:ENable", "RELAY:EVENT:CONDition", "RELAY:FORCE",
-                            "RELAY:VALue", "GPIO:EVENT:ENable", "GPIO:EVENT:CONDition",
-                            "GPIO:FORCE"})
-    , m_analogOutputCommands({"VOUTput:MANual", "IOUTput:MANual", "VOUTput:MAXout",
-                              "VOUTput:MINout", "IOUTput:MAXout", "IOUTput:MINout",
-                              "VOUTput:SELection:MIN", "VOUTput:SELection:MAX",
-                              "VOUTput:SELection:LOG", "IOUTput:SELection:MIN",
-                              "IOUTput:SELection:MAX", "IOUTput:SELection:LOG",
-                              "VOUTput:MASSreading:AMU", "IOUTput:MASSreading:AMU"})
+    , m_ioSettingsCommands(
+          {"VOUTput:ENable", "IOUTput:ENable", "VOUTput:SELection", "IOUTput:SELection",
+           "IINput:LOOP", "IINput:OVERPRESSURE:ENable", "IINput:OVERPRESSURE:THRESHOLD",
+           "VINput:OVERPRESSURE:ENable", "VINput:OVERPRESSURE:THRESHOLD", "GPIO:DIRection",
+           "GPIO:THRESHOLD", "RELAY:EVENT:ENable", "RELAY:EVENT:CONDition", "RELAY:FORCE",
+           "RELAY:VALue", "GPIO:EVENT:ENable", "GPIO:EVENT:CONDition", "GPIO:FORCE"})
+    , m_analogOutputCommands(
+          {"VOUTput:MANual", "IOUTput:MANual", "VOUTput:MAXout", "VOUTput:MINout", "IOUTput:MAXout",
+           "IOUTput:MINout", "VOUTput:SELection:MIN", "VOUTput:SELection:MAX",
+           "VOUTput:SELection:LOG", "IOUTput:SELection:MIN", "IOUTput:SELection:MAX",
+           "IOUTput:SELection:LOG", "VOUTput:MASSreading:AMU", "IOUTput:MASSreading:AMU"})
     , m_indexedRegisterCommands({statusCondition, statusEvent, eventEnable})
 {
-    static const char *const limitKeys[]
-        = {"VINput:HYSTEResis",      "VINput:HI:ENable",      "VINput:LO:ENable",
-           "VINput:HI:VALue",        "VINput:LO:VALue",       "IINput:HYSTEResis",
-           "IINput:HI:ENable",       "IINput:LO:ENable",      "IINput:HI:VALue",
-           "IINput:LO:VALue",        "MASSreading:HYSTEResis", "MASSreading:HI:ENable",
-           "MASSreading:LO:ENable",  "MASSreading:HI:VALue",  "MASSreading:LO:VALue",
-           "MASSreading:AMU",        "COMM:IDLE"};
+    static const char *const limitKeys[] = {"VINput:HYSTEResis",
+                                            "VINput:HI:ENable",
+                                            "VINput:LO:ENable",
+                                            "VINput:HI:VALue",
+                                            "VINput:LO:VALue",
+                                            "IINput:HYSTEResis",
+                                            "IINput:HI:ENable",
+                                            "IINput:LO:ENable",
+                                            "IINput:HI:VALue",
+                                            "IINput:LO:VALue",
+                                            "MASSreading:HYSTEResis",
+                                            "MASSreading:HI:ENable",
+                                            "MASSreading:LO:ENable",
+                                            "MASSreading:HI:VALue",
+                                            "MASSreading:LO:VALue",
+                                            "MASSreading:AMU",
+                                            "COMM:IDLE"};
     for (const char *prefix : {"RELAY:LIMits:", "GPIO:LIMits:"}) {
         for (const char *key : limitKeys)
             m_ioSettingsCommands << QByteArray(prefix) + key;
@@ -360,7 +368,8 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         emit sent(wire);
     } else {
         if (!info.settable) {
-            qCritical() << "Invalid set command" << mnemonic << maskedCommandLine(mnemonic, argument);
+            qCritical() << "Invalid set command" << mnemonic
+                        << maskedCommandLine(mnemonic, argument);
             refuse(cmd);
             return;
         }
@@ -973,8 +982,9 @@ bool RgaZ20::waitForTriggerState(bool arming)
         if (arming && state == 3)
             return true;
         if (polls > m_triggerPollLimit) {
-            emit error(4, arming ? tr("Failed to arm Hardware Trigger")
-                                 : tr("Failed to enable Hardware Trigger"));
+            emit error(4,
+                       arming ? tr("Failed to arm Hardware Trigger")
+                              : tr("Failed to enable Hardware Trigger"));
             return false;
         }
         if ((!arming && state == 1) || (arming && state == 2))
@@ -1028,9 +1038,8 @@ void RgaZ20::handleStatusRegister(const QByteArray &key, int value)
         return;
     const int eventIndex = int(m_eventRegisterCommands.indexOf(key));
     if (eventIndex >= 0) {
-        qWarning().noquote() << tr("Received event register %1 = 0x%2")
-                                    .arg(eventIndex)
-                                    .arg(value, 0, 16);
+        qWarning().noquote()
+            << tr("Received event register %1 = 0x%2").arg(eventIndex).arg(value, 0, 16);
         const int enabled = value & m_params->valueAsInt(numbered(eventEnable, eventIndex), 0);
         if (!enabled)
             return;
@@ -1048,9 +1057,8 @@ void RgaZ20::handleStatusRegister(const QByteArray &key, int value)
     }
     const int conditionIndex = int(m_conditionRegisterCommands.indexOf(key));
     if (conditionIndex >= 0) {
-        qWarning().noquote() << tr("Received condition register %1 = 0x%2")
-                                    .arg(conditionIndex)
-                                    .arg(value, 0, 16);
+        qWarning().noquote()
+            << tr("Received condition register %1 = 0x%2").arg(conditionIndex).arg(value, 0, 16);
         emit conditionStatus(conditionIndex, value);
     }
 }
@@ -1085,8 +1093,7 @@ void RgaZ20::sendStartupSettings()
     if (portType() == TcpPortType) {
         const CmdInfo timeout = m_table.value("ETHernet:TIMEOUT");
         const int seconds = m_commTimeoutMs / 1000 + 180;
-        const int value
-            = std::max(std::min(seconds, int(timeout.maximum)), int(timeout.minimum));
+        const int value = std::max(std::min(seconds, int(timeout.maximum)), int(timeout.minimum));
         queueSetCommandInt("ETHernet:TIMEOUT", value);
     }
     queueSetCommandBool("INTERLOCK:PIRANI:ENable", true);
@@ -1176,8 +1183,9 @@ void RgaZ20::setCemStoredGain(double gain)
 {
     const CmdInfo info = m_table.value(Z20Cmd::cemStoredGain);
     if (!info.inRange(gain)) {
-        qWarning() << "CEM stored gain" << gain << "out of bound [" << info.minimum
-                   << info.maximum << "]" << ". Set command is not sent.";
+        qWarning() << "CEM stored gain" << gain << "out of bound [" << info.minimum << info.maximum
+                   << "]"
+                   << ". Set command is not sent.";
         return;
     }
     queueSetCommandDouble(Z20Cmd::cemStoredGain, gain, 'g', 6);
@@ -1188,7 +1196,8 @@ void RgaZ20::setCemStoredVoltage(int volts)
     const CmdInfo info = m_table.value(Z20Cmd::cemStoredVoltage);
     if (!info.inRange(volts)) {
         qWarning() << "CEM stored voltage" << volts << "out of bound [" << info.minimum
-                   << info.maximum << "]" << ". Set command is not sent.";
+                   << info.maximum << "]"
+                   << ". Set command is not sent.";
         return;
     }
     queueSetCommandInt(Z20Cmd::cemStoredVoltage, volts);

@@ -167,7 +167,10 @@ private:
     void writeFollowUpQuery(const QByteArray &key, const QByteArray &query);
     void refuse(const QByteArray &cmd);
     bool isCisHead() const;
-    bool isSpectrumScan(const QByteArray &key) const { return m_spectrumScanCommands.contains(key); }
+    bool isSpectrumScan(const QByteArray &key) const
+    {
+        return m_spectrumScanCommands.contains(key);
+    }
     void startScanStream();
     // Takes the scan values in the buffer; false while more are expected.
     bool consumeScanData();

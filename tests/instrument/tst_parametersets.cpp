@@ -460,9 +460,8 @@ void TestParameterSets::z20IoAccessors_data()
     QTest::addColumn<QVariant>("expected");
 
     using Map = QMap<QByteArray, QByteArray>;
-    auto a = [](auto f) {
-        return Z20Accessor([f](const RgaZ20Params &p) { return QVariant(f(p)); });
-    };
+    auto a
+        = [](auto f) { return Z20Accessor([f](const RgaZ20Params &p) { return QVariant(f(p)); }); };
     const auto gpioValue = a([](const RgaZ20Params &p) { return p.gpioValue(); });
     const int smallest = std::numeric_limits<int>::min();
     const double largest = std::numeric_limits<double>::max();
@@ -474,9 +473,9 @@ void TestParameterSets::z20IoAccessors_data()
     QTest::newRow("gpio no value") << Map {} << gpioValue << QVariant(-1);
     QTest::newRow("iout manual unset")
         << Map {} << a([](const RgaZ20Params &p) { return p.ioutManual(); }) << QVariant(largest);
-    QTest::newRow("vout manual")
-        << Map {{"VOUTput:MANual", "4.5"}}
-        << a([](const RgaZ20Params &p) { return p.voutManual(); }) << QVariant(4.5);
+    QTest::newRow("vout manual") << Map {{"VOUTput:MANual", "4.5"}}
+                                 << a([](const RgaZ20Params &p) { return p.voutManual(); })
+                                 << QVariant(4.5);
     QTest::newRow("vout selection unset")
         << Map {} << a([](const RgaZ20Params &p) { return p.voutSelection(); }) << QVariant(-1);
     QTest::newRow("iin threshold unset")
@@ -484,8 +483,7 @@ void TestParameterSets::z20IoAccessors_data()
         << QVariant(-1000.0);
     QTest::newRow("vin overpressure 1.0")
         << Map {{"VINput:OVERPRESSURE:ENable", "1.0"}}
-        << a([](const RgaZ20Params &p) { return p.isVinOverpressureEnabled(); })
-        << QVariant(false);
+        << a([](const RgaZ20Params &p) { return p.isVinOverpressureEnabled(); }) << QVariant(false);
     QTest::newRow("auto scan offset unset")
         << Map {} << a([](const RgaZ20Params &p) { return p.autoScanOffset(); })
         << QVariant(smallest);
@@ -503,16 +501,13 @@ void TestParameterSets::z20IoAccessors_data()
         << Map {} << a([](const RgaZ20Params &p) { return p.relayMassReadingAmu(); })
         << QVariant(1);
     QTest::newRow("gpio comm idle unset")
-        << Map {} << a([](const RgaZ20Params &p) { return p.gpioCommIdleLimit(); })
-        << QVariant(60);
+        << Map {} << a([](const RgaZ20Params &p) { return p.gpioCommIdleLimit(); }) << QVariant(60);
     QTest::newRow("relay vin hi enabled")
         << Map {{"RELAY:LIMits:VINput:HI:ENable", "1"}}
-        << a([](const RgaZ20Params &p) { return p.isRelayVinHiLimitEnabled(); })
-        << QVariant(true);
+        << a([](const RgaZ20Params &p) { return p.isRelayVinHiLimitEnabled(); }) << QVariant(true);
     QTest::newRow("relay limit not gpio")
         << Map {{"RELAY:LIMits:VINput:HI:ENable", "1"}}
-        << a([](const RgaZ20Params &p) { return p.isGpioVinHiLimitEnabled(); })
-        << QVariant(false);
+        << a([](const RgaZ20Params &p) { return p.isGpioVinHiLimitEnabled(); }) << QVariant(false);
     QTest::newRow("gpio iin lo value")
         << Map {{"GPIO:LIMits:IINput:LO:VALue", "2.5"}}
         << a([](const RgaZ20Params &p) { return p.gpioIinLoLimit(); }) << QVariant(2.5);

@@ -1,0 +1,840 @@
+#include "instrument/RgaZ20.h"
+#include "instrument/RgaZ20Params.h"
+#include "instrument/StatusEnums.h"
+
+#include "../simulator/MessageCapture.h"
+#include "ScriptedPeer.h"
+#include "Z20Script.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray standardId = "KVBMSQ220VER2.10SN00042";
+const QByteArray cisId = "KVBCSQ220VER2.10SN00042";
+
+using ValueMap = QMap<QByteArray, QByteArray>;
+using Action = std::function<void(RgaZ20 &)>;
+
+QByteArray floatBlock(int count, float first, float step)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += Z20Script::floatBytes(first + step * float(i));
+    return bytes;
+}
+
+bool anyMessageContains(const QString &text)
+{
+    for (const auto &message : MessageCapture::messages()) {
+        if (message.second.contains(text))
+            return true;
+    }
+    return false;
+}
+
+bool criticalContains(const QString &text)
+{
+    for (const auto &message : MessageCapture::messages()) {
+        if (message.first == QtCriticalMsg && message.second.contains(text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ValueMap)
+Q_DECLARE_METATYPE(Action)
+
+// One series Z20 driver on a loopback link, logged in and identified, as
+// the link owner sets it up.
+struct Z20Link
+{
+    explicit Z20Link(const QByteArray &identity = standardId, bool scripted = true)
+    {
+        client.connectToHost(QHostAddress::LocalHost, peer.port());
+        client.waitForConnected(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected(), 5000);
+        commTimer.setSingleShot(true);
+        commTimer.setInterval(25000);
+        driver = std::make_unique<RgaZ20>(QString::fromLatin1(identity.mid(3, 6)), &current, mode);
+        driver->setCommTimer(&commTimer);
+        driver->setLinkState(7);
+        driver->params()->setValue("ID", identity);
+        if (scripted)
+            peer.setResponder([this](const QByteArray &line) { return script.answer(line); });
+    }
+
+    // Waits until the driver awaits nothing and has nothing queued.
+    bool settle(int timeoutMs = 10000)
+    {
+        return waitUntil(
+            [this] {
+                return driver->awaitedReplies().isEmpty() && driver->awaitedKey().isEmpty()
+                    && driver->pendingCommands().isEmpty();
+            },
+            timeoutMs);
+    }
+
+    ScriptedPeer peer;
+    Z20Script script;
+    QTcpSocket client;
+    QIODevice *current = &client;
+    int mode = 0;
+    QTimer commTimer;
+    std::unique_ptr<RgaZ20> driver;
+};
+
+class TestRgaZ20 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void construction();
+    void grammar_data();
+    void grammar();
+    void secretsMaskedInLogAndEcho();
+    void setMatchedInOrderWithStatusAndReadBack();
+    void analogScanInChunks_data();
+    void analogScanInChunks();
+    void invalidPointsReplyDiscardsScan_data();
+    void invalidPointsReplyDiscardsScan();
+    void invalidPointsReplyGivesUp();
+    void abortStreamingScan();
+    void startupSequence();
+    void statusRegisterPolling_data();
+    void statusRegisterPolling();
+    void settingsOperations_data();
+    void settingsOperations();
+    void singleMassAndTotalPressure();
+    void singleMassSeries();
+    void retryAfterInvalidReplies();
+    void commTimeoutRetry_data();
+    void commTimeoutRetry();
+    void unexpectedBytes();
+    void softwareTrigger_data();
+    void softwareTrigger();
+    void triggeredScanTimesOut();
+    void cisHeadCategoriesAndLimits();
+};
+
+void TestRgaZ20::construction()
+{
+    Z20Link link;
+    QCOMPARE(link.driver->rtti(), 120);
+    QCOMPARE(link.driver->params()->rtti(), 102);
+    QCOMPARE(link.driver->params()->values().size(), RgaZ20::commandTableFor(false).size());
+    QCOMPARE(link.driver->filamentOnEmissionCurrent(), 1.0);
+    QCOMPARE(link.driver->maxMass(), 220);
+    QCOMPARE(link.driver->restrictedCmds().size(), 48);
+
+    Z20Link cis(cisId);
+    QVERIFY(cis.driver->commandTable().contains("CIS:PARAMeter:5"));
+    QVERIFY(!link.driver->commandTable().contains("CIS:PARAMeter:5"));
+
+    link.driver->params()->setValue("ID", "KVBMSQxyzVER2.10SN1");
+    QCOMPARE(link.driver->maxMass(), 120);
+}
+
+void TestRgaZ20::grammar_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArrayList>("awaited");
+    QTest::addColumn<QString>("critical");
+    QTest::addColumn<int>("mode");
+
+    const QByteArrayList none;
+    QTest::newRow("abbreviated query") << QByteArray("scan:ana?") << QByteArray("SCAN:ANAlog?\r")
+                                       << QByteArrayList {"SCAN:ANAlog"} << QString() << 2;
+    QTest::newRow("canonical query")
+        << QByteArray("SCAN:HISTOGRAM?") << QByteArray("SCAN:HISTogram?\r")
+        << QByteArrayList {"SCAN:HISTogram"} << QString() << 3;
+    QTest::newRow("mixed-case levels")
+        << QByteArray("Pres:Sens:PARTIAL?") << QByteArray("PRESsure:SENSitivity:PARTIAL?\r")
+        << QByteArrayList {"PRESsure:SENSitivity:PARTIAL"} << QString() << 0;
+    QTest::newRow("unknown level") << QByteArray("SCAN:ANALOGUE?") << QByteArray() << none
+                                   << QStringLiteral("is not supported") << 0;
+    QTest::newRow("unsupported mnemonic") << QByteArray("FOO:BAR 1") << QByteArray() << none
+                                          << QStringLiteral("is not supported") << 0;
+    QTest::newRow("indexed register")
+        << QByteArray("STATus:EVent? 3") << QByteArray("STATus:EVent? 3\r")
+        << QByteArrayList {"STATus:EVent:3"} << QString() << 0;
+    QTest::newRow("register index beyond nine")
+        << QByteArray("stat:ev? 12") << QByteArray("STATus:EVent? 12\r")
+        << QByteArrayList {"STATus:EVent"} << QString() << 0;
+    QTest::newRow("indexed register without index")
+        << QByteArray("STATus:EVent?") << QByteArray() << none
+        << QStringLiteral("Invalid query parameters:") << 0;
+    QTest::newRow("not in the standard table") << QByteArray("CIS:PARAMeter? 4") << QByteArray()
+                                               << none << QStringLiteral("is not supported") << 0;
+    QTest::newRow("cis parameter key")
+        << QByteArray("cis:param? 4") << QByteArray("CIS:PARAMeter? 4\r")
+        << QByteArrayList {"CIS:PARAMeter:4"} << QString() << 0;
+    QTest::newRow("argument of a plain query dropped")
+        << QByteArray("ID? 5") << QByteArray("ID?\r") << QByteArrayList {"ID"} << QString() << 0;
+    QTest::newRow("two query arguments") << QByteArray("SCAN:RATE? 2 5") << QByteArray() << none
+                                         << QStringLiteral("Invalid query parameters:") << 0;
+    QTest::newRow("query of a set-only command")
+        << QByteArray("DEGAS:START?") << QByteArray() << none
+        << QStringLiteral("Invalid query command:") << 0;
+    QTest::newRow("abbreviated set")
+        << QByteArray("scan:res 12")
+        << QByteArray("SCAN:RESolution 12\rSTATus:GLOBal?\rSCAN:RESolution?\r")
+        << QByteArrayList {"STATus:GLOBal", "SCAN:RESolution"} << QString() << 0;
+    QTest::newRow("set out of range") << QByteArray("IONIZER:ELECTRON:VOLT 500") << QByteArray()
+                                      << none << QStringLiteral("Invalid parameters for") << 0;
+    QTest::newRow("set not a number") << QByteArray("SCAN:MASS:FINAL 1e2") << QByteArray() << none
+                                      << QStringLiteral("Invalid parameters for") << 0;
+    QTest::newRow("set of a query-only command")
+        << QByteArray("PRESsure:TOTAL 5") << QByteArray() << none
+        << QStringLiteral("Invalid set command") << 0;
+    QTest::newRow("indexed set")
+        << QByteArray("STATus:EVent:ENable 8,33007")
+        << QByteArray("STATus:EVent:ENable 8,33007\rSTATus:GLOBal?\rSTATus:EVent:ENable? 8\r")
+        << QByteArrayList {"STATus:GLOBal", "STATus:EVent:ENable:8"} << QString() << 0;
+    QTest::newRow("indexed set without value")
+        << QByteArray("STATus:EVent:ENable 8") << QByteArray() << none
+        << QStringLiteral("Invalid parameters for") << 0;
+    QTest::newRow("command without argument")
+        << QByteArray("DEGAS:START") << QByteArray("DEGAS:START \rSTATus:GLOBal?\r")
+        << QByteArrayList {"STATus:GLOBal"} << QString() << 0;
+    QTest::newRow("text argument with colons")
+        << QByteArray("ETHernet:NAME lab:2 east")
+        << QByteArray("ETHernet:NAME lab:2 east\rSTATus:GLOBal?\rETHernet:NAME?\r")
+        << QByteArrayList {"STATus:GLOBal", "ETHernet:NAME"} << QString() << 0;
+    QTest::newRow("short form set")
+        << QByteArray("hv1200") << QByteArray("hv1200\rhv?\rCEM:VOLT?\r")
+        << QByteArrayList {"er", "hv", "CEM:VOLT"} << QString() << 0;
+    QTest::newRow("short form query")
+        << QByteArray("HV?") << QByteArray("hv?\r") << QByteArrayList {"hv"} << QString() << 0;
+}
+
+void TestRgaZ20::grammar()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArrayList, awaited);
+    QFETCH(QString, critical);
+    QFETCH(int, mode);
+
+    const bool cis = QByteArray(QTest::currentDataTag()).startsWith("cis");
+    Z20Link link(cis ? cisId : standardId, false);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    link.driver->sendCommand(command);
+    QCOMPARE(link.driver->awaitedReplies(), awaited);
+    QCOMPARE(link.mode, mode);
+    if (critical.isEmpty()) {
+        QTRY_COMPARE(link.peer.received, wire);
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
+    QVERIFY2(criticalContains(critical), qPrintable(critical));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 110);
+    QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(command));
+    QTest::qWait(20);
+    QVERIFY(link.peer.received.isEmpty());
+}
+
+void TestRgaZ20::secretsMaskedInLogAndEcho()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy echo(link.driver.get(), &RgaDevice::sent);
+    QSignalSpy password(link.driver.get(), &RgaDevice::ethPasswordAvailable);
+    QSignalSpy login(link.driver.get(), &RgaDevice::ethUsernameAvailable);
+    MessageCapture capture;
+
+    link.driver->sendCommand("ETHernet:PASSWORD se:cr et");
+    QTRY_COMPARE(link.peer.received,
+                 QByteArray("ETHernet:PASSWORD se:cr et\rSTATus:GLOBal?\rETHernet:PASSWORD?\r"));
+    QCOMPARE(echo.first().at(0).toByteArray(), QByteArray("ETHernet:PASSWORD ********"));
+    link.peer.send("0\n\rse:cr et\n\r");
+    QTRY_COMPARE(password.count(), 1);
+    QCOMPARE(password.first().at(0).toString(), QStringLiteral("se:cr et"));
+
+    link.driver->queueCommand("ETHernet:LOGIN?");
+    QTRY_VERIFY(link.peer.received.endsWith("ETHernet:LOGIN?\r"));
+    link.peer.send("operator\n\r");
+    QTRY_COMPARE(login.count(), 1);
+    QCOMPARE(login.first().at(0).toString(), QStringLiteral("operator"));
+
+    QVERIFY(anyMessageContains(QStringLiteral("********")));
+    QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
+    QVERIFY(!anyMessageContains(QStringLiteral("operator")));
+
+    QJsonObject json;
+    link.driver->params()->toJson(json, false);
+    QVERIFY(!json.contains("ETHernet:PASSWORD"));
+    QVERIFY(!json.contains("ETHernet:LOGIN"));
+}
+
+void TestRgaZ20::setMatchedInOrderWithStatusAndReadBack()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy energy(link.driver.get(), &RgaDevice::electronEnergyChanged);
+    QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
+
+    link.driver->setElectronEnergy(70);
+    QCOMPARE(link.driver->awaitedReplies(),
+             QByteArrayList({"STATus:GLOBal", "IONIZER:ELECTRON:VOLT"}));
+    QTRY_COMPARE(link.peer.received,
+                 QByteArray("IONIZER:ELECTRON:VOLT 70\rSTATus:GLOBal?\rIONIZER:ELECTRON:VOLT?\r"));
+
+    // Both replies in one read, the second cut in two.
+    link.peer.send("0\n\r7");
+    QTRY_COMPARE(processed.count(), 1);
+    QCOMPARE(link.driver->params()->value("STATus:GLOBal"), QByteArray("0"));
+    link.peer.send("0\n\r");
+    QTRY_COMPARE(processed.count(), 2);
+    QCOMPARE(processed.at(0).at(0).toByteArray(), QByteArray("STATus:GLOBal"));
+    QCOMPARE(processed.at(1).at(0).toByteArray(), QByteArray("IONIZER:ELECTRON:VOLT"));
+    QCOMPARE(link.driver->params()->value("IONIZER:ELECTRON:VOLT"), QByteArray("70"));
+    QCOMPARE(energy.count(), 1);
+    QCOMPARE(energy.first().at(0).toInt(), 70);
+    QVERIFY(link.driver->awaitedReplies().isEmpty());
+    QVERIFY(!link.commTimer.isActive());
+}
+
+void TestRgaZ20::analogScanInChunks_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<QByteArray>("cemVolt");
+    QTest::addColumn<QByteArray>("gain");
+    QTest::addColumn<double>("lastDivisor");
+    QTest::addColumn<QByteArray>("trailing");
+
+    QTest::newRow("1-byte pieces")
+        << 1 << QByteArray("0") << QByteArray("2000") << 1.0 << QByteArray();
+    QTest::newRow("3-byte pieces, CEM on")
+        << 3 << QByteArray("1200") << QByteArray("2000") << 2e6 << QByteArray();
+    QTest::newRow("7-byte pieces, no stored gain")
+        << 7 << QByteArray("1200") << QByteArray("0") << 1.0 << QByteArray();
+    QTest::newRow("one block with the next reply behind it")
+        << 100000 << QByteArray("1200") << QByteArray("500") << 5e5 << QByteArray("0\n\r");
+}
+
+void TestRgaZ20::analogScanInChunks()
+{
+    QFETCH(int, chunk);
+    QFETCH(QByteArray, cemVolt);
+    QFETCH(QByteArray, gain);
+    QFETCH(double, lastDivisor);
+    QFETCH(QByteArray, trailing);
+
+    Z20Link link(standardId, false);
+    RgaParams *params = link.driver->params();
+    params->setValue("CEM:VOLT", cemVolt);
+    params->setValue("CEM:STORED:GAIN", gain);
+    params->setValue("SCAN:MASS:INITial", "1");
+    params->setValue("SCAN:MASS:FINAL", "10");
+    params->setValue("SCAN:RESolution", "10");
+    QSignalSpy started(link.driver.get(), &RgaDevice::scanStarted);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
+
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\r"));
+    link.peer.send("91\n\r");
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\rSCAN:ANAlog?\r"));
+
+    const int values = 92;
+    const QByteArray block = floatBlock(values, 1.0f, 0.5f) + trailing;
+    for (int at = 0; at < block.size(); at += chunk) {
+        link.peer.send(block.mid(at, chunk));
+        const int complete = std::min(values, (at + chunk) / 4);
+        QVERIFY(waitUntil(
+            [&] { return link.driver->scanBuffer()->size() >= complete || finished.count() > 0; }));
+    }
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.first().at(1).toInt(), 2);
+    QCOMPARE(finished.first().at(1).toInt(), 2);
+    const ICVector &scan = *link.driver->scanBuffer();
+    QCOMPARE(scan.size(), values);
+    QCOMPARE(scan.at(0), 1.0f);
+    QCOMPARE(scan.at(values - 2), 1.0f + 0.5f * float(values - 2));
+    QCOMPARE(scan.last(), float(double(1.0f + 0.5f * float(values - 1)) / lastDivisor));
+    QCOMPARE(processed.last().at(0).toByteArray(), QByteArray("SCAN:ANAlog"));
+    QCOMPARE(link.mode, 0);
+    QCOMPARE(link.driver->params()->value("SCAN:ANAlog:POINTS"), QByteArray("91"));
+}
+
+void TestRgaZ20::invalidPointsReplyDiscardsScan_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-4");
+    QTest::newRow("not a number") << QByteArray("9x1");
+    QTest::newRow("not the configured count") << QByteArray("90");
+}
+
+void TestRgaZ20::invalidPointsReplyDiscardsScan()
+{
+    QFETCH(QByteArray, reply);
+    Z20Link link(standardId, false);
+    link.driver->params()->setValue("SCAN:MASS:INITial", "1");
+    link.driver->params()->setValue("SCAN:MASS:FINAL", "10");
+    link.driver->params()->setValue("SCAN:RESolution", "10");
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy started(link.driver.get(), &RgaDevice::scanStarted);
+
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\r"));
+    link.peer.send(reply + "\n\r");
+    QTRY_COMPARE(discarded.count(), 1);
+    QCOMPARE(discarded.first().at(0).toInt(), 2);
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\rSCAN:ANAlog:POINTS?\r"));
+    QCOMPARE(started.count(), 0);
+
+    link.peer.send("91\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog:POINTS?\rSCAN:ANAlog?\r"));
+    link.peer.send(floatBlock(92, 0.0f, 1.0f));
+    QTRY_COMPARE(link.mode, 0);
+    QCOMPARE(link.driver->scanBuffer()->size(), 92);
+}
+
+void TestRgaZ20::invalidPointsReplyGivesUp()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    link.mode = RgaDevice::HistogramScan;
+    link.driver->startHistogramScan();
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QTRY_COMPARE(link.peer.received.count("SCAN:HISTogram:POINTS?\r"), attempt);
+        link.peer.send("0\n\r");
+        QTRY_COMPARE(discarded.count(), attempt);
+    }
+    QTest::qWait(100);
+    QCOMPARE(link.peer.received.count("SCAN:HISTogram:POINTS?\r"), 4);
+    QVERIFY(!link.peer.received.contains("SCAN:HISTogram?"));
+    QVERIFY(link.driver->pendingCommands().isEmpty());
+    QCOMPARE(link.mode, 0);
+}
+
+void TestRgaZ20::abortStreamingScan()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy aborted(link.driver.get(), &RgaDevice::scanAborted);
+    QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\r"));
+    link.peer.send("99\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
+    link.peer.send(floatBlock(10, 1.0f, 1.0f));
+    QTRY_COMPARE(link.driver->scanBuffer()->size(), 10);
+
+    link.mode = 0;
+    link.peer.send(floatBlock(3, 1.0f, 1.0f));
+    QTRY_COMPARE(aborted.count(), 1);
+    QCOMPARE(aborted.first().at(1).toInt(), 2);
+    QCOMPARE(link.driver->scanBuffer()->size(), 13);
+    QTRY_VERIFY(link.peer.received.endsWith("QMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
+
+    link.peer.send(floatBlock(2, 0.0f, 0.0f) + "0\n\r");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !processed.isEmpty() && processed.last().at(0).toByteArray() == "SCAN:ANAlog", 5000);
+    QVERIFY(link.driver->awaitedKey().isEmpty());
+}
+
+void TestRgaZ20::startupSequence()
+{
+    Z20Link link;
+    for (int n = 0; n < 10; ++n) {
+        link.script.values["STATus:EVent:ENable:" + QByteArray::number(n)]
+            = QByteArray::number(z20RequiredEventEnables.at(n));
+    }
+    link.script.values["STATus:EVent:ENable:0"] = "0";
+    link.script.values["STATus:EVent:ENable:8"] = "33263"; // with power-on reset
+    link.script.values["ID"] = standardId;
+    QSignalSpy fullStatus(link.driver.get(), &RgaDevice::fullStatusReady);
+
+    link.driver->applyId(standardId);
+    link.driver->sendStartupSettings();
+    link.driver->requestFullStatus();
+    link.driver->applyInitialSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(fullStatus.count(), 1, 20000);
+    QVERIFY(link.settle());
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.contains("QMF:TUNE:AUTO:ENable 0\r"), 5000);
+
+    QByteArray expected;
+    for (int n = 0; n < 10; ++n)
+        expected += "STATus:EVent:ENable? " + QByteArray::number(n) + '\r';
+    expected += "STATus:EVent:ENable 0,12704\rSTATus:EVent:ENable? 0\r"
+                "STATus:EVent:ENable 8,33007\rSTATus:EVent:ENable? 8\r"
+                "ETHernet:TIMEOUT 205\rETHernet:TIMEOUT?\r"
+                "INTERLOCK:PIRANI:ENable 1\rINTERLOCK:PIRANI:ENable?\r"
+                "STATus:CONDition? 0\r"
+                "STATus:CONDition:ASSERT \r"
+                "ID?\r";
+    QVERIFY2(link.peer.received.startsWith(expected), link.peer.received.left(600).constData());
+    QVERIFY(link.peer.received.contains("CIS:PARAMeter?") == false);
+    QVERIFY(link.peer.received.endsWith(
+        "QMF:TUNE:AUTO:ENable 0\rSTATus:GLOBal?\rQMF:TUNE:AUTO:ENable?\r"));
+    QCOMPARE(currentEventEnableMasks.at(0), 12704);
+    QCOMPARE(currentEventEnableMasks.at(8), 33007);
+    QCOMPARE(currentEventEnableMasks.at(9), 39);
+    QVERIFY(link.driver->startupMarker().isEmpty());
+    QVERIFY(link.driver->eventEnableMarker().isEmpty());
+    QVERIFY(link.driver->fullStatusMarker().isEmpty());
+    QCOMPARE(link.driver->params()->value("STATus:EVent:ENable:8"), QByteArray("33007"));
+}
+
+void TestRgaZ20::statusRegisterPolling_data()
+{
+    QTest::addColumn<QByteArray>("global");
+    QTest::addColumn<ValueMap>("answers");
+    QTest::addColumn<ValueMap>("stored");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QStringList>("codes");
+
+    const QByteArray query = "STATus:GLOBal?\r";
+    QTest::newRow("filament and electronics events")
+        << QByteArray("258") << ValueMap {{"STATus:EVent:8", "256"}, {"STATus:EVent:1", "3"}}
+        << ValueMap {}
+        << query + "STATus:EVent? 8\rSTATus:EVent? 1\rSYStem:LOG?\rIONIZER:EMISsion?\r"
+        << QStringList {"131074"};
+    QTest::newRow("CEM event reads the CEM voltage")
+        << QByteArray("8") << ValueMap {{"STATus:EVent:3", "1"}} << ValueMap {}
+        << query + "STATus:EVent? 3\rSYStem:LOG?\rCEM:VOLT?\r" << QStringList {"524289"};
+    QTest::newRow("single filament skips the log")
+        << QByteArray("2") << ValueMap {{"STATus:EVent:1", "1"}}
+        << ValueMap {{"STATus:EVent:ENable:1", "51199"}}
+        << query + "STATus:EVent? 1\rIONIZER:EMISsion?\r" << QStringList {"131073"};
+    QTest::newRow("overpressure reads both")
+        << QByteArray("512") << ValueMap {{"STATus:EVent:9", "1"}} << ValueMap {}
+        << query + "STATus:EVent? 9\rSYStem:LOG?\rCEM:VOLT?\rIONIZER:EMISsion?\r"
+        << QStringList {QString::number(512 * 65536 + 1)};
+    QTest::newRow("out of range") << QByteArray("1024") << ValueMap {} << ValueMap {} << query
+                                  << QStringList {};
+    QTest::newRow("cleared event") << QByteArray("0") << ValueMap {}
+                                   << ValueMap {{"STATus:EVent:1", "5"}} << query << QStringList {};
+}
+
+void TestRgaZ20::statusRegisterPolling()
+{
+    QFETCH(QByteArray, global);
+    QFETCH(ValueMap, answers);
+    QFETCH(ValueMap, stored);
+    QFETCH(QByteArray, wire);
+    QFETCH(QStringList, codes);
+
+    Z20Link link;
+    RgaParams *params = link.driver->params();
+    for (int n = 0; n < 10; ++n)
+        params->setValue("STATus:EVent:ENable:" + QByteArray::number(n),
+                         QByteArray::number(z20RequiredEventEnables.at(n)));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        params->setValue(it.key(), it.value());
+    link.script.values = answers;
+    link.script.values["STATus:GLOBal"] = global;
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    QSignalSpy changed(link.driver.get(), &RgaDevice::paramValueChanged);
+    MessageCapture capture;
+
+    link.driver->queryStatus();
+    QVERIFY(link.settle());
+    QTest::qWait(30);
+    QCOMPARE(link.peer.received, wire);
+    QStringList reported;
+    for (const auto &error : errors) {
+        QCOMPARE(error.at(0).toInt(), 8);
+        reported << error.at(1).toString();
+    }
+    QCOMPARE(reported, codes);
+    if (global == "1024")
+        QVERIFY(criticalContains(QStringLiteral("Unsupported event register")));
+    if (stored.contains("STATus:EVent:1")) {
+        QCOMPARE(params->value("STATus:EVent:1"), QByteArray("0"));
+        QVERIFY(changed.contains(QVariantList({QByteArray("STATus:EVent:1"), QByteArray("0")})));
+    }
+}
+
+void TestRgaZ20::settingsOperations_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<ValueMap>("stored");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const ValueMap none;
+    QTest::newRow("scan rate index 8")
+        << standardId << none << Action([](RgaZ20 &d) { d.setScanRate(8); }) << QByteArrayList {};
+    QTest::newRow("scan rate index 2")
+        << standardId << none << Action([](RgaZ20 &d) { d.setScanRate(2); })
+        << QByteArrayList {"SCAN:RATE 2.5"};
+    QTest::newRow("scan rate 0.07")
+        << standardId << none << Action([](RgaZ20 &d) { d.setScanRateValue(0.07); })
+        << QByteArrayList {};
+    QTest::newRow("scan rate 260.4")
+        << standardId << none << Action([](RgaZ20 &d) { d.setScanRateValue(260.4); })
+        << QByteArrayList {"SCAN:RATE 260.4"};
+    QTest::newRow("final mass beyond range")
+        << standardId << none << Action([](RgaZ20 &d) { d.setFinalMass(300); })
+        << QByteArrayList {};
+    QTest::newRow("final mass, unreadable range")
+        << QByteArray("KVBMSQx2xVER2.10SN1") << none
+        << Action([](RgaZ20 &d) { d.setFinalMass(121); }) << QByteArrayList {};
+    QTest::newRow("degas below minimum")
+        << standardId << none << Action([](RgaZ20 &d) { d.startDegas(0); })
+        << QByteArrayList {"DEGAS:TIME 1", "DEGAS:START", "DEGAS:RUNNING?", "CEM:VOLT?"};
+    QTest::newRow("cis sensitivity in mode 2")
+        << cisId << ValueMap {{"CIS:PARAMeter:5", "2"}}
+        << Action([](RgaZ20 &d) { d.setPpSensitivity(0.0012); })
+        << QByteArrayList {"CIS:PARAMeter 3,1.2"};
+    QTest::newRow("standard sensitivity")
+        << standardId << none << Action([](RgaZ20 &d) { d.setPpSensitivity(0.0012); })
+        << QByteArrayList {"PRESsure:SENSitivity:PARTIAL 0.0012"};
+    QTest::newRow("filament control twice")
+        << standardId << ValueMap {{"FILament:ENable", "1"}} << Action([](RgaZ20 &d) {
+               d.setFilamentControl(1.5);
+               d.setFilamentControl(1.5);
+           })
+        << QByteArrayList {"FILament:CONTROL:ENable 1", "FILament:CONTROL:EMISsion 1.5",
+                           "FILament:CONTROL:ENable 1"};
+    QTest::newRow("cem stored gain out of bound")
+        << standardId << none << Action([](RgaZ20 &d) { d.setCemStoredGain(2500); })
+        << QByteArrayList {};
+    QTest::newRow("total pressure on a cis head")
+        << cisId << none << Action([](RgaZ20 &d) { d.requestTotalPressure(); })
+        << QByteArrayList {};
+    QTest::newRow("total pressure, already enabled")
+        << standardId << ValueMap {{"PRESsure:TOTAL:ENable", "1"}}
+        << Action([](RgaZ20 &d) { d.requestTotalPressure(); })
+        << QByteArrayList {"PRESsure:TOTAL?"};
+    QTest::newRow("ionizer mode") << cisId << none
+                                  << Action([](RgaZ20 &d) { d.setCisParameter5(2); })
+                                  << QByteArrayList {"CIS:PARAMeter 5,2"};
+    QTest::newRow("factory tune") << standardId << none
+                                  << Action([](RgaZ20 &d) { d.loadFactoryTune(); })
+                                  << QByteArrayList {"CAL:FACTORY:TUNE:LOAD ", "QMF:RF:SLOPE?",
+                                                     "QMF:RF:OFFSET?", "QMF:DC:SLOPE?",
+                                                     "QMF:DC:OFFSET?"};
+    QTest::newRow("triggers off when on")
+        << standardId << ValueMap {{"TRIGger:SCAN:ENable", "1"}, {"TRIGger:SOFTware:ENable", "0"}}
+        << Action([](RgaZ20 &d) { d.disableTriggers(); })
+        << QByteArrayList {"TRIGger:SCAN:ENable 0"};
+    QTest::newRow("triggered histogram")
+        << standardId << none << Action([](RgaZ20 &d) { d.startTriggeredHistogramScan(2, 500); })
+        << QByteArrayList {"TRIGger:SCAN:MODE 2", "TRIGger:SCAN:ENable 1", "SCAN:HISTogram:POINTS?",
+                           "SCAN:HISTogram?"};
+}
+
+// What an operation hands to the wire: the line sent at once (without its
+// follow-up queries) and the lines queued behind it.
+void TestRgaZ20::settingsOperations()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(ValueMap, stored);
+    QFETCH(Action, action);
+    QFETCH(QByteArrayList, lines);
+
+    Z20Link link(identity, false);
+    link.mode = RgaDevice::HistogramScan;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        link.driver->params()->setValue(it.key(), it.value());
+    QSignalSpy echo(link.driver.get(), &RgaDevice::sent);
+    action(*link.driver);
+
+    QByteArrayList handed;
+    if (!echo.isEmpty())
+        handed << echo.first().at(0).toByteArray();
+    handed += link.driver->pendingCommands();
+    QCOMPARE(handed, lines);
+}
+
+void TestRgaZ20::singleMassAndTotalPressure()
+{
+    Z20Link link(standardId, false);
+    link.driver->params()->setValue("CEM:VOLT", "1200");
+    link.driver->params()->setValue("CEM:STORED:GAIN", "2000");
+    QSignalSpy single(link.driver.get(), &RgaDevice::singleMassIonCurrentAvailable);
+    QSignalSpy total(link.driver.get(), &RgaDevice::totalPressureIonCurrentAvailable);
+
+    link.driver->measureSingleMass(28);
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:SINGLE? 28\r"));
+    const QByteArray reading = Z20Script::floatBytes(1234.5f);
+    link.peer.send(reading.left(3));
+    QTest::qWait(30);
+    QCOMPARE(single.count(), 0);
+    link.peer.send(reading.mid(3));
+    QTRY_COMPARE(single.count(), 1);
+    QCOMPARE(single.first().at(0).toFloat(), 1234.5f);
+    QCOMPARE(link.driver->params()->value("SCAN:SINGLE"), reading);
+
+    link.driver->requestTotalPressure();
+    QTRY_VERIFY(link.peer.received.endsWith("PRESsure:TOTAL:ENable?\r"));
+    link.peer.send("0\n\r1\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("PRESsure:TOTAL?\r"));
+    link.peer.send("5e-3\n\r");
+    QTRY_COMPARE(total.count(), 1);
+    QCOMPARE(total.first().at(0).toDouble(), 5e-3 / 2e6);
+    QCOMPARE(link.driver->params()->value("PRESsure:TOTAL"), QByteArray("2.5e-09"));
+}
+
+void TestRgaZ20::singleMassSeries()
+{
+    Z20Link link;
+    link.script.singleReading = 7.0f;
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    QSignalSpy single(link.driver.get(), &RgaDevice::singleMassIonCurrentAvailable);
+    link.mode = RgaDevice::PressureVsTime;
+    link.driver->beginScan(RgaDevice::PressureVsTime, 3);
+    for (int mass : {2, 18, 28})
+        link.driver->measureSingleMass(mass);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(1).toInt(), int(RgaDevice::PressureVsTime));
+    QCOMPARE(*link.driver->scanBuffer(), ICVector({7.0f, 7.0f, 7.0f}));
+    QCOMPARE(single.count(), 0);
+    QCOMPARE(link.mode, 0);
+}
+
+void TestRgaZ20::retryAfterInvalidReplies()
+{
+    Z20Link link;
+    link.script.values["SCAN:RESolution"] = "ten";
+    MessageCapture capture;
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->queueCommand("SCAN:RESolution?");
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:RESolution?\r"), 4, 10000);
+    QVERIFY(link.settle());
+    QTest::qWait(600);
+    QCOMPARE(link.peer.received.count("SCAN:RESolution?\r"), 4);
+    QCOMPARE(link.peer.received.count("INITialize 0\r"), 3);
+    QVERIFY(link.peer.received.startsWith(
+        "SCAN:RESolution?\rINITialize 0\rSTATus:GLOBal?\rSCAN:RESolution?\r"));
+    QVERIFY(criticalContains(QStringLiteral("Received invalid value")));
+    QVERIFY(link.driver->params()->value("SCAN:RESolution").isEmpty());
+}
+
+void TestRgaZ20::commTimeoutRetry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("retried");
+    QTest::newRow("idle") << 0 << QByteArray("SCAN:RATE?") << false;
+    QTest::newRow("query while scanning") << 2 << QByteArray("SCAN:RATE?") << true;
+    QTest::newRow("set-only command") << 2 << QByteArray("DEGAS:STOP") << false;
+    QTest::newRow("initialize") << 2 << QByteArray("INITialize 1") << false;
+}
+
+void TestRgaZ20::commTimeoutRetry()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, retried);
+    Z20Link link(standardId, false);
+    link.driver->queueCommand(command);
+    QTRY_VERIFY(link.peer.received.startsWith(command));
+    link.mode = mode;
+    QCOMPARE(link.driver->retryOnCommTimeout(), retried);
+    if (!retried) {
+        QTest::qWait(30);
+        QVERIFY(!link.peer.received.contains("INITialize 0"));
+        return;
+    }
+    QTRY_VERIFY(link.peer.received.endsWith("INITialize 0\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 3000);
+    link.peer.send("0\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("STATus:GLOBal?\r" + command + '\r'));
+}
+
+void TestRgaZ20::unexpectedBytes()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.peer.send("stray\n\r");
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 114);
+    QCOMPARE(errors.first().at(1).toString(), QString());
+}
+
+void TestRgaZ20::softwareTrigger_data()
+{
+    QTest::addColumn<QByteArray>("stateAfterEnable");
+    QTest::addColumn<QByteArray>("stateAfterArm");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("armed") << QByteArray("1") << QByteArray("2") << true << QString();
+    QTest::newRow("fired during arming") << QByteArray("1") << QByteArray("3") << true << QString();
+    QTest::newRow("never enabled") << QByteArray("0") << QByteArray("0") << false
+                                   << QStringLiteral("Failed to enable Hardware Trigger");
+    QTest::newRow("never armed") << QByteArray("1") << QByteArray("1") << false
+                                 << QStringLiteral("Failed to arm Hardware Trigger");
+}
+
+void TestRgaZ20::softwareTrigger()
+{
+    QFETCH(QByteArray, stateAfterEnable);
+    QFETCH(QByteArray, stateAfterArm);
+    QFETCH(bool, result);
+    QFETCH(QString, message);
+
+    Z20Link link;
+    link.driver->setTriggerPollLimit(20);
+    link.script.onSet = [&](const QByteArray &key, const QByteArray &) {
+        if (key == "TRIGger:SOFTware:ENable")
+            link.script.values["TRIGger:SOFTware:STATE"] = stateAfterEnable;
+        else if (key == "TRIGger:SOFTware:ARM")
+            link.script.values["TRIGger:SOFTware:STATE"] = stateAfterArm;
+    };
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    QCOMPARE(link.driver->enableHwTrigger(1), result);
+    QVERIFY(link.peer.received.startsWith(
+        "TRIGger:SCAN:ENable 0\rSTATus:GLOBal?\rTRIGger:SCAN:ENable?\r"));
+    QVERIFY(link.peer.received.contains("TRIGger:SOFTware:MODE 1\r"));
+    QVERIFY(link.peer.received.contains("TRIGger:SOFTware:RESET \r"));
+    QCOMPARE(link.peer.received.contains("TRIGger:SOFTware:ARM \r"), stateAfterEnable == "1");
+    if (result) {
+        QCOMPARE(errors.count(), 0);
+    } else {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), 4);
+        QCOMPARE(errors.first().at(1).toString(), message);
+    }
+}
+
+void TestRgaZ20::triggeredScanTimesOut()
+{
+    Z20Link link;
+    link.script.silent = {"SCAN:ANAlog"};
+    link.script.values["SCAN:ANAlog:POINTS"] = "5";
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startTriggeredAnalogScan(3, 200);
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
+    QCOMPARE(link.commTimer.interval(), 25200);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
+    QCOMPARE(errors.first(), QVariantList({3, QString()}));
+    QVERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
+}
+
+void TestRgaZ20::cisHeadCategoriesAndLimits()
+{
+    Z20Link cis(cisId, false);
+    cis.driver->applyId(cisId);
+    QVERIFY(!RgaZ20::commandsInCategory(2).contains("IONIZER:EMISsion:STORED"));
+    QCOMPARE(cis.driver->ppSensitivityMax(), 100.0);
+    Z20Link standard(standardId, false);
+    standard.driver->applyId(standardId);
+    QCOMPARE(RgaZ20::commandsInCategory(2).last(), QByteArray("IONIZER:EMISsion:STORED"));
+    QCOMPARE(standard.driver->electronEnergyMin(), 25);
+    QCOMPARE(standard.driver->electronEnergyDefault(), 70);
+}
+
+QTEST_GUILESS_MAIN(TestRgaZ20)
+#include "tst_rgaz20.moc"
