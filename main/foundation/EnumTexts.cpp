@@ -265,7 +265,7 @@ QString errorText(int code, const QString &info)
         {4, "Hardware trigger error"},
         {5, "Failed to get RGA ID."},
         {6, "RGA ID does not match the original."},
-        {9, "Failed to get the ID of the embedded RGA. Communication timed out."},
+        {9, "HYV error %1."},
         {101, "Failed to connect to %1. Connection is refused."},
         {102, "Failed to connect to %1. Host is closed."},
         {103, "Failed to connect to %1. Host is not found."},
@@ -291,6 +291,10 @@ QString errorText(int code, const QString &info)
         {209, "Unsupported file"},
         {210, "Unsupported operation"},
     };
+    // Code 9 carries the analyzer's error codes; the link reports the embedded
+    // RGA's ID time-out under it with the code 1000, beyond the analyzer's own.
+    if (code == 9 && info == QLatin1String("1000"))
+        return ui("Failed to get the ID of the embedded RGA. Communication timed out.");
     const char *text = texts.value(code, nullptr);
     if (!text) {
         qCritical() << "Unknown error. Code =" << code;

@@ -162,7 +162,7 @@ void TestEnumTexts::errorTexts_data()
     QTest::newRow("113") << 113 << "Failed to communicate to RGA. Communication timed out.";
     QTest::newRow("114") << 114 << "Failed to communicate to RGA. Unexpected data received.";
     QTest::newRow("115") << 115 << "No driver for the instrument RGA.";
-    QTest::newRow("9") << 9 << "Failed to get the ID of the embedded RGA. Communication timed out.";
+    QTest::newRow("9") << 9 << "HYV error RGA.";
     QTest::newRow("200") << 200 << "File does not exist.";
     QTest::newRow("201") << 201 << "Failed to open file.";
     QTest::newRow("202") << 202 << "Invalid data file";
@@ -190,6 +190,10 @@ void TestEnumTexts::unknownErrorLogs()
         QCOMPARE(errorText(code, QStringLiteral("x")),
                  QStringLiteral("Unknown Error %1").arg(code));
     }
+    // The link's embedded-RGA ID time-out travels as analyzer error 1000.
+    QCOMPARE(errorText(9, QStringLiteral("1000")),
+             QStringLiteral("Failed to get the ID of the embedded RGA. Communication timed out."));
+    QCOMPARE(errorText(9, QStringLiteral("12")), QStringLiteral("HYV error 12."));
     // An info text holding a placeholder is taken as it stands.
     QCOMPARE(errorText(109, QStringLiteral("%1")),
              QStringLiteral("Failed to communicate to %1. Please check if %1 is operational."));
