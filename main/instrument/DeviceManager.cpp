@@ -84,6 +84,7 @@ DeviceManager::~DeviceManager()
 {
     // No handler may run while the members go.
     m_socket->disconnect();
+    m_serialPort->disconnect(this);
 }
 
 void DeviceManager::connectTcp(const QString &userName, const QString &password,
@@ -111,6 +112,7 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
             Qt::UniqueConnection);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError,
             Qt::UniqueConnection);
+    ++m_linkCount;
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     m_linkOpen = true;
     m_linkState = LinkIdle;
@@ -140,6 +142,7 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
     m_deviceKind = deviceKind;
     if (deviceKind == SW::CommDevice_RGA)
         m_loginRgaId.clear();
+    ++m_linkCount;
     m_serialPort->setPortName(portName);
     qInfo() << "Connecting to" << portName << "...";
     if (!m_serialPort->open(QIODevice::ReadWrite)) {
@@ -354,6 +357,7 @@ void DeviceManager::handleLoginBytes()
 void DeviceManager::finishIdentification(const QByteArray &id)
 {
     const bool rgaQuery = m_linkState == AwaitingRgaId;
+    const int link = m_linkCount;
     qInfo() << "*** Logged in" << id << "***";
     m_linkState = LoggedIn;
     m_rgaMode = 0;
@@ -363,7 +367,7 @@ void DeviceManager::finishIdentification(const QByteArray &id)
             m_loginRgaId = QString::fromLatin1(id);
             emit connected(m_loginRgaId);
         } else {
-            disconnectDevice();
+            closeLink(link);
         }
         return;
     }
@@ -379,7 +383,7 @@ void DeviceManager::finishIdentification(const QByteArray &id)
     if (created)
         emit connected(QString::fromLatin1(id));
     else
-        disconnectDevice();
+        closeLink(link);
 }
 
 void DeviceManager::reportNoDriver(const QByteArray &id, const char *what)
@@ -520,11 +524,14 @@ void DeviceManager::onRgaIdAvailable(QString id)
 
 void DeviceManager::onCommTimeout()
 {
+    // A listener may open a new link from the error report; the close that
+    // follows is meant for this one only.
+    const int link = m_linkCount;
     switch (m_linkState) {
     case LinkIdle:
         qDebug() << "Connection Timeout";
         emit error(LinkError::ConnectionTimeout, QString());
-        disconnectDevice();
+        closeLink(link);
         return;
     case AwaitingName:
     case AwaitingPassword:
@@ -532,14 +539,14 @@ void DeviceManager::onCommTimeout()
         qDebug() << "Login prompt timeout";
         m_linkState = LoginFailed;
         emit error(LinkError::LoginIdFailed, QString());
-        disconnectDevice();
+        closeLink(link);
         return;
     case AwaitingRgaId:
     case AwaitingDeviceId:
         qDebug() << "Login Id failed";
-        emit error(LinkError::LoginIdFailed, QString());
         m_linkState = LoginFailed;
-        disconnectDevice();
+        emit error(LinkError::LoginIdFailed, QString());
+        closeLink(link);
         return;
     case LoggedIn:
         break;
@@ -559,6 +566,8 @@ void DeviceManager::onCommTimeout()
                 emit error(LinkError::IdleTimeout, QStringLiteral("RGA"));
             else
                 emit error(LinkError::BusyTimeout, QStringLiteral("RGA"));
+            if (link != m_linkCount)
+                return;
             if (m_portType == Device::SerialPortType && m_deviceKind == SW::CommDevice_RGA) {
                 disconnectDevice();
                 return;
@@ -576,8 +585,15 @@ void DeviceManager::onCommTimeout()
     }
 }
 
+void DeviceManager::closeLink(int link)
+{
+    if (link == m_linkCount)
+        disconnectDevice();
+}
+
 void DeviceManager::logSocketError(QAbstractSocket::SocketError socketError)
 {
+    const int link = m_linkCount;
     switch (socketError) {
     case QAbstractSocket::ConnectionRefusedError:
         qDebug() << "The connection was refused by the peer. Check that the host name and port "
@@ -597,17 +613,20 @@ void DeviceManager::logSocketError(QAbstractSocket::SocketError socketError)
         emit error(LinkError::SocketError, m_socket->errorString());
         break;
     }
-    disconnectDevice();
+    // The socket is still inside its own notification: close the link once it
+    // has returned, unless a new link has been opened meanwhile.
+    QTimer::singleShot(0, this, [this, link] { closeLink(link); });
 }
 
 void DeviceManager::logSerialPortError(QSerialPort::SerialPortError serialError)
 {
     if (serialError == QSerialPort::NoError)
         return;
+    const int link = m_linkCount;
     const QString key = serialErrorKey(serialError);
     qInfo() << key << ":" << serialErrorExplanation(serialError);
     emit error(LinkError::SerialError, key);
-    disconnectDevice();
+    closeLink(link);
 }
 
 void DeviceManager::addToWaitingReplyQueue(QByteArray cmd)

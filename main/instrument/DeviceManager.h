@@ -237,6 +237,8 @@ protected:
     GatingItem m_bulkHolder;
     bool m_awaitingEmbeddedRgaId = false;
     int m_embeddedRgaPolls = 0;
+    // Counts the links opened, so that a late close meets only its own link.
+    int m_linkCount = 0;
 
 private:
     void handleLoginBytes();
@@ -244,6 +246,8 @@ private:
     void reportNoDriver(const QByteArray &id, const char *what);
     void writeLoginLine(const QString &text);
     void clearBulkHolder();
+    // Closes the link unless another one has been opened since link.
+    void closeLink(int link);
     void resetArbitration();
     void relayRgaSignals(RgaDevice *rga);
     Device *senderDevice() const;

@@ -64,6 +64,7 @@ public:
         m_socket->write(bytes);
         m_socket->flush();
     }
+    void close() { m_socket->close(); }
     // Sends the next piece once the link has written what the test expects.
     bool waitFor(const QByteArray &text)
     {
@@ -186,6 +187,7 @@ private Q_SLOTS:
     void differentIdLater_data();
     void differentIdLater();
     void disconnectClosesTheLink();
+    void peerClosesAfterLogin();
     void serialLoginOverPty();
     void idleRgaTimeout_data();
     void idleRgaTimeout();
@@ -436,8 +438,24 @@ void TestDeviceManager::closedPortIsRefused()
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(0).toInt(), 101);
-    QVERIFY(!link.isLinkOpen());
+    QTRY_VERIFY(!link.isLinkOpen());
     QCOMPARE(link.linkState(), 0);
+
+    // A new link opened from the error report is not closed by the old one.
+    LoginPeer live;
+    connect(
+        &link, &DeviceManager::error, &link,
+        [&] {
+            link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"),
+                            live.port(), 1);
+        },
+        Qt::SingleShotConnection);
+    link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
+    QTRY_COMPARE(errors.size(), 2);
+    QTRY_VERIFY(live.connected() && link.linkState() == 1);
+    QTest::qWait(50);
+    QVERIFY(link.isLinkOpen());
+    QCOMPARE(link.linkState(), 1);
 }
 
 void TestDeviceManager::differentIdLater_data()
@@ -496,6 +514,30 @@ void TestDeviceManager::disconnectClosesTheLink()
     QVERIFY(loginUpToId(link, second));
     second.send("KVBMSQ100VER0.00SN12345\r");
     QTRY_VERIFY(link.isRgaConnected());
+}
+
+void TestDeviceManager::peerClosesAfterLogin()
+{
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QVERIFY(loginUpToId(link, peer));
+    peer.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+    QVERIFY(peer.waitFor("?\r")); // the driver is busy with its full status
+
+    peer.close();
+    QTRY_COMPARE(disconnected.size(), 1);
+    QCOMPARE(disconnected.first().first().toInt(), 1);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 102);
+    QVERIFY(!link.isRgaConnected());
+    QTRY_VERIFY(!link.isLinkOpen());
+    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.pendingRgaCommandCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(disconnected.size(), 1);
 }
 
 void TestDeviceManager::serialLoginOverPty()
