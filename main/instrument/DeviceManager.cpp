@@ -4,6 +4,7 @@
 #include "foundation/ArgvParser.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00.h"
+#include "instrument/RgaZ20.h"
 
 #include <QDebug>
 #include <QMap>
@@ -395,9 +396,11 @@ void DeviceManager::reportNoDriver(const QByteArray &id, const char *what)
 RgaDevice *DeviceManager::newRgaDriver(const QString &model)
 {
     static const QRegularExpression v00(QStringLiteral("\\d00"));
+    static const QRegularExpression z20(QStringLiteral("\\d20"));
     if (v00.match(model).hasMatch())
         return new RgaV00(model, &m_currentPort, m_rgaMode, this);
-    // Series Z20 (a "\\d20" model) has no driver in this build yet.
+    if (z20.match(model).hasMatch())
+        return new RgaZ20(model, &m_currentPort, m_rgaMode, this);
     return nullptr;
 }
 

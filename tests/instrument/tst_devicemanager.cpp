@@ -180,6 +180,8 @@ private Q_SLOTS:
     void loginAndIdentification_data();
     void loginAndIdentification();
     void refusedLogin();
+    void seriesZ20Driver_data();
+    void seriesZ20Driver();
     void loginFailures_data();
     void loginFailures();
     void connectionTimeout();
@@ -314,6 +316,33 @@ void TestDeviceManager::loginAndIdentification()
              "the password never reaches the log");
 }
 
+void TestDeviceManager::seriesZ20Driver_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("standard head") << QByteArray("KVBMSQ320VER0.00SN99999");
+    QTest::newRow("closed ion source") << QByteArray("KVBCSQ220VER0.00SN99999");
+}
+
+// A series Z20 identification gets its driver, which starts by reading the
+// event-enable masks of its status registers.
+void TestDeviceManager::seriesZ20Driver()
+{
+    QFETCH(QByteArray, id);
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QVERIFY(loginUpToId(link, peer));
+    peer.received.clear();
+    peer.send(id + '\r');
+    QTRY_COMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toString(), QString::fromLatin1(id));
+    QVERIFY(link.isRgaConnected());
+    QVERIFY(peer.waitFor("STATus:EVent:ENable? 0\r"));
+    QCOMPARE(peer.received, QByteArray("STATus:EVent:ENable? 0\r"));
+    QVERIFY(errors.isEmpty());
+}
+
 void TestDeviceManager::refusedLogin()
 {
     LoginPeer peer;
@@ -356,10 +385,6 @@ void TestDeviceManager::loginFailures_data()
         << QStringLiteral("No driver for the RGA of ID");
     QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << 115 << QStringLiteral("HELLO")
                                    << QStringLiteral("Unknown RGA ID");
-    QTest::newRow("series Z20 without its driver")
-        << 1 << QByteArray("KVBMSQ320VER0.00SN99999\r") << 115
-        << QStringLiteral("KVBMSQ320VER0.00SN99999")
-        << QStringLiteral("No driver for the RGA of ID");
     QTest::newRow("HYV analyzer without its driver")
         << 2 << QByteArray("KVB_HYV,S/N:99999,V.0.000\r") << 115
         << QStringLiteral("KVB_HYV,S/N:99999,V.0.000")

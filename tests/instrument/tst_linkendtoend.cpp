@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -79,10 +80,10 @@ public:
 class SimulatorProcess
 {
 public:
-    explicit SimulatorProcess(const QString &program)
+    explicit SimulatorProcess(const QString &program, const QStringList &arguments = {})
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {});
+        m_process.start(program, arguments);
         if (!m_process.waitForStarted(5000))
             return;
         QElapsedTimer clock;
@@ -108,7 +109,7 @@ private:
 };
 
 // The link against the simulators: login, identification, the full status,
-// scans and parameters of a series V00 RGA, and the recognition of series Z20.
+// scans and parameters of a series V00 and a series Z20 RGA.
 class TestLinkEndToEnd : public QObject
 {
     Q_OBJECT
@@ -119,11 +120,12 @@ private Q_SLOTS:
     void seriesV00InProcess();
     void seriesZ20InProcess();
     void echoliteProgram();
+    void echolabProgram_data();
     void echolabProgram();
 
 private:
     void driveSeriesV00(quint16 port);
-    void recogniseSeriesZ20(quint16 port);
+    void driveSeriesZ20(quint16 port, bool cis);
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -212,22 +214,95 @@ void TestLinkEndToEnd::driveSeriesV00(quint16 port)
     QVERIFY(!link.isRgaConnected());
 }
 
-void TestLinkEndToEnd::recogniseSeriesZ20(quint16 port)
+void TestLinkEndToEnd::driveSeriesZ20(quint16 port, bool cis)
 {
-    DeviceManager link;
+    DrivenLink link;
     QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy status(&link, &DeviceManager::rgaFullStatusReady);
     QSignalSpy errors(&link, &DeviceManager::error);
-    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
     link.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
                     QStringLiteral("127.0.0.1"), port, SW::CommDevice_RGA);
-    // Identified, but not driven until the series has its driver.
-    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
-    QCOMPARE(errors.first().at(0).toInt(), 115);
-    QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(sim::echolab::defaultRgaId));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
+    const QString id
+        = QString::fromLatin1(cis ? sim::echolab::defaultCisId : sim::echolab::defaultRgaId);
+    QCOMPARE(connected.first().first().toString(), id);
+    RgaDevice *rga = link.rga();
+    QCOMPARE(rga->rtti(), 120);
+
+    // Start-up, full status and the initial settings.
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 10000);
+    RgaParams *params = rga->params();
+    QCOMPARE(params->id(), id);
+    QCOMPARE(params->massRange(), 320);
+    QCOMPARE(rga->maxMass(), 320);
+    QVERIFY(params->electronEnergy() > 0);
+    QVERIFY(!params->value("STATus:EVent:ENable:9").isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(params->value("QMF:TUNE:AUTO:ENable"), QByteArray("0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 10000);
+
+    // Scan settings, set and read back.
+    rga->setInitialMass(1);
+    rga->setFinalMass(20);
+    rga->setStepsPerAmu(10);
+    rga->setScanRateValue(100.0);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 10000);
+    QCOMPARE(params->initialMass(), 1);
+    QCOMPARE(params->finalMass(), 20);
+    QCOMPARE(params->stepsPerAmu(), 10);
+    QCOMPARE(params->scanRate(), 100.0);
+
+    // An analog scan: every point and the closing total-pressure value.
+    QSignalSpy finished(&link, &DeviceManager::scanFinished);
+    link.setActivity(RgaDevice::AnalogScan);
+    rga->startAnalogScan();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(finished.first().at(1).toInt(), int(RgaDevice::AnalogScan));
+    QCOMPARE(int(finished.first().at(0).value<ICVector *>()->size()), 19 * 10 + 1 + 1);
+
+    finished.clear();
+    link.setActivity(RgaDevice::HistogramScan);
+    rga->startHistogramScan();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(finished.first().at(1).toInt(), int(RgaDevice::HistogramScan));
+    QCOMPARE(int(finished.first().at(0).value<ICVector *>()->size()), 20 + 1);
+    link.setActivity(RgaDevice::Idle);
+
+    // Single masses and, on a standard head, the total pressure.
+    QSignalSpy single(rga, &RgaDevice::singleMassIonCurrentAvailable);
+    QSignalSpy total(rga, &RgaDevice::totalPressureIonCurrentAvailable);
+    rga->measureSingleMass(28);
+    rga->measureSingleMass(44);
+    rga->requestTotalPressure();
+    QTRY_COMPARE_WITH_TIMEOUT(single.size(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 10000);
+    QCOMPARE(total.size(), cis ? 0 : 1);
+    QVERIFY(params->singleMassReading() != std::numeric_limits<int>::min());
+
+    // Ionizer settings, set and read back.
+    const int energy = params->electronEnergy() == 60 ? 65 : 60;
+    const int focus = params->focusVoltage() == 80 ? 85 : 80;
+    const int ionEnergy = params->ionEnergy() == rga->ionEnergyMin() + 1 ? rga->ionEnergyMin() + 2
+                                                                         : rga->ionEnergyMin() + 1;
+    rga->setElectronEnergy(energy);
+    rga->setFocusVoltage(focus);
+    rga->setIonEnergy(ionEnergy);
+    rga->setEmissionCurrent(0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(link.pendingRgaCommandCount() == 0, 30000);
+    QCOMPARE(params->electronEnergy(), energy);
+    QCOMPARE(params->focusVoltage(), focus);
+    QCOMPARE(params->ionEnergy(), ionEnergy);
+    QCOMPARE(params->emissionCurrent(), 0.5);
+
+    QVERIFY2(errors.isEmpty(),
+             qPrintable(errors.isEmpty() ? QString()
+                                         : errors.first().at(0).toString() + QLatin1Char(' ')
+                                + errors.first().at(1).toString()));
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.disconnectDevice();
     QTRY_COMPARE(disconnected.size(), 1);
-    QVERIFY(connected.isEmpty());
-    QVERIFY(!link.isLinkOpen());
+    QVERIFY(!link.isRgaConnected());
 }
 
 void TestLinkEndToEnd::seriesV00InProcess()
@@ -241,7 +316,7 @@ void TestLinkEndToEnd::seriesZ20InProcess()
 {
     SimulatorThread simulator([] { return new sim::RgaSimulator(0); });
     QVERIFY(simulator.port() != 0);
-    recogniseSeriesZ20(simulator.port());
+    driveSeriesZ20(simulator.port(), false);
 }
 
 void TestLinkEndToEnd::echoliteProgram()
@@ -255,15 +330,24 @@ void TestLinkEndToEnd::echoliteProgram()
     driveSeriesV00(818);
 }
 
+void TestLinkEndToEnd::echolabProgram_data()
+{
+    QTest::addColumn<bool>("cis");
+    QTest::newRow("standard") << false;
+    QTest::newRow("--cis") << true;
+}
+
 void TestLinkEndToEnd::echolabProgram()
 {
+    QFETCH(bool, cis);
     if (!port818Free())
         QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
+    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH),
+                             cis ? QStringList {QStringLiteral("--cis")} : QStringList {});
     if (echolab.portTaken())
         QSKIP("port 818 was taken by another program");
     QVERIFY2(echolab.ready(), echolab.output().constData());
-    recogniseSeriesZ20(818);
+    driveSeriesZ20(818, cis);
 }
 
 QTEST_MAIN(TestLinkEndToEnd)
