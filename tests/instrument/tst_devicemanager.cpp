@@ -139,7 +139,12 @@ public Q_SLOTS:
 class TestLink : public DeviceManager
 {
 public:
+    using DeviceManager::logSerialPortError;
     using DeviceManager::onCommTimeout;
+    using DeviceManager::onEmbeddedRgaStateChanged;
+
+    void setLoginRgaId(const QString &id) { m_loginRgaId = id; }
+    QTimer *commTimer() const { return m_commTimer; }
 
     void installDrivers(bool withHyv, bool withRga)
     {
@@ -182,6 +187,10 @@ private Q_SLOTS:
     void refusedLogin();
     void seriesZ20Driver_data();
     void seriesZ20Driver();
+    void connectWhileLinked();
+    void serialErrorNotifications();
+    void embeddedRgaStates_data();
+    void embeddedRgaStates();
     void loginFailures_data();
     void loginFailures();
     void connectionTimeout();
@@ -368,6 +377,125 @@ void TestDeviceManager::refusedLogin()
     QTest::qWait(50);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(peer.received, QByteArray("vumpt\rwrong\r"));
+}
+
+void TestDeviceManager::connectWhileLinked()
+{
+    LoginPeer first;
+    DeviceManager link;
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    QVERIFY(loginUpToId(link, first));
+    QCOMPARE(link.linkState(), 4);
+
+    // A login under way is closed first.
+    LoginPeer second;
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+                    second.port(), 1);
+    QTRY_VERIFY(second.connected() && link.linkState() == 1);
+    QCOMPARE(disconnected.size(), 1);
+    second.send("\n\rName: ");
+    QVERIFY(second.waitFor("vumpt\r"));
+    second.send("\n\rPassword: ");
+    QVERIFY(second.waitFor("pw\r"));
+    second.send("Welcome\n\r\n\r");
+    QVERIFY(second.waitFor("id?\r"));
+    second.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+
+    // A logged-in link stays as it is.
+    LoginPeer third;
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+                    third.port(), 1);
+    QTest::qWait(50);
+    QVERIFY(!third.connected());
+    QVERIFY(link.isRgaConnected());
+    QVERIFY(s_messages.contains(QStringLiteral("Tcp is connected already.")));
+}
+
+void TestDeviceManager::serialErrorNotifications()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed");
+    PtyPair pair;
+    QTRY_VERIFY(pair.ready());
+    QSerialPort instrument(pair.theirs());
+    QVERIFY(instrument.open(QIODevice::ReadWrite));
+    TestLink link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    link.connectSerial(pair.ours(), 38400, 1);
+    instrument.write("KVBMSQ100VER0.00SN4242\r");
+    QTRY_COMPARE(connected.size(), 1);
+
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.logSerialPortError(QSerialPort::NoError);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(link.isRgaConnected());
+
+    link.logSerialPortError(QSerialPort::ResourceError);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 106);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("ResourceError"));
+    QCOMPARE(disconnected.size(), 1);
+    QVERIFY(!link.isLinkOpen());
+    QVERIFY(s_messages.contains(QStringLiteral(
+        "\"ResourceError\" : \"An I/O error occurred when a resource becomes unavailable, e.g. "
+        "when the device is unexpectedly removed from the system.\"")));
+}
+
+void TestDeviceManager::embeddedRgaStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("scanning");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("off") << 0 << false << true;
+    QTest::newRow("leak-test mode") << 2 << false << true;
+    QTest::newRow("off during a scan") << 0 << true << true;
+    QTest::newRow("transitional") << 5 << false << false;
+}
+
+void TestDeviceManager::embeddedRgaStates()
+{
+    QFETCH(int, state);
+    QFETCH(bool, scanning);
+    QFETCH(bool, dropped);
+
+    setHyvMode(true);
+    TestLink link;
+    link.installDrivers(true, true);
+    link.setLoginRgaId(QStringLiteral("KVBMSQ100VER0.00SN1"));
+    link.rga()->setScanning(scanning);
+    link.commTimer()->start();
+    // RGA and analyzer replies interleaved, the RGA reserving the port.
+    emit link.hyv()->waitingReply("ZQID");
+    emit link.rga()->waitingReply("mi");
+    emit link.hyv()->waitingReply("ZMOD");
+    emit link.rga()->reqReadWrite(false);
+    QCOMPARE(link.bulkHolder().device, link.rga());
+
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    QSignalSpy relayed(&link, &DeviceManager::hyvRgaStateChanged);
+    QSignalSpy aborted(link.rga(), &RgaDevice::scanAborted);
+    link.onEmbeddedRgaStateChanged(state);
+    QCOMPARE(relayed.size(), 1);
+    QCOMPARE(relayed.first().first().toInt(), state);
+    if (dropped) {
+        QCOMPARE(disconnected.size(), 1);
+        QCOMPARE(disconnected.first().first().toInt(), 1);
+        QCOMPARE(link.rgaDriver(), nullptr);
+        QCOMPARE(link.originalRgaId(), QString());
+        QCOMPARE(link.waitingReplyQueue().size(), 2);
+        QCOMPARE(link.waitingReplyQueue().at(0).command, QByteArray("ZQID"));
+        QCOMPARE(link.waitingReplyQueue().at(1).command, QByteArray("ZMOD"));
+        QCOMPARE(link.bulkHolder().device, nullptr);
+        QCOMPARE(link.commTimer()->isActive(), !scanning);
+        QCOMPARE(aborted.size(), scanning ? 1 : 0);
+    } else {
+        QVERIFY(disconnected.isEmpty());
+        QVERIFY(link.rgaDriver());
+        QCOMPARE(link.waitingReplyQueue().size(), 3);
+    }
+    setHyvMode(false);
 }
 
 void TestDeviceManager::loginFailures_data()
