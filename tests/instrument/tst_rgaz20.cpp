@@ -1,3 +1,4 @@
+#include "foundation/ArgvParser.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
 #include "instrument/StatusEnums.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void softwareTrigger();
     void triggeredScanTimesOut();
     void cisHeadCategoriesAndLimits();
+    void hyvModeUsesShortForms();
 };
 
 void TestRgaZ20::construction()
@@ -834,6 +837,22 @@ void TestRgaZ20::cisHeadCategoriesAndLimits()
     QCOMPARE(RgaZ20::commandsInCategory(2).last(), QByteArray("IONIZER:EMISsion:STORED"));
     QCOMPARE(standard.driver->electronEnergyMin(), 25);
     QCOMPARE(standard.driver->electronEnergyDefault(), 70);
+}
+
+void TestRgaZ20::hyvModeUsesShortForms()
+{
+    QByteArray program("vapomon"), flag("-y");
+    std::vector<char *> argv {program.data(), flag.data()};
+    ArgvParser::destroyInstance();
+    ArgvParser::instance()->parse(int(argv.size()), argv.data());
+
+    Z20Link link(standardId, false);
+    link.driver->setEmissionCurrent(0.5);
+    link.driver->setCemVoltage(1200);
+    QTRY_COMPARE(link.peer.received, QByteArray("fl0.5\rfl?\rIONIZER:EMISsion?\r"));
+    QCOMPARE(link.driver->pendingCommands(),
+             QByteArrayList({"STATus:GLOBal?", "hv1200", "STATus:GLOBal?"}));
+    ArgvParser::destroyInstance();
 }
 
 QTEST_GUILESS_MAIN(TestRgaZ20)
