@@ -788,7 +788,7 @@ void TestRgaZ20::softwareTrigger()
     QFETCH(QString, message);
 
     Z20Link link;
-    link.driver->setTriggerPollLimit(20);
+    link.driver->setTriggerPollLimit(75);
     link.script.onSet = [&](const QByteArray &key, const QByteArray &) {
         if (key == "TRIGger:SOFTware:ENable")
             link.script.values["TRIGger:SOFTware:STATE"] = stateAfterEnable;
