@@ -17,7 +17,7 @@ PACKAGES=(
     libqt6serialport6-dev qt6-multimedia-dev libqt6svg6-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
-    xvfb xauth socat
+    xvfb xauth socat libcap2-bin
 )
 
 missing_packages() {
