@@ -396,7 +396,9 @@ HyvCommandSet::ReplyCheck HyvCommandSet::checkReplyValue(const CommandTable &tab
     if (it->replyType == CmdInfo::Integer) {
         bool ok = false;
         const int number = value.toInt(&ok, 10);
-        return ok && number >= 0 ? GoodValue : BadValue;
+        // Temperatures below zero are real readings where the row allows them.
+        const double lowest = qMin(0.0, it->minimum);
+        return ok && number >= lowest ? GoodValue : BadValue;
     }
     return GoodValue;
 }

@@ -297,6 +297,9 @@ void TestHyvCommandTables::replyChecks_data()
     QTest::newRow("integer") << 10 << QByteArray("ZCBP") << QByteArray("3") << good;
     QTest::newRow("not a number") << 10 << QByteArray("ZCBP") << QByteArray("3a") << bad;
     QTest::newRow("negative") << 10 << QByteArray("ZCBP") << QByteArray("-1") << bad;
+    QTest::newRow("temperature below zero")
+        << 10 << QByteArray("ZQTT") << QByteArray("-12") << good;
+    QTest::newRow("below a signed range") << 10 << QByteArray("ZQTA") << QByteArray("-1001") << bad;
     QTest::newRow("empty") << 10 << QByteArray("ZMOD") << QByteArray() << bad;
     QTest::newRow("channel") << 10 << QByteArray("ZQAD:3") << QByteArray("2147483647") << good;
     QTest::newRow("beyond int") << 10 << QByteArray("ZQAD:3") << QByteArray("2147483648") << bad;
