@@ -2,11 +2,16 @@
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
+#include "hyv/HyvDevice.h"
+#include "hyv/HyvParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00.h"
 #include "instrument/RgaZ20.h"
+#include "instrument/StatusEnums.h"
 
+#include <QCursor>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMetaEnum>
 #include <QRegularExpression>
@@ -219,6 +224,8 @@ void DeviceManager::onTcpSocketDisconnected()
         m_rga->resetCommunication();
     if (m_qrn)
         m_qrn->reset();
+    if (HyvDevice *hyv = hyvDriver())
+        hyv->reset();
     disconnect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead);
     disconnect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError);
     if (m_deviceKind == SW::CommDevice_HYV && m_rga)
@@ -433,13 +440,78 @@ bool DeviceManager::createHyvDevice(const QByteArray &id)
 {
     delete m_hyv;
     m_hyv = nullptr;
-    if (hyvModelTypeFromId(QString::fromLatin1(id)) == -1) {
+    const int family = hyvModelTypeFromId(QString::fromLatin1(id));
+    if (family == -1) {
         qCritical() << "Unknown HYV model from ID" << id;
         emit error(LinkError::NoDriver, QString::fromLatin1(id));
         return false;
     }
-    reportNoDriver(id, "No driver for the HYV analyzer of ID");
-    return false;
+    auto *hyv = new HyvDevice(&m_currentPort, family, this);
+    m_hyv = hyv;
+    hyv->setCommTimer(m_commTimer);
+    hyv->setLinkState(m_linkState);
+    wireArbitration(hyv, true);
+    relayHyvSignals(hyv);
+    hyv->reqFullStatus();
+    return true;
+}
+
+HyvDevice *DeviceManager::hyvDriver() const
+{
+    return qobject_cast<HyvDevice *>(m_hyv);
+}
+
+void DeviceManager::relayHyvSignals(HyvDevice *hyv)
+{
+    connect(hyv, &HyvDevice::systemModeAvail, this, &DeviceManager::onHyvSystemModeAvail);
+    connect(hyv, &HyvDevice::rgaStateChanged, this, &DeviceManager::onEmbeddedRgaStateChanged);
+    connect(hyv, &HyvDevice::error, this, &DeviceManager::error);
+    connect(hyv, &HyvDevice::sent, this, &DeviceManager::sent);
+    connect(hyv, &HyvDevice::replyAvailable, this, &DeviceManager::received);
+    connect(hyv, &HyvDevice::fullStatusReady, this, &DeviceManager::hyvFullStatusReady);
+    connect(hyv, &HyvDevice::paramValueChanged, this, &DeviceManager::hyvParamValueChanged);
+    connect(hyv, &HyvDevice::bulkMeasAvail, this, &DeviceManager::hyvBulkMeasAvail);
+    connect(hyv, &HyvDevice::idAvail, this, &DeviceManager::hyvIdAvail);
+    connect(hyv, &HyvDevice::systemModeChanged, this, &DeviceManager::hyvSystemModeChanged);
+    connect(hyv, &HyvDevice::componentStateBitsAvail, this,
+            &DeviceManager::hyvComponentStateBitsAvail);
+    connect(hyv, &HyvDevice::rgaStateAvail, this, &DeviceManager::hyvRgaStateAvail);
+    connect(hyv, &HyvDevice::bpStateAvail, this, &DeviceManager::hyvBpStateAvail);
+    connect(hyv, &HyvDevice::rpStateAvail, this, &DeviceManager::hyvRpStateAvail);
+    connect(hyv, &HyvDevice::tpStateAvail, this, &DeviceManager::hyvTpStateAvail);
+    connect(hyv, &HyvDevice::svStateAvail, this, &DeviceManager::hyvSvStateAvail);
+    connect(hyv, &HyvDevice::bvStateAvail, this, &DeviceManager::hyvBvStateAvail);
+    connect(hyv, &HyvDevice::vvStateAvail, this, &DeviceManager::hyvVvStateAvail);
+    connect(hyv, &HyvDevice::igStateAvail, this, &DeviceManager::hyvIgStateAvail);
+    connect(hyv, &HyvDevice::heaterStateAvail, this, &DeviceManager::hyvHeaterStateAvail);
+    connect(hyv, &HyvDevice::msvSafetyInterlockStateChanged, this,
+            &DeviceManager::hyvMsvSafetyInterlockStateChanged);
+    connect(hyv, &HyvDevice::systemBakeStateAvail, this, &DeviceManager::hyvSystemBakeStateAvail);
+    connect(hyv, &HyvDevice::ipAddrAvail, this, &DeviceManager::hyvIpAddrAvail);
+    connect(hyv, &HyvDevice::subnetMaskAvail, this, &DeviceManager::hyvSubnetMaskAvail);
+    connect(hyv, &HyvDevice::gatewayAvail, this, &DeviceManager::hyvGatewayAvail);
+    connect(hyv, &HyvDevice::usernameAvail, this, &DeviceManager::hyvUsernameAvail);
+    connect(hyv, &HyvDevice::passwordAvail, this, &DeviceManager::hyvPasswordAvail);
+    connect(hyv, &HyvDevice::bpStateChanged, this, &DeviceManager::hyvBpStateChanged);
+    connect(hyv, &HyvDevice::rpStateChanged, this, &DeviceManager::hyvRpStateChanged);
+    connect(hyv, &HyvDevice::tpStateChanged, this, &DeviceManager::hyvTpStateChanged);
+    connect(hyv, &HyvDevice::svStateChanged, this, &DeviceManager::hyvSvStateChanged);
+    connect(hyv, &HyvDevice::bvStateChanged, this, &DeviceManager::hyvBvStateChanged);
+    connect(hyv, &HyvDevice::vvStateChanged, this, &DeviceManager::hyvVvStateChanged);
+    connect(hyv, &HyvDevice::autoVvStateChanged, this, &DeviceManager::hyvAutoVvStateChanged);
+    connect(hyv, &HyvDevice::autoSvStateChanged, this, &DeviceManager::hyvAutoSvStateChanged);
+    connect(hyv, &HyvDevice::igStateChanged, this, &DeviceManager::hyvIgStateChanged);
+    connect(hyv, &HyvDevice::igFilamentChanged, this, &DeviceManager::hyvIgFilamentChanged);
+    connect(hyv, &HyvDevice::inletChannelChanged, this, &DeviceManager::hyvInletChannelChanged);
+    connect(hyv, &HyvDevice::heaterStateChanged, this, &DeviceManager::hyvHeaterStateChanged);
+    connect(hyv, &HyvDevice::pressureInterlockStateChanged, this,
+            &DeviceManager::hyvPressureInterlockStateChanged);
+    connect(hyv, &HyvDevice::extCMPressureLimitChanged, this,
+            &DeviceManager::hyvExtCMPressureLimitChanged);
+    connect(hyv, &HyvDevice::systemBakeStateChanged, this,
+            &DeviceManager::hyvSystemBakeStateChanged);
+    connect(hyv, &HyvDevice::remainingBakeTimeChanged, this,
+            &DeviceManager::hyvRemainingBakeTimeChanged);
 }
 
 bool DeviceManager::createQrnDevice(const QByteArray &)
@@ -585,6 +657,26 @@ void DeviceManager::onCommTimeout()
         emit error(LinkError::BusyTimeout, QStringLiteral("QRN"));
         if (!m_waitingReplies.isEmpty())
             m_waitingReplies.removeFirst();
+    }
+    HyvDevice *hyv = hyvDriver();
+    if (hyv && headDevice == hyv) {
+        qWarning() << "HYV query timeout. Command =" << headCommand;
+        const bool rgaIdQuery = headCommand == "ID";
+        if (rgaIdQuery)
+            emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
+        if (link != m_linkCount || hyvDriver() != hyv)
+            return;
+        hyv->onQueryTimeout();
+        if (!rgaIdQuery)
+            emit error(LinkError::BusyTimeout, QStringLiteral("HYV"));
+        if (link != m_linkCount || hyvDriver() != hyv)
+            return;
+        if (rgaIdQuery)
+            hyv->reqSystemMode();
+        if (!m_waitingReplies.isEmpty())
+            m_waitingReplies.removeFirst();
+        if (m_portType == Device::SerialPortType && !rgaIdQuery)
+            disconnectDevice();
     }
 }
 
@@ -760,19 +852,57 @@ void DeviceManager::onEmbeddedRgaStateChanged(int state)
 void DeviceManager::onHyvSystemModeAvail(int sysMode)
 {
     // Needs the analyzer's parameter set, which comes with its driver.
-    if (!m_hyv)
+    HyvDevice *hyv = hyvDriver();
+    if (!hyv)
         return;
     emit hyvSystemModeAvail(sysMode);
+    if (sysMode == FW::HYV::SystemMode_Ready && !hyv->params()->isRgaOn())
+        hyv->reqRgaStateOnEmptyQ();
 }
 
 void DeviceManager::connectEmbeddedRga()
 {
     // The analyzer's driver reports whether its RGA is on and reads its ID;
     // without that driver there is nothing to connect.
-    if (!m_hyv)
+    HyvDevice *hyv = hyvDriver();
+    if (!hyv || !hyv->params()->isRgaOn())
         return;
     if (m_rga && m_rga->linkState() == LoggedIn)
         return;
+    HyvParams *params = hyv->params();
+    if (!m_awaitingEmbeddedRgaId) {
+        m_awaitingEmbeddedRgaId = true;
+        m_embeddedRgaPolls = 0;
+        params->clearValue("ID");
+        hyv->reqEmbeddedRgaId();
+        QTimer::singleShot(100, this, &DeviceManager::connectEmbeddedRga);
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return;
+    }
+    const QByteArray rgaId = params->value("ID");
+    if (rgaId.isEmpty()) {
+        if (++m_embeddedRgaPolls > 300) {
+            qCritical() << "Timed out trying to read RGA's ID while connecting to embedded RGA. "
+                           "Retry later.";
+            m_embeddedRgaPolls = 0;
+            m_awaitingEmbeddedRgaId = false;
+            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                QGuiApplication::restoreOverrideCursor();
+            return;
+        }
+        QTimer::singleShot(100, this, &DeviceManager::connectEmbeddedRga);
+        return;
+    }
+    m_embeddedRgaPolls = 0;
+    m_awaitingEmbeddedRgaId = false;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+    if (!createRgaDevice(rgaId))
+        return;
+    m_loginRgaId = QString::fromLatin1(rgaId);
+    hyv->setEmbeddedRga(m_rga);
+    emit connected(m_loginRgaId);
 }
 
 void DeviceManager::disconnectEmbeddedRga()

@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QString>
 
+class HyvDevice;
 class QTcpSocket;
 class QTimer;
 
@@ -210,6 +211,9 @@ protected:
     bool createRgaDevice(const QByteArray &id);
     bool createHyvDevice(const QByteArray &id);
     bool createQrnDevice(const QByteArray &id);
+    // The analyzer's driver; none while another driver stands in its place.
+    HyvDevice *hyvDriver() const;
+    void relayHyvSignals(HyvDevice *hyv);
     // Connects a driver's port requests, and in HYV mode its reply
     // bookkeeping, to the arbitration slots.
     void wireArbitration(Device *device, bool replies);

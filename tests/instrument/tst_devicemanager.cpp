@@ -513,10 +513,6 @@ void TestDeviceManager::loginFailures_data()
         << QStringLiteral("No driver for the RGA of ID");
     QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << 115 << QStringLiteral("HELLO")
                                    << QStringLiteral("Unknown RGA ID");
-    QTest::newRow("HYV analyzer without its driver")
-        << 2 << QByteArray("KVB_HYV,S/N:99999,V.0.000\r") << 115
-        << QStringLiteral("KVB_HYV,S/N:99999,V.0.000")
-        << QStringLiteral("No driver for the HYV analyzer of ID");
     QTest::newRow("unknown HYV family") << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << 115
                                         << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
                                         << QStringLiteral("Unknown HYV model from ID");
