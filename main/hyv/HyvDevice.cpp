@@ -503,11 +503,11 @@ void HyvDevice::reactToReply(const QByteArray &key, const QByteArray &value, int
         if (m_params->valueIsOne(zcie)) {
             if (number != 0)
                 queryKeyLater(zqil, 5000);
-            else
-                after(1000, [this] {
-                    m_emergencyPolls = 0;
-                    reqEmergencyShutdownStates();
-                });
+            else if (!m_emergencyPollRunning) {
+                m_emergencyPollRunning = true;
+                m_emergencyPolls = 0;
+                after(1000, [this] { reqEmergencyShutdownStates(); });
+            }
         }
     } else if (key == zqid) {
         emit idAvail(QString::fromLatin1(value));
@@ -601,6 +601,7 @@ void HyvDevice::reset()
 
 void HyvDevice::sendScriptCmd(QByteArray line)
 {
+    line = line.trimmed();
     if (line.startsWith('Z') || line.startsWith('z')) {
         queueCommand(line);
         return;
@@ -1063,12 +1064,15 @@ void HyvDevice::reqEmergencyShutdownStates()
     reqSystemModeOnEmptyQ();
     queryIndvComponentStates();
     reqComponentStateBitsOnEmptyQ();
-    if (m_params->valueAsInt(zmod, 0) == SystemModeOff)
+    if (m_params->valueAsInt(zmod, 0) == SystemModeOff) {
+        m_emergencyPollRunning = false;
         return;
+    }
     if (++m_emergencyPolls > maxEmergencyPolls) {
         qCritical() << "Emergency shutdown: the analyzer did not reach Off after"
                     << maxEmergencyPolls << "polls. Polling stopped.";
         m_emergencyPolls = 0;
+        m_emergencyPollRunning = false;
         return;
     }
     after(2000, [this] { reqEmergencyShutdownStates(); });

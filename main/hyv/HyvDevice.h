@@ -246,6 +246,7 @@ protected:
     int m_linkState = 0;
     int m_seqCount = 0;
     int m_emergencyPolls = 0;
+    bool m_emergencyPollRunning = false;
     bool m_bulkFlag = false;
     QByteArray m_retryKey;
     int m_retryCount = 0;

@@ -1,0 +1,696 @@
+#include "HyvPeer.h"
+#include "hyv/HyvDevice.h"
+#include "hyv/HyvParams.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList s_messages;
+QtMessageHandler s_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_messages << message;
+    if (type != QtDebugMsg && type != QtInfoMsg && s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+QString allMessages()
+{
+    return s_messages.join('\n');
+}
+
+// A plausible answer to every query of the analyzer.
+QByteArray analyzerAnswer(const QByteArray &line)
+{
+    if (!line.contains('?'))
+        return {};
+    if (line.startsWith("ZQID"))
+        return "KVB_HYV100,S/N:12345,V.1.000";
+    if (line.startsWith("ID"))
+        return "KVBMSQ100VER0.00SN99999";
+    if (line.startsWith("ZMOD"))
+        return "8";
+    if (line.startsWith("ZQTT"))
+        return "-4";
+    return "0";
+}
+
+} // namespace
+
+// The driver with its sequence counter opened to the test.
+class TestableHyv : public HyvDevice
+{
+public:
+    using HyvDevice::HyvDevice;
+    using HyvDevice::m_emergencyPolls;
+    using HyvDevice::m_seqCount;
+};
+
+// One driver on a loopback link to a scripted analyzer.
+struct Rig
+{
+    HyvPeer peer;
+    QTcpSocket socket;
+    QIODevice *port = &socket;
+    QTimer commTimer;
+    std::unique_ptr<TestableHyv> hyv;
+
+    bool open(int family, double timeScale = 1.0)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, peer.port());
+        if (!socket.waitForConnected(5000)
+            || !QTest::qWaitFor([&] { return peer.connected(); }, 5000))
+            return false;
+        commTimer.setSingleShot(true);
+        commTimer.setInterval(25000);
+        hyv = std::make_unique<TestableHyv>(&port, family);
+        hyv->setCommTimer(&commTimer);
+        hyv->setLinkState(7);
+        hyv->setTimeScale(timeScale);
+        peer.clock.restart();
+        return true;
+    }
+};
+
+class TestHyvDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void terminalLines_data();
+    void terminalLines();
+    void indexedQueries_data();
+    void indexedQueries();
+    void oneQueryInFlight();
+    void badRepliesAreRetriedThenDropped();
+    void unexpectedBytesAreDiscarded_data();
+    void unexpectedBytesAreDiscarded();
+    void passwordNeverShown();
+    void queryTimeout_data();
+    void queryTimeout();
+    void notLoggedInWritesNothing();
+
+    void errorCodes_data();
+    void errorCodes();
+    void componentReplies();
+    void modeChangeToOff();
+    void autoStartPollsWithinItsBound();
+    void emergencyShutdownPollIsBounded();
+    void setPointLimits_data();
+    void setPointLimits();
+
+    void fullStatus_data();
+    void fullStatus();
+    void bulkMeasurement_data();
+    void bulkMeasurement();
+    void scriptLinesAndEmbeddedRga();
+};
+
+void TestHyvDevice::initTestCase()
+{
+    s_previousHandler = qInstallMessageHandler(captureMessages);
+}
+
+void TestHyvDevice::cleanupTestCase()
+{
+    qInstallMessageHandler(s_previousHandler);
+}
+
+void TestHyvDevice::init()
+{
+    s_messages.clear();
+}
+
+void TestHyvDevice::terminalLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArrayList>("wire");
+    // Earliest arrival of each wire line after the first, in ms.
+    QTest::addColumn<QList<int>>("earliest");
+
+    QTest::newRow("component set without blank")
+        << QByteArray("ZCBP1") << QByteArrayList {"ZCBP 1", "ZERR?", "ZCBP?"}
+        << QList<int> {0, 1000, 1010};
+    QTest::newRow("mode-group set")
+        << QByteArray(" zmbk 0") << QByteArrayList {"ZMBK 0", "ZMBK?", "ZMOD?"}
+        << QList<int> {0, 1010, 1500};
+    QTest::newRow("option set: error query at once")
+        << QByteArray("ZPAV 1") << QByteArrayList {"ZPAV 1", "ZERR?", "ZPAV?"}
+        << QList<int> {0, 0, 0};
+    QTest::newRow("name keeps its case")
+        << QByteArray("zpnm Admin") << QByteArrayList {"ZPNM Admin", "ZERR?", "ZPNM?"}
+        << QList<int> {0, 0, 0};
+    QTest::newRow("indexed set point")
+        << QByteArray("ZPTH 3, 150") << QByteArrayList {"ZPTH 3, 150", "ZERR?", "ZPTH? 3"}
+        << QList<int> {0, 0, 0};
+    QTest::newRow("query") << QByteArray("zctp?") << QByteArrayList {"ZCTP?"} << QList<int> {0};
+}
+
+void TestHyvDevice::terminalLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArrayList, wire);
+    QFETCH(QList<int>, earliest);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.peer.setResponder(
+        [](const QByteArray &l) { return l == "ZERR?" ? QByteArray("0") : analyzerAnswer(l); });
+    QSignalSpy sent(rig.hyv.get(), &HyvDevice::sent);
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->sendScriptCmd(line);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.peer.lines.size() >= wire.size(),
+                              rig.peer.lines.join(' ').constData(), 5000);
+    QTest::qWait(100);
+    QCOMPARE(rig.peer.lines.mid(0, wire.size()), wire);
+    const qint64 start = rig.peer.times.first();
+    for (int i = 1; i < wire.size(); ++i)
+        QVERIFY2(rig.peer.times.at(i) - start >= earliest.at(i) - 5,
+                 qPrintable(QStringLiteral("%1 after %2 ms")
+                                .arg(QString::fromLatin1(wire.at(i)))
+                                .arg(rig.peer.times.at(i) - start)));
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+    QCOMPARE(sent.first().first().toByteArray(), wire.first());
+    // A set's error code is reported with its digits.
+    if (wire.contains("ZERR?"))
+        QTRY_VERIFY(!errors.isEmpty());
+    for (const auto &report : errors)
+        QCOMPARE(report.at(0).toInt(), 9);
+}
+
+void TestHyvDevice::indexedQueries_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("key");
+
+    QTest::newRow("sample temperature channel") << QByteArray("ZPTH? 3") << QByteArray("ZPTH:3");
+    QTest::newRow("bake temperature channel") << QByteArray("zptb?1") << QByteArray("ZPTB:1");
+    QTest::newRow("gauge channel") << QByteArray("ZQAD? 2") << QByteArray("ZQAD:2");
+    QTest::newRow("gauge without own key") << QByteArray("ZQAD? 1") << QByteArray("ZQAD");
+}
+
+void TestHyvDevice::indexedQueries()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, key);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.peer.setResponder([](const QByteArray &) { return QByteArray("150"); });
+    QSignalSpy replies(rig.hyv.get(), &HyvDevice::replyAvailable);
+    QSignalSpy waiting(rig.hyv.get(), &Device::waitingReply);
+    rig.hyv->queueCommand(query);
+    QTRY_COMPARE(replies.size(), 1);
+    QCOMPARE(rig.peer.lines.first(), query.toUpper().replace("?1", "? 1"));
+    QCOMPARE(waiting.first().first().toByteArray(), key);
+    QCOMPARE(replies.first().at(0).toByteArray(), key);
+    QCOMPARE(rig.hyv->params()->value(key), QByteArray("150"));
+}
+
+void TestHyvDevice::oneQueryInFlight()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    QSignalSpy processed(rig.hyv.get(), &Device::replyProcessed);
+    rig.hyv->reqSystemMode();
+    rig.hyv->reqTpState();
+    // A set leaves no reply awaited, so it goes out behind the query at once.
+    QTRY_COMPARE(rig.peer.lines, QByteArrayList {"ZMOD?"});
+    QTest::qWait(100);
+    QCOMPARE(rig.peer.lines, QByteArrayList {"ZMOD?"});
+    QCOMPARE(rig.hyv->pendingCommandCount(), 1);
+    // The reply may come in pieces.
+    rig.peer.send("8");
+    QTest::qWait(50);
+    QCOMPARE(rig.peer.lines.size(), 1);
+    rig.peer.send("\n\r");
+    QTRY_COMPARE(rig.peer.lines, (QByteArrayList {"ZMOD?", "ZCTP?"}));
+    QCOMPARE(processed.first().first().toByteArray(), QByteArray("ZMOD"));
+    QCOMPARE(rig.hyv->params()->systemMode(), 8);
+    QVERIFY(rig.commTimer.isActive());
+    rig.peer.reply("0");
+    QTRY_COMPARE(rig.hyv->params()->tpState(), 0);
+    // Nothing is awaited any more: the time-out stops.
+    QVERIFY(!rig.commTimer.isActive());
+}
+
+void TestHyvDevice::badRepliesAreRetriedThenDropped()
+{
+    Rig rig;
+    QVERIFY(rig.open(40));
+    rig.peer.setResponder([](const QByteArray &line) {
+        return line == "ZQCU?" ? QByteArray("lots") : analyzerAnswer(line);
+    });
+    QSignalSpy released(rig.hyv.get(), &Device::releaseBulkRW);
+    QSignalSpy measured(rig.hyv.get(), &HyvDevice::bulkMeasAvail);
+    rig.hyv->reqBulkMeas();
+    QVERIFY(rig.hyv->isBulkMeasPending());
+    QTRY_COMPARE(released.size(), 1);
+    QTest::qWait(100);
+    // The query is asked three more times, then the value is dropped and the
+    // batch ends without claiming a complete set.
+    QCOMPARE(rig.peer.count("ZQCU?"), 4);
+    QVERIFY(measured.isEmpty());
+    QVERIFY(!rig.hyv->isBulkMeasPending());
+    QCOMPARE(rig.hyv->params()->value("ZQCU"), QByteArray());
+    QVERIFY(allMessages().contains("Reached 3 retries"));
+    QVERIFY(allMessages().contains("Received invalid value for cmd:"));
+
+    // A good value after bad ones is taken, and the count starts afresh.
+    int bad = 2;
+    rig.peer.setResponder([&bad](const QByteArray &line) {
+        if (line == "ZERR?")
+            return bad-- > 0 ? QByteArray("-3") : QByteArray("15");
+        return analyzerAnswer(line);
+    });
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->reqErrorCode();
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("15"));
+    QCOMPARE(rig.peer.count("ZERR?"), 3);
+}
+
+void TestHyvDevice::unexpectedBytesAreDiscarded_data()
+{
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("text") << QByteArray("99\n\r") << QStringLiteral("Unexpected reply:");
+    QTest::newRow("two NUL bytes") << QByteArray(2, '\0') << QStringLiteral("Clear replyBuffer of");
+}
+
+void TestHyvDevice::unexpectedBytesAreDiscarded()
+{
+    QFETCH(QByteArray, stray);
+    QFETCH(QString, log);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    QSignalSpy processed(rig.hyv.get(), &Device::replyProcessed);
+    rig.peer.send(stray);
+    QTRY_VERIFY(allMessages().contains(log));
+    QCOMPARE(processed.size(), 1);
+    QCOMPARE(processed.first().first().toByteArray(), QByteArray());
+    rig.peer.setResponder(analyzerAnswer);
+    rig.hyv->reqTpState();
+    QTRY_COMPARE(rig.hyv->params()->tpState(), 0);
+}
+
+void TestHyvDevice::passwordNeverShown()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.peer.setResponder([](const QByteArray &line) {
+        if (line == "ZPPW?")
+            return QByteArray("Secret1");
+        return analyzerAnswer(line);
+    });
+    QSignalSpy sent(rig.hyv.get(), &HyvDevice::sent);
+    QSignalSpy replies(rig.hyv.get(), &HyvDevice::replyAvailable);
+    QSignalSpy changes(rig.hyv.get(), &HyvDevice::paramValueChanged);
+    QSignalSpy password(rig.hyv.get(), &HyvDevice::passwordAvail);
+    rig.hyv->sendStringSetCmd("ZPPW", "Secret1");
+    QTRY_COMPARE(password.size(), 1);
+    QCOMPARE(rig.peer.lines.first(), QByteArray("ZPPW Secret1"));
+    QCOMPARE(sent.first().first().toByteArray(), QByteArray("ZPPW *******"));
+    QCOMPARE(password.first().first().toByteArray(), QByteArray("Secret1"));
+    QCOMPARE(rig.hyv->params()->value("ZPPW"), QByteArray("Secret1"));
+    for (const auto &reply : replies)
+        if (reply.at(0).toByteArray() == "ZPPW")
+            QCOMPARE(reply.at(1).toByteArray(), QByteArray("*******"));
+    QCOMPARE(changes.last().at(1).toByteArray(), QByteArray("*******"));
+
+    // A refused password set does not show it either.
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->queueCommand("ZPPW? Secret1, 2, 3");
+    rig.hyv->sendScriptCmd("zppw");
+    QTRY_VERIFY(!errors.isEmpty());
+    QVERIFY2(!allMessages().contains("Secret1"), qPrintable(allMessages()));
+    for (const auto &line : sent)
+        QVERIFY(!line.first().toByteArray().contains("Secret1"));
+}
+
+void TestHyvDevice::queryTimeout_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<bool>("keepsQueue");
+
+    QTest::newRow("analyzer query") << QByteArray("ZMOD?") << false;
+    QTest::newRow("built-in RGA identification") << QByteArray("ID?") << true;
+}
+
+void TestHyvDevice::queryTimeout()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(bool, keepsQueue);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    QSignalSpy released(rig.hyv.get(), &Device::releaseBulkRW);
+    rig.hyv->queueCommand(query);
+    rig.hyv->reqBulkMeas();
+    QTRY_COMPARE(rig.peer.lines.size(), 1);
+    QCOMPARE(rig.hyv->pendingCommandCount(), 10);
+    rig.hyv->onQueryTimeout();
+    QCOMPARE(rig.hyv->pendingCommandCount(), keepsQueue ? 10 : 0);
+    QCOMPARE(rig.hyv->isBulkMeasPending(), keepsQueue);
+    QCOMPARE(released.size(), keepsQueue ? 0 : 1);
+    rig.peer.setResponder(analyzerAnswer);
+    if (keepsQueue) {
+        // The batch goes on behind the lost identification.
+        QTRY_VERIFY(!rig.hyv->isBulkMeasPending());
+        QCOMPARE(rig.peer.lines.size(), 11);
+        QCOMPARE(rig.hyv->params()->value("ZQAD:2"), QByteArray("0"));
+    } else {
+        // A late answer to the dropped query is not taken for another one.
+        rig.peer.reply("3");
+        QTRY_VERIFY(allMessages().contains("Unexpected reply:"));
+        QCOMPARE(rig.peer.lines.size(), 1);
+        QCOMPARE(rig.hyv->params()->value("ZMOD"), QByteArray());
+    }
+}
+
+void TestHyvDevice::notLoggedInWritesNothing()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.hyv->reset();
+    rig.hyv->reqSystemMode();
+    QTest::qWait(100);
+    QVERIFY(rig.peer.received.isEmpty());
+    QVERIFY(allMessages().contains("Communication is not ready."));
+}
+
+void TestHyvDevice::errorCodes_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("critical");
+
+    QTest::newRow("none") << QByteArray("0") << QString();
+    QTest::newRow("busy RGA") << QByteArray("45") << QString();
+    QTest::newRow("last warning") << QByteArray("60") << QString();
+    QTest::newRow("first hardware") << QByteArray("61") << QStringLiteral("61 (Heater initialize)");
+    QTest::newRow("gauge") << QByteArray("73") << QStringLiteral("73 (No IG detected)");
+    QTest::newRow("empty text") << QByteArray("75") << QStringLiteral("75 ()");
+    QTest::newRow("too many") << QByteArray("126") << QStringLiteral("126 (Too many Errors)");
+}
+
+void TestHyvDevice::errorCodes()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(QString, critical);
+
+    Rig rig;
+    QVERIFY(rig.open(10, 0.1));
+    rig.peer.setResponder(
+        [&code](const QByteArray &line) { return line == "ZERR?" ? code : analyzerAnswer(line); });
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->reqErrorCode();
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 9);
+    QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(code));
+    QCOMPARE(rig.hyv->params()->value("ZERR"), code);
+    // A hardware fault makes the driver read all states again (300 ms here).
+    QTest::qWait(600);
+    const bool hardware = !critical.isEmpty();
+    if (hardware)
+        QVERIFY2(allMessages().contains(critical), qPrintable(allMessages()));
+    QCOMPARE(rig.peer.lines.contains("ZMOD?"), hardware);
+    QCOMPARE(rig.peer.lines.contains("ZCBP?"), hardware);
+    QCOMPARE(rig.peer.lines.contains("ZBST?"), hardware);
+}
+
+void TestHyvDevice::componentReplies()
+{
+    Rig rig;
+    QVERIFY(rig.open(10, 0.1));
+    QByteArray bits = "32768";
+    rig.peer.setResponder([&bits](const QByteArray &line) {
+        if (line == "ZBST?")
+            return bits;
+        if (line == "ZCTP?")
+            return QByteArray("3");
+        return analyzerAnswer(line);
+    });
+    QSignalSpy words(rig.hyv.get(), &HyvDevice::componentStateBitsAvail);
+    QSignalSpy tp(rig.hyv.get(), &HyvDevice::tpStateAvail);
+    QSignalSpy tpChanged(rig.hyv.get(), &HyvDevice::tpStateChanged);
+    // Bit 15 asks for the error code and the word again 250 ms later.
+    rig.hyv->reqComponentStateBits();
+    QTRY_VERIFY(rig.peer.lines.size() >= 3);
+    QCOMPARE(rig.peer.lines.mid(0, 3), (QByteArrayList {"ZBST?", "ZERR?", "ZBST?"}));
+    QVERIFY(rig.peer.timeOf("ZBST?", 1) - rig.peer.timeOf("ZBST?") >= 20);
+    bits = "3";
+    QTRY_VERIFY(rig.peer.lines.contains("ZBCT?"));
+    QCOMPARE(words.first().first().toInt(), 32768);
+
+    // A component in transition is asked again every 2000 ms (200 here);
+    // only the first value is a change.
+    rig.hyv->reqTpState();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCTP?") >= 3, 5000);
+    const qint64 gap = rig.peer.timeOf("ZCTP?", 2) - rig.peer.timeOf("ZCTP?", 1);
+    QVERIFY2(gap >= 190, qPrintable(QString::number(gap)));
+    QVERIFY(tp.size() >= 2);
+    QCOMPARE(tpChanged.size(), 1);
+    QCOMPARE(tpChanged.first().first().toInt(), 3);
+}
+
+void TestHyvDevice::modeChangeToOff()
+{
+    Rig rig;
+    QVERIFY(rig.open(60, 0.1));
+    rig.peer.setResponder([](const QByteArray &line) {
+        return line == "ZMOD?" ? QByteArray("1") : analyzerAnswer(line);
+    });
+    QSignalSpy changed(rig.hyv.get(), &HyvDevice::systemModeChanged);
+    rig.hyv->reqSystemMode();
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toInt(), 1);
+    // 1000 ms later (100 here): the bit word and each component of the
+    // family; family 60 has neither sample nor bypass valve.
+    QTRY_VERIFY(rig.peer.lines.contains("ZCHT?"));
+    QVERIFY(rig.peer.timeOf("ZBST?") - rig.peer.timeOf("ZMOD?") >= 95);
+    for (const char *key : {"ZCBP?", "ZCRP?", "ZCTP?", "ZCVV?", "ZCIG?", "ZCRG?", "ZCHT?"})
+        QVERIFY2(rig.peer.lines.contains(key), key);
+    QVERIFY(!rig.peer.lines.contains("ZCBV?"));
+    QVERIFY(!rig.peer.lines.contains("ZCSV?"));
+}
+
+void TestHyvDevice::autoStartPollsWithinItsBound()
+{
+    Rig rig;
+    QVERIFY(rig.open(10, 0.25));
+    rig.peer.setResponder([](const QByteArray &line) {
+        return line == "ZMOD?" ? QByteArray("3") : analyzerAnswer(line);
+    });
+    rig.hyv->autoStart();
+    QTRY_VERIFY(!rig.peer.lines.isEmpty());
+    QCOMPARE(rig.peer.lines.first(), QByteArray("ZMST"));
+    QCOMPARE(rig.peer.received.left(6), QByteArray("ZMST \r"));
+    // Three polls short of the 240 allowed.
+    rig.hyv->m_seqCount = 237;
+    const qint64 start = rig.peer.times.first();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCBP?") >= 2, 5000);
+    // "ZMOD" 1500 ms after the start, the first poll at 2000 ms and the next
+    // 2000 ms after it (a quarter of that here).
+    QVERIFY(rig.peer.timeOf("ZMOD?") - start >= 370);
+    QVERIFY(rig.peer.timeOf("ZCBP?") - start >= 495);
+    QVERIFY(rig.peer.timeOf("ZCBP?", 1) - rig.peer.timeOf("ZCBP?") >= 495);
+    QVERIFY(!rig.peer.lines.contains("ZERR?"));
+    // Polls at 237, 238 and 239 go on; the one at 240 asks for the mode and
+    // stops.
+    QTest::qWait(2000);
+    QCOMPARE(rig.peer.count("ZCBP?"), 4);
+    QCOMPARE(rig.hyv->m_seqCount, 241);
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+}
+
+void TestHyvDevice::emergencyShutdownPollIsBounded()
+{
+    Rig rig;
+    QVERIFY(rig.open(60, 0.25));
+    rig.peer.setResponder([](const QByteArray &line) {
+        if (line == "ZCIE?")
+            return QByteArray("1");
+        if (line == "ZMOD?")
+            return QByteArray("8");
+        return analyzerAnswer(line);
+    });
+    // With the user interlock enabled, an open input starts the shutdown
+    // poll 1000 ms later (250 here).
+    rig.hyv->queueCommand("ZCIE?");
+    rig.hyv->reqUserInterlockStateOnEmptyQ();
+    QTRY_VERIFY(rig.peer.lines.contains("ZQIL?"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.peer.lines.contains("ZCHT?"), 5000);
+    QVERIFY(rig.peer.timeOf("ZCHT?") - rig.peer.timeOf("ZQIL?") >= 245);
+    // Three polls short of its bound, the poll gives up with a log line
+    // instead of polling for ever.
+    rig.hyv->m_emergencyPolls = 147;
+    QTRY_VERIFY_WITH_TIMEOUT(allMessages().contains("Emergency shutdown"), 10000);
+    QTest::qWait(1500);
+    QCOMPARE(rig.peer.count("ZCHT?"), 5);
+}
+
+using Setter = void (HyvDevice::*)(int);
+Q_DECLARE_METATYPE(Setter)
+
+void TestHyvDevice::setPointLimits_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<Setter>("setter");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("capillary, plain model")
+        << 10 << &HyvDevice::setSampleTempCapillary << 150 << QByteArray("ZPTH 3, 100");
+    QTest::newRow("capillary, HT model")
+        << 60 << &HyvDevice::setSampleTempCapillary << 150 << QByteArray("ZPTH 3, 150");
+    QTest::newRow("capillary above HT limit")
+        << 60 << &HyvDevice::setSampleTempCapillary << 300 << QByteArray("ZPTH 3, 220");
+    QTest::newRow("capillary below zero")
+        << 10 << &HyvDevice::setSampleTempCapillary << -5 << QByteArray("ZPTH 3, 0");
+    QTest::newRow("sample line, PM model")
+        << 80 << &HyvDevice::setSampleTempSampleLine << 150 << QByteArray("ZPTH 2, 100");
+    QTest::newRow("chamber sample")
+        << 10 << &HyvDevice::setSampleTempChamber << 121 << QByteArray("ZPTH 1, 120");
+    QTest::newRow("elbow bake") << 60 << &HyvDevice::setBakeTempElbow << 130
+                                << QByteArray("ZPTB 0, 120");
+    QTest::newRow("bake time short")
+        << 10 << &HyvDevice::setSystemBakeTime << 1 << QByteArray("ZPBT 2");
+    QTest::newRow("bake time long")
+        << 10 << &HyvDevice::setSystemBakeTime << 101 << QByteArray("ZPBT 100");
+    QTest::newRow("no heaters on LT")
+        << 40 << &HyvDevice::setSampleTempCapillary << 50 << QByteArray();
+    QTest::newRow("inlet 0") << 10 << &HyvDevice::setInletChannel << 0 << QByteArray();
+    QTest::newRow("inlet 17") << 10 << &HyvDevice::setInletChannel << 17 << QByteArray();
+    QTest::newRow("inlet 16") << 80 << &HyvDevice::setInletChannel << 16 << QByteArray("ZCMI 16");
+    QTest::newRow("bypass pump 2") << 10 << &HyvDevice::setBpState << 2 << QByteArray();
+    QTest::newRow("turbo pump 2") << 10 << &HyvDevice::setTpState << 2 << QByteArray("ZCTP 2");
+    QTest::newRow("filament 1") << 10 << &HyvDevice::setIgFilament << 1 << QByteArray("ZPFL 1");
+}
+
+void TestHyvDevice::setPointLimits()
+{
+    QFETCH(int, family);
+    QFETCH(Setter, setter);
+    QFETCH(int, value);
+    QFETCH(QByteArray, line);
+
+    Rig rig;
+    QVERIFY(rig.open(family));
+    rig.peer.setResponder(analyzerAnswer);
+    (rig.hyv.get()->*setter)(value);
+    if (line.isEmpty()) {
+        QTest::qWait(100);
+        QCOMPARE(rig.peer.lines, QByteArrayList());
+        return;
+    }
+    QTRY_VERIFY(!rig.peer.lines.isEmpty());
+    QCOMPARE(rig.peer.lines.first(), line);
+}
+
+void TestHyvDevice::fullStatus_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("queries");
+
+    QTest::newRow("plain") << 10 << 28;
+    QTest::newRow("LT") << 40 << 20;
+    QTest::newRow("HT") << 60 << 26;
+    QTest::newRow("PM") << 80 << 28;
+}
+
+void TestHyvDevice::fullStatus()
+{
+    QFETCH(int, family);
+    QFETCH(int, queries);
+
+    Rig rig;
+    QVERIFY(rig.open(family));
+    rig.peer.setResponder(analyzerAnswer);
+    QSignalSpy ready(rig.hyv.get(), &HyvDevice::fullStatusReady);
+    QSignalSpy ids(rig.hyv.get(), &HyvDevice::idAvail);
+    rig.hyv->reqFullStatus();
+    QVERIFY(rig.hyv->isFullStatusPending());
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 5000);
+    QVERIFY(!rig.hyv->isFullStatusPending());
+    QByteArrayList expected;
+    for (const QByteArray &key : HyvDevice::fullStatusKeys(family))
+        expected << HyvDevice::queryText(key);
+    QCOMPARE(expected.size(), queries);
+    QCOMPARE(rig.peer.lines.mid(0, queries), expected);
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+    QCOMPARE(ids.first().first().toString(), QStringLiteral("KVB_HYV100,S/N:12345,V.1.000"));
+    QCOMPARE(rig.hyv->params()->valueAsInt("ZQTT", 0), -4);
+    QCOMPARE(rig.hyv->params()->systemMode(), 8);
+}
+
+void TestHyvDevice::bulkMeasurement_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArrayList>("batch");
+
+    const QByteArrayList plain = {"ZQAD? 2", "ZQAD? 0", "ZQAD? 3", "ZQTT?", "ZQTA?",
+                                  "ZQTB?",   "ZQTC?",   "ZQTD?",   "ZQHZ?", "ZQCU?"};
+    QTest::newRow("plain") << 10 << plain;
+    QTest::newRow("HT") << 60 << plain;
+    QTest::newRow("LT") << 40 << QByteArrayList {"ZQAD? 0", "ZQAD? 3", "ZQTT?", "ZQHZ?", "ZQCU?"};
+    QTest::newRow("PM") << 80 << QByteArrayList {"ZQAD? 0", "ZQAD? 3", "ZQAD? 2", "ZQTT?", "ZQTA?",
+                                                 "ZQTB?",   "ZQTC?",   "ZQTD?",   "ZQHZ?", "ZQCU?"};
+}
+
+void TestHyvDevice::bulkMeasurement()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArrayList, batch);
+
+    Rig rig;
+    QVERIFY(rig.open(family));
+    rig.peer.setResponder(analyzerAnswer);
+    QSignalSpy released(rig.hyv.get(), &Device::releaseBulkRW);
+    QSignalSpy measured(rig.hyv.get(), &HyvDevice::bulkMeasAvail);
+    QList<int> order;
+    connect(rig.hyv.get(), &Device::releaseBulkRW, this, [&order] { order << 1; });
+    connect(rig.hyv.get(), &HyvDevice::bulkMeasAvail, this, [&order] { order << 2; });
+    rig.hyv->reqBulkMeas();
+    QTRY_COMPARE(measured.size(), 1);
+    QCOMPARE(order, (QList<int> {1, 2}));
+    QCOMPARE(rig.peer.lines, batch);
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+    QVERIFY(!rig.hyv->isBulkMeasPending());
+    QCOMPARE(rig.hyv->params()->valueAsInt("ZQTT", 0), -4);
+}
+
+void TestHyvDevice::scriptLinesAndEmbeddedRga()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.peer.setResponder(analyzerAnswer);
+    QByteArray mnemonic;
+    bool isQuery = false;
+    QVERIFY(rig.hyv->isValidScriptCmd("zmod?", mnemonic, isQuery));
+    QCOMPARE(mnemonic, QByteArray("ZMOD"));
+    QVERIFY(isQuery);
+    QVERIFY(!rig.hyv->isValidScriptCmd("ZMOD 3", mnemonic, isQuery));
+    QVERIFY(rig.hyv->isValidScriptCmd("ZMST", mnemonic, isQuery));
+    QVERIFY(HyvDevice::restrictedCmds().contains(mnemonic));
+
+    // Without a built-in RGA driver an RGA line is dropped.
+    rig.hyv->sendScriptCmd("mi?");
+    rig.hyv->reqEmbeddedRgaId();
+    rig.hyv->reqEmbeddedRgaId();
+    QTRY_COMPARE(rig.hyv->params()->value("ID"), QByteArray("KVBMSQ100VER0.00SN99999"));
+    QCOMPARE(rig.peer.lines, QByteArrayList {"ID?"});
+}
+
+QTEST_MAIN(TestHyvDevice)
+#include "tst_hyvdevice.moc"
