@@ -276,6 +276,13 @@ void DeviceManager::onReadyRead()
         handleLoginBytes();
         return;
     }
+    // Bytes nobody waits for on an analyzer without its RGA are the
+    // analyzer's: its driver logs and drops them, so that they are not read
+    // in front of its next reply.
+    if (m_waitingReplies.isEmpty() && m_hyv && !m_rga) {
+        m_hyv->setHoldsPort(true);
+        return;
+    }
     // Hand the port to the driver whose reply is due; the drivers' own
     // handlers run after this one.
     if (!ArgvParser::isHyv() || m_waitingReplies.isEmpty())

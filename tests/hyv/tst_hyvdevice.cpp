@@ -49,6 +49,7 @@ public:
     using HyvDevice::HyvDevice;
     using HyvDevice::m_emergencyPolls;
     using HyvDevice::m_seqCount;
+    using HyvDevice::onHeartBeatTimeout;
 };
 
 // One driver on a loopback link to a scripted analyzer.
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void queryTimeout_data();
     void queryTimeout();
     void notLoggedInWritesNothing();
+    void heartbeat();
+    void ethernetInfo();
 
     void errorCodes_data();
     void errorCodes();
@@ -388,6 +391,43 @@ void TestHyvDevice::notLoggedInWritesNothing()
     QTest::qWait(100);
     QVERIFY(rig.peer.received.isEmpty());
     QVERIFY(allMessages().contains("Communication is not ready."));
+}
+
+void TestHyvDevice::heartbeat()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.hyv->onHeartBeatTimeout();
+    QTRY_COMPARE(rig.peer.received, QByteArray("\n"));
+    rig.hyv->reset();
+    rig.hyv->onHeartBeatTimeout();
+    QTest::qWait(50);
+    QCOMPARE(rig.peer.received, QByteArray("\n"));
+}
+
+void TestHyvDevice::ethernetInfo()
+{
+    Rig rig;
+    QVERIFY(rig.open(40));
+    const QMap<QByteArray, QByteArray> answers = {{"ZPIP?", "192.0.2.7"},
+                                                  {"ZPSM?", "255.255.255.0"},
+                                                  {"ZPGW?", "192.0.2.1"},
+                                                  {"ZPNM?", "Admin"},
+                                                  {"ZPPW?", "pw"}};
+    rig.peer.setResponder([&answers](const QByteArray &line) { return answers.value(line); });
+    QSignalSpy ip(rig.hyv.get(), &HyvDevice::ipAddrAvail);
+    QSignalSpy mask(rig.hyv.get(), &HyvDevice::subnetMaskAvail);
+    QSignalSpy gateway(rig.hyv.get(), &HyvDevice::gatewayAvail);
+    QSignalSpy name(rig.hyv.get(), &HyvDevice::usernameAvail);
+    QSignalSpy password(rig.hyv.get(), &HyvDevice::passwordAvail);
+    rig.hyv->reqEthernetInfo();
+    QTRY_COMPARE(password.size(), 1);
+    QCOMPARE(rig.peer.lines, (QByteArrayList {"ZPIP?", "ZPSM?", "ZPGW?", "ZPNM?", "ZPPW?"}));
+    QCOMPARE(ip.first().first().toByteArray(), QByteArray("192.0.2.7"));
+    QCOMPARE(mask.first().first().toByteArray(), QByteArray("255.255.255.0"));
+    QCOMPARE(gateway.first().first().toByteArray(), QByteArray("192.0.2.1"));
+    QCOMPARE(name.first().first().toByteArray(), QByteArray("Admin"));
+    QCOMPARE(password.first().first().toByteArray(), QByteArray("pw"));
 }
 
 void TestHyvDevice::errorCodes_data()

@@ -1,4 +1,5 @@
 #include "HyvPeer.h"
+#include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
@@ -15,9 +16,12 @@
 
 namespace {
 
+QStringList s_messages;
+
 // Keeps the simulator's console and the drivers' chatter out of the output.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
+    s_messages << message;
     if (type == QtCriticalMsg || type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
 }
@@ -113,6 +117,9 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void bulkMeasurementHoldsBackTheRga();
+    void strayBytesAreDropped();
+    void queryTimeout_data();
+    void queryTimeout();
     void echolabHyvProgram();
 };
 
@@ -160,6 +167,85 @@ void TestHyvLink::bulkMeasurementHoldsBackTheRga()
     QTRY_COMPARE(link.rga()->params()->value("mi"), QByteArray("1"));
     QCOMPARE(peer.overlappingQueries, 0);
     QVERIFY(!link.bulkHolder().device);
+}
+
+void TestHyvLink::strayBytesAreDropped()
+{
+    HyvPeer peer;
+    peer.greeting = "\n\rName: ";
+    peer.setResponder(scriptedAnalyzer);
+    HyvLink link;
+    QSignalSpy status(&link, &DeviceManager::hyvFullStatusReady);
+    QSignalSpy modes(&link, &DeviceManager::hyvSystemModeChanged);
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("s3cret"), QStringLiteral("127.0.0.1"),
+                    peer.port(), SW::CommDevice_HYV);
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+    HyvDevice *hyv = link.hyvDriver();
+    QTRY_COMPARE(hyv->pendingCommandCount(), 0);
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+    QCOMPARE(modes.size(), 1);
+
+    // A value nobody asked for is not taken for the next reply.
+    s_messages.clear();
+    peer.reply("5");
+    QTRY_VERIFY(s_messages.join('\n').contains("Unexpected reply:"));
+    hyv->reqSystemMode();
+    QTRY_COMPARE(peer.lines.last(), QByteArray("ZMOD?"));
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+    QCOMPARE(hyv->params()->systemMode(), 8);
+    QCOMPARE(modes.size(), 1);
+}
+
+void TestHyvLink::queryTimeout_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("info");
+
+    QTest::newRow("analyzer query") << QByteArray("ZCBP?") << 112 << QStringLiteral("HYV");
+    QTest::newRow("built-in RGA identification")
+        << QByteArray("ID?") << 9 << QStringLiteral("1000");
+}
+
+void TestHyvLink::queryTimeout()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, code);
+    QFETCH(QString, info);
+
+    ethernetCommTimeout = 300;
+    HyvPeer peer;
+    peer.greeting = "\n\rName: ";
+    peer.setResponder(scriptedAnalyzer);
+    HyvLink link;
+    QSignalSpy status(&link, &DeviceManager::hyvFullStatusReady);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("s3cret"), QStringLiteral("127.0.0.1"),
+                    peer.port(), SW::CommDevice_HYV);
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+    HyvDevice *hyv = link.hyvDriver();
+    QTRY_COMPARE(hyv->pendingCommandCount(), 0);
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+
+    // The analyzer stays silent on one query; the lines behind it are
+    // dropped, except behind the built-in RGA's identification.
+    peer.setResponder([&query](const QByteArray &line) {
+        return line == query ? QByteArray() : scriptedAnalyzer(line);
+    });
+    const int before = int(peer.lines.size());
+    hyv->queueCommand(query);
+    hyv->reqTpState();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+    QCOMPARE(errors.first().at(0).toInt(), code);
+    QCOMPARE(errors.first().at(1).toString(), info);
+    QVERIFY(link.isHyvConnected());
+    QTest::qWait(200);
+    const QByteArrayList after = peer.lines.mid(before);
+    QCOMPARE(after.first(), query);
+    QCOMPARE(after.contains("ZCTP?"), code == 9);
+    QCOMPARE(after.contains("ZMOD?"), code == 9);
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+    ethernetCommTimeout = 25000;
 }
 
 void TestHyvLink::echolabHyvProgram()
