@@ -122,7 +122,12 @@ void HyvDevice::queryKeyLater(const QByteArray &key, int milliseconds)
                 queueQueryOnEmptyQ(key.left(colon), key.mid(colon + 1));
         });
     }
-    timer->start(qRound(milliseconds * m_timeScale));
+    // A pending query that is due sooner stands: restarting it could put it
+    // off for ever.
+    const int delay = qRound(milliseconds * m_timeScale);
+    if (timer->isActive() && timer->remainingTime() <= delay)
+        return;
+    timer->start(delay);
 }
 
 // ---- Sending -------------------------------------------------------------
@@ -340,7 +345,7 @@ void HyvDevice::processReply()
             m_queryTimer->start();
         const QByteArray key = m_awaitedKey;
         emit replyAvailable(key, key == zppw ? maskedValue(reply) : reply);
-        handleReply(key, reply);
+        onReplyAvailable(key, reply);
         emit replyProcessed(key);
         m_awaitedKey.clear();
         m_awaitedLine.clear();
@@ -411,7 +416,7 @@ bool HyvDevice::acceptReplyValue(const QByteArray &key, const QByteArray &value)
     return false;
 }
 
-void HyvDevice::handleReply(const QByteArray &key, const QByteArray &value)
+void HyvDevice::onReplyAvailable(const QByteArray &key, const QByteArray &value)
 {
     qDebug() << "Received" << key << (key == zppw ? maskedValue(value) : value);
     if (!acceptReplyValue(key, value))

@@ -201,7 +201,7 @@ protected:
 
     void sendCommand(const QByteArray &line);
     void queueQueryOnEmptyQ(const QByteArray &mnemonic, const QByteArray &arguments = {});
-    void handleReply(const QByteArray &key, const QByteArray &value);
+    void onReplyAvailable(const QByteArray &key, const QByteArray &value);
     bool acceptReplyValue(const QByteArray &key, const QByteArray &value);
     void reactToReply(const QByteArray &key, const QByteArray &value, int number);
     void reactToModeChange(int mode);
@@ -211,8 +211,9 @@ protected:
                       bool queryModeToo);
     // Runs a follow-up after a delay that the time scale shortens.
     void after(int milliseconds, const std::function<void()> &action);
-    // Queries a key once after a delay; a later request for the same key
-    // replaces a pending one, so reply-driven polls never multiply.
+    // Queries a key once after a delay; a request for a key that is already
+    // pending joins it (the sooner one stands), so reply-driven polls never
+    // multiply.
     void queryKeyLater(const QByteArray &key, int milliseconds);
     void setClamped(const QByteArray &mnemonic, int value, int lowest, int highest, int index);
     void setInRange(const QByteArray &mnemonic, int value, int lowest, int highest);

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void errorCodes_data();
     void errorCodes();
     void componentReplies();
+    void replyFollowUps_data();
+    void replyFollowUps();
     void modeChangeToOff();
     void autoStartPollsWithinItsBound();
     void emergencyShutdownPollIsBounded();
@@ -502,6 +504,69 @@ void TestHyvDevice::componentReplies()
     QVERIFY(tp.size() >= 2);
     QCOMPARE(tpChanged.size(), 1);
     QCOMPARE(tpChanged.first().first().toInt(), 3);
+}
+
+void TestHyvDevice::replyFollowUps_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArrayList>("stored");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArrayList>("followUps");
+    QTest::addColumn<QByteArrayList>("none");
+
+    QTest::newRow("sample valve moving, automatic")
+        << 10 << QByteArrayList {"ZPAS=1"} << QByteArray("ZCSV") << QByteArray("3")
+        << QByteArrayList {"ZCSV?", "ZCBV?"} << QByteArrayList {};
+    QTest::newRow("sample valve moving, manual")
+        << 10 << QByteArrayList {"ZPAS=0"} << QByteArray("ZCSV") << QByteArray("3")
+        << QByteArrayList {"ZCSV?"} << QByteArrayList {"ZCBV?"};
+    QTest::newRow("bypass valve moving, automatic")
+        << 10 << QByteArrayList {"ZPAS=1"} << QByteArray("ZCBV") << QByteArray("6")
+        << QByteArrayList {"ZCBV?", "ZCBP?"} << QByteArrayList {};
+    QTest::newRow("ion gauge degassing")
+        << 10 << QByteArrayList {} << QByteArray("ZCIG") << QByteArray("2")
+        << QByteArrayList {"ZBST?", "ZCIG?"} << QByteArrayList {};
+    QTest::newRow("ready, RGA off")
+        << 40 << QByteArrayList {} << QByteArray("ZMOD") << QByteArray("6")
+        << QByteArrayList {"ZCRG?"} << QByteArrayList {};
+    QTest::newRow("ready, RGA on")
+        << 40 << QByteArrayList {"ZCRG=1"} << QByteArray("ZMOD") << QByteArray("6")
+        << QByteArrayList {} << QByteArrayList {"ZCRG?"};
+    QTest::newRow("leak test") << 10 << QByteArrayList {"ZCRG=1"} << QByteArray("ZMOD")
+                               << QByteArray("10") << QByteArrayList {"ZCRG?", "ZMOD?"}
+                               << QByteArrayList {};
+    QTest::newRow("turbo pump unchanged")
+        << 10 << QByteArrayList {"ZCTP=1"} << QByteArray("ZCTP") << QByteArray("1")
+        << QByteArrayList {} << QByteArrayList {"ZMOD?", "ZCTP?"};
+    QTest::newRow("turbo pump changed")
+        << 10 << QByteArrayList {"ZCTP=0"} << QByteArray("ZCTP") << QByteArray("1")
+        << QByteArrayList {"ZMOD?"} << QByteArrayList {"ZCTP?"};
+}
+
+void TestHyvDevice::replyFollowUps()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArrayList, stored);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArrayList, followUps);
+    QFETCH(QByteArrayList, none);
+
+    Rig rig;
+    QVERIFY(rig.open(family, 0.1));
+    for (const QByteArray &entry : stored)
+        rig.hyv->params()->setValue(entry.split('=').first(), entry.split('=').last());
+    rig.peer.setResponder(
+        [&](const QByteArray &line) { return line == query + '?' ? value : analyzerAnswer(line); });
+    rig.hyv->queueCommand(query + '?');
+    // The longest follow-up waits 5000 ms (500 here).
+    QTest::qWait(700);
+    const QByteArrayList after = rig.peer.lines.mid(1);
+    for (const QByteArray &line : followUps)
+        QVERIFY2(after.contains(line), after.join(' ').constData());
+    for (const QByteArray &line : none)
+        QVERIFY2(!after.contains(line), after.join(' ').constData());
 }
 
 void TestHyvDevice::modeChangeToOff()
