@@ -433,8 +433,13 @@ bool DeviceManager::createRgaDevice(const QByteArray &id)
     }
     m_rga->setCommTimer(m_commTimer);
     m_rga->setLinkState(m_linkState);
-    if (ArgvParser::isHyv())
+    if (ArgvParser::isHyv()) {
         wireArbitration(m_rga, true);
+        // Behind an analyzer the RGA asks for the shared port before its
+        // first line, like every later one.
+        if (m_hyv)
+            m_rga->setHoldsPort(false);
+    }
     relayRgaSignals(m_rga);
     m_rga->applyId(id);
     m_rga->sendStartupSettings();
