@@ -110,6 +110,7 @@ private Q_SLOTS:
     void modeChangeToOff();
     void autoStartPollsWithinItsBound();
     void emergencyShutdownPollIsBounded();
+    void componentSettersReadStatesBack();
     void setPointLimits_data();
     void setPointLimits();
 
@@ -643,6 +644,27 @@ void TestHyvDevice::emergencyShutdownPollIsBounded()
     QTRY_VERIFY_WITH_TIMEOUT(allMessages().contains("Emergency shutdown"), 10000);
     QTest::qWait(1500);
     QCOMPARE(rig.peer.count("ZCHT?"), 5);
+}
+
+void TestHyvDevice::componentSettersReadStatesBack()
+{
+    Rig rig;
+    QVERIFY(rig.open(10, 0.01));
+    rig.peer.setResponder([](const QByteArray &line) {
+        return line == "ZCIG?" ? QByteArray("1") : analyzerAnswer(line);
+    });
+    // Degassing the ion gauge: all states 1500 ms later, the gauge again
+    // after 182000 ms (a hundredth of both here).
+    rig.hyv->setIgState(2);
+    QTRY_VERIFY(rig.peer.lines.contains("ZBST?"));
+    QCOMPARE(rig.peer.lines.first(), QByteArray("ZCIG 2"));
+    for (const char *key :
+         {"ZCBP?", "ZCRP?", "ZCTP?", "ZCBV?", "ZCSV?", "ZCVV?", "ZCRG?", "ZCHT?", "ZMOD?"})
+        QVERIFY2(rig.peer.lines.contains(key), key);
+    const int before = rig.peer.count("ZCIG?");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCIG?") > before, 5000);
+    const qint64 late = rig.peer.timeOf("ZCIG?", before) - rig.peer.timeOf("ZCIG 2");
+    QVERIFY2(late >= 1800, qPrintable(QString::number(late)));
 }
 
 using Setter = void (HyvDevice::*)(int);
