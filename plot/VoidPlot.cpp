@@ -464,6 +464,8 @@ bool VoidPlot::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         m_mousePressPosition = mouse->position().toPoint();
         if (mouse->button() == Qt::RightButton) {
+            m_rightButtonHeld = true;
+            m_contextMenuPending = false;
             const int axes[3] = {QwtAxis::XBottom, QwtAxis::YLeft, QwtAxis::YRight};
             for (int i = 0; i < 3; ++i)
                 *m_pressScaleDivs[i] = axisScaleDiv(axes[i]);
@@ -480,8 +482,29 @@ bool VoidPlot::eventFilter(QObject *watched, QEvent *event)
             dragZoomTo(mouse->position().toPoint(), mouse->modifiers());
         return false;
     }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            m_rightButtonHeld = false;
+            if (m_contextMenuPending) {
+                m_contextMenuPending = false;
+                const QPoint position = mouse->position().toPoint();
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, position,
+                                            mouse->globalPosition().toPoint(), mouse->modifiers());
+                if (isNearPress(position, m_mousePressPosition))
+                    createContextMenu(&menuEvent);
+            }
+        }
+        return QwtPlot::eventFilter(watched, event);
+    }
     case QEvent::ContextMenu: {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        // Platforms that ask for the menu on the press would leave no way to
+        // drag: the menu then waits for the release.
+        if (menuEvent->reason() == QContextMenuEvent::Mouse && m_rightButtonHeld) {
+            m_contextMenuPending = true;
+            return false;
+        }
         if (isNearPress(menuEvent->pos(), m_mousePressPosition))
             createContextMenu(menuEvent);
         return false;

@@ -274,4 +274,7 @@ private:
     void createContextMenu(QContextMenuEvent *event);
     void removeActions();
     void dragZoomTo(const QPoint &position, Qt::KeyboardModifiers modifiers);
+
+    bool m_rightButtonHeld = false;
+    bool m_contextMenuPending = false; // asked for while the right button was down
 };

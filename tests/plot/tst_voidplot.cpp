@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <qwt_legend.h>
 #include <qwt_plot_curve.h>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void contextMenuEntries_data();
     void contextMenuEntries();
     void rightDragOpensNoMenu();
+    void rightButtonThroughTheWindowSystem_data();
+    void rightButtonThroughTheWindowSystem();
     void replotBurstGivesOneReplot();
     void actionsFollowItemBits();
     void flagsAndTheirSignals();
@@ -163,6 +166,57 @@ void TestVoidPlot::rightDragOpensNoMenu()
     plot.resize(400, 300);
     QCOMPARE(openContextMenu(plot, QPoint(100, 100), QPoint(103, 100)), QString());
     QVERIFY(!openContextMenu(plot, QPoint(100, 100), QPoint(100, 100)).isEmpty());
+}
+
+// Through the window system the platform decides when a context-menu event
+// comes: on press here, on release elsewhere. Either way a right click opens the
+// menu once the button is up, and a right drag zooms and opens none.
+void TestVoidPlot::rightButtonThroughTheWindowSystem_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("click") << QPoint(0, 0) << true;
+    QTest::newRow("2 px off") << QPoint(2, -2) << true;
+    QTest::newRow("drag") << QPoint(80, 60) << false;
+}
+
+void TestVoidPlot::rightButtonThroughTheWindowSystem()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, menu);
+    TestPlot plot;
+    plot.resize(500, 400);
+    plot.setAxisScale(QwtAxis::XBottom, 0, 100);
+    plot.setAxisScale(QwtAxis::YLeft, 0, 10);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot();
+
+    QStringList opened;
+    QTimer watch; // closes every menu that opens, noting it
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened << popup->objectName();
+            popup->close();
+        }
+    });
+    watch.start();
+
+    QWindow *window = plot.windowHandle();
+    const QPoint press = plot.canvas()->mapTo(&plot, QPoint(100, 100));
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, press);
+    QCoreApplication::processEvents();
+    QVERIFY2(opened.isEmpty(), "the menu must wait for the button to come up");
+    QTest::mouseMove(window, press + offset / 2);
+    QTest::mouseMove(window, press + offset);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, press + offset);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(opened, menu ? QStringList {QStringLiteral("contextMenu")} : QStringList());
+    plot.updateAxes();
+    const bool zoomed = plot.axisScaleDiv(QwtAxis::XBottom).upperBound() < 100.0;
+    QCOMPARE(zoomed, !menu);
 }
 
 void TestVoidPlot::replotBurstGivesOneReplot()
