@@ -239,6 +239,8 @@ void TestHyvLink::queryTimeout()
     QCOMPARE(errors.first().at(0).toInt(), code);
     QCOMPARE(errors.first().at(1).toString(), info);
     QVERIFY(link.isHyvConnected());
+    if (code == 9)
+        QTRY_VERIFY(peer.lines.mid(before).contains("ZMOD?"));
     QTest::qWait(200);
     const QByteArrayList after = peer.lines.mid(before);
     QCOMPARE(after.first(), query);
