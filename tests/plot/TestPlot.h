@@ -3,6 +3,7 @@
 #include "VoidPlot.h"
 
 #include <QList>
+#include <QMenu>
 
 #include <qwt_plot_marker.h>
 
@@ -50,6 +51,14 @@ public:
     int replots = 0;
     QList<int> shifts;
 
+    // A bit of the subclass range, with its own entry at the end of the menu.
+    static constexpr int SubclassItem = 0x10000;
+
 protected:
     void shiftMarkers(VoidPlot::ShiftDirection direction) override { shifts.append(direction); }
+    void appendContextMenu(QMenu &menu) override
+    {
+        if (contextMenuItems() & SubclassItem)
+            menu.addAction(QStringLiteral("Subclass Entry"));
+    }
 };

@@ -148,6 +148,12 @@ void TestVoidPlot::contextMenuEntries_data()
         << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
            "Customize Plot...|-|Export to File{Plot Image...|Text Data...}";
     QTest::newRow("one export entry") << 0x40 << "Export to File{Text Data...}";
+    QTest::newRow("only a subclass bit") << TestPlot::SubclassItem << "Subclass Entry";
+    QTest::newRow("subclass entry last")
+        << (0x3ef | TestPlot::SubclassItem)
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+           "Customize Plot...|-|Copy to Clipboard{Plot Image|Text Data}|"
+           "Export to File{Plot Image...|Text Data...}|Subclass Entry";
 }
 
 void TestVoidPlot::contextMenuEntries()
