@@ -28,6 +28,21 @@ QString firstExtensionOf(const QString &filter)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// A free name beside the target for rendering into. The file itself is left to
+// the renderer, which creates it with the permissions of any new file (a
+// temporary file would be private to its owner).
+QString reservePartialName(const QFileInfo &target)
+{
+    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.export-XXXXXX.")
+                            + target.suffix());
+    if (!reserved.open())
+        return {};
+    const QString name = reserved.fileName();
+    reserved.close();
+    reserved.remove();
+    return name;
+}
+
 bool canRender(const QString &suffix)
 {
     const QString format = suffix.toLower();
@@ -102,29 +117,31 @@ bool PlotRenderer::exportTo(QwtPlot *plot, const QString &documentName, const QS
 
     // Render next to the target and replace it only when something was written,
     // so that a failed export neither reports success nor destroys an old file.
-    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.export-XXXXXX.")
-                           + target.suffix());
-    if (!partial.open()) {
-        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath() << ":"
-                   << partial.errorString();
+    const QString partialName = reservePartialName(target);
+    if (partialName.isEmpty()) {
+        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath();
         return false;
     }
-    partial.close();
-    renderDocument(plot, partial.fileName(), target.suffix().toLower(), sizeMM, resolution);
-    if (QFileInfo(partial.fileName()).size() <= 0) {
+    renderDocument(plot, partialName, target.suffix().toLower(), sizeMM, resolution);
+    if (QFileInfo(partialName).size() <= 0) {
+        QFile::remove(partialName);
         qWarning() << "Rendering the plot into" << target.absoluteFilePath() << "wrote nothing";
         return false;
     }
-    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
+    const bool replacing = target.exists();
+    const QFile::Permissions permissions = target.permissions();
+    if (replacing && !QFile::remove(target.absoluteFilePath())) {
+        QFile::remove(partialName);
         qWarning() << "Cannot replace" << target.absoluteFilePath();
         return false;
     }
-    if (!partial.rename(target.absoluteFilePath())) {
-        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath() << ":"
-                   << partial.errorString();
+    if (!QFile::rename(partialName, target.absoluteFilePath())) {
+        QFile::remove(partialName);
+        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath();
         return false;
     }
-    partial.setAutoRemove(false);
+    if (replacing)
+        QFile::setPermissions(target.absoluteFilePath(), permissions);
     return true;
 }
 

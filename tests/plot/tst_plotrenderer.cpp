@@ -70,6 +70,7 @@ private Q_SLOTS:
     void unknownSuffixGetsFilterExtension_data();
     void unknownSuffixGetsFilterExtension();
     void failedWriteIsFailure(); // and an older file survives it
+    void exportedFileHasUsualPermissions();
     void remembersExportFolder();
     void plotActionExportsFullSize();
     void logoOnCanvasAndClipboard();
@@ -208,6 +209,29 @@ void TestPlotRenderer::failedWriteIsFailure()
     QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QVERIFY(old.read(4) == QByteArray("\x89PNG"));
+}
+
+// An export is a file like any other the program writes: a new one gets the
+// permissions of a newly created file, a replaced one keeps its own.
+void TestPlotRenderer::exportedFileHasUsualPermissions()
+{
+    QTemporaryDir dir;
+    QFile reference(dir.filePath(QStringLiteral("reference.txt")));
+    QVERIFY(reference.open(QIODevice::WriteOnly));
+    reference.close();
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(QStringLiteral("new.png"));
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(QFile::permissions(dialog.fileName), reference.permissions());
+
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+        | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(dialog.fileName, shared));
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(QFile::permissions(dialog.fileName), shared);
 }
 
 void TestPlotRenderer::remembersExportFolder()
