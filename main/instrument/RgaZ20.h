@@ -39,6 +39,11 @@ public:
     // form, any case; anything after a blank is ignored); empty when some
     // level matches no key.
     static QByteArray canonicalMnemonic(const QByteArray &typed, const CommandTable &table);
+    // The table's spelling of the level after `prefix` (resolved levels
+    // joined by ":") that a typed word names in long or short form, any
+    // case; the first match in key order wins, empty when none matches.
+    static QByteArray resolveKeyword(const QByteArray &prefix, const QByteArray &word,
+                                     const CommandTable &table);
     static QByteArray canonicalMnemonic(const QByteArray &typed)
     {
         return canonicalMnemonic(typed, commandTableFor(false));

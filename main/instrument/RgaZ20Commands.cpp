@@ -616,6 +616,25 @@ const QMap<QByteArray, QByteArray> &RgaZ20::legacyAliases()
     return map;
 }
 
+QByteArray RgaZ20::resolveKeyword(const QByteArray &prefix, const QByteArray &word,
+                                  const CommandTable &table)
+{
+    if (word.isEmpty())
+        return {};
+    const QByteArray start = prefix.isEmpty() ? QByteArray() : prefix + ':';
+    for (auto it = table.keyBegin(); it != table.keyEnd(); ++it) {
+        if (!it->startsWith(start))
+            continue;
+        const QByteArray rest = it->mid(start.size());
+        const qsizetype colon = rest.indexOf(':');
+        const QByteArray level = colon < 0 ? rest : rest.left(colon);
+        if (word.compare(level, Qt::CaseInsensitive) == 0
+            || word.compare(shortMnemonic(level), Qt::CaseInsensitive) == 0)
+            return level;
+    }
+    return {};
+}
+
 QByteArray RgaZ20::canonicalMnemonic(const QByteArray &typed, const CommandTable &table)
 {
     QByteArray mnemonic = typed.trimmed();
@@ -625,25 +644,12 @@ QByteArray RgaZ20::canonicalMnemonic(const QByteArray &typed, const CommandTable
     if (mnemonic.isEmpty())
         return {};
 
-    QByteArrayList matched;
-    for (const QByteArray &typedLevel : mnemonic.split(':')) {
-        if (typedLevel.isEmpty())
+    QByteArray resolved;
+    for (const QByteArray &word : mnemonic.split(':')) {
+        const QByteArray level = resolveKeyword(resolved, word, table);
+        if (level.isEmpty())
             return {};
-        QByteArray accepted;
-        for (auto it = table.keyBegin(); it != table.keyEnd() && accepted.isEmpty(); ++it) {
-            const QByteArrayList levels = it->split(':');
-            if (levels.size() <= matched.size())
-                continue;
-            if (!std::equal(matched.cbegin(), matched.cend(), levels.cbegin()))
-                continue;
-            const QByteArray &level = levels.at(matched.size());
-            if (typedLevel.compare(level, Qt::CaseInsensitive) == 0
-                || typedLevel.compare(shortMnemonic(level), Qt::CaseInsensitive) == 0)
-                accepted = level;
-        }
-        if (accepted.isEmpty())
-            return {};
-        matched << accepted;
+        resolved = resolved.isEmpty() ? level : resolved + ':' + level;
     }
-    return matched.join(':');
+    return resolved;
 }

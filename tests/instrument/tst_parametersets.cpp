@@ -466,6 +466,14 @@ void TestParameterSets::z20IoAccessors_data()
     const int smallest = std::numeric_limits<int>::min();
     const double largest = std::numeric_limits<double>::max();
 
+    const auto ionizerMode = a([](const RgaZ20Params &p) { return p.cisParameter5(); });
+    QTest::newRow("ionizer mode 2.5")
+        << Map {{"CIS:PARAMeter:5", "2.5"}} << ionizerMode << QVariant(3);
+    QTest::newRow("ionizer mode -4")
+        << Map {{"CIS:PARAMeter:5", "-4"}} << ionizerMode << QVariant(0);
+    QTest::newRow("ionizer mode 7") << Map {{"CIS:PARAMeter:5", "7"}} << ionizerMode << QVariant(3);
+    QTest::newRow("ionizer mode 1.49")
+        << Map {{"CIS:PARAMeter:5", "1.49"}} << ionizerMode << QVariant(1);
     QTest::newRow("gpio output hides value")
         << Map {{"GPIO:DIRection", "1"}, {"GPIO:VALue", "1"}} << gpioValue << QVariant(-1);
     QTest::newRow("gpio input value")
