@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <qwt_plot_grid.h>
 #include <qwt_plot_picker.h>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void fullScaleLeavesYRight();
     void logScaleMinimum();
     void tickLabels();
+    void panWithLeftButton();
+    void wheelZoomsAllAxes();
 };
 
 void TestPlotZoom::logScaleToggle()
@@ -221,6 +225,69 @@ void TestPlotZoom::tickLabels()
     plot.setTickLabel(QwtAxis::YLeft, format);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(plot.tickLabel(QwtAxis::YLeft).rotation, -45);
+}
+
+// Through the window system, as the user drags: the left button pans x and
+// y-left, never y-right, and never below 0 on x.
+void TestPlotZoom::panWithLeftButton()
+{
+    TestPlot plot;
+    prepare(plot);
+    plot.setAxisScale(QwtAxis::XBottom, 50, 150);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot();
+    QWindow *window = plot.windowHandle();
+    const QWidget *canvas = plot.canvas();
+    const QPoint from = canvas->mapTo(&plot, QPoint(canvas->width() / 2, canvas->height() / 2));
+    const double xPerPixel = 100.0 / canvas->width();
+    const double yPerPixel = 10.0 / canvas->height();
+
+    // A quarter of the width to the right and a fifth of the height down.
+    const QPoint by(canvas->width() / 4, canvas->height() / 5);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, from + by / 2);
+    QTest::mouseMove(window, from + by);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by);
+    plot.updateAxes();
+    QVERIFY(qAbs(range(plot, QwtAxis::XBottom).first - (50 - by.x() * xPerPixel)) < 1.0);
+    QVERIFY(qAbs(range(plot, QwtAxis::YLeft).first - by.y() * yPerPixel) < 0.2);
+    QCOMPARE(range(plot, QwtAxis::YRight), qMakePair(0.0, 1.0));
+
+    // Further right than the data begin: the x axis stops at 0.
+    const QPoint far(canvas->width() * 2 / 3, 0);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from - far / 2);
+    QTest::mouseMove(window, from);
+    QTest::mouseMove(window, from + far / 2);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + far / 2);
+    plot.updateAxes();
+    QCOMPARE(range(plot, QwtAxis::XBottom).first, 0.0);
+}
+
+void TestPlotZoom::wheelZoomsAllAxes()
+{
+    TestPlot plot;
+    prepare(plot);
+    QWidget *canvas = plot.canvas();
+    const QPointF centre(canvas->width() / 2.0, canvas->height() / 2.0);
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    plot.updateAxes();
+    for (int axis : {QwtAxis::XBottom, QwtAxis::YLeft, QwtAxis::YRight}) {
+        const auto [lower, upper] = range(plot, axis);
+        QVERIFY2(lower > 0.0, qPrintable(QString::number(axis)));
+        const double full = axis == QwtAxis::XBottom ? 100.0 : axis == QwtAxis::YLeft ? 10.0 : 1.0;
+        QVERIFY2(upper - lower < full, qPrintable(QString::number(axis)));
+    }
+
+    // A press and release of the middle button zooms nothing: only the wheel does.
+    const QPair<double, double> before = range(plot, QwtAxis::XBottom);
+    QTest::mousePress(canvas, Qt::MiddleButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseMove(canvas, centre.toPoint() + QPoint(0, 40));
+    QTest::mouseRelease(canvas, Qt::MiddleButton, Qt::NoModifier, centre.toPoint() + QPoint(0, 40));
+    plot.updateAxes();
+    QCOMPARE(range(plot, QwtAxis::XBottom), before);
 }
 
 QTEST_MAIN(TestPlotZoom)
