@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 using AppLog::Level;
 
 class TestAppLog : public QObject
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void filter();
     void sourceLocationSuffix();
     void handlerWritesFilteredLinesToFile();
+    void droppedMessagesNeverReachThePreviousHandler();
     void unwritableFolderLeavesNoSink();
 };
 
@@ -138,6 +142,45 @@ void TestAppLog::handlerWritesFilteredLinesToFile()
         QVERIFY(match.captured(3).endsWith(QStringLiteral("tst_applog.cpp")));
         QVERIFY(match.captured(5).contains(QStringLiteral("handlerWritesFilteredLinesToFile")));
     }
+}
+
+// The handler passes what it keeps on to the platform's default handler,
+// which writes to stderr; what it drops must not show up there either.
+void TestAppLog::droppedMessagesNeverReachThePreviousHandler()
+{
+    QTemporaryFile capture;
+    QVERIFY(capture.open());
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    QVERIFY(savedStderr >= 0);
+    QVERIFY(dup2(capture.handle(), STDERR_FILENO) >= 0);
+
+    AppLog::setWorker(nullptr);
+    const QtMessageHandler before = qInstallMessageHandler(AppLog::messageHandler);
+    logLevel = 3;
+    qDebug("debug below the level");
+    qWarning("QWindowsWindow::setGeometry: Unable to set geometry of a warning");
+    qInfo("info passed on");
+    qCritical("QWindowsWindow::setGeometry: Unable to set geometry of a critical");
+    logLevel = 1;
+    qWarning("warning below the level");
+    logLevel = 3;
+    qInstallMessageHandler(before);
+
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+
+    QFile written(capture.fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    QVERIFY2(text.contains(QStringLiteral("info passed on")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Unable to set geometry of a critical")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("debug below the level")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("of a warning")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("warning below the level")), qPrintable(text));
+    // The previous handler gets the text as it came in, without the origin.
+    QVERIFY2(!text.contains(QStringLiteral("info passed on (")), qPrintable(text));
 }
 
 void TestAppLog::unwritableFolderLeavesNoSink()
