@@ -20,8 +20,11 @@ private Q_SLOTS:
     void versionOption();
     void helpOption();
     void unknownOption();
+    void applicationArgumentsNeverReachTheParser();
     void everyProcessWritesItsOwnLogFile();
     void mainWindowTakesIdentityAndCommandLine();
+    void commandLineGeometry_data();
+    void commandLineGeometry();
 
 private:
     struct Run
@@ -87,6 +90,16 @@ void TestStartup::unknownOption()
              qPrintable(run.err));
 }
 
+// The application object takes its own options out of the argument list
+// before the parser sees it; otherwise they would be unknown options.
+void TestStartup::applicationArgumentsNeverReachTheParser()
+{
+    const Run run = runProgram({QStringLiteral("-style"), QStringLiteral("fusion"),
+                                QStringLiteral("--version")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+}
+
 void TestStartup::everyProcessWritesItsOwnLogFile()
 {
     QTemporaryDir tmp;
@@ -135,6 +148,40 @@ void TestStartup::mainWindowTakesIdentityAndCommandLine()
     delete window;
     QCOMPARE(MainWindow::instance(), nullptr);
     QVERIFY2(!ArgvParser::isHyv(), "the parser ends with the window");
+    ArgvParser::destroyInstance();
+}
+
+void TestStartup::commandLineGeometry_data()
+{
+    QTest::addColumn<QByteArray>("option");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("blanks") << QByteArray("-g=@Rect(30 40 500 350)") << true;
+    QTest::newRow("long name") << QByteArray("--geometry=@Rect(30 40 500 350)") << true;
+    // The form the help text shows reads as a rectangle without width.
+    QTest::newRow("commas") << QByteArray("-g=@Rect(30, 40, 500, 350)") << false;
+    QTest::newRow("zero height") << QByteArray("-g=@Rect(30 40 500 0)") << false;
+    QTest::newRow("a size") << QByteArray("-g=@Size(500 350)") << false;
+    QTest::newRow("no geometry") << QByteArray("--cis") << false;
+}
+
+// A rectangle given with blanks becomes the window's geometry; any other text
+// leaves the window as it would be without the option.
+void TestStartup::commandLineGeometry()
+{
+    QFETCH(QByteArray, option);
+    QFETCH(bool, applied);
+    QByteArray program("vapomon");
+    std::vector<char *> plain{program.data()};
+    int plainCount = 1;
+    auto *reference = new MainWindow(plainCount, plain.data());
+    const QRect defaultGeometry = reference->geometry();
+    delete reference;
+
+    std::vector<char *> argv{program.data(), option.data()};
+    int argc = int(argv.size());
+    auto *window = new MainWindow(argc, argv.data());
+    QCOMPARE(window->geometry(), applied ? QRect(30, 40, 500, 350) : defaultGeometry);
+    delete window;
     ArgvParser::destroyInstance();
 }
 
