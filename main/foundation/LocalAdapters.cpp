@@ -24,6 +24,17 @@ QList<QPair<QString, QString>> defaultGatewaysFromRouteTable(const QByteArray &r
     return gateways;
 }
 
+QStringList adapterAddressTexts(const QList<LocalAdapter> &adapters, const QString &separator)
+{
+    QStringList list;
+    for (const LocalAdapter &adapter : adapters) {
+        if (adapter.address == QLatin1String("0.0.0.0"))
+            continue;
+        list << adapter.address + separator + adapter.netmask + separator + adapter.gateway;
+    }
+    return list;
+}
+
 QList<LocalAdapter> localAdapters()
 {
     QList<QPair<QString, QString>> gateways;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the platform tells of one local network adapter.
 struct LocalAdapter
@@ -16,6 +17,10 @@ struct LocalAdapter
 // The machine's IPv4 adapters, in the platform's order. The gateway comes from
 // the kernel's routing table, since Qt's interface list carries none.
 QList<LocalAdapter> localAdapters();
+
+// One text per adapter: address, separator, mask, separator, gateway.
+// Adapters without an address (0.0.0.0) are left out.
+QStringList adapterAddressTexts(const QList<LocalAdapter> &adapters, const QString &separator);
 
 // Default gateways by interface name, read from a routing table in the form of
 // /proc/net/route (hexadecimal little-endian addresses).

@@ -69,14 +69,7 @@ QString normalizeIpAddress(const QString &text)
 
 QStringList localAdapterAddresses(const QString &separator)
 {
-    QStringList list;
-    const QList<LocalAdapter> adapters = localAdapters();
-    for (const LocalAdapter &adapter : adapters) {
-        if (adapter.address == QLatin1String("0.0.0.0"))
-            continue;
-        list << adapter.address + separator + adapter.netmask + separator + adapter.gateway;
-    }
-    return list;
+    return adapterAddressTexts(localAdapters(), separator);
 }
 
 QStringList localSubnets()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void delayLastsItsTimeAndServesEvents();
     void defaultGatewayFromRouteTable();
     void adapterListFormat();
+    void adapterTexts();
 };
 
 void TestSharedHelpers::initTestCase()
@@ -220,6 +221,22 @@ void TestSharedHelpers::adapterListFormat()
     }
     for (const QString &subnet : localSubnets())
         QVERIFY(!subnet.startsWith(QStringLiteral("127.0.0.1/")));
+}
+
+void TestSharedHelpers::adapterTexts()
+{
+    const QList<LocalAdapter> adapters{
+        {QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"),
+         QStringLiteral("192.168.1.1")},
+        {QStringLiteral("eth1"), QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0"),
+         QStringLiteral("0.0.0.0")},
+        {QStringLiteral("wlan0"), QStringLiteral("10.0.0.7"), QStringLiteral("255.0.0.0"),
+         QStringLiteral("0.0.0.0")},
+    };
+    QCOMPARE(adapterAddressTexts(adapters, QStringLiteral(" / ")),
+             (QStringList{QStringLiteral("192.168.1.20 / 255.255.255.0 / 192.168.1.1"),
+                          QStringLiteral("10.0.0.7 / 255.0.0.0 / 0.0.0.0")}));
+    QCOMPARE(adapterAddressTexts({}, QStringLiteral(" / ")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSharedHelpers)
