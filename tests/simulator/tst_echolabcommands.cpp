@@ -58,6 +58,11 @@ private Q_SLOTS:
     void scripts_data();
     void scripts();
 
+    void computedReadingsWalk_data();
+    void computedReadingsWalk();
+    void gpioLevel_data();
+    void gpioLevel();
+
     void waitKeepsServingLines();
     void sessionsKeepTheirOwnValues();
     void commandLogKeepsTheLastRecords();
@@ -429,6 +434,96 @@ void TestEcholabCommands::scripts()
     SimulatorClient client(server.port());
     QVERIFY(client.login());
     runScript(client, script);
+}
+
+void TestEcholabCommands::computedReadingsWalk_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<double>("firstNear");
+    QTest::addColumn<double>("maxStep"); // 0: answers are independent draws
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    const double any = 1e9;
+    QTest::newRow("rtd temperature") << QByteArray() << QByteArray("RTD:TEMPerature") << 25.0 << 1.0
+                                     << -any << any;
+    QTest::newRow("hv board temperature")
+        << QByteArray() << QByteArray("ADC:TEMP:HV") << 28.0 << 1.0 << -any << any;
+    QTest::newRow("cpu temperature")
+        << QByteArray() << QByteArray("TEMPerature:CPU") << 27.0 << 1.0 << -any << any;
+    QTest::newRow("grid current")
+        << QByteArray() << QByteArray("ADC:GRID:CURRent") << 502.5 << 0.0 << 500.0 << 504.995;
+    QTest::newRow("voltage input")
+        << QByteArray() << QByteArray("VINput:VALue") << 12.0 << 1.0 << -any << any;
+    QTest::newRow("current input")
+        << QByteArray() << QByteArray("IINput:VALue") << 60.0 << 1.0 << -any << any;
+    QTest::newRow("voltage input restarts from 10")
+        << QByteArray("VINput:VALue -5") << QByteArray("VINput:VALue") << 10.0 << 1.0 << -any
+        << any;
+}
+
+// Computed readings: temperatures and analog inputs walk by less than one unit
+// per query from their start; the grid current is a fresh draw in its band.
+void TestEcholabCommands::computedReadingsWalk()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(QByteArray, name);
+    QFETCH(double, firstNear);
+    QFETCH(double, maxStep);
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    RgaSimulator server(0, EcholabVariant {});
+    SimulatorClient client(server.port());
+    QVERIFY(client.login());
+    if (!setup.isEmpty())
+        client.sendLine(setup);
+
+    double previous = firstNear;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray reply = client.query(name + '?');
+        QVERIFY2(reply.endsWith("\n\r"), reply.constData());
+        QCOMPARE(reply.count('.'), 1);
+        QCOMPARE(reply.size() - reply.indexOf('.'), 9); // six decimals and the terminator
+        bool ok = false;
+        const double value = reply.chopped(2).toDouble(&ok);
+        QVERIFY(ok);
+        QVERIFY2(value >= low && value <= high, reply.constData());
+        // An analog input that has walked to 0 or below starts again from 10.
+        const bool input = name.endsWith("INput:VALue");
+        const double from = input && previous <= 0 ? 10.0 : previous;
+        if (maxStep > 0 || i == 0) {
+            const double bound = maxStep > 0 ? maxStep : 2.5;
+            QVERIFY2(qAbs(value - from) < bound, reply.constData());
+        }
+        previous = value;
+    }
+}
+
+void TestEcholabCommands::gpioLevel_data()
+{
+    QTest::addColumn<QByteArray>("direction");
+    QTest::addColumn<QSet<QByteArray>>("levels");
+
+    QTest::newRow("input draws both levels")
+        << QByteArray("GPIO:DIRection 0") << QSet<QByteArray> {"0\n\r", "1\n\r"};
+    QTest::newRow("output reads 0") << QByteArray("GPIO:DIRection 1") << QSet<QByteArray> {"0\n\r"};
+}
+
+void TestEcholabCommands::gpioLevel()
+{
+    QFETCH(QByteArray, direction);
+    QFETCH(QSet<QByteArray>, levels);
+
+    RgaSimulator server(0, EcholabVariant {});
+    SimulatorClient client(server.port());
+    QVERIFY(client.login());
+    client.sendLine(direction);
+    QSet<QByteArray> seen;
+    for (int i = 0; i < 100; ++i)
+        seen.insert(client.query("GPIO:VALue?"));
+    QCOMPARE(seen, levels);
 }
 
 void TestEcholabCommands::waitKeepsServingLines()
