@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <cmath>
@@ -13,6 +14,9 @@ namespace sim {
 namespace {
 
 enum class Series { Z20, V00 };
+
+// Data of a scan without waits that may wait unsent for a slow client.
+constexpr qint64 kMaxUnsentScanBytes = 256 * 1024;
 
 const QString kTriggerEnable = QStringLiteral("TRIGger:SCAN:ENable");
 const QString kSoftEnable = QStringLiteral("TRIGger:SOFTware:ENable");
@@ -90,10 +94,27 @@ private:
         QElapsedTimer batch;
         batch.start();
         while (batch.elapsed() < 5) {
+            if (clientIsBehind()) {
+                // Still ends at once when asked to, without writing.
+                if (m_worker->m_stopRequested || m_worker->m_ended) {
+                    stop();
+                    return;
+                }
+                QTimer::singleShot(1, this, [this] { runWithoutWaits(); });
+                return;
+            }
             if (!writeNext())
                 return;
         }
         QTimer::singleShot(0, this, [this] { runWithoutWaits(); });
+    }
+
+    // A client that does not read holds the scan back, rather than the
+    // unsent data piling up in the simulator's memory.
+    bool clientIsBehind() const
+    {
+        const QTcpSocket *socket = m_worker->m_socket;
+        return socket && socket->bytesToWrite() > kMaxUnsentScanBytes;
     }
 
     void step()

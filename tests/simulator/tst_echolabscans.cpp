@@ -72,6 +72,7 @@ private Q_SLOTS:
     void knownCommandStopsTheScan();
     void scanCommandReplacesTheRunningScan();
     void disconnectEndsTheScan();
+    void slowClientHoldsTheScanBack();
     void clientDelaysAreClamped();
 
     void triggeredScansWait();
@@ -337,6 +338,38 @@ void TestEcholabScans::disconnectEndsTheScan()
     m_client.reset();
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
     QCOMPARE(m_server->workers().size(), 0);
+}
+
+void TestEcholabScans::slowClientHoldsTheScanBack()
+{
+    start();
+    SimulatorClient &client = *m_client;
+    client.sendLine("SCAN:MASS:FINAL 2000000000");
+    client.sendLine("SCAN:RATE 100"); // no wait between points
+    QCOMPARE(client.query("SCAN:ANA:POINTS?"), QByteArray("2147483647\n\r"));
+    client.socket().setReadBufferSize(64 * 1024); // the client stops reading
+    client.sendLine("SCAN:ANA?");
+
+    // Once the connection is full, the unsent data stay bounded.
+    const QTcpSocket *serverSide = m_server->workers().first()->socket();
+    QTRY_VERIFY_WITH_TIMEOUT(serverSide->bytesToWrite() > 128 * 1024, 10000);
+    qint64 mostUnsent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        mostUnsent = qMax(mostUnsent, serverSide->bytesToWrite());
+    }
+    QVERIFY2(mostUnsent <= 256 * 1024 + 4, QByteArray::number(mostUnsent).constData());
+
+    // A known command still ends the held-back scan.
+    client.sendLine("er?");
+    client.socket().setReadBufferSize(0);
+    QByteArray data;
+    for (QByteArray more = client.drain(300); !more.isEmpty(); more = client.drain(300))
+        data += more;
+    QVERIFY(data.endsWith("0\n\r"));
+    QCOMPARE((data.size() - 3) % 4, 0);
 }
 
 void TestEcholabScans::clientDelaysAreClamped()
