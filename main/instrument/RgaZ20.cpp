@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QIODevice>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QtEndian>
 
@@ -321,6 +322,15 @@ void RgaZ20::writeFollowUpQuery(const QByteArray &key, const QByteArray &query)
 
 void RgaZ20::sendCommand(const QByteArray &cmd)
 {
+    // The short waits before long lines turn the event loop, and the pump may
+    // tick meanwhile: a line it hands over then waits its turn at the head of
+    // the queue, so lines leave in queue order.
+    if (m_sending) {
+        m_pending.prepend(cmd);
+        startPump();
+        return;
+    }
+    const QScopedValueRollback<bool> sending(m_sending, true);
     if (linkState() != 7) {
         qDebug() << "Communication is not ready.";
         return;

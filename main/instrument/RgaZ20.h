@@ -212,4 +212,5 @@ private:
     QByteArray m_lastInvalidReplyCmd;
     int m_pointsRetries = 0;
     int m_triggerPollLimit = 1000;
+    bool m_sending = false;
 };

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void triggeredScanTimesOut();
     void cisHeadCategoriesAndLimits();
     void hyvModeUsesShortForms();
+    void lineHandedOverWhileSendingWaitsItsTurn();
 };
 
 void TestRgaZ20::construction()
@@ -853,6 +854,25 @@ void TestRgaZ20::hyvModeUsesShortForms()
     QCOMPARE(link.driver->pendingCommands(),
              QByteArrayList({"STATus:GLOBal?", "hv1200", "STATus:GLOBal?"}));
     ArgvParser::destroyInstance();
+}
+
+// Whatever the event loop hands over while a line is being written (the
+// pump during the short waits, a slot on the echo) goes after that line's
+// follow-up queries.
+void TestRgaZ20::lineHandedOverWhileSendingWaitsItsTurn()
+{
+    Z20Link link;
+    bool handedOver = false;
+    connect(link.driver.get(), &RgaDevice::sent, link.driver.get(), [&] {
+        if (!std::exchange(handedOver, true))
+            link.driver->sendCommand("SCAN:RATE?");
+    });
+    link.driver->setElectronEnergy(70);
+    QVERIFY(link.settle());
+    QCOMPARE(link.peer.received,
+             QByteArray("IONIZER:ELECTRON:VOLT 70\rSTATus:GLOBal?\r"
+                        "IONIZER:ELECTRON:VOLT?\rSCAN:RATE?\r"));
+    QCOMPARE(link.driver->params()->value("IONIZER:ELECTRON:VOLT"), QByteArray("70"));
 }
 
 QTEST_GUILESS_MAIN(TestRgaZ20)
