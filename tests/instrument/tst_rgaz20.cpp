@@ -128,6 +128,7 @@ private Q_SLOTS:
     void cisHeadCategoriesAndLimits();
     void hyvModeUsesShortForms();
     void lineHandedOverWhileSendingWaitsItsTurn();
+    void ioSettingsAndAnalogOutputs();
 };
 
 void TestRgaZ20::construction()
@@ -873,6 +874,35 @@ void TestRgaZ20::lineHandedOverWhileSendingWaitsItsTurn()
              QByteArray("IONIZER:ELECTRON:VOLT 70\rSTATus:GLOBal?\r"
                         "IONIZER:ELECTRON:VOLT?\rSCAN:RATE?\r"));
     QCOMPARE(link.driver->params()->value("IONIZER:ELECTRON:VOLT"), QByteArray("70"));
+}
+
+void TestRgaZ20::ioSettingsAndAnalogOutputs()
+{
+    Z20Link link;
+    link.script.values["RELAY:LIMits:COMM:IDLE"] = "90";
+    link.script.values["GPIO:DIRection"] = "1";
+    link.script.values["VOUTput:MANual"] = "2.5";
+    QSignalSpy ready(link.driver.get(), &RgaDevice::ioSettingStatusReady);
+    QSignalSpy outputs(link.driver.get(), &RgaDevice::analogOutputQueryAvailable);
+
+    link.driver->requestIoSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
+    QVERIFY(link.settle());
+    QCOMPARE(link.driver->ioSettingsMarker(), QByteArray());
+    QVERIFY(link.peer.received.startsWith("VOUTput:ENable?\rIOUTput:ENable?\r"));
+    QVERIFY(link.peer.received.endsWith("GPIO:LIMits:COMM:IDLE?\r"));
+    auto *params = qobject_cast<RgaZ20Params *>(link.driver->params());
+    QVERIFY(params);
+    QCOMPARE(params->relayCommIdleLimit(), 90);
+    QCOMPARE(params->gpioDirection(), 1);
+    QCOMPARE(params->gpioValue(), -1);
+
+    link.driver->queueCommand("VOUTput:MANual?");
+    QTRY_COMPARE(outputs.count(), 1);
+    QCOMPARE(outputs.first().at(0).toByteArray(), QByteArray("VOUTput:MANual"));
+    QCOMPARE(outputs.first().at(1).toDouble(), 2.5);
+    QTest::qWait(20);
+    QCOMPARE(ready.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRgaZ20)
