@@ -176,21 +176,27 @@ void TestVoidPlot::rightDragOpensNoMenu()
 
 // Through the window system the platform decides when a context-menu event
 // comes: on press here, on release elsewhere. Either way a right click opens the
-// menu once the button is up, and a right drag zooms and opens none.
+// menu once the button is up, and a right drag zooms (by box or by drag zoom)
+// and opens none.
 void TestVoidPlot::rightButtonThroughTheWindowSystem_data()
 {
     QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("dragZoom");
     QTest::addColumn<bool>("menu");
-    QTest::newRow("click") << QPoint(0, 0) << true;
-    QTest::newRow("2 px off") << QPoint(2, -2) << true;
-    QTest::newRow("drag") << QPoint(80, 60) << false;
+    QTest::newRow("click") << QPoint(0, 0) << false << true;
+    QTest::newRow("2 px off") << QPoint(2, -2) << false << true;
+    QTest::newRow("box zoom") << QPoint(80, 60) << false << false;
+    QTest::newRow("drag zoom") << QPoint(80, 60) << true << false;
+    QTest::newRow("click with drag zoom on") << QPoint(0, 0) << true << true;
 }
 
 void TestVoidPlot::rightButtonThroughTheWindowSystem()
 {
     QFETCH(QPoint, offset);
+    QFETCH(bool, dragZoom);
     QFETCH(bool, menu);
     TestPlot plot;
+    plot.setDragZoom(dragZoom);
     plot.resize(500, 400);
     plot.setAxisScale(QwtAxis::XBottom, 0, 100);
     plot.setAxisScale(QwtAxis::YLeft, 0, 10);
