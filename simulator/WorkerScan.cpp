@@ -94,12 +94,7 @@ private:
         QElapsedTimer batch;
         batch.start();
         while (batch.elapsed() < 5) {
-            if (clientIsBehind()) {
-                // Still ends at once when asked to, without writing.
-                if (m_worker->m_stopRequested || m_worker->m_ended) {
-                    stop();
-                    return;
-                }
+            if (holdBack()) {
                 QTimer::singleShot(1, this, [this] { runWithoutWaits(); });
                 return;
             }
@@ -110,15 +105,22 @@ private:
     }
 
     // A client that does not read holds the scan back, rather than the
-    // unsent data piling up in the simulator's memory.
-    bool clientIsBehind() const
+    // unsent data piling up in the simulator's memory. A scan asked to end
+    // still ends at once.
+    bool holdBack() const
     {
+        if (m_worker->m_stopRequested || m_worker->m_ended)
+            return false;
         const QTcpSocket *socket = m_worker->m_socket;
         return socket && socket->bytesToWrite() > kMaxUnsentScanBytes;
     }
 
     void step()
     {
+        if (holdBack()) {
+            m_timer.start(1);
+            return;
+        }
         if (!writeNext())
             return;
         schedule(m_index < m_plan.count ? pointDelay() : m_plan.delayMs);
