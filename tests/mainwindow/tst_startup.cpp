@@ -22,6 +22,7 @@ private Q_SLOTS:
     void unknownOption();
     void applicationArgumentsNeverReachTheParser();
     void everyProcessWritesItsOwnLogFile();
+    void runAndQuitKeepsLoggingToTheEnd();
     void mainWindowTakesIdentityAndCommandLine();
     void commandLineGeometry_data();
     void commandLineGeometry();
@@ -33,13 +34,17 @@ private:
         QString out;
         QString err;
     };
-    Run runProgram(const QStringList &arguments, const QString &tmpDir = QString());
+    Run runProgram(const QStringList &arguments, const QString &tmpDir = QString(),
+                   const QProcessEnvironment &extra = QProcessEnvironment());
 };
 
-TestStartup::Run TestStartup::runProgram(const QStringList &arguments, const QString &tmpDir)
+TestStartup::Run TestStartup::runProgram(const QStringList &arguments, const QString &tmpDir,
+                                         const QProcessEnvironment &extra)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : extra.keys())
+        environment.insert(key, extra.value(key));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!tmpDir.isEmpty())
         environment.insert(QStringLiteral("TMPDIR"), tmpDir);
@@ -88,6 +93,45 @@ void TestStartup::unknownOption()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("Missing value after '--geometry'.")),
              qPrintable(run.err));
+}
+
+// The program started with its event loop ended from outside: it shows its
+// window, quits with exit code 0 and tears down in order, so the log file,
+// alive to the very end, holds the main window's last words.
+void TestStartup::runAndQuitKeepsLoggingToTheEnd()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    // Debug level, so that the window's farewell at destruction is written.
+    const QString dataHome = tmp.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/KVB/Vapomon")));
+    QFile ini(dataHome + QStringLiteral("/KVB/Vapomon/rgacfg.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Log]\nLogLevel=4\n");
+    ini.close();
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    extra.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUIT_SOON_LIBRARY));
+    // A sanitizer build wants its runtime first; the preloaded library comes before it.
+    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    extra.insert(QStringLiteral("ASAN_OPTIONS"),
+                 asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                     + QStringLiteral("verify_asan_link_order=0"));
+    const Run run = runProgram({}, tmp.path(), extra);
+    QCOMPARE(run.exitCode, 0);
+
+    const QDir logFolder(tmp.filePath(QStringLiteral("Vapomon")));
+    const QStringList files = logFolder.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile log(logFolder.filePath(files.first()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.first().contains(QStringLiteral("\tINFO\tlogFileName = \"")),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.filter(QStringLiteral("\tDEBUG\tMainWindow being deleted on thread")).size(),
+             1);
 }
 
 // The application object takes its own options out of the argument list
