@@ -12,6 +12,8 @@ private Q_SLOTS:
     void decoding_data();
     void decoding();
     void requiredEnables();
+    void requiredEnableKeys_data();
+    void requiredEnableKeys();
     void procedureRunTimes();
 };
 
@@ -160,6 +162,63 @@ void TestStatusEnums::requiredEnables()
                             "Procedure_Running|Procedure_Fail"));
     QCOMPARE(z20CemVoltageReadBackBits, QList<int>({8, 32, 64, 256, 512}));
     QCOMPARE(z20EmissionReadBackBits, QList<int>({2, 32, 64, 128, 256, 512}));
+}
+
+void TestStatusEnums::requiredEnableKeys_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("registerName");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("0 communications")
+        << 0 << QByteArray("RemoteCommsReg")
+        << "Command_Timeout|Output_Buffer_Overflow|Execution_Error|Procedure_Running|Procedure_Fail";
+    QTest::newRow("1 filament")
+        << 1 << QByteArray("FilamentReg")
+        << "Cannot_Set_Emission|Pirani_Test_Failure__Unknown_Error|"
+           "Pirani_Test_Failure__Cool_Down_Error|Pirani_Test_Failure__Timeout|"
+           "Unknown_Filament_Emission_Error|Cannot_Set_Emission__Timeout|No_Filament|"
+           "Internal_Emission_Measurement_Failure|Degas_Failure|Control_Voltage_Imbalance|"
+           "Filament_Emission_Unstable|Filament_Emission_Runaway";
+    QTest::newRow("2 QMF") << 2 << QByteArray("QMFReg")
+                           << "RF_Amplitude_Mismatch|RF_Drive_Current_Too_High|"
+                              "RF_Drive_Voltage_Too_High|RF_Frequency_Range_Error";
+    QTest::newRow("3 CEM") << 3 << QByteArray("CEMReg") << "Cannot_Set_CEM_Voltage";
+    QTest::newRow("4 auxiliary IO") << 4 << QByteArray("AuxiliaryIOReg")
+                                    << "Input_Current_Loop_Voltage_Power_Error|HV_Disabled";
+    QTest::newRow("5 detector")
+        << 5 << QByteArray("DetectorReg")
+        << "Probe_Not_Present|Electrometer_ADC_Overflow|Detector_Latchup|ADC_Test_Failure";
+    QTest::newRow("6 power supply")
+        << 6 << QByteArray("PowerSupplyReg")
+        << "Power_Supply_Overcurrent|Power_Supply_Undervoltage|Power_Supply_Overvoltage";
+    QTest::newRow("7 ionizer") << 7 << QByteArray("IonizerReg")
+                               << "Repeller_Thermal_Limit|Repeller_Overcurrent|"
+                                  "Focus_Plate_Thermal_Limit|Focus_Plate_Overcurrent|"
+                                  "Repeller_Undervoltage";
+    QTest::newRow("8 electronics")
+        << 8 << QByteArray("ElectronicsReg")
+        << "Instrument_Shutdown_Detected|Instrument_Overtemperature|Shift_Register_Error|"
+           "Flash_Memory_Error|SPI_Transfer_Error|Watchdog_Reset|Unexpected_Instrument_Reset|"
+           "Unknown_Instrument_Error";
+    QTest::newRow("9 overpressure") << 9 << QByteArray("PressureReg")
+                                    << "Filament_Drive_Overvoltage|Filament_Emission_Undercurrent|"
+                                       "Pirani_Test_Fail|Focus_Plate_Overpressure";
+}
+
+// The enables the driver writes at start-up hold exactly the bits named for
+// each register, and nothing beyond them.
+void TestStatusEnums::requiredEnableKeys()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, registerName);
+    QFETCH(QString, keys);
+    const QMetaEnum reg = statusEnum(FW::RgaZ20::staticMetaObject, registerName.constData());
+    const int mask = z20RequiredEventEnables.value(index, -1);
+    QCOMPARE(statusKeysText(reg, mask), keys);
+    int named = 0;
+    for (const QString &key : keys.split(QLatin1Char('|')))
+        named |= reg.keyToValue(key.toLatin1().constData());
+    QCOMPARE(mask, named);
 }
 
 void TestStatusEnums::procedureRunTimes()
