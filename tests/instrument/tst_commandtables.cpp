@@ -21,6 +21,9 @@ private Q_SLOTS:
     void canonicalMnemonic_data();
     void canonicalMnemonic();
     void restrictedAndAliases();
+    void restrictedCommandsAreRows();
+    void legacyAliasPairs_data();
+    void legacyAliasPairs();
     void ionizerGroupFollowsHead();
 };
 
@@ -347,6 +350,61 @@ void TestCommandTables::restrictedAndAliases()
         QVERIFY2(RgaZ20::commandTableFor(false).contains(it.key()), it.key().constData());
         QVERIFY2(RgaZ20::commandTableFor(false).contains(it.value()), it.value().constData());
     }
+}
+
+// A script check compares exact bytes, so a misspelt entry would let its
+// command through: apart from the series V00 commands the Z20 tables lack,
+// every restricted mnemonic is a row of the standard table.
+void TestCommandTables::restrictedCommandsAreRows()
+{
+    const QByteArrayList notRows {"ca", "cl", "dg", "hs", "sc"};
+    const CommandTable &standard = RgaZ20::commandTableFor(false);
+    for (const QByteArray &mnemonic : RgaZ20::restrictedCommands()) {
+        QCOMPARE(standard.contains(mnemonic), !notRows.contains(mnemonic));
+        QCOMPARE(RgaZ20::restrictedCommands().count(mnemonic), 1);
+    }
+    for (const QByteArray &mnemonic : RgaV00::restrictedCommands())
+        QVERIFY2(RgaV00::commandTableFor(false).contains(mnemonic), mnemonic.constData());
+}
+
+void TestCommandTables::legacyAliasPairs_data()
+{
+    QTest::addColumn<QByteArray>("legacy");
+    QTest::addColumn<QByteArray>("tree");
+    const QList<QPair<const char *, const char *>> pairs {{"vf", "IONIZER:FOCUS:VOLT"},
+                                                          {"ee", "IONIZER:ELECTRON:VOLT"},
+                                                          {"ie", "IONIZER:ION:VOLT"},
+                                                          {"fl", "IONIZER:EMISsion"},
+                                                          {"hv", "CEM:VOLT"},
+                                                          {"mg", "CEM:STORED:GAIN"},
+                                                          {"mv", "CEM:STORED:VOLTage"},
+                                                          {"mo", "CEM:OPTION"},
+                                                          {"mi", "SCAN:MASS:INITial"},
+                                                          {"mf", "SCAN:MASS:FINAL"},
+                                                          {"rs", "QMF:RF:SLOPE"},
+                                                          {"ri", "QMF:RF:OFFSET"},
+                                                          {"ml", "QMF:MASS:LOCK"},
+                                                          {"nf", "SCAN:RATE"},
+                                                          {"sa", "SCAN:RESolution"},
+                                                          {"ap", "SCAN:ANAlog:POINTS"},
+                                                          {"hp", "SCAN:HISTogram:POINTS"},
+                                                          {"mr", "SCAN:SINGLE"},
+                                                          {"tp", "PRESsure:TOTAL"},
+                                                          {"sp", "PRESsure:SENSitivity:PARTIAL"},
+                                                          {"st", "PRESsure:SENSitivity:TOTAL"},
+                                                          {"di", "QMF:DC:OFFSET"},
+                                                          {"ds", "QMF:DC:SLOPE"},
+                                                          {"in", "INITialize"}};
+    for (const auto &[legacy, tree] : pairs)
+        QTest::newRow(legacy) << QByteArray(legacy) << QByteArray(tree);
+}
+
+// The tree row read back after a set of a series V00 mnemonic.
+void TestCommandTables::legacyAliasPairs()
+{
+    QFETCH(QByteArray, legacy);
+    QFETCH(QByteArray, tree);
+    QCOMPARE(RgaZ20::legacyAliases().value(legacy), tree);
 }
 
 void TestCommandTables::ionizerGroupFollowsHead()

@@ -169,9 +169,9 @@ void TestStatusEnums::requiredEnableKeys_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("registerName");
     QTest::addColumn<QString>("keys");
-    QTest::newRow("0 communications")
-        << 0 << QByteArray("RemoteCommsReg")
-        << "Command_Timeout|Output_Buffer_Overflow|Execution_Error|Procedure_Running|Procedure_Fail";
+    QTest::newRow("0 communications") << 0 << QByteArray("RemoteCommsReg")
+                                      << "Command_Timeout|Output_Buffer_Overflow|Execution_Error|"
+                                         "Procedure_Running|Procedure_Fail";
     QTest::newRow("1 filament")
         << 1 << QByteArray("FilamentReg")
         << "Cannot_Set_Emission|Pirani_Test_Failure__Unknown_Error|"
