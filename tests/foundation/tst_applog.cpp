@@ -175,7 +175,8 @@ void TestAppLog::droppedMessagesNeverReachThePreviousHandler()
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(written.readAll());
     QVERIFY2(text.contains(QStringLiteral("info passed on")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Unable to set geometry of a critical")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Unable to set geometry of a critical")),
+             qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("debug below the level")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("of a warning")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("warning below the level")), qPrintable(text));

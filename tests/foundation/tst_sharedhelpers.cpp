@@ -225,7 +225,7 @@ void TestSharedHelpers::adapterListFormat()
 
 void TestSharedHelpers::adapterTexts()
 {
-    const QList<LocalAdapter> adapters{
+    const QList<LocalAdapter> adapters {
         {QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"),
          QStringLiteral("192.168.1.1")},
         {QStringLiteral("eth1"), QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0"),
@@ -234,8 +234,8 @@ void TestSharedHelpers::adapterTexts()
          QStringLiteral("0.0.0.0")},
     };
     QCOMPARE(adapterAddressTexts(adapters, QStringLiteral(" / ")),
-             (QStringList{QStringLiteral("192.168.1.20 / 255.255.255.0 / 192.168.1.1"),
-                          QStringLiteral("10.0.0.7 / 255.0.0.0 / 0.0.0.0")}));
+             (QStringList {QStringLiteral("192.168.1.20 / 255.255.255.0 / 192.168.1.1"),
+                           QStringLiteral("10.0.0.7 / 255.0.0.0 / 0.0.0.0")}));
     QCOMPARE(adapterAddressTexts({}, QStringLiteral(" / ")), QStringList());
 }
 

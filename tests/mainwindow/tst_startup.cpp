@@ -130,16 +130,15 @@ void TestStartup::runAndQuitKeepsLoggingToTheEnd()
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.first().contains(QStringLiteral("\tINFO\tlogFileName = \"")),
              qPrintable(lines.first()));
-    QCOMPARE(lines.filter(QStringLiteral("\tDEBUG\tMainWindow being deleted on thread")).size(),
-             1);
+    QCOMPARE(lines.filter(QStringLiteral("\tDEBUG\tMainWindow being deleted on thread")).size(), 1);
 }
 
 // The application object takes its own options out of the argument list
 // before the parser sees it; otherwise they would be unknown options.
 void TestStartup::applicationArgumentsNeverReachTheParser()
 {
-    const Run run = runProgram({QStringLiteral("-style"), QStringLiteral("fusion"),
-                                QStringLiteral("--version")});
+    const Run run = runProgram(
+        {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
 }
@@ -215,13 +214,13 @@ void TestStartup::commandLineGeometry()
     QFETCH(QByteArray, option);
     QFETCH(bool, applied);
     QByteArray program("vapomon");
-    std::vector<char *> plain{program.data()};
+    std::vector<char *> plain {program.data()};
     int plainCount = 1;
     auto *reference = new MainWindow(plainCount, plain.data());
     const QRect defaultGeometry = reference->geometry();
     delete reference;
 
-    std::vector<char *> argv{program.data(), option.data()};
+    std::vector<char *> argv {program.data(), option.data()};
     int argc = int(argv.size());
     auto *window = new MainWindow(argc, argv.data());
     QCOMPARE(window->geometry(), applied ? QRect(30, 40, 500, 350) : defaultGeometry);
