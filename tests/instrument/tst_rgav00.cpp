@@ -3,6 +3,7 @@
 
 #include "ScriptedPeer.h"
 
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -109,6 +110,9 @@ private Q_SLOTS:
     void scanAbortedByStop();
     void discardReportsScanMode();
     void statusByteQueriesErrorsFirst();
+    void statusByteRange_data();
+    void statusByteRange();
+    void scanRequestsThatSendNothing();
     void factoryTune();
     void fullStatus_data();
     void fullStatus();
@@ -154,6 +158,22 @@ void TestRgaV00::construction()
     QTest::ignoreMessage(QtCriticalMsg, "Unrecognized ioDevice type QObject(0x0)");
     RgaV00 detached(QStringLiteral("MSQ100"), &none, mode);
     QCOMPARE(detached.portType(), int(Device::OtherPort));
+
+    // A serial link gets the input/output unlock timer instead of the heartbeat.
+    QSerialPort serial;
+    QIODevice *serialPort = &serial;
+    RgaV00 onSerial(QStringLiteral("MSQ100"), &serialPort, mode);
+    QCOMPARE(onSerial.portType(), int(Device::SerialPortType));
+    QList<int> intervals;
+    for (const QTimer *timer : onSerial.findChildren<QTimer *>())
+        intervals << timer->interval();
+    QVERIFY(intervals.contains(100));
+    QVERIFY(!intervals.contains(20000));
+    intervals.clear();
+    for (const QTimer *timer : link.driver->findChildren<QTimer *>())
+        intervals << timer->interval();
+    QVERIFY(intervals.contains(20000));
+    QVERIFY(!intervals.contains(100));
 }
 
 void TestRgaV00::settingsWithReadBack()
@@ -386,6 +406,68 @@ void TestRgaV00::statusByteQueriesErrorsFirst()
     QCOMPARE(link.driver->params()->value("ec"), QByteArray("0"));
 }
 
+void TestRgaV00::statusByteRange_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("zero") << QByteArray("0") << true;
+    QTest::newRow("all error bits") << QByteArray("123") << true;
+    QTest::newRow("above the error bits") << QByteArray("124") << false;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("not a number") << QByteArray("1a") << false;
+}
+
+void TestRgaV00::statusByteRange()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(bool, accepted);
+    Link link;
+    link.driver->queryStatus();
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\r"));
+    if (!accepted) {
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            QByteArray("Received invalid value \"" + status + "\" for \"er\"").constData());
+    }
+    link.peer.send(textAnswer(status));
+    if (accepted) {
+        QTRY_COMPARE(link.driver->params()->value("er"), status);
+        QTest::qWait(50);
+        QVERIFY(!link.peer.received.contains("in0"));
+        return;
+    }
+    // Refused: the instrument's buffer is reset and the query asked again.
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rin0\r"));
+    QVERIFY(link.driver->params()->value("er").isEmpty());
+    link.peer.send(textAnswer("0"));
+    QTRY_COMPARE(link.peer.received, QByteArray("er?\rin0\rer?\r"));
+}
+
+void TestRgaV00::scanRequestsThatSendNothing()
+{
+    Link link;
+    link.driver->startAnalogScan();
+    link.driver->startHistogramScan();
+    link.mode = 3;
+    link.driver->startAnalogScan();
+    link.mode = 2;
+    link.driver->startHistogramScan();
+
+    // This series has no trigger input.
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.driver->startTriggeredAnalogScan(1, 1000);
+    link.driver->startTriggeredHistogramScan(1, 1000);
+    QCOMPARE(errors.size(), 2);
+    for (const QList<QVariant> &error : std::as_const(errors)) {
+        QCOMPARE(error.at(0).toInt(), 210);
+        QCOMPARE(error.at(1).toString(), QStringLiteral("This RGA does not support trigger-scan"));
+    }
+    QTest::qWait(60);
+    QCOMPARE(link.peer.received, QByteArray());
+    QVERIFY(link.driver->pendingCommands().isEmpty());
+}
+
 void TestRgaV00::factoryTune()
 {
     Link link;
@@ -523,6 +605,17 @@ void TestRgaV00::noRetryWhenIdleOrInitializing()
     link.driver->initialize(2);
     QTRY_VERIFY(link.peer.received.endsWith("in2\r"));
     QVERIFY(link.peer.received.startsWith(before));
+
+    // The pump drops an "in0" that is already queued as well: a reset after an
+    // invalid reply then repeats only the query.
+    link.peer.send(textAnswer("0"));
+    QTRY_VERIFY(link.driver->awaitedReplies().isEmpty());
+    link.driver->queryId();
+    QTRY_VERIFY(link.peer.received.endsWith("in2\rid?\r"));
+    QTest::ignoreMessage(QtCriticalMsg, "Received invalid value \"garbage\" for \"id\"");
+    QTest::ignoreMessage(QtDebugMsg, "Reached 3 \"in0\" retries.");
+    link.peer.send(textAnswer("garbage"));
+    QTRY_VERIFY(link.peer.received.endsWith("in2\rid?\rid?\r"));
 }
 
 void TestRgaV00::scanTimeoutDiscardsAndRetries()
@@ -652,12 +745,22 @@ void TestRgaV00::totalPressure()
     QSignalSpy pressure(link.driver.get(), &RgaDevice::totalPressureIonCurrentAvailable);
     link.driver->requestTotalPressure();
     QTRY_COMPARE(link.peer.received, QByteArray("tp1\rtp?\r"));
-    // The reading, then a text reply in the same chunk.
-    link.driver->queryStatus();
     link.peer.send(QByteArray::fromHex("20a10700"));
     QTRY_COMPARE(pressure.size(), 1);
     QCOMPARE(pressure.at(0).at(0).toDouble(), 500000.0);
     QCOMPARE(link.driver->params()->totalPressure(), 500000.0);
+
+    // A reading and a text reply in one chunk: exactly four bytes are the
+    // reading, the rest answers the next awaited query.
+    QTRY_VERIFY(link.driver->awaitedReplies().isEmpty());
+    link.driver->sendCommand("tp?");
+    link.driver->sendCommand("er?");
+    QTRY_VERIFY(link.peer.received.endsWith("tp1\rtp?\rtp?\rer?\r"));
+    link.peer.send(QByteArray::fromHex("10270000") + textAnswer("0"));
+    QTRY_COMPARE(pressure.size(), 2);
+    QCOMPARE(pressure.at(1).at(0).toDouble(), 10000.0);
+    QTRY_COMPARE(link.driver->params()->value("er"), QByteArray("0"));
+    QVERIFY(link.driver->awaitedReplies().isEmpty());
 
     Link cis(QStringLiteral("CSQ100"));
     cis.identify(cisId);

@@ -184,6 +184,11 @@ void TestRgaZ20::grammar_data()
     QTest::newRow("cis parameter key")
         << QByteArray("cis:param? 4") << QByteArray("CIS:PARAMeter? 4\r")
         << QByteArrayList {"CIS:PARAMeter:4"} << QString() << 0;
+    QTest::newRow("single mass") << QByteArray("scan:single? 28") << QByteArray("SCAN:SINGLE? 28\r")
+                                 << QByteArrayList {"SCAN:SINGLE"} << QString() << 0;
+    QTest::newRow("single mass without a mass")
+        << QByteArray("SCAN:SINGLE?") << QByteArray() << none
+        << QStringLiteral("Invalid query parameters:") << 0;
     QTest::newRow("argument of a plain query dropped")
         << QByteArray("ID? 5") << QByteArray("ID?\r") << QByteArrayList {"ID"} << QString() << 0;
     QTest::newRow("two query arguments") << QByteArray("SCAN:RATE? 2 5") << QByteArray() << none
