@@ -782,7 +782,18 @@ void TestRgaV00::queueEmptyError()
     link.peer.send(textAnswer("stray"));
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), 114);
+    QCOMPARE(errors.at(0).at(1).toString(), QString());
     QCOMPARE(processed.size(), 0);
+    // The release follows 3 s later, and the stray bytes are gone.
+    bool releasePending = false;
+    for (const QTimer *timer : link.driver->findChildren<QTimer *>())
+        releasePending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
+    QVERIFY(releasePending);
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    link.peer.send(realAnswer(1.0));
+    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
+    QCOMPARE(errors.size(), 1);
 }
 
 void TestRgaV00::parameterOperations()

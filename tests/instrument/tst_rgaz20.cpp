@@ -767,10 +767,22 @@ void TestRgaZ20::unexpectedBytes()
 {
     Z20Link link(standardId, false);
     QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
     link.peer.send("stray\n\r");
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.first().at(0).toInt(), 114);
     QCOMPARE(errors.first().at(1).toString(), QString());
+    QCOMPARE(processed.count(), 0);
+    // The release follows 3 s later, and the stray bytes are gone.
+    bool releasePending = false;
+    for (const QTimer *timer : link.driver->findChildren<QTimer *>())
+        releasePending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
+    QVERIFY(releasePending);
+    link.driver->queueCommand("SCAN:RATE?");
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:RATE?\r"));
+    link.peer.send("5\n\r");
+    QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
+    QCOMPARE(errors.count(), 1);
 }
 
 void TestRgaZ20::softwareTrigger_data()
