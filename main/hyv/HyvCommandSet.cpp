@@ -6,6 +6,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace CommandRows;
 using namespace HyvCmd;
 
@@ -151,6 +154,21 @@ bool isIntegerWithin(const QByteArray &text, double minimum, double maximum)
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok, 10);
     return ok && value >= minimum && value <= maximum;
+}
+
+// A "?" asks only after a bare mnemonic (at most four letters or digits);
+// inside a set's value, such as a login name or password, it is part of the
+// value and must neither turn the set into a query nor put the value into a
+// refusal log.
+bool marksQuery(const QByteArray &text, qsizetype mark)
+{
+    if (mark <= 0)
+        return false;
+    const QByteArray head = text.left(mark).trimmed();
+    if (head.isEmpty() || head.size() > 4)
+        return false;
+    return std::all_of(head.cbegin(), head.cend(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 bool isRealWithin(const QByteArray &text, double minimum, double maximum)
@@ -302,7 +320,7 @@ HyvCommandSet::Command HyvCommandSet::splitCommand(const QByteArray &line)
     // Only the mnemonic is upper-cased: names and passwords keep their case.
     const QByteArray text = line.trimmed();
     const qsizetype mark = text.indexOf('?');
-    if (mark > 0) {
+    if (marksQuery(text, mark)) {
         command.isQuery = true;
         command.mnemonic = text.left(mark).trimmed().toUpper();
         command.arguments = text.mid(text.lastIndexOf('?') + 1).trimmed();

@@ -40,10 +40,10 @@ public:
         QByteArray arguments;
         bool isQuery = false;
     };
-    // Trims the line and upper-cases its mnemonic. "?" after the first
-    // character makes a query, else the first four characters of a line
-    // starting with "Z" are the mnemonic and the rest its value ("ZCBP1"
-    // equals "ZCBP 1").
+    // Trims the line and upper-cases its mnemonic. "?" after a bare mnemonic
+    // makes a query, else the first four characters of a line starting with
+    // "Z" are the mnemonic and the rest its value ("ZCBP1" equals "ZCBP 1",
+    // "ZPNM ab?c" sets the name "ab?c").
     static Command splitCommand(const QByteArray &line);
 
     enum Verdict {

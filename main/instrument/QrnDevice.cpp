@@ -7,6 +7,9 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace QrnCmd;
 
 namespace {
@@ -17,6 +20,19 @@ const QByteArray maskedValue = "***";
 QByteArray shownLine(const QByteArray &mnemonic, const QByteArray &text)
 {
     return mnemonic == zppw ? maskedCommandLine(mnemonic, text) : text;
+}
+
+// A "?" asks only after a bare mnemonic (at most four letters or digits);
+// in a name or password being set it is part of the value.
+bool marksQuery(const QByteArray &text, qsizetype mark)
+{
+    if (mark <= 0)
+        return false;
+    const QByteArray head = text.left(mark).trimmed();
+    if (head.isEmpty() || head.size() > 4)
+        return false;
+    return std::all_of(head.cbegin(), head.cend(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -43,7 +59,7 @@ void QrnDevice::splitCommand(const QByteArray &line, QByteArray &mnemonic, QByte
     mnemonic.clear();
     arguments.clear();
     const qsizetype question = text.indexOf('?');
-    isQuery = question > 0;
+    isQuery = marksQuery(text, question);
     if (isQuery) {
         mnemonic = text.left(question).trimmed();
         return;

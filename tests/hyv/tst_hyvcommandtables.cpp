@@ -20,6 +20,8 @@ private Q_SLOTS:
     void commandChecks_data();
     void commandChecks();
     void splitKeepsArgumentCase();
+    void splitLines_data();
+    void splitLines();
     void replyChecks_data();
     void replyChecks();
     void queryKeys_data();
@@ -282,6 +284,43 @@ void TestHyvCommandTables::splitKeepsArgumentCase()
     QTest::ignoreMessage(QtCriticalMsg, "Invalid command \"?ZMOD\"");
     command = HyvCommandSet::splitCommand("?ZMOD");
     QVERIFY(command.mnemonic.isEmpty() && command.arguments.isEmpty());
+}
+
+void TestHyvCommandTables::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("mnemonic");
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<bool>("isQuery");
+
+    QTest::newRow("set without blank")
+        << QByteArray("ZCBP1") << QByteArray("ZCBP") << QByteArray("1") << false;
+    QTest::newRow("set without argument")
+        << QByteArray(" ZMST ") << QByteArray("ZMST") << QByteArray() << false;
+    QTest::newRow("query") << QByteArray("zmod?") << QByteArray("ZMOD") << QByteArray() << true;
+    QTest::newRow("indexed query without blank")
+        << QByteArray("zptb?1") << QByteArray("ZPTB") << QByteArray("1") << true;
+    QTest::newRow("built-in RGA query")
+        << QByteArray("ID?") << QByteArray("ID") << QByteArray() << true;
+    QTest::newRow("question mark in a name")
+        << QByteArray("ZPNM ab?c") << QByteArray("ZPNM") << QByteArray("ab?c") << false;
+    QTest::newRow("question marks in a password")
+        << QByteArray("zppw Pass?word?") << QByteArray("ZPPW") << QByteArray("Pass?word?") << false;
+    QTest::newRow("password without blank")
+        << QByteArray("ZPPWab?") << QByteArray("ZPPW") << QByteArray("ab?") << false;
+}
+
+void TestHyvCommandTables::splitLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, mnemonic);
+    QFETCH(QByteArray, arguments);
+    QFETCH(bool, isQuery);
+
+    const HyvCommandSet::Command command = HyvCommandSet::splitCommand(line);
+    QCOMPARE(command.mnemonic, mnemonic);
+    QCOMPARE(command.arguments, arguments);
+    QCOMPARE(command.isQuery, isQuery);
 }
 
 void TestHyvCommandTables::replyChecks_data()

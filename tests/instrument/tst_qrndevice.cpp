@@ -148,6 +148,7 @@ private Q_SLOTS:
     void nameSettingsReadBack_data();
     void nameSettingsReadBack();
     void passwordNeverInTheClear();
+    void passwordWithQuestionMark();
     void refusedLines_data();
     void refusedLines();
     void rgaIdentificationKeepsItsCase();
@@ -194,6 +195,8 @@ void TestQrnDevice::nameSettingsReadBack_data()
     QTest::newRow("Latin-1 name") << 0 << QStringLiteral("Kammer \u00dc")
                                   << QByteArray("ZPDN @Kammer \xdc\rZPDN?\r");
     QTest::newRow("username") << 1 << "operator" << QByteArray("ZPNM @operator\rZPNM?\r");
+    // A question mark in the value does not make the set a query.
+    QTest::newRow("name with question mark") << 0 << "Lab?2" << QByteArray("ZPDN @Lab?2\rZPDN?\r");
 }
 
 void TestQrnDevice::nameSettingsReadBack()
@@ -245,6 +248,22 @@ void TestQrnDevice::passwordNeverInTheClear()
     QCOMPARE(link.driver->params()->password(), QStringLiteral("s3cret"));
     QVERIFY2(!LogCapture::all().contains("s3cret"), qPrintable(LogCapture::all()));
     QVERIFY(LogCapture::all().contains("Sent \"ZPPW ***\""));
+}
+
+void TestQrnDevice::passwordWithQuestionMark()
+{
+    AdapterLink link;
+    link.peer.answers.insert("ZPPW?", "pa?ss");
+    QSignalSpy errors(link.driver.get(), &QrnDevice::error);
+    QSignalSpy passwords(link.driver.get(), &QrnDevice::passwordAvailable);
+    LogCapture log;
+
+    link.driver->setPassword(QStringLiteral("pa?ss"));
+    QTRY_COMPARE_WITH_TIMEOUT(passwords.size(), 1, 5000);
+    QCOMPARE(link.peer.received, QByteArray("ZPPW @pa?ss\rZPPW?\r"));
+    QCOMPARE(passwords.at(0).at(0).toString(), QStringLiteral("pa?ss"));
+    QVERIFY(errors.isEmpty());
+    QVERIFY2(!LogCapture::all().contains("pa?ss"), qPrintable(LogCapture::all()));
 }
 
 void TestQrnDevice::refusedLines_data()
