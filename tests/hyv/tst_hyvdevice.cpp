@@ -96,6 +96,10 @@ private Q_SLOTS:
     void unexpectedBytesAreDiscarded_data();
     void unexpectedBytesAreDiscarded();
     void passwordNeverShown();
+    void questionMarkInSetValue_data();
+    void questionMarkInSetValue();
+    void refusedLines_data();
+    void refusedLines();
     void queryTimeout_data();
     void queryTimeout();
     void notLoggedInWritesNothing();
@@ -343,6 +347,100 @@ void TestHyvDevice::passwordNeverShown()
     QVERIFY2(!allMessages().contains("Secret1"), qPrintable(allMessages()));
     for (const auto &line : sent)
         QVERIFY(!line.first().toByteArray().contains("Secret1"));
+}
+
+void TestHyvDevice::questionMarkInSetValue_data()
+{
+    QTest::addColumn<QByteArray>("mnemonic");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("login name") << QByteArray("ZPNM") << QByteArray("op?1")
+                                << QByteArray("ZPNM op?1");
+    QTest::newRow("password") << QByteArray("ZPPW") << QByteArray("Pa?ss")
+                              << QByteArray("ZPPW *****");
+}
+
+void TestHyvDevice::questionMarkInSetValue()
+{
+    QFETCH(QByteArray, mnemonic);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, shown);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.peer.setResponder([&](const QByteArray &line) {
+        return line == mnemonic + '?' ? value : analyzerAnswer(line);
+    });
+    QSignalSpy sent(rig.hyv.get(), &HyvDevice::sent);
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    s_messages.clear();
+    rig.hyv->sendStringSetCmd(mnemonic, value);
+    QTRY_COMPARE(rig.hyv->params()->value(mnemonic), value);
+    QCOMPARE(rig.peer.lines, (QByteArrayList {mnemonic + ' ' + value, "ZERR?", mnemonic + '?'}));
+    QCOMPARE(sent.first().first().toByteArray(), shown);
+    // The set's error code is the only error reported.
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toInt(), 9);
+    if (mnemonic == "ZPPW")
+        QVERIFY2(!allMessages().contains(value), qPrintable(allMessages()));
+}
+
+void TestHyvDevice::refusedLines_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("critical");
+
+    QTest::newRow("unknown mnemonic")
+        << 10 << QByteArray(" ZXYZ 1 ") << QStringLiteral("Command \"ZXYZ 1\" is not supported.");
+    QTest::newRow("not a Z line") << 10 << QByteArray("XYZ1")
+                                  << QStringLiteral("Command \"XYZ1\" is not supported.");
+    QTest::newRow("valve the HT model lacks")
+        << 60 << QByteArray("ZCSV 1") << QStringLiteral("Command \"ZCSV 1\" is not supported.");
+    QTest::newRow("query of a set-only command")
+        << 10 << QByteArray("ZMST?") << QStringLiteral("Invalid query command: \"ZMST?\"");
+    QTest::newRow("indexed query without index")
+        << 10 << QByteArray("ZPTH?") << QStringLiteral("Invalid query parameters: \"ZPTH?\"");
+    QTest::newRow("plain query with argument")
+        << 10 << QByteArray("ZMOD? 3") << QStringLiteral("Invalid query parameters: \"ZMOD? 3\"");
+    QTest::newRow("set of a query-only command")
+        << 10 << QByteArray("ZMOD 3") << QStringLiteral("Invalid set command \"ZMOD\" \"3\"");
+    QTest::newRow("value out of range")
+        << 10 << QByteArray("ZCBP 8") << QStringLiteral("Invalid parameters for \"ZCBP\" \"8\"");
+    QTest::newRow("leak test on") << 60 << QByteArray("ZMLT 1")
+                                  << QStringLiteral("Invalid parameters for \"ZMLT\" \"1\"");
+    QTest::newRow("mode command with argument")
+        << 10 << QByteArray("ZMST 1") << QStringLiteral("Invalid parameters for \"ZMST\" \"1\"");
+    QTest::newRow("indexed set without index")
+        << 10 << QByteArray("ZPTH 80") << QStringLiteral("Invalid parameters for \"ZPTH\" \"80\"");
+    QTest::newRow("empty name") << 10 << QByteArray("ZPNM")
+                                << QStringLiteral("Invalid parameters for \"ZPNM\" \"\"");
+}
+
+void TestHyvDevice::refusedLines()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, critical);
+
+    Rig rig;
+    QVERIFY(rig.open(family, 0.1));
+    rig.peer.setResponder(analyzerAnswer);
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    QSignalSpy sent(rig.hyv.get(), &HyvDevice::sent);
+    s_messages.clear();
+    rig.hyv->queueCommand(line);
+    QVERIFY2(s_messages.contains(critical), qPrintable(allMessages()));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 110);
+    QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(line.trimmed()));
+    QVERIFY(sent.isEmpty());
+    // Nothing went out and nothing is awaited: the next query leaves at once.
+    rig.hyv->reqSystemMode();
+    QTRY_COMPARE(rig.peer.lines, QByteArrayList {"ZMOD?"});
+    QTest::qWait(150);
+    QCOMPARE(rig.peer.lines.first(), QByteArray("ZMOD?"));
 }
 
 void TestHyvDevice::queryTimeout_data()
