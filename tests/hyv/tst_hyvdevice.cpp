@@ -113,6 +113,10 @@ private Q_SLOTS:
     void replyFollowUps();
     void modeChangeToOff();
     void autoStartPollsWithinItsBound();
+    void sequencePolls_data();
+    void sequencePolls();
+    void setDuringFullStatusIsOnlyReadBack();
+    void componentSetThenQueryLeaveTogether();
     void emergencyShutdownPollIsBounded();
     void componentSettersReadStatesBack();
     void setPointLimits_data();
@@ -725,6 +729,104 @@ void TestHyvDevice::autoStartPollsWithinItsBound()
     QCOMPARE(rig.peer.count("ZCBP?"), polls);
     QCOMPARE(rig.hyv->m_seqCount, 241);
     QCOMPARE(rig.peer.overlappingQueries, 0);
+}
+
+using Poll = void (HyvDevice::*)();
+Q_DECLARE_METATYPE(Poll)
+
+void TestHyvDevice::sequencePolls_data()
+{
+    QTest::addColumn<Poll>("poll");
+    // The stored system mode; 0 for none yet.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("countAfter");
+    QTest::addColumn<int>("modeQueries");
+
+    const Poll start = &HyvDevice::reqAutoStartStates;
+    const Poll stop = &HyvDevice::reqAutoStopStates;
+    const Poll sleep = &HyvDevice::reqAutoSleepStates;
+    const Poll bakeOn = &HyvDevice::reqSysBakeOnStates;
+    const Poll bakeOff = &HyvDevice::reqSysBakeOffStates;
+    QTest::newRow("start, no mode yet") << start << 0 << 0 << 0 << 0;
+    QTest::newRow("start, at its bound") << start << 3 << 240 << 241 << 1;
+    QTest::newRow("stop, stopping") << stop << 4 << 0 << 1 << 0;
+    QTest::newRow("stop, off") << stop << 1 << 0 << 0 << 0;
+    QTest::newRow("stop, at its bound") << stop << 4 << 150 << 151 << 1;
+    QTest::newRow("sleep, last repetition") << sleep << 7 << 149 << 150 << 0;
+    QTest::newRow("sleep, at its bound") << sleep << 7 << 150 << 151 << 1;
+    QTest::newRow("sleep, idle") << sleep << 8 << 0 << 0 << 0;
+    QTest::newRow("bake on, turning on") << bakeOn << 11 << 89 << 90 << 0;
+    QTest::newRow("bake on, baking") << bakeOn << 12 << 0 << 0 << 0;
+    QTest::newRow("bake on, at its bound") << bakeOn << 11 << 90 << 91 << 1;
+    QTest::newRow("bake off, baking") << bakeOff << 12 << 0 << 1 << 1;
+    QTest::newRow("bake off, ready") << bakeOff << 6 << 0 << 0 << 1;
+    QTest::newRow("bake off, at its bound") << bakeOff << 12 << 90 << 91 << 2;
+}
+
+void TestHyvDevice::sequencePolls()
+{
+    QFETCH(Poll, poll);
+    QFETCH(int, mode);
+    QFETCH(int, count);
+    QFETCH(int, countAfter);
+    QFETCH(int, modeQueries);
+
+    Rig rig;
+    QVERIFY(rig.open(10));
+    if (mode != 0)
+        rig.hyv->params()->setValue("ZMOD", QByteArray::number(mode));
+    rig.peer.setResponder([mode](const QByteArray &line) {
+        return line == "ZMOD?" ? QByteArray::number(mode) : analyzerAnswer(line);
+    });
+    rig.hyv->m_seqCount = count;
+    (rig.hyv.get()->*poll)();
+    // A repetition counts; at the bound the mode is asked once more and the
+    // poll ends. The next call would follow 2000 ms later.
+    QCOMPARE(rig.hyv->m_seqCount, countAfter);
+    QTRY_VERIFY(rig.peer.lines.contains("ZBCT?"));
+    QTRY_COMPARE(rig.hyv->pendingCommandCount(), 0);
+    QTest::qWait(100);
+    for (const char *key :
+         {"ZCBP?", "ZCRP?", "ZCTP?", "ZCBV?", "ZCSV?", "ZCVV?", "ZCIG?", "ZCRG?", "ZCHT?", "ZBST?"})
+        QVERIFY2(rig.peer.lines.contains(key), key);
+    QCOMPARE(rig.peer.count("ZMOD?"), modeQueries);
+    if (modeQueries > 0)
+        QVERIFY(rig.peer.lines.indexOf("ZMOD?") > rig.peer.lines.indexOf("ZBST?"));
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+}
+
+void TestHyvDevice::setDuringFullStatusIsOnlyReadBack()
+{
+    Rig rig;
+    QVERIFY(rig.open(40));
+    rig.peer.setResponder(analyzerAnswer);
+    QSignalSpy ready(rig.hyv.get(), &HyvDevice::fullStatusReady);
+    // A dialog's set that leaves once the sweep has begun: read back (besides
+    // the sweep's own query of it), but no error-code query.
+    rig.hyv->reqSystemMode();
+    rig.hyv->setAutoVentValve(1);
+    rig.hyv->reqFullStatus();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 5000);
+    QCOMPARE(rig.peer.lines.at(1), QByteArray("ZPAV 1"));
+    QTRY_COMPARE(rig.peer.count("ZPAV?"), 2);
+    QTest::qWait(100);
+    QCOMPARE(rig.peer.count("ZPAV 1"), 1);
+    QVERIFY(!rig.peer.lines.contains("ZERR?"));
+    QCOMPARE(rig.peer.overlappingQueries, 0);
+}
+
+void TestHyvDevice::componentSetThenQueryLeaveTogether()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    // Nothing answers, so anything that waited for a reply would stay back.
+    rig.peer.setResponder([](const QByteArray &) { return QByteArray(); });
+    rig.hyv->queueCommand("ZCRP 1");
+    rig.hyv->reqTpState();
+    QTRY_COMPARE(rig.peer.lines, (QByteArrayList {"ZCRP 1", "ZCTP?"}));
+    QVERIFY(rig.peer.timeOf("ZCTP?") - rig.peer.timeOf("ZCRP 1") < 500);
+    QCOMPARE(rig.hyv->pendingCommandCount(), 0);
 }
 
 void TestHyvDevice::emergencyShutdownPollIsBounded()
