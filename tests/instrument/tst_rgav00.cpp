@@ -116,6 +116,8 @@ private Q_SLOTS:
     void factoryTune();
     void fullStatus_data();
     void fullStatus();
+    void fullStatusEndsWithItsLastReply_data();
+    void fullStatusEndsWithItsLastReply();
     void retryAfterInvalidReplies();
     void retryAfterTimeout();
     void noRetryWhenIdleOrInitializing();
@@ -532,6 +534,43 @@ void TestRgaV00::fullStatus()
         QCOMPARE(params->ionEnergy(), 12);
         QCOMPARE(params->ppSensitivity(), 0.1);
     }
+}
+
+void TestRgaV00::fullStatusEndsWithItsLastReply_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("ready");
+
+    QTest::newRow("value unchanged") << QByteArray("1") << 1;
+    QTest::newRow("invalid value") << QByteArray("x") << 0;
+}
+
+void TestRgaV00::fullStatusEndsWithItsLastReply()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, ready);
+    Link link;
+    link.driver->params()->setValue("ce", "1");
+    QSignalSpy readySpy(link.driver.get(), &RgaDevice::fullStatusReady);
+    int address = 0;
+    link.peer.setResponder([&](const QByteArray &line) -> QByteArray {
+        if (line == "in0")
+            return textAnswer("0");
+        if (line == "ce?")
+            return textAnswer(answer);
+        return simulatorAnswer(line, standardId, address);
+    });
+    // An invalid answer is asked again three times.
+    const int attempts = ready ? 1 : 4;
+    const QByteArray refusal = "Received invalid value \"" + answer + "\" for \"ce\"";
+    for (int i = 0; !ready && i < attempts; ++i)
+        QTest::ignoreMessage(QtCriticalMsg, refusal.constData());
+    link.driver->requestFullStatus();
+    QTRY_COMPARE_WITH_TIMEOUT(int(link.peer.received.count("ce?\r")), attempts, 10000);
+    QTRY_VERIFY(link.driver->awaitedReplies().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(int(link.peer.received.count("ce?\r")), attempts);
+    QCOMPARE(readySpy.size(), ready);
 }
 
 void TestRgaV00::retryAfterInvalidReplies()
