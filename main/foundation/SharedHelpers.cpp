@@ -4,6 +4,7 @@
 #include "LocalAdapters.h"
 #include "instrument/InstrumentIdentity.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -12,7 +13,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QLocale>
+#include <QThread>
 #include <QTime>
+#include <QTimer>
 
 #include <cmath>
 #include <random>
@@ -101,13 +104,22 @@ void delay(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
+    if (!QAbstractEventDispatcher::instance()) {
+        QThread::msleep(ulong(milliseconds));
+        return;
+    }
     const int slice = milliseconds > 100 ? 100 : (milliseconds <= 10 ? milliseconds : 10);
     // A monotonic clock: the wait is as long across midnight as at any other time.
     QElapsedTimer elapsed;
     elapsed.start();
+    // Sleep until the next event or the end of the slice instead of spinning.
+    QTimer wakeUp;
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
     qint64 remaining = milliseconds;
     while (remaining > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(slice, remaining)));
+        wakeUp.start(int(qMin<qint64>(slice, remaining)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         remaining = milliseconds - elapsed.elapsed();
     }
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
+
 class TestSharedHelpers : public QObject
 {
     Q_OBJECT
@@ -193,9 +195,17 @@ void TestSharedHelpers::delayLastsItsTimeAndServesEvents()
     delay(50);
     QVERIFY(clock.elapsed() >= 50);
     QVERIFY2(ticks >= 3, "events are served while waiting");
+    timer.stop();
+
+    // A long wait with nothing to do sleeps rather than spins, and ends on time.
+    const std::clock_t cpuBefore = std::clock();
     clock.restart();
     delay(250);
-    QVERIFY(clock.elapsed() >= 250);
+    const qint64 waited = clock.elapsed();
+    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    QVERIFY(waited >= 250);
+    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(cpuMs < 100, qPrintable(QStringLiteral("CPU time %1 ms").arg(cpuMs)));
 }
 
 void TestSharedHelpers::defaultGatewayFromRouteTable()
