@@ -126,6 +126,7 @@ private Q_SLOTS:
     void fullStatus();
     void bulkMeasurement_data();
     void bulkMeasurement();
+    void secondBulkMeasurementWhileOneRuns();
     void scriptLinesAndEmbeddedRga();
 };
 
@@ -1007,6 +1008,27 @@ void TestHyvDevice::bulkMeasurement()
     QCOMPARE(rig.peer.overlappingQueries, 0);
     QVERIFY(!rig.hyv->isBulkMeasPending());
     QCOMPARE(rig.hyv->params()->valueAsInt("ZQTT", 0), -4);
+}
+
+void TestHyvDevice::secondBulkMeasurementWhileOneRuns()
+{
+    Rig rig;
+    QVERIFY(rig.open(40));
+    rig.peer.setResponder(analyzerAnswer);
+    QSignalSpy released(rig.hyv.get(), &Device::releaseBulkRW);
+    QSignalSpy measured(rig.hyv.get(), &HyvDevice::bulkMeasAvail);
+    const QByteArrayList batch = {"ZQAD? 0", "ZQAD? 3", "ZQTT?", "ZQHZ?", "ZQCU?"};
+    rig.hyv->reqBulkMeas();
+    rig.hyv->reqBulkMeas();
+    // The whole batch again behind the first; the first reply to the last key
+    // ends the measurement.
+    QTRY_COMPARE(rig.peer.lines.size(), 10);
+    QTest::qWait(100);
+    QCOMPARE(rig.peer.lines, batch + batch);
+    QCOMPARE(measured.size(), 1);
+    QCOMPARE(released.size(), 1);
+    QVERIFY(!rig.hyv->isBulkMeasPending());
+    QCOMPARE(rig.peer.overlappingQueries, 0);
 }
 
 void TestHyvDevice::scriptLinesAndEmbeddedRga()
