@@ -363,7 +363,12 @@ void HyvDevice::processReply()
     }
     if (m_rxBuffer.isEmpty())
         return;
-    qDebug() << "Unexpected reply:" << m_rxBuffer << "Hex =" << m_rxBuffer.toHex(':');
+    if (m_passwordQueryLost) {
+        m_passwordQueryLost = false;
+        qDebug() << "Unexpected reply:" << maskedValue(m_rxBuffer);
+    } else {
+        qDebug() << "Unexpected reply:" << m_rxBuffer << "Hex =" << m_rxBuffer.toHex(':');
+    }
     if (m_rxBuffer == QByteArray(2, '\0'))
         qDebug() << "Clear replyBuffer of" << m_rxBuffer.toHex(':');
     m_rxBuffer.clear();
@@ -569,6 +574,7 @@ void HyvDevice::onQueryTimeout()
     const QByteArray key = !m_awaitedKey.isEmpty()
         ? m_awaitedKey
         : (m_sentQueries.isEmpty() ? QByteArray() : m_sentQueries.first());
+    m_passwordQueryLost = waitsFor(zppw);
     m_awaitedKey.clear();
     m_awaitedLine.clear();
     m_sentQueries.clear();
@@ -597,6 +603,7 @@ void HyvDevice::reset()
     m_bulkMeasMarker.clear();
     m_fullStatusMarker.clear();
     m_bulkFlag = false;
+    m_passwordQueryLost = false;
     m_pumpTimer->stop();
     for (QTimer *timer : std::as_const(m_followUps))
         timer->stop();

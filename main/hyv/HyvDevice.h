@@ -249,6 +249,9 @@ protected:
     int m_emergencyPolls = 0;
     bool m_emergencyPollRunning = false;
     bool m_bulkFlag = false;
+    // A password query was dropped unanswered: its late answer is logged
+    // masked.
+    bool m_passwordQueryLost = false;
     QByteArray m_retryKey;
     int m_retryCount = 0;
     double m_timeScale = 1.0;

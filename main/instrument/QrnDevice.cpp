@@ -251,7 +251,8 @@ void QrnDevice::processReply()
         m_queryTimer->stop();
     if (!m_rxBuffer.isEmpty()) {
         // Bytes nobody asked for would be read as the next reply.
-        qDebug() << "Unexpected reply:" << m_rxBuffer;
+        qDebug() << "Unexpected reply:" << (m_passwordQueryLost ? maskedValue : m_rxBuffer);
+        m_passwordQueryLost = false;
         m_rxBuffer.clear();
     }
 }
@@ -259,6 +260,7 @@ void QrnDevice::processReply()
 void QrnDevice::reset()
 {
     m_linkState = 0;
+    m_passwordQueryLost = false;
     m_rxBuffer.clear();
     m_awaitedKey.clear();
     m_sendQueue.clear();
@@ -268,6 +270,7 @@ void QrnDevice::reset()
 
 void QrnDevice::onQueryTimeout()
 {
+    m_passwordQueryLost = m_awaitedKey == zppw || m_sentQueries.contains(zppw);
     m_rxBuffer.clear();
     m_awaitedKey.clear();
     m_sendQueue.clear();

@@ -80,5 +80,8 @@ private:
     QTimer *m_pumpTimer;
     QByteArrayList m_paramCmds;
     int m_linkState = 0;
+    // A password query was dropped unanswered: its late answer is logged
+    // masked.
+    bool m_passwordQueryLost = false;
     QTimer *m_queryTimer = nullptr;
 };

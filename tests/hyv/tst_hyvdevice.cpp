@@ -102,6 +102,7 @@ private Q_SLOTS:
     void refusedLines();
     void queryTimeout_data();
     void queryTimeout();
+    void latePasswordAnswerIsMasked();
     void notLoggedInWritesNothing();
     void heartbeat();
     void ethernetInfo();
@@ -486,6 +487,29 @@ void TestHyvDevice::queryTimeout()
         QCOMPARE(rig.peer.lines.size(), 1);
         QCOMPARE(rig.hyv->params()->value("ZMOD"), QByteArray());
     }
+}
+
+void TestHyvDevice::latePasswordAnswerIsMasked()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    rig.hyv->reqEthernetInfo();
+    rig.peer.setResponder([](const QByteArray &line) {
+        return line == "ZPPW?" ? QByteArray() : analyzerAnswer(line);
+    });
+    rig.peer.reply("192.168.1.2");
+    QTRY_COMPARE(rig.peer.lines.size(), 5);
+    QCOMPARE(rig.peer.lines.last(), QByteArray("ZPPW?"));
+    rig.hyv->onQueryTimeout();
+    s_messages.clear();
+    rig.peer.reply("Secret1");
+    QTRY_VERIFY(allMessages().contains("Unexpected reply:"));
+    QVERIFY2(!allMessages().contains("Secret1"), qPrintable(allMessages()));
+    QCOMPARE(rig.hyv->params()->value("ZPPW"), QByteArray());
+    // Only that answer is masked.
+    s_messages.clear();
+    rig.peer.reply("7");
+    QTRY_VERIFY(allMessages().contains("Unexpected reply: \"7"));
 }
 
 void TestHyvDevice::notLoggedInWritesNothing()

@@ -149,6 +149,7 @@ private Q_SLOTS:
     void nameSettingsReadBack();
     void passwordNeverInTheClear();
     void passwordWithQuestionMark();
+    void latePasswordAnswerIsMasked();
     void refusedLines_data();
     void refusedLines();
     void rgaIdentificationKeepsItsCase();
@@ -264,6 +265,20 @@ void TestQrnDevice::passwordWithQuestionMark()
     QCOMPARE(passwords.at(0).at(0).toString(), QStringLiteral("pa?ss"));
     QVERIFY(errors.isEmpty());
     QVERIFY2(!LogCapture::all().contains("pa?ss"), qPrintable(LogCapture::all()));
+}
+
+void TestQrnDevice::latePasswordAnswerIsMasked()
+{
+    AdapterLink link;
+    link.peer.answers.remove("ZPPW?");
+    link.driver->queryPassword();
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.lines, QByteArrayList {"ZPPW?"}, 5000);
+    link.driver->onQueryTimeout();
+    LogCapture log;
+    link.peer.send("s3cret\r");
+    QTRY_VERIFY_WITH_TIMEOUT(LogCapture::all().contains("Unexpected reply:"), 5000);
+    QVERIFY2(!LogCapture::all().contains("s3cret"), qPrintable(LogCapture::all()));
+    QVERIFY(link.driver->params()->password().isEmpty());
 }
 
 void TestQrnDevice::refusedLines_data()
