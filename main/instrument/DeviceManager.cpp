@@ -119,7 +119,6 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
     connect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError,
             Qt::UniqueConnection);
     ++m_linkCount;
-    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     m_linkOpen = true;
     m_linkState = LinkIdle;
     m_userName = userName;
@@ -127,6 +126,9 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
     m_commTimer->setInterval(ethernetCommTimeout);
     m_commTimer->start();
     resetArbitration();
+    // Some platforms connect to a local address at once, inside this call:
+    // the link must already be in its connecting state then.
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 void DeviceManager::onTcpSocketConnected()
@@ -196,11 +198,19 @@ void DeviceManager::disconnectDevice()
     if (m_portType == Device::TcpPortType) {
         disconnect(m_socket, &QTcpSocket::readyRead, this, &DeviceManager::onReadyRead);
         disconnect(m_socket, &QTcpSocket::errorOccurred, this, &DeviceManager::logSocketError);
-        m_socket->disconnectFromHost();
+        // A connection still under way is dropped outright: asked to close
+        // politely it would complete first and start a login nobody wants.
+        const QAbstractSocket::SocketState state = m_socket->state();
+        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+            m_socket->abort();
+        else
+            m_socket->disconnectFromHost();
     } else if (m_portType == Device::SerialPortType) {
         m_serialPort->close();
         if (m_rga)
             m_rga->resetCommunication();
+        if (HyvDevice *hyv = hyvDriver())
+            hyv->reset();
         disconnect(m_serialPort, &QSerialPort::readyRead, this, &DeviceManager::onReadyRead);
         disconnect(m_serialPort, &QSerialPort::errorOccurred, this,
                    &DeviceManager::logSerialPortError);
@@ -855,7 +865,7 @@ Device *DeviceManager::senderDevice() const
 void DeviceManager::onEmbeddedRgaStateChanged(int state)
 {
     if (state == 1)
-        QTimer::singleShot(3000, this, &DeviceManager::connectEmbeddedRga);
+        QTimer::singleShot(m_embeddedRgaStartDelay, this, &DeviceManager::connectEmbeddedRga);
     else if (state == 0 || state == 2)
         disconnectEmbeddedRga();
     emit hyvRgaStateChanged(state);
@@ -875,19 +885,20 @@ void DeviceManager::onHyvSystemModeAvail(int sysMode)
 void DeviceManager::connectEmbeddedRga()
 {
     // The analyzer's driver reports whether its RGA is on and reads its ID;
-    // without that driver there is nothing to connect.
+    // without that driver there is nothing to connect. A poll that ends here
+    // must not leave the wait cursor up or the next attempt waiting.
     HyvDevice *hyv = hyvDriver();
-    if (!hyv || !hyv->params()->isRgaOn())
+    if (!hyv || !hyv->params()->isRgaOn() || (m_rga && m_rga->linkState() == LoggedIn)) {
+        stopEmbeddedRgaPoll();
         return;
-    if (m_rga && m_rga->linkState() == LoggedIn)
-        return;
+    }
     HyvParams *params = hyv->params();
     if (!m_awaitingEmbeddedRgaId) {
         m_awaitingEmbeddedRgaId = true;
         m_embeddedRgaPolls = 0;
         params->clearValue("ID");
         hyv->reqEmbeddedRgaId();
-        QTimer::singleShot(100, this, &DeviceManager::connectEmbeddedRga);
+        QTimer::singleShot(m_embeddedRgaPollInterval, this, &DeviceManager::connectEmbeddedRga);
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         return;
@@ -897,24 +908,28 @@ void DeviceManager::connectEmbeddedRga()
         if (++m_embeddedRgaPolls > 300) {
             qCritical() << "Timed out trying to read RGA's ID while connecting to embedded RGA. "
                            "Retry later.";
-            m_embeddedRgaPolls = 0;
-            m_awaitingEmbeddedRgaId = false;
-            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-                QGuiApplication::restoreOverrideCursor();
+            stopEmbeddedRgaPoll();
             return;
         }
-        QTimer::singleShot(100, this, &DeviceManager::connectEmbeddedRga);
+        QTimer::singleShot(m_embeddedRgaPollInterval, this, &DeviceManager::connectEmbeddedRga);
         return;
     }
-    m_embeddedRgaPolls = 0;
-    m_awaitingEmbeddedRgaId = false;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::restoreOverrideCursor();
+    stopEmbeddedRgaPoll();
     if (!createRgaDevice(rgaId))
         return;
     m_loginRgaId = QString::fromLatin1(rgaId);
     hyv->setEmbeddedRga(m_rga);
     emit connected(m_loginRgaId);
+}
+
+void DeviceManager::stopEmbeddedRgaPoll()
+{
+    m_embeddedRgaPolls = 0;
+    if (!m_awaitingEmbeddedRgaId)
+        return;
+    m_awaitingEmbeddedRgaId = false;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void DeviceManager::disconnectEmbeddedRga()

@@ -241,6 +241,10 @@ protected:
     GatingItem m_bulkHolder;
     bool m_awaitingEmbeddedRgaId = false;
     int m_embeddedRgaPolls = 0;
+    // Wait after the analyzer reports its RGA on, and the interval of the ID
+    // polls, ms (tests shorten them).
+    int m_embeddedRgaStartDelay = 3000;
+    int m_embeddedRgaPollInterval = 100;
     // Counts the links opened, so that a late close meets only its own link.
     int m_linkCount = 0;
 
@@ -250,6 +254,8 @@ private:
     void reportNoDriver(const QByteArray &id, const char *what);
     void writeLoginLine(const QString &text);
     void clearBulkHolder();
+    // Ends a running ID poll of the built-in RGA: flag, count and cursor.
+    void stopEmbeddedRgaPoll();
     // Closes the link unless another one has been opened since link.
     void closeLink(int link);
     void resetArbitration();

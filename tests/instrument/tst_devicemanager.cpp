@@ -1,10 +1,13 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
+#include "hyv/HyvDevice.h"
+#include "hyv/HyvParams.h"
 #include "instrument/DeviceManager.h"
 #include "instrument/QrnParams.h"
 #include "instrument/RgaV00.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -26,6 +29,13 @@ void captureMessages(QtMsgType type, const QMessageLogContext &context, const QS
     s_messages << message;
     if (type != QtDebugMsg && type != QtInfoMsg && s_previousHandler)
         s_previousHandler(type, context, message);
+}
+
+int countOf(const QSignalSpy &spy, const QByteArray &line)
+{
+    return int(std::count_if(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &arguments) {
+        return arguments.first().toByteArray() == line;
+    }));
 }
 
 void setHyvMode(bool hyv)
@@ -139,9 +149,11 @@ public Q_SLOTS:
 class TestLink : public DeviceManager
 {
 public:
+    using DeviceManager::deleteDevices;
     using DeviceManager::logSerialPortError;
     using DeviceManager::onCommTimeout;
     using DeviceManager::onEmbeddedRgaStateChanged;
+    using DeviceManager::onReadyRead;
 
     void setLoginRgaId(const QString &id) { m_loginRgaId = id; }
     QTimer *commTimer() const { return m_commTimer; }
@@ -161,6 +173,19 @@ public:
             connect(m_rga, &RgaDevice::error, this, &DeviceManager::error);
         }
         m_linkState = LoggedIn;
+    }
+    // The real analyzer driver without a port, its RGA waits shortened.
+    HyvDevice *installAnalyzer()
+    {
+        auto *hyv = new HyvDevice(&m_currentPort, 10, this);
+        hyv->setLinkState(LoggedIn);
+        m_hyv = hyv;
+        wireArbitration(hyv, true);
+        relayHyvSignals(hyv);
+        m_linkState = LoggedIn;
+        m_embeddedRgaStartDelay = 1;
+        m_embeddedRgaPollInterval = 1;
+        return hyv;
     }
     void installQrn()
     {
@@ -213,7 +238,13 @@ private Q_SLOTS:
     void rgaAloneIsNotArbitrated();
     void terminalRouting_data();
     void terminalRouting();
+    void analogOutputRelays_data();
     void analogOutputRelays();
+    void closeWhileConnecting();
+    void embeddedRgaPoll_data();
+    void embeddedRgaPoll();
+    void analyzerReadyAsksForItsRga_data();
+    void analyzerReadyAsksForItsRga();
 
 private:
     // Logs in on a scripted peer up to the ID query.
@@ -821,7 +852,8 @@ void TestDeviceManager::arbitration_data()
 {
     // Steps: "<driver> <action> [command]" with driver hyv or rga and action
     // req, bulk (request a bulk run), wait (reply awaited), done (reply
-    // handled), release (bulk run over), or "rga req x10" for ten requests.
+    // handled), release (bulk run over), read (bytes arrive), or
+    // "rga req x10" for ten requests.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("lastGranted");
     QTest::addColumn<int>("queueSize");
@@ -866,6 +898,14 @@ void TestDeviceManager::arbitration_data()
     QTest::newRow("last reply clears both flags")
         << QStringList {"rga req", "rga wait mi", "rga done mi"} << true << 0 << QString() << 0
         << false << false;
+    QTest::newRow("bytes go to the analyzer at the head")
+        << QStringList {"rga req", "hyv wait ZQID", "rga wait mi", "hyv read"} << true << 2
+        << QString() << 0 << true << false;
+    QTest::newRow("bytes go to the RGA at the head")
+        << QStringList {"hyv req", "rga wait mi", "hyv wait ZMOD", "hyv read"} << true << 2
+        << QString() << 0 << false << true;
+    QTest::newRow("bytes nobody awaits change nothing")
+        << QStringList {"rga req", "hyv read"} << true << 0 << QString() << 0 << false << true;
 }
 
 void TestDeviceManager::arbitration()
@@ -899,6 +939,8 @@ void TestDeviceManager::arbitration()
                 emit driver->replyProcessed(argument);
             } else if (action == QLatin1String("release")) {
                 emit driver->releaseBulkRW();
+            } else if (action == QLatin1String("read")) {
+                link.onReadyRead();
             }
         }
     }
@@ -1062,26 +1104,195 @@ void TestDeviceManager::terminalRouting()
     }
 }
 
+void TestDeviceManager::analogOutputRelays_data()
+{
+    QTest::addColumn<QByteArray>("mnemonic");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QVariant>("relayed");
+
+    auto row = [](const char *mnemonic, const char *signal, double value, QVariant relayed) {
+        QTest::newRow(mnemonic) << QByteArray(mnemonic) << QByteArray(signal) << value << relayed;
+    };
+    row("VOUTput:MANual", "analogVoutManualAvail(double)", 2.5, 2.5);
+    row("IOUTput:MANual", "analogIoutManualAvail(double)", 4.25, 4.25);
+    row("VOUTput:MAXout", "analogVoutMaxAvail(double)", 10.0, 10.0);
+    row("VOUTput:MINout", "analogVoutMinAvail(double)", -0.5, -0.5);
+    row("IOUTput:MAXout", "analogIoutMaxAvail(double)", 20.0, 20.0);
+    row("IOUTput:MINout", "analogIoutMinAvail(double)", 4.0, 4.0);
+    row("VOUTput:SELection:MIN", "analogVoutSelMinAvail(double)", 1e-11, 1e-11);
+    row("VOUTput:SELection:MAX", "analogVoutSelMaxAvail(double)", 1e-5, 1e-5);
+    row("VOUTput:SELection:LOG", "analogVoutSelLogAvail(int)", 0.7, 0);
+    row("IOUTput:SELection:MIN", "analogIoutSelMinAvail(double)", 2e-12, 2e-12);
+    row("IOUTput:SELection:MAX", "analogIoutSelMaxAvail(double)", 3e-6, 3e-6);
+    row("IOUTput:SELection:LOG", "analogIoutSelLogAvail(int)", 1.9, 1);
+    row("VOUTput:MASSreading:AMU", "analogVoutMassAvail(int)", 28.7, 28);
+    row("IOUTput:MASSreading:AMU", "analogIoutMassAvail(int)", -3.7, -3);
+    row("VOUTput:UNKNOWN", "", 1.0, QVariant());
+}
+
 void TestDeviceManager::analogOutputRelays()
 {
-    TestLink link;
-    QSignalSpy selLog(&link, &DeviceManager::analogIoutSelLogAvail);
-    QSignalSpy manual(&link, &DeviceManager::analogVoutManualAvail);
-    QSignalSpy mass(&link, &DeviceManager::analogVoutMassAvail);
+    QFETCH(QByteArray, mnemonic);
+    QFETCH(QByteArray, signal);
+    QFETCH(double, value);
+    QFETCH(QVariant, relayed);
+
     LoginPeer peer;
+    TestLink link;
     QVERIFY(loginUpToId(link, peer));
     peer.send("KVBMSQ100VER0.00SN12345\r");
     QTRY_VERIFY(link.isRgaConnected());
-    emit link.rgaDriver()->analogOutputQueryAvailable("IOUTput:SELection:LOG", 1.9);
-    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:MANual", 2.5);
-    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:MASSreading:AMU", 28.7);
-    emit link.rgaDriver()->analogOutputQueryAvailable("VOUTput:UNKNOWN", 1.0);
-    QCOMPARE(selLog.size(), 1);
-    QCOMPARE(selLog.first().first().toInt(), 1);
-    QCOMPARE(manual.size(), 1);
-    QCOMPARE(manual.first().first().toDouble(), 2.5);
-    QCOMPARE(mass.size(), 1);
-    QCOMPARE(mass.first().first().toInt(), 28);
+    // Every analog-output signal, to see that exactly one of them fires.
+    const QMetaObject &meta = DeviceManager::staticMetaObject;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QByteArrayList names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.name().startsWith("analog")) {
+            spies.push_back(std::make_unique<QSignalSpy>(&link, method));
+            names << method.methodSignature();
+        }
+    }
+    QCOMPARE(names.size(), 14);
+    emit link.rgaDriver()->analogOutputQueryAvailable(mnemonic, value);
+    for (size_t i = 0; i < spies.size(); ++i) {
+        const QSignalSpy &spy = *spies[i];
+        if (names[int(i)] != signal) {
+            QVERIFY2(spy.isEmpty(), names[int(i)].constData());
+            continue;
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first(), relayed);
+    }
+}
+
+void TestDeviceManager::closeWhileConnecting()
+{
+    // A link closed before its connection completes stays closed: no login
+    // starts and no time-out follows.
+    ethernetCommTimeout = 200;
+    LoginPeer peer;
+    DeviceManager link;
+    QSignalSpy errors(&link, &DeviceManager::error);
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+                    peer.port(), 1);
+    link.disconnectDevice();
+    QTest::qWait(500);
+    QVERIFY2(errors.isEmpty(), qPrintable(s_messages.join('\n')));
+    QCOMPARE(link.linkState(), 0);
+    QVERIFY(!link.isLinkOpen());
+
+    LoginPeer next;
+    QVERIFY(loginUpToId(link, next));
+    next.send("KVBMSQ100VER0.00SN12345\r");
+    QTRY_VERIFY(link.isRgaConnected());
+}
+
+void TestDeviceManager::embeddedRgaPoll_data()
+{
+    // How the first attempt ends: "id" (the ID arrives), "never" (300 polls
+    // without it), "off" (the analyzer reports its RGA off), "gone" (the
+    // analyzer's driver goes), "twice" (a second on-report while polling).
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("ID arrives") << "id";
+    QTest::newRow("ID never arrives") << "never";
+    QTest::newRow("RGA switched off while polling") << "off";
+    QTest::newRow("analyzer gone while polling") << "gone";
+    QTest::newRow("second report while polling") << "twice";
+}
+
+void TestDeviceManager::embeddedRgaPoll()
+{
+    QFETCH(QString, ending);
+
+    setHyvMode(true);
+    TestLink link;
+    HyvDevice *hyv = link.installAnalyzer();
+    HyvParams *params = hyv->params();
+    params->setValue("ZCRG", "1");
+    params->setValue("ID", "KVBMSQ100VER0.00SN1");
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    QSignalSpy analyzerSent(hyv, &HyvDevice::sent);
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const QString timedOut = QStringLiteral(
+        "Timed out trying to read RGA's ID while connecting to embedded RGA. Retry later.");
+
+    emit hyv->rgaStateChanged(1);
+    QTRY_COMPARE(analyzerSent.size(), 1);
+    QCOMPARE(analyzerSent.first().first().toByteArray(), QByteArray("ID?"));
+    QCOMPARE(params->value("ID"), QByteArray()); // an old answer is not taken
+    if (gui)
+        QVERIFY(QGuiApplication::overrideCursor());
+
+    const QByteArray id = "KVBMSQ100VER0.00SN4711";
+    if (ending == QLatin1String("id") || ending == QLatin1String("twice")) {
+        if (ending == QLatin1String("twice"))
+            emit hyv->rgaStateChanged(1);
+        params->setValue("ID", id);
+        QTRY_COMPARE(connected.size(), 1);
+        QCOMPARE(connected.first().first().toString(), QString::fromLatin1(id));
+        QCOMPARE(link.originalRgaId(), QString::fromLatin1(id));
+        QVERIFY(link.isRgaConnected());
+        QCOMPARE(hyv->embeddedRga(), link.rgaDriver());
+        QTest::qWait(50); // a second chain ends on the connected driver
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(countOf(analyzerSent, "ID?"), 1);
+    } else if (ending == QLatin1String("never")) {
+        QTRY_VERIFY_WITH_TIMEOUT(s_messages.contains(timedOut), 10000);
+    } else if (ending == QLatin1String("off")) {
+        params->setValue("ZCRG", "0");
+    } else {
+        link.deleteDevices();
+    }
+    if (gui)
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    QTest::qWait(50);
+    QCOMPARE(s_messages.count(timedOut), ending == QLatin1String("never") ? 1 : 0);
+    if (ending != QLatin1String("never") && ending != QLatin1String("off"))
+        return setHyvMode(false);
+
+    // Switched on again later: a fresh attempt that asks for the ID anew.
+    QVERIFY(connected.isEmpty());
+    params->setValue("ZCRG", "1");
+    params->setValue("ID", "KVBMSQ100VER0.00SN1");
+    emit hyv->rgaStateChanged(1);
+    QTRY_VERIFY(params->value("ID").isEmpty());
+    params->setValue("ID", id);
+    QTRY_COMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toString(), QString::fromLatin1(id));
+    if (gui)
+        QVERIFY(!QGuiApplication::overrideCursor());
+    setHyvMode(false);
+}
+
+void TestDeviceManager::analyzerReadyAsksForItsRga_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("rgaState");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("ready, RGA off") << 6 << QByteArray("0") << true;
+    QTest::newRow("ready, RGA state unknown") << 6 << QByteArray() << true;
+    QTest::newRow("ready, RGA on") << 6 << QByteArray("1") << false;
+    QTest::newRow("standby, RGA off") << 4 << QByteArray("0") << false;
+}
+
+void TestDeviceManager::analyzerReadyAsksForItsRga()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, rgaState);
+    QFETCH(bool, asks);
+
+    TestLink link;
+    HyvDevice *hyv = link.installAnalyzer();
+    if (!rgaState.isEmpty())
+        hyv->params()->setValue("ZCRG", rgaState);
+    QSignalSpy relayed(&link, &DeviceManager::hyvSystemModeAvail);
+    QSignalSpy analyzerSent(hyv, &HyvDevice::sent);
+    emit hyv->systemModeAvail(mode);
+    QCOMPARE(relayed.size(), 1);
+    QCOMPARE(relayed.first().first().toInt(), mode);
+    QCOMPARE(countOf(analyzerSent, "ZCRG?"), asks ? 1 : 0);
 }
 
 QTEST_MAIN(TestDeviceManager)
