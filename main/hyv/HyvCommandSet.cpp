@@ -225,6 +225,11 @@ const QMap<int, QByteArray> &HyvCommandSet::measCmds()
     return map;
 }
 
+const QMap<int, QByteArray> &hyvMeasMnemonics()
+{
+    return HyvCommandSet::measCmds();
+}
+
 const QByteArrayList &HyvCommandSet::fullStatusCmds()
 {
     static const QByteArrayList list = {

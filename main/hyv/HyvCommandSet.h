@@ -91,3 +91,7 @@ protected:
     // value changes.
     static const QMap<QByteArray, QByteArray> &changeSignals();
 };
+
+// Measurement id to the key queried for it, for the measurement panels; the
+// table of HyvCommandSet::measCmds.
+const QMap<int, QByteArray> &hyvMeasMnemonics();

@@ -235,6 +235,7 @@ void TestHyvCommandLists::measurements()
     }
     QCOMPARE(actualKeys, keys);
     QCOMPARE(HyvCommandSet::measCmds().size(), 11);
+    QCOMPARE(&hyvMeasMnemonics(), &HyvCommandSet::measCmds());
 }
 
 QTEST_GUILESS_MAIN(TestHyvCommandLists)
