@@ -420,6 +420,8 @@ void TestHyvDevice::refusedLines_data()
         << 10 << QByteArray("ZMST 1") << QStringLiteral("Invalid parameters for \"ZMST\" \"1\"");
     QTest::newRow("indexed set without index")
         << 10 << QByteArray("ZPTH 80") << QStringLiteral("Invalid parameters for \"ZPTH\" \"80\"");
+    QTest::newRow("model of no family")
+        << 41 << QByteArray("ZMOD?") << QStringLiteral("Command \"ZMOD?\" is not supported.");
     QTest::newRow("empty name") << 10 << QByteArray("ZPNM")
                                 << QStringLiteral("Invalid parameters for \"ZPNM\" \"\"");
 }
@@ -442,6 +444,10 @@ void TestHyvDevice::refusedLines()
     QCOMPARE(errors.first().at(0).toInt(), 110);
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(line.trimmed()));
     QVERIFY(sent.isEmpty());
+    if (HyvDevice::cmdTable(family).isEmpty()) {
+        QVERIFY(!rig.hyv->params()->contains("ZMOD") && !rig.hyv->params()->contains("ID"));
+        return;
+    }
     // Nothing went out and nothing is awaited: the next query leaves at once.
     rig.hyv->reqSystemMode();
     QTRY_COMPARE(rig.peer.lines, QByteArrayList {"ZMOD?"});
