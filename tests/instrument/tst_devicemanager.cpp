@@ -150,6 +150,7 @@ class TestLink : public DeviceManager
 {
 public:
     using DeviceManager::deleteDevices;
+    using DeviceManager::hyvDriver;
     using DeviceManager::logSerialPortError;
     using DeviceManager::onCommTimeout;
     using DeviceManager::onEmbeddedRgaStateChanged;
@@ -245,6 +246,8 @@ private Q_SLOTS:
     void embeddedRgaPoll();
     void analyzerReadyAsksForItsRga_data();
     void analyzerReadyAsksForItsRga();
+    void serialAnalyzerTimeout_data();
+    void serialAnalyzerTimeout();
 
 private:
     // Logs in on a scripted peer up to the ID query.
@@ -1293,6 +1296,85 @@ void TestDeviceManager::analyzerReadyAsksForItsRga()
     QCOMPARE(relayed.size(), 1);
     QCOMPARE(relayed.first().first().toInt(), mode);
     QCOMPARE(countOf(analyzerSent, "ZCRG?"), asks ? 1 : 0);
+}
+
+void TestDeviceManager::serialAnalyzerTimeout_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("analyzer query") << QByteArray("ZCBP?") << 112 << QStringLiteral("HYV") << true;
+    QTest::newRow("built-in RGA identification")
+        << QByteArray("ID?") << 9 << QStringLiteral("1000") << false;
+}
+
+void TestDeviceManager::serialAnalyzerTimeout()
+{
+    // On a serial line an analyzer that stops answering ends the link,
+    // except when only its built-in RGA's identification went unanswered.
+    QFETCH(QByteArray, query);
+    QFETCH(int, code);
+    QFETCH(QString, info);
+    QFETCH(bool, closed);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed");
+    setHyvMode(true);
+    serialCommTimeout = 300;
+    PtyPair pair;
+    QTRY_VERIFY(pair.ready());
+    QSerialPort instrument(pair.theirs());
+    QVERIFY(instrument.open(QIODevice::ReadWrite));
+    QByteArray buffer, silent;
+    QByteArrayList lines;
+    connect(&instrument, &QSerialPort::readyRead, this, [&] {
+        buffer += instrument.readAll();
+        for (qsizetype end; (end = buffer.indexOf('\r')) >= 0;) {
+            const QByteArray line = buffer.left(end).trimmed();
+            buffer.remove(0, end + 1);
+            lines << line;
+            if (line == silent || !line.contains('?'))
+                continue;
+            const QByteArray answer = line == "ZQID?" ? QByteArray("KVB_HYV,S/N:99999,V.0.000")
+                : line == "ZMOD?"                     ? QByteArray("8")
+                                                      : QByteArray("0");
+            instrument.write(answer + "\n\r");
+        }
+    });
+
+    TestLink link;
+    QSignalSpy status(&link, &DeviceManager::hyvFullStatusReady);
+    QSignalSpy errors(&link, &DeviceManager::error);
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    link.connectSerial(pair.ours(), 38400, SW::CommDevice_HYV);
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+    HyvDevice *hyv = link.hyvDriver();
+    QVERIFY(hyv);
+    QTRY_COMPARE(hyv->pendingCommandCount(), 0);
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+    QVERIFY(errors.isEmpty());
+
+    silent = query;
+    const qsizetype before = lines.size();
+    hyv->queueCommand(query);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+    QCOMPARE(errors.first().at(0).toInt(), code);
+    QCOMPARE(errors.first().at(1).toString(), info);
+    if (closed) {
+        QCOMPARE(disconnected.size(), 1);
+        QCOMPARE(disconnected.first().first().toInt(), int(SW::CommDevice_HYV));
+        QVERIFY(!link.isLinkOpen());
+        QVERIFY(!link.isHyvConnected());
+    } else {
+        // The analyzer is asked for its mode instead, and the link stays.
+        QTRY_VERIFY(lines.mid(before).contains("ZMOD?"));
+        QVERIFY(disconnected.isEmpty());
+        QVERIFY(link.isLinkOpen());
+        QVERIFY(link.isHyvConnected());
+    }
+    serialCommTimeout = 25000;
+    setHyvMode(false);
 }
 
 QTEST_MAIN(TestDeviceManager)
