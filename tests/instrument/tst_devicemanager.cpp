@@ -248,6 +248,8 @@ private Q_SLOTS:
     void analyzerReadyAsksForItsRga();
     void serialAnalyzerTimeout_data();
     void serialAnalyzerTimeout();
+    void analyzerAndItsRgaGoTogether_data();
+    void analyzerAndItsRgaGoTogether();
 
 private:
     // Logs in on a scripted peer up to the ID query.
@@ -1374,6 +1376,64 @@ void TestDeviceManager::serialAnalyzerTimeout()
         QVERIFY(link.isHyvConnected());
     }
     serialCommTimeout = 25000;
+    setHyvMode(false);
+}
+
+void TestDeviceManager::analyzerAndItsRgaGoTogether_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("peerCloses");
+    QTest::newRow("TCP, closed here") << false << false;
+    QTest::newRow("TCP, closed by the analyzer") << false << true;
+    QTest::newRow("serial, closed here") << true << false;
+}
+
+void TestDeviceManager::analyzerAndItsRgaGoTogether()
+{
+    // The built-in RGA is reported gone first, then the analyzer.
+    QFETCH(bool, serial);
+    QFETCH(bool, peerCloses);
+
+    if (serial && QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed");
+    setHyvMode(true);
+    const QByteArray id = "KVB_HYV,S/N:99999,V.0.000\n\r";
+    LoginPeer peer;
+    PtyPair pair;
+    QSerialPort instrument;
+    TestLink link;
+    QSignalSpy connected(&link, &DeviceManager::connected);
+    if (serial) {
+        QTRY_VERIFY(pair.ready());
+        instrument.setPortName(pair.theirs());
+        QVERIFY(instrument.open(QIODevice::ReadWrite));
+        link.connectSerial(pair.ours(), 38400, SW::CommDevice_HYV);
+        QByteArray query;
+        QTRY_VERIFY((query += instrument.readAll()) == "ZQID?\r");
+        instrument.write(id);
+    } else {
+        QVERIFY(loginUpToId(link, peer, SW::CommDevice_HYV));
+        QVERIFY(peer.received.endsWith("ZQID?\r"));
+        peer.send(id);
+    }
+    QTRY_COMPARE(connected.size(), 1);
+    QVERIFY(link.isHyvConnected());
+    link.installDrivers(false, true);
+    QVERIFY(link.isRgaConnected());
+
+    QSignalSpy disconnected(&link, &DeviceManager::disconnected);
+    if (peerCloses)
+        peer.close();
+    else
+        link.disconnectDevice();
+    QTRY_COMPARE(disconnected.size(), 2);
+    QCOMPARE(disconnected.at(0).first().toInt(), int(SW::CommDevice_RGA));
+    QCOMPARE(disconnected.at(1).first().toInt(), int(SW::CommDevice_HYV));
+    QVERIFY(!link.isRgaConnected());
+    QVERIFY(!link.isHyvConnected());
+    QTRY_VERIFY(!link.isLinkOpen());
+    QTest::qWait(50);
+    QCOMPARE(disconnected.size(), 2);
     setHyvMode(false);
 }
 
