@@ -30,6 +30,11 @@ quint16 RgaUdpSimulator::port() const
     return m_socket->localPort();
 }
 
+QHostAddress RgaUdpSimulator::address() const
+{
+    return m_socket->localAddress();
+}
+
 void RgaUdpSimulator::onReadyRead()
 {
     static const QByteArray reply = SICP::SicpDatagram::searchReply(0).toBytes();

@@ -21,10 +21,17 @@ public:
     // responder exists and never answers.
     explicit RgaUdpSimulator(quint16 port = SICP::kDevicePort, QObject *parent = nullptr);
     RgaUdpSimulator(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
+    // Without this, RgaUdpSimulator(QHostAddress::LocalHost, 0) would take the
+    // enum for a port number and bind every address.
+    RgaUdpSimulator(QHostAddress::SpecialAddress address, quint16 port, QObject *parent = nullptr)
+        : RgaUdpSimulator(QHostAddress(address), port, parent)
+    {
+    }
     ~RgaUdpSimulator() override;
 
     // The bound port; 0 when the bind failed.
     quint16 port() const;
+    QHostAddress address() const;
 
 private slots:
     void onReadyRead();

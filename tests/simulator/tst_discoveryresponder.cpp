@@ -142,6 +142,7 @@ void TestDiscoveryResponder::answersSearchRequests()
     QFETCH(QByteArray, request);
     RgaUdpSimulator responder(QHostAddress::LocalHost, 0);
     QVERIFY(responder.port() != 0);
+    QCOMPARE(responder.address(), QHostAddress(QHostAddress::LocalHost));
     Searcher searcher;
     searcher.send(request, responder.port());
 
