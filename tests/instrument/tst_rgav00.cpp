@@ -138,6 +138,9 @@ private Q_SLOTS:
     void queryHelpers();
     void cisParameterReplies();
     void resetCommunication();
+    void portReadiness();
+    void cisSensitivityParameter_data();
+    void cisSensitivityParameter();
     void delayKeepsEventsFlowing();
 };
 
@@ -1076,6 +1079,41 @@ void TestRgaV00::resetCommunication()
     QVERIFY(link.driver->id().isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "Communication is not ready.");
     link.driver->queryStatus();
+}
+
+void TestRgaV00::portReadiness()
+{
+    Link link;
+    QVERIFY(link.driver->portReady());
+    link.client.abort();
+    QVERIFY(!link.driver->portReady());
+    link.current = nullptr;
+    QVERIFY(!link.driver->portReady());
+
+    // A serial port that is not open is not ready.
+    QSerialPort serial;
+    link.current = &serial;
+    QVERIFY(!link.driver->portReady());
+    link.current = &link.client;
+}
+
+void TestRgaV00::cisSensitivityParameter_data()
+{
+    QTest::addColumn<int>("ionizerMode");
+    QTest::addColumn<int>("parameter");
+
+    QTest::newRow("below") << -1 << 0;
+    QTest::newRow("mode 0") << 0 << 1;
+    QTest::newRow("mode 2") << 2 << 3;
+    QTest::newRow("user mode") << 3 << 4;
+    QTest::newRow("above") << 4 << 0;
+}
+
+void TestRgaV00::cisSensitivityParameter()
+{
+    QFETCH(int, ionizerMode);
+    QFETCH(int, parameter);
+    QCOMPARE(RgaDevice::cisSensitivityParameter(ionizerMode), parameter);
 }
 
 void TestRgaV00::delayKeepsEventsFlowing()
