@@ -125,6 +125,7 @@ private Q_SLOTS:
     void softwareTrigger_data();
     void softwareTrigger();
     void triggeredScanTimesOut();
+    void triggeredScanFires();
     void cisHeadCategoriesAndLimits();
     void hyvModeUsesShortForms();
     void lineHandedOverWhileSendingWaitsItsTurn();
@@ -843,6 +844,30 @@ void TestRgaZ20::triggeredScanTimesOut()
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
     QCOMPARE(errors.first(), QVariantList({3, QString()}));
     QVERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
+}
+
+void TestRgaZ20::triggeredScanFires()
+{
+    Z20Link link;
+    link.script.silent = {"SCAN:ANAlog"};
+    link.script.values["SCAN:ANAlog:POINTS"] = "5";
+    QSignalSpy fired(link.driver.get(), &RgaDevice::hwTriggerFired);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startTriggeredAnalogScan(3, 300);
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
+
+    // The first data bytes mean the trigger fired; the wait no longer runs.
+    link.peer.send(floatBlock(2, 1.0f, 1.0f));
+    QTRY_COMPARE(fired.count(), 1);
+    link.peer.send(floatBlock(4, 3.0f, 1.0f));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(fired.count(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 6);
+    QTest::qWait(400);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!link.peer.received.contains("QMF:MASS:LOCK 0"));
 }
 
 void TestRgaZ20::cisHeadCategoriesAndLimits()
