@@ -1,10 +1,13 @@
 #include "instrument/Device.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 Device::Device(QIODevice **port, QObject *parent)
     : QObject(parent)
@@ -21,11 +24,23 @@ Device::Device(QIODevice **port, QObject *parent)
 
 void Device::delay(int milliseconds)
 {
+    if (milliseconds <= 0)
+        return;
+    if (!QAbstractEventDispatcher::instance()) {
+        QThread::msleep(ulong(milliseconds));
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
+    // Sleep until the next event or the end of the slice instead of spinning:
+    // the trigger waits poll like this for up to about 20 s.
+    QTimer wakeUp;
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
     qint64 left = milliseconds;
     while (left > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(left, 10)));
+        wakeUp.start(int(qMin<qint64>(left, 10)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         left = milliseconds - clock.elapsed();
     }
 }

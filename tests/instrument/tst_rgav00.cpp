@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -1127,6 +1128,16 @@ void TestRgaV00::delayKeepsEventsFlowing()
     Device::delay(30);
     QVERIFY(fired);
     QVERIFY(clock.elapsed() >= 30);
+
+    // A long wait with nothing to do sleeps rather than spins, and ends on time.
+    const std::clock_t cpuBefore = std::clock();
+    clock.restart();
+    Device::delay(250);
+    const qint64 waited = clock.elapsed();
+    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    QVERIFY(waited >= 250);
+    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(cpuMs < 100, qPrintable(QStringLiteral("CPU time %1 ms").arg(cpuMs)));
 }
 
 QTEST_GUILESS_MAIN(TestRgaV00)
