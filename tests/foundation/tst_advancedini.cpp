@@ -331,8 +331,8 @@ void TestAdvancedIni::shippedFileHoldsTheDefaults()
                  "serialCommTimeout = 25000 , minLogValue = 1e-18 , cemTuningMinIonCurrent = 1e-13 "
                  ", detectorWarningOnRun = true , tpQueryWarningOnRun = true , launchMode = 0 , "
                  "logLevel = 3 , auxCmd = \"\" .")));
-    // The shipped file lists the auxiliary command empty in normal mode.
-    QCOMPARE(messagesContaining(QStringLiteral("AuxCmd")).size(), 1);
+    // The auxiliary command is only described, so a normal start warns of nothing.
+    QVERIFY(messagesContaining(QStringLiteral("AuxCmd")).isEmpty());
 }
 
 QTEST_MAIN(TestAdvancedIni)
