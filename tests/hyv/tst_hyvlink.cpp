@@ -1,3 +1,4 @@
+#include "common/SimulatorProcess.h"
 #include "HyvPeer.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
@@ -76,37 +77,6 @@ public:
         wireArbitration(m_rga, true);
         hyvDriver()->setEmbeddedRga(m_rga);
     }
-};
-
-// A simulator program started as a process on port 818.
-class SimulatorProcess
-{
-public:
-    explicit SimulatorProcess(const QString &program, const QStringList &arguments)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, arguments);
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_output.contains("(Close this console when done)") && clock.elapsed() < 10000) {
-            m_process.waitForReadyRead(100);
-            m_output += m_process.readAll();
-        }
-    }
-    ~SimulatorProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool ready() const { return m_output.contains("(Close this console when done)"); }
-    bool portTaken() const { return m_output.contains("failed to start"); }
-    QByteArray output() const { return m_output; }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
 };
 
 class TestHyvLink : public QObject

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A simulator program started as a process on its instrument port, for the
+// end-to-end tests. Killed when it goes out of scope.
+class SimulatorProcess
+{
+public:
+    explicit SimulatorProcess(const QString &program, const QStringList &arguments = {})
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted(5000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && !portTaken() && clock.elapsed() < 10000) {
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAll();
+        }
+    }
+    ~SimulatorProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    SimulatorProcess(const SimulatorProcess &) = delete;
+    SimulatorProcess &operator=(const SimulatorProcess &) = delete;
+
+    bool ready() const { return m_output.contains("(Close this console when done)"); }
+    // Another program took the port between the probe and the start.
+    bool portTaken() const { return m_output.contains("failed to start"); }
+    QByteArray output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
