@@ -237,6 +237,11 @@ protected:
     void startPump();
     // Whether the pump may hand the head of the queue over while degassing.
     virtual bool sendableWhileDegassing(const QByteArray &) const { return false; }
+    // A limit or default of the driver's command table (absent mnemonics give 0).
+    double entryLimit(const char *mnemonic, double CmdInfo::*field) const
+    {
+        return m_table.value(mnemonic).*field;
+    }
 
     const int m_retryLimit = 3;
     const CommandTable &m_table;

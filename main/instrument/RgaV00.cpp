@@ -884,11 +884,6 @@ void RgaV00::queryStatus()
     queueCommand(QByteArray(er) + '?');
 }
 
-double RgaV00::entryLimit(const char *mnemonic, double CmdInfo::*field) const
-{
-    return m_table.value(mnemonic).*field;
-}
-
 double RgaV00::emissionCurrentMin()
 {
     return entryLimit(fl, &CmdInfo::minimum);

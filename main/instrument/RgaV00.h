@@ -122,7 +122,6 @@ private:
     // Takes the scan values in the buffer; false while more are expected.
     bool consumeScanData();
     void emitParameterSignal(const QByteArray &cmd, const QByteArray &value);
-    double entryLimit(const char *mnemonic, double CmdInfo::*field) const;
 
     QByteArrayList m_binaryReplies;
     QByteArrayList m_statusList;

@@ -1422,11 +1422,6 @@ void RgaZ20::queryFilamentControl()
 
 // --- Limits of the command table -------------------------------------------
 
-double RgaZ20::entryLimit(const char *mnemonic, double CmdInfo::*field) const
-{
-    return m_table.value(mnemonic).*field;
-}
-
 double RgaZ20::emissionCurrentMin()
 {
     return entryLimit(ionizerEmission, &CmdInfo::minimum);

@@ -186,7 +186,6 @@ private:
     void startTriggeredScan(RgaMode mode, int triggerMode, int waitMs);
     bool waitForTriggerState(bool arming);
     void queueQueryUnlessPending(const QByteArray &mnemonic);
-    double entryLimit(const char *mnemonic, double CmdInfo::*field) const;
     QByteArray queryLine(const QByteArray &mnemonic) const;
 
     QByteArrayList m_fullStatusCommands;
