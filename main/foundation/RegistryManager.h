@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/SwEnums.h"
+#include "statusio/AnalogInMap.h"
 
 #include <QList>
 #include <QMap>
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-class AnalogInMap;
 class ConnectionTarget;
 class Preferences;
 class QSettings;
