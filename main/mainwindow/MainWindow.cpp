@@ -2,9 +2,12 @@
 
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/KeychainSecretStore.h"
+#include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
@@ -33,6 +36,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
     loadAdvancedIni();
+    m_registry = new RegistryManager(
+        std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
+    m_preferences = m_registry->preferences();
     applyCommandLineGeometry();
 }
 
@@ -52,6 +58,17 @@ MainWindow *MainWindow::instance()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_registry->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    if (!isMaximized())
+        m_registry->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
+    m_registry->saveAll();
 }
 
 void MainWindow::applyCommandLineGeometry()
