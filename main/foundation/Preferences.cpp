@@ -501,54 +501,42 @@ void Preferences::saveAll()
     settings->endGroup();
 }
 
-bool Preferences::enterPreferencesFromTop()
+// A group saved on its own may find the shared store inside another group:
+// leave every open group first, so the keys land under "Preferences".
+void Preferences::saveGroup(void (Preferences::*write)())
 {
     if (!settings)
-        return false;
+        return;
     for (int i = 0; i < 9 && !settings->group().isEmpty(); ++i)
         settings->endGroup();
     settings->beginGroup(QStringLiteral("Preferences"));
-    return true;
+    (this->*write)();
+    settings->endGroup();
 }
 
 void Preferences::saveGeneral()
 {
-    if (!enterPreferencesFromTop())
-        return;
-    writeGeneral();
-    settings->endGroup();
+    saveGroup(&Preferences::writeGeneral);
 }
 
 void Preferences::savePlots()
 {
-    if (!enterPreferencesFromTop())
-        return;
-    writePlots();
-    settings->endGroup();
+    saveGroup(&Preferences::writePlots);
 }
 
 void Preferences::saveAlarms()
 {
-    if (!enterPreferencesFromTop())
-        return;
-    writeAlarms();
-    settings->endGroup();
+    saveGroup(&Preferences::writeAlarms);
 }
 
 void Preferences::saveData()
 {
-    if (!enterPreferencesFromTop())
-        return;
-    writeData();
-    settings->endGroup();
+    saveGroup(&Preferences::writeData);
 }
 
 void Preferences::saveMaintenance()
 {
-    if (!enterPreferencesFromTop())
-        return;
-    writeMaintenance();
-    settings->endGroup();
+    saveGroup(&Preferences::writeMaintenance);
 }
 
 void Preferences::writeGeneral()

@@ -66,6 +66,5 @@ private:
     void writeAlarms();
     void writeData();
     void writeMaintenance();
-    // Leaves any group the shared store has open, enters "Preferences".
-    bool enterPreferencesFromTop();
+    void saveGroup(void (Preferences::*write)());
 };
