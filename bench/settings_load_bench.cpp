@@ -29,7 +29,8 @@ constexpr int kRounds = 41;
 void prepareStore(SecretVault &vault)
 {
     {
-        auto registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&vault));
+        auto registry
+            = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&vault));
         for (int i = 0; i < 20; ++i) {
             auto *record = new ConnectionTarget;
             record->type = i % 2 == 0 ? ConnectionTarget::TcpIp : ConnectionTarget::Serial;
@@ -57,7 +58,8 @@ void prepareStore(SecretVault &vault)
     }
     QSettings store;
     store.setValue(QStringLiteral("Plot/CustomScales/Spectrum"), QStringLiteral("0,100"));
-    store.setValue(QStringLiteral("File/RecentCfgFiles/1/FileName"), QStringLiteral("/runs/a.json"));
+    store.setValue(QStringLiteral("File/RecentCfgFiles/1/FileName"),
+                   QStringLiteral("/runs/a.json"));
     store.setValue(QStringLiteral("File/RecentCfgFiles/size"), 1);
 }
 
@@ -101,8 +103,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -5,10 +5,9 @@ ConnectionTarget::~ConnectionTarget() = default;
 bool ConnectionTarget::operator==(const ConnectionTarget &other) const
 {
     return type == other.type && target == other.target && tcpPort == other.tcpPort
-        && baudRate == other.baudRate && userName == other.userName
-        && password == other.password && deviceClass == other.deviceClass
-        && deviceName == other.deviceName && serialNumber == other.serialNumber
-        && model == other.model;
+        && baudRate == other.baudRate && userName == other.userName && password == other.password
+        && deviceClass == other.deviceClass && deviceName == other.deviceName
+        && serialNumber == other.serialNumber && model == other.model;
 }
 
 QString ConnectionTarget::typeText() const

@@ -22,7 +22,7 @@ public:
     static int typeFromText(const QString &text);
 
     int type = TcpIp; // other values are possible and kept
-    QString target;   // IP address or serial port name
+    QString target; // IP address or serial port name
     QString tcpPort;
     int baudRate = 0; // 0: not set
     QString userName;

@@ -130,8 +130,7 @@ void Plot::setDefaults()
     markerLabel.sortOption = 0;
     peakLabel.show = true;
     peakLabel.format = PeakLabelFormat(applicationFont(PlotDefault::LabelFontSize),
-                                       PlotDefault::PeakLabelColor,
-                                       PlotDefault::PeakLabelRotation);
+                                       PlotDefault::PeakLabelColor, PlotDefault::PeakLabelRotation);
 }
 
 void Plot::reset()
@@ -182,4 +181,3 @@ HyvData::HyvData()
 }
 
 } // namespace Pref
-

@@ -75,7 +75,7 @@ bool readFont(const QSettings &s, const QString &key, QFont &field)
 }
 
 // An int accepted only when it converts and passes the check.
-template <typename Check>
+template<typename Check>
 bool readCheckedInt(const QSettings &s, const QString &key, int &field, Check check)
 {
     const int value = readInt(s, key);
@@ -128,8 +128,8 @@ bool isZeroOrOne(int value)
     return value == 0 || value == 1;
 }
 
-const QMap<int, QString> kZoomTypeTexts = {{0, QStringLiteral("Box Zoom")},
-                                           {1, QStringLiteral("Drag Zoom")}};
+const QMap<int, QString> kZoomTypeTexts
+    = {{0, QStringLiteral("Box Zoom")}, {1, QStringLiteral("Drag Zoom")}};
 const QMap<int, QString> kFileNameOptionTexts = {{0, QStringLiteral("ScanMode+Timestamp")},
                                                  {1, QStringLiteral("SerialNumber+Timestamp")},
                                                  {2, QStringLiteral("UserDefined+Timestamp")}};
@@ -193,8 +193,8 @@ void Preferences::migrate()
     readCheckedInt(s, QStringLiteral("MoveMarkerOpt"), legacy.moveMarkerOpt, isZeroOrOne);
     readCheckedInt(s, QStringLiteral("ScaleType"), legacy.scaleType, isZeroOrOne);
     if (s.contains(QStringLiteral("ZoomStyle")))
-        legacy.zoomType =
-            codeOfName(kZoomTypeTexts, s.value(QStringLiteral("ZoomStyle")).toString());
+        legacy.zoomType
+            = codeOfName(kZoomTypeTexts, s.value(QStringLiteral("ZoomStyle")).toString());
     readFlag(s, QStringLiteral("ShowPeakLabels"), legacy.showPeakLabels);
     readColorInto(s, QStringLiteral("Title/Color"), legacy.titleColor);
     readColorInto(s, QStringLiteral("XAxis/Color"), legacy.xAxisColor);
@@ -204,14 +204,15 @@ void Preferences::migrate()
     readFlag(s, QStringLiteral("Scan/WarnIfFilamentOffWhenScan"), legacy.warnIfFilamentOffWhenScan);
     readText(s, QStringLiteral("Data/DataAutoSave/FileLocation"), legacy.dataFileLocation);
     if (s.contains(QStringLiteral("Data/DataAutoSave/FnameOption")))
-        legacy.fileNameOption = codeOfName(
-            kFileNameOptionTexts, s.value(QStringLiteral("Data/DataAutoSave/FnameOption")).toString());
+        legacy.fileNameOption
+            = codeOfName(kFileNameOptionTexts,
+                         s.value(QStringLiteral("Data/DataAutoSave/FnameOption")).toString());
     readCheckedInt(s, QStringLiteral("Data/Units/Time"), legacy.timeFormat,
                    [](int v) { return v == 1 || v == 2; });
-    legacy.filamentOffAfterMinutes =
-        readInt(s, QStringLiteral("Maintenance/IdleModeSchedule/TurnOffFilamentAndCemAfterNMinutes"));
-    legacy.cemOffAfterMinutes =
-        readInt(s, QStringLiteral("Maintenance/IdleModeSchedule/TurnOffCemOnlyAfterNMinutes"));
+    legacy.filamentOffAfterMinutes = readInt(
+        s, QStringLiteral("Maintenance/IdleModeSchedule/TurnOffFilamentAndCemAfterNMinutes"));
+    legacy.cemOffAfterMinutes
+        = readInt(s, QStringLiteral("Maintenance/IdleModeSchedule/TurnOffCemOnlyAfterNMinutes"));
     if (legacy.filamentOffAfterMinutes == kNoInt)
         legacy.filamentOffAfterMinutes = -1;
     if (legacy.cemOffAfterMinutes == kNoInt)
@@ -323,11 +324,10 @@ void Preferences::loadPlots()
     readFlag(s, QStringLiteral("MarkerLabel/ShowLabel"), plot.markerLabel.show);
     readTextFormat(s, QStringLiteral("MarkerLabel"), plot.markerLabel.text);
     readColorInto(s, QStringLiteral("MarkerLabel/Background"), plot.markerLabel.background);
-    readCheckedInt(s, QStringLiteral("MarkerLabel/Alignment"), plot.markerLabel.alignment,
-                   [](int v) {
-                       return Graphora::MarkerLabelAlignments.contains(
-                           static_cast<Qt::AlignmentFlag>(v));
-                   });
+    readCheckedInt(
+        s, QStringLiteral("MarkerLabel/Alignment"), plot.markerLabel.alignment, [](int v) {
+            return Graphora::MarkerLabelAlignments.contains(static_cast<Qt::AlignmentFlag>(v));
+        });
     readCheckedInt(s, QStringLiteral("MarkerLabel/SortOpt"), plot.markerLabel.sortOption,
                    [](int v) {
                        return Graphora::MarkerLabelSortOptions.contains(
@@ -469,8 +469,8 @@ void Preferences::loadMaintenance()
     s.beginGroup(QStringLiteral("IdleModeSchedule"));
     readFlag(s, QStringLiteral("Enabled"), idleModeSchedule.enabled);
     if (s.contains(QStringLiteral("FilamentOffAfterMinutes")))
-        idleModeSchedule.filamentOffAfterMinutes =
-            s.value(QStringLiteral("FilamentOffAfterMinutes")).toInt();
+        idleModeSchedule.filamentOffAfterMinutes
+            = s.value(QStringLiteral("FilamentOffAfterMinutes")).toInt();
     else if (legacy.filamentOffAfterMinutes > 0)
         idleModeSchedule.filamentOffAfterMinutes = legacy.filamentOffAfterMinutes;
     if (s.contains(QStringLiteral("CemOffAfterMinutes")))
@@ -481,7 +481,8 @@ void Preferences::loadMaintenance()
     s.beginGroup(QStringLiteral("DisconnectHwControl"));
     readFlag(s, QStringLiteral("ShutdownFilament"), disconnectHwControl.shutdownFilament);
     readFlag(s, QStringLiteral("ShutdownCem"), disconnectHwControl.shutdownCem);
-    readFlag(s, QStringLiteral("RemindFilamentShutdown"), disconnectHwControl.remindFilamentShutdown);
+    readFlag(s, QStringLiteral("RemindFilamentShutdown"),
+             disconnectHwControl.remindFilamentShutdown);
     readFlag(s, QStringLiteral("RemindCemShutdown"), disconnectHwControl.remindCemShutdown);
     s.endGroup();
     s.endGroup();
@@ -637,7 +638,8 @@ void Preferences::writeData()
     s.setValue(QStringLiteral("UdsTextEnabled"), autoSave.udsTextEnabled);
     s.endGroup();
     s.setValue(QStringLiteral("GasLibrary/FileName"), rgaData.gasLibFile);
-    s.setValue(QStringLiteral("Units/Pressure"), Pref::rgaPressureUnitNames.value(rgaData.pressureUnit));
+    s.setValue(QStringLiteral("Units/Pressure"),
+               Pref::rgaPressureUnitNames.value(rgaData.pressureUnit));
     s.endGroup();
 
     if (!ArgvParser::isHyv())
@@ -648,7 +650,8 @@ void Preferences::writeData()
     s.setValue(QStringLiteral("DataLogging/ReadInterval"), hyvData.readInterval);
     s.setValue(QStringLiteral("DataLogging/TextDataAutoSave"), hyvData.textDataAutoSave);
     s.setValue(QStringLiteral("DataLogging/BinaryDataAutoSave"), hyvData.binaryDataAutoSave);
-    s.setValue(QStringLiteral("Units/Pressure"), Pref::hyvPressureUnitNames.value(hyvData.pressureUnit));
+    s.setValue(QStringLiteral("Units/Pressure"),
+               Pref::hyvPressureUnitNames.value(hyvData.pressureUnit));
     s.endGroup();
 }
 

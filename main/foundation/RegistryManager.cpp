@@ -60,8 +60,8 @@ QString passwordFromBase64(const QVariant &value)
     return QString::fromUtf8(bytes);
 }
 
-const QMap<int, int> kDefaultQueryOpts = {{1000, 1}, {1100, 0}, {1200, 1},
-                                          {1300, 0}, {1400, 0}, {1500, 0}};
+const QMap<int, int> kDefaultQueryOpts
+    = {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}};
 
 } // namespace
 
@@ -131,10 +131,9 @@ void RegistryManager::loadConnections()
             if (s.contains(QStringLiteral("BaudRate")))
                 record->baudRate = s.value(QStringLiteral("BaudRate")).toInt();
         }
-        const bool duplicate = std::any_of(connections.cbegin(), connections.cend(),
-                                           [&](const ConnectionTarget *known) {
-                                               return *known == *record;
-                                           });
+        const bool duplicate
+            = std::any_of(connections.cbegin(), connections.cend(),
+                          [&](const ConnectionTarget *known) { return *known == *record; });
         if (duplicate)
             continue;
         if (fromFile && hasSecret(*record))

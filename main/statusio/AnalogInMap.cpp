@@ -72,9 +72,8 @@ void AnalogInMap::saveSettings(QSettings *settings) const
 bool AnalogInMap::operator!=(const AnalogInMap &other) const
 {
     return type != other.type || enabled != other.enabled || inputMin != other.inputMin
-        || inputMax != other.inputMax || mapToMin != other.mapToMin
-        || mapToMax != other.mapToMax || scalingMethod != other.scalingMethod
-        || measName != other.measName || unit != other.unit;
+        || inputMax != other.inputMax || mapToMin != other.mapToMin || mapToMax != other.mapToMax
+        || scalingMethod != other.scalingMethod || measName != other.measName || unit != other.unit;
 }
 
 void AnalogInMap::copyFrom(const AnalogInMap &other)

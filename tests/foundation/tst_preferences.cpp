@@ -14,9 +14,9 @@
 namespace {
 
 const QList<QRgb> kPresetColors = {
-    qRgb(100, 160, 235), qRgb(235, 152, 100), qRgb(206, 100, 235), qRgb(194, 181, 43),
-    qRgb(90, 237, 105),  qRgb(237, 95, 90),   qRgb(189, 102, 255), qRgb(70, 204, 191),
-    qRgb(237, 168, 90),
+    qRgb(100, 160, 235), qRgb(235, 152, 100), qRgb(206, 100, 235),
+    qRgb(194, 181, 43),  qRgb(90, 237, 105),  qRgb(237, 95, 90),
+    qRgb(189, 102, 255), qRgb(70, 204, 191),  qRgb(237, 168, 90),
 };
 
 QColor preset(int index)
@@ -38,19 +38,23 @@ QVariant field(const Preferences &p, const QString &name)
         {"timeFormat", [](const Preferences &p) { return QVariant(p.plot.timeFormat); }},
         {"yScale", [](const Preferences &p) { return QVariant(p.plot.yLeft.scale); }},
         {"lowerYFc", [](const Preferences &p) { return QVariant(p.plot.yLeft.lowerYFc); }},
-        {"moveMarkerOpt", [](const Preferences &p) { return QVariant(p.plot.marker.moveMarkerOpt); }},
+        {"moveMarkerOpt",
+         [](const Preferences &p) { return QVariant(p.plot.marker.moveMarkerOpt); }},
         {"markerWidth", [](const Preferences &p) { return QVariant(p.plot.marker.width); }},
         {"alignment", [](const Preferences &p) { return QVariant(p.plot.markerLabel.alignment); }},
-        {"sortOption", [](const Preferences &p) { return QVariant(p.plot.markerLabel.sortOption); }},
+        {"sortOption",
+         [](const Preferences &p) { return QVariant(p.plot.markerLabel.sortOption); }},
         {"lineWidth", [](const Preferences &p) { return QVariant(p.plot.charts.lineWidth); }},
         {"baseline", [](const Preferences &p) { return QVariant(p.plot.charts.barChartBaseline); }},
         {"titleColor", [](const Preferences &p) { return QVariant(p.plot.title.color); }},
         {"axisTitleColor", [](const Preferences &p) { return QVariant(p.plot.axes.title.color); }},
-        {"tickRotation", [](const Preferences &p) { return QVariant(p.plot.axes.tickLabel.rotation); }},
+        {"tickRotation",
+         [](const Preferences &p) { return QVariant(p.plot.axes.tickLabel.rotation); }},
         {"showToolBar", [](const Preferences &p) { return QVariant(p.plot.showToolBar); }},
         {"showPeakLabels", [](const Preferences &p) { return QVariant(p.plot.peakLabel.show); }},
         {"showMassTable", [](const Preferences &p) { return QVariant(p.layout.showMassTable); }},
-        {"showHyvMeasTable", [](const Preferences &p) { return QVariant(p.layout.showHyvMeasTable); }},
+        {"showHyvMeasTable",
+         [](const Preferences &p) { return QVariant(p.layout.showHyvMeasTable); }},
         {"warnFilamentOff",
          [](const Preferences &p) { return QVariant(p.alert.warnIfFilamentOffWhenScan); }},
         {"highColor", [](const Preferences &p) { return QVariant(p.alarms.high.color); }},
@@ -314,14 +318,16 @@ void TestPreferences::readRules_data()
     QTest::newRow("empty store: last curve preset 8")
         << QVariantMap() << "curve2140" << QVariant(preset(8));
 
-    QTest::newRow("zoom type 5 ignored") << v1(key("Plots/ZoomType", 5)) << "zoomType" << QVariant(0);
+    QTest::newRow("zoom type 5 ignored")
+        << v1(key("Plots/ZoomType", 5)) << "zoomType" << QVariant(0);
     QTest::newRow("zoom type 1") << v1(key("Plots/ZoomType", 1)) << "zoomType" << QVariant(1);
     QTest::newRow("zoom type text ignored")
         << v1(key("Plots/ZoomType", "Drag Zoom")) << "zoomType" << QVariant(0);
     QTest::newRow("time format 3 ignored")
         << v1(key("Plots/TimeFormat", 3)) << "timeFormat" << QVariant(1);
     QTest::newRow("time format 2") << v1(key("Plots/TimeFormat", 2)) << "timeFormat" << QVariant(2);
-    QTest::newRow("y scale 2 ignored") << v1(key("Plots/YLeft/Scale", 2)) << "yScale" << QVariant(1);
+    QTest::newRow("y scale 2 ignored")
+        << v1(key("Plots/YLeft/Scale", 2)) << "yScale" << QVariant(1);
     QTest::newRow("y scale 0") << v1(key("Plots/YLeft/Scale", 0)) << "yScale" << QVariant(0);
     QTest::newRow("move option 2 ignored")
         << v1(key("Plots/Marker/MoveMarkerOpt", 2)) << "moveMarkerOpt" << QVariant(0);
@@ -338,23 +344,24 @@ void TestPreferences::readRules_data()
     QTest::newRow("tick label rotation")
         << v1(key("Plots/Axes/TickLabel/Rotation", -30)) << "tickRotation" << QVariant(-30);
 
-    QTest::newRow("save every 0 scans") << v1(key("Data/DataAutoSave/SaveEveryNScan", 0))
-                                        << "saveEveryNScan" << QVariant(1);
-    QTest::newRow("save every -3 scans") << v1(key("Data/DataAutoSave/SaveEveryNScan", -3))
-                                         << "saveEveryNScan" << QVariant(1);
-    QTest::newRow("save every x scans") << v1(key("Data/DataAutoSave/SaveEveryNScan", "x"))
-                                        << "saveEveryNScan" << QVariant(1);
-    QTest::newRow("save every 5 scans") << v1(key("Data/DataAutoSave/SaveEveryNScan", 5))
-                                        << "saveEveryNScan" << QVariant(5);
+    QTest::newRow("save every 0 scans")
+        << v1(key("Data/DataAutoSave/SaveEveryNScan", 0)) << "saveEveryNScan" << QVariant(1);
+    QTest::newRow("save every -3 scans")
+        << v1(key("Data/DataAutoSave/SaveEveryNScan", -3)) << "saveEveryNScan" << QVariant(1);
+    QTest::newRow("save every x scans")
+        << v1(key("Data/DataAutoSave/SaveEveryNScan", "x")) << "saveEveryNScan" << QVariant(1);
+    QTest::newRow("save every 5 scans")
+        << v1(key("Data/DataAutoSave/SaveEveryNScan", 5)) << "saveEveryNScan" << QVariant(5);
     QTest::newRow("line width 0 ignored")
         << v1(key("Plots/Charts/LineWidth", 0)) << "lineWidth" << QVariant(2);
     QTest::newRow("marker width -1 ignored")
         << v1(key("Plots/Marker/MarkerWidth", -1)) << "markerWidth" << QVariant(1);
     QTest::newRow("filament minutes unconvertible read as 0")
-        << v1(key("Maintenance/IdleModeSchedule/FilamentOffAfterMinutes", "soon"))
-        << "filamentOff" << QVariant(0);
+        << v1(key("Maintenance/IdleModeSchedule/FilamentOffAfterMinutes", "soon")) << "filamentOff"
+        << QVariant(0);
 
-    QTest::newRow("unit mbar") << v1(key("Data/Units/Pressure", "mbar")) << "rgaUnit" << QVariant(3);
+    QTest::newRow("unit mbar") << v1(key("Data/Units/Pressure", "mbar")) << "rgaUnit"
+                               << QVariant(3);
     QTest::newRow("unit Amp") << v1(key("Data/Units/Pressure", "Amp")) << "rgaUnit" << QVariant(4);
     QTest::newRow("unit psi unknown")
         << v1(key("Data/Units/Pressure", "psi")) << "rgaUnit" << QVariant(0);
@@ -375,8 +382,8 @@ void TestPreferences::readRules_data()
     QTest::newRow("legacy lower y FC")
         << key("General/Plots/LowerY_FC", 1e-9) << "lowerYFc" << QVariant(1e-9);
     QTest::newRow("legacy lower y FC under an unreadable new key")
-        << keys({{"General/Plots/LowerY_FC", 1e-9}, {"Plots/YLeft/LowerY_FC", "low"}})
-        << "lowerYFc" << QVariant(1e-9);
+        << keys({{"General/Plots/LowerY_FC", 1e-9}, {"Plots/YLeft/LowerY_FC", "low"}}) << "lowerYFc"
+        << QVariant(1e-9);
     QTest::newRow("legacy title colour")
         << key("General/Plots/Title/Color", "#ff0000") << "titleColor" << QVariant(QColor(Qt::red));
     // The older layout's colour is only a fallback: a present colour wins.
@@ -385,14 +392,15 @@ void TestPreferences::readRules_data()
         << "titleColor" << QVariant(QColor(Qt::blue));
     QTest::newRow("title colour under its older key name")
         << v1(key("Plots/Title/Color", "#00ff00")) << "titleColor" << QVariant(QColor(Qt::green));
-    QTest::newRow("legacy axis colours: y wins")
-        << keys({{"General/Plots/XAxis/Color", "#ff0000"}, {"General/Plots/YAxis/Color", "#0000ff"}})
-        << "axisTitleColor" << QVariant(QColor(Qt::blue));
-    QTest::newRow("legacy x axis colour")
-        << key("General/Plots/XAxis/Color", "#ff0000") << "axisTitleColor" << QVariant(QColor(Qt::red));
-    QTest::newRow("legacy axis colour under a new one")
-        << keys({{"General/Plots/XAxis/Color", "#ff0000"}, {"Plots/Axes/Title/TextColor", "#00ff00"}})
-        << "axisTitleColor" << QVariant(QColor(Qt::green));
+    QTest::newRow("legacy axis colours: y wins") << keys(
+        {{"General/Plots/XAxis/Color", "#ff0000"}, {"General/Plots/YAxis/Color", "#0000ff"}})
+                                                 << "axisTitleColor" << QVariant(QColor(Qt::blue));
+    QTest::newRow("legacy x axis colour") << key("General/Plots/XAxis/Color", "#ff0000")
+                                          << "axisTitleColor" << QVariant(QColor(Qt::red));
+    QTest::newRow("legacy axis colour under a new one") << keys(
+        {{"General/Plots/XAxis/Color", "#ff0000"}, {"Plots/Axes/Title/TextColor", "#00ff00"}})
+                                                        << "axisTitleColor"
+                                                        << QVariant(QColor(Qt::green));
     QTest::newRow("legacy scan navigation")
         << key("General/Views/ShowScanNav", false) << "showToolBar" << QVariant(false);
     QTest::newRow("legacy mass table")
@@ -401,13 +409,12 @@ void TestPreferences::readRules_data()
         << key("General/Plots/ShowPeakLabels", false) << "showPeakLabels" << QVariant(false);
     QTest::newRow("legacy filament warning")
         << key("Scan/WarnIfFilamentOffWhenScan", false) << "warnFilamentOff" << QVariant(false);
-    QTest::newRow("legacy data folder")
-        << key("Data/DataAutoSave/FileLocation", "/old/data") << "dataFolder" << QVariant("/old/data");
+    QTest::newRow("legacy data folder") << key("Data/DataAutoSave/FileLocation", "/old/data")
+                                        << "dataFolder" << QVariant("/old/data");
     QTest::newRow("legacy file-name option")
         << key("Data/DataAutoSave/FnameOption", "UserDefined+Timestamp") << "fileNameOption"
         << QVariant(2);
-    QTest::newRow("legacy time units")
-        << key("Data/Units/Time", 2) << "timeFormat" << QVariant(2);
+    QTest::newRow("legacy time units") << key("Data/Units/Time", 2) << "timeFormat" << QVariant(2);
     QTest::newRow("legacy idle minutes")
         << key("Maintenance/IdleModeSchedule/TurnOffFilamentAndCemAfterNMinutes", 30)
         << "filamentOff" << QVariant(30);
@@ -428,11 +435,11 @@ void TestPreferences::readRules_data()
         << v1(key("HyvData/DataLogging/FileLocation", "/hyv")) << "hyvFolder"
         << QVariant(Pref::HyvData().fileLocation);
 
-    const QVariantMap someCurves = keys({{"Version", 1},
-                                         {"Plots/HyvCharts/2000/Showed", true},
-                                         {"Plots/HyvCharts/2100/Showed", false},
-                                         {"Plots/HyvCharts/2100/CurveAttrs",
-                                          curveJson(4, QColor(Qt::magenta))}});
+    const QVariantMap someCurves
+        = keys({{"Version", 1},
+                {"Plots/HyvCharts/2000/Showed", true},
+                {"Plots/HyvCharts/2100/Showed", false},
+                {"Plots/HyvCharts/2100/CurveAttrs", curveJson(4, QColor(Qt::magenta))}});
     QTest::newRow("stored curve keeps its colour")
         << someCurves << "curve2000" << QVariant(QColor(PlotDefault::ChartColor));
     QTest::newRow("stored curve attributes")
@@ -495,7 +502,8 @@ void TestPreferences::everyFieldSurvivesSaveAndLoad()
     saved.alarms.enableAudible = false;
     saved.alarms.waveFile = QStringLiteral("/sounds/bell.wav");
     saved.rgaData.fileLocation = QStringLiteral("/data/rga");
-    saved.rgaData.autoSave = {false, 3, 1, QStringLiteral("Run"), true, true, true, true, true, true};
+    saved.rgaData.autoSave
+        = {false, 3, 1, QStringLiteral("Run"), true, true, true, true, true, true};
     saved.rgaData.gasLibFile = QStringLiteral("/data/lib.json");
     saved.rgaData.pressureUnit = PressureUnit_Amps;
     saved.hyvData.fileLocation = QStringLiteral("/data/hyv");
@@ -517,7 +525,8 @@ void TestPreferences::everyFieldSurvivesSaveAndLoad()
     QCOMPARE(loaded.alert, saved.alert);
     QCOMPARE(loaded.plot, saved.plot);
     for (int id : Pref::hyvCurveIds)
-        QCOMPARE(loaded.plot.hyvCharts.value(id)->attributes, saved.plot.hyvCharts.value(id)->attributes);
+        QCOMPARE(loaded.plot.hyvCharts.value(id)->attributes,
+                 saved.plot.hyvCharts.value(id)->attributes);
     QCOMPARE(loaded.alarms, saved.alarms);
     QCOMPARE(loaded.rgaData, saved.rgaData);
     QCOMPARE(loaded.hyvData, saved.hyvData);
@@ -576,7 +585,8 @@ void TestPreferences::groupSaveLeavesOpenGroupsAndWritesNoVersion()
     const QStringList keys = settings->allKeys();
     for (const QString &key : keys)
         QVERIFY2(key.startsWith(QStringLiteral("Preferences/")), qPrintable(key));
-    QVERIFY(settings->contains(QStringLiteral("Preferences/General/Alerts/WarnIfFilamentOffWhenScan")));
+    QVERIFY(
+        settings->contains(QStringLiteral("Preferences/General/Alerts/WarnIfFilamentOffWhenScan")));
     QVERIFY(settings->contains(QStringLiteral("Preferences/Alarms/LowLow/Color")));
     QVERIFY(settings->contains(QStringLiteral("Preferences/Data/GasLibrary/FileName")));
 }

@@ -109,7 +109,8 @@ void TestRegistryManager::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
     m_storePath = QSettings().fileName();
-    QVERIFY2(m_storePath.endsWith(QStringLiteral("/Velmora/Vapomon.conf")), qPrintable(m_storePath));
+    QVERIFY2(m_storePath.endsWith(QStringLiteral("/Velmora/Vapomon.conf")),
+             qPrintable(m_storePath));
 }
 
 void TestRegistryManager::init()
@@ -243,15 +244,19 @@ void TestRegistryManager::settingsFileAfterSaveAll()
     QVERIFY(text.contains(QStringLiteral("Data\\Units\\Pressure=Torr\n")));
     QVERIFY(text.contains(QStringLiteral("Geometry=@Rect(1 2 300 400)\n")));
 
-    const QStringList mapping = {"Enabled", "InputMax", "InputMin", "MaptoMax", "MaptoMin",
-                                 "MeasName", "ScalingMethod", "Unit"};
+    const QStringList mapping = {"Enabled",  "InputMax", "InputMin",      "MaptoMax",
+                                 "MaptoMin", "MeasName", "ScalingMethod", "Unit"};
     QStringList expected = {
         "AuxiliarySignal/QueryOpts",
-        "Connection/Connections/1/Device", "Connection/Connections/1/Port",
-        "Connection/Connections/1/Target", "Connection/Connections/1/Type",
+        "Connection/Connections/1/Device",
+        "Connection/Connections/1/Port",
+        "Connection/Connections/1/Target",
+        "Connection/Connections/1/Type",
         "Connection/Connections/1/UserName",
-        "Connection/Connections/2/BaudRate", "Connection/Connections/2/Device",
-        "Connection/Connections/2/Target", "Connection/Connections/2/Type",
+        "Connection/Connections/2/BaudRate",
+        "Connection/Connections/2/Device",
+        "Connection/Connections/2/Target",
+        "Connection/Connections/2/Type",
         "Connection/Connections/size",
         "MainWindow/Geometry",
         "Preferences/Version",
@@ -261,43 +266,65 @@ void TestRegistryManager::settingsFileAfterSaveAll()
     expected += prefixed(QStringLiteral("Preferences/General/"),
                          {"Layout/ShowMassTable", "Layout/ShowSSTable", "Layout/ShowAnnunciator",
                           "Layout/ShowHyvMeasTable", "Alerts/WarnIfFilamentOffWhenScan"});
-    expected += prefixed(
-        QStringLiteral("Preferences/Plots/"),
-        {"Title/TextFont", "Title/TextColor", "Canvas/Background", "Canvas/MajorGrid",
-         "Canvas/MinorGrid", "Charts/ChartColor", "Charts/LineWidth", "Charts/BarChartBaseLine",
-         "ShowToolBar", "ZoomType", "TimeFormat", "Axes/Title/TextFont", "Axes/Title/TextColor",
-         "Axes/TickLabel/TextFont", "Axes/TickLabel/TextColor", "Axes/TickLabel/Rotation",
-         "YLeft/Scale", "YLeft/LowerY_FC", "YLeft/LowerY_CEM", "Marker/ShowMarker",
-         "Marker/MarkerColor", "Marker/MarkerWidth", "Marker/MoveMarkerOpt",
-         "MarkerLabel/ShowLabel", "MarkerLabel/TextFont", "MarkerLabel/TextColor",
-         "MarkerLabel/Background", "MarkerLabel/Alignment", "MarkerLabel/SortOpt",
-         "CommonGasLabel/ShowLabel", "CommonGasLabel/TextFont", "CommonGasLabel/TextColor",
-         "CommonGasLabel/Rotation"});
+    expected += prefixed(QStringLiteral("Preferences/Plots/"),
+                         {"Title/TextFont",
+                          "Title/TextColor",
+                          "Canvas/Background",
+                          "Canvas/MajorGrid",
+                          "Canvas/MinorGrid",
+                          "Charts/ChartColor",
+                          "Charts/LineWidth",
+                          "Charts/BarChartBaseLine",
+                          "ShowToolBar",
+                          "ZoomType",
+                          "TimeFormat",
+                          "Axes/Title/TextFont",
+                          "Axes/Title/TextColor",
+                          "Axes/TickLabel/TextFont",
+                          "Axes/TickLabel/TextColor",
+                          "Axes/TickLabel/Rotation",
+                          "YLeft/Scale",
+                          "YLeft/LowerY_FC",
+                          "YLeft/LowerY_CEM",
+                          "Marker/ShowMarker",
+                          "Marker/MarkerColor",
+                          "Marker/MarkerWidth",
+                          "Marker/MoveMarkerOpt",
+                          "MarkerLabel/ShowLabel",
+                          "MarkerLabel/TextFont",
+                          "MarkerLabel/TextColor",
+                          "MarkerLabel/Background",
+                          "MarkerLabel/Alignment",
+                          "MarkerLabel/SortOpt",
+                          "CommonGasLabel/ShowLabel",
+                          "CommonGasLabel/TextFont",
+                          "CommonGasLabel/TextColor",
+                          "CommonGasLabel/Rotation"});
     for (int id : Pref::hyvCurveIds)
         expected += prefixed(QStringLiteral("Preferences/Plots/HyvCharts/%1/").arg(id),
                              {"CurveAttrs", "Showed"});
     for (const char *level : {"HighHigh", "High", "Low", "LowLow"})
         expected += prefixed(QStringLiteral("Preferences/Alarms/%1/").arg(QLatin1String(level)),
                              {"Message", "Color"});
-    expected += prefixed(QStringLiteral("Preferences/Alarms/"), {"Font", "EnableAudible", "WaveFile"});
-    expected += prefixed(
-        QStringLiteral("Preferences/Data/"),
-        {"FileLocation", "DataAutoSave/Enabled", "DataAutoSave/SaveEveryNScan",
-         "DataAutoSave/FileNameOption", "DataAutoSave/UserDefinedText",
-         "DataAutoSave/AnalogTextEnabled", "DataAutoSave/HistogramTextEnabled",
-         "DataAutoSave/PvstTextEnabled", "DataAutoSave/DerivedPvstTextEnabled",
-         "DataAutoSave/LeakTestTextEnabled", "DataAutoSave/UdsTextEnabled", "GasLibrary/FileName",
-         "Units/Pressure"});
+    expected
+        += prefixed(QStringLiteral("Preferences/Alarms/"), {"Font", "EnableAudible", "WaveFile"});
+    expected += prefixed(QStringLiteral("Preferences/Data/"),
+                         {"FileLocation", "DataAutoSave/Enabled", "DataAutoSave/SaveEveryNScan",
+                          "DataAutoSave/FileNameOption", "DataAutoSave/UserDefinedText",
+                          "DataAutoSave/AnalogTextEnabled", "DataAutoSave/HistogramTextEnabled",
+                          "DataAutoSave/PvstTextEnabled", "DataAutoSave/DerivedPvstTextEnabled",
+                          "DataAutoSave/LeakTestTextEnabled", "DataAutoSave/UdsTextEnabled",
+                          "GasLibrary/FileName", "Units/Pressure"});
     expected += prefixed(QStringLiteral("Preferences/HyvData/"),
                          {"DataLogging/FileLocation", "DataLogging/ReadEnabled",
                           "DataLogging/ReadInterval", "DataLogging/TextDataAutoSave",
                           "DataLogging/BinaryDataAutoSave", "Units/Pressure"});
-    expected += prefixed(
-        QStringLiteral("Preferences/Maintenance/"),
-        {"IdleModeSchedule/Enabled", "IdleModeSchedule/FilamentOffAfterMinutes",
-         "IdleModeSchedule/CemOffAfterMinutes", "DisconnectHwControl/ShutdownFilament",
-         "DisconnectHwControl/ShutdownCem", "DisconnectHwControl/RemindFilamentShutdown",
-         "DisconnectHwControl/RemindCemShutdown"});
+    expected += prefixed(QStringLiteral("Preferences/Maintenance/"),
+                         {"IdleModeSchedule/Enabled", "IdleModeSchedule/FilamentOffAfterMinutes",
+                          "IdleModeSchedule/CemOffAfterMinutes",
+                          "DisconnectHwControl/ShutdownFilament", "DisconnectHwControl/ShutdownCem",
+                          "DisconnectHwControl/RemindFilamentShutdown",
+                          "DisconnectHwControl/RemindCemShutdown"});
     expected.sort();
     QCOMPARE(iniKeys(text), expected);
 }
@@ -308,9 +335,15 @@ void TestRegistryManager::connectionsLoad()
         QSettings store;
         store.beginWriteArray(QStringLiteral("Connection/Connections"));
         const QList<QVariantMap> elements = {
-            {{"Type", "TCPIP"}, {"Device", 2}, {"Target", "10.0.0.7"}, {"Port", "818"},
+            {{"Type", "TCPIP"},
+             {"Device", 2},
+             {"Target", "10.0.0.7"},
+             {"Port", "818"},
              {"UserName", "u"}},
-            {{"Type", "TCPIP"}, {"Device", 2}, {"Target", "10.0.0.7"}, {"Port", "818"},
+            {{"Type", "TCPIP"},
+             {"Device", 2},
+             {"Target", "10.0.0.7"},
+             {"Port", "818"},
              {"UserName", "u"}},
             {{"Type", "TCPIP"}, {"Device", 1}, {"Target", "127.0.0.1"}, {"Port", "818"}},
             {{"Type", "Serial"}, {"Device", "abc"}, {"Target", "/dev/ttyS0"}},
@@ -363,8 +396,8 @@ void TestRegistryManager::connectionKeysPerType()
     QFETCH(int, type);
     QFETCH(QStringList, keys);
     auto reg = registry();
-    ConnectionTarget *record = tcpTarget(QStringLiteral("10.1.1.1"), QStringLiteral("me"),
-                                         QStringLiteral("pw"));
+    ConnectionTarget *record
+        = tcpTarget(QStringLiteral("10.1.1.1"), QStringLiteral("me"), QStringLiteral("pw"));
     record->type = type;
     record->baudRate = 38400;
     reg->connections.append(record);
@@ -383,10 +416,10 @@ void TestRegistryManager::deletedConnectionLeavesNothingBehind()
 {
     {
         auto reg = registry();
-        reg->connections.append(tcpTarget(QStringLiteral("10.0.0.1"), QStringLiteral("a"),
-                                          QStringLiteral("one")));
-        reg->connections.append(tcpTarget(QStringLiteral("10.0.0.2"), QStringLiteral("b"),
-                                          QStringLiteral("two")));
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.1"), QStringLiteral("a"), QStringLiteral("one")));
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.2"), QStringLiteral("b"), QStringLiteral("two")));
         reg->saveAll();
     }
     QCOMPARE(m_vault.secrets.size(), 2);
@@ -414,12 +447,12 @@ void TestRegistryManager::passwordsLiveInTheSecretStore()
 {
     {
         auto reg = registry();
-        ConnectionTarget *hyv = tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("op"),
-                                          QStringLiteral("pa=ss"));
+        ConnectionTarget *hyv
+            = tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("op"), QStringLiteral("pa=ss"));
         hyv->deviceClass = ConnectionTarget::Hyv;
         reg->connections.append(hyv);
-        reg->connections.append(tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("other"),
-                                          QString()));
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("other"), QString()));
         reg->saveAll();
         QCOMPARE(m_vault.writes, 1);
         // Unchanged passwords are not written again.
@@ -460,7 +493,8 @@ void TestRegistryManager::filePasswordMovesToTheSecretStore()
     }
     auto reg = registry();
     QCOMPARE(reg->connections[0]->password, QString::fromUtf8("h\xc3\xa9llo"));
-    QCOMPARE(m_vault.secrets.value(QStringLiteral("1/10.2.2.2/admin")), QString::fromUtf8("h\xc3\xa9llo"));
+    QCOMPARE(m_vault.secrets.value(QStringLiteral("1/10.2.2.2/admin")),
+             QString::fromUtf8("h\xc3\xa9llo"));
     QCOMPARE(m_vault.reads, 0);
     reg->saveAll();
     QCOMPARE(m_vault.writes, 1);
@@ -484,8 +518,8 @@ void TestRegistryManager::withoutSecretServiceKeptForTheSession()
     auto reg = registry(new NoServiceSecretStore);
     QCOMPARE(reg->connections.size(), 2);
     QCOMPARE(reg->connections[1]->password, QStringLiteral("topsecret"));
-    reg->connections.append(tcpTarget(QStringLiteral("10.4.4.4"), QStringLiteral("x"),
-                                      QStringLiteral("another")));
+    reg->connections.append(
+        tcpTarget(QStringLiteral("10.4.4.4"), QStringLiteral("x"), QStringLiteral("another")));
     reg->saveAll();
     QCOMPARE(reg->connections[2]->password, QStringLiteral("another"));
     QCOMPARE(s_messages.size(), 1);
@@ -546,7 +580,8 @@ void TestRegistryManager::analogInMaps()
         QSettings store;
         store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/Enabled"), true);
         store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MaptoMax"), 1000.0);
-        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MeasName"), QStringLiteral("Flow"));
+        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MeasName"),
+                       QStringLiteral("Flow"));
         store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/enabled"), false);
     }
     auto reg = registry();
