@@ -2,44 +2,23 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QMetaObject>
+#include <QObject>
+#include <QSemaphore>
+#include <QThread>
 
-#include <functional>
+#include <memory>
 
 namespace {
 
-// Runs a started job until it finishes or the time is up. The job deletes
-// itself when it finishes, also after a time-out, when nobody listens any more.
-SecretStore::Result runJob(QKeychain::Job *job, int timeoutMs,
-                           const std::function<void(QKeychain::Job *)> &onFinished = {})
+// One request's outcome, shared with the worker thread, which may still
+// answer after the caller has given up.
+struct Outcome
 {
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
+    QSemaphore done;
     QKeychain::Error error = QKeychain::NoError;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
-        finished = true;
-        error = done->error();
-        if (onFinished && error == QKeychain::NoError)
-            onFinished(done);
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished)
-        return SecretStore::NoService;
-    switch (error) {
-    case QKeychain::NoError:
-        return SecretStore::Ok;
-    case QKeychain::EntryNotFound:
-        return SecretStore::NotFound;
-    default:
-        return SecretStore::NoService;
-    }
-}
+    QString text;
+};
 
 } // namespace
 
@@ -49,38 +28,90 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, int timeoutMs)
 {
 }
 
+KeychainSecretStore::~KeychainSecretStore()
+{
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    // A thread stuck in the service library is left to the end of the process
+    // rather than holding up the program's exit.
+    if (m_stuck)
+        return;
+    m_thread->wait();
+    delete m_thread;
+}
+
 SecretStore::Result KeychainSecretStore::read(const QString &key, QString &secret)
 {
-    if (m_unavailable)
-        return NoService;
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    const Result result = runJob(job, m_timeoutMs, [&secret](QKeychain::Job *done) {
-        secret = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
-    });
-    m_unavailable = result == NoService;
-    return result;
+    return request(Read, key, secret);
 }
 
 SecretStore::Result KeychainSecretStore::write(const QString &key, const QString &secret)
 {
-    if (m_unavailable)
-        return NoService;
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(secret);
-    const Result result = runJob(job, m_timeoutMs);
-    m_unavailable = result == NoService;
-    return result;
+    QString text = secret;
+    return request(Write, key, text);
 }
 
 SecretStore::Result KeychainSecretStore::remove(const QString &key)
 {
+    QString unused;
+    return request(Remove, key, unused);
+}
+
+SecretStore::Result KeychainSecretStore::request(Kind kind, const QString &key, QString &secret)
+{
     if (m_unavailable)
         return NoService;
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    const Result result = runJob(job, m_timeoutMs);
-    m_unavailable = result == NoService;
-    return result;
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("SecretStore"));
+        m_context = new QObject;
+        m_context->moveToThread(m_thread);
+        QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread->start();
+    }
+
+    auto outcome = std::make_shared<Outcome>();
+    const QString service = m_service;
+    const QString text = secret;
+    QMetaObject::invokeMethod(m_context, [outcome, kind, service, key, text] {
+        QKeychain::Job *job = nullptr;
+        if (kind == Read) {
+            job = new QKeychain::ReadPasswordJob(service);
+        } else if (kind == Write) {
+            auto *write = new QKeychain::WritePasswordJob(service);
+            write->setTextData(text);
+            job = write;
+        } else {
+            job = new QKeychain::DeletePasswordJob(service);
+        }
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        QObject::connect(
+            job, &QKeychain::Job::finished, job, [outcome, kind](QKeychain::Job *done) {
+                outcome->error = done->error();
+                if (kind == Read && outcome->error == QKeychain::NoError)
+                    outcome->text = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
+                outcome->done.release();
+            });
+        job->start();
+    });
+
+    if (!outcome->done.tryAcquire(1, m_timeoutMs)) {
+        m_unavailable = true;
+        m_stuck = true;
+        return NoService;
+    }
+    switch (outcome->error) {
+    case QKeychain::NoError:
+        if (kind == Read)
+            secret = outcome->text;
+        return Ok;
+    case QKeychain::EntryNotFound:
+        return NotFound;
+    default:
+        m_unavailable = true;
+        return NoService;
+    }
 }

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -13,7 +15,43 @@ class TestSettingsEndToEnd : public QObject
 
 private Q_SLOTS:
     void closingWritesEverythingBack();
+    void silentSecretServiceCostsOneBoundedWait();
+
+private:
+    void startProgram(QProcess &process, const QTemporaryDir &tmp, const QString &busPath);
+    static QByteArray logText(const QTemporaryDir &tmp);
 };
+
+// The program with its settings and logs in the temporary folder, closed by
+// the preloaded helper once its window is shown.
+void TestSettingsEndToEnd::startProgram(QProcess &process, const QTemporaryDir &tmp,
+                                        const QString &busPath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + busPath);
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CLOSE_SOON_LIBRARY));
+    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                           + QStringLiteral("verify_asan_link_order=0"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VAPOMON_PROGRAM), QStringList());
+}
+
+QByteArray TestSettingsEndToEnd::logText(const QTemporaryDir &tmp)
+{
+    const QDir logFolder(tmp.filePath(QStringLiteral("Vapomon")));
+    const QStringList logs = logFolder.entryList(QDir::Files);
+    if (logs.size() != 1)
+        return QByteArray();
+    QFile log(logFolder.filePath(logs.first()));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
 
 void TestSettingsEndToEnd::closingWritesEverythingBack()
 {
@@ -53,21 +91,8 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     }
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
     // A session bus that is not there: no secret service, and none touched.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + tmp.filePath(QStringLiteral("no-bus")));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CLOSE_SOON_LIBRARY));
-    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("verify_asan_link_order=0"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VAPOMON_PROGRAM), QStringList());
+    startProgram(process, tmp, tmp.filePath(QStringLiteral("no-bus")));
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
@@ -108,14 +133,50 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     store.endArray();
 
     // One warning that the password stays for this session, without it.
-    const QDir logFolder(tmp.filePath(QStringLiteral("Vapomon")));
-    const QStringList logs = logFolder.entryList(QDir::Files);
-    QCOMPARE(logs.size(), 1);
-    QFile log(logFolder.filePath(logs.first()));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QByteArray logText = log.readAll();
-    QCOMPARE(logText.count("kept for this session only"), 1);
-    QVERIFY(!logText.contains(password));
+    const QByteArray log = logText(tmp);
+    QCOMPARE(log.count("kept for this session only"), 1);
+    QVERIFY(!log.contains(password));
+}
+
+// A session bus that takes the connection but never answers holds the
+// program up once, for a few seconds, and not once per saved password.
+void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString storePath = tmp.filePath(QStringLiteral("config/Velmora/Vapomon.conf"));
+    {
+        QSettings store(storePath, QSettings::IniFormat);
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        for (int i = 0; i < 5; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+            store.setValue(QStringLiteral("Target"), QStringLiteral("10.8.8.%1").arg(i));
+        }
+        store.endArray();
+    }
+    auto silentBus = std::make_unique<QLocalServer>();
+    silentBus->setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(silentBus->listen(tmp.filePath(QStringLiteral("silent-bus"))));
+
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    startProgram(process, tmp, silentBus->fullServerName());
+    // Written at close, after the window was shown, so the start-up was not held up.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QSettings(storePath, QSettings::IniFormat).contains(QStringLiteral("Preferences/Version")),
+        30000);
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(logText(tmp).count("kept for this session only"), 1);
+    QCOMPARE(QSettings(storePath, QSettings::IniFormat)
+                 .value(QStringLiteral("Connection/Connections/size")),
+             QVariant(QStringLiteral("5")));
+
+    // The bus library waits for its connection until the bus goes away.
+    silentBus.reset();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_MAIN(TestSettingsEndToEnd)
