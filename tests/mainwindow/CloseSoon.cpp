@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -15,7 +16,11 @@ void closeMainWindowWhenShown()
         for (QWidget *window : windows) {
             if (qobject_cast<QMainWindow *>(window) && window->isVisible()) {
                 timer->stop();
-                window->close();
+                // Through the platform window, as a click on the title bar's close button arrives.
+                if (QWindow *handle = window->windowHandle())
+                    handle->close();
+                else
+                    window->close();
                 return;
             }
         }
