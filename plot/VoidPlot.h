@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CustomScaleSettings.h"
 #include "GraphoraGlobal.h"
 #include "PlotAttributes.h"
 #include "PlotDefaults.h"
@@ -24,12 +25,7 @@ class QwtPlotMarker;
 class QwtPlotPanner;
 class QwtPlotPicker;
 class QwtScaleDiv;
-class CustomScaleSettings;
 class PlotSettingsDialog;
-
-namespace CustomScale {
-enum XScaleType { MassScale = 0, TimeScale = 1 };
-} // namespace CustomScale
 
 // The base of every plot widget: panning, wheel and box zoom, a grid, an
 // optional legend, coalesced redraws, the data marker with its series markers
@@ -271,6 +267,7 @@ private Q_SLOTS:
 
 private:
     void initializeOptions();
+    void applyCustomScale(const CustomScaleEntry &entry);
     void createContextMenu(QContextMenuEvent *event);
     void removeActions();
     void dragZoomTo(const QPoint &position, Qt::KeyboardModifiers modifiers);

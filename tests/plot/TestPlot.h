@@ -33,6 +33,7 @@ public:
     QAction *logScaleAction() const { return m_logScaleAct; }
     QAction *peakLabelAction() const { return m_peakLabelAct; }
     QAction *autoScrollAction() const { return m_autoScrollAct; }
+    void setTimeScaleType() { m_customScaleXType = CustomScale::TimeScale; }
 
     // Adds a series marker the way the data plots do.
     QwtPlotMarker *addSeriesMarker(const QColor &color, bool withSymbol = true)
