@@ -18,6 +18,7 @@ PACKAGES=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
+    liblapack-dev libblas-dev
 )
 
 missing_packages() {
