@@ -4,6 +4,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
     loadAdvancedIni(&RgaZ20::isNumericQuery);
+    GasLibrary::installDefaultFile();
     applyCommandLineGeometry();
 }
 
