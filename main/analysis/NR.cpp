@@ -23,17 +23,64 @@ inline bool negligible(double value, double anorm)
     return std::fabs(value) + anorm == anorm;
 }
 
-// Columns p and q of a row-major matrix turned by the rotation (c, s).
-inline void rotateColumns(Mat &a, int rows, int p, int q, double c, double s)
+// A matrix held column by column while its columns are rotated, so that each
+// rotation runs along two contiguous arrays; every element goes through the
+// same arithmetic as in the row-major block.
+class ColumnCopy
 {
-    for (int j = 0; j < rows; ++j) {
-        double *row = a[j];
-        const double y = row[p];
-        const double z = row[q];
-        row[p] = y * c + z * s;
-        row[q] = z * c - y * s;
+public:
+    ColumnCopy(int rows, int columns)
+        : m_rows(rows)
+        , m_columns(columns)
+        , m_data(new double[std::size_t(rows) * columns])
+    {
     }
-}
+
+    void load(const Mat &a)
+    {
+        for (int r = 0; r < m_rows; ++r) {
+            const double *row = a[r];
+            for (int c = 0; c < m_columns; ++c)
+                m_data[std::size_t(c) * m_rows + r] = row[c];
+        }
+    }
+
+    void store(Mat &a) const
+    {
+        for (int r = 0; r < m_rows; ++r) {
+            double *row = a[r];
+            for (int c = 0; c < m_columns; ++c)
+                row[c] = m_data[std::size_t(c) * m_rows + r];
+        }
+    }
+
+    // Columns p and q turned by the rotation (c, s).
+    void rotate(int p, int q, double c, double s)
+    {
+        double *x = column(p);
+        double *y = column(q);
+        for (int r = 0; r < m_rows; ++r) {
+            const double xr = x[r];
+            const double yr = y[r];
+            x[r] = xr * c + yr * s;
+            y[r] = yr * c - xr * s;
+        }
+    }
+
+    void negate(int p)
+    {
+        double *x = column(p);
+        for (int r = 0; r < m_rows; ++r)
+            x[r] = -x[r];
+    }
+
+private:
+    double *column(int c) { return m_data.get() + std::size_t(c) * m_rows; }
+
+    int m_rows;
+    int m_columns;
+    std::unique_ptr<double[]> m_data;
+};
 
 } // namespace
 
@@ -233,6 +280,10 @@ void svdcmp(Mat &a, Vec &w, Mat &v)
     }
 
     // Diagonalisation of the bidiagonal form by implicitly shifted QR.
+    ColumnCopy uColumns(m, n);
+    ColumnCopy vColumns(n, n);
+    uColumns.load(a);
+    vColumns.load(v);
     for (int k = n - 1; k >= 0; --k) {
         for (int pass = 1; pass <= 30; ++pass) {
             bool cancel = true;
@@ -260,15 +311,14 @@ void svdcmp(Mat &a, Vec &w, Mat &v)
                     h = 1.0 / h;
                     c = g * h;
                     s = -f * h;
-                    rotateColumns(a, m, nm, i, c, s);
+                    uColumns.rotate(nm, i, c, s);
                 }
             }
             double z = w[k];
             if (l == k) {
                 if (z < 0.0) {
                     w[k] = -z;
-                    for (int j = 0; j < n; ++j)
-                        v[j][k] = -v[j][k];
+                    vColumns.negate(k);
                 }
                 break;
             }
@@ -299,7 +349,7 @@ void svdcmp(Mat &a, Vec &w, Mat &v)
                 g = g * c - x * s;
                 h = y * s;
                 y *= c;
-                rotateColumns(v, n, j, i, c, s);
+                vColumns.rotate(j, i, c, s);
                 z = hypotenuse(f, h);
                 w[j] = z;
                 // A zero length keeps the previous rotation.
@@ -310,13 +360,15 @@ void svdcmp(Mat &a, Vec &w, Mat &v)
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                rotateColumns(a, m, j, i, c, s);
+                uColumns.rotate(j, i, c, s);
             }
             e[l] = 0.0;
             e[k] = f;
             w[k] = x;
         }
     }
+    uColumns.store(a);
+    vColumns.store(v);
 }
 
 void svdSolve(const Mat &u, const Vec &w, const Mat &v, const Vec &b, Vec &x)
