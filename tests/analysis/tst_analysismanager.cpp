@@ -29,15 +29,6 @@ MassData gas(const QString &name, const QList<int> &masses, const QList<double> 
     return record;
 }
 
-bool logged(QtMsgType type, const QString &text)
-{
-    for (const auto &message : MessageCapture::messages()) {
-        if (message.first == type && message.second.contains(text))
-            return true;
-    }
-    return false;
-}
-
 bool near(double actual, double expected)
 {
     return std::fabs(actual - expected) <= 1e-9 * std::max(std::fabs(expected), 1e-300);
@@ -204,7 +195,7 @@ void TestAnalysisManager::massesBeyondPatternsAndLengthMismatch()
     // Mass 50 lies beyond every pattern; the extra mass has no intensity.
     manager.setData({5, 50, 60}, {3e-10, 9e-10});
     manager.compute();
-    QVERIFY(logged(QtWarningMsg, QStringLiteral("fitting the first")));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("fitting the first")));
     QVERIFY(near(manager.gases().at(0).partialPressure, 3e-10));
 
     manager.setData({5}, {2e-10, 9e-10, 9e-10});
@@ -219,7 +210,7 @@ void TestAnalysisManager::nothingToFit()
     MessageCapture capture;
     manager.setData({1, 2}, {1e-10, 1e-10});
     manager.compute();
-    QVERIFY(logged(QtDebugMsg, QStringLiteral("no compound selected")));
+    QVERIFY(MessageCapture::contains(QtDebugMsg, QStringLiteral("no compound selected")));
 
     manager.addGas(gas("A", {1}, {1.0}), CurveAttributes());
     manager.setData({}, {});
@@ -389,7 +380,7 @@ void TestAnalysisManager::lockTimeOutKeepsResults()
         manager.setData({2}, {9e-10});
         manager.compute();
     }
-    QVERIFY(logged(QtCriticalMsg,
+    QVERIFY(MessageCapture::contains(QtCriticalMsg,
                    QStringLiteral("Mutex trylock timed out for analysis fitting computation")));
     QCOMPARE(computed.size(), 0);
     QVERIFY(near(manager.gases().at(0).partialPressure, 5e-10));
@@ -415,7 +406,7 @@ void TestAnalysisManager::numericalFailureKeepsResults()
     QSignalSpy computed(&manager, &AnalysisManager::massSpectraComputed);
     MessageCapture capture;
     manager.compute();
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("no convergence in 30 svdcmp iterations")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("no convergence in 30 svdcmp iterations")));
     QCOMPARE(computed.size(), 0);
     QCOMPARE(manager.gases().at(0).partialPressure, before);
     // The lock was given back on the way out.

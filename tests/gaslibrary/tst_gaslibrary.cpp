@@ -1,3 +1,4 @@
+#include "GasLibFixtures.h"
 #include "common/MessageCapture.h"
 #include "foundation/SharedHelpers.h"
 #include "gaslibrary/GasLibrary.h"
@@ -10,20 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(FIXTURE_DIR "/") + QLatin1String(name);
-}
-
-bool logged(QtMsgType type, const QString &text)
-{
-    for (const auto &message : MessageCapture::messages()) {
-        if (message.first == type && message.second.contains(text))
-            return true;
-    }
-    return false;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -164,7 +151,7 @@ void TestGasLibrary::loadResults()
         writeFile(file, content);
     MessageCapture capture;
     QCOMPARE(library.load(file), result);
-    QVERIFY(logged(QtCriticalMsg, message));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, message));
     QCOMPARE(names(library), (QStringList{QStringLiteral("Nitrogen"), QStringLiteral("Argon")}));
 }
 
@@ -215,9 +202,9 @@ void TestGasLibrary::mergeRenamesAndComments()
              qPrintable(library.speciesAt(2)->comment));
     QVERIFY(library.speciesAt(4)->comment.startsWith(QLatin1String(" Imported on ")));
     QVERIFY(!library.speciesAt(4)->comment.contains(QLatin1String("Renamed")));
-    QVERIFY(logged(QtInfoMsg, QStringLiteral("Library import: there exists a chemical species with a "
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("Library import: there exists a chemical species with a "
                                              "same name. Argon is renamed to Argon copy 2")));
-    QVERIFY(logged(QtWarningMsg, QStringLiteral("Invalid library species")));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Invalid library species")));
 }
 
 void TestGasLibrary::mergeFailures_data()
@@ -287,8 +274,8 @@ void TestGasLibrary::legacyImport()
     QCOMPARE(argon->masses, (QList<int>{28, 32}));
     QCOMPARE(argon->intensities, (QList<double>{1, 2}));
     QVERIFY(argon->comment.endsWith(QLatin1String(". Renamed due to name conflict.")));
-    QVERIFY(logged(QtInfoMsg, QStringLiteral("Legacy library import: there exists a chemical species")));
-    QVERIFY(logged(QtWarningMsg, QStringLiteral("No intensity values for")));
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("Legacy library import: there exists a chemical species")));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("No intensity values for")));
 }
 
 void TestGasLibrary::legacyImportFailures_data()
@@ -329,8 +316,8 @@ void TestGasLibrary::jcampDxImport()
     QCOMPARE(library.importJcampDx(files, 0.0, lastName), 2);
     QCOMPARE(lastName, QStringLiteral("ARGON copy 1"));
     QCOMPARE(names(library), (QStringList{"ARGON", "ARGON copy 1"}));
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Failed to read file")));
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Corrupted file error.")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Failed to read file")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Corrupted file error.")));
     const MassData *argon = library.speciesAt(0);
     QCOMPARE(argon->principalMass, 40);
     QCOMPARE(argon->normalized.value(40), 100.0);
@@ -358,9 +345,9 @@ void TestGasLibrary::principalMasses()
     MessageCapture capture;
     writeFile(path(QStringLiteral("bad.json")), "[1,");
     GasLibrary::readPrincipalMasses(path(QStringLiteral("bad.json")), 100, map);
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Failed to parse JSON file")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Failed to parse JSON file")));
     GasLibrary::readPrincipalMasses(path(QStringLiteral("none.json")), 100, map);
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Failed to open file")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Failed to open file")));
     QCOMPARE(map.size(), 3);
 }
 

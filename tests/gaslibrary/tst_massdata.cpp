@@ -1,3 +1,4 @@
+#include "GasLibFixtures.h"
 #include "common/MessageCapture.h"
 #include "gaslibrary/MassData.h"
 
@@ -18,20 +19,6 @@ namespace {
 QJsonObject parseObject(const QByteArray &json)
 {
     return QJsonDocument::fromJson(json).object();
-}
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(FIXTURE_DIR "/") + QLatin1String(name);
-}
-
-bool logged(QtMsgType type, const QString &text)
-{
-    for (const auto &message : MessageCapture::messages()) {
-        if (message.first == type && message.second.contains(text))
-            return true;
-    }
-    return false;
 }
 
 MassData withFragments(const IntList &masses, const DoubleList &intensities)
@@ -153,9 +140,9 @@ void TestMassData::invalidEntriesKeepRestAndLog()
     MassData record;
     record.comment = QStringLiteral("before");
     QCOMPARE(record.fromJson(parseObject(json)), 204);
-    QVERIFY(logged(QtWarningMsg, warning));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, warning));
     // The entry's JSON follows the text in the log.
-    QVERIFY(logged(QtWarningMsg, QStringLiteral("\"spectrum\"")) || !json.contains("spectrum"));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("\"spectrum\"")) || !json.contains("spectrum"));
     if (warning.startsWith(QLatin1String("Invalid")))
         QCOMPARE(record.comment, QStringLiteral("before"));
 }
@@ -339,7 +326,7 @@ void TestMassData::renormalizeAttenuates()
     MassData empty;
     empty.renormalize(0.0);
     QCOMPARE(empty.principalMass, 0);
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Pricipal mass peak intensity is not a positive value")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Pricipal mass peak intensity is not a positive value")));
 }
 
 void TestMassData::editingKeepsOrderAndRange()
@@ -383,7 +370,7 @@ void TestMassData::editingKeepsOrderAndRange()
     QCOMPARE(record.firstMass, 0);
     QCOMPARE(record.lastMass, 0);
     QVERIFY(record.normalized.isEmpty());
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("not a positive value")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("not a positive value")));
 }
 
 void TestMassData::normalizeIntensities_data()
@@ -437,7 +424,7 @@ void TestMassData::hasPeakAt()
     MessageCapture capture;
     record.intensities.removeLast();
     QVERIFY(!record.hasPeakAt(28, 6, 0.8));
-    QVERIFY(logged(QtCriticalMsg, QStringLiteral("Intensities size not equal Masses size")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Intensities size not equal Masses size")));
 }
 
 void TestMassData::copiesAreIndependent()
