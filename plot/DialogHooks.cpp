@@ -10,8 +10,7 @@ namespace Graphora {
 
 namespace {
 
-template<typename Hook>
-Hook &installed()
+template<typename Hook> Hook &installed()
 {
     static Hook hook;
     return hook;

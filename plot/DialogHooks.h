@@ -33,8 +33,8 @@ GRAPHORA_EXPORT void setColorDialog(ColorDialog dialog);
 GRAPHORA_EXPORT QColor getColor(const QColor &initial, QWidget *parent, const QString &title);
 
 // The standard font dialog without options; *ok tells whether the user confirmed.
-using FontDialog = std::function<QFont(bool *ok, const QFont &initial, QWidget *parent,
-                                       const QString &title)>;
+using FontDialog
+    = std::function<QFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)>;
 GRAPHORA_EXPORT void setFontDialog(FontDialog dialog);
 GRAPHORA_EXPORT QFont getFont(bool *ok, const QFont &initial, QWidget *parent,
                               const QString &title);
