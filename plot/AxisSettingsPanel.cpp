@@ -26,8 +26,8 @@ AxisSettingsTab::AxisSettingsTab(int axis, VoidPlot *plot, QWidget *parent)
         const bool dark = m_plot->isDarkMode();
         m_defaultTitle.setColor(dark ? PlotDefault::DarkMode::TitleTextColor
                                      : PlotDefault::TitleTextColor);
-        m_defaultTickFormat.color = dark ? PlotDefault::DarkMode::AxisLabelColor
-                                         : PlotDefault::AxisLabelColor;
+        m_defaultTickFormat.color
+            = dark ? PlotDefault::DarkMode::AxisLabelColor : PlotDefault::AxisLabelColor;
     }
     m_currentTitle = m_defaultTitle;
     m_currentTickFormat = m_defaultTickFormat;

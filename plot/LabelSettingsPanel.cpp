@@ -9,8 +9,7 @@
 namespace {
 
 // The key of the first map entry whose text is the combo box's, else 0.
-template<typename Key>
-Key keyOfText(const QMap<Key, QString> &map, const QString &text)
+template<typename Key> Key keyOfText(const QMap<Key, QString> &map, const QString &text)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (it.value() == text)
@@ -19,8 +18,7 @@ Key keyOfText(const QMap<Key, QString> &map, const QString &text)
     return Key(0);
 }
 
-template<typename Key>
-void selectKey(QComboBox *box, const QMap<Key, QString> &map, int key)
+template<typename Key> void selectKey(QComboBox *box, const QMap<Key, QString> &map, int key)
 {
     const auto it = map.constFind(Key(key));
     if (it != map.cend())
@@ -165,12 +163,14 @@ void LabelSettingsPanel::setDefaultMarkerLabelVisibility(int visibility)
 
 QwtText LabelSettingsPanel::markerLabel() const
 {
-    return Graphora::Internal::labelFromButtons(m_ui->markerLabelFontButton, m_ui->markerLabelColorToolButton);
+    return Graphora::Internal::labelFromButtons(m_ui->markerLabelFontButton,
+                                                m_ui->markerLabelColorToolButton);
 }
 
 void LabelSettingsPanel::setMarkerLabel(const QwtText &label)
 {
-    Graphora::Internal::showLabel(label, m_ui->markerLabelFontButton, m_ui->markerLabelColorToolButton);
+    Graphora::Internal::showLabel(label, m_ui->markerLabelFontButton,
+                                  m_ui->markerLabelColorToolButton);
 }
 
 void LabelSettingsPanel::setDefaultMarkerLabel(const QwtText &label)
@@ -212,7 +212,8 @@ void LabelSettingsPanel::setDefaultMarkerLabelAlignment(int alignment)
 
 Graphora::MarkerLabelSortOption LabelSettingsPanel::markerLabelSortOption() const
 {
-    return keyOfText(Graphora::MarkerLabelSortOptions, m_ui->markerLabelSortComboBox->currentText());
+    return keyOfText(Graphora::MarkerLabelSortOptions,
+                     m_ui->markerLabelSortComboBox->currentText());
 }
 
 void LabelSettingsPanel::setMarkerLabelSortOption(Graphora::MarkerLabelSortOption option)
@@ -264,7 +265,8 @@ void LabelSettingsPanel::setDefaultPeakLabelVisibility(int visibility)
 
 QwtText LabelSettingsPanel::peakLabel() const
 {
-    return Graphora::Internal::labelFromButtons(m_ui->peakLabelFontButton, m_ui->peakLabelColorToolButton);
+    return Graphora::Internal::labelFromButtons(m_ui->peakLabelFontButton,
+                                                m_ui->peakLabelColorToolButton);
 }
 
 void LabelSettingsPanel::setPeakLabel(const QwtText &label)

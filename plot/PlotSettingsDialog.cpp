@@ -35,9 +35,9 @@ PlotSettingsDialog::PlotSettingsDialog(QWidget *parent)
     m_ui->stackedWidget->addWidget(m_axisPanel);
     m_ui->stackedWidget->addWidget(m_labelPanel);
 
-    static const char *const icons[] = {":/images/categorize-black.png",
-                                        ":/images/xy-coordinate-black.png",
-                                        ":/images/abc-black.png"};
+    static const char *const icons[]
+        = {":/images/categorize-black.png", ":/images/xy-coordinate-black.png",
+           ":/images/abc-black.png"};
     for (int index = 0; index < 3; ++index)
         new QListWidgetItem(QIcon(QString::fromLatin1(icons[index])), m_groups.value(index),
                             m_ui->groupList);
@@ -48,9 +48,9 @@ PlotSettingsDialog::PlotSettingsDialog(QWidget *parent)
             &PlotSettingsDialog::onGroupChanged);
     connect(m_ui->buttonBox, &QDialogButtonBox::clicked, this,
             &PlotSettingsDialog::onButtonBoxClicked);
-    m_ui->groupList->selectionModel()->setCurrentIndex(
-        m_ui->groupList->model()->index(0, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Current);
+    m_ui->groupList->selectionModel()->setCurrentIndex(m_ui->groupList->model()->index(0, 0),
+                                                       QItemSelectionModel::Select
+                                                           | QItemSelectionModel::Current);
 }
 
 PlotSettingsDialog::~PlotSettingsDialog() = default;

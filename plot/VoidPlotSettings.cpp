@@ -54,8 +54,8 @@ void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
     dialog.setApplyLineWidthVisible(options & ApplyLineWidthOption);
     dialog.setBarChartBaselineVisible(options & BarChartBaselineOption);
     dialog.setChartOptionsVisible(options
-                                  & (ChartColorOption | LineChartWidthOption
-                                     | ApplyLineWidthOption | BarChartBaselineOption));
+                                  & (ChartColorOption | LineChartWidthOption | ApplyLineWidthOption
+                                     | BarChartBaselineOption));
     dialog.setTimeFormatVisible(options & TimeFormatOption);
 
     if (options & MarkerOption) {
@@ -99,9 +99,8 @@ void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
     loadAxis(QwtAxis::XBottom, AxisScaleLinear, AxisScaleLinear, false);
     if (isAxisVisible(QwtAxis::XTop))
         loadAxis(QwtAxis::XTop, AxisScaleLinear, AxisScaleLinear, false);
-    const bool logEngine = dynamic_cast<const QwtLogScaleEngine *>(
-                               axisScaleEngine(QwtAxis::YLeft))
-        != nullptr;
+    const bool logEngine
+        = dynamic_cast<const QwtLogScaleEngine *>(axisScaleEngine(QwtAxis::YLeft)) != nullptr;
     loadAxis(QwtAxis::YLeft, logEngine ? AxisScaleLog : AxisScaleLinear, AxisScaleLog, true);
     if (isAxisVisible(QwtAxis::YRight))
         loadAxis(QwtAxis::YRight, AxisScaleLinear, AxisScaleLinear, false);
