@@ -51,4 +51,17 @@ using DialogRunner = std::function<int(QDialog *dialog)>;
 GRAPHORA_EXPORT void setDialogRunner(DialogRunner runner);
 GRAPHORA_EXPORT int execDialog(QDialog *dialog);
 
+// What the window system reports about the user's input, replaceable so that
+// tests can drive the data marker under a headless platform.
+
+// The keyboard modifiers held now (QGuiApplication::queryKeyboardModifiers).
+using ModifiersQuery = std::function<Qt::KeyboardModifiers()>;
+GRAPHORA_EXPORT void setModifiersQuery(ModifiersQuery query);
+GRAPHORA_EXPORT Qt::KeyboardModifiers queryKeyboardModifiers();
+
+// Whether one of the application's windows is active.
+using ActiveWindowQuery = std::function<bool()>;
+GRAPHORA_EXPORT void setActiveWindowQuery(ActiveWindowQuery query);
+GRAPHORA_EXPORT bool hasActiveWindow();
+
 } // namespace Graphora
