@@ -51,10 +51,9 @@ QColor ColorUtility::getWashedOutColor(const QColor &color)
 QColor ColorUtility::getPresetComplementColor(int index)
 {
     static const QList<QColor> palette = {
-        QColor(100, 160, 235), QColor(235, 152, 100), QColor(206, 100, 235),
-        QColor(194, 181, 43),  QColor(90, 237, 105),  QColor(237, 95, 90),
-        QColor(189, 102, 255), QColor(70, 204, 191),  QColor(237, 168, 90),
-        QColor(250, 102, 250), QColor(122, 116, 114), QColor(214, 210, 86),
+        QColor(100, 160, 235), QColor(235, 152, 100), QColor(206, 100, 235), QColor(194, 181, 43),
+        QColor(90, 237, 105),  QColor(237, 95, 90),   QColor(189, 102, 255), QColor(70, 204, 191),
+        QColor(237, 168, 90),  QColor(250, 102, 250), QColor(122, 116, 114), QColor(214, 210, 86),
     };
     if (index < 0)
         return QColor();

@@ -68,56 +68,51 @@ CustomScaleDialog::CustomScaleDialog(CustomScale::XScaleType type, double xLower
 
 CustomScaleDialog::~CustomScaleDialog() = default;
 
-double CustomScaleDialog::xLower() const
+double CustomScaleDialog::xValue(const QLineEdit *edit) const
 {
-    double value = 0.0;
     if (m_type == CustomScale::TimeScale) {
         int seconds = 0;
-        toSeconds(m_ui->xAxisLowerEdit, seconds);
+        toSeconds(edit, seconds);
         return seconds;
     }
-    toNumber(m_ui->xAxisLowerEdit, value);
+    return yValue(edit);
+}
+
+double CustomScaleDialog::yValue(const QLineEdit *edit)
+{
+    double value = 0.0;
+    toNumber(edit, value);
     return value;
+}
+
+double CustomScaleDialog::xLower() const
+{
+    return xValue(m_ui->xAxisLowerEdit);
 }
 
 double CustomScaleDialog::xUpper() const
 {
-    double value = 0.0;
-    if (m_type == CustomScale::TimeScale) {
-        int seconds = 0;
-        toSeconds(m_ui->xAxisUpperEdit, seconds);
-        return seconds;
-    }
-    toNumber(m_ui->xAxisUpperEdit, value);
-    return value;
+    return xValue(m_ui->xAxisUpperEdit);
 }
 
 double CustomScaleDialog::yLower() const
 {
-    double value = 0.0;
-    toNumber(m_ui->yAxisLowerEdit, value);
-    return value;
+    return yValue(m_ui->yAxisLowerEdit);
 }
 
 double CustomScaleDialog::yUpper() const
 {
-    double value = 0.0;
-    toNumber(m_ui->yAxisUpperEdit, value);
-    return value;
+    return yValue(m_ui->yAxisUpperEdit);
 }
 
 double CustomScaleDialog::yRightLower() const
 {
-    double value = 0.0;
-    toNumber(m_ui->yRightAxisLowerEdit, value);
-    return value;
+    return yValue(m_ui->yRightAxisLowerEdit);
 }
 
 double CustomScaleDialog::yRightUpper() const
 {
-    double value = 0.0;
-    toNumber(m_ui->yRightAxisUpperEdit, value);
-    return value;
+    return yValue(m_ui->yRightAxisUpperEdit);
 }
 
 void CustomScaleDialog::on_okButton_clicked()

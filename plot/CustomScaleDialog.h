@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QLineEdit;
+
 namespace Ui {
 class CustomScaleDialog;
 }
@@ -37,6 +39,9 @@ private Q_SLOTS:
     void on_cancelButton_clicked();
 
 private:
+    double xValue(const QLineEdit *edit) const;
+    static double yValue(const QLineEdit *edit);
+
     std::unique_ptr<Ui::CustomScaleDialog> m_ui;
     CustomScale::XScaleType m_type;
 };

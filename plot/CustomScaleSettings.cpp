@@ -62,8 +62,8 @@ void CustomScaleSettings::add(double xLower, double xUpper, double yLower, doubl
     } else {
         entry.yRightLower = yRightLower;
         entry.yRightUpper = yRightUpper;
-        entry.label += QStringLiteral(" Y2[%1, %2]")
-                           .arg(yBoundText(yRightLower), yBoundText(yRightUpper));
+        entry.label
+            += QStringLiteral(" Y2[%1, %2]").arg(yBoundText(yRightLower), yBoundText(yRightUpper));
     }
 
     const auto same = [&entry](const CustomScaleEntry &other) {

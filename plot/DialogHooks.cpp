@@ -1,5 +1,6 @@
 #include "DialogHooks.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -10,8 +11,7 @@ namespace Graphora {
 
 namespace {
 
-template<typename Hook>
-Hook &installed()
+template<typename Hook> Hook &installed()
 {
     static Hook hook;
     return hook;
@@ -80,6 +80,30 @@ int execDialog(QDialog *dialog)
     if (const DialogRunner &runner = installed<DialogRunner>())
         return runner(dialog);
     return dialog->exec();
+}
+
+void setModifiersQuery(ModifiersQuery query)
+{
+    installed<ModifiersQuery>() = std::move(query);
+}
+
+Qt::KeyboardModifiers queryKeyboardModifiers()
+{
+    if (const ModifiersQuery &query = installed<ModifiersQuery>())
+        return query();
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+void setActiveWindowQuery(ActiveWindowQuery query)
+{
+    installed<ActiveWindowQuery>() = std::move(query);
+}
+
+bool hasActiveWindow()
+{
+    if (const ActiveWindowQuery &query = installed<ActiveWindowQuery>())
+        return query();
+    return QApplication::activeWindow() != nullptr;
 }
 
 } // namespace Graphora

@@ -33,8 +33,8 @@ GRAPHORA_EXPORT void setColorDialog(ColorDialog dialog);
 GRAPHORA_EXPORT QColor getColor(const QColor &initial, QWidget *parent, const QString &title);
 
 // The standard font dialog without options; *ok tells whether the user confirmed.
-using FontDialog = std::function<QFont(bool *ok, const QFont &initial, QWidget *parent,
-                                       const QString &title)>;
+using FontDialog
+    = std::function<QFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)>;
 GRAPHORA_EXPORT void setFontDialog(FontDialog dialog);
 GRAPHORA_EXPORT QFont getFont(bool *ok, const QFont &initial, QWidget *parent,
                               const QString &title);
@@ -50,5 +50,18 @@ GRAPHORA_EXPORT void critical(QWidget *parent, const QString &title, const QStri
 using DialogRunner = std::function<int(QDialog *dialog)>;
 GRAPHORA_EXPORT void setDialogRunner(DialogRunner runner);
 GRAPHORA_EXPORT int execDialog(QDialog *dialog);
+
+// What the window system reports about the user's input, replaceable so that
+// tests can drive the data marker under a headless platform.
+
+// The keyboard modifiers held now (QGuiApplication::queryKeyboardModifiers).
+using ModifiersQuery = std::function<Qt::KeyboardModifiers()>;
+GRAPHORA_EXPORT void setModifiersQuery(ModifiersQuery query);
+GRAPHORA_EXPORT Qt::KeyboardModifiers queryKeyboardModifiers();
+
+// Whether one of the application's windows is active.
+using ActiveWindowQuery = std::function<bool()>;
+GRAPHORA_EXPORT void setActiveWindowQuery(ActiveWindowQuery query);
+GRAPHORA_EXPORT bool hasActiveWindow();
 
 } // namespace Graphora

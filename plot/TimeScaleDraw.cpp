@@ -96,8 +96,8 @@ QString TimeScaleDraw::elapsedLabel(double value, double range) const
         if (label == QLatin1String("00:00"))
             label = tr("%1d").arg(days);
         else
-            label = tr("%1d%2").arg(days).arg(label.isEmpty() ? QString()
-                                                               : QLatin1Char(' ') + label);
+            label
+                = tr("%1d%2").arg(days).arg(label.isEmpty() ? QString() : QLatin1Char(' ') + label);
         if (range >= SixWeeks)
             label = tr("%1w").arg(days / 7);
     }

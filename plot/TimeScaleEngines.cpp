@@ -1,5 +1,7 @@
 #include "TimeScaleEngines.h"
 
+#include "PlotLibraryInternals.h"
+
 #include <QDateTime>
 #include <QtMath>
 
@@ -9,14 +11,6 @@
 #include <limits>
 
 namespace {
-
-void shiftToNonNegative(double &x1, double &x2)
-{
-    if (x1 < 0.0) {
-        x2 = x2 - x1;
-        x1 = 0.0;
-    }
-}
 
 // Qwt's tolerance for ticks that are meant to sit on a value.
 int fuzzyCompare(double value1, double value2, double intervalSize)
@@ -60,9 +54,9 @@ ElapsedTimeScaleEngine::ElapsedTimeScaleEngine()
         {std::numeric_limits<double>::max(), 1209600.0},
     };
     m_minorIntervals = {
-        {0.2, 4},     {0.5, 5},     {1.0, 4},      {5.0, 5},      {10.0, 5},     {15.0, 3},
-        {30.0, 2},    {60.0, 4},    {300.0, 5},    {600.0, 5},    {900.0, 3},    {1800.0, 3},
-        {3600.0, 4},  {7200.0, 2},  {10800.0, 3},  {14400.0, 4},  {21600.0, 3},  {43200.0, 4},
+        {0.2, 4},     {0.5, 5},      {1.0, 4},      {5.0, 5},      {10.0, 5},      {15.0, 3},
+        {30.0, 2},    {60.0, 4},     {300.0, 5},    {600.0, 5},    {900.0, 3},     {1800.0, 3},
+        {3600.0, 4},  {7200.0, 2},   {10800.0, 3},  {14400.0, 4},  {21600.0, 3},   {43200.0, 4},
         {86400.0, 4}, {172800.0, 4}, {345600.0, 4}, {604800.0, 7}, {1209600.0, 2},
     };
 }
@@ -97,7 +91,7 @@ QwtInterval ElapsedTimeScaleEngine::align(const QwtInterval &interval, double st
 void ElapsedTimeScaleEngine::autoScale(int maxNumSteps, double &x1, double &x2,
                                        double &stepSize) const
 {
-    shiftToNonNegative(x1, x2);
+    Graphora::Internal::shiftToNonNegative(x1, x2);
 
     QwtInterval interval = QwtInterval(x1, x2).normalized();
     interval.setMinValue(interval.minValue() - lowerMargin());
@@ -124,7 +118,7 @@ void ElapsedTimeScaleEngine::autoScale(int maxNumSteps, double &x1, double &x2,
 QwtScaleDiv ElapsedTimeScaleEngine::divideScale(double x1, double x2, int maxMajorSteps,
                                                 int maxMinorSteps, double stepSize) const
 {
-    shiftToNonNegative(x1, x2);
+    Graphora::Internal::shiftToNonNegative(x1, x2);
 
     const QwtInterval interval = QwtInterval(x1, x2).normalized();
     if (!(interval.width() > 0.0) || interval.widthL() > std::numeric_limits<double>::max())
@@ -147,8 +141,8 @@ QwtScaleDiv ElapsedTimeScaleEngine::divideScale(double x1, double x2, int maxMaj
                 for (int k = 0; k < count; ++k) {
                     value += minorStep;
                     const double tick = fuzzyCompare(value, 0.0, stepSize) == 0 ? 0.0 : value;
-                    ticks[k == medium ? QwtScaleDiv::MediumTick : QwtScaleDiv::MinorTick]
-                        .append(tick);
+                    ticks[k == medium ? QwtScaleDiv::MediumTick : QwtScaleDiv::MinorTick].append(
+                        tick);
                 }
             }
         }

@@ -67,6 +67,22 @@ public:
         MarkerLabelClear = 0x40,
     };
 
+    // Bits of customPlotOptions: the groups of the plot settings dialog that
+    // apply to the plot.
+    enum CustomPlotOption {
+        PlotTitleOption = 0x1,
+        CanvasOption = 0x2,
+        ChartColorOption = 0x4,
+        LineChartWidthOption = 0x8,
+        ApplyLineWidthOption = 0x10,
+        BarChartBaselineOption = 0x20,
+        TimeFormatOption = 0x40,
+        MarkerOption = 0x80,
+        MarkerLabelOption = 0x100,
+        MarkerLabelSortingOption = 0x200,
+        PeakLabelOption = 0x400,
+    };
+
     explicit VoidPlot(QWidget *parent = nullptr);
     ~VoidPlot() override;
 

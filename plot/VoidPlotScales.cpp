@@ -105,19 +105,6 @@ void VoidPlot::customScalePostProcess()
 {
 }
 
-// The settings exchange comes with the plot settings dialog.
-void VoidPlot::editPlotSetting()
-{
-}
-
-void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &)
-{
-}
-
-void VoidPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &)
-{
-}
-
 void VoidPlot::setAxisLogScaleEngine(int axis)
 {
     setAxisScaleEngine(axis, new QwtLogScaleEngine(10));

@@ -18,10 +18,12 @@ public:
     using VoidPlot::deleteSeriesMarker;
     using VoidPlot::deleteSeriesMarkers;
     using VoidPlot::displayMarkersPrecheck;
+    using VoidPlot::editPlotSetting;
     using VoidPlot::isMouseLeftClicked;
     using VoidPlot::mousePressPosition;
     using VoidPlot::replotLater;
     using VoidPlot::setContextMenuItems;
+    using VoidPlot::setCustomPlotOptions;
     using VoidPlot::setMarkerAttrs;
     using VoidPlot::setMarkerColor;
     using VoidPlot::setMarkerWidth;

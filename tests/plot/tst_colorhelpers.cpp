@@ -131,11 +131,16 @@ void TestColorHelpers::fixup_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no number") << "abc" << "1e+07";
-    QTest::newRow("above the top") << "2e7" << "1e+07";
-    QTest::newRow("below the bottom") << "-5" << "-1";
-    QTest::newRow("large") << "1234567.8" << "1.23457e+06";
-    QTest::newRow("in range") << "0.25" << "0.25";
+    QTest::newRow("no number") << "abc"
+                               << "1e+07";
+    QTest::newRow("above the top") << "2e7"
+                                   << "1e+07";
+    QTest::newRow("below the bottom") << "-5"
+                                      << "-1";
+    QTest::newRow("large") << "1234567.8"
+                           << "1.23457e+06";
+    QTest::newRow("in range") << "0.25"
+                              << "0.25";
 }
 
 void TestColorHelpers::fixup()
@@ -235,8 +240,7 @@ void TestColorHelpers::chooseColor()
 
 void TestColorHelpers::colorTextEdit()
 {
-    ColorTextEdit editor(QStringLiteral("Edit Label"), QStringLiteral("N2"),
-                         QStringLiteral("red"));
+    ColorTextEdit editor(QStringLiteral("Edit Label"), QStringLiteral("N2"), QStringLiteral("red"));
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Label"));
     QCOMPARE(editor.text(), QStringLiteral("N2"));
     QCOMPARE(editor.namedColor(), QStringLiteral("red"));

@@ -35,9 +35,9 @@ QLineEdit *edit(QDialog *dialog, const char *name)
 
 void setEdits(QDialog *dialog, const QStringList &texts)
 {
-    static const char *const names[] = {"xAxisLowerEdit",      "xAxisUpperEdit",
-                                        "yAxisLowerEdit",      "yAxisUpperEdit",
-                                        "yRightAxisLowerEdit", "yRightAxisUpperEdit"};
+    static const char *const names[]
+        = {"xAxisLowerEdit", "xAxisUpperEdit",      "yAxisLowerEdit",
+           "yAxisUpperEdit", "yRightAxisLowerEdit", "yRightAxisUpperEdit"};
     for (int i = 0; i < texts.size(); ++i)
         edit(dialog, names[i])->setText(texts.at(i));
 }
@@ -145,8 +145,9 @@ void TestCustomScales::storedEntry()
     settings.beginGroup(MassGroup + QStringLiteral("/1"));
     QStringList keys = settings.childKeys();
     keys.sort();
-    QCOMPARE(keys, QStringList({"ScaleName", "XLower", "XUpper", "YLower", "YRightLower",
-                                "YRightUpper", "YUpper"}));
+    QCOMPARE(keys,
+             QStringList({"ScaleName", "XLower", "XUpper", "YLower", "YRightLower", "YRightUpper",
+                          "YUpper"}));
     QCOMPARE(settings.value("ScaleName").toString(),
              QStringLiteral("X[1, 100] Y[1.00e-10, 1.00e-06]"));
     QCOMPARE(settings.value("XUpper").toDouble(), 100.0);
@@ -162,17 +163,17 @@ void TestCustomScales::labels_data()
     QTest::addColumn<QList<double>>("bounds");
     QTest::addColumn<QString>("label");
     QTest::newRow("mass") << int(CustomScale::MassScale)
-                          << QList<double>{1, 100, 1e-10, 1e-6, NoRightLower, NoRightUpper}
+                          << QList<double> {1, 100, 1e-10, 1e-6, NoRightLower, NoRightUpper}
                           << "X[1, 100] Y[1.00e-10, 1.00e-06]";
-    QTest::newRow("zero and fixed") << int(CustomScale::MassScale)
-                                    << QList<double>{0.5, 1234567, 0, 0.1, NoRightLower,
-                                                     NoRightUpper}
-                                    << "X[0.5, 1.23457e+06] Y[0.00, 0.10]";
+    QTest::newRow("zero and fixed")
+        << int(CustomScale::MassScale)
+        << QList<double> {0.5, 1234567, 0, 0.1, NoRightLower, NoRightUpper}
+        << "X[0.5, 1.23457e+06] Y[0.00, 0.10]";
     QTest::newRow("time with right axis")
-        << int(CustomScale::TimeScale) << QList<double>{0, 300, 0, 5, 1e-9, 1e-7}
+        << int(CustomScale::TimeScale) << QList<double> {0, 300, 0, 5, 1e-9, 1e-7}
         << "X[00:00:00, 00:05:00] Y[0.00, 5.00] Y2[1.00e-09, 1.00e-07]";
     QTest::newRow("25 hours") << int(CustomScale::TimeScale)
-                              << QList<double>{0, 90000, 1, 2, NoRightLower, NoRightUpper}
+                              << QList<double> {0, 90000, 1, 2, NoRightLower, NoRightUpper}
                               << "X[00:00:00, 25:00:00] Y[1.00, 2.00]";
 }
 
@@ -281,27 +282,27 @@ void TestCustomScales::dialogChecks_data()
     QTest::addColumn<QString>("message");
     const QStringList valid = {"1", "100", "0", "1e-6", "1e-9", "1e-7"};
     QTest::newRow("valid") << valid << QString();
-    QTest::newRow("unparsable x with equal y") << QStringList{"abc", "100", "5", "5", "1", "2"}
-                                               << "Invalid X-axis lowerbound value";
-    QTest::newRow("x upper") << QStringList{"1", "", "0", "1", "1", "2"}
+    QTest::newRow("unparsable x with equal y")
+        << QStringList {"abc", "100", "5", "5", "1", "2"} << "Invalid X-axis lowerbound value";
+    QTest::newRow("x upper") << QStringList {"1", "", "0", "1", "1", "2"}
                              << "Invalid X-axis upperbound value";
-    QTest::newRow("y lower") << QStringList{"1", "100", "x", "1", "1", "2"}
+    QTest::newRow("y lower") << QStringList {"1", "100", "x", "1", "1", "2"}
                              << "Invalid Y-axis lowerbound value";
-    QTest::newRow("equal y") << QStringList{"1", "100", "5", "5", "1", "2"}
+    QTest::newRow("equal y") << QStringList {"1", "100", "5", "5", "1", "2"}
                              << "Invalid Y-axis boudaries. The lowerbound value must be less "
                                 "than the upperbound value";
-    QTest::newRow("inverted x") << QStringList{"100", "1", "0", "1", "1", "2"}
+    QTest::newRow("inverted x") << QStringList {"100", "1", "0", "1", "1", "2"}
                                 << "Invalid X-axis boudaries. The lowerbound value must be less "
                                    "than the upperbound value";
-    QTest::newRow("inverted x and y") << QStringList{"100", "1", "1", "0", "1", "2"}
+    QTest::newRow("inverted x and y") << QStringList {"100", "1", "1", "0", "1", "2"}
                                       << "Invalid Y-axis boudaries. The lowerbound value must "
                                          "be less than the upperbound value";
     QTest::newRow("right upper and inverted x")
-        << QStringList{"100", "1", "0", "1", "1", "?"} << "Invalid right Y-axis upperbound value";
-    QTest::newRow("right lower") << QStringList{"1", "100", "0", "1", "", "2"}
+        << QStringList {"100", "1", "0", "1", "1", "?"} << "Invalid right Y-axis upperbound value";
+    QTest::newRow("right lower") << QStringList {"1", "100", "0", "1", "", "2"}
                                  << "Invalid right Y-axis lowerbound value";
     QTest::newRow("inverted right and x")
-        << QStringList{"100", "1", "0", "1", "2", "1"}
+        << QStringList {"100", "1", "0", "1", "2", "1"}
         << "Invalid right Y-axis boudaries. The lowerbound value must be less than the "
            "upperbound value";
 }
@@ -346,8 +347,7 @@ void TestCustomScales::editScaleAppliesAndStores()
     QCOMPARE(range(plot, QwtAxis::XBottom), qMakePair(5.0, 50.0));
     QCOMPARE(range(plot, QwtAxis::YLeft), qMakePair(1.0, 9.0));
     QCOMPARE(range(plot, QwtAxis::YRight), qMakePair(0.25, 0.75));
-    QCOMPARE(storedLabels(MassGroup),
-             QStringList({"X[5, 50] Y[1.00, 9.00] Y2[0.25, 0.75]"}));
+    QCOMPARE(storedLabels(MassGroup), QStringList({"X[5, 50] Y[1.00, 9.00] Y2[0.25, 0.75]"}));
 }
 
 void TestCustomScales::editScaleCancelled()

@@ -334,8 +334,8 @@ void TestTimeAxis::divisionStaysNonNegative()
     QCOMPARE(division.ticks(QwtScaleDiv::MajorTick),
              QList<double>({0.0, 60.0, 120.0, 180.0, 240.0, 300.0}));
     // One minute in quarters.
-    const QList<double> minor = division.ticks(QwtScaleDiv::MinorTick)
-        + division.ticks(QwtScaleDiv::MediumTick);
+    const QList<double> minor
+        = division.ticks(QwtScaleDiv::MinorTick) + division.ticks(QwtScaleDiv::MediumTick);
     QCOMPARE(minor.size(), 5 * 3);
     QVERIFY(minor.contains(15.0) && minor.contains(45.0) && minor.contains(285.0));
 }
