@@ -105,8 +105,8 @@ int main(int argc, char *argv[])
     std::vector<double> singular(columns);
     std::vector<double> a(matrices[0]);
     std::vector<double> b(rightSides[0]);
-    dgelss_(&rows, &columns, &nrhs, a.data(), &rows, b.data(), &rows, singular.data(), &rcond, &rank,
-            &query, &lwork, &info);
+    dgelss_(&rows, &columns, &nrhs, a.data(), &rows, b.data(), &rows, singular.data(), &rcond,
+            &rank, &query, &lwork, &info);
     lwork = int(query);
     std::vector<double> work(lwork);
 
@@ -125,8 +125,8 @@ int main(int argc, char *argv[])
             a = matrices[s];
             b = rightSides[s];
             start = Clock::now();
-            dgelss_(&rows, &columns, &nrhs, a.data(), &rows, b.data(), &rows, singular.data(), &rcond,
-                    &rank, work.data(), &lwork, &info);
+            dgelss_(&rows, &columns, &nrhs, a.data(), &rows, b.data(), &rows, singular.data(),
+                    &rcond, &rank, work.data(), &lwork, &info);
             lapackSeconds[s] = std::min(lapackSeconds[s], secondsSince(start));
             if (info != 0) {
                 std::fprintf(stderr, "dgelss failed: info %d\n", info);
@@ -149,14 +149,16 @@ int main(int argc, char *argv[])
     for (int j = 0; j < columns; ++j)
         largest = std::max(largest, std::fabs(b[j]));
     for (int j = 0; j < columns; ++j) {
-        const double coefficient = std::max(b[j], 0.0) / std::max(0.001, manager.gases().at(j).senFactor);
-        largestDifference =
-            std::max(largestDifference, std::fabs(manager.gases().at(j).partialPressure - coefficient));
+        const double coefficient
+            = std::max(b[j], 0.0) / std::max(0.001, manager.gases().at(j).senFactor);
+        largestDifference = std::max(
+            largestDifference, std::fabs(manager.gases().at(j).partialPressure - coefficient));
     }
 
     const double ratio = bestFit / bestLapack;
-    std::printf("composition fit, %d gases, masses 0..%d, %d spectra, best of %d rounds per spectrum\n", kGases,
-                kMaxMass, kSpectra, kRounds);
+    std::printf(
+        "composition fit, %d gases, masses 0..%d, %d spectra, best of %d rounds per spectrum\n",
+        kGases, kMaxMass, kSpectra, kRounds);
     std::printf("setData + compute: %.1f us per spectrum\n", bestFit * 1e6);
     std::printf("LAPACK dgelss:     %.1f us per spectrum\n", bestLapack * 1e6);
     std::printf("ratio:             %.2f (target at most 2)\n", ratio);

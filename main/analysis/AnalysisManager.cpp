@@ -234,7 +234,8 @@ void AnalysisManager::computeBarSamples()
             const int mass = gas.masses.at(i);
             if (mass < 0 || mass > last)
                 continue;
-            m_barSamples[mass].set.last() = gas.intensities.at(i) * gas.partialPressure * gas.senFactor;
+            m_barSamples[mass].set.last()
+                = gas.intensities.at(i) * gas.partialPressure * gas.senFactor;
         }
     }
     updateDisplayRange();

@@ -218,7 +218,8 @@ int GasLibrary::importLegacyLibrary(const QString &path, int &count)
             } else {
                 QMap<int, double> fragments;
                 for (qsizetype i = 0; i < masses.size(); ++i)
-                    fragments.insert(masses.at(i), i < values.size() ? values.at(i).toDouble() : 0.0);
+                    fragments.insert(masses.at(i),
+                                     i < values.size() ? values.at(i).toDouble() : 0.0);
                 auto record = std::make_unique<MassData>();
                 record->name = name;
                 record->comment = QStringLiteral("From legacy library. Imported on %1.").arg(now);
@@ -251,7 +252,8 @@ int GasLibrary::importJcampDx(const QStringList &paths, double k, QString &lastN
             qCritical() << "Failed to read file" << path << errorText(code);
             continue;
         }
-        resolveNameConflict(*record, "JDX import: there exists a chemical species with a same name. ");
+        resolveNameConflict(*record,
+                            "JDX import: there exists a chemical species with a same name. ");
         record->renormalize(k);
         lastName = record->name;
         m_species.append(record.release());
@@ -312,8 +314,8 @@ void GasLibrary::normalizeAll()
     for (MassData *record : std::as_const(m_species)) {
         if (record->intensities.isEmpty())
             continue;
-        const double highest =
-            *std::max_element(record->intensities.cbegin(), record->intensities.cend());
+        const double highest
+            = *std::max_element(record->intensities.cbegin(), record->intensities.cend());
         if (highest <= 0)
             continue;
         for (double &value : record->intensities)
@@ -332,7 +334,8 @@ void GasLibrary::installDefaultFile()
     if (QFileInfo::exists(target))
         return;
     QDir().mkpath(appDataDir());
-    const QString source = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDefaultFileName;
+    const QString source
+        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDefaultFileName;
     if (!QFile::copy(source, target))
         qWarning().noquote() << QStringLiteral("Failed to copy %1 to %2").arg(source, target);
 }
@@ -345,7 +348,8 @@ void GasLibrary::readPrincipalMasses(const QString &path, int largestMass, QMap<
     const QJsonArray entries = top.value(QLatin1String("species")).toArray();
     for (const QJsonValue &entry : entries) {
         MassData record;
-        if (record.fromJson(entry.toObject()) != GasLibCode::Ok || record.principalMass > largestMass)
+        if (record.fromJson(entry.toObject()) != GasLibCode::Ok
+            || record.principalMass > largestMass)
             continue;
         if (!record.name.isEmpty())
             map.insert(record.name, record.principalMass);

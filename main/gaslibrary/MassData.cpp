@@ -140,7 +140,8 @@ void MassData::readLegacyLine(QTextStream &stream)
         const int separator = int(field.indexOf(QLatin1Char(',')));
         const int mass = field.left(separator).trimmed().toInt();
         // A fragment without "," has no intensity.
-        const double intensity = separator < 0 ? 0.0 : field.mid(separator + 1).trimmed().toInt() / 1e6;
+        const double intensity
+            = separator < 0 ? 0.0 : field.mid(separator + 1).trimmed().toInt() / 1e6;
         if (!isValidFragmentMass(mass)) {
             qWarning().noquote() << "Invalid fragment mass" << mass << "of" << name;
             skipped = true;
@@ -194,8 +195,9 @@ int MassData::readJcampDx(const QString &path)
                     break;
                 table.append(row);
             }
-            const QStringList tokens =
-                table.join(QLatin1Char(' ')).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList tokens = table.join(QLatin1Char(' '))
+                                           .simplified()
+                                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (tokens.size() != fragmentCount)
                 return GasLibCode::Corrupted;
             bool skipped = false;
@@ -224,7 +226,8 @@ void MassData::addFragment(int mass, double intensity)
 {
     if (masses.contains(mass))
         return;
-    const auto next = std::find_if(masses.cbegin(), masses.cend(), [mass](int m) { return m > mass; });
+    const auto next
+        = std::find_if(masses.cbegin(), masses.cend(), [mass](int m) { return m > mass; });
     const qsizetype at = next - masses.cbegin();
     masses.insert(at, mass);
     intensities.insert(at, intensity);
@@ -275,7 +278,8 @@ void MassData::renormalize(double k)
                     << "- Pricipal mass peak intensity is not a positive value";
     normalized.clear();
     for (qsizetype i = 0; i < count; ++i)
-        normalized.insert(masses.at(i), principal > 0 ? intensities.at(i) * 100.0 / principal : 0.0);
+        normalized.insert(masses.at(i),
+                          principal > 0 ? intensities.at(i) * 100.0 / principal : 0.0);
 }
 
 void MassData::normalizeIntensities()

@@ -169,8 +169,8 @@ void TestAnalysisManager::densePatternsAndDuplicates()
     QVERIFY(!manager.gasAt(-1));
 
     const MassData *copy = manager.gasAt(0);
-    QCOMPARE(copy->masses, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    QCOMPARE(copy->intensities, (QList<double>{0.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(copy->masses, (QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(copy->intensities, (QList<double> {0.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     QCOMPARE(copy->partialPressure, 1.0);
     QCOMPARE(copy->percentage, 12.5);
     // The library's own pattern facts stay.
@@ -179,7 +179,7 @@ void TestAnalysisManager::densePatternsAndDuplicates()
     QCOMPARE(copy->principalMass, 28);
     QCOMPARE(copy->normalized, species.normalized);
     // The library record is untouched.
-    QCOMPARE(species.masses, (QList<int>{0, 14, 28}));
+    QCOMPARE(species.masses, (QList<int> {0, 14, 28}));
 
     // Edits reach the copy only.
     manager.gasAt(0)->senFactor = 4.0;
@@ -236,8 +236,8 @@ void TestAnalysisManager::colours()
 
     const QColor first(60, 0, 255, 255);
     const QColor second = ColorUtility::getComplementColor(first);
-    const QList<QColor> expected{first, second, QColor(10, 200, 30),
-                                 ColorUtility::getComplementColor(QColor(10, 200, 30))};
+    const QList<QColor> expected {first, second, QColor(10, 200, 30),
+                                  ColorUtility::getComplementColor(QColor(10, 200, 30))};
     QCOMPARE(manager.gasColors(), expected);
     QVERIFY(second != first);
     for (int i = 0; i < expected.size(); ++i) {
@@ -300,14 +300,14 @@ void TestAnalysisManager::displayRange_data()
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
 
-    QTest::newRow("gases 2..44, spectrum 1..100") << QList<int>{2} << QList<int>{44}
-                                                  << QList<int>{1, 50, 100} << 1 << 100;
-    QTest::newRow("gases 12..33, no spectrum") << QList<int>{12, 20} << QList<int>{20, 33}
-                                               << QList<int>{} << 10 << 40;
-    QTest::newRow("one spectrum mass is ignored") << QList<int>{12} << QList<int>{33} << QList<int>{90}
-                                                  << 10 << 40;
-    QTest::newRow("above the maximum") << QList<int>{55} << QList<int>{140} << QList<int>{} << 50
-                                       << 100;
+    QTest::newRow("gases 2..44, spectrum 1..100")
+        << QList<int> {2} << QList<int> {44} << QList<int> {1, 50, 100} << 1 << 100;
+    QTest::newRow("gases 12..33, no spectrum")
+        << QList<int> {12, 20} << QList<int> {20, 33} << QList<int> {} << 10 << 40;
+    QTest::newRow("one spectrum mass is ignored")
+        << QList<int> {12} << QList<int> {33} << QList<int> {90} << 10 << 40;
+    QTest::newRow("above the maximum")
+        << QList<int> {55} << QList<int> {140} << QList<int> {} << 50 << 100;
 }
 
 void TestAnalysisManager::displayRange()
@@ -343,7 +343,7 @@ void TestAnalysisManager::timePointsAndClearing()
     manager.setData({2, 3}, {3e-10, 1e-10});
     manager.compute();
     manager.appendTimePoint(20.0);
-    QCOMPARE(manager.times(), (QList<double>{10.0, 20.0}));
+    QCOMPARE(manager.times(), (QList<double> {10.0, 20.0}));
     QCOMPARE(manager.series().at(0)->percentages.size(), 2);
     QVERIFY(near(manager.series().at(0)->percentages.at(0), 25.0));
     QVERIFY(near(manager.series().at(0)->percentages.at(1), 75.0));
@@ -380,8 +380,8 @@ void TestAnalysisManager::lockTimeOutKeepsResults()
         manager.setData({2}, {9e-10});
         manager.compute();
     }
-    QVERIFY(MessageCapture::contains(QtCriticalMsg,
-                   QStringLiteral("Mutex trylock timed out for analysis fitting computation")));
+    QVERIFY(MessageCapture::contains(
+        QtCriticalMsg, QStringLiteral("Mutex trylock timed out for analysis fitting computation")));
     QCOMPARE(computed.size(), 0);
     QVERIFY(near(manager.gases().at(0).partialPressure, 5e-10));
 
@@ -406,7 +406,8 @@ void TestAnalysisManager::numericalFailureKeepsResults()
     QSignalSpy computed(&manager, &AnalysisManager::massSpectraComputed);
     MessageCapture capture;
     manager.compute();
-    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("no convergence in 30 svdcmp iterations")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg,
+                                     QStringLiteral("no convergence in 30 svdcmp iterations")));
     QCOMPARE(computed.size(), 0);
     QCOMPARE(manager.gases().at(0).partialPressure, before);
     // The lock was given back on the way out.

@@ -132,8 +132,8 @@ void TestNR::raisedErrorKeepsItsMessage()
 void TestNR::oneColumn_data()
 {
     QTest::addColumn<QList<double>>("column");
-    QTest::newRow("positive top") << QList<double>{3.0, -4.0, 0.0};
-    QTest::newRow("negative top") << QList<double>{-1.0, 2.0, 2.0};
+    QTest::newRow("positive top") << QList<double> {3.0, -4.0, 0.0};
+    QTest::newRow("negative top") << QList<double> {-1.0, 2.0, 2.0};
 }
 
 void TestNR::oneColumn()
@@ -311,12 +311,12 @@ void TestNR::fitAgreesWithLapack()
     int info = 0;
     int lwork = -1;
     double query = 0.0;
-    dgelss_(&points, &coefficients, &nrhs, matrix.data(), &points, rhs.data(), &ldb, singular.data(),
-            &rcond, &rank, &query, &lwork, &info);
+    dgelss_(&points, &coefficients, &nrhs, matrix.data(), &points, rhs.data(), &ldb,
+            singular.data(), &rcond, &rank, &query, &lwork, &info);
     lwork = int(query);
     std::vector<double> work(lwork);
-    dgelss_(&points, &coefficients, &nrhs, matrix.data(), &points, rhs.data(), &ldb, singular.data(),
-            &rcond, &rank, work.data(), &lwork, &info);
+    dgelss_(&points, &coefficients, &nrhs, matrix.data(), &points, rhs.data(), &ldb,
+            singular.data(), &rcond, &rank, work.data(), &lwork, &info);
     QCOMPARE(info, 0);
 
     double largest = 0.0;

@@ -33,10 +33,10 @@ QStringList names(const GasLibrary &library)
     return result;
 }
 
-const QByteArray twoSpecies =
-    R"({"species":[{"cas":"7727-37-9","formula":"N2","mw":28.014,"spectrum":[{"i":72000,"m":14},)"
-    R"({"i":1000000,"m":28}],"title":"Nitrogen"},{"cmt":"noble","formula":"Ar","spectrum":)"
-    R"([{"i":1000000,"m":40},{"i":146000,"m":20}],"title":"Argon"}],"version":1})";
+const QByteArray twoSpecies
+    = R"({"species":[{"cas":"7727-37-9","formula":"N2","mw":28.014,"spectrum":[{"i":72000,"m":14},)"
+      R"({"i":1000000,"m":28}],"title":"Nitrogen"},{"cmt":"noble","formula":"Ar","spectrum":)"
+      R"([{"i":1000000,"m":40},{"i":146000,"m":20}],"title":"Argon"}],"version":1})";
 
 } // namespace
 
@@ -88,11 +88,11 @@ void TestGasLibrary::saveIsCompactSortedUtf8()
     argon->prFactor = 0.5;
     argon->intensities[0] = 0.1460004;
     QCOMPARE(library.save(), 2);
-    const QByteArray expected =
-        R"({"species":[{"cas":"7727-37-9","cmt":"","formula":"N2","mw":28.014,"prFactor":1,)"
-        R"("senFactor":1,"spectrum":[{"i":72000,"m":14},{"i":1000000,"m":28}],"title":"Nitrogen"},)"
-        R"({"cas":"","cmt":" Düse ","formula":"Ar","mw":0,"prFactor":0.5,"senFactor":1.29,)"
-        R"("spectrum":[{"i":146000,"m":20},{"i":1000000,"m":40}],"title":"Argon"}],"version":1})";
+    const QByteArray expected
+        = R"({"species":[{"cas":"7727-37-9","cmt":"","formula":"N2","mw":28.014,"prFactor":1,)"
+          R"("senFactor":1,"spectrum":[{"i":72000,"m":14},{"i":1000000,"m":28}],"title":"Nitrogen"},)"
+          R"({"cas":"","cmt":" Düse ","formula":"Ar","mw":0,"prFactor":0.5,"senFactor":1.29,)"
+          R"("spectrum":[{"i":146000,"m":20},{"i":1000000,"m":40}],"title":"Argon"}],"version":1})";
     QCOMPARE(readFile(library.filePath()), expected);
 
     // What was saved loads back unchanged.
@@ -122,14 +122,17 @@ void TestGasLibrary::loadResults_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("missing") << QByteArray() << false << -1 << QStringLiteral("Failed to open file");
-    QTest::newRow("empty file") << QByteArray() << true << -1 << QStringLiteral("Failed to parse file");
+    QTest::newRow("missing") << QByteArray() << false << -1
+                             << QStringLiteral("Failed to open file");
+    QTest::newRow("empty file") << QByteArray() << true << -1
+                                << QStringLiteral("Failed to parse file");
     QTest::newRow("invalid JSON") << QByteArray("{\"species\":[") << true << -1
                                   << QStringLiteral("Details:");
     QTest::newRow("empty object") << QByteArray("{}") << true << 0 << QStringLiteral("empty");
-    QTest::newRow("version 0") << QByteArray(R"({"species":[{"title":"X","spectrum":[{"m":1,"i":1}]}],)"
-                                             R"("version":0})")
-                               << true << 0 << QStringLiteral("invalid version");
+    QTest::newRow("version 0") << QByteArray(
+        R"({"species":[{"title":"X","spectrum":[{"m":1,"i":1}]}],)"
+        R"("version":0})") << true
+                               << 0 << QStringLiteral("invalid version");
     QTest::newRow("no version") << QByteArray(R"({"species":[]})") << true << 0
                                 << QStringLiteral("invalid version");
 }
@@ -152,7 +155,7 @@ void TestGasLibrary::loadResults()
     MessageCapture capture;
     QCOMPARE(library.load(file), result);
     QVERIFY(MessageCapture::contains(QtCriticalMsg, message));
-    QCOMPARE(names(library), (QStringList{QStringLiteral("Nitrogen"), QStringLiteral("Argon")}));
+    QCOMPARE(names(library), (QStringList {QStringLiteral("Nitrogen"), QStringLiteral("Argon")}));
 }
 
 void TestGasLibrary::legacyTextChosenByFileName()
@@ -164,7 +167,7 @@ void TestGasLibrary::legacyTextChosenByFileName()
     writeFile(path(QStringLiteral("gas.data")), legacyLines);
     GasLibrary library;
     QCOMPARE(library.load(path(QStringLiteral("gas.data"))), 2);
-    QCOMPARE(names(library), (QStringList{QStringLiteral("H2"), QStringLiteral("Neon")}));
+    QCOMPARE(names(library), (QStringList {QStringLiteral("H2"), QStringLiteral("Neon")}));
     QCOMPARE(library.speciesAt(1)->senFactor, 0.3);
 
     // A folder named lib.database says nothing about the file inside.
@@ -185,25 +188,30 @@ void TestGasLibrary::mergeRenamesAndComments()
     GasLibrary library;
     writeFile(path(QStringLiteral("in.json")), twoSpecies);
     QCOMPARE(library.load(path(QStringLiteral("in.json"))), 2);
-    writeFile(path(QStringLiteral("merge.json")),
-              R"({"version":2,"species":[{"title":"Argon","cmt":"first","spectrum":[{"m":40,"i":1}]},)"
-              R"({"title":"","spectrum":[{"m":4,"i":1}]},)"
-              R"({"title":"Argon","spectrum":[{"m":40,"i":1}]},)"
-              R"({"title":"Helium","spectrum":[{"m":4,"i":1000000}]}]})");
+    writeFile(
+        path(QStringLiteral("merge.json")),
+        R"({"version":2,"species":[{"title":"Argon","cmt":"first","spectrum":[{"m":40,"i":1}]},)"
+        R"({"title":"","spectrum":[{"m":4,"i":1}]},)"
+        R"({"title":"Argon","spectrum":[{"m":40,"i":1}]},)"
+        R"({"title":"Helium","spectrum":[{"m":4,"i":1000000}]}]})");
 
     MessageCapture capture;
     int count = -1;
     QCOMPARE(library.importLibrary(path(QStringLiteral("merge.json")), count), 0);
     QCOMPARE(count, 3);
-    QCOMPARE(names(library), (QStringList{"Nitrogen", "Argon", "Argon copy 1", "Argon copy 2", "Helium"}));
-    static const QRegularExpression renamed(QStringLiteral(
-        "^first Imported on \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\. Renamed due to name conflict\\.$"));
+    QCOMPARE(names(library),
+             (QStringList {"Nitrogen", "Argon", "Argon copy 1", "Argon copy 2", "Helium"}));
+    static const QRegularExpression renamed(
+        QStringLiteral("^first Imported on \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\. Renamed "
+                       "due to name conflict\\.$"));
     QVERIFY2(renamed.match(library.speciesAt(2)->comment).hasMatch(),
              qPrintable(library.speciesAt(2)->comment));
     QVERIFY(library.speciesAt(4)->comment.startsWith(QLatin1String(" Imported on ")));
     QVERIFY(!library.speciesAt(4)->comment.contains(QLatin1String("Renamed")));
-    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("Library import: there exists a chemical species with a "
-                                             "same name. Argon is renamed to Argon copy 2")));
+    QVERIFY(MessageCapture::contains(
+        QtInfoMsg,
+        QStringLiteral("Library import: there exists a chemical species with a "
+                       "same name. Argon is renamed to Argon copy 2")));
     QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Invalid library species")));
 }
 
@@ -244,26 +252,27 @@ void TestGasLibrary::legacyImport()
     // Five records announced, four present: a water record, an Argon whose
     // masses line holds 0 and a non-number, a line without quotes (skipped
     // alone) and a record without masses.
-    writeFile(path(QStringLiteral("old.dat")), "5\n"
-                                                 "  \"Water \"\"vapour\" (H2O)\n"
-                                                 "18 17 16\n"
-                                                 "100 23 1\n"
-                                                 "\"Argon\"\n"
-                                                 "0 28 x 32\n"
-                                                 "1 2 3\n"
-                                                 "no quotes here\n"
-                                                 "\"Empty\"\n"
-                                                 "0 x 1500\n"
-                                                 "5\n");
+    writeFile(path(QStringLiteral("old.dat")),
+              "5\n"
+              "  \"Water \"\"vapour\" (H2O)\n"
+              "18 17 16\n"
+              "100 23 1\n"
+              "\"Argon\"\n"
+              "0 28 x 32\n"
+              "1 2 3\n"
+              "no quotes here\n"
+              "\"Empty\"\n"
+              "0 x 1500\n"
+              "5\n");
     MessageCapture capture;
     int count = -1;
     QCOMPARE(library.importLegacyLibrary(path(QStringLiteral("old.dat")), count), 0);
     QCOMPARE(count, 2);
-    QCOMPARE(names(library), (QStringList{"Nitrogen", "Argon", "Water vapour", "Argon copy 1"}));
+    QCOMPARE(names(library), (QStringList {"Nitrogen", "Argon", "Water vapour", "Argon copy 1"}));
 
     const MassData *water = library.speciesAt(2);
-    QCOMPARE(water->masses, (QList<int>{16, 17, 18}));
-    QCOMPARE(water->intensities, (QList<double>{1, 23, 100}));
+    QCOMPARE(water->masses, (QList<int> {16, 17, 18}));
+    QCOMPARE(water->intensities, (QList<double> {1, 23, 100}));
     QCOMPARE(water->principalMass, 18);
     QCOMPARE(water->fragmentCount, 3);
     QCOMPARE(water->firstMass, 16);
@@ -271,10 +280,11 @@ void TestGasLibrary::legacyImport()
     QVERIFY(water->comment.startsWith(QLatin1String("From legacy library. Imported on ")));
 
     const MassData *argon = library.speciesAt(3);
-    QCOMPARE(argon->masses, (QList<int>{28, 32}));
-    QCOMPARE(argon->intensities, (QList<double>{1, 2}));
+    QCOMPARE(argon->masses, (QList<int> {28, 32}));
+    QCOMPARE(argon->intensities, (QList<double> {1, 2}));
     QVERIFY(argon->comment.endsWith(QLatin1String(". Renamed due to name conflict.")));
-    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("Legacy library import: there exists a chemical species")));
+    QVERIFY(MessageCapture::contains(
+        QtInfoMsg, QStringLiteral("Legacy library import: there exists a chemical species")));
     QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("No intensity values for")));
 }
 
@@ -312,17 +322,18 @@ void TestGasLibrary::jcampDxImport()
     GasLibrary library;
     MessageCapture capture;
     QString lastName;
-    const QStringList files{fixture("argon.jdx"), fixture("nonpoints.jdx"), fixture("argon.jdx")};
+    const QStringList files {fixture("argon.jdx"), fixture("nonpoints.jdx"), fixture("argon.jdx")};
     QCOMPARE(library.importJcampDx(files, 0.0, lastName), 2);
     QCOMPARE(lastName, QStringLiteral("ARGON copy 1"));
-    QCOMPARE(names(library), (QStringList{"ARGON", "ARGON copy 1"}));
+    QCOMPARE(names(library), (QStringList {"ARGON", "ARGON copy 1"}));
     QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Failed to read file")));
     QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Corrupted file error.")));
     const MassData *argon = library.speciesAt(0);
     QCOMPARE(argon->principalMass, 40);
     QCOMPARE(argon->normalized.value(40), 100.0);
     QCOMPARE(argon->normalized.value(20), 1460 * 100.0 / 9999);
-    QVERIFY(library.speciesAt(1)->comment.endsWith(QLatin1String(". Renamed due to name conflict.")));
+    QVERIFY(
+        library.speciesAt(1)->comment.endsWith(QLatin1String(". Renamed due to name conflict.")));
     QVERIFY(library.speciesAt(1)->comment.startsWith(QLatin1String("From JDX. Imported on ")));
 
     // Attenuation happens on import.
@@ -338,9 +349,9 @@ void TestGasLibrary::principalMasses()
               R"({"title":"Xenon","formula":"Xe","spectrum":[{"m":131,"i":1000000}]},)"
               R"({"title":"","formula":"Q","spectrum":[{"m":3,"i":1000000}]},)"
               R"({"title":"Nitrogen","formula":"N2","spectrum":[{"m":14,"i":1000000}]}]})");
-    QMap<QString, int> map{{QStringLiteral("kept"), 7}};
+    QMap<QString, int> map {{QStringLiteral("kept"), 7}};
     GasLibrary::readPrincipalMasses(path(QStringLiteral("pm.json")), 100, map);
-    QCOMPARE(map, (QMap<QString, int>{{"kept", 7}, {"N2", 14}, {"Nitrogen", 14}}));
+    QCOMPARE(map, (QMap<QString, int> {{"kept", 7}, {"N2", 14}, {"Nitrogen", 14}}));
 
     MessageCapture capture;
     writeFile(path(QStringLiteral("bad.json")), "[1,");
@@ -363,7 +374,7 @@ void TestGasLibrary::duplicateRemoveAndNames()
     QCOMPARE(library.duplicateSpecies(3), 4);
     QCOMPARE(library.duplicateSpecies(5), -1);
     QCOMPARE(library.duplicateSpecies(-1), -1);
-    QCOMPARE(names(library), (QStringList{"N2", "N2 copy 1", "N2 copy", "Argon", "Argon copy"}));
+    QCOMPARE(names(library), (QStringList {"N2", "N2 copy 1", "N2 copy", "Argon", "Argon copy"}));
     QCOMPARE(library.speciesAt(2)->masses, library.speciesAt(0)->masses);
     QCOMPARE(library.uniqueCopyName(QStringLiteral("N2")), QStringLiteral("N2 copy 2"));
 
@@ -390,8 +401,8 @@ void TestGasLibrary::normalizeAll()
     library.speciesAt(0)->intensities = {0.5, 2.0};
     library.speciesAt(1)->intensities = {0.0, -1.0};
     library.normalizeAll();
-    QCOMPARE(library.speciesAt(0)->intensities, (QList<double>{0.25, 1.0}));
-    QCOMPARE(library.speciesAt(1)->intensities, (QList<double>{0.0, -1.0}));
+    QCOMPARE(library.speciesAt(0)->intensities, (QList<double> {0.25, 1.0}));
+    QCOMPARE(library.speciesAt(1)->intensities, (QList<double> {0.0, -1.0}));
     QCOMPARE(library.speciesAt(0)->principalMass, 28);
 }
 

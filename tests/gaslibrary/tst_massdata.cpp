@@ -73,22 +73,24 @@ void TestMassData::libraryEntries_data()
     QTest::newRow("repeated mass keeps the last")
         << QByteArray(R"({"title":"N2","spectrum":[{"m":28,"i":500000},{"m":14,"i":1000000},)"
                       R"({"m":28,"i":250000}]})")
-        << IntList{14, 28} << DoubleList{1.0, 0.25} << 14 << NormalizedMap{{14, 100.0}, {28, 25.0}};
+        << IntList {14, 28} << DoubleList {1.0, 0.25} << 14
+        << NormalizedMap {{14, 100.0}, {28, 25.0}};
     QTest::newRow("skipped fragments")
         << QByteArray(R"({"title":"X","spectrum":[5,{},{"m":0,"i":1},{"m":-3,"i":1},{"i":7},)"
                       R"({"m":2.5,"i":9},{"m":"4","i":9},{"m":1001,"i":1000000},)"
                       R"({"m":1000,"i":400000},{"m":3,"i":800000}]})")
-        << IntList{3, 1000} << DoubleList{0.8, 0.4} << 3 << NormalizedMap{{3, 100.0}, {1000, 50.0}};
+        << IntList {3, 1000} << DoubleList {0.8, 0.4} << 3
+        << NormalizedMap {{3, 100.0}, {1000, 50.0}};
     QTest::newRow("intensity missing or not integral reads 0")
         << QByteArray(R"({"title":"X","spectrum":[{"m":2},{"m":4,"i":0.5},{"m":6,"i":1000000}]})")
-        << IntList{2, 4, 6} << DoubleList{0.0, 0.0, 1.0} << 6
-        << NormalizedMap{{2, 0.0}, {4, 0.0}, {6, 100.0}};
+        << IntList {2, 4, 6} << DoubleList {0.0, 0.0, 1.0} << 6
+        << NormalizedMap {{2, 0.0}, {4, 0.0}, {6, 100.0}};
     QTest::newRow("first of the largest wins")
         << QByteArray(R"({"title":"X","spectrum":[{"m":4,"i":1000000},{"m":2,"i":1000000}]})")
-        << IntList{2, 4} << DoubleList{1.0, 1.0} << 4 << NormalizedMap{{2, 100.0}, {4, 100.0}};
+        << IntList {2, 4} << DoubleList {1.0, 1.0} << 4 << NormalizedMap {{2, 100.0}, {4, 100.0}};
     QTest::newRow("no positive intensity")
-        << QByteArray(R"({"title":"X","spectrum":[{"m":2,"i":0}]})") << IntList{2} << DoubleList{0.0}
-        << 0 << NormalizedMap{{2, 0.0}};
+        << QByteArray(R"({"title":"X","spectrum":[{"m":2,"i":0}]})") << IntList {2}
+        << DoubleList {0.0} << 0 << NormalizedMap {{2, 0.0}};
 }
 
 void TestMassData::libraryEntries()
@@ -122,7 +124,8 @@ void TestMassData::invalidEntriesKeepRestAndLog_data()
 
     QTest::newRow("no title") << QByteArray(R"({"mw":4,"cas":"c","spectrum":[{"m":4,"i":1}]})")
                               << QStringLiteral("Invalid library species");
-    QTest::newRow("empty title") << QByteArray(R"({"title":"","cas":"c","spectrum":[{"m":4,"i":1}]})")
+    QTest::newRow("empty title") << QByteArray(
+        R"({"title":"","cas":"c","spectrum":[{"m":4,"i":1}]})")
                                  << QStringLiteral("Invalid library species");
     QTest::newRow("no spectrum") << QByteArray(R"({"title":"He","cas":"c"})")
                                  << QStringLiteral("Empty library spectrum");
@@ -142,7 +145,8 @@ void TestMassData::invalidEntriesKeepRestAndLog()
     QCOMPARE(record.fromJson(parseObject(json)), 204);
     QVERIFY(MessageCapture::contains(QtWarningMsg, warning));
     // The entry's JSON follows the text in the log.
-    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("\"spectrum\"")) || !json.contains("spectrum"));
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("\"spectrum\""))
+            || !json.contains("spectrum"));
     if (warning.startsWith(QLatin1String("Invalid")))
         QCOMPARE(record.comment, QStringLiteral("before"));
 }
@@ -191,26 +195,27 @@ void TestMassData::legacyLines_data()
     QTest::addColumn<double>("senFactor");
     QTest::addColumn<NormalizedMap>("normalized");
 
-    QTest::newRow("19 bytes") << QStringLiteral("H2|1333-74-0|H2|2.0") << -1 << IntList{}
-                              << DoubleList{} << 1.0 << NormalizedMap{};
+    QTest::newRow("19 bytes") << QStringLiteral("H2|1333-74-0|H2|2.0") << -1 << IntList {}
+                              << DoubleList {} << 1.0 << NormalizedMap {};
     QTest::newRow("fewer than six fields")
-        << QStringLiteral("Hydrogen gas|1333-74-0|H2|2.016") << -1 << IntList{} << DoubleList{} << 1.0
-        << NormalizedMap{};
-    QTest::newRow("one fragment")
-        << QStringLiteral("H2|1333-74-0|H2|2.016|1|1000|2,1000000") << 1 << IntList{2}
-        << DoubleList{1.0} << 1.0 << NormalizedMap{{2, 100.0}};
+        << QStringLiteral("Hydrogen gas|1333-74-0|H2|2.016") << -1 << IntList {} << DoubleList {}
+        << 1.0 << NormalizedMap {};
+    QTest::newRow("one fragment") << QStringLiteral("H2|1333-74-0|H2|2.016|1|1000|2,1000000") << 1
+                                  << IntList {2} << DoubleList {1.0} << 1.0
+                                  << NormalizedMap {{2, 100.0}};
     QTest::newRow("file order kept")
         << QStringLiteral(" Nitrogen | 7727-37-9 | N2 | 28.01 | 2 | 500 |28,1000000|14,250000") << 2
-        << IntList{28, 14} << DoubleList{1.0, 0.25} << 0.5 << NormalizedMap{{14, 25.0}, {28, 100.0}};
+        << IntList {28, 14} << DoubleList {1.0, 0.25} << 0.5
+        << NormalizedMap {{14, 25.0}, {28, 100.0}};
     QTest::newRow("count mismatch leaves no fragments")
-        << QStringLiteral("N2|7727-37-9|N2|28.01|2|1000|28,1000000") << 2 << IntList{} << DoubleList{}
-        << 1.0 << NormalizedMap{};
+        << QStringLiteral("N2|7727-37-9|N2|28.01|2|1000|28,1000000") << 2 << IntList {}
+        << DoubleList {} << 1.0 << NormalizedMap {};
     QTest::newRow("fragment without comma")
-        << QStringLiteral("N2|7727-37-9|N2|28.01|2|1000|28,500000|14") << 2 << IntList{28, 14}
-        << DoubleList{0.5, 0.0} << 1.0 << NormalizedMap{{14, 0.0}, {28, 100.0}};
+        << QStringLiteral("N2|7727-37-9|N2|28.01|2|1000|28,500000|14") << 2 << IntList {28, 14}
+        << DoubleList {0.5, 0.0} << 1.0 << NormalizedMap {{14, 0.0}, {28, 100.0}};
     QTest::newRow("mass out of range skipped")
         << QStringLiteral("Xe|7440-63-3|Xe|131.29|2|2870|132,1000000|1200,500000") << 1
-        << IntList{132} << DoubleList{1.0} << 2.87 << NormalizedMap{{132, 100.0}};
+        << IntList {132} << DoubleList {1.0} << 2.87 << NormalizedMap {{132, 100.0}};
 }
 
 void TestMassData::legacyLines()
@@ -250,24 +255,24 @@ void TestMassData::jcampDx_data()
     QTest::addColumn<IntList>("masses");
     QTest::addColumn<DoubleList>("intensities");
 
-    const IntList argonMasses{20, 36, 40};
-    const DoubleList argonIntensities{1460, 33, 9999};
-    QTest::newRow("peak table") << fixture("argon.jdx") << 0 << "ARGON" << 20 << 40 << 3 << argonMasses
-                                << argonIntensities;
+    const IntList argonMasses {20, 36, 40};
+    const DoubleList argonIntensities {1460, 33, 9999};
+    QTest::newRow("peak table") << fixture("argon.jdx") << 0 << "ARGON" << 20 << 40 << 3
+                                << argonMasses << argonIntensities;
     QTest::newRow("table ends at end of file")
         << fixture("noend.jdx") << 0 << "ARGON" << 20 << 40 << 3 << argonMasses << argonIntensities;
     QTest::newRow("decimal mass labels") << fixture("decimals.jdx") << 0 << "ARGON" << 0 << 0 << 3
                                          << argonMasses << argonIntensities;
-    QTest::newRow("masses out of range skipped")
-        << fixture("badmass.jdx") << 0 << "ARGON" << 20 << 40 << 3 << argonMasses << argonIntensities;
+    QTest::newRow("masses out of range skipped") << fixture("badmass.jdx") << 0 << "ARGON" << 20
+                                                 << 40 << 3 << argonMasses << argonIntensities;
     QTest::newRow("title not found") << fixture("notfound.jdx") << 206 << QString() << 0 << 0 << 0
-                                     << IntList{} << DoubleList{};
+                                     << IntList {} << DoubleList {};
     QTest::newRow("more pairs than points") << fixture("badcount.jdx") << 205 << "ARGON" << 20 << 40
-                                            << 3 << IntList{} << DoubleList{};
+                                            << 3 << IntList {} << DoubleList {};
     QTest::newRow("semicolon pair") << fixture("semicolon.jdx") << 205 << "ARGON" << 20 << 40 << 3
-                                    << IntList{} << DoubleList{};
+                                    << IntList {} << DoubleList {};
     QTest::newRow("no point count") << fixture("nonpoints.jdx") << 205 << "ARGON" << 20 << 40 << 0
-                                    << IntList{} << DoubleList{};
+                                    << IntList {} << DoubleList {};
 }
 
 void TestMassData::jcampDx()
@@ -317,7 +322,7 @@ void TestMassData::renormalizeAttenuates()
 {
     MassData record = withFragments({2, 28}, {1.0, 1.0});
     record.renormalize(0.02);
-    QCOMPARE(record.intensities, (DoubleList{std::exp(-0.04), std::exp(-0.56)}));
+    QCOMPARE(record.intensities, (DoubleList {std::exp(-0.04), std::exp(-0.56)}));
     QCOMPARE(record.principalMass, 2);
     QCOMPARE(record.normalized.value(2), 100.0);
     QCOMPARE(record.normalized.value(28), std::exp(-0.56) * 100.0 / std::exp(-0.04));
@@ -326,7 +331,8 @@ void TestMassData::renormalizeAttenuates()
     MassData empty;
     empty.renormalize(0.0);
     QCOMPARE(empty.principalMass, 0);
-    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Pricipal mass peak intensity is not a positive value")));
+    QVERIFY(MessageCapture::contains(
+        QtCriticalMsg, QStringLiteral("Pricipal mass peak intensity is not a positive value")));
 }
 
 void TestMassData::editingKeepsOrderAndRange()
@@ -335,8 +341,8 @@ void TestMassData::editingKeepsOrderAndRange()
     record.renormalize(0.0);
 
     record.addFragment(20, 2.0);
-    QCOMPARE(record.masses, (IntList{14, 20, 28}));
-    QCOMPARE(record.intensities, (DoubleList{0.1, 2.0, 1.0}));
+    QCOMPARE(record.masses, (IntList {14, 20, 28}));
+    QCOMPARE(record.intensities, (DoubleList {0.1, 2.0, 1.0}));
     QCOMPARE(record.fragmentCount, 3);
     QCOMPARE(record.principalMass, 20);
     QCOMPARE(record.normalized.value(28), 50.0);
@@ -344,7 +350,7 @@ void TestMassData::editingKeepsOrderAndRange()
     record.addFragment(20, 9.0); // present: nothing changes, not even the intensity
     record.addFragment(44, 0.5);
     record.addFragment(2, 0.5);
-    QCOMPARE(record.masses, (IntList{2, 14, 20, 28, 44}));
+    QCOMPARE(record.masses, (IntList {2, 14, 20, 28, 44}));
     QCOMPARE(record.intensities.at(2), 2.0);
     QCOMPARE(record.firstMass, 2);
     QCOMPARE(record.lastMass, 44);
@@ -378,11 +384,11 @@ void TestMassData::normalizeIntensities_data()
     QTest::addColumn<DoubleList>("before");
     QTest::addColumn<DoubleList>("after");
 
-    QTest::newRow("negative lifted to 0") << DoubleList{-1, 3} << DoubleList{0, 1};
-    QTest::newRow("equal") << DoubleList{2, 2} << DoubleList{1, 1};
-    QTest::newRow("zeros") << DoubleList{0, 0} << DoubleList{0, 0};
-    QTest::newRow("scaled") << DoubleList{0.5, 2, 1} << DoubleList{0.25, 1, 0.5};
-    QTest::newRow("none") << DoubleList{} << DoubleList{};
+    QTest::newRow("negative lifted to 0") << DoubleList {-1, 3} << DoubleList {0, 1};
+    QTest::newRow("equal") << DoubleList {2, 2} << DoubleList {1, 1};
+    QTest::newRow("zeros") << DoubleList {0, 0} << DoubleList {0, 0};
+    QTest::newRow("scaled") << DoubleList {0.5, 2, 1} << DoubleList {0.25, 1, 0.5};
+    QTest::newRow("none") << DoubleList {} << DoubleList {};
 }
 
 void TestMassData::normalizeIntensities()
@@ -424,7 +430,8 @@ void TestMassData::hasPeakAt()
     MessageCapture capture;
     record.intensities.removeLast();
     QVERIFY(!record.hasPeakAt(28, 6, 0.8));
-    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Intensities size not equal Masses size")));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg,
+                                     QStringLiteral("Intensities size not equal Masses size")));
 }
 
 void TestMassData::copiesAreIndependent()
@@ -436,7 +443,7 @@ void TestMassData::copiesAreIndependent()
     QCOMPARE(copy.color, QColor(Qt::red));
     QCOMPARE(copy.partialPressure, 3e-9);
     copy.addFragment(4, 0.5);
-    QCOMPARE(record.masses, IntList{2});
+    QCOMPARE(record.masses, IntList {2});
 }
 
 QTEST_GUILESS_MAIN(TestMassData)
