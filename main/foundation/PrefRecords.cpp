@@ -2,8 +2,8 @@
 
 #include "gaslibrary/GasLibrary.h"
 
+#include "ColorUtility.h"
 #include "PlotDefaults.h"
-#include "PresetColors.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -140,7 +140,7 @@ void Plot::reset()
     for (HyvCurvePrefs *curve : std::as_const(hyvCharts)) {
         curve->shown = true;
         curve->attributes.setDefaults();
-        curve->attributes.lineColor = presetComplementColor(index++);
+        curve->attributes.lineColor = ColorUtility::getPresetComplementColor(index++);
     }
 }
 

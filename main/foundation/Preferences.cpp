@@ -1,8 +1,8 @@
 #include "Preferences.h"
 
 #include "ArgvParser.h"
-#include "PresetColors.h"
 
+#include "ColorUtility.h"
 #include "PlotDefaults.h"
 
 #include <QJsonObject>
@@ -356,7 +356,7 @@ void Preferences::loadPlots()
         HyvCurvePrefs *curve = it.value();
         const QString id = QString::number(it.key());
         if (!stored.contains(id)) {
-            curve->attributes.lineColor = presetComplementColor(presetIndex++);
+            curve->attributes.lineColor = ColorUtility::getPresetComplementColor(presetIndex++);
             continue;
         }
         s.beginGroup(id);

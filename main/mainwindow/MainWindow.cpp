@@ -6,6 +6,8 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/GasLibrary.h"
+#include "instrument/RgaZ20.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,7 +37,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                                             : QStringLiteral(":/images/vapomon.png")));
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
+    GasLibrary::installDefaultFile();
     m_registry = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
     m_preferences = m_registry->preferences();

@@ -1,4 +1,5 @@
 #include "common/FakeSecretStores.h"
+#include "common/MessageCapture.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
@@ -15,12 +16,16 @@
 
 namespace {
 
-QStringList s_messages;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+// The warnings and worse written since the capture began.
+QStringList warnings()
 {
-    if (type >= QtWarningMsg)
-        s_messages.append(message);
+    QStringList texts;
+    const auto messages = MessageCapture::messages();
+    for (const auto &[type, text] : messages) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            texts.append(text);
+    }
+    return texts;
 }
 
 QString base64(const char *password)
@@ -117,13 +122,10 @@ void TestRegistryManager::init()
 {
     QSettings().clear();
     m_vault = SecretVault();
-    s_messages.clear();
-    qInstallMessageHandler(captureMessages);
 }
 
 void TestRegistryManager::cleanup()
 {
-    qInstallMessageHandler(nullptr);
     ArgvParser::destroyInstance();
 }
 
@@ -445,6 +447,7 @@ void TestRegistryManager::deletedConnectionLeavesNothingBehind()
 
 void TestRegistryManager::passwordsLiveInTheSecretStore()
 {
+    MessageCapture capture;
     {
         auto reg = registry();
         ConnectionTarget *hyv
@@ -473,13 +476,14 @@ void TestRegistryManager::passwordsLiveInTheSecretStore()
     reg->connections[0]->password.clear();
     reg->saveConnections();
     QVERIFY(m_vault.secrets.isEmpty());
-    QVERIFY(s_messages.isEmpty());
+    QVERIFY(warnings().isEmpty());
 }
 
 // A password an older version kept in the file is read once, moved to the
 // secret store, and gone from the file at the next write.
 void TestRegistryManager::filePasswordMovesToTheSecretStore()
 {
+    MessageCapture capture;
     {
         QSettings store;
         store.beginWriteArray(QStringLiteral("Connection/Connections"));
@@ -499,11 +503,12 @@ void TestRegistryManager::filePasswordMovesToTheSecretStore()
     reg->saveAll();
     QCOMPARE(m_vault.writes, 1);
     QVERIFY(!storeText().contains(QStringLiteral("Password")));
-    QVERIFY(s_messages.isEmpty());
+    QVERIFY(warnings().isEmpty());
 }
 
 void TestRegistryManager::withoutSecretServiceKeptForTheSession()
 {
+    MessageCapture capture;
     {
         QSettings store;
         store.beginWriteArray(QStringLiteral("Connection/Connections"));
@@ -522,10 +527,11 @@ void TestRegistryManager::withoutSecretServiceKeptForTheSession()
         tcpTarget(QStringLiteral("10.4.4.4"), QStringLiteral("x"), QStringLiteral("another")));
     reg->saveAll();
     QCOMPARE(reg->connections[2]->password, QStringLiteral("another"));
-    QCOMPARE(s_messages.size(), 1);
-    QVERIFY(s_messages.first().contains(QStringLiteral("session only")));
-    QVERIFY(!s_messages.first().contains(QStringLiteral("topsecret")));
-    QVERIFY(!s_messages.first().contains(QStringLiteral("another")));
+    const QStringList written = warnings();
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written.first().contains(QStringLiteral("session only")));
+    QVERIFY(!written.first().contains(QStringLiteral("topsecret")));
+    QVERIFY(!written.first().contains(QStringLiteral("another")));
     const QString text = storeText();
     QVERIFY(!text.contains(QStringLiteral("Password")));
     QVERIFY(!text.contains(base64("topsecret")));
