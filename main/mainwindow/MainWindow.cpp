@@ -2,10 +2,14 @@
 
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/HelpMapper.h"
+#include "foundation/ProgressDialog.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "instrument/RgaZ20.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
@@ -34,6 +38,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
     loadAdvancedIni(&RgaZ20::isNumericQuery);
+    m_contextHelp = new ContextHelp(this);
+    m_helpMapper = new HelpMapper(this, QApplication::instance());
+    m_progressDialog = new ProgressDialog(this);
+    setupHelp();
     applyCommandLineGeometry();
 }
 
@@ -53,6 +61,15 @@ MainWindow *MainWindow::instance()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::setupHelp()
+{
+    m_helpContentsAction = new QAction(tr("Help Contents"), this);
+    m_helpContentsAction->setObjectName(QStringLiteral("actionHelpContents"));
+    m_helpContentsAction->setShortcut(QKeySequence::HelpContents);
+    addAction(m_helpContentsAction);
+    connect(m_helpContentsAction, &QAction::triggered, this, &HelpMapper::showContextHelp);
 }
 
 void MainWindow::applyCommandLineGeometry()

@@ -2,6 +2,11 @@
 
 #include <QMainWindow>
 
+class ContextHelp;
+class HelpMapper;
+class ProgressDialog;
+class QAction;
+
 // The program's one main window. It sets the application identity, reads the
 // command line and owns everything the program does while it runs.
 class MainWindow : public QMainWindow
@@ -17,5 +22,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setupHelp();
     void applyCommandLineGeometry();
+
+    ContextHelp *m_contextHelp = nullptr;
+    HelpMapper *m_helpMapper = nullptr;
+    ProgressDialog *m_progressDialog = nullptr;
+    QAction *m_helpContentsAction = nullptr;
 };
