@@ -154,8 +154,8 @@ def hourglass(step, steps):
             return outline
         # Sand: the top bulb drains from its upper edge, the bottom one fills
         # from its floor; a thin stream runs through the neck while it flows.
-        top_level = 5 + share * 10  # rows above this are empty
-        bottom_level = 27 - share * 10  # rows below this are full
+        top_level = 5 + share * 11  # rows above this are empty
+        bottom_level = 28 - share * 11  # rows from this one down are full
         if y < centre and y >= top_level:
             return sand
         if y > centre and y >= bottom_level:
