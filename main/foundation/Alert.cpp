@@ -62,8 +62,8 @@ void Alert::informationWithCheckBox(QWidget *parent, const QString &title, const
                                     const QString &objectName, const QString &checkBoxText,
                                     Qt::CheckState checkState, CheckBoxCallback callback)
 {
-    messageBoxWithCheckBox(QMessageBox::Information, parent, title, text, objectName,
-                           checkBoxText, checkState, callback);
+    messageBoxWithCheckBox(QMessageBox::Information, parent, title, text, objectName, checkBoxText,
+                           checkState, callback);
 }
 
 void Alert::warningWithCheckBox(QWidget *parent, const QString &title, const QString &text,

@@ -29,10 +29,9 @@ public:
     static void critical(QWidget *parent, const QString &title, const QString &text,
                          const QString &objectName = QString());
 
-    static void informationWithCheckBox(QWidget *parent, const QString &title,
-                                        const QString &text, const QString &objectName,
-                                        const QString &checkBoxText, Qt::CheckState checkState,
-                                        CheckBoxCallback callback);
+    static void informationWithCheckBox(QWidget *parent, const QString &title, const QString &text,
+                                        const QString &objectName, const QString &checkBoxText,
+                                        Qt::CheckState checkState, CheckBoxCallback callback);
     static void warningWithCheckBox(QWidget *parent, const QString &title, const QString &text,
                                     const QString &objectName, const QString &checkBoxText,
                                     Qt::CheckState checkState, CheckBoxCallback callback);
@@ -40,9 +39,8 @@ public:
                                      const QString &objectName, const QString &checkBoxText,
                                      Qt::CheckState checkState, CheckBoxCallback callback);
 
-    static void selfClosingInformation(QWidget *parent, const QString &title,
-                                       const QString &text, int seconds,
-                                       const QString &objectName = QString());
+    static void selfClosingInformation(QWidget *parent, const QString &title, const QString &text,
+                                       int seconds, const QString &objectName = QString());
 
 private:
     static void messageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,

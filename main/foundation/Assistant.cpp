@@ -42,9 +42,9 @@ bool Assistant::startAssistant()
 
     const QString folder = QCoreApplication::applicationDirPath();
     const QString program = folder + QStringLiteral("/assistant");
-    const QStringList arguments{QStringLiteral("-collectionFile"),
-                                folder + QStringLiteral("/docs/helpcollection.qhc"),
-                                QStringLiteral("-enableRemoteControl")};
+    const QStringList arguments {QStringLiteral("-collectionFile"),
+                                 folder + QStringLiteral("/docs/helpcollection.qhc"),
+                                 QStringLiteral("-enableRemoteControl")};
     m_process->start(program, arguments, QIODevice::ReadWrite);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         QMessageBox::critical(nullptr, tr("Vapomon Documentation"),
@@ -71,8 +71,8 @@ void Assistant::setSource(const QString &page)
 {
     if (!startAssistant())
         return;
-    const QString url = QStringLiteral("qthelp://") + helpNamespace() + QStringLiteral("/doc/")
-                        + page;
+    const QString url
+        = QStringLiteral("qthelp://") + helpNamespace() + QStringLiteral("/doc/") + page;
     sendCommand("SetSource " + url.toLocal8Bit() + '\n');
 }
 

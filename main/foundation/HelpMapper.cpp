@@ -84,9 +84,8 @@ void HelpMapper::setHelpId(QObject *object, HelpId id)
     removeHelpId(object);
     Topic topic;
     topic.key = helpKey(id);
-    topic.destroyedConnection = connect(object, &QObject::destroyed, [object] {
-        s_topics.remove(object);
-    });
+    topic.destroyedConnection
+        = connect(object, &QObject::destroyed, [object] { s_topics.remove(object); });
     s_topics.insert(object, topic);
 }
 

@@ -32,10 +32,8 @@ void ProgressDialog::start(const QString &request, int seconds)
     m_progressBar->setMaximum(4 * seconds);
     m_request = request;
     const QString format = QStringLiteral("%1 - %p%").arg(m_request);
-    const int width = QFontMetrics(m_progressBar->font())
-                          .size(Qt::TextSingleLine, format)
-                          .width()
-                      + 20;
+    const int width
+        = QFontMetrics(m_progressBar->font()).size(Qt::TextSingleLine, format).width() + 20;
     m_progressBar->resize(width, m_progressBar->height());
     resize(width, height());
     m_progressBar->setFormat(format);
@@ -68,7 +66,9 @@ void ProgressDialog::onTimer()
         qWarning().noquote() << "Progress dialog box:" << timeoutMessage;
 }
 
-void ProgressDialog::reject() {}
+void ProgressDialog::reject()
+{
+}
 
 void ProgressDialog::finish()
 {

@@ -97,8 +97,8 @@ void HelpViewer::handleCommand(const QByteArray &line)
     const QByteArray text = line.trimmed();
     const int blank = text.indexOf(' ');
     const QByteArray command = (blank < 0 ? text : text.left(blank)).toLower();
-    const QString argument = blank < 0 ? QString()
-                                       : QString::fromLocal8Bit(text.mid(blank + 1)).trimmed();
+    const QString argument
+        = blank < 0 ? QString() : QString::fromLocal8Bit(text.mid(blank + 1)).trimmed();
     if (command == "activateidentifier") {
         const QList<QHelpLink> links = m_engine->documentsForIdentifier(argument);
         if (links.isEmpty()) {

@@ -70,6 +70,17 @@ struct Window
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowActive(&window);
     }
+
+    // Gives the focus to each edit in turn, ending on the one without a topic.
+    bool focusEachInTurn()
+    {
+        for (QLineEdit *edit : {filtered, registered, plain}) {
+            edit->setFocus();
+            if (!QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; }))
+                return false;
+        }
+        return true;
+    }
 };
 } // namespace
 
@@ -148,14 +159,16 @@ void TestContextHelp::viewerStartsOnceWithCollectionAndRemoteControl()
     QVERIFY(HelpMapper::assistant()->isRunning());
     QTRY_COMPARE(commands(), QStringLiteral("activateIdentifier PeakTuning\n"));
     const QString argv = record(QStringLiteral("argv"));
-    QCOMPARE(argv, QStringLiteral("-collectionFile\n%1/docs/helpcollection.qhc\n-enableRemoteControl\n")
-                       .arg(QCoreApplication::applicationDirPath()));
+    QCOMPARE(argv,
+             QStringLiteral("-collectionFile\n%1/docs/helpcollection.qhc\n-enableRemoteControl\n")
+                 .arg(QCoreApplication::applicationDirPath()));
     const QString pid = record(QStringLiteral("pid"));
 
     // A running viewer takes the next topic; no second viewer is started.
     HelpMapper::showHelp(HelpMapper::HelpId::Degas);
-    QTRY_COMPARE(commands(), QStringLiteral("activateIdentifier PeakTuning\n"
-                                            "activateIdentifier Degas\n"));
+    QTRY_COMPARE(commands(),
+                 QStringLiteral("activateIdentifier PeakTuning\n"
+                                "activateIdentifier Degas\n"));
     QCOMPARE(record(QStringLiteral("pid")), pid);
 }
 
@@ -211,27 +224,18 @@ void TestContextHelp::focusSendsTopicsOnlyWhileViewerRuns()
 
     // Closed viewer: focus changes never start it.
     main.plain->setFocus();
-    main.filtered->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.filtered);
-    main.registered->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.registered);
-    main.plain->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.plain);
+    QVERIFY(main.focusEachInTurn());
     QTest::qWait(200);
     QVERIFY(!HelpMapper::assistant()->isRunning());
     QVERIFY(!QFile::exists(m_record->filePath(QStringLiteral("pid"))));
 
     // Open viewer: the topic follows the focus; a widget without one sends nothing.
     HelpMapper::showHelp(HelpMapper::HelpId::GettingStared);
-    main.filtered->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.filtered);
-    main.registered->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.registered);
-    main.plain->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.plain);
-    QTRY_COMPARE(commands(), QStringLiteral("activateIdentifier GettingStared\n"
-                                            "activateIdentifier PeakTuning\n"
-                                            "activateIdentifier MassTable\n"));
+    QVERIFY(main.focusEachInTurn());
+    QTRY_COMPARE(commands(),
+                 QStringLiteral("activateIdentifier GettingStared\n"
+                                "activateIdentifier PeakTuning\n"
+                                "activateIdentifier MassTable\n"));
     QTest::qWait(200);
     QCOMPARE(commands().count(QLatin1Char('\n')), 3);
 }
@@ -246,8 +250,9 @@ void TestContextHelp::helpContentsOpensFocusedTopicOrStartPage()
     main.plain->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), main.plain);
     HelpMapper::showContextHelp();
-    QTRY_COMPARE(commands(),
-                 QStringLiteral("SetSource qthelp://%1/doc/index.html\n").arg(Assistant::helpNamespace()));
+    QTRY_COMPARE(
+        commands(),
+        QStringLiteral("SetSource qthelp://%1/doc/index.html\n").arg(Assistant::helpNamespace()));
 
     main.registered->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), main.registered);
@@ -270,19 +275,20 @@ void TestContextHelp::missingViewerGivesLaunchFailureBox()
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(widget);
             if (box && box->isVisible()) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text()
-                             + QLatin1Char('|') + QString::number(box->icon());
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|')
+                        + QString::number(box->icon());
                 box->button(QMessageBox::Ok)->click();
             }
         }
     });
     closer.start(50);
 
-    const QString expected = QStringLiteral("Vapomon Documentation|Unable to launch Qt Assistant (%1)|%2")
-                                 .arg(viewerPath())
-                                 .arg(int(QMessageBox::Critical));
+    const QString expected
+        = QStringLiteral("Vapomon Documentation|Unable to launch Qt Assistant (%1)|%2")
+              .arg(viewerPath())
+              .arg(int(QMessageBox::Critical));
     HelpMapper::showHelp(HelpMapper::HelpId::PeakTuning);
-    QCOMPARE(boxes, QStringList{expected});
+    QCOMPARE(boxes, QStringList {expected});
     // Every request tries again.
     HelpMapper::showContextHelp();
     QCOMPARE(boxes, QStringList({expected, expected}));

@@ -27,8 +27,8 @@ void recordCallback(QObject *object)
 {
     auto *box = qobject_cast<QMessageBox *>(object);
     const bool ticked = box && box->checkBox() && box->checkBox()->isChecked();
-    s_callbackCalls << object->objectName() + (ticked ? QStringLiteral(":ticked")
-                                                      : QStringLiteral(":clear"));
+    s_callbackCalls << object->objectName()
+            + (ticked ? QStringLiteral(":ticked") : QStringLiteral(":clear"));
 }
 
 QList<QMessageBox *> boxesOf(const QWidget *parent)
@@ -130,14 +130,14 @@ void TestDialogs::progressTimesOutOnSchedule()
     }
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(!dialog.isRunning(), "the time-out never came");
-    QVERIFY2(elapsed >= expected * 9 / 10,
-             qPrintable(QStringLiteral("timed out after %1 ms, expected %2 ms")
-                            .arg(elapsed)
-                            .arg(expected)));
-    QVERIFY2(elapsed <= expected + 2000,
-             qPrintable(QStringLiteral("timed out after %1 ms, expected %2 ms")
-                            .arg(elapsed)
-                            .arg(expected)));
+    QVERIFY2(
+        elapsed >= expected * 9 / 10,
+        qPrintable(
+            QStringLiteral("timed out after %1 ms, expected %2 ms").arg(elapsed).arg(expected)));
+    QVERIFY2(
+        elapsed <= expected + 2000,
+        qPrintable(
+            QStringLiteral("timed out after %1 ms, expected %2 ms").arg(elapsed).arg(expected)));
     QCOMPARE(highest, maximum);
     QVERIFY(!dialog.isVisible());
 
@@ -264,12 +264,12 @@ void TestDialogs::checkBoxCallbackRunsOnlyOnAccept_data()
                             << calls;
     };
     const QString name = QStringLiteral("Notification/HideHyvNotesOnLaunch");
-    row("information, accepted ticked", &Alert::informationWithCheckBox,
-        QMessageBox::Information, Qt::Checked, true, {name + ":ticked"});
-    row("warning, accepted clear", &Alert::warningWithCheckBox, QMessageBox::Warning,
-        Qt::Unchecked, true, {name + ":clear"});
-    row("critical, closed ticked", &Alert::criticalWithCheckBox, QMessageBox::Critical,
-        Qt::Checked, false, {});
+    row("information, accepted ticked", &Alert::informationWithCheckBox, QMessageBox::Information,
+        Qt::Checked, true, {name + ":ticked"});
+    row("warning, accepted clear", &Alert::warningWithCheckBox, QMessageBox::Warning, Qt::Unchecked,
+        true, {name + ":clear"});
+    row("critical, closed ticked", &Alert::criticalWithCheckBox, QMessageBox::Critical, Qt::Checked,
+        false, {});
 }
 
 void TestDialogs::checkBoxCallbackRunsOnlyOnAccept()
@@ -281,10 +281,9 @@ void TestDialogs::checkBoxCallbackRunsOnlyOnAccept()
     QFETCH(QStringList, calls);
 
     const QString name = QStringLiteral("Notification/HideHyvNotesOnLaunch");
-    reinterpret_cast<CheckBoxFunction>(function)(m_parent, QStringLiteral("Notes"),
-                                                 QStringLiteral("Read the notes."), name,
-                                                 QStringLiteral("Do not show again"), checkState,
-                                                 &recordCallback);
+    reinterpret_cast<CheckBoxFunction>(function)(
+        m_parent, QStringLiteral("Notes"), QStringLiteral("Read the notes."), name,
+        QStringLiteral("Do not show again"), checkState, &recordCallback);
     QCOMPARE(boxesOf(m_parent).size(), 1);
     QPointer<QMessageBox> box = boxesOf(m_parent).first();
     QVERIFY(box->isVisible());

@@ -50,7 +50,7 @@ void TestHelpViewer::collectionHasAPageForEveryTopic()
 {
     QHelpEngineCore engine(collection());
     QVERIFY2(engine.setupData(), qPrintable(engine.error()));
-    QCOMPARE(engine.registeredDocumentations(), QStringList{Assistant::helpNamespace()});
+    QCOMPARE(engine.registeredDocumentations(), QStringList {Assistant::helpNamespace()});
 
     const QMetaEnum topics = QMetaEnum::fromType<HelpMapper::HelpId>();
     for (int i = 0; i < topics.keyCount(); ++i) {
@@ -76,15 +76,16 @@ void TestHelpViewer::collectionHasAPageForEveryTopic()
 void TestHelpViewer::viewerFollowsRemoteControl()
 {
     QProcess viewer;
-    viewer.start(folder() + QStringLiteral("/assistant"),
-                 {QStringLiteral("-collectionFile"), collection(),
-                  QStringLiteral("-enableRemoteControl")});
+    viewer.start(
+        folder() + QStringLiteral("/assistant"),
+        {QStringLiteral("-collectionFile"), collection(), QStringLiteral("-enableRemoteControl")});
     QVERIFY(viewer.waitForStarted(30000));
     QCOMPARE(nextShown(viewer), startPage());
 
     viewer.write("activateIdentifier PeakTuning\n");
-    QCOMPARE(nextShown(viewer), QStringLiteral("qthelp://%1/doc/service.html#PeakTuning")
-                                    .arg(Assistant::helpNamespace()));
+    QCOMPARE(
+        nextShown(viewer),
+        QStringLiteral("qthelp://%1/doc/service.html#PeakTuning").arg(Assistant::helpNamespace()));
 
     // A command may arrive in pieces; an unknown topic shows nothing new.
     viewer.write("activateIdentifier NoSuchTopic\nSetSource qthelp://");
@@ -115,7 +116,7 @@ void TestHelpViewer::viewerRefusesMissingCollection()
 void TestHelpViewer::mainWindowHelpKeyStartsViewer()
 {
     QByteArray program("vapomon");
-    std::vector<char *> argv{program.data()};
+    std::vector<char *> argv {program.data()};
     int argc = int(argv.size());
     auto *window = new MainWindow(argc, argv.data());
     window->show();
