@@ -3,13 +3,16 @@
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/KeychainSecretStore.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "instrument/RgaZ20.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
@@ -42,6 +45,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_helpMapper = new HelpMapper(this, QApplication::instance());
     m_progressDialog = new ProgressDialog(this);
     setupHelp();
+    m_registry = new RegistryManager(
+        std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
+    m_preferences = m_registry->preferences();
     applyCommandLineGeometry();
 }
 
@@ -70,6 +76,17 @@ void MainWindow::setupHelp()
     m_helpContentsAction->setShortcut(QKeySequence::HelpContents);
     addAction(m_helpContentsAction);
     connect(m_helpContentsAction, &QAction::triggered, this, &HelpMapper::showContextHelp);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_registry->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    if (!isMaximized())
+        m_registry->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
+    m_registry->saveAll();
 }
 
 void MainWindow::applyCommandLineGeometry()

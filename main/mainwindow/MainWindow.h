@@ -6,6 +6,8 @@ class ContextHelp;
 class HelpMapper;
 class ProgressDialog;
 class QAction;
+class Preferences;
+class RegistryManager;
 
 // The program's one main window. It sets the application identity, reads the
 // command line and owns everything the program does while it runs.
@@ -21,6 +23,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setupHelp();
     void applyCommandLineGeometry();
@@ -29,4 +34,6 @@ private:
     HelpMapper *m_helpMapper = nullptr;
     ProgressDialog *m_progressDialog = nullptr;
     QAction *m_helpContentsAction = nullptr;
+    RegistryManager *m_registry = nullptr;
+    Preferences *m_preferences = nullptr;
 };
