@@ -12,10 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
+#include <QMessageBox>
 #include <QRect>
 #include <QThread>
 #include <QWidget>
@@ -67,6 +69,32 @@ MainWindow *MainWindow::instance()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+bool acceptedTicked(QObject *object)
+{
+    auto *box = qobject_cast<QMessageBox *>(object);
+    return box && box->checkBox() && box->checkBox()->isChecked();
+}
+} // namespace
+
+void MainWindow::rememberCheckBoxChoice(QObject *box)
+{
+    MainWindow *window = instance();
+    if (!window || !acceptedTicked(box))
+        return;
+    window->m_registry->setValue(box->objectName(), true);
+}
+
+void MainWindow::rememberSuppressedCode(QObject *box)
+{
+    if (!acceptedTicked(box))
+        return;
+    bool ok = false;
+    const unsigned int code = box->objectName().toUInt(&ok);
+    if (ok && !suppressedNotificationCodes.contains(code))
+        suppressedNotificationCodes.append(code);
 }
 
 void MainWindow::setupHelp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
 class ContextHelp;
@@ -22,6 +23,16 @@ public:
     static MainWindow *instance();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Callbacks of message boxes with a "do not show again" check box; they
+    // act only when the box was accepted with its check box ticked.
+    // Stores true in the settings cache under the box's object name.
+    static void rememberCheckBoxChoice(QObject *box);
+    // Silences the instrument status code named by the box's object name.
+    static void rememberSuppressedCode(QObject *box);
+
+    // Status codes whose box the user silenced; kept until the program ends.
+    static inline QList<unsigned int> suppressedNotificationCodes;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
