@@ -201,14 +201,16 @@ void TestContextHelp::filterGivesBackFocusPolicyWhenDestroyedFirst()
     HelpMapper mapper(&mainWindow, qApp);
     HelpDialog dialog;
     dialog.setFocusPolicy(Qt::ClickFocus);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A shown window without the title-bar help button keeps showing.
     HelpMapper::installHelpEventFilter(&dialog, HelpMapper::HelpId::Degas);
+    QVERIFY(dialog.isVisible());
     auto *filter = dialog.findChild<HelpEventFilter *>();
     QVERIFY(filter);
     delete filter;
     QCOMPARE(dialog.focusPolicy(), Qt::ClickFocus);
 
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);
     QCOMPARE(dialog.f1Presses, 1);
     QVERIFY(!HelpMapper::assistant()->isRunning());
