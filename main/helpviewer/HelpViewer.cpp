@@ -69,6 +69,12 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
     });
     connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
             &QTreeView::expandAll);
+    // The contents follow the page, wherever it was opened from.
+    connect(m_browser, &QTextBrowser::sourceChanged, contents, [contents](const QUrl &url) {
+        const QModelIndex index = contents->indexOf(url);
+        if (index.isValid())
+            contents->setCurrentIndex(index);
+    });
 }
 
 void HelpViewer::enableRemoteControl()
