@@ -16,6 +16,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qmake6 libqt6opengl6-dev
     qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+    qt6-documentation-tools libqt6sql6-sqlite
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
     liblapack-dev libblas-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's small bitmap images (resize grips, menu icons, window
-icons) as PNG files into main/resources/images. Plain Python, no imaging
-library: each image is a function of (x, y) returning an RGBA tuple."""
+icons, the wait animation) as PNG and GIF files into main/resources/images.
+Plain Python, no imaging library: each image is a function of (x, y)
+returning an RGBA tuple."""
 import math
 import os
 import struct
@@ -28,6 +29,141 @@ def write_png(path, width, height, pixel):
 
 
 CLEAR = (0, 0, 0, 0)
+
+
+def lzw_codes(indices, min_code_size):
+    """GIF's variable-width LZW: yields (code, width) pairs."""
+    clear = 1 << min_code_size
+    end = clear + 1
+    width = min_code_size + 1
+    table = {(i,): i for i in range(clear)}
+    next_code = end + 1
+    yield clear, width
+    prefix = ()
+    for index in indices:
+        candidate = prefix + (index,)
+        if candidate in table:
+            prefix = candidate
+            continue
+        yield table[prefix], width
+        if next_code < 4096:
+            table[candidate] = next_code
+            next_code += 1
+            # The decoder widens one code later than the encoder adds.
+            if next_code - 1 == (1 << width) and width < 12:
+                width += 1
+        else:
+            yield clear, width
+            table = {(i,): i for i in range(clear)}
+            next_code = end + 1
+            width = min_code_size + 1
+        prefix = (index,)
+    if prefix:
+        yield table[prefix], width
+    yield end, width
+
+
+def lzw_bytes(indices, min_code_size):
+    out = bytearray()
+    bits = 0
+    nbits = 0
+    for code, width in lzw_codes(indices, min_code_size):
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def write_gif(path, width, height, frames, delay_cs):
+    """An endlessly looping animated GIF. Each frame is a function of (x, y)
+    returning an RGBA tuple; alpha 0 becomes the transparent colour."""
+    palette = [(0, 0, 0)]  # index 0: transparent
+    lookup = {}
+    images = []
+    for pixel in frames:
+        indices = []
+        for y in range(height):
+            for x in range(width):
+                r, g, b, a = pixel(x, y)
+                if a == 0:
+                    indices.append(0)
+                    continue
+                if (r, g, b) not in lookup:
+                    lookup[(r, g, b)] = len(palette)
+                    palette.append((r, g, b))
+                indices.append(lookup[(r, g, b)])
+        images.append(indices)
+    assert len(palette) <= 256
+    bits = max(1, (len(palette) - 1).bit_length())
+    while len(palette) < (1 << bits):
+        palette.append((0, 0, 0))
+    min_code_size = max(2, bits)
+
+    gif = bytearray(b"GIF89a")
+    gif += struct.pack("<HHBBB", width, height, 0x80 | ((bits - 1) << 4) | (bits - 1), 0, 0)
+    for colour in palette:
+        gif += bytes(colour)
+    gif += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for indices in images:
+        # Graphic control: restore to background, transparent index 0.
+        gif += b"\x21\xF9\x04" + struct.pack("<BHB", (2 << 2) | 1, delay_cs, 0) + b"\x00"
+        gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0)
+        gif.append(min_code_size)
+        data = lzw_bytes(indices, min_code_size)
+        for i in range(0, len(data), 255):
+            block = data[i:i + 255]
+            gif.append(len(block))
+            gif += block
+        gif.append(0)
+    gif.append(0x3B)
+    with open(path, "wb") as f:
+        f.write(gif)
+
+
+def hourglass(step, steps):
+    """An hourglass whose sand runs from the upper bulb into the lower one;
+    step 0 is full on top, step steps - 1 full below."""
+    size = 32
+    frame = (90, 60, 30, 255)
+    glass = (215, 230, 240, 255)
+    sand = (225, 170, 60, 255)
+    outline = (70, 70, 70, 255)
+    centre = (size - 1) / 2
+    share = step / (steps - 1)
+
+    def half_width(y):
+        # Two bulbs meeting at a neck in the middle.
+        d = abs(y - centre)
+        return 1.5 + 10.0 * min(1.0, d / 11.0)
+
+    def pixel(x, y):
+        if y in (2, 3, 28, 29):
+            return frame if 6 <= x <= 25 else CLEAR
+        if not 4 <= y <= 27:
+            return CLEAR
+        w = half_width(y)
+        dx = abs(x - centre)
+        if dx > w + 1:
+            return CLEAR
+        if dx > w:
+            return outline
+        # Sand: the top bulb drains from its upper edge, the bottom one fills
+        # from its floor; a thin stream runs through the neck while it flows.
+        top_level = 5 + share * 11  # rows above this are empty
+        bottom_level = 28 - share * 11  # rows from this one down are full
+        if y < centre and y >= top_level:
+            return sand
+        if y > centre and y >= bottom_level:
+            return sand
+        if 0 < share < 1 and dx < 0.8 and y > centre - 2:
+            return sand
+        return glass
+    return pixel
 
 
 def grip(vertical):
@@ -78,6 +214,9 @@ def main():
     write_png(os.path.join(OUT, "menu-dimgray.png"), 16, 16, menu(105))
     write_png(os.path.join(OUT, "vapomon.png"), 32, 32, spectrum_icon((30, 110, 190)))
     write_png(os.path.join(OUT, "hyvmon.png"), 32, 32, spectrum_icon((30, 150, 90)))
+    steps = 8
+    write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
+              [hourglass(i, steps) for i in range(steps)], 15)
 
 
 if __name__ == "__main__":

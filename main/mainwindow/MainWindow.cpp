@@ -2,17 +2,23 @@
 
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/HelpMapper.h"
 #include "foundation/KeychainSecretStore.h"
+#include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
+#include <QMessageBox>
 #include <QRect>
 #include <QThread>
 #include <QWidget>
@@ -39,6 +45,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     ensureAdvancedIni();
     loadAdvancedIni(&RgaZ20::isNumericQuery);
     GasLibrary::installDefaultFile();
+    m_contextHelp = new ContextHelp(this);
+    m_helpMapper = new HelpMapper(this, QApplication::instance());
+    m_progressDialog = new ProgressDialog(this);
+    setupHelp();
     m_registry = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
     m_preferences = m_registry->preferences();
@@ -61,6 +71,41 @@ MainWindow *MainWindow::instance()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+bool acceptedTicked(QObject *object)
+{
+    auto *box = qobject_cast<QMessageBox *>(object);
+    return box && box->checkBox() && box->checkBox()->isChecked();
+}
+} // namespace
+
+void MainWindow::rememberCheckBoxChoice(QObject *box)
+{
+    MainWindow *window = instance();
+    if (!window || !acceptedTicked(box))
+        return;
+    window->m_registry->setValue(box->objectName(), true);
+}
+
+void MainWindow::rememberSuppressedCode(QObject *box)
+{
+    if (!acceptedTicked(box))
+        return;
+    bool ok = false;
+    const unsigned int code = box->objectName().toUInt(&ok);
+    if (ok && !suppressedNotificationCodes.contains(code))
+        suppressedNotificationCodes.append(code);
+}
+
+void MainWindow::setupHelp()
+{
+    m_helpContentsAction = new QAction(tr("Help Contents"), this);
+    m_helpContentsAction->setObjectName(QStringLiteral("actionHelpContents"));
+    m_helpContentsAction->setShortcut(QKeySequence::HelpContents);
+    addAction(m_helpContentsAction);
+    connect(m_helpContentsAction, &QAction::triggered, this, &HelpMapper::showContextHelp);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

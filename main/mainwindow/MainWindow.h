@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
+class ContextHelp;
+class HelpMapper;
+class ProgressDialog;
+class QAction;
 class Preferences;
 class RegistryManager;
 
@@ -19,12 +24,27 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Callbacks of message boxes with a "do not show again" check box; they
+    // act only when the box was accepted with its check box ticked.
+    // Stores true in the settings cache under the box's object name.
+    static void rememberCheckBoxChoice(QObject *box);
+    // Silences the instrument status code named by the box's object name.
+    static void rememberSuppressedCode(QObject *box);
+
+    // Status codes whose box the user silenced; kept until the program ends.
+    static inline QList<unsigned int> suppressedNotificationCodes;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void setupHelp();
     void applyCommandLineGeometry();
 
+    ContextHelp *m_contextHelp = nullptr;
+    HelpMapper *m_helpMapper = nullptr;
+    ProgressDialog *m_progressDialog = nullptr;
+    QAction *m_helpContentsAction = nullptr;
     RegistryManager *m_registry = nullptr;
     Preferences *m_preferences = nullptr;
 };

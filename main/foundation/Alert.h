@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Message boxes that never block the event loop: each box is opened
+// window-modal to its parent's window, the call returns at once and the box
+// deletes itself when it closes.
+class Alert : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Called with the box when the user accepts a box with a check box; the
+    // callback reads the check box and the box's object name, which names
+    // the question.
+    using CheckBoxCallback = void (*)(QObject *box);
+
+    static QMessageBox *createMessageBox(QWidget *parent, const QString &title,
+                                         const QString &text);
+
+    static void information(QWidget *parent, const QString &title, const QString &text,
+                            const QString &objectName = QString());
+    static void warning(QWidget *parent, const QString &title, const QString &text,
+                        const QString &objectName = QString());
+    static void critical(QWidget *parent, const QString &title, const QString &text,
+                         const QString &objectName = QString());
+
+    static void informationWithCheckBox(QWidget *parent, const QString &title, const QString &text,
+                                        const QString &objectName, const QString &checkBoxText,
+                                        Qt::CheckState checkState, CheckBoxCallback callback);
+    static void warningWithCheckBox(QWidget *parent, const QString &title, const QString &text,
+                                    const QString &objectName, const QString &checkBoxText,
+                                    Qt::CheckState checkState, CheckBoxCallback callback);
+    static void criticalWithCheckBox(QWidget *parent, const QString &title, const QString &text,
+                                     const QString &objectName, const QString &checkBoxText,
+                                     Qt::CheckState checkState, CheckBoxCallback callback);
+
+    static void selfClosingInformation(QWidget *parent, const QString &title, const QString &text,
+                                       int seconds, const QString &objectName = QString());
+
+private:
+    static void messageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                           const QString &text, const QString &objectName);
+    static void messageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent,
+                                       const QString &title, const QString &text,
+                                       const QString &objectName, const QString &checkBoxText,
+                                       Qt::CheckState checkState, CheckBoxCallback callback);
+};

@@ -1,0 +1,151 @@
+#include "HelpViewer.h"
+
+#include <QAction>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpLink>
+#include <QSocketNotifier>
+#include <QSplitter>
+#include <QToolBar>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// A line that never ends is not a command; keep the buffer bounded.
+const int kMaxLineLength = 4096;
+} // namespace
+
+HelpBrowser::HelpBrowser(QHelpEngine *engine, QWidget *parent)
+    : QTextBrowser(parent)
+    , m_engine(engine)
+{
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    if (name.scheme() == QLatin1String("qthelp")) {
+        QUrl file = name;
+        file.setFragment(QString());
+        return m_engine->fileData(file);
+    }
+    return QTextBrowser::loadResource(type, name);
+}
+
+HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
+    : QMainWindow(parent)
+    , m_engine(engine)
+    , m_browser(new HelpBrowser(engine))
+{
+    setWindowTitle(tr("Vapomon Documentation"));
+    resize(900, 640);
+
+    auto *contents = m_engine->contentWidget();
+    auto *splitter = new QSplitter;
+    splitter->addWidget(contents);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 680});
+    setCentralWidget(splitter);
+
+    QToolBar *toolBar = addToolBar(tr("Navigation"));
+    toolBar->setMovable(false);
+    QAction *back = toolBar->addAction(tr("Back"), m_browser, &QTextBrowser::backward);
+    QAction *forward = toolBar->addAction(tr("Forward"), m_browser, &QTextBrowser::forward);
+    toolBar->addAction(tr("Home"), this, &HelpViewer::showHome);
+    back->setShortcut(QKeySequence::Back);
+    forward->setShortcut(QKeySequence::Forward);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+
+    connect(contents, &QHelpContentWidget::linkActivated, this, &HelpViewer::showUrl);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [](const QUrl &url) {
+        // Tests follow the viewer through these lines; the program does not.
+        std::fputs(url.toString().toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            &QTreeView::expandAll);
+    // The contents follow the page, wherever it was opened from.
+    connect(m_browser, &QTextBrowser::sourceChanged, contents, [contents](const QUrl &url) {
+        const QModelIndex index = contents->indexOf(url);
+        if (index.isValid())
+            contents->setCurrentIndex(index);
+    });
+}
+
+void HelpViewer::enableRemoteControl()
+{
+    if (m_stdinNotifier)
+        return;
+    m_stdinNotifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_stdinNotifier, &QSocketNotifier::activated, this, &HelpViewer::readStandardInput);
+}
+
+QUrl HelpViewer::homePage() const
+{
+    const QStringList namespaces = m_engine->registeredDocumentations();
+    if (namespaces.isEmpty())
+        return QUrl();
+    return QUrl(QStringLiteral("qthelp://%1/doc/index.html").arg(namespaces.first()));
+}
+
+void HelpViewer::showHome()
+{
+    showUrl(homePage());
+}
+
+void HelpViewer::handleCommand(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    const int blank = text.indexOf(' ');
+    const QByteArray command = (blank < 0 ? text : text.left(blank)).toLower();
+    const QString argument
+        = blank < 0 ? QString() : QString::fromLocal8Bit(text.mid(blank + 1)).trimmed();
+    if (command == "activateidentifier") {
+        const QList<QHelpLink> links = m_engine->documentsForIdentifier(argument);
+        if (links.isEmpty()) {
+            qWarning("No help page for the identifier %s", qPrintable(argument));
+            return;
+        }
+        showUrl(links.first().url);
+    } else if (command == "setsource") {
+        showUrl(QUrl(argument));
+    } else if (!command.isEmpty()) {
+        qWarning("Unknown remote-control command %s", command.constData());
+    }
+}
+
+void HelpViewer::readStandardInput()
+{
+    char buffer[1024];
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count <= 0) {
+        // The program that started us has gone away; the window stays.
+        m_stdinNotifier->setEnabled(false);
+        return;
+    }
+    m_pending.append(buffer, count);
+    int end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        handleCommand(line);
+    }
+    if (m_pending.size() > kMaxLineLength)
+        m_pending.clear();
+}
+
+void HelpViewer::showUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    m_browser->setSource(url);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,387 @@
+#include "common/MessageCapture.h"
+#include "foundation/Alert.h"
+#include "foundation/ProgressDialog.h"
+#include "foundation/WaitDialog.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPointer>
+#include <QProgressBar>
+#include <QWindow>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+using AlertFunction = void (*)(QWidget *, const QString &, const QString &, const QString &);
+using CheckBoxFunction = void (*)(QWidget *, const QString &, const QString &, const QString &,
+                                  const QString &, Qt::CheckState, Alert::CheckBoxCallback);
+
+// What the check-box callback was called with, box by box.
+QStringList s_callbackCalls;
+
+void recordCallback(QObject *object)
+{
+    auto *box = qobject_cast<QMessageBox *>(object);
+    const bool ticked = box && box->checkBox() && box->checkBox()->isChecked();
+    s_callbackCalls << object->objectName()
+            + (ticked ? QStringLiteral(":ticked") : QStringLiteral(":clear"));
+}
+
+QList<QMessageBox *> boxesOf(const QWidget *parent)
+{
+    return parent->findChildren<QMessageBox *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int warningLines(const QString &text)
+{
+    int count = 0;
+    for (const auto &message : MessageCapture::messages())
+        count += message.first == QtWarningMsg && message.second == text;
+    return count;
+}
+
+// The time-out lines; the headless platform adds notes of its own.
+int timeoutLines()
+{
+    int count = 0;
+    for (const auto &message : MessageCapture::messages())
+        count += message.second.startsWith(QLatin1String("Progress dialog box:"));
+    return count;
+}
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void progressTimesOutOnSchedule_data();
+    void progressTimesOutOnSchedule();
+    void progressTimeoutShowsWarningBox();
+    void progressRestartsAndKeepsCallerSettings();
+    void progressIgnoresEscapeAndIdleStop();
+
+    void alertBoxesOpenWindowModalAndDeleteThemselves_data();
+    void alertBoxesOpenWindowModalAndDeleteThemselves();
+    void checkBoxCallbackRunsOnlyOnAccept_data();
+    void checkBoxCallbackRunsOnlyOnAccept();
+    void selfClosingBoxLivesItsSeconds();
+    void selfClosingBoxClosedEarlyTakesItsTimer();
+
+    void waitDialogForm();
+    void waitDialogReturnsWhereItWasMoved();
+
+private:
+    QWidget *m_parent = nullptr;
+};
+
+void TestDialogs::init()
+{
+    s_callbackCalls.clear();
+    m_parent = new QWidget;
+    m_parent->resize(600, 400);
+    m_parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+}
+
+void TestDialogs::cleanup()
+{
+    delete m_parent;
+    m_parent = nullptr;
+}
+
+void TestDialogs::progressTimesOutOnSchedule_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("0 s: the first tick times out") << 0 << 0;
+    QTest::newRow("1 s") << 1 << 4;
+    QTest::newRow("2 s") << 2 << 8;
+}
+
+void TestDialogs::progressTimesOutOnSchedule()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, maximum);
+    ProgressDialog dialog(m_parent);
+    dialog.showTimeoutMessage = false;
+    MessageCapture capture;
+
+    QElapsedTimer clock;
+    clock.start();
+    dialog.start(QStringLiteral("Waiting for the RGA"), seconds);
+    QCOMPARE(dialog.progressBar()->maximum(), maximum);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isRunning());
+
+    // One tick every 250 ms fills the bar; the tick after the full bar times out.
+    const qint64 expected = (4 * seconds + 1) * 250;
+    int highest = 0;
+    while (dialog.isRunning() && clock.elapsed() < expected + 10000) {
+        highest = qMax(highest, dialog.progressBar()->value());
+        QTest::qWait(5);
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(!dialog.isRunning(), "the time-out never came");
+    QVERIFY2(
+        elapsed >= expected * 9 / 10,
+        qPrintable(
+            QStringLiteral("timed out after %1 ms, expected %2 ms").arg(elapsed).arg(expected)));
+    QVERIFY2(
+        elapsed <= expected + 2000,
+        qPrintable(
+            QStringLiteral("timed out after %1 ms, expected %2 ms").arg(elapsed).arg(expected)));
+    QCOMPARE(highest, maximum);
+    QVERIFY(!dialog.isVisible());
+
+    QCOMPARE(warningLines(QStringLiteral("Progress dialog box: The request is timed out.")), 1);
+    QCOMPARE(timeoutLines(), 1);
+    QVERIFY(dialog.findChildren<QMessageBox *>().isEmpty());
+}
+
+void TestDialogs::progressTimeoutShowsWarningBox()
+{
+    ProgressDialog dialog(m_parent);
+    MessageCapture capture;
+    dialog.start(QStringLiteral("Connecting"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.findChildren<QMessageBox *>().isEmpty(), 10000);
+    QVERIFY(!dialog.isRunning());
+    QVERIFY(!dialog.isVisible());
+
+    QMessageBox *box = dialog.findChildren<QMessageBox *>().first();
+    QCOMPARE(box->windowTitle(), QStringLiteral("Timeout"));
+    QCOMPARE(box->text(), QStringLiteral("The request is timed out."));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QVERIFY(box->isVisible());
+    QCOMPARE(timeoutLines(), 0);
+}
+
+void TestDialogs::progressRestartsAndKeepsCallerSettings()
+{
+    ProgressDialog dialog(m_parent);
+    dialog.showTimeoutMessage = false;
+    dialog.timeoutMessage = QStringLiteral("Reset RGA");
+    dialog.start(QStringLiteral("Resetting..."), 30);
+    QCOMPARE(dialog.progressBar()->format(), QStringLiteral("Resetting... - %p%"));
+    QVERIFY(dialog.isModal());
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.progressBar()->value() >= 2, 10000);
+
+    // A new request while one runs counts from the start with its own length.
+    MessageCapture capture;
+    dialog.start(QStringLiteral("Next"), 0);
+    QCOMPARE(dialog.progressBar()->value(), 0);
+    QCOMPARE(dialog.progressBar()->maximum(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), 10000);
+    // The caller's settings hold for the next request too.
+    QCOMPARE(warningLines(QStringLiteral("Progress dialog box: Reset RGA")), 1);
+    QVERIFY(dialog.findChildren<QMessageBox *>().isEmpty());
+}
+
+void TestDialogs::progressIgnoresEscapeAndIdleStop()
+{
+    ProgressDialog dialog(m_parent);
+    MessageCapture capture;
+
+    dialog.stop();
+    QVERIFY(!dialog.isRunning());
+    QVERIFY(!dialog.isVisible());
+
+    dialog.start(QStringLiteral("Connecting"), 30);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isRunning());
+    dialog.reject();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isRunning());
+
+    // An answer in time: no time-out follows.
+    dialog.start(QStringLiteral("Connecting"), 0);
+    dialog.stop();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.isRunning());
+    dialog.stop();
+    QTest::qWait(600);
+    QVERIFY(dialog.findChildren<QMessageBox *>().isEmpty());
+    QCOMPARE(timeoutLines(), 0);
+}
+
+void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves_data()
+{
+    QTest::addColumn<quintptr>("function");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QString>("objectName");
+    auto row = [](const char *name, AlertFunction function, QMessageBox::Icon icon,
+                  const QString &objectName) {
+        QTest::newRow(name) << reinterpret_cast<quintptr>(function) << icon << objectName;
+    };
+    row("information", &Alert::information, QMessageBox::Information, QString());
+    row("warning named", &Alert::warning, QMessageBox::Warning, QStringLiteral("LinkLost"));
+    row("critical", &Alert::critical, QMessageBox::Critical, QString());
+}
+
+void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves()
+{
+    QFETCH(quintptr, function);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QString, objectName);
+
+    reinterpret_cast<AlertFunction>(function)(m_parent, QStringLiteral("Title"),
+                                              QStringLiteral("Text"), objectName);
+    // Back here with the box still open: the call did not wait for the user.
+    QCOMPARE(boxesOf(m_parent).size(), 1);
+    QPointer<QMessageBox> box = boxesOf(m_parent).first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Title"));
+    QCOMPARE(box->text(), QStringLiteral("Text"));
+    QCOMPARE(box->icon(), icon);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->objectName(), objectName);
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
+}
+
+void TestDialogs::checkBoxCallbackRunsOnlyOnAccept_data()
+{
+    QTest::addColumn<quintptr>("function");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<Qt::CheckState>("checkState");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("calls");
+    auto row = [](const char *name, CheckBoxFunction function, QMessageBox::Icon icon,
+                  Qt::CheckState state, bool accept, const QStringList &calls) {
+        QTest::newRow(name) << reinterpret_cast<quintptr>(function) << icon << state << accept
+                            << calls;
+    };
+    const QString name = QStringLiteral("Notification/HideHyvNotesOnLaunch");
+    row("information, accepted ticked", &Alert::informationWithCheckBox, QMessageBox::Information,
+        Qt::Checked, true, {name + ":ticked"});
+    row("warning, accepted clear", &Alert::warningWithCheckBox, QMessageBox::Warning, Qt::Unchecked,
+        true, {name + ":clear"});
+    row("critical, closed ticked", &Alert::criticalWithCheckBox, QMessageBox::Critical, Qt::Checked,
+        false, {});
+}
+
+void TestDialogs::checkBoxCallbackRunsOnlyOnAccept()
+{
+    QFETCH(quintptr, function);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(Qt::CheckState, checkState);
+    QFETCH(bool, accept);
+    QFETCH(QStringList, calls);
+
+    const QString name = QStringLiteral("Notification/HideHyvNotesOnLaunch");
+    reinterpret_cast<CheckBoxFunction>(function)(
+        m_parent, QStringLiteral("Notes"), QStringLiteral("Read the notes."), name,
+        QStringLiteral("Do not show again"), checkState, &recordCallback);
+    QCOMPARE(boxesOf(m_parent).size(), 1);
+    QPointer<QMessageBox> box = boxesOf(m_parent).first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->icon(), icon);
+    QCOMPARE(box->objectName(), name);
+    QVERIFY(box->checkBox());
+    QCOMPARE(box->checkBox()->text(), QStringLiteral("Do not show again"));
+    QCOMPARE(box->checkBox()->checkState(), checkState);
+    QPointer<QCheckBox> checkBox = box->checkBox();
+
+    if (accept)
+        box->button(QMessageBox::Ok)->click();
+    else
+        box->close();
+    QTRY_VERIFY(box.isNull());
+    QVERIFY(checkBox.isNull());
+    QCOMPARE(s_callbackCalls, calls);
+}
+
+void TestDialogs::selfClosingBoxLivesItsSeconds()
+{
+    QElapsedTimer clock;
+    clock.start();
+    Alert::selfClosingInformation(m_parent, QStringLiteral("Saved"), QStringLiteral("Done."), 1,
+                                  QStringLiteral("saved"));
+    QCOMPARE(boxesOf(m_parent).size(), 1);
+    QPointer<QMessageBox> box = boxesOf(m_parent).first();
+    QCOMPARE(box->windowTitle(), QStringLiteral("(Self-Closed) Saved"));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QCOMPARE(box->objectName(), QStringLiteral("saved"));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+
+    QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), 10000);
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestDialogs::selfClosingBoxClosedEarlyTakesItsTimer()
+{
+    Alert::selfClosingInformation(m_parent, QStringLiteral("Saved"), QStringLiteral("Done."), 3);
+    QPointer<QMessageBox> box = boxesOf(m_parent).first();
+    QCOMPARE(box->objectName(), QString());
+    QPointer<QTimer> timer = box->findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 3000);
+
+    box->close();
+    QTRY_VERIFY(box.isNull());
+    QVERIFY(timer.isNull());
+}
+
+void TestDialogs::waitDialogForm()
+{
+    WaitDialog silent(m_parent);
+    QCOMPARE(silent.objectName(), QStringLiteral("waitDialog"));
+    QCOMPARE(silent.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(silent.messageLabel()->text(), QStringLiteral("Waiting..."));
+    // A title bar with a close button only (Qt adds the title and menu hints
+    // that a close button implies).
+    const Qt::WindowFlags flags = silent.windowFlags();
+    QCOMPARE(flags & 0xA000001, Qt::WindowFlags(0xA000001));
+    QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
+    QVERIFY(!silent.isModal());
+    QCOMPARE(silent.minimumSize(), QSize(200, 50));
+
+    WaitDialog dialog(m_parent, QStringLiteral("Reading the library..."));
+    QCOMPARE(dialog.messageLabel()->text(), QStringLiteral("Reading the library..."));
+    dialog.setText(QStringLiteral("Almost there"));
+    QCOMPARE(dialog.messageLabel()->text(), QStringLiteral("Almost there"));
+
+    // The hourglass is an animation of several frames that runs while shown.
+    QVERIFY(dialog.movie()->isValid());
+    QVERIFY(dialog.movie()->frameCount() > 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.movie()->state(), QMovie::Running);
+    dialog.hide();
+    QCOMPARE(dialog.movie()->state(), QMovie::NotRunning);
+}
+
+void TestDialogs::waitDialogReturnsWhereItWasMoved()
+{
+    WaitDialog dialog(m_parent, QStringLiteral("Searching..."));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect first = dialog.geometry();
+
+    // The user drags the window by its title bar: the window system moves it.
+    const QPoint moved = first.topLeft() + QPoint(137, 91);
+    dialog.windowHandle()->setPosition(moved);
+    QTRY_COMPARE(dialog.geometry().topLeft(), moved);
+
+    dialog.hide();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.geometry(), QRect(moved, first.size()));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,137 @@
+#include "foundation/Assistant.h"
+#include "foundation/HelpMapper.h"
+#include "mainwindow/MainWindow.h"
+
+#include <QHelpEngineCore>
+#include <QHelpLink>
+#include <QMetaEnum>
+#include <QProcess>
+#include <QtTest>
+
+#include <vector>
+
+// The help viewer we ship and the help collection built for it, as the main
+// program finds them in its own folder.
+class TestHelpViewer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void collectionHasAPageForEveryTopic();
+    void viewerFollowsRemoteControl();
+    void viewerRefusesMissingCollection();
+    void mainWindowHelpKeyStartsViewer();
+
+private:
+    static QString folder() { return QCoreApplication::applicationDirPath(); }
+    static QString collection() { return folder() + QStringLiteral("/docs/helpcollection.qhc"); }
+    static QString startPage()
+    {
+        return QStringLiteral("qthelp://%1/doc/index.html").arg(Assistant::helpNamespace());
+    }
+    // The next address the viewer reports showing; empty after the time-out.
+    static QString nextShown(QProcess &viewer, int timeoutMs = 20000);
+};
+
+QString TestHelpViewer::nextShown(QProcess &viewer, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!viewer.canReadLine()) {
+        if (clock.elapsed() > timeoutMs || !viewer.waitForReadyRead(200)) {
+            if (clock.elapsed() > timeoutMs || viewer.state() != QProcess::Running)
+                return QString();
+        }
+    }
+    return QString::fromUtf8(viewer.readLine()).trimmed();
+}
+
+void TestHelpViewer::collectionHasAPageForEveryTopic()
+{
+    QHelpEngineCore engine(collection());
+    QVERIFY2(engine.setupData(), qPrintable(engine.error()));
+    QCOMPARE(engine.registeredDocumentations(), QStringList {Assistant::helpNamespace()});
+
+    const QMetaEnum topics = QMetaEnum::fromType<HelpMapper::HelpId>();
+    for (int i = 0; i < topics.keyCount(); ++i) {
+        const QString key = QString::fromLatin1(topics.key(i));
+        const QList<QHelpLink> links = engine.documentsForIdentifier(key);
+        QVERIFY2(links.size() == 1, qPrintable(key));
+        const QUrl url = links.first().url;
+        QCOMPARE(url.scheme(), QStringLiteral("qthelp"));
+        QCOMPARE(url.host(), Assistant::helpNamespace());
+        QVERIFY2(url.path().startsWith(QLatin1String("/doc/")), qPrintable(url.toString()));
+        QUrl page = url;
+        page.setFragment(QString());
+        const QByteArray html = engine.fileData(page);
+        QVERIFY2(!html.isEmpty(), qPrintable(url.toString()));
+        // The keyword leads to its own section of the page.
+        QVERIFY2(url.fragment().isEmpty()
+                     || html.contains("name=\"" + url.fragment().toUtf8() + '"'),
+                 qPrintable(url.toString()));
+    }
+    QVERIFY(!engine.fileData(QUrl(startPage())).isEmpty());
+}
+
+void TestHelpViewer::viewerFollowsRemoteControl()
+{
+    QProcess viewer;
+    viewer.start(
+        folder() + QStringLiteral("/assistant"),
+        {QStringLiteral("-collectionFile"), collection(), QStringLiteral("-enableRemoteControl")});
+    QVERIFY(viewer.waitForStarted(30000));
+    QCOMPARE(nextShown(viewer), startPage());
+
+    viewer.write("activateIdentifier PeakTuning\n");
+    QCOMPARE(
+        nextShown(viewer),
+        QStringLiteral("qthelp://%1/doc/service.html#PeakTuning").arg(Assistant::helpNamespace()));
+
+    // A command may arrive in pieces; an unknown topic shows nothing new.
+    viewer.write("activateIdentifier NoSuchTopic\nSetSource qthelp://");
+    QVERIFY(viewer.waitForBytesWritten(5000));
+    QTest::qWait(100);
+    viewer.write((Assistant::helpNamespace() + QStringLiteral("/doc/plots.html\n")).toUtf8());
+    QCOMPARE(nextShown(viewer),
+             QStringLiteral("qthelp://%1/doc/plots.html").arg(Assistant::helpNamespace()));
+
+    // The window outlives the program that started it.
+    viewer.closeWriteChannel();
+    QVERIFY(!viewer.waitForFinished(500));
+    viewer.terminate();
+    QVERIFY(viewer.waitForFinished(10000));
+}
+
+void TestHelpViewer::viewerRefusesMissingCollection()
+{
+    QProcess viewer;
+    viewer.start(folder() + QStringLiteral("/assistant"),
+                 {QStringLiteral("-collectionFile"), folder() + QStringLiteral("/docs/none.qhc"),
+                  QStringLiteral("-enableRemoteControl")});
+    QVERIFY(viewer.waitForFinished(30000));
+    QCOMPARE(viewer.exitCode(), 1);
+    QVERIFY(viewer.readAllStandardError().contains("none.qhc"));
+}
+
+void TestHelpViewer::mainWindowHelpKeyStartsViewer()
+{
+    QByteArray program("vapomon");
+    std::vector<char *> argv {program.data()};
+    int argc = int(argv.size());
+    auto *window = new MainWindow(argc, argv.data());
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(HelpMapper::assistant());
+    QVERIFY(!HelpMapper::assistant()->isRunning());
+
+    QTest::keyClick(window, Qt::Key_F1);
+    QVERIFY(HelpMapper::assistant()->isRunning());
+
+    // The viewer ends with the window.
+    delete window;
+    QVERIFY(!HelpMapper::assistant());
+}
+
+QTEST_MAIN(TestHelpViewer)
+#include "tst_helpviewer.moc"
