@@ -16,7 +16,6 @@ using namespace HyvCmd;
 
 namespace {
 
-constexpr int LoggedIn = 7;
 constexpr int SystemModeOff = 1;
 constexpr int SystemModeStart = 3;
 constexpr int SystemModeStop = 4;
@@ -203,7 +202,7 @@ QByteArray HyvDevice::shownLine(const QByteArray &mnemonic, const QByteArray &ar
 void HyvDevice::refuse(const QByteArray &line)
 {
     const Command command = splitCommand(line);
-    emit error(110,
+    emit error(LinkError::InvalidCommand,
                QString::fromLatin1(shownLine(command.mnemonic, command.arguments, line.trimmed())));
 }
 
@@ -485,7 +484,7 @@ void HyvDevice::reactToReply(const QByteArray &key, const QByteArray &value, int
     } else if (key == zerr) {
         // 126 ("Too many Errors") is a hardware fault like 61 to 125.
         if (number >= 0 && number <= 126)
-            emit error(9, QString::fromLatin1(value));
+            emit error(LinkError::HyvError, QString::fromLatin1(value));
         if (number >= 61 && number <= 126) {
             qCritical().noquote() << QStringLiteral("%1 (%2)").arg(number).arg(
                 hyvErrorTexts().value(number));
@@ -592,7 +591,7 @@ void HyvDevice::onQueryTimeout()
 
 void HyvDevice::reset()
 {
-    m_linkState = 0;
+    m_linkState = LinkIdle;
     m_awaitedKey.clear();
     m_awaitedLine.clear();
     m_sentQueries.clear();

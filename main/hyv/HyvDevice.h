@@ -244,7 +244,7 @@ protected:
     QTimer *m_heartbeatTimer = nullptr;
     QTimer *m_queryTimer = nullptr;
     QHash<QByteArray, QTimer *> m_followUps;
-    int m_linkState = 0;
+    int m_linkState = LinkIdle;
     int m_seqCount = 0;
     int m_emergencyPolls = 0;
     bool m_emergencyPollRunning = false;

@@ -44,3 +44,24 @@ void Device::delay(int milliseconds)
         left = milliseconds - clock.elapsed();
     }
 }
+
+qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, bool &overlong)
+{
+    overlong = false;
+    for (;;) {
+        const qsizetype end = buffer.indexOf('\r');
+        if (dropping) {
+            if (end < 0) {
+                buffer.clear();
+                return -1;
+            }
+            buffer.remove(0, end + 1);
+            dropping = false;
+            continue;
+        }
+        if (end >= 0 ? end <= maxTextReplyBytes : buffer.size() <= maxTextReplyBytes)
+            return end;
+        overlong = true;
+        dropping = true;
+    }
+}

@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QStringDecoder>
 
+#include <cmath>
+
 DeviceParams::DeviceParams(QObject *parent)
     : QObject(parent)
 {
@@ -28,7 +30,8 @@ double DeviceParams::valueAsDouble(const QByteArray &mnemonic, double defaultVal
 {
     bool ok = false;
     const double result = m_values.value(mnemonic).toDouble(&ok);
-    return ok ? result : defaultValue;
+    // "nan" and "inf" parse, but are no reading.
+    return ok && std::isfinite(result) ? result : defaultValue;
 }
 
 bool DeviceParams::valueAsBool(const QByteArray &mnemonic) const

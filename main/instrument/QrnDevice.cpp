@@ -148,7 +148,7 @@ void QrnDevice::setPassword(const QString &password)
 
 void QrnDevice::refuse(const QByteArray &line)
 {
-    emit error(110, QString::fromLatin1(line.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(line.trimmed()));
 }
 
 void QrnDevice::write(const QByteArray &text)
@@ -159,7 +159,7 @@ void QrnDevice::write(const QByteArray &text)
 
 void QrnDevice::sendCommand(const QByteArray &line)
 {
-    if (m_linkState != 7) {
+    if (m_linkState != LoggedIn) {
         qDebug() << "Communication is not ready.";
         return;
     }
@@ -220,7 +220,7 @@ void QrnDevice::sendCommand(const QByteArray &line)
 void QrnDevice::processReply()
 {
     QIODevice *device = port();
-    if (m_linkState != 7 || !holdsPort() || !device)
+    if (m_linkState != LoggedIn || !holdsPort() || !device)
         return;
     m_rxBuffer += device->readAll();
 
@@ -259,7 +259,7 @@ void QrnDevice::processReply()
 
 void QrnDevice::reset()
 {
-    m_linkState = 0;
+    m_linkState = LinkIdle;
     m_passwordQueryLost = false;
     m_rxBuffer.clear();
     m_awaitedKey.clear();

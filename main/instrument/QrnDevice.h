@@ -79,7 +79,7 @@ private:
     QByteArray m_rxBuffer;
     QTimer *m_pumpTimer;
     QByteArrayList m_paramCmds;
-    int m_linkState = 0;
+    int m_linkState = LinkIdle;
     // A password query was dropped unanswered: its late answer is logged
     // masked.
     bool m_passwordQueryLost = false;

@@ -71,7 +71,7 @@ struct Rig
         commTimer.setInterval(25000);
         hyv = std::make_unique<TestableHyv>(&port, family);
         hyv->setCommTimer(&commTimer);
-        hyv->setLinkState(7);
+        hyv->setLinkState(LoggedIn);
         hyv->setTimeScale(timeScale);
         peer.clock.restart();
         return true;
@@ -200,7 +200,7 @@ void TestHyvDevice::terminalLines()
     if (wire.contains("ZERR?"))
         QTRY_VERIFY(!errors.isEmpty());
     for (const auto &report : errors)
-        QCOMPARE(report.at(0).toInt(), 9);
+        QCOMPARE(report.at(0).toInt(), int(LinkError::HyvError));
 }
 
 void TestHyvDevice::indexedQueries_data()
@@ -387,7 +387,7 @@ void TestHyvDevice::questionMarkInSetValue()
     QCOMPARE(sent.first().first().toByteArray(), shown);
     // The set's error code is the only error reported.
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().first().toInt(), 9);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::HyvError));
     if (mnemonic == "ZPPW")
         QVERIFY2(!allMessages().contains(value), qPrintable(allMessages()));
 }
@@ -441,7 +441,7 @@ void TestHyvDevice::refusedLines()
     rig.hyv->queueCommand(line);
     QVERIFY2(s_messages.contains(critical), qPrintable(allMessages()));
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 110);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::InvalidCommand));
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(line.trimmed()));
     QVERIFY(sent.isEmpty());
     if (HyvDevice::cmdTable(family).isEmpty()) {
@@ -592,7 +592,7 @@ void TestHyvDevice::errorCodes()
     QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
     rig.hyv->reqErrorCode();
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 9);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::HyvError));
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(code));
     QCOMPARE(rig.hyv->params()->value("ZERR"), code);
     // A hardware fault makes the driver read all states again (300 ms here).

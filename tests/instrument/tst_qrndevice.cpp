@@ -123,7 +123,7 @@ struct AdapterLink
         commTimer.setInterval(60000);
         driver = std::make_unique<QrnDevice>(&current);
         driver->setCommTimer(&commTimer);
-        driver->setLinkState(7);
+        driver->setLinkState(LoggedIn);
         peer.answers = {{"ZQID?", qrnId},
                         {"ZPDN?", "Adapter 1"},
                         {"ZPNM?", "admin"},
@@ -370,7 +370,7 @@ void TestQrnDevice::timeoutAndReset()
     QCOMPARE(link.peer.lines, (QByteArrayList {"ZQID?", "id?"}));
 
     link.driver->reset();
-    QCOMPARE(link.driver->linkState(), 0);
+    QCOMPARE(link.driver->linkState(), LinkIdle);
     LogCapture log;
     link.driver->queryQrnId();
     QCOMPARE(LogCapture::lines(QtDebugMsg), QStringList {"Communication is not ready."});

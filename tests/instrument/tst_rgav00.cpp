@@ -83,7 +83,7 @@ struct Link
         commTimer.setInterval(60000);
         driver = std::make_unique<RgaV00>(model, &current, mode);
         driver->setCommTimer(&commTimer);
-        driver->setLinkState(7);
+        driver->setLinkState(LoggedIn);
     }
 
     void identify(const QByteArray &identity) { driver->params()->setValue("id", identity); }
@@ -254,7 +254,7 @@ void TestRgaV00::refusedCommands()
     QTest::ignoreMessage(QtCriticalMsg, log.constData());
     link.driver->queueCommand(command);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 110);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::InvalidCommand));
     QCOMPARE(errors.at(0).at(1).toString(), QString::fromLatin1(command));
     QTest::qWait(50);
     QCOMPARE(link.peer.received, QByteArray());
@@ -396,7 +396,7 @@ void TestRgaV00::statusByteQueriesErrorsFirst()
     link.peer.send(textAnswer("128"));
     QTRY_COMPARE(link.peer.received, QByteArray("er?\rem?\ref?\rmi?\r"));
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 7);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::V00Status));
     QCOMPARE(errors.at(0).at(1).toString(), QString::number(2 * 65536 + 128));
     link.peer.send(textAnswer("1"));
     QTRY_COMPARE(link.peer.received, QByteArray("er?\rem?\ref?\rmi?\rmf?\r"));
@@ -466,7 +466,7 @@ void TestRgaV00::scanRequestsThatSendNothing()
     link.driver->startTriggeredHistogramScan(1, 1000);
     QCOMPARE(errors.size(), 2);
     for (const QList<QVariant> &error : std::as_const(errors)) {
-        QCOMPARE(error.at(0).toInt(), 210);
+        QCOMPARE(error.at(0).toInt(), int(LinkError::UnsupportedOperation));
         QCOMPARE(error.at(1).toString(), QStringLiteral("This RGA does not support trigger-scan"));
     }
     QTest::qWait(60);
@@ -824,7 +824,7 @@ void TestRgaV00::queueEmptyError()
     link.driver->emitReplyProcessedLater(3000);
     link.peer.send(textAnswer("stray"));
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 114);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::UnexpectedData));
     QCOMPARE(errors.at(0).at(1).toString(), QString());
     QCOMPARE(processed.size(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
@@ -1074,7 +1074,7 @@ void TestRgaV00::resetCommunication()
     link.driver->queryId();
     link.driver->resetCommunication();
     QCOMPARE(link.mode, 0);
-    QCOMPARE(link.driver->linkState(), 0);
+    QCOMPARE(link.driver->linkState(), LinkIdle);
     QCOMPARE(link.driver->pendingCommandCount(), 0);
     QVERIFY(link.driver->params()->contains("id"));
     QVERIFY(link.driver->id().isEmpty());
