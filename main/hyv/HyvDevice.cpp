@@ -333,7 +333,13 @@ void HyvDevice::processReply()
             m_awaitedKey = m_sentQueries.takeFirst();
             m_awaitedLine = m_sentLines.isEmpty() ? QByteArray() : m_sentLines.takeFirst();
         }
-        const qsizetype end = m_rxBuffer.indexOf('\r');
+        bool overlong = false;
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, overlong);
+        if (overlong) {
+            qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
+                        << m_awaitedKey << ". Reply dropped.";
+            emit error(LinkError::UnexpectedData, QString());
+        }
         if (end < 0) {
             qDebug() << "replyBuffer =" << shownBuffer();
             return;
@@ -371,6 +377,7 @@ void HyvDevice::processReply()
     if (m_rxBuffer == QByteArray(2, '\0'))
         qDebug() << "Clear replyBuffer of" << m_rxBuffer.toHex(':');
     m_rxBuffer.clear();
+    m_droppingReply = false;
     if (!awaited)
         emit replyProcessed(QByteArray());
 }
@@ -579,6 +586,7 @@ void HyvDevice::onQueryTimeout()
     m_sentQueries.clear();
     m_sentLines.clear();
     m_rxBuffer.clear();
+    m_droppingReply = false;
     if (key == id)
         return;
     m_sendQueue.clear();
@@ -598,6 +606,7 @@ void HyvDevice::reset()
     m_sentLines.clear();
     m_sendQueue.clear();
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_params->clearValues();
     m_bulkMeasMarker.clear();
     m_fullStatusMarker.clear();

@@ -240,6 +240,8 @@ protected:
     QByteArray m_fullStatusMarker;
     QByteArray m_bulkMeasMarker;
     QByteArray m_rxBuffer;
+    // The bytes of an overlong reply are dropped up to its line end.
+    bool m_droppingReply = false;
     QTimer *m_pumpTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     QTimer *m_queryTimer = nullptr;

@@ -227,7 +227,13 @@ void QrnDevice::processReply()
     while (awaitsReply()) {
         if (m_awaitedKey.isEmpty())
             m_awaitedKey = m_sentQueries.takeFirst();
-        const qsizetype end = m_rxBuffer.indexOf('\r');
+        bool overlong = false;
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, overlong);
+        if (overlong) {
+            qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
+                        << m_awaitedKey << ". Reply dropped.";
+            emit error(LinkError::UnexpectedData, QString());
+        }
         if (end < 0) {
             qDebug() << "replyBuffer =" << (m_awaitedKey == zppw ? maskedValue : m_rxBuffer);
             return;
@@ -254,6 +260,7 @@ void QrnDevice::processReply()
         qDebug() << "Unexpected reply:" << (m_passwordQueryLost ? maskedValue : m_rxBuffer);
         m_passwordQueryLost = false;
         m_rxBuffer.clear();
+        m_droppingReply = false;
     }
 }
 
@@ -262,6 +269,7 @@ void QrnDevice::reset()
     m_linkState = LinkIdle;
     m_passwordQueryLost = false;
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();
@@ -272,6 +280,7 @@ void QrnDevice::onQueryTimeout()
 {
     m_passwordQueryLost = m_awaitedKey == zppw || m_sentQueries.contains(zppw);
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();

@@ -77,6 +77,8 @@ private:
     QByteArrayList m_sentQueries;
     QByteArray m_awaitedKey;
     QByteArray m_rxBuffer;
+    // The bytes of an overlong reply are dropped up to its line end.
+    bool m_droppingReply = false;
     QTimer *m_pumpTimer;
     QByteArrayList m_paramCmds;
     int m_linkState = LinkIdle;

@@ -306,6 +306,7 @@ void RgaV00::handleUnexpectedBytes()
              << "Reply_buffer =" << m_replyBuffer;
     emit error(LinkError::UnexpectedData, QString());
     m_replyBuffer.clear();
+    m_droppingReply = false;
     if (m_commTimer)
         m_commTimer->stop();
     emitReplyProcessedLater(3000);
@@ -544,6 +545,7 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
 void RgaV00::resetAndRetry(const QByteArray &command)
 {
     m_replyBuffer.clear();
+    m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
     qInfo() << "Resets RGA buffer with command" << in0 << "and retry" << command;

@@ -491,6 +491,7 @@ void RgaZ20::processReply()
                  << "Reply_buffer =" << m_replyBuffer;
         emit error(LinkError::UnexpectedData, QString());
         m_replyBuffer.clear();
+        m_droppingReply = false;
         if (m_commTimer)
             m_commTimer->stop();
         emitReplyProcessedLater(3000);
@@ -719,6 +720,7 @@ void RgaZ20::rejectReply(const QByteArray &key, const QByteArray &value)
 void RgaZ20::resetBufferAndRetry(const QByteArray &command)
 {
     m_replyBuffer.clear();
+    m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
     m_pump->stop();

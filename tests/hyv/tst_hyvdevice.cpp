@@ -95,6 +95,7 @@ private Q_SLOTS:
     void badRepliesAreRetriedThenDropped();
     void unexpectedBytesAreDiscarded_data();
     void unexpectedBytesAreDiscarded();
+    void overlongReplyDropped();
     void passwordNeverShown();
     void questionMarkInSetValue_data();
     void questionMarkInSetValue();
@@ -319,6 +320,27 @@ void TestHyvDevice::unexpectedBytesAreDiscarded()
     rig.peer.setResponder(analyzerAnswer);
     rig.hyv->reqTpState();
     QTRY_COMPARE(rig.hyv->params()->tpState(), 0);
+}
+
+void TestHyvDevice::overlongReplyDropped()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->reqTpState();
+    QTRY_COMPARE(rig.peer.count("ZCTP?"), 1);
+    const QByteArray flood(4096, '3');
+    for (int i = 0; i < 3; ++i)
+        rig.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::UnexpectedData));
+    // The rest of the line goes as well; the query is still awaited.
+    rig.peer.send(flood + "\n\r");
+    QTest::qWait(50);
+    QCOMPARE(rig.hyv->params()->tpState(), -1);
+    rig.peer.reply("2");
+    QTRY_COMPARE(rig.hyv->params()->tpState(), 2);
+    QCOMPARE(errors.size(), 1);
 }
 
 void TestHyvDevice::passwordNeverShown()

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void refusedLines();
     void rgaIdentificationKeepsItsCase();
     void unexpectedBytesAreDiscarded();
+    void overlongReplyDropped();
     void timeoutAndReset();
 };
 
@@ -351,6 +352,29 @@ void TestQrnDevice::unexpectedBytesAreDiscarded()
     QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, 5000);
     QCOMPARE(replies.at(0), (QVariantList {QByteArray("ZQID"), qrnId}));
     QCOMPARE(replies.at(1), (QVariantList {QByteArray("id"), rgaId}));
+}
+
+void TestQrnDevice::overlongReplyDropped()
+{
+    AdapterLink link;
+    link.peer.answers.clear();
+    QSignalSpy errors(link.driver.get(), &QrnDevice::error);
+    QSignalSpy replies(link.driver.get(), &QrnDevice::replyAvailable);
+    link.driver->queryQrnId();
+    QTRY_COMPARE(link.peer.lines, QByteArrayList {"ZQID?"});
+    const QByteArray flood(4096, 'Q');
+    for (int i = 0; i < 3; ++i)
+        link.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::UnexpectedData));
+    // The rest of the line goes as well; the query is still awaited.
+    link.peer.send(flood + "\r");
+    QTest::qWait(50);
+    QCOMPARE(replies.size(), 0);
+    link.peer.send(qrnId + "\r");
+    QTRY_COMPARE(replies.size(), 1);
+    QCOMPARE(replies.first(), (QVariantList {QByteArray("ZQID"), qrnId}));
+    QCOMPARE(errors.size(), 1);
 }
 
 void TestQrnDevice::timeoutAndReset()

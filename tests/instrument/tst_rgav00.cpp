@@ -108,6 +108,13 @@ private Q_SLOTS:
     void scanInOddChunks_data();
     void scanInOddChunks();
     void scanTakesOnlyExpectedValues();
+    void invalidScanCountDiscardsScan_data();
+    void invalidScanCountDiscardsScan();
+    void zeroScanCountExpectsOneValue();
+    void scanTimeoutGivesUp();
+    void nonFiniteReplyInvalid_data();
+    void nonFiniteReplyInvalid();
+    void overlongReplyDropped();
     void scanAbortedByStop();
     void discardReportsScanMode();
     void statusByteQueriesErrorsFirst();
@@ -332,6 +339,125 @@ void TestRgaV00::scanTakesOnlyExpectedValues()
     QTRY_COMPARE(link.peer.received, QByteArray("hp?\rhs1\rer?\r"));
     link.peer.send("\r");
     QTRY_COMPARE(link.driver->params()->value("er"), QByteArray("8"));
+}
+
+void TestRgaV00::invalidScanCountDiscardsScan_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("text") << QByteArray("abc");
+    // 100 AMU at 25 steps per AMU: 2500 points and the end value at most.
+    QTest::newRow("beyond the largest scan") << QByteArray("2501");
+    QTest::newRow("fifty million") << QByteArray("50000000");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+}
+
+void TestRgaV00::invalidScanCountDiscardsScan()
+{
+    QFETCH(QByteArray, count);
+    Link link;
+    link.identify(standardId);
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy started(link.driver.get(), &RgaDevice::scanStarted);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    link.mode = 2;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\r"));
+    link.peer.send(textAnswer(count));
+    QTRY_COMPARE(discarded.size(), 1);
+    QCOMPARE(discarded.at(0).at(0).toInt(), 2);
+    // The count is asked again; the scan itself was never started.
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\rap?\r"));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(link.mode, 2);
+
+    link.peer.send(textAnswer("3"));
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\rap?\rsc1\r"));
+    link.peer.send(binaryValues({1, 2, 3, 4}));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 4);
+}
+
+void TestRgaV00::zeroScanCountExpectsOneValue()
+{
+    Link link;
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    link.mode = 3;
+    link.driver->startHistogramScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("hp?\r"));
+    link.peer.send(textAnswer("0"));
+    QTRY_COMPARE(link.peer.received, QByteArray("hp?\rhs1\r"));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+    link.peer.send(binaryValues({42}));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 1);
+}
+
+void TestRgaV00::scanTimeoutGivesUp()
+{
+    Link link;
+    link.peer.setResponder([](const QByteArray &line) {
+        return line == "ap?" ? textAnswer("3") : line == "in0" ? textAnswer("0") : QByteArray();
+    });
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    link.mode = 2;
+    link.driver->startAnalogScan();
+    // The first attempt and three retries; then the scan stops for good.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QTRY_COMPARE(link.peer.received.count("sc1\r"), attempt);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("sc"));
+        QCOMPARE(link.driver->retryOnCommTimeout(), attempt <= 3);
+        QCOMPARE(discarded.size(), attempt);
+    }
+    QCOMPARE(link.mode, 0);
+    QTest::qWait(100);
+    QCOMPARE(link.peer.received.count("sc1\r"), 4);
+    QVERIFY(!link.driver->isScanBusy());
+}
+
+void TestRgaV00::nonFiniteReplyInvalid_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("nan") << QByteArray("nan");
+    QTest::newRow("inf") << QByteArray("inf");
+    QTest::newRow("-inf") << QByteArray("-inf");
+}
+
+void TestRgaV00::nonFiniteReplyInvalid()
+{
+    QFETCH(QByteArray, reply);
+    Link link;
+    QSignalSpy emission(link.driver.get(), &RgaDevice::electronEmissionCurrentChanged);
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         qPrintable(QStringLiteral("Received invalid value \"%1\" for \"fl\"")
+                                        .arg(QString::fromLatin1(reply))));
+    link.peer.send(textAnswer(reply));
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\rin0\r"));
+    QCOMPARE(emission.size(), 0);
+    QVERIFY(link.driver->params()->value("fl").isEmpty());
+}
+
+void TestRgaV00::overlongReplyDropped()
+{
+    Link link;
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    const QByteArray flood(4096, '1');
+    for (int i = 0; i < 3; ++i)
+        link.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::UnexpectedData));
+    link.peer.send(flood + "\n\r");
+    QTest::qWait(50);
+    QVERIFY(link.driver->params()->value("fl").isEmpty());
+    link.peer.send(realAnswer(1.5));
+    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.500000"));
+    QCOMPARE(errors.size(), 1);
 }
 
 void TestRgaV00::scanAbortedByStop()
