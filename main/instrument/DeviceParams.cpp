@@ -143,3 +143,19 @@ QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line)
         masked += "***";
     return masked;
 }
+
+QByteArray maskedTypedLine(const QByteArray &line)
+{
+    // Fragments of every spelling of a password or login mnemonic.
+    static const QByteArrayList names = {"PAS", "PW", "WORD", "LOGIN", "ZPNM"};
+    const QByteArray upper = line.toUpper();
+    qsizetype end = -1;
+    for (const QByteArray &name : names) {
+        const qsizetype at = upper.indexOf(name);
+        if (at >= 0 && (end < 0 || at + name.size() < end))
+            end = at + name.size();
+    }
+    if (end < 0 || end >= line.size())
+        return line;
+    return line.left(end) + "***";
+}

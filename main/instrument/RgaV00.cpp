@@ -93,7 +93,7 @@ void RgaV00::writeQuery(const QByteArray &mnemonic)
 
 void RgaV00::refuse(const QByteArray &cmd)
 {
-    emit error(LinkError::InvalidCommand, QString::fromLatin1(cmd.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
 }
 
 void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
@@ -109,7 +109,7 @@ void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArra
         return;
     }
     if (text.contains(':') || text.size() < 2) {
-        qCritical() << "Invalid command" << cmd;
+        qCritical() << "Invalid command" << maskedTypedLine(cmd);
         return;
     }
     mnemonic = text.left(2);
@@ -127,7 +127,7 @@ void RgaV00::sendCommand(const QByteArray &cmd)
     bool isQuery = false;
     splitCommand(cmd, mnemonic, argument, isQuery);
     if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qCritical() << "Command" << cmd << "is not supported";
+        qCritical() << "Command" << maskedTypedLine(cmd) << "is not supported";
         refuse(cmd);
         return;
     }

@@ -271,7 +271,7 @@ void RgaZ20::write(const QByteArray &bytes)
 
 void RgaZ20::refuse(const QByteArray &cmd)
 {
-    emit error(LinkError::InvalidCommand, QString::fromLatin1(cmd.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
 }
 
 // --- Command lines -------------------------------------------------------
@@ -350,7 +350,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
     bool isQuery = false;
     splitCommand(cmd, mnemonic, argument, isQuery);
     if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qCritical() << "Command" << cmd.trimmed() << "is not supported";
+        qCritical() << "Command" << maskedTypedLine(cmd.trimmed()) << "is not supported";
         refuse(cmd);
         return;
     }
@@ -359,7 +359,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
 
     if (isQuery) {
         if (!info.queryable) {
-            qCritical() << "Invalid query command:" << cmd.trimmed();
+            qCritical() << "Invalid query command:" << maskedTypedLine(cmd.trimmed());
             refuse(cmd);
             return;
         }
@@ -371,7 +371,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             parts = std::max(argument.split(',').size(), argument.simplified().split(' ').size());
         const bool indexed = info.argumentType == CmdInfo::IndexAndValue;
         if ((indexed && parts < 1) || (!indexed && parts > 1)) {
-            qCritical() << "Invalid query parameters:" << cmd.trimmed();
+            qCritical() << "Invalid query parameters:" << maskedTypedLine(cmd.trimmed());
             refuse(cmd);
             return;
         }

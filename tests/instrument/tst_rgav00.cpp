@@ -1,6 +1,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 
+#include "../simulator/MessageCapture.h"
 #include "ScriptedPeer.h"
 
 #include <QSerialPort>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void settingsWithReadBack();
     void refusedCommands_data();
     void refusedCommands();
+    void secretLinesMasked_data();
+    void secretLinesMasked();
     void scanInOddChunks_data();
     void scanInOddChunks();
     void scanTakesOnlyExpectedValues();
@@ -266,6 +269,34 @@ void TestRgaV00::refusedCommands()
     QTest::qWait(50);
     QCOMPARE(link.peer.received, QByteArray());
     QVERIFY(link.driver->awaitedReplies().isEmpty());
+}
+
+void TestRgaV00::secretLinesMasked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("series Z20 password set") << QByteArray("ETHernet:PASSWORD se:cr et");
+    QTest::newRow("series Z20 password query") << QByteArray("ETHernet:PASSWORD? se:cr et");
+    QTest::newRow("series Z20 login") << QByteArray("ETHernet:LOGIN se:cr et");
+    QTest::newRow("adapter password") << QByteArray("ZPPW se:cr et");
+}
+
+void TestRgaV00::secretLinesMasked()
+{
+    QFETCH(QByteArray, line);
+    Link link;
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    link.driver->sendCommand(line);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::InvalidCommand));
+    QVERIFY(!errors.at(0).at(1).toString().contains(QStringLiteral("se:cr")));
+    bool masked = false;
+    for (const auto &message : MessageCapture::messages()) {
+        QVERIFY2(!message.second.contains(QStringLiteral("se:cr")), qPrintable(message.second));
+        masked |= message.first == QtCriticalMsg && message.second.contains(QStringLiteral("***"));
+    }
+    QVERIFY(masked);
+    QVERIFY(link.peer.received.isEmpty());
 }
 
 void TestRgaV00::scanInOddChunks_data()

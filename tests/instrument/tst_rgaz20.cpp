@@ -105,6 +105,8 @@ private Q_SLOTS:
     void grammar_data();
     void grammar();
     void secretsMaskedInLogAndEcho();
+    void malformedSecretLinesMasked_data();
+    void malformedSecretLinesMasked();
     void setMatchedInOrderWithStatusAndReadBack();
     void analogScanInChunks_data();
     void analogScanInChunks();
@@ -297,6 +299,32 @@ void TestRgaZ20::secretsMaskedInLogAndEcho()
     link.driver->params()->toJson(json, false);
     QVERIFY(!json.contains("ETHernet:PASSWORD"));
     QVERIFY(!json.contains("ETHernet:LOGIN"));
+}
+
+void TestRgaZ20::malformedSecretLinesMasked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("query with a value") << QByteArray("ETHernet:PASSWORD? se:cr et");
+    QTest::newRow("misspelt") << QByteArray("ETHernet:PASWORD se:cr et");
+    QTest::newRow("short and lower case") << QByteArray("eth:passwd se:cr et");
+    QTest::newRow("letters swapped") << QByteArray("ETHernet:PSASWORD se:cr et");
+    QTest::newRow("login misspelt") << QByteArray("ETHernet:LOGINN se:cr et");
+    QTest::newRow("adapter password run together") << QByteArray("ZPPWse:cr et");
+}
+
+void TestRgaZ20::malformedSecretLinesMasked()
+{
+    QFETCH(QByteArray, line);
+    Z20Link link(standardId, false);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    link.driver->sendCommand(line);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::InvalidCommand));
+    QVERIFY(!errors.first().at(1).toString().contains(QStringLiteral("se:cr")));
+    QVERIFY(criticalContains(QStringLiteral("***")));
+    QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
+    QVERIFY(link.peer.received.isEmpty());
 }
 
 void TestRgaZ20::setMatchedInOrderWithStatusAndReadBack()
