@@ -291,7 +291,7 @@ void TestHyvLink::echolabHyvProgram()
     QVERIFY(modes.size() >= 2);
     QTRY_VERIFY_WITH_TIMEOUT(!link.isRgaConnected(), 10000);
 
-    QVERIFY2(errors.isEmpty() || errors.first().at(0).toInt() == 9,
+    QVERIFY2(errors.isEmpty() || errors.first().at(0).toInt() == LinkError::HyvError,
              qPrintable(errors.isEmpty() ? QString()
                                          : errors.first().at(0).toString() + QLatin1Char(' ')
                                 + errors.first().at(1).toString()));

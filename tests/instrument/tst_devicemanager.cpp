@@ -1017,7 +1017,7 @@ void TestDeviceManager::qrnAdapterEndToEnd()
     QTest::ignoreMessage(QtCriticalMsg, "Command \"ID\" not found in QRN command set.");
     link.qrn()->queueCommand("ID?");
     QCOMPARE(driverErrors.size(), 1);
-    QCOMPARE(driverErrors.first(), (QVariantList {110, QStringLiteral("ID?")}));
+    QCOMPARE(driverErrors.first(), (QVariantList {int(LinkError::InvalidCommand), QStringLiteral("ID?")}));
     QVERIFY(driverSent.isEmpty());
 }
 
@@ -1104,7 +1104,7 @@ void TestDeviceManager::terminalRouting()
     } else {
         // Taken by the RGA driver: sent at once, queued behind the scan, or
         // refused by its command table.
-        const bool refused = errors.size() == 1 && errors.first().at(0).toInt() == 110;
+        const bool refused = errors.size() == 1 && errors.first().at(0).toInt() == LinkError::InvalidCommand;
         QVERIFY(!sent.isEmpty() || link.rga()->pendingCommands().contains(line) || refused);
         QVERIFY(received.isEmpty());
         if (hyv)

@@ -1077,7 +1077,7 @@ void TestRgaZ20::triggeredScanTimesOut()
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
     QCOMPARE(link.commTimer.interval(), 25200);
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
-    QCOMPARE(errors.first(), QVariantList({3, QString()}));
+    QCOMPARE(errors.first(), QVariantList({int(LinkError::TriggerTimeout), QString()}));
     QVERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
 }
 
