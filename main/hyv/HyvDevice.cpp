@@ -334,12 +334,9 @@ void HyvDevice::processReply()
             m_awaitedLine = m_sentLines.isEmpty() ? QByteArray() : m_sentLines.takeFirst();
         }
         bool overlong = false;
-        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, overlong);
-        if (overlong) {
-            qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
-                        << m_awaitedKey << ". Reply dropped.";
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, m_awaitedKey, overlong);
+        if (overlong)
             emit error(LinkError::UnexpectedData, QString());
-        }
         if (end < 0) {
             qDebug() << "replyBuffer =" << shownBuffer();
             return;

@@ -45,7 +45,8 @@ void Device::delay(int milliseconds)
     }
 }
 
-qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, bool &overlong)
+qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, const QByteArray &awaited,
+                               bool &overlong)
 {
     overlong = false;
     for (;;) {
@@ -61,6 +62,8 @@ qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, bool &overlon
         }
         if (end >= 0 ? end <= maxTextReplyBytes : buffer.size() <= maxTextReplyBytes)
             return end;
+        qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
+                    << awaited << ". Reply dropped.";
         overlong = true;
         dropping = true;
     }

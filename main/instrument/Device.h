@@ -33,8 +33,10 @@ public:
     // The index of the line end of the text reply at the head of buffer, or -1
     // while it is incomplete. A reply that runs past maxTextReplyBytes is
     // dropped up to its line end, however late that comes (dropping carries
-    // this across calls), and overlong is set once for it.
-    static qsizetype textReplyEnd(QByteArray &buffer, bool &dropping, bool &overlong);
+    // this across calls); that is logged with the awaited key, and overlong
+    // set, once for it.
+    static qsizetype textReplyEnd(QByteArray &buffer, bool &dropping, const QByteArray &awaited,
+                                  bool &overlong);
 
     int portType() const { return m_portType; }
     bool holdsPort() const { return m_holdsPort; }

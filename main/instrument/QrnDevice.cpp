@@ -228,12 +228,9 @@ void QrnDevice::processReply()
         if (m_awaitedKey.isEmpty())
             m_awaitedKey = m_sentQueries.takeFirst();
         bool overlong = false;
-        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, overlong);
-        if (overlong) {
-            qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
-                        << m_awaitedKey << ". Reply dropped.";
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, m_awaitedKey, overlong);
+        if (overlong)
             emit error(LinkError::UnexpectedData, QString());
-        }
         if (end < 0) {
             qDebug() << "replyBuffer =" << (m_awaitedKey == zppw ? maskedValue : m_rxBuffer);
             return;

@@ -366,12 +366,10 @@ void RgaDevice::cleanAbortedScan()
 qsizetype RgaDevice::textReplyEnd()
 {
     bool overlong = false;
-    const qsizetype end = Device::textReplyEnd(m_replyBuffer, m_droppingReply, overlong);
-    if (overlong) {
-        qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
-                    << m_currentReply << ". Reply dropped.";
+    const qsizetype end
+        = Device::textReplyEnd(m_replyBuffer, m_droppingReply, m_currentReply, overlong);
+    if (overlong)
         emit error(LinkError::UnexpectedData, QString());
-    }
     return end;
 }
 
