@@ -252,7 +252,7 @@ protected:
     // spent the scan is given up: activity idle and, when reportError, an
     // error (a time-out is reported by the link owner).
     bool mayRetryScan(const QByteArray &scanQuery, bool reportError = true);
-    // A finished scan starts the count of failed attempts afresh.
+    // A new or finished scan starts the count of failed attempts afresh.
     void resetScanRetries() { m_scanRetries = 0; }
 
     // A limit or default of the driver's command table (absent mnemonics give 0).

@@ -847,6 +847,7 @@ void RgaV00::startAnalogScan()
 {
     if (activity() != AnalogScan)
         return;
+    resetScanRetries();
     queueCommand(QByteArray(ap) + '?');
     queueCommand(QByteArray(sc) + '1');
 }
@@ -855,6 +856,7 @@ void RgaV00::startHistogramScan()
 {
     if (activity() != HistogramScan)
         return;
+    resetScanRetries();
     queueCommand(QByteArray(hp) + '?');
     queueCommand(QByteArray(hs) + '1');
 }

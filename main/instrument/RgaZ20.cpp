@@ -957,6 +957,7 @@ void RgaZ20::startAnalogScan()
     m_triggerWaitMs = -1;
     if (activity() != AnalogScan)
         return;
+    resetScanRetries();
     queueCommand(queryLine(analogPoints));
     queueCommand(queryLine(scanAnalog));
 }
@@ -966,6 +967,7 @@ void RgaZ20::startHistogramScan()
     m_triggerWaitMs = -1;
     if (activity() != HistogramScan)
         return;
+    resetScanRetries();
     queueCommand(queryLine(histogramPoints));
     queueCommand(queryLine(scanHistogram));
 }
@@ -976,6 +978,7 @@ void RgaZ20::startTriggeredScan(RgaMode mode, int triggerMode, int waitMs)
 {
     if (activity() != mode)
         return;
+    resetScanRetries();
     const bool analog = mode == AnalogScan;
     queueSetCommandInt(triggerScanMode, triggerMode);
     queueSetCommandBool(triggerScanEnable, true);

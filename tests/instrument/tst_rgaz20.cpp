@@ -119,6 +119,7 @@ private Q_SLOTS:
     void nonFiniteScanRetried();
     void failingScanGivesUp_data();
     void failingScanGivesUp();
+    void newScanGetsItsOwnRetries();
     void nonFiniteRepliesInvalid_data();
     void nonFiniteRepliesInvalid();
     void overlongReplyDropped();
@@ -607,6 +608,30 @@ void TestRgaZ20::failingScanGivesUp()
     QCOMPARE(link.peer.received.count("SCAN:ANAlog?\r"), 4);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!link.driver->isScanBusy());
+}
+
+void TestRgaZ20::newScanGetsItsOwnRetries()
+{
+    Z20Link link;
+    link.script.values["SCAN:ANAlog:POINTS"] = "3";
+    link.script.silent << "SCAN:ANAlog";
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), attempt, 5000);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("SCAN:ANAlog"));
+        QVERIFY(link.driver->retryOnCommTimeout());
+    }
+    // The run stops that scan and starts the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), 3, 5000);
+    link.driver->clearCommandQueues();
+    link.driver->startAnalogScan();
+    for (int attempt = 4; attempt <= 7; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), attempt, 5000);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("SCAN:ANAlog"));
+        QCOMPARE(link.driver->retryOnCommTimeout(), attempt <= 6);
+    }
+    QCOMPARE(link.mode, 0);
 }
 
 void TestRgaZ20::nonFiniteRepliesInvalid_data()
