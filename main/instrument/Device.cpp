@@ -62,8 +62,8 @@ qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, const QByteAr
         }
         if (end >= 0 ? end <= maxTextReplyBytes : buffer.size() <= maxTextReplyBytes)
             return end;
-        qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for"
-                    << awaited << ". Reply dropped.";
+        qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for" << awaited
+                    << ". Reply dropped.";
         overlong = true;
         dropping = true;
     }

@@ -380,8 +380,7 @@ int RgaDevice::largestScanCount(const char *stepsMnemonic) const
     return range > 0 && steps > 0 ? range * steps : 0;
 }
 
-bool RgaDevice::readScanCount(const QByteArray &reply, const char *stepsMnemonic,
-                              int &count) const
+bool RgaDevice::readScanCount(const QByteArray &reply, const char *stepsMnemonic, int &count) const
 {
     bool ok = false;
     const qlonglong announced = reply.toLongLong(&ok, 10);
@@ -395,8 +394,8 @@ bool RgaDevice::mayRetryScan(const QByteArray &scanQuery, bool reportError)
 {
     if (++m_scanRetries <= m_retryLimit)
         return true;
-    qCritical() << "Scan failed" << m_scanRetries << "times in a row. Scan is given up:"
-                << scanQuery;
+    qCritical() << "Scan failed" << m_scanRetries
+                << "times in a row. Scan is given up:" << scanQuery;
     m_scanRetries = 0;
     m_scanInProgress = false;
     m_pending.removeAll(scanQuery);

@@ -251,7 +251,8 @@ void RgaV00::processReply()
                 break;
             }
             const QByteArray value = m_replyBuffer.left(end).trimmed();
-            const bool sized = (current != ap && current != hp) || acceptPointsReply(current, value);
+            const bool sized
+                = (current != ap && current != hp) || acceptPointsReply(current, value);
             if (m_commTimer)
                 m_commTimer->start();
             m_replyBuffer.remove(0, end + 1);

@@ -280,7 +280,8 @@ bool TestDeviceManager::loginUpToId(DeviceManager &link, LoginPeer &peer, int ki
 {
     link.connectTcp(QStringLiteral(" vumpt "), QStringLiteral("s3cret"),
                     QStringLiteral("127.0.0.1"), peer.port(), kind);
-    if (!QTest::qWaitFor([&] { return peer.connected() && link.linkState() == AwaitingName; }, 5000))
+    if (!QTest::qWaitFor([&] { return peer.connected() && link.linkState() == AwaitingName; },
+                         5000))
         return false;
     peer.send("\n\rName: ");
     if (!peer.waitFor("vumpt\r"))
@@ -542,19 +543,17 @@ void TestDeviceManager::loginFailures_data()
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("never identifies")
-        << 1 << QByteArray() << int(LinkError::LoginIdFailed) << QString() << QStringLiteral("Login Id failed");
+    QTest::newRow("never identifies") << 1 << QByteArray() << int(LinkError::LoginIdFailed)
+                                      << QString() << QStringLiteral("Login Id failed");
     QTest::newRow("unknown series")
         << 1 << QByteArray("KVBMSQ110VER0.00SN1\r") << int(LinkError::NoDriver)
-        << QStringLiteral("KVBMSQ110VER0.00SN1")
-        << QStringLiteral("No driver for the RGA of ID");
-    QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r")
-                                   << int(LinkError::NoDriver) << QStringLiteral("HELLO")
-                                   << QStringLiteral("Unknown RGA ID");
-    QTest::newRow("unknown HYV family") << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r")
-                                        << int(LinkError::NoDriver)
-                                        << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
-                                        << QStringLiteral("Unknown HYV model from ID");
+        << QStringLiteral("KVBMSQ110VER0.00SN1") << QStringLiteral("No driver for the RGA of ID");
+    QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << int(LinkError::NoDriver)
+                                   << QStringLiteral("HELLO") << QStringLiteral("Unknown RGA ID");
+    QTest::newRow("unknown HYV family")
+        << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << int(LinkError::NoDriver)
+        << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
+        << QStringLiteral("Unknown HYV model from ID");
 }
 
 void TestDeviceManager::loginFailures()
@@ -1017,7 +1016,8 @@ void TestDeviceManager::qrnAdapterEndToEnd()
     QTest::ignoreMessage(QtCriticalMsg, "Command \"ID\" not found in QRN command set.");
     link.qrn()->queueCommand("ID?");
     QCOMPARE(driverErrors.size(), 1);
-    QCOMPARE(driverErrors.first(), (QVariantList {int(LinkError::InvalidCommand), QStringLiteral("ID?")}));
+    QCOMPARE(driverErrors.first(),
+             (QVariantList {int(LinkError::InvalidCommand), QStringLiteral("ID?")}));
     QVERIFY(driverSent.isEmpty());
 }
 
@@ -1104,7 +1104,8 @@ void TestDeviceManager::terminalRouting()
     } else {
         // Taken by the RGA driver: sent at once, queued behind the scan, or
         // refused by its command table.
-        const bool refused = errors.size() == 1 && errors.first().at(0).toInt() == LinkError::InvalidCommand;
+        const bool refused
+            = errors.size() == 1 && errors.first().at(0).toInt() == LinkError::InvalidCommand;
         QVERIFY(!sent.isEmpty() || link.rga()->pendingCommands().contains(line) || refused);
         QVERIFY(received.isEmpty());
         if (hyv)
@@ -1309,10 +1310,11 @@ void TestDeviceManager::serialAnalyzerTimeout_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("info");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("analyzer query") << QByteArray("ZCBP?") << int(LinkError::BusyTimeout)
-                                    << QStringLiteral("HYV") << true;
+    QTest::newRow("analyzer query")
+        << QByteArray("ZCBP?") << int(LinkError::BusyTimeout) << QStringLiteral("HYV") << true;
     QTest::newRow("built-in RGA identification")
-        << QByteArray("ID?") << int(LinkError::EmbeddedRgaIdTimeout) << QStringLiteral("1000") << false;
+        << QByteArray("ID?") << int(LinkError::EmbeddedRgaIdTimeout) << QStringLiteral("1000")
+        << false;
 }
 
 void TestDeviceManager::serialAnalyzerTimeout()

@@ -380,8 +380,8 @@ void TestParameterSets::z20Accessors_data()
     const auto massRange = a([](const RgaParams &p) { return p.massRange(); });
 
     const auto electronEnergy = a([](const RgaParams &p) { return p.electronEnergy(); });
-    QTest::newRow("electron energy") << Map {{"IONIZER:ELECTRON:VOLT", "70.4"}} << electronEnergy
-                                     << QVariant(70);
+    QTest::newRow("electron energy")
+        << Map {{"IONIZER:ELECTRON:VOLT", "70.4"}} << electronEnergy << QVariant(70);
     QTest::newRow("electron energy nan")
         << Map {{"IONIZER:ELECTRON:VOLT", "nan"}} << electronEnergy << QVariant(-1);
     QTest::newRow("electron energy beyond int")

@@ -316,7 +316,9 @@ void TestQrnDevice::refusedLines()
     }
     QCOMPARE(errors.size(), reportsError ? 1 : 0);
     if (reportsError)
-        QCOMPARE(errors.at(0), (QVariantList {int(LinkError::InvalidCommand), QString::fromLatin1(line.trimmed())}));
+        QCOMPARE(
+            errors.at(0),
+            (QVariantList {int(LinkError::InvalidCommand), QString::fromLatin1(line.trimmed())}));
     QVERIFY(sent.isEmpty());
     // Nothing went out, and nothing blocks the next query.
     link.driver->queryQrnId();

@@ -490,7 +490,8 @@ void TestRgaZ20::pointsReplyTakenAsAnnounced_data()
     QTest::addColumn<bool>("differs");
 
     // Scan settings 1 to the final mass at 10 steps per AMU.
-    QTest::newRow("the count of the settings") << QByteArray("91") << QByteArray("10") << 92 << false;
+    QTest::newRow("the count of the settings")
+        << QByteArray("91") << QByteArray("10") << 92 << false;
     QTest::newRow("zero") << QByteArray("0") << QByteArray("10") << 1 << true;
     QTest::newRow("other than the settings") << QByteArray("90") << QByteArray("10") << 91 << true;
     QTest::newRow("1000") << QByteArray("1000") << QByteArray("10") << 1001 << true;
@@ -536,7 +537,8 @@ void TestRgaZ20::nonFiniteScanRetried_data()
     QTest::addColumn<float>("bad");
     QTest::newRow("NaN inside") << 4 << std::numeric_limits<float>::quiet_NaN();
     QTest::newRow("infinity first") << 0 << std::numeric_limits<float>::infinity();
-    QTest::newRow("minus infinity as the end value") << 9 << -std::numeric_limits<float>::infinity();
+    QTest::newRow("minus infinity as the end value")
+        << 9 << -std::numeric_limits<float>::infinity();
 }
 
 void TestRgaZ20::nonFiniteScanRetried()
