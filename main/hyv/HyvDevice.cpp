@@ -16,7 +16,6 @@ using namespace HyvCmd;
 
 namespace {
 
-constexpr int LoggedIn = 7;
 constexpr int SystemModeOff = 1;
 constexpr int SystemModeStart = 3;
 constexpr int SystemModeStop = 4;
@@ -203,7 +202,7 @@ QByteArray HyvDevice::shownLine(const QByteArray &mnemonic, const QByteArray &ar
 void HyvDevice::refuse(const QByteArray &line)
 {
     const Command command = splitCommand(line);
-    emit error(110,
+    emit error(LinkError::InvalidCommand,
                QString::fromLatin1(shownLine(command.mnemonic, command.arguments, line.trimmed())));
 }
 
@@ -334,7 +333,10 @@ void HyvDevice::processReply()
             m_awaitedKey = m_sentQueries.takeFirst();
             m_awaitedLine = m_sentLines.isEmpty() ? QByteArray() : m_sentLines.takeFirst();
         }
-        const qsizetype end = m_rxBuffer.indexOf('\r');
+        bool overlong = false;
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, m_awaitedKey, overlong);
+        if (overlong)
+            emit error(LinkError::UnexpectedData, QString());
         if (end < 0) {
             qDebug() << "replyBuffer =" << shownBuffer();
             return;
@@ -372,6 +374,7 @@ void HyvDevice::processReply()
     if (m_rxBuffer == QByteArray(2, '\0'))
         qDebug() << "Clear replyBuffer of" << m_rxBuffer.toHex(':');
     m_rxBuffer.clear();
+    m_droppingReply = false;
     if (!awaited)
         emit replyProcessed(QByteArray());
 }
@@ -485,7 +488,7 @@ void HyvDevice::reactToReply(const QByteArray &key, const QByteArray &value, int
     } else if (key == zerr) {
         // 126 ("Too many Errors") is a hardware fault like 61 to 125.
         if (number >= 0 && number <= 126)
-            emit error(9, QString::fromLatin1(value));
+            emit error(LinkError::HyvError, QString::fromLatin1(value));
         if (number >= 61 && number <= 126) {
             qCritical().noquote() << QStringLiteral("%1 (%2)").arg(number).arg(
                 hyvErrorTexts().value(number));
@@ -580,6 +583,7 @@ void HyvDevice::onQueryTimeout()
     m_sentQueries.clear();
     m_sentLines.clear();
     m_rxBuffer.clear();
+    m_droppingReply = false;
     if (key == id)
         return;
     m_sendQueue.clear();
@@ -592,13 +596,14 @@ void HyvDevice::onQueryTimeout()
 
 void HyvDevice::reset()
 {
-    m_linkState = 0;
+    m_linkState = LinkIdle;
     m_awaitedKey.clear();
     m_awaitedLine.clear();
     m_sentQueries.clear();
     m_sentLines.clear();
     m_sendQueue.clear();
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_params->clearValues();
     m_bulkMeasMarker.clear();
     m_fullStatusMarker.clear();

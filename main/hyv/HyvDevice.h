@@ -240,11 +240,13 @@ protected:
     QByteArray m_fullStatusMarker;
     QByteArray m_bulkMeasMarker;
     QByteArray m_rxBuffer;
+    // The bytes of an overlong reply are dropped up to its line end.
+    bool m_droppingReply = false;
     QTimer *m_pumpTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     QTimer *m_queryTimer = nullptr;
     QHash<QByteArray, QTimer *> m_followUps;
-    int m_linkState = 0;
+    int m_linkState = LinkIdle;
     int m_seqCount = 0;
     int m_emergencyPolls = 0;
     bool m_emergencyPollRunning = false;

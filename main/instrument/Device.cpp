@@ -28,3 +28,27 @@ void Device::delay(int milliseconds)
 {
     ::delay(milliseconds);
 }
+
+qsizetype Device::textReplyEnd(QByteArray &buffer, bool &dropping, const QByteArray &awaited,
+                               bool &overlong)
+{
+    overlong = false;
+    for (;;) {
+        const qsizetype end = buffer.indexOf('\r');
+        if (dropping) {
+            if (end < 0) {
+                buffer.clear();
+                return -1;
+            }
+            buffer.remove(0, end + 1);
+            dropping = false;
+            continue;
+        }
+        if (end >= 0 ? end <= maxTextReplyBytes : buffer.size() <= maxTextReplyBytes)
+            return end;
+        qCritical() << "Reply without line end after" << maxTextReplyBytes << "bytes for" << awaited
+                    << ". Reply dropped.";
+        overlong = true;
+        dropping = true;
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/LinkCodes.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -24,6 +26,17 @@ public:
 
     // Waits while the event loop runs, in slices of at most 10 ms.
     static void delay(int milliseconds);
+
+    // Every text reply of the instruments ends within this many bytes (a few
+    // KB beyond the longest one); a longer one is a fault of the link.
+    static constexpr int maxTextReplyBytes = 8192;
+    // The index of the line end of the text reply at the head of buffer, or -1
+    // while it is incomplete. A reply that runs past maxTextReplyBytes is
+    // dropped up to its line end, however late that comes (dropping carries
+    // this across calls); that is logged with the awaited key, and overlong
+    // set, once for it.
+    static qsizetype textReplyEnd(QByteArray &buffer, bool &dropping, const QByteArray &awaited,
+                                  bool &overlong);
 
     int portType() const { return m_portType; }
     bool holdsPort() const { return m_holdsPort; }

@@ -953,7 +953,7 @@ void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
     if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
         // The analyzer's driver takes script lines through its slot.
         if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))
-            qCritical() << "The HYV driver takes no script lines:" << cmd;
+            qCritical() << "The HYV driver takes no script lines:" << maskedTypedLine(cmd);
         return;
     }
     if (m_rga && m_rga->linkState() == LoggedIn) {

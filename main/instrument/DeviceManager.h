@@ -16,37 +16,6 @@ class HyvDevice;
 class QTcpSocket;
 class QTimer;
 
-// Codes of the link's error reports; texts in errorText().
-namespace LinkError {
-enum : int {
-    EmbeddedRgaIdTimeout = 9,
-    IdMismatch = 6,
-    ConnectionRefused = 101,
-    RemoteHostClosed = 102,
-    HostNotFound = 103,
-    SocketError = 104,
-    SerialError = 106,
-    ConnectionTimeout = 107,
-    LoginRefused = 108,
-    LoginIdFailed = 109,
-    BusyTimeout = 112,
-    IdleTimeout = 113,
-    NoDriver = 115,
-};
-}
-
-// The login and connection state of the link and of every driver.
-enum LinkState {
-    LinkIdle = 0,
-    AwaitingName = 1,
-    AwaitingPassword = 2,
-    AwaitingWelcome = 3,
-    AwaitingRgaId = 4,
-    AwaitingDeviceId = 5,
-    LoginFailed = 6,
-    LoggedIn = 7
-};
-
 // One command awaiting its reply, or the driver that holds the port.
 struct GatingItem
 {

@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QStringDecoder>
 
+#include <cmath>
+
 DeviceParams::DeviceParams(QObject *parent)
     : QObject(parent)
 {
@@ -28,7 +30,8 @@ double DeviceParams::valueAsDouble(const QByteArray &mnemonic, double defaultVal
 {
     bool ok = false;
     const double result = m_values.value(mnemonic).toDouble(&ok);
-    return ok ? result : defaultValue;
+    // "nan" and "inf" parse, but are no reading.
+    return ok && std::isfinite(result) ? result : defaultValue;
 }
 
 bool DeviceParams::valueAsBool(const QByteArray &mnemonic) const
@@ -139,4 +142,20 @@ QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line)
     if (argument < line.size())
         masked += "***";
     return masked;
+}
+
+QByteArray maskedTypedLine(const QByteArray &line)
+{
+    // Fragments of every spelling of a password or login mnemonic.
+    static const QByteArrayList names = {"PAS", "PW", "WORD", "LOGIN", "ZPNM"};
+    const QByteArray upper = line.toUpper();
+    qsizetype end = -1;
+    for (const QByteArray &name : names) {
+        const qsizetype at = upper.indexOf(name);
+        if (at >= 0 && (end < 0 || at + name.size() < end))
+            end = at + name.size();
+    }
+    if (end < 0 || end >= line.size())
+        return line;
+    return line.left(end) + "***";
 }

@@ -61,3 +61,7 @@ bool isSecretMnemonic(const QByteArray &mnemonic);
 // A command line as it may be logged: the argument of a secret mnemonic is
 // replaced by asterisks.
 QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line);
+// A line as typed, which may name a secret in a spelling no table knows, as
+// it may be logged: everything after the first fragment of a login or
+// password mnemonic is replaced by asterisks.
+QByteArray maskedTypedLine(const QByteArray &line);

@@ -148,7 +148,7 @@ void QrnDevice::setPassword(const QString &password)
 
 void QrnDevice::refuse(const QByteArray &line)
 {
-    emit error(110, QString::fromLatin1(line.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(line.trimmed()));
 }
 
 void QrnDevice::write(const QByteArray &text)
@@ -159,7 +159,7 @@ void QrnDevice::write(const QByteArray &text)
 
 void QrnDevice::sendCommand(const QByteArray &line)
 {
-    if (m_linkState != 7) {
+    if (m_linkState != LoggedIn) {
         qDebug() << "Communication is not ready.";
         return;
     }
@@ -220,14 +220,17 @@ void QrnDevice::sendCommand(const QByteArray &line)
 void QrnDevice::processReply()
 {
     QIODevice *device = port();
-    if (m_linkState != 7 || !holdsPort() || !device)
+    if (m_linkState != LoggedIn || !holdsPort() || !device)
         return;
     m_rxBuffer += device->readAll();
 
     while (awaitsReply()) {
         if (m_awaitedKey.isEmpty())
             m_awaitedKey = m_sentQueries.takeFirst();
-        const qsizetype end = m_rxBuffer.indexOf('\r');
+        bool overlong = false;
+        const qsizetype end = textReplyEnd(m_rxBuffer, m_droppingReply, m_awaitedKey, overlong);
+        if (overlong)
+            emit error(LinkError::UnexpectedData, QString());
         if (end < 0) {
             qDebug() << "replyBuffer =" << (m_awaitedKey == zppw ? maskedValue : m_rxBuffer);
             return;
@@ -254,14 +257,16 @@ void QrnDevice::processReply()
         qDebug() << "Unexpected reply:" << (m_passwordQueryLost ? maskedValue : m_rxBuffer);
         m_passwordQueryLost = false;
         m_rxBuffer.clear();
+        m_droppingReply = false;
     }
 }
 
 void QrnDevice::reset()
 {
-    m_linkState = 0;
+    m_linkState = LinkIdle;
     m_passwordQueryLost = false;
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();
@@ -272,6 +277,7 @@ void QrnDevice::onQueryTimeout()
 {
     m_passwordQueryLost = m_awaitedKey == zppw || m_sentQueries.contains(zppw);
     m_rxBuffer.clear();
+    m_droppingReply = false;
     m_awaitedKey.clear();
     m_sendQueue.clear();
     m_sentQueries.clear();

@@ -77,9 +77,11 @@ private:
     QByteArrayList m_sentQueries;
     QByteArray m_awaitedKey;
     QByteArray m_rxBuffer;
+    // The bytes of an overlong reply are dropped up to its line end.
+    bool m_droppingReply = false;
     QTimer *m_pumpTimer;
     QByteArrayList m_paramCmds;
-    int m_linkState = 0;
+    int m_linkState = LinkIdle;
     // A password query was dropped unanswered: its late answer is logged
     // masked.
     bool m_passwordQueryLost = false;

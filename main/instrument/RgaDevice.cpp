@@ -247,6 +247,7 @@ void RgaDevice::discardScan()
 void RgaDevice::clearCommandQueues()
 {
     m_scanInProgress = false;
+    m_droppingReply = false;
     m_currentReply.clear();
     m_awaited.clear();
     m_pending.clear();
@@ -255,8 +256,10 @@ void RgaDevice::clearCommandQueues()
 void RgaDevice::resetCommunication()
 {
     setActivity(Idle);
-    m_linkState = 0;
+    m_linkState = LinkIdle;
     m_scanInProgress = false;
+    m_droppingReply = false;
+    m_scanRetries = 0;
     m_currentReply.clear();
     m_awaited.clear();
     m_pending.clear();
@@ -298,12 +301,12 @@ void RgaDevice::setCisInitialSettings()
 
 void RgaDevice::startTriggeredAnalogScan(int, int)
 {
-    emit error(210, tr("This RGA does not support trigger-scan"));
+    emit error(LinkError::UnsupportedOperation, tr("This RGA does not support trigger-scan"));
 }
 
 void RgaDevice::startTriggeredHistogramScan(int, int)
 {
-    emit error(210, tr("This RGA does not support trigger-scan"));
+    emit error(LinkError::UnsupportedOperation, tr("This RGA does not support trigger-scan"));
 }
 
 void RgaDevice::sendIndexedQuery(const QByteArray &mnemonic, int index)
@@ -360,13 +363,56 @@ void RgaDevice::cleanAbortedScan()
     emit replyProcessed(command);
 }
 
+qsizetype RgaDevice::textReplyEnd()
+{
+    bool overlong = false;
+    const qsizetype end
+        = Device::textReplyEnd(m_replyBuffer, m_droppingReply, m_currentReply, overlong);
+    if (overlong)
+        emit error(LinkError::UnexpectedData, QString());
+    return end;
+}
+
+int RgaDevice::largestScanCount(const char *stepsMnemonic) const
+{
+    const int range = m_params ? m_params->massRange() : 0;
+    const int steps = int(entryLimit(stepsMnemonic, &CmdInfo::maximum));
+    return range > 0 && steps > 0 ? range * steps : 0;
+}
+
+bool RgaDevice::readScanCount(const QByteArray &reply, const char *stepsMnemonic, int &count) const
+{
+    bool ok = false;
+    const qlonglong announced = reply.toLongLong(&ok, 10);
+    if (!ok || announced < 0 || announced > largestScanCount(stepsMnemonic))
+        return false;
+    count = int(announced);
+    return true;
+}
+
+bool RgaDevice::mayRetryScan(const QByteArray &scanQuery, bool reportError)
+{
+    if (++m_scanRetries <= m_retryLimit)
+        return true;
+    qCritical() << "Scan failed" << m_scanRetries
+                << "times in a row. Scan is given up:" << scanQuery;
+    m_scanRetries = 0;
+    m_scanInProgress = false;
+    m_pending.removeAll(scanQuery);
+    setActivity(Idle);
+    startPump();
+    if (reportError)
+        emit error(LinkError::UnexpectedData, QString());
+    return false;
+}
+
 void RgaDevice::onHeartBeatTimeout()
 {
     const bool busy = !m_pending.isEmpty() || !m_awaited.isEmpty() || activity() != Idle;
     const bool triggerWaiting = activity() != Idle && m_triggerScan->isActive();
     if (busy && !triggerWaiting)
         return;
-    if (m_linkState == 7)
+    if (m_linkState == LoggedIn)
         writeToPort("\n");
 }
 
@@ -380,7 +426,7 @@ void RgaDevice::onIOUnlockTimeout()
 void RgaDevice::onTriggerScanTimeout()
 {
     sendStopNow();
-    emit error(3, QString());
+    emit error(LinkError::TriggerTimeout, QString());
 }
 
 void RgaDevice::writeToPort(const QByteArray &bytes)

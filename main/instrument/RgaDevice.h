@@ -237,6 +237,24 @@ protected:
     void startPump();
     // Whether the pump may hand the head of the queue over while degassing.
     virtual bool sendableWhileDegassing(const QByteArray &) const { return false; }
+    // The line end of the awaited text reply in the reply buffer, or -1; an
+    // overlong reply is dropped with an error (Device::textReplyEnd).
+    qsizetype textReplyEnd();
+    // The largest point count a spectrum scan can announce: the instrument's
+    // whole mass range at its finest steps per AMU (stepsMnemonic's maximum);
+    // the end value comes on top of it.
+    int largestScanCount(const char *stepsMnemonic) const;
+    // Reads an announced point count; false unless it is a whole number from
+    // 0 to the largest count.
+    bool readScanCount(const QByteArray &reply, const char *stepsMnemonic, int &count) const;
+    // Counts a failed attempt of the requested spectrum scan (bad count, bad
+    // values, time-out). True while it may be retried; once its retries are
+    // spent the scan is given up: activity idle and, when reportError, an
+    // error (a time-out is reported by the link owner).
+    bool mayRetryScan(const QByteArray &scanQuery, bool reportError = true);
+    // A new or finished scan starts the count of failed attempts afresh.
+    void resetScanRetries() { m_scanRetries = 0; }
+
     // A limit or default of the driver's command table (absent mnemonics give 0).
     double entryLimit(const char *mnemonic, double CmdInfo::*field) const
     {
@@ -268,11 +286,15 @@ protected:
     int m_multiMassExpected = 0;
     int m_multiMassReceived = 0;
     double m_filamentOnEmission = 0.0;
-    int m_linkState = 0;
+    int m_linkState = LinkIdle;
     QTimer *m_commTimer = nullptr;
     QTimer *m_delayedRelease = nullptr;
     // The activity of the scan that is streaming, reported when it is dropped.
     RgaMode m_scanMode = Idle;
+    // The bytes of an overlong text reply are dropped up to its line end.
+    bool m_droppingReply = false;
+    // Failed attempts of the requested spectrum scan in a row.
+    int m_scanRetries = 0;
 
 private:
     bool dropInitializationAfterRetries(const QByteArray &cmd) const;

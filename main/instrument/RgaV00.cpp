@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace V00Cmd;
@@ -92,7 +93,7 @@ void RgaV00::writeQuery(const QByteArray &mnemonic)
 
 void RgaV00::refuse(const QByteArray &cmd)
 {
-    emit error(110, QString::fromLatin1(cmd.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
 }
 
 void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
@@ -108,7 +109,7 @@ void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArra
         return;
     }
     if (text.contains(':') || text.size() < 2) {
-        qCritical() << "Invalid command" << cmd;
+        qCritical() << "Invalid command" << maskedTypedLine(cmd);
         return;
     }
     mnemonic = text.left(2);
@@ -117,7 +118,7 @@ void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArra
 
 void RgaV00::sendCommand(const QByteArray &cmd)
 {
-    if (linkState() != 7) {
+    if (linkState() != LoggedIn) {
         qDebug() << "Communication is not ready.";
         return;
     }
@@ -126,7 +127,7 @@ void RgaV00::sendCommand(const QByteArray &cmd)
     bool isQuery = false;
     splitCommand(cmd, mnemonic, argument, isQuery);
     if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qCritical() << "Command" << cmd << "is not supported";
+        qCritical() << "Command" << maskedTypedLine(cmd) << "is not supported";
         refuse(cmd);
         return;
     }
@@ -215,7 +216,7 @@ void RgaV00::processReply()
 {
     restartLinkTimers();
     QIODevice *device = port();
-    if (linkState() != 7 || !holdsPort() || !device)
+    if (linkState() != LoggedIn || !holdsPort() || !device)
         return;
     m_replyBuffer += device->readAll();
 
@@ -244,26 +245,24 @@ void RgaV00::processReply()
             if (!consumeScanData())
                 return;
         } else {
-            const int end = int(m_replyBuffer.indexOf('\r'));
+            const int end = int(textReplyEnd());
             if (end < 0) {
                 qDebug() << "replyBuffer =" << m_replyBuffer;
                 break;
             }
             const QByteArray value = m_replyBuffer.left(end).trimmed();
-            if (current == ap || current == hp) {
-                const int count = value.toInt();
-                if (count < 1)
-                    qDebug() << "Received" << current << "=" << value
-                             << "RawBuffer =" << m_replyBuffer << "scanDataSize =" << count;
-                m_expectedScanPoints = count + 1;
-            }
+            const bool sized
+                = (current != ap && current != hp) || acceptPointsReply(current, value);
             if (m_commTimer)
                 m_commTimer->start();
             m_replyBuffer.remove(0, end + 1);
-            emit replyAvailable(current, value);
+            if (sized)
+                emit replyAvailable(current, value);
             emit replyProcessed(current);
             if (m_currentReply == current)
                 m_currentReply.clear();
+            if (!sized)
+                discardRequestedScan(current);
         }
         if (m_awaited.isEmpty()) {
             if (m_currentReply.isEmpty() && m_commTimer)
@@ -306,11 +305,48 @@ void RgaV00::handleUnexpectedBytes()
     qDebug() << "Command Queue Empty Error. Clearing receiving buffer."
              << "Mode =" << mode << "Last scan type =" << m_lastScanType
              << "Reply_buffer =" << m_replyBuffer;
-    emit error(114, QString());
+    emit error(LinkError::UnexpectedData, QString());
     m_replyBuffer.clear();
+    m_droppingReply = false;
     if (m_commTimer)
         m_commTimer->stop();
     emitReplyProcessedLater(3000);
+}
+
+bool RgaV00::acceptPointsReply(const QByteArray &mnemonic, const QByteArray &value)
+{
+    int count = 0;
+    // Checked before it sizes the buffer or takes part in any arithmetic.
+    if (!readScanCount(value, sa, count)) {
+        qWarning() << "Invalid scan size" << mnemonic << "=" << value
+                   << "largest =" << largestScanCount(sa);
+        return false;
+    }
+    if (count < 1)
+        qDebug() << "Received" << mnemonic << "=" << value << "RawBuffer =" << m_replyBuffer
+                 << "scanDataSize =" << count;
+    m_expectedScanPoints = count + 1;
+    return true;
+}
+
+void RgaV00::discardRequestedScan(const QByteArray &pointsMnemonic)
+{
+    const bool analog = pointsMnemonic == ap;
+    const QByteArray scanCommand = QByteArray(analog ? sc : hs) + '1';
+    const RgaMode mode = analog ? AnalogScan : HistogramScan;
+    m_pending.removeAll(scanCommand);
+    emit scanDiscarded(mode);
+    if (activity() != mode) {
+        qWarning() << "Invalid scan size. Scan is discarded:" << scanCommand;
+        resetScanRetries();
+        return;
+    }
+    if (!mayRetryScan(scanCommand))
+        return;
+    qWarning() << "Invalid scan size. Scan is discarded and retried:" << scanCommand;
+    m_pending.prepend(scanCommand);
+    m_pending.prepend(pointsMnemonic + '?');
+    startPump();
 }
 
 void RgaV00::startScanStream()
@@ -348,6 +384,7 @@ bool RgaV00::consumeScanData()
     m_currentReply.clear();
     if (m_pointsReceived >= m_expectedScanPoints) {
         m_scanInProgress = false;
+        resetScanRetries();
         setActivity(Idle);
         startPump();
         emit scanFinished(m_scanBuffer, scanType);
@@ -485,7 +522,7 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
     } else if (cmd == mv && (!m_params || !m_params->cemOption())) {
         ok = true;
     } else if (info.replyType == CmdInfo::Real) {
-        value.toDouble(&ok);
+        ok = std::isfinite(value.toDouble(&ok)) && ok;
     } else if (info.replyType == CmdInfo::Integer) {
         value.toInt(&ok, 10);
     } else {
@@ -509,6 +546,7 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
 void RgaV00::resetAndRetry(const QByteArray &command)
 {
     m_replyBuffer.clear();
+    m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
     qInfo() << "Resets RGA buffer with command" << in0 << "and retry" << command;
@@ -552,7 +590,7 @@ void RgaV00::handleStatusReply(const QByteArray &cmd, int value)
     const QMetaEnum statusBits = statusEnum(FW::RgaV00::staticMetaObject, "StatusErrorByte");
     qWarning().noquote() << "Received error byte" << statusBits.valueToKey(bit)
                          << QStringLiteral("value = 0x%1").arg(value, 0, 16);
-    emit error(7, QString::number(qint64(bit) * 65536 + value));
+    emit error(LinkError::V00Status, QString::number(qint64(bit) * 65536 + value));
     if (bit == 8 || bit == 32 || bit == 64)
         sendQueryCommand(hv);
     if (bit == 2 || bit == 32 || bit == 64)
@@ -585,6 +623,12 @@ bool RgaV00::retryOnCommTimeout()
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == sc ? AnalogScan : HistogramScan);
         m_scanInProgress = false;
+        if (!mayRetryScan(m_lastSent, false)) {
+            m_replyBuffer.clear();
+            m_awaited.clear();
+            m_currentReply.clear();
+            return false;
+        }
         resetAndRetry(m_lastSent);
         return true;
     }
@@ -804,6 +848,7 @@ void RgaV00::startAnalogScan()
 {
     if (activity() != AnalogScan)
         return;
+    resetScanRetries();
     queueCommand(QByteArray(ap) + '?');
     queueCommand(QByteArray(sc) + '1');
 }
@@ -812,6 +857,7 @@ void RgaV00::startHistogramScan()
 {
     if (activity() != HistogramScan)
         return;
+    resetScanRetries();
     queueCommand(QByteArray(hp) + '?');
     queueCommand(QByteArray(hs) + '1');
 }

@@ -118,6 +118,9 @@ private:
     void refuse(const QByteArray &cmd);
     bool isCisHead() const;
     void handleUnexpectedBytes();
+    // Reads a points reply into the scan size; false when it cannot size the scan.
+    bool acceptPointsReply(const QByteArray &mnemonic, const QByteArray &value);
+    void discardRequestedScan(const QByteArray &pointsMnemonic);
     void startScanStream();
     // Takes the scan values in the buffer; false while more are expected.
     bool consumeScanData();

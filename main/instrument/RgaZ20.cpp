@@ -14,10 +14,20 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace Z20Cmd;
 
 namespace {
+
+// A reply value as int, limited to the int range (the cast alone is
+// undefined beyond it).
+int wholeNumber(double value)
+{
+    return int(std::clamp(value, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
 
 constexpr char statusGlobalQuery[] = "STATus:GLOBal?";
 constexpr char conditionAssert[] = "STATus:CONDition:ASSERT";
@@ -261,7 +271,7 @@ void RgaZ20::write(const QByteArray &bytes)
 
 void RgaZ20::refuse(const QByteArray &cmd)
 {
-    emit error(110, QString::fromLatin1(cmd.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
 }
 
 // --- Command lines -------------------------------------------------------
@@ -331,7 +341,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         return;
     }
     const QScopedValueRollback<bool> sending(m_sending, true);
-    if (linkState() != 7) {
+    if (linkState() != LoggedIn) {
         qDebug() << "Communication is not ready.";
         return;
     }
@@ -340,7 +350,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
     bool isQuery = false;
     splitCommand(cmd, mnemonic, argument, isQuery);
     if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qCritical() << "Command" << cmd.trimmed() << "is not supported";
+        qCritical() << "Command" << maskedTypedLine(cmd.trimmed()) << "is not supported";
         refuse(cmd);
         return;
     }
@@ -349,7 +359,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
 
     if (isQuery) {
         if (!info.queryable) {
-            qCritical() << "Invalid query command:" << cmd.trimmed();
+            qCritical() << "Invalid query command:" << maskedTypedLine(cmd.trimmed());
             refuse(cmd);
             return;
         }
@@ -361,7 +371,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             parts = std::max(argument.split(',').size(), argument.simplified().split(' ').size());
         const bool indexed = info.argumentType == CmdInfo::IndexAndValue;
         if ((indexed && parts < 1) || (!indexed && parts > 1)) {
-            qCritical() << "Invalid query parameters:" << cmd.trimmed();
+            qCritical() << "Invalid query parameters:" << maskedTypedLine(cmd.trimmed());
             refuse(cmd);
             return;
         }
@@ -467,7 +477,7 @@ void RgaZ20::processReply()
 {
     restartLinkTimers();
     QIODevice *device = port();
-    if (linkState() != 7 || !holdsPort() || !device)
+    if (linkState() != LoggedIn || !holdsPort() || !device)
         return;
     m_replyBuffer += device->readAll();
 
@@ -479,8 +489,9 @@ void RgaZ20::processReply()
         qDebug() << "Command Queue Empty Error. Clearing receiving buffer"
                  << "Mode =" << activity() << "Last scan type =" << m_lastScanType
                  << "Reply_buffer =" << m_replyBuffer;
-        emit error(114, QString());
+        emit error(LinkError::UnexpectedData, QString());
         m_replyBuffer.clear();
+        m_droppingReply = false;
         if (m_commTimer)
             m_commTimer->stop();
         emitReplyProcessedLater(3000);
@@ -509,7 +520,7 @@ void RgaZ20::processReply()
             if (!consumeScanData())
                 return;
         } else {
-            const int end = int(m_replyBuffer.indexOf(cr));
+            const int end = int(textReplyEnd());
             if (end < 0) {
                 qDebug() << "replyBuffer =" << m_replyBuffer << hexBytes(m_replyBuffer);
                 break;
@@ -553,6 +564,10 @@ void RgaZ20::onReplyAvailable(QByteArray cmd, QByteArray value)
         if (value.size() < 4)
             return;
         const float current = qFromLittleEndian<float>(value.constData());
+        if (!std::isfinite(current)) {
+            rejectReply(key, hexBytes(value));
+            return;
+        }
         qDebug() << "ionCurrent" << current << hexBytes(value);
         if (activity() == PressureVsTime || activity() == LeakTest) {
             m_scanBuffer->append(current);
@@ -637,13 +652,13 @@ void RgaZ20::emitChangeSignal(const QByteArray &key, const QByteArray &value)
     if (key == ionizerEmission)
         emit electronEmissionCurrentChanged(real);
     else if (key == ionizerElectronVolt)
-        emit electronEnergyChanged(int(real));
+        emit electronEnergyChanged(wholeNumber(real));
     else if (key == ionizerFocusVolt)
-        emit focusPlateVoltageChanged(int(real));
+        emit focusPlateVoltageChanged(wholeNumber(real));
     else if (key == ionizerIonVolt)
-        emit ionEnergyChanged(int(real));
+        emit ionEnergyChanged(wholeNumber(real));
     else if (key == cemVolt)
-        emit cemVoltageChanged(int(real));
+        emit cemVoltageChanged(wholeNumber(real));
     else if (key == Z20Cmd::cemStoredGain)
         emit cemStoredGainChanged(real);
     else if (key == Z20Cmd::cemStoredMass)
@@ -661,7 +676,7 @@ void RgaZ20::emitChangeSignal(const QByteArray &key, const QByteArray &value)
     else if (key == Z20Cmd::tpSensitivity)
         emit tpSensitivityChanged(real);
     else if (key == Z20Cmd::cisParameter5)
-        emit cisIonizerModeChanged(int(real + 0.5));
+        emit cisIonizerModeChanged(wholeNumber(real + 0.5));
 }
 
 bool RgaZ20::validateReply(const QByteArray &key, const QByteArray &value)
@@ -682,10 +697,15 @@ bool RgaZ20::validateReply(const QByteArray &key, const QByteArray &value)
     else if (info.replyType == CmdInfo::Integer)
         value.toInt(&ok, 10);
     else if (info.replyType == CmdInfo::Real)
-        value.toDouble(&ok);
+        ok = std::isfinite(value.toDouble(&ok)) && ok;
     if (ok)
         return true;
+    rejectReply(key, value);
+    return false;
+}
 
+void RgaZ20::rejectReply(const QByteArray &key, const QByteArray &value)
+{
     qCritical() << "Received invalid value" << value << "for" << key;
     qDebug() << "Reply buffer dump:" << m_replyBuffer << "Hex =" << hexBytes(m_replyBuffer);
     const int retries = m_lastInvalidReplyCmd.isEmpty() ? 0 : m_invalidReplyRetries;
@@ -695,12 +715,12 @@ bool RgaZ20::validateReply(const QByteArray &key, const QByteArray &value)
         resetBufferAndRetry(command);
         m_lastInvalidReplyCmd = command;
     }
-    return false;
 }
 
 void RgaZ20::resetBufferAndRetry(const QByteArray &command)
 {
     m_replyBuffer.clear();
+    m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
     m_pump->stop();
@@ -743,6 +763,12 @@ bool RgaZ20::retryOnCommTimeout()
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == scanAnalog ? AnalogScan : HistogramScan);
         m_scanInProgress = false;
+        if (!mayRetryScan(m_lastSent, false)) {
+            m_replyBuffer.clear();
+            m_awaited.clear();
+            m_currentReply.clear();
+            return false;
+        }
         resetBufferAndRetry(m_lastSent);
         return true;
     }
@@ -759,26 +785,39 @@ bool RgaZ20::retryOnCommTimeout()
 
 bool RgaZ20::acceptPointsReply(const QByteArray &key, const QByteArray &reply)
 {
-    bool ok = false;
-    const int points = reply.toInt(&ok, 10);
-    // The count the present scan settings give, when all of them are known.
-    int configured = -1;
+    int points = 0;
+    // Checked before it sizes the buffer or takes part in any arithmetic.
+    if (!readScanCount(reply, scanResolution, points)) {
+        qWarning() << "Invalid scan size" << key << "=" << reply
+                   << "largest =" << largestScanCount(scanResolution);
+        return false;
+    }
+    if (points <= 0)
+        qDebug() << "Received" << key << "=" << reply << "RawBuffer =" << m_replyBuffer
+                 << "scanDataSize =" << points;
+    // The instrument knows its scan best; a count other than the settings
+    // give is only noted.
+    const int configured = configuredScanCount(key);
+    if (configured >= 0 && points != configured)
+        qWarning() << "Scan size" << key << "=" << points
+                   << "differs from the scan settings:" << configured;
+    m_expectedScanPoints = points + 1;
+    return true;
+}
+
+int RgaZ20::configuredScanCount(const QByteArray &pointsKey) const
+{
+    // Settings read from the wire count only within the instrument's range.
     const int first = m_params->initialMass();
     const int last = m_params->finalMass();
+    if (first < 1 || last < first || last > m_params->massRange())
+        return -1;
+    if (pointsKey == histogramPoints)
+        return last - first + 1;
     const int steps = m_params->stepsPerAmu();
-    if (first > 0 && last >= first) {
-        if (key == histogramPoints)
-            configured = last - first + 1;
-        else if (steps > 0)
-            configured = (last - first) * steps + 1;
-    }
-    if (ok && points > 0 && (configured < 0 || points == configured)) {
-        m_expectedScanPoints = points + 1;
-        return true;
-    }
-    qDebug() << "Received" << key << "=" << reply << "RawBuffer =" << m_replyBuffer
-             << "scanDataSize =" << points << "expected =" << configured;
-    return false;
+    if (!m_table.value(scanResolution).inRange(steps))
+        return -1;
+    return (last - first) * steps + 1;
 }
 
 void RgaZ20::discardRequestedScan(const QByteArray &pointsKey)
@@ -788,17 +827,18 @@ void RgaZ20::discardRequestedScan(const QByteArray &pointsKey)
     const RgaMode mode = analog ? AnalogScan : HistogramScan;
     m_pending.removeAll(scanQuery);
     emit scanDiscarded(mode);
-    if (m_pointsRetries < 3 && activity() == mode) {
-        ++m_pointsRetries;
-        qWarning() << "Invalid scan size. Scan is discarded and retried:" << scanQuery;
-        m_pending.prepend(scanQuery);
-        m_pending.prepend(queryLine(pointsKey));
-        startPump();
+    if (activity() != mode) {
+        qWarning() << "Invalid scan size. Scan is discarded:" << scanQuery;
+        resetScanRetries();
+        setActivity(Idle);
         return;
     }
-    qWarning() << "Invalid scan size. Scan is discarded:" << scanQuery;
-    m_pointsRetries = 0;
-    setActivity(Idle);
+    if (!mayRetryScan(scanQuery))
+        return;
+    qWarning() << "Invalid scan size. Scan is discarded and retried:" << scanQuery;
+    m_pending.prepend(scanQuery);
+    m_pending.prepend(queryLine(pointsKey));
+    startPump();
 }
 
 void RgaZ20::startScanStream()
@@ -840,7 +880,13 @@ bool RgaZ20::consumeScanData()
     m_currentReply.clear();
     if (m_receivedValueCount >= m_expectedScanPoints) {
         m_scanInProgress = false;
-        m_pointsRetries = 0;
+        if (!std::all_of(m_scanBuffer->cbegin(), m_scanBuffer->cend(),
+                         [](float value) { return std::isfinite(value); })) {
+            discardBadScan(key, scanType);
+            m_lastScanType = 0;
+            return true;
+        }
+        resetScanRetries();
         setActivity(Idle);
         startPump();
         // The last value is the total-pressure reading, scaled like its reply.
@@ -862,6 +908,16 @@ bool RgaZ20::consumeScanData()
     }
     m_lastScanType = 0;
     return true;
+}
+
+void RgaZ20::discardBadScan(const QByteArray &key, int scanType)
+{
+    qCritical() << "Received non-finite values in" << key << ". Scan is discarded.";
+    emit scanDiscarded(scanType);
+    emit replyProcessed(key);
+    const QByteArray scanQuery = queryLine(key);
+    if (mayRetryScan(scanQuery))
+        resetBufferAndRetry(scanQuery);
 }
 
 void RgaZ20::sendStopNow()
@@ -901,6 +957,7 @@ void RgaZ20::startAnalogScan()
     m_triggerWaitMs = -1;
     if (activity() != AnalogScan)
         return;
+    resetScanRetries();
     queueCommand(queryLine(analogPoints));
     queueCommand(queryLine(scanAnalog));
 }
@@ -910,6 +967,7 @@ void RgaZ20::startHistogramScan()
     m_triggerWaitMs = -1;
     if (activity() != HistogramScan)
         return;
+    resetScanRetries();
     queueCommand(queryLine(histogramPoints));
     queueCommand(queryLine(scanHistogram));
 }
@@ -920,6 +978,7 @@ void RgaZ20::startTriggeredScan(RgaMode mode, int triggerMode, int waitMs)
 {
     if (activity() != mode)
         return;
+    resetScanRetries();
     const bool analog = mode == AnalogScan;
     queueSetCommandInt(triggerScanMode, triggerMode);
     queueSetCommandBool(triggerScanEnable, true);
@@ -992,7 +1051,7 @@ bool RgaZ20::waitForTriggerState(bool arming)
         if (arming && state == 3)
             return true;
         if (polls > m_triggerPollLimit) {
-            emit error(4,
+            emit error(LinkError::TriggerError,
                        arming ? tr("Failed to arm Hardware Trigger")
                               : tr("Failed to enable Hardware Trigger"));
             return false;
@@ -1055,7 +1114,7 @@ void RgaZ20::handleStatusRegister(const QByteArray &key, int value)
             return;
         const uint bit = 1u << eventIndex;
         const uint code = makeStatusCode(bit, enabled);
-        emit error(8, QString::number(code));
+        emit error(LinkError::Z20Status, QString::number(code));
         // Events the main window reports without the instrument's log.
         if (code != 131073u && code != 524416u && code != 16777472u)
             sendQueryCommand(systemLog);

@@ -184,7 +184,13 @@ private:
     bool consumeScanData();
     // Reads a points reply into the scan size; false when it cannot size the scan.
     bool acceptPointsReply(const QByteArray &key, const QByteArray &reply);
+    // The count the present scan settings give; -1 when they are not all known.
+    int configuredScanCount(const QByteArray &pointsKey) const;
     void discardRequestedScan(const QByteArray &pointsKey);
+    // Logs an invalid reply and retries its command up to three times.
+    void rejectReply(const QByteArray &key, const QByteArray &value);
+    // Drops a complete scan whose values are not all finite, and retries it.
+    void discardBadScan(const QByteArray &key, int scanType);
     void emitChangeSignal(const QByteArray &key, const QByteArray &value);
     void startTriggeredScan(RgaMode mode, int triggerMode, int waitMs);
     bool waitForTriggerState(bool arming);
@@ -212,7 +218,6 @@ private:
     int m_receivedValueCount = 0;
     int m_invalidReplyRetries = 0;
     QByteArray m_lastInvalidReplyCmd;
-    int m_pointsRetries = 0;
     int m_triggerPollLimit = 1000;
     bool m_sending = false;
 };

@@ -32,7 +32,12 @@ int RgaZ20Params::massRange() const
 
 int RgaZ20Params::truncatedDouble(const QByteArray &mnemonic, double defaultValue) const
 {
-    return int(valueAsDouble(mnemonic, defaultValue));
+    const double value = valueAsDouble(mnemonic, defaultValue);
+    // Out of the int range the conversion would be undefined.
+    if (value <= double(std::numeric_limits<int>::min()) - 1.0
+        || value >= double(std::numeric_limits<int>::max()) + 1.0)
+        return int(defaultValue);
+    return int(value);
 }
 
 int RgaZ20Params::initialMass() const

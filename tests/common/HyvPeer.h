@@ -9,6 +9,23 @@
 
 #include <functional>
 
+// Whether a step that came `elapsed` ms after its reference was on time: not
+// before `earliest` and not later than a bound after its `due` time that a
+// loaded two-core machine keeps (one second plus half the interval), while a
+// wait left unscaled or doubled does not.
+inline bool onTime(qint64 elapsed, qint64 earliest, qint64 due)
+{
+    return elapsed >= earliest && elapsed <= due + 1000 + due / 2;
+}
+
+inline const char *timingText(qint64 elapsed, qint64 due)
+{
+    static QByteArray text;
+    text = QByteArray::number(elapsed) + " ms after its reference, due after "
+        + QByteArray::number(due) + " ms";
+    return text.constData();
+}
+
 // The analyzer's end of a loopback link. Records every line the driver
 // writes with the time it arrived, answers what the test scripts in the
 // analyzer's reply form, and notes a query written while another one was

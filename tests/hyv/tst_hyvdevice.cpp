@@ -71,7 +71,7 @@ struct Rig
         commTimer.setInterval(25000);
         hyv = std::make_unique<TestableHyv>(&port, family);
         hyv->setCommTimer(&commTimer);
-        hyv->setLinkState(7);
+        hyv->setLinkState(LoggedIn);
         hyv->setTimeScale(timeScale);
         peer.clock.restart();
         return true;
@@ -95,6 +95,7 @@ private Q_SLOTS:
     void badRepliesAreRetriedThenDropped();
     void unexpectedBytesAreDiscarded_data();
     void unexpectedBytesAreDiscarded();
+    void overlongReplyDropped();
     void passwordNeverShown();
     void questionMarkInSetValue_data();
     void questionMarkInSetValue();
@@ -190,7 +191,7 @@ void TestHyvDevice::terminalLines()
     QCOMPARE(rig.peer.lines.mid(0, wire.size()), wire);
     const qint64 start = rig.peer.times.first();
     for (int i = 1; i < wire.size(); ++i)
-        QVERIFY2(rig.peer.times.at(i) - start >= earliest.at(i) - 5,
+        QVERIFY2(onTime(rig.peer.times.at(i) - start, earliest.at(i) - 5, earliest.at(i)),
                  qPrintable(QStringLiteral("%1 after %2 ms")
                                 .arg(QString::fromLatin1(wire.at(i)))
                                 .arg(rig.peer.times.at(i) - start)));
@@ -200,7 +201,7 @@ void TestHyvDevice::terminalLines()
     if (wire.contains("ZERR?"))
         QTRY_VERIFY(!errors.isEmpty());
     for (const auto &report : errors)
-        QCOMPARE(report.at(0).toInt(), 9);
+        QCOMPARE(report.at(0).toInt(), int(LinkError::HyvError));
 }
 
 void TestHyvDevice::indexedQueries_data()
@@ -321,6 +322,27 @@ void TestHyvDevice::unexpectedBytesAreDiscarded()
     QTRY_COMPARE(rig.hyv->params()->tpState(), 0);
 }
 
+void TestHyvDevice::overlongReplyDropped()
+{
+    Rig rig;
+    QVERIFY(rig.open(10));
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->reqTpState();
+    QTRY_COMPARE(rig.peer.count("ZCTP?"), 1);
+    const QByteArray flood(4096, '3');
+    for (int i = 0; i < 3; ++i)
+        rig.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::UnexpectedData));
+    // The rest of the line goes as well; the query is still awaited.
+    rig.peer.send(flood + "\n\r");
+    QTest::qWait(50);
+    QCOMPARE(rig.hyv->params()->tpState(), -1);
+    rig.peer.reply("2");
+    QTRY_COMPARE(rig.hyv->params()->tpState(), 2);
+    QCOMPARE(errors.size(), 1);
+}
+
 void TestHyvDevice::passwordNeverShown()
 {
     Rig rig;
@@ -387,7 +409,7 @@ void TestHyvDevice::questionMarkInSetValue()
     QCOMPARE(sent.first().first().toByteArray(), shown);
     // The set's error code is the only error reported.
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().first().toInt(), 9);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::HyvError));
     if (mnemonic == "ZPPW")
         QVERIFY2(!allMessages().contains(value), qPrintable(allMessages()));
 }
@@ -441,7 +463,7 @@ void TestHyvDevice::refusedLines()
     rig.hyv->queueCommand(line);
     QVERIFY2(s_messages.contains(critical), qPrintable(allMessages()));
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 110);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::InvalidCommand));
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(line.trimmed()));
     QVERIFY(sent.isEmpty());
     if (HyvDevice::cmdTable(family).isEmpty()) {
@@ -592,7 +614,7 @@ void TestHyvDevice::errorCodes()
     QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
     rig.hyv->reqErrorCode();
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 9);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::HyvError));
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(code));
     QCOMPARE(rig.hyv->params()->value("ZERR"), code);
     // A hardware fault makes the driver read all states again (300 ms here).
@@ -600,7 +622,8 @@ void TestHyvDevice::errorCodes()
     if (hardware) {
         QVERIFY2(allMessages().contains(critical), qPrintable(allMessages()));
         QTRY_VERIFY_WITH_TIMEOUT(rig.peer.lines.contains("ZBST?"), 5000);
-        QVERIFY(rig.peer.timeOf("ZCBP?") - rig.peer.timeOf("ZERR?") >= 295);
+        const qint64 reread = rig.peer.timeOf("ZCBP?") - rig.peer.timeOf("ZERR?");
+        QVERIFY2(onTime(reread, 295, 300), timingText(reread, 300));
     } else {
         QTest::qWait(600);
     }
@@ -628,7 +651,8 @@ void TestHyvDevice::componentReplies()
     rig.hyv->reqComponentStateBits();
     QTRY_VERIFY(rig.peer.lines.size() >= 3);
     QCOMPARE(rig.peer.lines.mid(0, 3), (QByteArrayList {"ZBST?", "ZERR?", "ZBST?"}));
-    QVERIFY(rig.peer.timeOf("ZBST?", 1) - rig.peer.timeOf("ZBST?") >= 20);
+    const qint64 again = rig.peer.timeOf("ZBST?", 1) - rig.peer.timeOf("ZBST?");
+    QVERIFY2(onTime(again, 20, 25), timingText(again, 25));
     bits = "3";
     QTRY_VERIFY(rig.peer.lines.contains("ZBCT?"));
     QCOMPARE(words.first().first().toInt(), 32768);
@@ -638,7 +662,7 @@ void TestHyvDevice::componentReplies()
     rig.hyv->reqTpState();
     QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCTP?") >= 3, 5000);
     const qint64 gap = rig.peer.timeOf("ZCTP?", 2) - rig.peer.timeOf("ZCTP?", 1);
-    QVERIFY2(gap >= 190, qPrintable(QString::number(gap)));
+    QVERIFY2(onTime(gap, 190, 200), timingText(gap, 200));
     QVERIFY(tp.size() >= 2);
     QCOMPARE(tpChanged.size(), 1);
     QCOMPARE(tpChanged.first().first().toInt(), 3);
@@ -722,7 +746,8 @@ void TestHyvDevice::modeChangeToOff()
     // 1000 ms later (100 here): the bit word and each component of the
     // family; family 60 has neither sample nor bypass valve.
     QTRY_VERIFY(rig.peer.lines.contains("ZCHT?"));
-    QVERIFY(rig.peer.timeOf("ZBST?") - rig.peer.timeOf("ZMOD?") >= 95);
+    const qint64 states = rig.peer.timeOf("ZBST?") - rig.peer.timeOf("ZMOD?");
+    QVERIFY2(onTime(states, 95, 100), timingText(states, 100));
     for (const char *key : {"ZCBP?", "ZCRP?", "ZCTP?", "ZCVV?", "ZCIG?", "ZCRG?", "ZCHT?"})
         QVERIFY2(rig.peer.lines.contains(key), key);
     QVERIFY(!rig.peer.lines.contains("ZCBV?"));
@@ -746,9 +771,12 @@ void TestHyvDevice::autoStartPollsWithinItsBound()
     QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCBP?") >= 2, 5000);
     // "ZMOD" 1500 ms after the start, the first poll at 2000 ms and the next
     // 2000 ms after it (a quarter of that here).
-    QVERIFY(rig.peer.timeOf("ZMOD?") - start >= 370);
-    QVERIFY(rig.peer.timeOf("ZCBP?") - start >= 495);
-    QVERIFY(rig.peer.timeOf("ZCBP?", 1) - rig.peer.timeOf("ZCBP?") >= 495);
+    const qint64 mode = rig.peer.timeOf("ZMOD?") - start;
+    QVERIFY2(onTime(mode, 370, 375), timingText(mode, 375));
+    const qint64 firstPoll = rig.peer.timeOf("ZCBP?") - start;
+    QVERIFY2(onTime(firstPoll, 495, 500), timingText(firstPoll, 500));
+    const qint64 nextPoll = rig.peer.timeOf("ZCBP?", 1) - rig.peer.timeOf("ZCBP?");
+    QVERIFY2(onTime(nextPoll, 495, 500), timingText(nextPoll, 500));
     QVERIFY(!rig.peer.lines.contains("ZERR?"));
     // Polls at 237, 238 and 239 go on; the one at 240 asks for the mode and
     // stops.
@@ -877,7 +905,8 @@ void TestHyvDevice::emergencyShutdownPollIsBounded()
     rig.hyv->reqUserInterlockStateOnEmptyQ();
     QTRY_VERIFY(rig.peer.lines.contains("ZQIL?"));
     QTRY_VERIFY_WITH_TIMEOUT(rig.peer.lines.contains("ZCHT?"), 5000);
-    QVERIFY(rig.peer.timeOf("ZCHT?") - rig.peer.timeOf("ZQIL?") >= 245);
+    const qint64 shutdown = rig.peer.timeOf("ZCHT?") - rig.peer.timeOf("ZQIL?");
+    QVERIFY2(onTime(shutdown, 245, 250), timingText(shutdown, 250));
     // Three polls short of its bound, the poll gives up with a log line
     // instead of polling for ever.
     rig.hyv->m_emergencyPolls = 147;
@@ -907,7 +936,7 @@ void TestHyvDevice::componentSettersReadStatesBack()
     const int before = rig.peer.count("ZCIG?");
     QTRY_VERIFY_WITH_TIMEOUT(rig.peer.count("ZCIG?") > before, 5000);
     const qint64 late = rig.peer.timeOf("ZCIG?", before) - rig.peer.timeOf("ZCIG 2");
-    QVERIFY2(late >= 1800, qPrintable(QString::number(late)));
+    QVERIFY2(onTime(late, 1800, 1820), timingText(late, 1820));
 }
 
 using Setter = void (HyvDevice::*)(int);

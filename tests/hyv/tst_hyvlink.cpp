@@ -172,9 +172,10 @@ void TestHyvLink::queryTimeout_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("info");
 
-    QTest::newRow("analyzer query") << QByteArray("ZCBP?") << 112 << QStringLiteral("HYV");
+    QTest::newRow("analyzer query")
+        << QByteArray("ZCBP?") << int(LinkError::BusyTimeout) << QStringLiteral("HYV");
     QTest::newRow("built-in RGA identification")
-        << QByteArray("ID?") << 9 << QStringLiteral("1000");
+        << QByteArray("ID?") << int(LinkError::EmbeddedRgaIdTimeout) << QStringLiteral("1000");
 }
 
 void TestHyvLink::queryTimeout()
@@ -209,13 +210,13 @@ void TestHyvLink::queryTimeout()
     QCOMPARE(errors.first().at(0).toInt(), code);
     QCOMPARE(errors.first().at(1).toString(), info);
     QVERIFY(link.isHyvConnected());
-    if (code == 9)
+    if (code == LinkError::EmbeddedRgaIdTimeout)
         QTRY_VERIFY(peer.lines.mid(before).contains("ZMOD?"));
     QTest::qWait(200);
     const QByteArrayList after = peer.lines.mid(before);
     QCOMPARE(after.first(), query);
-    QCOMPARE(after.contains("ZCTP?"), code == 9);
-    QCOMPARE(after.contains("ZMOD?"), code == 9);
+    QCOMPARE(after.contains("ZCTP?"), code == LinkError::EmbeddedRgaIdTimeout);
+    QCOMPARE(after.contains("ZMOD?"), code == LinkError::EmbeddedRgaIdTimeout);
     QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
     ethernetCommTimeout = 25000;
 }
@@ -290,7 +291,7 @@ void TestHyvLink::echolabHyvProgram()
     QVERIFY(modes.size() >= 2);
     QTRY_VERIFY_WITH_TIMEOUT(!link.isRgaConnected(), 10000);
 
-    QVERIFY2(errors.isEmpty() || errors.first().at(0).toInt() == 9,
+    QVERIFY2(errors.isEmpty() || errors.first().at(0).toInt() == LinkError::HyvError,
              qPrintable(errors.isEmpty() ? QString()
                                          : errors.first().at(0).toString() + QLatin1Char(' ')
                                 + errors.first().at(1).toString()));

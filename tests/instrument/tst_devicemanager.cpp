@@ -280,7 +280,8 @@ bool TestDeviceManager::loginUpToId(DeviceManager &link, LoginPeer &peer, int ki
 {
     link.connectTcp(QStringLiteral(" vumpt "), QStringLiteral("s3cret"),
                     QStringLiteral("127.0.0.1"), peer.port(), kind);
-    if (!QTest::qWaitFor([&] { return peer.connected() && link.linkState() == 1; }, 5000))
+    if (!QTest::qWaitFor([&] { return peer.connected() && link.linkState() == AwaitingName; },
+                         5000))
         return false;
     peer.send("\n\rName: ");
     if (!peer.waitFor("vumpt\r"))
@@ -319,7 +320,7 @@ void TestDeviceManager::loginAndIdentification()
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectTcp(QStringLiteral(" vumpt "), QStringLiteral("s3cret"),
                     QStringLiteral("127.0.0.1"), peer.port(), 1);
-    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == AwaitingName);
     QCOMPARE(link.isLinkOpen(), true);
 
     // The prompts may arrive in pieces too.
@@ -345,13 +346,13 @@ void TestDeviceManager::loginAndIdentification()
     }
     QVERIFY(peer.waitFor("id?\r"));
     QCOMPARE(peer.received, expected + "id?\r");
-    QCOMPARE(link.linkState(), 4);
+    QCOMPARE(link.linkState(), AwaitingRgaId);
 
     peer.received.clear();
     peer.send("KVBMSQ100VER0.00SN12345\r");
     QTRY_COMPARE(connected.size(), 1);
     QCOMPARE(connected.first().first().toString(), QStringLiteral("KVBMSQ100VER0.00SN12345"));
-    QCOMPARE(link.linkState(), 7);
+    QCOMPARE(link.linkState(), LoggedIn);
     QVERIFY(link.isRgaConnected());
     QCOMPARE(link.originalRgaId(), QStringLiteral("KVBMSQ100VER0.00SN12345"));
     // The new driver starts on its full status at once.
@@ -396,7 +397,7 @@ void TestDeviceManager::refusedLogin()
     QSignalSpy connected(&link, &DeviceManager::connected);
     link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("wrong"), QStringLiteral("127.0.0.1"),
                     peer.port(), 1);
-    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == AwaitingName);
     peer.send("\n\rName: ");
     QVERIFY(peer.waitFor("vumpt\r"));
     peer.send("\n\rPassword: ");
@@ -406,8 +407,8 @@ void TestDeviceManager::refusedLogin()
     QVERIFY(errors.isEmpty());
     peer.send("e Bye \n\r\n\r");
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 108);
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::LoginRefused));
+    QCOMPARE(link.linkState(), LinkIdle);
     QVERIFY(!link.isLinkOpen());
     QVERIFY(connected.isEmpty());
     QTest::qWait(50);
@@ -421,13 +422,13 @@ void TestDeviceManager::connectWhileLinked()
     DeviceManager link;
     QSignalSpy disconnected(&link, &DeviceManager::disconnected);
     QVERIFY(loginUpToId(link, first));
-    QCOMPARE(link.linkState(), 4);
+    QCOMPARE(link.linkState(), AwaitingRgaId);
 
     // A login under way is closed first.
     LoginPeer second;
     link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
                     second.port(), 1);
-    QTRY_VERIFY(second.connected() && link.linkState() == 1);
+    QTRY_VERIFY(second.connected() && link.linkState() == AwaitingName);
     QCOMPARE(disconnected.size(), 1);
     second.send("\n\rName: ");
     QVERIFY(second.waitFor("vumpt\r"));
@@ -470,7 +471,7 @@ void TestDeviceManager::serialErrorNotifications()
 
     link.logSerialPortError(QSerialPort::ResourceError);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 106);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::SerialError));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("ResourceError"));
     QCOMPARE(disconnected.size(), 1);
     QVERIFY(!link.isLinkOpen());
@@ -542,16 +543,17 @@ void TestDeviceManager::loginFailures_data()
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("never identifies")
-        << 1 << QByteArray() << 109 << QString() << QStringLiteral("Login Id failed");
+    QTest::newRow("never identifies") << 1 << QByteArray() << int(LinkError::LoginIdFailed)
+                                      << QString() << QStringLiteral("Login Id failed");
     QTest::newRow("unknown series")
-        << 1 << QByteArray("KVBMSQ110VER0.00SN1\r") << 115 << QStringLiteral("KVBMSQ110VER0.00SN1")
-        << QStringLiteral("No driver for the RGA of ID");
-    QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << 115 << QStringLiteral("HELLO")
-                                   << QStringLiteral("Unknown RGA ID");
-    QTest::newRow("unknown HYV family") << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << 115
-                                        << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
-                                        << QStringLiteral("Unknown HYV model from ID");
+        << 1 << QByteArray("KVBMSQ110VER0.00SN1\r") << int(LinkError::NoDriver)
+        << QStringLiteral("KVBMSQ110VER0.00SN1") << QStringLiteral("No driver for the RGA of ID");
+    QTest::newRow("not an RGA ID") << 1 << QByteArray("HELLO\r") << int(LinkError::NoDriver)
+                                   << QStringLiteral("HELLO") << QStringLiteral("Unknown RGA ID");
+    QTest::newRow("unknown HYV family")
+        << 2 << QByteArray("KVB_HYV_XX1,S/N:9,V.0.000\r") << int(LinkError::NoDriver)
+        << QStringLiteral("KVB_HYV_XX1,S/N:9,V.0.000")
+        << QStringLiteral("Unknown HYV model from ID");
 }
 
 void TestDeviceManager::loginFailures()
@@ -578,7 +580,7 @@ void TestDeviceManager::loginFailures()
     QTRY_COMPARE(disconnected.size(), 1);
     QCOMPARE(disconnected.first().first().toInt(), kind);
     QVERIFY(connected.isEmpty());
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.linkState(), LinkIdle);
     QVERIFY(!link.isLinkOpen());
     QVERIFY(!link.isRgaConnected());
     QVERIFY2(s_messages.join('\n').contains(log), qPrintable(s_messages.join('\n')));
@@ -594,19 +596,19 @@ void TestDeviceManager::connectionTimeout()
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"),
                     silent.port(), 1);
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.linkState(), LinkIdle);
     link.onCommTimeout(); // before the socket could connect
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 107);
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::ConnectionTimeout));
+    QCOMPARE(link.linkState(), LinkIdle);
     QVERIFY(!link.isLinkOpen());
 
     errors.clear();
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"),
                     silent.port(), 1);
-    QTRY_COMPARE(link.linkState(), 1);
+    QTRY_COMPARE(link.linkState(), AwaitingName);
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 109);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::LoginIdFailed));
     QVERIFY(!link.isLinkOpen());
 }
 
@@ -622,9 +624,9 @@ void TestDeviceManager::closedPortIsRefused()
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 101);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::ConnectionRefused));
     QTRY_VERIFY(!link.isLinkOpen());
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.linkState(), LinkIdle);
 
     // A new link opened from the error report is not closed by the old one.
     LoginPeer live;
@@ -637,10 +639,10 @@ void TestDeviceManager::closedPortIsRefused()
         Qt::SingleShotConnection);
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
     QTRY_COMPARE(errors.size(), 2);
-    QTRY_VERIFY(live.connected() && link.linkState() == 1);
+    QTRY_VERIFY(live.connected() && link.linkState() == AwaitingName);
     QTest::qWait(50);
     QVERIFY(link.isLinkOpen());
-    QCOMPARE(link.linkState(), 1);
+    QCOMPARE(link.linkState(), AwaitingName);
 }
 
 void TestDeviceManager::differentIdLater_data()
@@ -673,7 +675,7 @@ void TestDeviceManager::differentIdLater()
     } else {
         QVERIFY(ids.isEmpty());
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().at(0).toInt(), 6);
+        QCOMPARE(errors.first().at(0).toInt(), int(LinkError::IdMismatch));
         QCOMPARE(errors.first().at(1).toString(), id);
     }
 }
@@ -716,10 +718,10 @@ void TestDeviceManager::peerClosesAfterLogin()
     QTRY_COMPARE(disconnected.size(), 1);
     QCOMPARE(disconnected.first().first().toInt(), 1);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 102);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::RemoteHostClosed));
     QVERIFY(!link.isRgaConnected());
     QTRY_VERIFY(!link.isLinkOpen());
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.linkState(), LinkIdle);
     QCOMPARE(link.pendingRgaCommandCount(), 0);
     QTest::qWait(100);
     QCOMPARE(disconnected.size(), 1);
@@ -742,7 +744,7 @@ void TestDeviceManager::serialLoginOverPty()
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectSerial(pair.ours(), 38400, 1);
     QVERIFY(link.isLinkOpen());
-    QCOMPARE(link.linkState(), 4);
+    QCOMPARE(link.linkState(), AwaitingRgaId);
     QTRY_COMPARE(heard, QByteArray("id?\r"));
     heard.clear();
     instrument.write("KVBMSQ1");
@@ -796,7 +798,7 @@ void TestDeviceManager::idleRgaTimeout()
     QSignalSpy disconnected(&link, &DeviceManager::disconnected);
     link.onCommTimeout(); // an idle RGA gives up at once
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 113);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::IdleTimeout));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("RGA"));
     QCOMPARE(link.pendingRgaCommandCount(), 0);
     QCOMPARE(link.isLinkOpen(), !serial);
@@ -810,13 +812,13 @@ void TestDeviceManager::longChatterBeforeThePrompt()
     DeviceManager link;
     link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
                     peer.port(), 1);
-    QTRY_VERIFY(peer.connected() && link.linkState() == 1);
+    QTRY_VERIFY(peer.connected() && link.linkState() == AwaitingName);
     for (int i = 0; i < 64; ++i)
         peer.send(QByteArray(1000, 'x'));
     QTest::qWait(50);
     peer.send("\n\rName: ");
     QVERIFY(peer.waitFor("vumpt\r"));
-    QCOMPARE(link.linkState(), 2);
+    QCOMPARE(link.linkState(), AwaitingPassword);
 }
 
 void TestDeviceManager::metaMethodOrder()
@@ -847,7 +849,7 @@ void TestDeviceManager::missingSerialPort()
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectSerial(QStringLiteral("/dev/no-such-port"), 38400, 1);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 106);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::SerialError));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("DeviceNotFoundError"));
     QVERIFY(!link.isLinkOpen());
     QVERIFY(s_messages.join('\n').contains(QStringLiteral("Error opening")));
@@ -1014,7 +1016,8 @@ void TestDeviceManager::qrnAdapterEndToEnd()
     QTest::ignoreMessage(QtCriticalMsg, "Command \"ID\" not found in QRN command set.");
     link.qrn()->queueCommand("ID?");
     QCOMPARE(driverErrors.size(), 1);
-    QCOMPARE(driverErrors.first(), (QVariantList {110, QStringLiteral("ID?")}));
+    QCOMPARE(driverErrors.first(),
+             (QVariantList {int(LinkError::InvalidCommand), QStringLiteral("ID?")}));
     QVERIFY(driverSent.isEmpty());
 }
 
@@ -1029,7 +1032,7 @@ void TestDeviceManager::qrnQueryTimeout()
     QTRY_VERIFY(link.isQrnConnected());
     // The adapter never answers its first query.
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.first(), (QVariantList {112, QStringLiteral("QRN")}));
+    QCOMPARE(errors.first(), (QVariantList {int(LinkError::BusyTimeout), QStringLiteral("QRN")}));
     QVERIFY(s_messages.join('\n').contains("QRN query timeout. Command ="));
     // The TCP link stays open, and the queued queries were dropped: the next
     // query is the first to go out after the unanswered one.
@@ -1101,7 +1104,8 @@ void TestDeviceManager::terminalRouting()
     } else {
         // Taken by the RGA driver: sent at once, queued behind the scan, or
         // refused by its command table.
-        const bool refused = errors.size() == 1 && errors.first().at(0).toInt() == 110;
+        const bool refused
+            = errors.size() == 1 && errors.first().at(0).toInt() == LinkError::InvalidCommand;
         QVERIFY(!sent.isEmpty() || link.rga()->pendingCommands().contains(line) || refused);
         QVERIFY(received.isEmpty());
         if (hyv)
@@ -1185,7 +1189,7 @@ void TestDeviceManager::closeWhileConnecting()
     link.disconnectDevice();
     QTest::qWait(500);
     QVERIFY2(errors.isEmpty(), qPrintable(s_messages.join('\n')));
-    QCOMPARE(link.linkState(), 0);
+    QCOMPARE(link.linkState(), LinkIdle);
     QVERIFY(!link.isLinkOpen());
 
     LoginPeer next;
@@ -1306,9 +1310,11 @@ void TestDeviceManager::serialAnalyzerTimeout_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("info");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("analyzer query") << QByteArray("ZCBP?") << 112 << QStringLiteral("HYV") << true;
+    QTest::newRow("analyzer query")
+        << QByteArray("ZCBP?") << int(LinkError::BusyTimeout) << QStringLiteral("HYV") << true;
     QTest::newRow("built-in RGA identification")
-        << QByteArray("ID?") << 9 << QStringLiteral("1000") << false;
+        << QByteArray("ID?") << int(LinkError::EmbeddedRgaIdTimeout) << QStringLiteral("1000")
+        << false;
 }
 
 void TestDeviceManager::serialAnalyzerTimeout()

@@ -70,6 +70,10 @@ void TestParameterSets::typedReads_data()
     QTest::newRow("empty") << QByteArray() << true << -7 << -7.5 << false;
     QTest::newRow("text") << QByteArray("abc") << true << -7 << -7.5 << false;
     QTest::newRow("absent") << QByteArray() << false << -7 << -7.5 << false;
+    // Not a number and infinity parse as doubles but are no reading.
+    QTest::newRow("nan") << QByteArray("nan") << true << -7 << -7.5 << false;
+    QTest::newRow("inf") << QByteArray("inf") << true << -7 << -7.5 << false;
+    QTest::newRow("-inf") << QByteArray("-inf") << true << -7 << -7.5 << false;
 }
 
 void TestParameterSets::typedReads()
@@ -375,6 +379,13 @@ void TestParameterSets::z20Accessors_data()
     const auto id = a([](const RgaParams &p) { return p.id(); });
     const auto massRange = a([](const RgaParams &p) { return p.massRange(); });
 
+    const auto electronEnergy = a([](const RgaParams &p) { return p.electronEnergy(); });
+    QTest::newRow("electron energy")
+        << Map {{"IONIZER:ELECTRON:VOLT", "70.4"}} << electronEnergy << QVariant(70);
+    QTest::newRow("electron energy nan")
+        << Map {{"IONIZER:ELECTRON:VOLT", "nan"}} << electronEnergy << QVariant(-1);
+    QTest::newRow("electron energy beyond int")
+        << Map {{"IONIZER:ELECTRON:VOLT", "1e300"}} << electronEnergy << QVariant(-1);
     QTest::newRow("ID over id") << Map {{"ID", ""}, {"id", z20Id}} << id << QVariant(QString());
     QTest::newRow("empty ID range")
         << Map {{"ID", ""}, {"id", z20Id}} << massRange << QVariant(120);

@@ -123,7 +123,7 @@ struct AdapterLink
         commTimer.setInterval(60000);
         driver = std::make_unique<QrnDevice>(&current);
         driver->setCommTimer(&commTimer);
-        driver->setLinkState(7);
+        driver->setLinkState(LoggedIn);
         peer.answers = {{"ZQID?", qrnId},
                         {"ZPDN?", "Adapter 1"},
                         {"ZPNM?", "admin"},
@@ -154,6 +154,7 @@ private Q_SLOTS:
     void refusedLines();
     void rgaIdentificationKeepsItsCase();
     void unexpectedBytesAreDiscarded();
+    void overlongReplyDropped();
     void timeoutAndReset();
 };
 
@@ -315,7 +316,9 @@ void TestQrnDevice::refusedLines()
     }
     QCOMPARE(errors.size(), reportsError ? 1 : 0);
     if (reportsError)
-        QCOMPARE(errors.at(0), (QVariantList {110, QString::fromLatin1(line.trimmed())}));
+        QCOMPARE(
+            errors.at(0),
+            (QVariantList {int(LinkError::InvalidCommand), QString::fromLatin1(line.trimmed())}));
     QVERIFY(sent.isEmpty());
     // Nothing went out, and nothing blocks the next query.
     link.driver->queryQrnId();
@@ -353,6 +356,29 @@ void TestQrnDevice::unexpectedBytesAreDiscarded()
     QCOMPARE(replies.at(1), (QVariantList {QByteArray("id"), rgaId}));
 }
 
+void TestQrnDevice::overlongReplyDropped()
+{
+    AdapterLink link;
+    link.peer.answers.clear();
+    QSignalSpy errors(link.driver.get(), &QrnDevice::error);
+    QSignalSpy replies(link.driver.get(), &QrnDevice::replyAvailable);
+    link.driver->queryQrnId();
+    QTRY_COMPARE(link.peer.lines, QByteArrayList {"ZQID?"});
+    const QByteArray flood(4096, 'Q');
+    for (int i = 0; i < 3; ++i)
+        link.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toInt(), int(LinkError::UnexpectedData));
+    // The rest of the line goes as well; the query is still awaited.
+    link.peer.send(flood + "\r");
+    QTest::qWait(50);
+    QCOMPARE(replies.size(), 0);
+    link.peer.send(qrnId + "\r");
+    QTRY_COMPARE(replies.size(), 1);
+    QCOMPARE(replies.first(), (QVariantList {QByteArray("ZQID"), qrnId}));
+    QCOMPARE(errors.size(), 1);
+}
+
 void TestQrnDevice::timeoutAndReset()
 {
     AdapterLink link;
@@ -370,7 +396,7 @@ void TestQrnDevice::timeoutAndReset()
     QCOMPARE(link.peer.lines, (QByteArrayList {"ZQID?", "id?"}));
 
     link.driver->reset();
-    QCOMPARE(link.driver->linkState(), 0);
+    QCOMPARE(link.driver->linkState(), LinkIdle);
     LogCapture log;
     link.driver->queryQrnId();
     QCOMPARE(LogCapture::lines(QtDebugMsg), QStringList {"Communication is not ready."});

@@ -1,6 +1,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 
+#include "common/MessageCapture.h"
 #include "common/ScriptedPeer.h"
 
 #include <QSerialPort>
@@ -83,7 +84,7 @@ struct Link
         commTimer.setInterval(60000);
         driver = std::make_unique<RgaV00>(model, &current, mode);
         driver->setCommTimer(&commTimer);
-        driver->setLinkState(7);
+        driver->setLinkState(LoggedIn);
     }
 
     void identify(const QByteArray &identity) { driver->params()->setValue("id", identity); }
@@ -105,9 +106,18 @@ private Q_SLOTS:
     void settingsWithReadBack();
     void refusedCommands_data();
     void refusedCommands();
+    void secretLinesMasked_data();
+    void secretLinesMasked();
     void scanInOddChunks_data();
     void scanInOddChunks();
     void scanTakesOnlyExpectedValues();
+    void invalidScanCountDiscardsScan_data();
+    void invalidScanCountDiscardsScan();
+    void zeroScanCountExpectsOneValue();
+    void scanTimeoutGivesUp();
+    void nonFiniteReplyInvalid_data();
+    void nonFiniteReplyInvalid();
+    void overlongReplyDropped();
     void scanAbortedByStop();
     void discardReportsScanMode();
     void statusByteQueriesErrorsFirst();
@@ -254,11 +264,39 @@ void TestRgaV00::refusedCommands()
     QTest::ignoreMessage(QtCriticalMsg, log.constData());
     link.driver->queueCommand(command);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 110);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::InvalidCommand));
     QCOMPARE(errors.at(0).at(1).toString(), QString::fromLatin1(command));
     QTest::qWait(50);
     QCOMPARE(link.peer.received, QByteArray());
     QVERIFY(link.driver->awaitedReplies().isEmpty());
+}
+
+void TestRgaV00::secretLinesMasked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("series Z20 password set") << QByteArray("ETHernet:PASSWORD se:cr et");
+    QTest::newRow("series Z20 password query") << QByteArray("ETHernet:PASSWORD? se:cr et");
+    QTest::newRow("series Z20 login") << QByteArray("ETHernet:LOGIN se:cr et");
+    QTest::newRow("adapter password") << QByteArray("ZPPW se:cr et");
+}
+
+void TestRgaV00::secretLinesMasked()
+{
+    QFETCH(QByteArray, line);
+    Link link;
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    link.driver->sendCommand(line);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::InvalidCommand));
+    QVERIFY(!errors.at(0).at(1).toString().contains(QStringLiteral("se:cr")));
+    bool masked = false;
+    for (const auto &message : MessageCapture::messages()) {
+        QVERIFY2(!message.second.contains(QStringLiteral("se:cr")), qPrintable(message.second));
+        masked |= message.first == QtCriticalMsg && message.second.contains(QStringLiteral("***"));
+    }
+    QVERIFY(masked);
+    QVERIFY(link.peer.received.isEmpty());
 }
 
 void TestRgaV00::scanInOddChunks_data()
@@ -334,6 +372,125 @@ void TestRgaV00::scanTakesOnlyExpectedValues()
     QTRY_COMPARE(link.driver->params()->value("er"), QByteArray("8"));
 }
 
+void TestRgaV00::invalidScanCountDiscardsScan_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("text") << QByteArray("abc");
+    // 100 AMU at 25 steps per AMU: 2500 points and the end value at most.
+    QTest::newRow("beyond the largest scan") << QByteArray("2501");
+    QTest::newRow("fifty million") << QByteArray("50000000");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+}
+
+void TestRgaV00::invalidScanCountDiscardsScan()
+{
+    QFETCH(QByteArray, count);
+    Link link;
+    link.identify(standardId);
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy started(link.driver.get(), &RgaDevice::scanStarted);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    link.mode = 2;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\r"));
+    link.peer.send(textAnswer(count));
+    QTRY_COMPARE(discarded.size(), 1);
+    QCOMPARE(discarded.at(0).at(0).toInt(), 2);
+    // The count is asked again; the scan itself was never started.
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\rap?\r"));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(link.mode, 2);
+
+    link.peer.send(textAnswer("3"));
+    QTRY_COMPARE(link.peer.received, QByteArray("ap?\rap?\rsc1\r"));
+    link.peer.send(binaryValues({1, 2, 3, 4}));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 4);
+}
+
+void TestRgaV00::zeroScanCountExpectsOneValue()
+{
+    Link link;
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    link.mode = 3;
+    link.driver->startHistogramScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("hp?\r"));
+    link.peer.send(textAnswer("0"));
+    QTRY_COMPARE(link.peer.received, QByteArray("hp?\rhs1\r"));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+    link.peer.send(binaryValues({42}));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 1);
+}
+
+void TestRgaV00::scanTimeoutGivesUp()
+{
+    Link link;
+    link.peer.setResponder([](const QByteArray &line) {
+        return line == "ap?" ? textAnswer("3") : line == "in0" ? textAnswer("0") : QByteArray();
+    });
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    link.mode = 2;
+    link.driver->startAnalogScan();
+    // The first attempt and three retries; then the scan stops for good.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QTRY_COMPARE(link.peer.received.count("sc1\r"), attempt);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("sc"));
+        QCOMPARE(link.driver->retryOnCommTimeout(), attempt <= 3);
+        QCOMPARE(discarded.size(), attempt);
+    }
+    QCOMPARE(link.mode, 0);
+    QTest::qWait(100);
+    QCOMPARE(link.peer.received.count("sc1\r"), 4);
+    QVERIFY(!link.driver->isScanBusy());
+}
+
+void TestRgaV00::nonFiniteReplyInvalid_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("nan") << QByteArray("nan");
+    QTest::newRow("inf") << QByteArray("inf");
+    QTest::newRow("-inf") << QByteArray("-inf");
+}
+
+void TestRgaV00::nonFiniteReplyInvalid()
+{
+    QFETCH(QByteArray, reply);
+    Link link;
+    QSignalSpy emission(link.driver.get(), &RgaDevice::electronEmissionCurrentChanged);
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         qPrintable(QStringLiteral("Received invalid value \"%1\" for \"fl\"")
+                                        .arg(QString::fromLatin1(reply))));
+    link.peer.send(textAnswer(reply));
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\rin0\r"));
+    QCOMPARE(emission.size(), 0);
+    QVERIFY(link.driver->params()->value("fl").isEmpty());
+}
+
+void TestRgaV00::overlongReplyDropped()
+{
+    Link link;
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    const QByteArray flood(4096, '1');
+    for (int i = 0; i < 3; ++i)
+        link.peer.send(flood);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::UnexpectedData));
+    link.peer.send(flood + "\n\r");
+    QTest::qWait(50);
+    QVERIFY(link.driver->params()->value("fl").isEmpty());
+    link.peer.send(realAnswer(1.5));
+    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.500000"));
+    QCOMPARE(errors.size(), 1);
+}
+
 void TestRgaV00::scanAbortedByStop()
 {
     Link link;
@@ -396,7 +553,7 @@ void TestRgaV00::statusByteQueriesErrorsFirst()
     link.peer.send(textAnswer("128"));
     QTRY_COMPARE(link.peer.received, QByteArray("er?\rem?\ref?\rmi?\r"));
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 7);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::V00Status));
     QCOMPARE(errors.at(0).at(1).toString(), QString::number(2 * 65536 + 128));
     link.peer.send(textAnswer("1"));
     QTRY_COMPARE(link.peer.received, QByteArray("er?\rem?\ref?\rmi?\rmf?\r"));
@@ -466,7 +623,7 @@ void TestRgaV00::scanRequestsThatSendNothing()
     link.driver->startTriggeredHistogramScan(1, 1000);
     QCOMPARE(errors.size(), 2);
     for (const QList<QVariant> &error : std::as_const(errors)) {
-        QCOMPARE(error.at(0).toInt(), 210);
+        QCOMPARE(error.at(0).toInt(), int(LinkError::UnsupportedOperation));
         QCOMPARE(error.at(1).toString(), QStringLiteral("This RGA does not support trigger-scan"));
     }
     QTest::qWait(60);
@@ -824,7 +981,7 @@ void TestRgaV00::queueEmptyError()
     link.driver->emitReplyProcessedLater(3000);
     link.peer.send(textAnswer("stray"));
     QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 114);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::UnexpectedData));
     QCOMPARE(errors.at(0).at(1).toString(), QString());
     QCOMPARE(processed.size(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
@@ -1074,7 +1231,7 @@ void TestRgaV00::resetCommunication()
     link.driver->queryId();
     link.driver->resetCommunication();
     QCOMPARE(link.mode, 0);
-    QCOMPARE(link.driver->linkState(), 0);
+    QCOMPARE(link.driver->linkState(), LinkIdle);
     QCOMPARE(link.driver->pendingCommandCount(), 0);
     QVERIFY(link.driver->params()->contains("id"));
     QVERIFY(link.driver->id().isEmpty());

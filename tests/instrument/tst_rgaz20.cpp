@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,7 @@ struct Z20Link
         commTimer.setInterval(25000);
         driver = std::make_unique<RgaZ20>(QString::fromLatin1(identity.mid(3, 6)), &current, mode);
         driver->setCommTimer(&commTimer);
-        driver->setLinkState(7);
+        driver->setLinkState(LoggedIn);
         driver->params()->setValue("ID", identity);
         if (scripted)
             peer.setResponder([this](const QByteArray &line) { return script.answer(line); });
@@ -104,12 +105,24 @@ private Q_SLOTS:
     void grammar_data();
     void grammar();
     void secretsMaskedInLogAndEcho();
+    void malformedSecretLinesMasked_data();
+    void malformedSecretLinesMasked();
     void setMatchedInOrderWithStatusAndReadBack();
     void analogScanInChunks_data();
     void analogScanInChunks();
     void invalidPointsReplyDiscardsScan_data();
     void invalidPointsReplyDiscardsScan();
     void invalidPointsReplyGivesUp();
+    void pointsReplyTakenAsAnnounced_data();
+    void pointsReplyTakenAsAnnounced();
+    void nonFiniteScanRetried_data();
+    void nonFiniteScanRetried();
+    void failingScanGivesUp_data();
+    void failingScanGivesUp();
+    void newScanGetsItsOwnRetries();
+    void nonFiniteRepliesInvalid_data();
+    void nonFiniteRepliesInvalid();
+    void overlongReplyDropped();
     void abortStreamingScan();
     void startupSequence();
     void statusRegisterPolling_data();
@@ -251,7 +264,7 @@ void TestRgaZ20::grammar()
     }
     QVERIFY2(criticalContains(critical), qPrintable(critical));
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 110);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::InvalidCommand));
     QCOMPARE(errors.first().at(1).toString(), QString::fromLatin1(command));
     QTest::qWait(20);
     QVERIFY(link.peer.received.isEmpty());
@@ -287,6 +300,32 @@ void TestRgaZ20::secretsMaskedInLogAndEcho()
     link.driver->params()->toJson(json, false);
     QVERIFY(!json.contains("ETHernet:PASSWORD"));
     QVERIFY(!json.contains("ETHernet:LOGIN"));
+}
+
+void TestRgaZ20::malformedSecretLinesMasked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("query with a value") << QByteArray("ETHernet:PASSWORD? se:cr et");
+    QTest::newRow("misspelt") << QByteArray("ETHernet:PASWORD se:cr et");
+    QTest::newRow("short and lower case") << QByteArray("eth:passwd se:cr et");
+    QTest::newRow("letters swapped") << QByteArray("ETHernet:PSASWORD se:cr et");
+    QTest::newRow("login misspelt") << QByteArray("ETHernet:LOGINN se:cr et");
+    QTest::newRow("adapter password run together") << QByteArray("ZPPWse:cr et");
+}
+
+void TestRgaZ20::malformedSecretLinesMasked()
+{
+    QFETCH(QByteArray, line);
+    Z20Link link(standardId, false);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    link.driver->sendCommand(line);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::InvalidCommand));
+    QVERIFY(!errors.first().at(1).toString().contains(QStringLiteral("se:cr")));
+    QVERIFY(criticalContains(QStringLiteral("***")));
+    QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
+    QVERIFY(link.peer.received.isEmpty());
 }
 
 void TestRgaZ20::setMatchedInOrderWithStatusAndReadBack()
@@ -386,10 +425,13 @@ void TestRgaZ20::analogScanInChunks()
 void TestRgaZ20::invalidPointsReplyDiscardsScan_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("zero") << QByteArray("0");
     QTest::newRow("negative") << QByteArray("-4");
     QTest::newRow("not a number") << QByteArray("9x1");
-    QTest::newRow("not the configured count") << QByteArray("90");
+    QTest::newRow("text") << QByteArray("abc");
+    // 220 AMU at 25 steps per AMU: 5500 points and the end value at most.
+    QTest::newRow("beyond the largest scan") << QByteArray("5501");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+    QTest::newRow("beyond int") << QByteArray("99999999999");
 }
 
 void TestRgaZ20::invalidPointsReplyDiscardsScan()
@@ -424,16 +466,236 @@ void TestRgaZ20::invalidPointsReplyGivesUp()
     QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
     link.mode = RgaDevice::HistogramScan;
     link.driver->startHistogramScan();
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
     for (int attempt = 1; attempt <= 4; ++attempt) {
         QTRY_COMPARE(link.peer.received.count("SCAN:HISTogram:POINTS?\r"), attempt);
-        link.peer.send("0\n\r");
+        QCOMPARE(errors.count(), 0);
+        link.peer.send("-1\n\r");
         QTRY_COMPARE(discarded.count(), attempt);
     }
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::UnexpectedData));
     QTest::qWait(100);
     QCOMPARE(link.peer.received.count("SCAN:HISTogram:POINTS?\r"), 4);
     QVERIFY(!link.peer.received.contains("SCAN:HISTogram?"));
     QVERIFY(link.driver->pendingCommands().isEmpty());
     QCOMPARE(link.mode, 0);
+}
+
+void TestRgaZ20::pointsReplyTakenAsAnnounced_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("finalMass");
+    QTest::addColumn<int>("values");
+    QTest::addColumn<bool>("differs");
+
+    // Scan settings 1 to the final mass at 10 steps per AMU.
+    QTest::newRow("the count of the settings")
+        << QByteArray("91") << QByteArray("10") << 92 << false;
+    QTest::newRow("zero") << QByteArray("0") << QByteArray("10") << 1 << true;
+    QTest::newRow("other than the settings") << QByteArray("90") << QByteArray("10") << 91 << true;
+    QTest::newRow("1000") << QByteArray("1000") << QByteArray("10") << 1001 << true;
+    QTest::newRow("largest scan") << QByteArray("5500") << QByteArray("220") << 5501 << true;
+    QTest::newRow("final mass beyond the range")
+        << QByteArray("91") << QByteArray("2147483647") << 92 << false;
+    QTest::newRow("final mass below the initial")
+        << QByteArray("7") << QByteArray("-2147483648") << 8 << false;
+}
+
+void TestRgaZ20::pointsReplyTakenAsAnnounced()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, finalMass);
+    QFETCH(int, values);
+    QFETCH(bool, differs);
+    Z20Link link(standardId, false);
+    link.driver->params()->setValue("SCAN:MASS:INITial", "1");
+    link.driver->params()->setValue("SCAN:MASS:FINAL", finalMass);
+    link.driver->params()->setValue("SCAN:RESolution", "10");
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    MessageCapture capture;
+
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\r"));
+    link.peer.send(reply + "\n\r");
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\rSCAN:ANAlog?\r"));
+    QCOMPARE(link.driver->scanDataSize(), values);
+    link.peer.send(floatBlock(values, 1.0f, 1.0f));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), values);
+    QCOMPARE(discarded.count(), 0);
+    QCOMPARE(link.mode, 0);
+    QCOMPARE(anyMessageContains(QStringLiteral("differs from the scan settings")), differs);
+    QCOMPARE(anyMessageContains(QStringLiteral("scanDataSize = 0")), reply == "0");
+}
+
+void TestRgaZ20::nonFiniteScanRetried_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<float>("bad");
+    QTest::newRow("NaN inside") << 4 << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("infinity first") << 0 << std::numeric_limits<float>::infinity();
+    QTest::newRow("minus infinity as the end value")
+        << 9 << -std::numeric_limits<float>::infinity();
+}
+
+void TestRgaZ20::nonFiniteScanRetried()
+{
+    QFETCH(int, at);
+    QFETCH(float, bad);
+    Z20Link link(standardId, false);
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:ANAlog:POINTS?\r"));
+    link.peer.send("9\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
+
+    QByteArray block = floatBlock(10, 1.0f, 1.0f);
+    block.replace(4 * at, 4, Z20Script::floatBytes(bad));
+    link.peer.send(block);
+    QTRY_COMPARE(discarded.count(), 1);
+    QCOMPARE(discarded.first().at(0).toInt(), int(RgaDevice::AnalogScan));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(link.mode, int(RgaDevice::AnalogScan));
+    // Retried like a scan that timed out: buffers cleared, status, the scan again.
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 5000);
+    link.peer.send("0\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("STATus:GLOBal?\rSCAN:ANAlog?\r"));
+    link.peer.send(floatBlock(10, 1.0f, 1.0f));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(link.driver->scanBuffer()->size(), 10);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(link.mode, 0);
+}
+
+void TestRgaZ20::failingScanGivesUp_data()
+{
+    QTest::addColumn<bool>("timeOut");
+    QTest::newRow("non-finite values") << false;
+    QTest::newRow("communication time-out") << true;
+}
+
+void TestRgaZ20::failingScanGivesUp()
+{
+    QFETCH(bool, timeOut);
+    Z20Link link;
+    link.script.values["SCAN:ANAlog:POINTS"] = "3";
+    link.script.silent << "SCAN:ANAlog";
+    QSignalSpy discarded(link.driver.get(), &RgaDevice::scanDiscarded);
+    QSignalSpy finished(link.driver.get(), &RgaDevice::scanFinished);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    const QByteArray bad = floatBlock(3, 1.0f, 1.0f) + Z20Script::floatBytes(qQNaN());
+    // The first attempt and three retries; then the scan stops for good.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), attempt, 5000);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("SCAN:ANAlog"));
+        if (timeOut)
+            QCOMPARE(link.driver->retryOnCommTimeout(), attempt <= 3);
+        else
+            link.peer.send(bad);
+        QTRY_COMPARE(discarded.count(), attempt);
+    }
+    QCOMPARE(link.mode, 0);
+    QCOMPARE(errors.count(), timeOut ? 0 : 1);
+    if (!timeOut)
+        QCOMPARE(errors.first().at(0).toInt(), int(LinkError::UnexpectedData));
+    QTest::qWait(700);
+    QCOMPARE(link.peer.received.count("SCAN:ANAlog?\r"), 4);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!link.driver->isScanBusy());
+}
+
+void TestRgaZ20::newScanGetsItsOwnRetries()
+{
+    Z20Link link;
+    link.script.values["SCAN:ANAlog:POINTS"] = "3";
+    link.script.silent << "SCAN:ANAlog";
+    link.mode = RgaDevice::AnalogScan;
+    link.driver->startAnalogScan();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), attempt, 5000);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("SCAN:ANAlog"));
+        QVERIFY(link.driver->retryOnCommTimeout());
+    }
+    // The run stops that scan and starts the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), 3, 5000);
+    link.driver->clearCommandQueues();
+    link.driver->startAnalogScan();
+    for (int attempt = 4; attempt <= 7; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("SCAN:ANAlog?\r"), attempt, 5000);
+        QTRY_VERIFY(link.driver->awaitedReplies().contains("SCAN:ANAlog"));
+        QCOMPARE(link.driver->retryOnCommTimeout(), attempt <= 6);
+    }
+    QCOMPARE(link.mode, 0);
+}
+
+void TestRgaZ20::nonFiniteRepliesInvalid_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("nan") << QByteArray("nan");
+    QTest::newRow("NaN") << QByteArray("NaN");
+    QTest::newRow("inf") << QByteArray("inf");
+    QTest::newRow("-inf") << QByteArray("-inf");
+}
+
+void TestRgaZ20::nonFiniteRepliesInvalid()
+{
+    QFETCH(QByteArray, reply);
+    Z20Link link(standardId, false);
+    QSignalSpy energy(link.driver.get(), &RgaDevice::electronEnergyChanged);
+    QSignalSpy single(link.driver.get(), &RgaDevice::singleMassIonCurrentAvailable);
+    MessageCapture capture;
+
+    link.driver->queueCommand("IONIZER:ELECTRON:VOLT?");
+    QTRY_COMPARE(link.peer.received, QByteArray("IONIZER:ELECTRON:VOLT?\r"));
+    link.peer.send(reply + "\n\r");
+    QTRY_VERIFY(link.peer.received.endsWith("INITialize 0\r"));
+    QVERIFY(criticalContains(QStringLiteral("Received invalid value")));
+    QCOMPARE(energy.count(), 0);
+    QVERIFY(link.driver->params()->value("IONIZER:ELECTRON:VOLT").isEmpty());
+    QCOMPARE(link.driver->params()->electronEnergy(), -1);
+
+    // A single-mass reading is a float on the wire.
+    link.driver->clearCommandQueues();
+    link.peer.received.clear();
+    const float bad = reply.contains("nan") || reply.contains("NaN")
+        ? qQNaN()
+        : (reply.startsWith('-') ? -qInf() : qInf());
+    link.driver->measureSingleMass(28);
+    QTRY_VERIFY(link.peer.received.contains("SCAN:SINGLE? 28\r"));
+    link.peer.send(Z20Script::floatBytes(bad));
+    QTRY_VERIFY(link.peer.received.endsWith("INITialize 0\r"));
+    QCOMPARE(single.count(), 0);
+}
+
+void TestRgaZ20::overlongReplyDropped()
+{
+    Z20Link link(standardId, false);
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
+    link.driver->queueCommand("SCAN:RATE?");
+    QTRY_COMPARE(link.peer.received, QByteArray("SCAN:RATE?\r"));
+    const QByteArray flood(4096, '7');
+    for (int i = 0; i < 3; ++i)
+        link.peer.send(flood);
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::UnexpectedData));
+    // The rest of the overlong line goes too; the reply is still awaited.
+    link.peer.send(flood + "\n\r");
+    QTest::qWait(50);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(processed.count(), 0);
+    QCOMPARE(link.driver->awaitedKey(), QByteArray("SCAN:RATE"));
+    link.peer.send("5\n\r");
+    QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
+    QCOMPARE(errors.count(), 1);
 }
 
 void TestRgaZ20::abortStreamingScan()
@@ -563,7 +825,7 @@ void TestRgaZ20::statusRegisterPolling()
     QCOMPARE(link.peer.received, wire);
     QStringList reported;
     for (const auto &error : errors) {
-        QCOMPARE(error.at(0).toInt(), 8);
+        QCOMPARE(error.at(0).toInt(), int(LinkError::Z20Status));
         reported << error.at(1).toString();
     }
     QCOMPARE(reported, codes);
@@ -771,7 +1033,7 @@ void TestRgaZ20::unexpectedBytes()
     QSignalSpy processed(link.driver.get(), &Device::replyProcessed);
     link.peer.send("stray\n\r");
     QTRY_COMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().at(0).toInt(), 114);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::UnexpectedData));
     QCOMPARE(errors.first().at(1).toString(), QString());
     QCOMPARE(processed.count(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
@@ -826,7 +1088,7 @@ void TestRgaZ20::softwareTrigger()
         QCOMPARE(errors.count(), 0);
     } else {
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.first().at(0).toInt(), 4);
+        QCOMPARE(errors.first().at(0).toInt(), int(LinkError::TriggerError));
         QCOMPARE(errors.first().at(1).toString(), message);
     }
 }
@@ -842,7 +1104,7 @@ void TestRgaZ20::triggeredScanTimesOut()
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
     QCOMPARE(link.commTimer.interval(), 25200);
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
-    QCOMPARE(errors.first(), QVariantList({3, QString()}));
+    QCOMPARE(errors.first(), QVariantList({int(LinkError::TriggerTimeout), QString()}));
     QVERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
 }
 
