@@ -63,7 +63,10 @@ QByteArray textReply(const QByteArray &text)
 
 QByteArray integerReply(double value)
 {
-    return textReply(QByteArray::number(toInt32(value)));
+    // A value the reply cannot hold (or not a number) answers as the lowest
+    // 32-bit value; the range test comes first, so the cast is always defined.
+    const bool fits = value > -2147483649.0 && value < 2147483648.0;
+    return textReply(QByteArray::number(fits ? qint32(value) : std::numeric_limits<qint32>::min()));
 }
 
 QByteArray realReply(double value)

@@ -24,7 +24,8 @@ qint64 clampedDelay(double milliseconds);
 // range ends, 0 for a value that is not a number.
 qint32 toInt32(double value);
 
-// Reply forms on the wire.
+// Reply forms on the wire. The integer form truncates toward zero; a value
+// outside the signed 32-bit range answers -2147483648.
 QByteArray textReply(const QByteArray &text);
 QByteArray integerReply(double value);
 QByteArray realReply(double value);

@@ -15,11 +15,6 @@ bool beginsWithZ(const QString &name)
     return name.startsWith(QLatin1Char('Z')) || name.startsWith(QLatin1Char('z'));
 }
 
-bool isRegisterIndex(int index)
-{
-    return index >= 0 && index <= 9;
-}
-
 bool isParameterSlot(int index)
 {
     return index >= 1 && index <= 10;
@@ -83,11 +78,6 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         intValue = toInt32(spec.defaultValue);
         read = true;
     }
-    // Only the ten registers take an indexed setting.
-    if (name == QLatin1String("STATUS:EVent:ENable") && pieces.size() > 1
-        && !isRegisterIndex(index)) {
-        read = false;
-    }
     if (!read) {
         argumentError();
         return;
@@ -111,7 +101,9 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         return;
     }
 
-    if (name == QLatin1String("STATUS:EVent:ENable") && isRegisterIndex(index))
+    // Without a valid index the value goes to the entry of index -1, which a
+    // query without an index (it reads index 0) does not see.
+    if (name == QLatin1String("STATUS:EVent:ENable"))
         m_values.insert(QStringLiteral("STATUS:EVent:ENable:%1").arg(index), intValue);
 
     QString target = name;
@@ -153,7 +145,7 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
     } else if (name == QLatin1String("CIS:PARAMeter")) {
         bool slotRead = false;
         const int slot = pieces.size() == 2 ? pieces.first().trimmed().toInt(&slotRead) : 0;
-        if (slotRead && isParameterSlot(slot)) {
+        if (slotRead) {
             target = QStringLiteral("CIS:PARAMeter:%1").arg(slot);
             m_values.insert(QStringLiteral("xv:%1").arg(slot), realValue);
         } else {

@@ -359,8 +359,12 @@ void TestEcholabCommands::scripts_data()
     QTest::newRow("event enable registers")
         << false << Script {{"STATUS:EVent:ENable 3,255", ""}, {"STATUS:EV:EN? 3", "255\n\r"},
                             {"STATUS:EV:EN? 3", "255\n\r"},    {"STATUS:EV:EN? 2", "0\n\r"},
-                            {"STATUS:EVent:ENable 12,7", ""},  {"ec?", "2\n\r"},
-                            {"STATUS:EV:EN? 12", "0\n\r"}};
+                            {"STATUS:EVent:ENable 12,7", ""},  {"ec?", "0\n\r"},
+                            {"STATUS:EV:EN? 12", "7\n\r"},   {"STATUS:EV:EN? 12", "7\n\r"},
+                            {"STATUS:EVent:ENable -4,6", ""},  {"STATUS:EV:EN? -4", "6\n\r"},
+                            {"STATUS:EVent:ENable 9", ""},     {"STATUS:EV:EN?", "0\n\r"},
+                            {"STATUS:EV:EN? -1", "9\n\r"},   {"STATUS:EVent? 15", "0\n\r"},
+                            {"STATUS:COND? 40", "0\n\r"},    {"er?", "0\n\r"}};
     QTest::newRow("not settable is ignored")
         << false
         << Script {
@@ -388,10 +392,23 @@ void TestEcholabCommands::scripts_data()
                                              {"CALibration:FACTORY:TUNE:LOAD", ""},
                                              {"QMF:RF:SLOPE?", "0.551700\n\r"},
                                              {"rs?", "1.000000\n\r"}};
-    QTest::newRow("integers saturate")
-        << false << Script {{"st 1000000", ""},    {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
-                            {"CEM:VOLT 3e9", ""},  {"hv?", "2147483647\n\r"},
-                            {"CEM:VOLT -3e9", ""}, {"hv?", "-2147483648\n\r"}};
+    QTest::newRow("integers outside the 32-bit range answer the lowest value")
+        << false << Script {{"st 1000000", ""},
+                            {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
+                            {"CEM:VOLT 3e9", ""},
+                            {"hv?", "-2147483648\n\r"},
+                            {"CEM:VOLT -3e9", ""},
+                            {"hv?", "-2147483648\n\r"},
+                            {"CEM:VOLT 1e300", ""},
+                            {"hv?", "-2147483648\n\r"},
+                            {"CEM:VOLT 2147483647.9", ""},
+                            {"hv?", "2147483647\n\r"},
+                            {"CEM:VOLT -2147483648.9", ""},
+                            {"hv?", "-2147483648\n\r"},
+                            {"CEM:VOLT 2147483648", ""},
+                            {"hv?", "-2147483648\n\r"},
+                            {"CEM:VOLT -1234.9", ""},
+                            {"hv?", "-1234\n\r"}};
     QTest::newRow("short total pressure keeps its value with the multiplier on")
         << false << Script{{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
     QTest::newRow("pressure follows the multiplier")
@@ -421,8 +438,18 @@ void TestEcholabCommands::scripts_data()
         << true
         << Script {
                {"CIS:PARAMeter 150.5", ""}, {"STATUS:EVent?", "2\n\r"}, {"ec?", "2\n\r"},
-               {"CIS:PARAMeter 11,5", ""},  {"ec?", "2\n\r"},           {"CIS:PARAMeter? x", ""},
-               {"STATUS:EVent?", "2\n\r"}};
+               {"CIS:PARAMeter? x", ""},    {"STATUS:EVent?", "2\n\r"}};
+    QTest::newRow("cis parameters beyond the ten slots")
+        << true
+        << Script {{"CIS:PARAMeter 15,2.5", ""},
+                   {"CIS:PARAM? 15", "2.500000\n\r"},
+                   {"CIS:PARAMeter 11,5", ""},
+                   {"CIS:PARAM? 11", "5.000000\n\r"},
+                   {"CIS:PARAMeter -3,1.25", ""},
+                   {"CIS:PARAM? -3", "1.250000\n\r"},
+                   {"CIS:PARAM? 10", "0.000000\n\r"},
+                   {"ec?", "0\n\r"},
+                   {"STATUS:EVent?", "0\n\r"}};
 }
 
 void TestEcholabCommands::scripts()

@@ -346,7 +346,7 @@ void TestEcholabScans::slowClientHoldsTheScanBack()
     SimulatorClient &client = *m_client;
     client.sendLine("SCAN:MASS:FINAL 2000000000");
     client.sendLine("SCAN:RATE 100"); // no wait between points
-    QCOMPARE(client.query("SCAN:ANA:POINTS?"), QByteArray("2147483647\n\r"));
+    QCOMPARE(client.query("SCAN:ANA:POINTS?"), QByteArray("-2147483648\n\r"));
     client.socket().setReadBufferSize(64 * 1024); // the client stops reading
     client.sendLine("SCAN:ANA?");
 
