@@ -22,7 +22,7 @@ SimulatorServer::~SimulatorServer()
     for (Worker *worker : workers) {
         worker->endSession();
         if (worker->isBusy()) {
-            // Still inside one of its waits: it goes once that wait returns.
+            // Still inside one of its handlers: it goes once that returns.
             worker->setParent(nullptr);
             worker->deleteWhenIdle();
         } else {

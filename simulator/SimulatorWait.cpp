@@ -1,8 +1,5 @@
 #include "SimulatorWait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtEndian>
 
 #include <cmath>
@@ -10,31 +7,6 @@
 #include <random>
 
 namespace sim {
-
-void delay(qint64 milliseconds)
-{
-    delay(milliseconds, {});
-}
-
-void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting)
-{
-    if (milliseconds <= 0)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    // The wake-up timer lets the loop sleep until the next event instead of
-    // spinning, yet returns to us at least once per slice.
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    for (qint64 remaining = milliseconds; remaining > 0;
-         remaining = milliseconds - clock.elapsed()) {
-        if (keepWaiting && !keepWaiting())
-            return;
-        wakeUp.start(int(qMin<qint64>(remaining, 10)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
 
 qint64 clampedDelay(double milliseconds)
 {

@@ -3,15 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <functional>
-
 namespace sim {
-
-// Waits the given time while the event loop keeps running, handing control to
-// it in slices of at most 10 ms. Measured on a monotonic clock. `keepWaiting`
-// may end the wait early (a session whose client has gone).
-void delay(qint64 milliseconds);
-void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting);
 
 // The longest wait a client can ask for; longer requests are clamped.
 constexpr qint64 kMaxWaitMs = 3600 * 1000;

@@ -44,7 +44,14 @@ Worker::Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server)
     , m_profile(profile)
     , m_parser(profile.vocabulary.table, profile.dialect)
 {
+    // What the session has not yet taken stays with the client's connection
+    // rather than piling up here.
+    socket->setReadBufferSize(kMaxLineLength);
     connect(socket, &QTcpSocket::readyRead, this, &Worker::onReadyRead);
+    m_clock.start();
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &Worker::onPendingDue);
     write(socket, kNamePrompt);
     m_loginAttempts = 1;
     m_stopRequested = false;
@@ -67,6 +74,8 @@ void Worker::endSession()
 {
     m_ended = true;
     m_stopRequested = true;
+    m_pendingTimer.stop();
+    m_pending.clear();
     stopScans();
     stopHyvTimers();
 }
@@ -103,6 +112,11 @@ void Worker::resetValues()
 
 void Worker::onReadyRead()
 {
+    takeLines();
+}
+
+void Worker::takeLines()
+{
     if (!m_socket || m_ended)
         return;
     BusyGuard guard(this);
@@ -111,9 +125,14 @@ void Worker::onReadyRead()
     // right behind a logged-in line is dropped.
     bool fresh = true;
     while (!m_ended && m_socket) {
-        // Also picks up what arrived while a handler of this session waited.
-        m_receiveBuffer += m_socket->readAll();
-        const qsizetype end = m_receiveBuffer.indexOf('\r');
+        m_linesHeldBack = m_pending.size() >= kMaxPendingCommands;
+        if (m_linesHeldBack)
+            return;
+        qsizetype end = m_receiveBuffer.indexOf('\r');
+        if (end < 0) {
+            m_receiveBuffer += m_socket->readAll();
+            end = m_receiveBuffer.indexOf('\r');
+        }
         if (end < 0) {
             if (m_receiveBuffer.size() > kMaxLineLength) {
                 m_receiveBuffer.clear();
@@ -247,19 +266,51 @@ void Worker::unknownCommand()
     }
 }
 
-bool Worker::wait(qint64 milliseconds)
+void Worker::finishLater(qint64 milliseconds, std::function<void()> finish)
 {
     if (m_ended)
-        return false;
+        return;
+    if (milliseconds <= 0) {
+        finish();
+        return;
+    }
+    const qint64 due = m_clock.elapsed() + milliseconds;
+    auto at = m_pending.end();
+    while (at != m_pending.begin() && std::prev(at)->due > due)
+        --at;
+    m_pending.insert(at, PendingCommand {due, std::move(finish)});
+    startPendingTimer();
+}
+
+void Worker::writeLater(qint64 milliseconds, QIODevice *socket, const QByteArray &bytes)
+{
+    const QPointer<QIODevice> replyTo(socket);
+    finishLater(milliseconds, [this, replyTo, bytes] { write(replyTo, bytes); });
+}
+
+void Worker::startPendingTimer()
+{
+    if (m_pending.isEmpty()) {
+        m_pendingTimer.stop();
+        return;
+    }
+    const qint64 remaining = m_pending.first().due - m_clock.elapsed();
+    m_pendingTimer.start(int(qBound<qint64>(0, remaining, kMaxWaitMs)));
+}
+
+void Worker::onPendingDue()
+{
     BusyGuard guard(this);
-    delay(milliseconds, [this] {
-        // The socket does not signal new data while one of our handlers runs:
-        // lines of this session that arrive during the wait are handled here.
-        if (!m_ended && m_socket && m_socket->bytesAvailable() > 0)
-            onReadyRead();
-        return !m_ended;
-    });
-    return !m_ended;
+    // Finished on the session's own clock: a command never ends early.
+    while (!m_ended && !m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
+        const std::function<void()> finish = m_pending.takeFirst().finish;
+        finish();
+    }
+    if (m_ended)
+        return;
+    startPendingTimer();
+    if (m_linesHeldBack && m_pending.size() < kMaxPendingCommands)
+        takeLines();
 }
 
 void Worker::orBits(const QString &name, qint32 bits)

@@ -1,6 +1,7 @@
 #include "../simulator/MessageCapture.h"
 #include "../simulator/SimulatorClient.h"
 #include "../simulator/ThreadedServer.h"
+#include "../simulator/WaitingFlood.h"
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void defaultScanRunsPastTheTable();
     void singleReading();
     void degasKeepsAnsweringOtherLines();
+    void waitingFloodKeepsOtherSessionsServed();
 
 private:
     void start(double timeScale = 0.01);
@@ -266,6 +268,18 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
     QVERIFY(clock.elapsed() >= 600);
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
+}
+
+void TestEcholite::waitingFloodKeepsOtherSessionsServed()
+{
+    ThreadedServer server([] {
+        auto *simulator = new Msq100Simulator(0);
+        simulator->profile().timeScale = 0.1;
+        return simulator;
+    });
+    // The sessions are Echolab's: a shorter flood shows that they serve
+    // Echolite the same way.
+    floodWithWaitingSettings(server.port(), kId, 2000);
 }
 
 QTEST_GUILESS_MAIN(TestEcholite)

@@ -202,7 +202,8 @@ void TestEcholabScans::multiplierRaisesAnalogPointsAndTotal()
     for (const char *line : {"SCAN:MASS:INIT 27", "SCAN:MASS:FINAL 29", "SCAN:RES 20",
                              "SCAN:RATE 30", "CEM:VOLT 1400"})
         client.sendLine(line);
-    QVERIFY(client.nothingPending());
+    // Lines are answered during the multiplier's wait; its value comes after it.
+    QTRY_COMPARE(client.query("CEM:VOLT?"), QByteArray("1400.000000\n\r"));
     client.sendLine("SCAN:ANA?");
     const QByteArray data = client.read(4 * 42);
     const double gain = 1000;

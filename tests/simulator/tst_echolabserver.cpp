@@ -1,5 +1,7 @@
 #include "MessageCapture.h"
 #include "SimulatorClient.h"
+#include "ThreadedServer.h"
+#include "WaitingFlood.h"
 
 #include "simulator/RgaSimulator.h"
 #include "simulator/Worker.h"
@@ -42,6 +44,7 @@ private Q_SLOTS:
 
     void endedSessionIsRemoved();
     void sessionInAWaitIsDeletedAfterIt();
+    void waitingFloodKeepsOtherSessionsServed();
 };
 
 void TestEcholabServer::banner_data()
@@ -325,6 +328,16 @@ void TestEcholabServer::sessionInAWaitIsDeletedAfterIt()
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
     QVERIFY(clock.elapsed() < 2000);
     QCOMPARE(server.workers().size(), 0);
+}
+
+void TestEcholabServer::waitingFloodKeepsOtherSessionsServed()
+{
+    ThreadedServer server([] {
+        auto *simulator = new RgaSimulator(0, EcholabVariant {});
+        simulator->profile().timeScale = 0.1;
+        return simulator;
+    });
+    floodWithWaitingSettings(server.port(), "KVBMSQ320VER0.00SN99999\n\r", 20000);
 }
 
 QTEST_GUILESS_MAIN(TestEcholabServer)
