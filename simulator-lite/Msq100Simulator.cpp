@@ -44,6 +44,7 @@ std::unique_ptr<SimulatorProfile> echoliteProfile()
     profile->emissionOffWaitMs = 1000;
     profile->emissionOnWaitMs = 1000;
     profile->degasWaitPerUnitMs = 6000;
+    profile->readSessionLimits();
     return profile;
 }
 

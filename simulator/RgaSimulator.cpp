@@ -72,6 +72,7 @@ std::unique_ptr<SimulatorProfile> echolabProfile(const EcholabVariant &variant)
     profile->z20Model = isZ20Id(profile->builtInId);
     profile->hyvMode = variant.hyv;
     profile->cisMode = variant.cis;
+    profile->readSessionLimits();
 
     if (variant.hyv) {
         profile->loginName = hyvLoginName;

@@ -52,6 +52,13 @@ Worker::Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server)
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pendingTimer, &QTimer::timeout, this, &Worker::onPendingDue);
+    m_loginTimer.setSingleShot(true);
+    m_loginTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loginTimer, &QTimer::timeout, this, [this] {
+        if (m_loginState != LoggedIn && m_socket)
+            m_socket->disconnectFromHost();
+    });
+    m_loginTimer.start(int(qBound<qint64>(0, profile.loginTimeoutMs, kMaxWaitMs)));
     write(socket, kNamePrompt);
     m_loginAttempts = 1;
     m_stopRequested = false;
@@ -76,6 +83,7 @@ void Worker::endSession()
     m_stopRequested = true;
     m_pendingTimer.stop();
     m_pending.clear();
+    m_loginTimer.stop();
     stopScans();
     stopHyvTimers();
 }
@@ -182,6 +190,7 @@ void Worker::handleLoginLine(const QByteArray &line)
         && password == m_profile.loginPassword) {
         write(m_socket, m_profile.welcomeText);
         m_loginState = LoggedIn;
+        m_loginTimer.stop();
         return;
     }
     if (m_loginAttempts < 3) {

@@ -193,6 +193,9 @@ private:
     QTimer m_pendingTimer;
     bool m_linesHeldBack = false;
 
+    // Closes a connection that has not logged in in time.
+    QTimer m_loginTimer;
+
     // Scan state: at most one running scan, one immediate start pending, and
     // any number of triggered starts.
     ScanRun *m_scan = nullptr;

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void singleReading();
     void degasKeepsAnsweringOtherLines();
     void waitingFloodKeepsOtherSessionsServed();
+    void sessionLimitsFromTheEnvironment();
 
 private:
     void start(double timeScale = 0.01);
@@ -280,6 +281,25 @@ void TestEcholite::waitingFloodKeepsOtherSessionsServed()
     // The sessions are Echolab's: a shorter flood shows that they serve
     // Echolite the same way.
     floodWithWaitingSettings(server.port(), kId, 2000);
+}
+
+void TestEcholite::sessionLimitsFromTheEnvironment()
+{
+    qputenv(sim::maxSessionsVariable, "1");
+    qputenv(sim::loginTimeoutVariable, "1");
+    Msq100Simulator server(0);
+    qunsetenv(sim::maxSessionsVariable);
+    qunsetenv(sim::loginTimeoutVariable);
+
+    QElapsedTimer clock;
+    clock.start();
+    SimulatorClient first(server.port());
+    QCOMPARE(first.read(kNamePrompt.size()), kNamePrompt);
+    SimulatorClient second(server.port());
+    QVERIFY(second.waitForDisconnected());
+    QCOMPARE(second.drain(20), QByteArray("Bye Bye"));
+    QVERIFY(first.waitForDisconnected(10000));
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestEcholite)

@@ -45,6 +45,11 @@ private Q_SLOTS:
     void endedSessionIsRemoved();
     void sessionInAWaitIsDeletedAfterIt();
     void waitingFloodKeepsOtherSessionsServed();
+
+    void sessionLimits_data();
+    void sessionLimits();
+    void fullServerRefusesFurtherConnections();
+    void sessionNotLoggedInInTimeIsClosed();
 };
 
 void TestEcholabServer::banner_data()
@@ -338,6 +343,84 @@ void TestEcholabServer::waitingFloodKeepsOtherSessionsServed()
         return simulator;
     });
     floodWithWaitingSettings(server.port(), "KVBMSQ320VER0.00SN99999\n\r", 20000);
+}
+
+void TestEcholabServer::sessionLimits_data()
+{
+    QTest::addColumn<QByteArray>("sessions");
+    QTest::addColumn<QByteArray>("seconds");
+    QTest::addColumn<int>("maxSessions");
+    QTest::addColumn<qint64>("loginTimeoutMs");
+
+    QTest::newRow("defaults") << QByteArray() << QByteArray() << 64 << qint64(60000);
+    QTest::newRow("set") << QByteArray("5") << QByteArray("2") << 5 << qint64(2000);
+    QTest::newRow("not numbers keep the defaults")
+        << QByteArray("many") << QByteArray("1m") << 64 << qint64(60000);
+    QTest::newRow("zero and negative keep the defaults")
+        << QByteArray("0") << QByteArray("-5") << 64 << qint64(60000);
+}
+
+void TestEcholabServer::sessionLimits()
+{
+    QFETCH(QByteArray, sessions);
+    QFETCH(QByteArray, seconds);
+    QFETCH(int, maxSessions);
+    QFETCH(qint64, loginTimeoutMs);
+
+    qputenv(sim::maxSessionsVariable, sessions);
+    qputenv(sim::loginTimeoutVariable, seconds);
+    RgaSimulator server(0, EcholabVariant {});
+    qunsetenv(sim::maxSessionsVariable);
+    qunsetenv(sim::loginTimeoutVariable);
+    QCOMPARE(server.profile().maxSessions, maxSessions);
+    QCOMPARE(server.profile().loginTimeoutMs, loginTimeoutMs);
+}
+
+void TestEcholabServer::fullServerRefusesFurtherConnections()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().maxSessions = 2;
+    SimulatorClient a(server.port());
+    auto *b = new SimulatorClient(server.port());
+    QCOMPARE(a.read(kNamePrompt.size()), kNamePrompt);
+    QCOMPARE(b->read(kNamePrompt.size()), kNamePrompt);
+
+    SimulatorClient refused(server.port());
+    QVERIFY(refused.waitForDisconnected());
+    QCOMPARE(refused.drain(20), QByteArray("Bye Bye"));
+    QCOMPARE(server.workers().size(), 2);
+
+    // A place that comes free takes the next connection.
+    delete b;
+    QTRY_COMPARE(server.workers().size(), 1);
+    SimulatorClient c(server.port());
+    QVERIFY(c.login());
+    QCOMPARE(c.query("id?"), QByteArray("KVBMSQ320VER0.00SN99999\n\r"));
+    a.sendLine("vumpt");
+    QCOMPARE(a.read(kPasswordPrompt.size()), kPasswordPrompt);
+}
+
+void TestEcholabServer::sessionNotLoggedInInTimeIsClosed()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().loginTimeoutMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    SimulatorClient idle(server.port());
+    SimulatorClient nameOnly(server.port());
+    SimulatorClient loggedIn(server.port());
+    QVERIFY(loggedIn.login());
+    QCOMPARE(nameOnly.read(kNamePrompt.size()), kNamePrompt);
+    nameOnly.sendLine("vumpt");
+    QCOMPARE(nameOnly.read(kPasswordPrompt.size()), kPasswordPrompt);
+
+    QVERIFY(idle.waitForDisconnected(5000));
+    QVERIFY(nameOnly.waitForDisconnected(5000));
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(server.workers().size(), 1);
+    QTest::qWait(100);
+    QVERIFY(loggedIn.isConnected());
+    QCOMPARE(loggedIn.query("id?"), QByteArray("KVBMSQ320VER0.00SN99999\n\r"));
 }
 
 QTEST_GUILESS_MAIN(TestEcholabServer)
