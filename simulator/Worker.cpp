@@ -245,13 +245,14 @@ void Worker::dispatch(const QByteArray &line, QIODevice *socket)
 
 void Worker::logLine(const QByteArray &line)
 {
-    // A network password set over the wire is not kept in the clear.
+    // A password set over the wire (the RGA's network login or the
+    // analyzer's) is not kept in the clear.
     QByteArray recorded = line;
     const qsizetype blank = line.indexOf(' ');
-    if (blank > 0 && !line.left(blank).contains('?')
-        && m_parser.resolveName(QString::fromUtf8(line.left(blank)))
-            == QLatin1String("ETHernet:PASSWORD")) {
-        recorded = line.left(blank + 1) + "********";
+    if (blank > 0 && !line.left(blank).contains('?')) {
+        const QString name = m_parser.resolveName(QString::fromUtf8(line.left(blank)));
+        if (name == QLatin1String("ETHernet:PASSWORD") || name == QLatin1String("ZPPW"))
+            recorded = line.left(blank + 1) + "********";
     }
 
     QByteArray log = m_texts.value(kLogName);

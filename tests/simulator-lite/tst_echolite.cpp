@@ -5,6 +5,7 @@
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"
+#include "simulator/RgaSimulator.h"
 #include "simulator/SimulatorWait.h"
 
 #include <QtEndian>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void cleanup();
 
     void banner();
+    void configuredPasswordStaysPrivate();
     void loginAndIdentification();
     void threeWrongPasswords();
     void scripts_data();
@@ -108,6 +110,21 @@ void TestEcholite::banner()
                  "\n"
                  "(Close this console when done)")
                  .arg(server.port()));
+}
+
+void TestEcholite::configuredPasswordStaysPrivate()
+{
+    qputenv(sim::echolab::rgaPasswordVariable, "s3cret");
+    MessageCapture capture;
+    Msq100Simulator server(0);
+    qunsetenv(sim::echolab::rgaPasswordVariable);
+    const QString banner = MessageCapture::messages().first().second;
+    QVERIFY2(!banner.contains(QLatin1String("s3cret")), qPrintable(banner));
+    QVERIFY2(!banner.contains(QLatin1String("vumpt/vumpt")), qPrintable(banner));
+    QVERIFY(banner.contains(QLatin1String("\nPassword: ******** \n")));
+    QVERIFY(banner.contains(QLatin1String(
+        "\n2. Create a connection with IP '127.0.0.1', username: vumpt, password: the one set in "
+        "ECHOLAB_RGA_PASSWORD. \n")));
 }
 
 void TestEcholite::loginAndIdentification()

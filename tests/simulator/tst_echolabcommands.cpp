@@ -67,6 +67,8 @@ private Q_SLOTS:
     void sessionsKeepTheirOwnValues();
     void commandLogKeepsTheLastRecords();
     void commandLogMasksThePassword();
+    void commandLogMasksTheAnalyzerPassword_data();
+    void commandLogMasksTheAnalyzerPassword();
 };
 
 void TestEcholabCommands::vocabularyShape()
@@ -617,6 +619,27 @@ void TestEcholabCommands::commandLogMasksThePassword()
     QVERIFY2(!log.contains("s3cret"), log);
     QVERIFY(log.contains("] ETHernet:PASSWORD ********\n"));
     QVERIFY(log.contains("] ethernet:password ********\n"));
+}
+
+void TestEcholabCommands::commandLogMasksTheAnalyzerPassword_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("analyzer") << true;
+    QTest::newRow("rga, where the line is unknown") << false;
+}
+
+void TestEcholabCommands::commandLogMasksTheAnalyzerPassword()
+{
+    QFETCH(bool, hyv);
+    RgaSimulator server(0, EcholabVariant {hyv, false});
+    SimulatorClient client(server.port());
+    QVERIFY(hyv ? client.login("TOLMEX", "TOLMEX") : client.login());
+    client.sendLine("ZPPW s3cret");
+    client.sendLine("zppw t0p s3cret");
+    const QByteArray log = client.query("SYStem:LOG?");
+    QVERIFY2(!log.contains("s3cret"), log);
+    QVERIFY2(log.contains("] ZPPW ********\n"), log);
+    QVERIFY(log.contains("] zppw ********\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEcholabCommands)

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void initTestCase() { quietSimulatorConsole(); }
     void banner_data();
     void banner();
+    void configuredPasswordStaysPrivate_data();
+    void configuredPasswordStaysPrivate();
     void portTakenFailsAndStaysIdle();
 
     void login_data();
@@ -107,6 +109,42 @@ void TestEcholabServer::banner()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().first, QtInfoMsg);
     QCOMPARE(messages.first().second, expected.arg(server.port()));
+}
+
+void TestEcholabServer::configuredPasswordStaysPrivate_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("rga") << false
+                         << QStringLiteral("2. Create a connection with IP '127.0.0.1', username: "
+                                           "vumpt, password: the one set in ECHOLAB_RGA_PASSWORD.");
+    QTest::newRow("hyv") << true
+                         << QStringLiteral("3. On the HYV tab, create a connection with IP "
+                                           "'127.0.0.1', username: TOLMEX, password: the one set "
+                                           "in ECHOLAB_HYV_PASSWORD.");
+}
+
+void TestEcholabServer::configuredPasswordStaysPrivate()
+{
+    QFETCH(bool, hyv);
+    QFETCH(QString, step);
+
+    qputenv(sim::echolab::rgaPasswordVariable, "Rg4-secret");
+    qputenv(sim::echolab::hyvPasswordVariable, "HYV-SECRET");
+    MessageCapture capture;
+    RgaSimulator server(0, EcholabVariant {hyv, false});
+    qunsetenv(sim::echolab::rgaPasswordVariable);
+    qunsetenv(sim::echolab::hyvPasswordVariable);
+
+    const auto messages = MessageCapture::messages();
+    QCOMPARE(messages.size(), 1);
+    const QString banner = messages.first().second;
+    QVERIFY2(!banner.contains(QLatin1String("secret"), Qt::CaseInsensitive), qPrintable(banner));
+    QVERIFY2(!banner.contains(QLatin1String(hyv ? "TOLMEX/TOLMEX" : "vumpt/vumpt")),
+             qPrintable(banner));
+    QVERIFY(banner.contains(QLatin1String("\nPassword: ******** \n")));
+    QVERIFY2(banner.contains(QLatin1Char('\n') + step + QLatin1String(" \n")), qPrintable(banner));
 }
 
 void TestEcholabServer::portTakenFailsAndStaysIdle()
