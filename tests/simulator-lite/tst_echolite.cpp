@@ -297,7 +297,7 @@ void TestEcholite::waitingFloodKeepsOtherSessionsServed()
     });
     // The sessions are Echolab's: a shorter flood shows that they serve
     // Echolite the same way.
-    floodWithWaitingSettings(server.port(), kId, 2000);
+    floodWithWaitingSettings(server.port(), kId, 4000);
 }
 
 void TestEcholite::sessionLimitsFromTheEnvironment()
