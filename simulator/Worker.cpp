@@ -120,10 +120,10 @@ void Worker::resetValues()
 
 void Worker::onReadyRead()
 {
-    takeLines();
+    takeLines(true);
 }
 
-void Worker::takeLines()
+void Worker::takeLines(bool fresh)
 {
     if (!m_socket || m_ended)
         return;
@@ -131,10 +131,8 @@ void Worker::takeLines()
 
     // A segment taken fresh is handled even when empty; an empty segment
     // right behind a logged-in line is dropped.
-    bool fresh = true;
     while (!m_ended && m_socket) {
-        m_linesHeldBack = m_pending.size() >= kMaxPendingCommands;
-        if (m_linesHeldBack)
+        if (m_pending.size() >= kMaxPendingCommands)
             return;
         qsizetype end = m_receiveBuffer.indexOf('\r');
         if (end < 0) {
@@ -165,7 +163,12 @@ void Worker::takeLines()
             continue;
         }
         fresh = false;
+        m_lineWaits = false;
         if (!handleLoggedInLine(raw.trimmed()))
+            return;
+        // The lines behind one that waits follow once it has finished; lines
+        // that arrive meanwhile are taken at once.
+        if (m_lineWaits)
             return;
     }
 }
@@ -284,6 +287,7 @@ void Worker::finishLater(qint64 milliseconds, std::function<void()> finish)
         finish();
         return;
     }
+    m_lineWaits = true;
     const qint64 due = m_clock.elapsed() + milliseconds;
     auto at = m_pending.end();
     while (at != m_pending.begin() && std::prev(at)->due > due)
@@ -315,12 +319,10 @@ void Worker::onPendingDue()
     while (!m_ended && !m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
         const std::function<void()> finish = m_pending.takeFirst().finish;
         finish();
+        takeLines(false);
     }
-    if (m_ended)
-        return;
-    startPendingTimer();
-    if (m_linesHeldBack && m_pending.size() < kMaxPendingCommands)
-        takeLines();
+    if (!m_ended)
+        startPendingTimer();
 }
 
 void Worker::orBits(const QString &name, qint32 bits)

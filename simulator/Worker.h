@@ -93,8 +93,9 @@ private:
         std::function<void()> finish;
     };
 
-    // Takes the complete lines received so far, one after the other.
-    void takeLines();
+    // Takes the complete lines received so far, one after the other, until
+    // one of them waits. `fresh`: not right behind a line handled before.
+    void takeLines(bool fresh);
 
     void handleLoginLine(const QByteArray &line);
     bool handleLoggedInLine(const QByteArray &line);
@@ -191,7 +192,7 @@ private:
     QList<PendingCommand> m_pending;
     QElapsedTimer m_clock;
     QTimer m_pendingTimer;
-    bool m_linesHeldBack = false;
+    bool m_lineWaits = false;
 
     // Closes a connection that has not logged in in time.
     QTimer m_loginTimer;

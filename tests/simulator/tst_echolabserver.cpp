@@ -271,6 +271,9 @@ void TestEcholabServer::framing_data()
         << QList<QByteArray> {"id?\r\rer?\r"} << id + "0\n\r";
     QTest::newRow("lone CR and blank line are ignored")
         << QList<QByteArray> {"\r", "   \r", "id?\r"} << id;
+    QTest::newRow("lines behind a setting that waits follow it")
+        << QList<QByteArray> {"fl 1.5\rfl?\rIONIZER:EMISsion 0\rid?\r"}
+        << "0\n\r1.500000\n\r" + id;
 }
 
 void TestEcholabServer::framing()
