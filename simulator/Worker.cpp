@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace sim {
 
 // Marks a session as running one of its handlers, so that it is deleted only
@@ -292,7 +294,7 @@ void Worker::finishLater(qint64 milliseconds, std::function<void()> finish)
     auto at = m_pending.end();
     while (at != m_pending.begin() && std::prev(at)->due > due)
         --at;
-    m_pending.insert(at, PendingCommand {due, std::move(finish)});
+    m_pending.insert(at, PendingCommand {due, ++m_waitsStarted, std::move(finish)});
     startPendingTimer();
 }
 
@@ -317,9 +319,16 @@ void Worker::onPendingDue()
     BusyGuard guard(this);
     // Finished on the session's own clock: a command never ends early.
     while (!m_ended && !m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
-        const std::function<void()> finish = m_pending.takeFirst().finish;
-        finish();
-        takeLines(false);
+        const PendingCommand command = m_pending.takeFirst();
+        command.finish();
+        // The lines still received stand behind the latest command that
+        // waits: they follow once that one has finished.
+        const bool latest = std::none_of(m_pending.cbegin(), m_pending.cend(),
+                                         [&](const PendingCommand &other) {
+                                             return other.started > command.started;
+                                         });
+        if (latest)
+            takeLines(false);
     }
     if (!m_ended)
         startPendingTimer();

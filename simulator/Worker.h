@@ -86,10 +86,12 @@ private:
         bool malformed = false;
     };
 
-    // The end of a command that waits: due on the session's clock.
+    // The end of a command that waits: due on the session's clock; `started`
+    // counts the session's waits.
     struct PendingCommand
     {
         qint64 due = 0;
+        quint64 started = 0;
         std::function<void()> finish;
     };
 
@@ -193,6 +195,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_pendingTimer;
     bool m_lineWaits = false;
+    quint64 m_waitsStarted = 0;
 
     // Closes a connection that has not logged in in time.
     QTimer m_loginTimer;

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void gpioLevel();
 
     void waitKeepsServingLines();
+    void linesFollowTheLatestWait();
     void sessionsKeepTheirOwnValues();
     void commandLogKeepsTheLastRecords();
     void commandLogMasksThePassword();
@@ -573,6 +574,23 @@ void TestEcholabCommands::waitKeepsServingLines()
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(client.query("hv?"), QByteArray("1000\n\r"));
+}
+
+void TestEcholabCommands::linesFollowTheLatestWait()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().timeScale = 0.1; // multiplier off: 200 ms, on: 300 ms
+    SimulatorClient client(server.port());
+    QVERIFY(client.login());
+    QElapsedTimer clock;
+    clock.start();
+    client.sendLine("CEM:VOLT 0");
+    QTest::qWait(50);
+    // The read-back stays behind its own setting, though the earlier wait ends first.
+    client.send("hv 1000\rhv?\r");
+    QCOMPARE(client.read(9), QByteArray("0\n\r1000\n\r"));
+    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.query("CEM:VOLT?"), QByteArray("1000.000000\n\r"));
 }
 
 void TestEcholabCommands::sessionsKeepTheirOwnValues()
