@@ -10,7 +10,7 @@
 namespace sim {
 
 // Marks a session as running one of its handlers, so that it is deleted only
-// after every handler and wait of it has returned.
+// after every handler of it has returned.
 class BusyGuard
 {
 public:
