@@ -1,7 +1,7 @@
-#include "../simulator/MessageCapture.h"
-#include "../simulator/SimulatorClient.h"
-#include "../simulator/ThreadedServer.h"
-#include "../simulator/WaitingFlood.h"
+#include "common/MessageCapture.h"
+#include "common/SimulatorClient.h"
+#include "common/ThreadedServer.h"
+#include "common/WaitingFlood.h"
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"

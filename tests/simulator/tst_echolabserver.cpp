@@ -1,7 +1,7 @@
-#include "MessageCapture.h"
-#include "SimulatorClient.h"
-#include "ThreadedServer.h"
-#include "WaitingFlood.h"
+#include "common/MessageCapture.h"
+#include "common/SimulatorClient.h"
+#include "common/ThreadedServer.h"
+#include "common/WaitingFlood.h"
 
 #include "simulator/RgaSimulator.h"
 #include "simulator/Worker.h"

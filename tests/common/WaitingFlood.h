@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatorClient.h"
+#include "common/SimulatorClient.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
