@@ -126,9 +126,10 @@ QStringList echolabBanner(const EcholabVariant &variant)
             tr("*** How to connect to the Echolab from Vapomon: ***"),
             QString(),
             tr("1. Open the Connections dialog box (menu File > Connect RGA)."),
-            rgaDemo ? tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt.")
-                    : tr("2. Create a connection with IP '127.0.0.1', username: vumpt, password: "
-                         "the one set in ECHOLAB_RGA_PASSWORD."),
+            rgaDemo
+                ? tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt.")
+                : tr("2. Create a connection with IP '127.0.0.1', username: vumpt, password: "
+                     "the one set in ECHOLAB_RGA_PASSWORD."),
             tr("3. Double-click the row with target '127.0.0.1' to connect."),
             QString(),
             tr("(Close this console when done)")};

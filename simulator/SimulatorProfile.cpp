@@ -17,8 +17,8 @@ void SimulatorProfile::readSessionLimits()
     const int sessions = qEnvironmentVariableIntValue(maxSessionsVariable, &ok);
     maxSessions = ok && sessions > 0 ? sessions : kDefaultMaxSessions;
     const int seconds = qEnvironmentVariableIntValue(loginTimeoutVariable, &ok);
-    loginTimeoutMs = ok && seconds > 0 ? qMin(qint64(seconds) * 1000, kMaxWaitMs)
-                                       : kDefaultLoginTimeoutMs;
+    loginTimeoutMs
+        = ok && seconds > 0 ? qMin(qint64(seconds) * 1000, kMaxWaitMs) : kDefaultLoginTimeoutMs;
 }
 
 bool isV00Id(const QByteArray &id)

@@ -323,10 +323,10 @@ void Worker::onPendingDue()
         command.finish();
         // The lines still received stand behind the latest command that
         // waits: they follow once that one has finished.
-        const bool latest = std::none_of(m_pending.cbegin(), m_pending.cend(),
-                                         [&](const PendingCommand &other) {
-                                             return other.started > command.started;
-                                         });
+        const bool latest
+            = std::none_of(m_pending.cbegin(), m_pending.cend(), [&](const PendingCommand &other) {
+                  return other.started > command.started;
+              });
         if (latest)
             takeLines(false);
     }

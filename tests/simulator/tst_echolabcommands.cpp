@@ -363,11 +363,11 @@ void TestEcholabCommands::scripts_data()
         << false << Script {{"STATUS:EVent:ENable 3,255", ""}, {"STATUS:EV:EN? 3", "255\n\r"},
                             {"STATUS:EV:EN? 3", "255\n\r"},    {"STATUS:EV:EN? 2", "0\n\r"},
                             {"STATUS:EVent:ENable 12,7", ""},  {"ec?", "0\n\r"},
-                            {"STATUS:EV:EN? 12", "7\n\r"},   {"STATUS:EV:EN? 12", "7\n\r"},
+                            {"STATUS:EV:EN? 12", "7\n\r"},     {"STATUS:EV:EN? 12", "7\n\r"},
                             {"STATUS:EVent:ENable -4,6", ""},  {"STATUS:EV:EN? -4", "6\n\r"},
                             {"STATUS:EVent:ENable 9", ""},     {"STATUS:EV:EN?", "0\n\r"},
-                            {"STATUS:EV:EN? -1", "9\n\r"},   {"STATUS:EVent? 15", "0\n\r"},
-                            {"STATUS:COND? 40", "0\n\r"},    {"er?", "0\n\r"}};
+                            {"STATUS:EV:EN? -1", "9\n\r"},     {"STATUS:EVent? 15", "0\n\r"},
+                            {"STATUS:COND? 40", "0\n\r"},      {"er?", "0\n\r"}};
     QTest::newRow("not settable is ignored")
         << false
         << Script {
@@ -396,24 +396,25 @@ void TestEcholabCommands::scripts_data()
                                              {"QMF:RF:SLOPE?", "0.551700\n\r"},
                                              {"rs?", "1.000000\n\r"}};
     QTest::newRow("integers outside the 32-bit range answer the lowest value")
-        << false << Script {{"st 1000000", ""},
-                            {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
-                            {"CEM:VOLT 3e9", ""},
-                            {"hv?", "-2147483648\n\r"},
-                            {"CEM:VOLT -3e9", ""},
-                            {"hv?", "-2147483648\n\r"},
-                            {"CEM:VOLT 1e300", ""},
-                            {"hv?", "-2147483648\n\r"},
-                            {"CEM:VOLT 2147483647.9", ""},
-                            {"hv?", "2147483647\n\r"},
-                            {"CEM:VOLT -2147483648.9", ""},
-                            {"hv?", "-2147483648\n\r"},
-                            {"CEM:VOLT 2147483648", ""},
-                            {"hv?", "-2147483648\n\r"},
-                            {"CEM:VOLT -1234.9", ""},
-                            {"hv?", "-1234\n\r"}};
+        << false
+        << Script {{"st 1000000", ""},
+                   {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
+                   {"CEM:VOLT 3e9", ""},
+                   {"hv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -3e9", ""},
+                   {"hv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 1e300", ""},
+                   {"hv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483647.9", ""},
+                   {"hv?", "2147483647\n\r"},
+                   {"CEM:VOLT -2147483648.9", ""},
+                   {"hv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483648", ""},
+                   {"hv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -1234.9", ""},
+                   {"hv?", "-1234\n\r"}};
     QTest::newRow("short total pressure keeps its value with the multiplier on")
-        << false << Script{{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
+        << false << Script {{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
     QTest::newRow("pressure follows the multiplier")
         << false
         << Script {{"CEM:VOLT 1", ""},
@@ -437,22 +438,18 @@ void TestEcholabCommands::scripts_data()
                    {"xv 42.5", ""},
                    {"CIS:PARAMeter? 3", "42.500000\n\r"},
                    {"xa?", "3.000000\n\r"}};
-    QTest::newRow("malformed cis parameter")
-        << true
-        << Script {
-               {"CIS:PARAMeter 150.5", ""}, {"STATUS:EVent?", "2\n\r"}, {"ec?", "2\n\r"},
-               {"CIS:PARAMeter? x", ""},    {"STATUS:EVent?", "2\n\r"}};
+    QTest::newRow("malformed cis parameter") << true
+                                             << Script {{"CIS:PARAMeter 150.5", ""},
+                                                        {"STATUS:EVent?", "2\n\r"},
+                                                        {"ec?", "2\n\r"},
+                                                        {"CIS:PARAMeter? x", ""},
+                                                        {"STATUS:EVent?", "2\n\r"}};
     QTest::newRow("cis parameters beyond the ten slots")
-        << true
-        << Script {{"CIS:PARAMeter 15,2.5", ""},
-                   {"CIS:PARAM? 15", "2.500000\n\r"},
-                   {"CIS:PARAMeter 11,5", ""},
-                   {"CIS:PARAM? 11", "5.000000\n\r"},
-                   {"CIS:PARAMeter -3,1.25", ""},
-                   {"CIS:PARAM? -3", "1.250000\n\r"},
-                   {"CIS:PARAM? 10", "0.000000\n\r"},
-                   {"ec?", "0\n\r"},
-                   {"STATUS:EVent?", "0\n\r"}};
+        << true << Script {{"CIS:PARAMeter 15,2.5", ""},      {"CIS:PARAM? 15", "2.500000\n\r"},
+                           {"CIS:PARAMeter 11,5", ""},        {"CIS:PARAM? 11", "5.000000\n\r"},
+                           {"CIS:PARAMeter -3,1.25", ""},     {"CIS:PARAM? -3", "1.250000\n\r"},
+                           {"CIS:PARAM? 10", "0.000000\n\r"}, {"ec?", "0\n\r"},
+                           {"STATUS:EVent?", "0\n\r"}};
 }
 
 void TestEcholabCommands::scripts()
@@ -476,14 +473,14 @@ void TestEcholabCommands::computedReadingsWalk_data()
     QTest::addColumn<double>("high");
 
     const double any = 1e9;
-    QTest::newRow("rtd temperature") << QByteArray() << QByteArray("RTD:TEMPerature") << 25.0 << 1.0
-                                     << -any << any;
+    QTest::newRow("rtd temperature")
+        << QByteArray() << QByteArray("RTD:TEMPerature") << 25.0 << 1.0 << -any << any;
     QTest::newRow("hv board temperature")
         << QByteArray() << QByteArray("ADC:TEMP:HV") << 28.0 << 1.0 << -any << any;
     QTest::newRow("cpu temperature")
         << QByteArray() << QByteArray("TEMPerature:CPU") << 27.0 << 1.0 << -any << any;
-    QTest::newRow("grid current")
-        << QByteArray() << QByteArray("ADC:GRID:CURRent") << 502.5 << 0.0 << 500.0 << 504.995;
+    QTest::newRow("grid current") << QByteArray() << QByteArray("ADC:GRID:CURRent") << 502.5 << 0.0
+                                  << 500.0 << 504.995;
     QTest::newRow("voltage input")
         << QByteArray() << QByteArray("VINput:VALue") << 12.0 << 1.0 << -any << any;
     QTest::newRow("current input")

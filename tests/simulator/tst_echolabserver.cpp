@@ -272,8 +272,7 @@ void TestEcholabServer::framing_data()
     QTest::newRow("lone CR and blank line are ignored")
         << QList<QByteArray> {"\r", "   \r", "id?\r"} << id;
     QTest::newRow("lines behind a setting that waits follow it")
-        << QList<QByteArray> {"fl 1.5\rfl?\rIONIZER:EMISsion 0\rid?\r"}
-        << "0\n\r1.500000\n\r" + id;
+        << QList<QByteArray> {"fl 1.5\rfl?\rIONIZER:EMISsion 0\rid?\r"} << "0\n\r1.500000\n\r" + id;
 }
 
 void TestEcholabServer::framing()
