@@ -282,6 +282,8 @@ void TestEcholabCommands::freshSessionQueries()
     QCOMPARE(received, reply);
 }
 
+// A setting that waits and the query behind it go in one packet: a query that
+// arrives on its own during the wait is answered at once, before the new value.
 void TestEcholabCommands::scripts_data()
 {
     QTest::addColumn<bool>("cis");
@@ -317,12 +319,12 @@ void TestEcholabCommands::scripts_data()
                             {"ec?", "2\n\r"}, {"er?", "0\n\r"},           {"fl?", "1.000000\n\r"}};
     QTest::newRow("fraction for an integer command")
         << false << Script {{"hv 1000.5", ""}, {"ec?", "2\n\r"}, {"hv?", "0\n\r"}};
-    QTest::newRow("multiplier mirrors both ways") << false
-                                                  << Script {{"CEM:VOLT 1200", ""},
-                                                             {"CEM:VOLT?", "1200.000000\n\r"},
-                                                             {"hv?", "1200\n\r"},
-                                                             {"hv 1000", "0\n\r"},
-                                                             {"CEM:VOLT?", "1000.000000\n\r"}};
+    QTest::newRow("multiplier mirrors both ways")
+        << false
+        << Script {{"CEM:VOLT 1200\rCEM:VOLT?", "1200.000000\n\r"},
+                   {"hv?", "1200\n\r"},
+                   {"hv 1000", "0\n\r"},
+                   {"CEM:VOLT?", "1000.000000\n\r"}};
     QTest::newRow("tree mass range refused") << false
                                              << Script {{"SCAN:MASS:INIT 150", ""},
                                                         {"er?", "1\n\r"},
@@ -399,27 +401,18 @@ void TestEcholabCommands::scripts_data()
         << false
         << Script {{"st 1000000", ""},
                    {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
-                   {"CEM:VOLT 3e9", ""},
-                   {"hv?", "-2147483648\n\r"},
-                   {"CEM:VOLT -3e9", ""},
-                   {"hv?", "-2147483648\n\r"},
-                   {"CEM:VOLT 1e300", ""},
-                   {"hv?", "-2147483648\n\r"},
-                   {"CEM:VOLT 2147483647.9", ""},
-                   {"hv?", "2147483647\n\r"},
-                   {"CEM:VOLT -2147483648.9", ""},
-                   {"hv?", "-2147483648\n\r"},
-                   {"CEM:VOLT 2147483648", ""},
-                   {"hv?", "-2147483648\n\r"},
-                   {"CEM:VOLT -1234.9", ""},
-                   {"hv?", "-1234\n\r"}};
+                   {"CEM:VOLT 3e9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -3e9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 1e300\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483647.9\rhv?", "2147483647\n\r"},
+                   {"CEM:VOLT -2147483648.9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483648\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -1234.9\rhv?", "-1234\n\r"}};
     QTest::newRow("short total pressure keeps its value with the multiplier on")
         << false << Script {{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
     QTest::newRow("pressure follows the multiplier")
         << false
-        << Script {{"CEM:VOLT 1", ""},
-                   {"CEM:STORED:GAIN 2", ""},
-                   {"PRES:TOTAL?", "1000000000.000000\n\r"},
+        << Script {{"CEM:VOLT 1\rCEM:STORED:GAIN 2\rPRES:TOTAL?", "1000000000.000000\n\r"},
                    {"PRES:TOTAL:EN 0", ""},
                    {"PRES:TOTAL?", "0.000000\n\r"}};
     QTest::newRow("text settings") << false
