@@ -44,6 +44,7 @@ std::unique_ptr<SimulatorProfile> echoliteProfile()
     profile->emissionOffWaitMs = 1000;
     profile->emissionOnWaitMs = 1000;
     profile->degasWaitPerUnitMs = 6000;
+    profile->readSessionLimits();
     return profile;
 }
 
@@ -63,7 +64,10 @@ QStringList echoliteBanner()
             tr("*** How to connect to the Echolab from Vapomon: ***"),
             QString(),
             tr("1. Open the Connections dialog box (menu File > Connection RGA)."),
-            tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt."),
+            password == echolab::rgaDemoPassword
+                ? tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt.")
+                : tr("2. Create a connection with IP '127.0.0.1', username: vumpt, password: the "
+                     "one set in ECHOLAB_RGA_PASSWORD."),
             tr("3. Double-click the row with target '127.0.0.1' to connect."),
             QString(),
             tr("(Close this console when done)")};

@@ -72,6 +72,7 @@ std::unique_ptr<SimulatorProfile> echolabProfile(const EcholabVariant &variant)
     profile->z20Model = isZ20Id(profile->builtInId);
     profile->hyvMode = variant.hyv;
     profile->cisMode = variant.cis;
+    profile->readSessionLimits();
 
     if (variant.hyv) {
         profile->loginName = hyvLoginName;
@@ -95,6 +96,8 @@ QStringList echolabBanner(const EcholabVariant &variant)
     };
     const auto tr
         = [](const char *text) { return QCoreApplication::translate("RgaSimulator", text); };
+    const bool rgaDemo = rgaLoginPassword() == rgaDemoPassword;
+    const bool hyvDemo = hyvLoginPassword() == hyvDemoPassword;
     if (variant.hyv) {
         return {tr("Echolab HYV started at IP address %1, port %2."),
                 tr("ID:") + QLatin1Char(' ') + QLatin1String(defaultHyvId),
@@ -106,8 +109,10 @@ QStringList echolabBanner(const EcholabVariant &variant)
                 QString(),
                 tr("1. Launch the software program using 'Vapomon for HYV' shortcut."),
                 tr("2. Open the Connections dialog box (menu File > Connect Instrument)."),
-                tr("3. On the HYV tab, create a connection with IP '127.0.0.1', username/password: "
-                   "TOLMEX/TOLMEX."),
+                hyvDemo ? tr("3. On the HYV tab, create a connection with IP '127.0.0.1', "
+                             "username/password: TOLMEX/TOLMEX.")
+                        : tr("3. On the HYV tab, create a connection with IP '127.0.0.1', "
+                             "username: TOLMEX, password: the one set in ECHOLAB_HYV_PASSWORD."),
                 tr("4. Double-click the row with target '127.0.0.1' to connect."),
                 QString(),
                 tr("(Close this console when done)")};
@@ -121,7 +126,10 @@ QStringList echolabBanner(const EcholabVariant &variant)
             tr("*** How to connect to the Echolab from Vapomon: ***"),
             QString(),
             tr("1. Open the Connections dialog box (menu File > Connect RGA)."),
-            tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt."),
+            rgaDemo
+                ? tr("2. Create a connection with IP '127.0.0.1', username/password: vumpt/vumpt.")
+                : tr("2. Create a connection with IP '127.0.0.1', username: vumpt, password: "
+                     "the one set in ECHOLAB_RGA_PASSWORD."),
             tr("3. Double-click the row with target '127.0.0.1' to connect."),
             QString(),
             tr("(Close this console when done)")};

@@ -16,6 +16,14 @@ enum class LineDialect {
     ShortOnly // series V00 only: no upper-casing of "Z" names, two-letter words kept as typed
 };
 
+// Limits on the sessions of a server. The environment may change them, as it
+// may the passwords: the most sessions at once, and the seconds a client has
+// to log in.
+inline constexpr char maxSessionsVariable[] = "ECHOLAB_MAX_SESSIONS";
+inline constexpr char loginTimeoutVariable[] = "ECHOLAB_LOGIN_TIMEOUT";
+constexpr int kDefaultMaxSessions = 64;
+constexpr qint64 kDefaultLoginTimeoutMs = 60 * 1000;
+
 // The personality of one simulated instrument, shared by all sessions of a
 // server: vocabulary, identification, login and the few behaviours in which
 // the simulators differ.
@@ -48,6 +56,11 @@ struct SimulatorProfile
     int emissionOffWaitMs = 5;
     int emissionOnWaitMs = 10;
     int degasWaitPerUnitMs = 0;
+
+    // A further connection is refused; a session not logged in in time is closed.
+    int maxSessions = kDefaultMaxSessions;
+    qint64 loginTimeoutMs = kDefaultLoginTimeoutMs;
+    void readSessionLimits();
 
     // Scales the long timers (setting waits, scan triggers, arming); tests
     // shorten them, the programs run at 1.

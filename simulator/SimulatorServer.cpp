@@ -22,7 +22,7 @@ SimulatorServer::~SimulatorServer()
     for (Worker *worker : workers) {
         worker->endSession();
         if (worker->isBusy()) {
-            // Still inside one of its waits: it goes once that wait returns.
+            // Still inside one of its handlers: it goes once that returns.
             worker->setParent(nullptr);
             worker->deleteWhenIdle();
         } else {
@@ -66,6 +66,13 @@ Worker *SimulatorServer::createWorker(QTcpSocket *socket)
 void SimulatorServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_workers.size() >= m_profile->maxSessions) {
+            // Full: the client learns so and is let go.
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write("Bye Bye");
+            socket->disconnectFromHost();
+            continue;
+        }
         Worker *worker = createWorker(socket);
         m_workers.append(worker);
         connect(socket, &QTcpSocket::disconnected, this, &SimulatorServer::onDisconnected);

@@ -1,8 +1,5 @@
 #include "SimulatorWait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtEndian>
 
 #include <cmath>
@@ -10,31 +7,6 @@
 #include <random>
 
 namespace sim {
-
-void delay(qint64 milliseconds)
-{
-    delay(milliseconds, {});
-}
-
-void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting)
-{
-    if (milliseconds <= 0)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    // The wake-up timer lets the loop sleep until the next event instead of
-    // spinning, yet returns to us at least once per slice.
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    for (qint64 remaining = milliseconds; remaining > 0;
-         remaining = milliseconds - clock.elapsed()) {
-        if (keepWaiting && !keepWaiting())
-            return;
-        wakeUp.start(int(qMin<qint64>(remaining, 10)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
 
 qint64 clampedDelay(double milliseconds)
 {
@@ -63,7 +35,10 @@ QByteArray textReply(const QByteArray &text)
 
 QByteArray integerReply(double value)
 {
-    return textReply(QByteArray::number(toInt32(value)));
+    // A value the reply cannot hold (or not a number) answers as the lowest
+    // 32-bit value; the range test comes first, so the cast is always defined.
+    const bool fits = value > -2147483649.0 && value < 2147483648.0;
+    return textReply(QByteArray::number(fits ? qint32(value) : std::numeric_limits<qint32>::min()));
 }
 
 QByteArray realReply(double value)

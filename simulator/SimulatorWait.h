@@ -3,15 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <functional>
-
 namespace sim {
-
-// Waits the given time while the event loop keeps running, handing control to
-// it in slices of at most 10 ms. Measured on a monotonic clock. `keepWaiting`
-// may end the wait early (a session whose client has gone).
-void delay(qint64 milliseconds);
-void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting);
 
 // The longest wait a client can ask for; longer requests are clamped.
 constexpr qint64 kMaxWaitMs = 3600 * 1000;
@@ -24,7 +16,8 @@ qint64 clampedDelay(double milliseconds);
 // range ends, 0 for a value that is not a number.
 qint32 toInt32(double value);
 
-// Reply forms on the wire.
+// Reply forms on the wire. The integer form truncates toward zero; a value
+// outside the signed 32-bit range answers -2147483648.
 QByteArray textReply(const QByteArray &text);
 QByteArray integerReply(double value);
 QByteArray realReply(double value);

@@ -5,10 +5,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace sim {
 
 // Marks a session as running one of its handlers, so that it is deleted only
-// after every handler and wait of it has returned.
+// after every handler of it has returned.
 class BusyGuard
 {
 public:
@@ -44,7 +46,21 @@ Worker::Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server)
     , m_profile(profile)
     , m_parser(profile.vocabulary.table, profile.dialect)
 {
+    // What the session has not yet taken stays with the client's connection
+    // rather than piling up here.
+    socket->setReadBufferSize(kMaxLineLength);
     connect(socket, &QTcpSocket::readyRead, this, &Worker::onReadyRead);
+    m_clock.start();
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &Worker::onPendingDue);
+    m_loginTimer.setSingleShot(true);
+    m_loginTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loginTimer, &QTimer::timeout, this, [this] {
+        if (m_loginState != LoggedIn && m_socket)
+            m_socket->disconnectFromHost();
+    });
+    m_loginTimer.start(int(qBound<qint64>(0, profile.loginTimeoutMs, kMaxWaitMs)));
     write(socket, kNamePrompt);
     m_loginAttempts = 1;
     m_stopRequested = false;
@@ -67,6 +83,9 @@ void Worker::endSession()
 {
     m_ended = true;
     m_stopRequested = true;
+    m_pendingTimer.stop();
+    m_pending.clear();
+    m_loginTimer.stop();
     stopScans();
     stopHyvTimers();
 }
@@ -103,17 +122,25 @@ void Worker::resetValues()
 
 void Worker::onReadyRead()
 {
+    takeLines(true);
+}
+
+void Worker::takeLines(bool fresh)
+{
     if (!m_socket || m_ended)
         return;
     BusyGuard guard(this);
 
     // A segment taken fresh is handled even when empty; an empty segment
     // right behind a logged-in line is dropped.
-    bool fresh = true;
     while (!m_ended && m_socket) {
-        // Also picks up what arrived while a handler of this session waited.
-        m_receiveBuffer += m_socket->readAll();
-        const qsizetype end = m_receiveBuffer.indexOf('\r');
+        if (m_pending.size() >= kMaxPendingCommands)
+            return;
+        qsizetype end = m_receiveBuffer.indexOf('\r');
+        if (end < 0) {
+            m_receiveBuffer += m_socket->readAll();
+            end = m_receiveBuffer.indexOf('\r');
+        }
         if (end < 0) {
             if (m_receiveBuffer.size() > kMaxLineLength) {
                 m_receiveBuffer.clear();
@@ -138,7 +165,12 @@ void Worker::onReadyRead()
             continue;
         }
         fresh = false;
+        m_lineWaits = false;
         if (!handleLoggedInLine(raw.trimmed()))
+            return;
+        // The lines behind one that waits follow once it has finished; lines
+        // that arrive meanwhile are taken at once.
+        if (m_lineWaits)
             return;
     }
 }
@@ -163,6 +195,7 @@ void Worker::handleLoginLine(const QByteArray &line)
         && password == m_profile.loginPassword) {
         write(m_socket, m_profile.welcomeText);
         m_loginState = LoggedIn;
+        m_loginTimer.stop();
         return;
     }
     if (m_loginAttempts < 3) {
@@ -217,13 +250,14 @@ void Worker::dispatch(const QByteArray &line, QIODevice *socket)
 
 void Worker::logLine(const QByteArray &line)
 {
-    // A network password set over the wire is not kept in the clear.
+    // A password set over the wire (the RGA's network login or the
+    // analyzer's) is not kept in the clear.
     QByteArray recorded = line;
     const qsizetype blank = line.indexOf(' ');
-    if (blank > 0 && !line.left(blank).contains('?')
-        && m_parser.resolveName(QString::fromUtf8(line.left(blank)))
-            == QLatin1String("ETHernet:PASSWORD")) {
-        recorded = line.left(blank + 1) + "********";
+    if (blank > 0 && !line.left(blank).contains('?')) {
+        const QString name = m_parser.resolveName(QString::fromUtf8(line.left(blank)));
+        if (name == QLatin1String("ETHernet:PASSWORD") || name == QLatin1String("ZPPW"))
+            recorded = line.left(blank + 1) + "********";
     }
 
     QByteArray log = m_texts.value(kLogName);
@@ -247,19 +281,57 @@ void Worker::unknownCommand()
     }
 }
 
-bool Worker::wait(qint64 milliseconds)
+void Worker::finishLater(qint64 milliseconds, std::function<void()> finish)
 {
     if (m_ended)
-        return false;
+        return;
+    if (milliseconds <= 0) {
+        finish();
+        return;
+    }
+    m_lineWaits = true;
+    const qint64 due = m_clock.elapsed() + milliseconds;
+    auto at = m_pending.end();
+    while (at != m_pending.begin() && std::prev(at)->due > due)
+        --at;
+    m_pending.insert(at, PendingCommand {due, ++m_waitsStarted, std::move(finish)});
+    startPendingTimer();
+}
+
+void Worker::writeLater(qint64 milliseconds, QIODevice *socket, const QByteArray &bytes)
+{
+    const QPointer<QIODevice> replyTo(socket);
+    finishLater(milliseconds, [this, replyTo, bytes] { write(replyTo, bytes); });
+}
+
+void Worker::startPendingTimer()
+{
+    if (m_pending.isEmpty()) {
+        m_pendingTimer.stop();
+        return;
+    }
+    const qint64 remaining = m_pending.first().due - m_clock.elapsed();
+    m_pendingTimer.start(int(qBound<qint64>(0, remaining, kMaxWaitMs)));
+}
+
+void Worker::onPendingDue()
+{
     BusyGuard guard(this);
-    delay(milliseconds, [this] {
-        // The socket does not signal new data while one of our handlers runs:
-        // lines of this session that arrive during the wait are handled here.
-        if (!m_ended && m_socket && m_socket->bytesAvailable() > 0)
-            onReadyRead();
-        return !m_ended;
-    });
-    return !m_ended;
+    // Finished on the session's own clock: a command never ends early.
+    while (!m_ended && !m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
+        const PendingCommand command = m_pending.takeFirst();
+        command.finish();
+        // The lines still received stand behind the latest command that
+        // waits: they follow once that one has finished.
+        const bool latest
+            = std::none_of(m_pending.cbegin(), m_pending.cend(), [&](const PendingCommand &other) {
+                  return other.started > command.started;
+              });
+        if (latest)
+            takeLines(false);
+    }
+    if (!m_ended)
+        startPendingTimer();
 }
 
 void Worker::orBits(const QString &name, qint32 bits)

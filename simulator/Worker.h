@@ -4,17 +4,18 @@
 #include "SimulatorProfile.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
 class QIODevice;
-class QTimer;
 
 namespace sim {
 
@@ -55,8 +56,9 @@ public:
     QByteArray text(const QString &name) const { return m_texts.value(name); }
     bool hasText(const QString &name) const { return m_texts.contains(name); }
 
-    // The client has gone: every wait of this session ends, its scans and
-    // timers stop. The server deletes the session once no handler of it runs.
+    // The client has gone: the commands of this session that still wait are
+    // dropped, its scans and timers stop. The server deletes the session once
+    // no handler of it runs.
     void endSession();
     bool isEnded() const { return m_ended; }
     bool isBusy() const { return m_busyDepth > 0; }
@@ -74,6 +76,29 @@ private:
 
     enum LoginState { Starting = 0, AwaitingName = 1, AwaitingPassword = 2, LoggedIn = 6 };
 
+    // A setting read and checked, stored once its wait has passed.
+    struct AcceptedSetting
+    {
+        QString name;
+        QString target;
+        double realValue = 0;
+        qint32 intValue = 0;
+        bool malformed = false;
+    };
+
+    // The end of a command that waits: due on the session's clock; `started`
+    // counts the session's waits.
+    struct PendingCommand
+    {
+        qint64 due = 0;
+        quint64 started = 0;
+        std::function<void()> finish;
+    };
+
+    // Takes the complete lines received so far, one after the other, until
+    // one of them waits. `fresh`: not right behind a line handled before.
+    void takeLines(bool fresh);
+
     void handleLoginLine(const QByteArray &line);
     bool handleLoggedInLine(const QByteArray &line);
 
@@ -84,6 +109,7 @@ private:
     void handleQuery(const QString &name, const QString &argument, QIODevice *socket);
     void handleStatus(const QString &name, const QString &argument, QIODevice *socket);
     void handleSet(const QString &name, const QString &argument, QIODevice *socket);
+    void completeSet(const AcceptedSetting &setting, QIODevice *socket);
     void argumentError();
 
     // The HYV analyzer: queries, settings and the status word.
@@ -130,8 +156,13 @@ private:
     QByteArray tuneResults() const;
     void stopScans();
 
-    // Waits while the event loop runs; false when the session ended meanwhile.
-    bool wait(qint64 milliseconds);
+    // Runs `finish` once the time has passed (at once for none), while the
+    // session goes on with its next lines and every other session is served.
+    // A wait never nests one handler inside another.
+    void finishLater(qint64 milliseconds, std::function<void()> finish);
+    void writeLater(qint64 milliseconds, QIODevice *socket, const QByteArray &bytes);
+    void onPendingDue();
+    void startPendingTimer();
 
     void orBits(const QString &name, qint32 bits);
     void clearBits(const QString &name, qint32 bits);
@@ -157,6 +188,18 @@ private:
     bool m_ended = false;
     bool m_deleteWhenIdle = false;
 
+    // Commands whose wait has not yet passed, by due time (ties in the order
+    // they came), and the one timer that finishes them. While too many wait,
+    // the session takes no further line.
+    QList<PendingCommand> m_pending;
+    QElapsedTimer m_clock;
+    QTimer m_pendingTimer;
+    bool m_lineWaits = false;
+    quint64 m_waitsStarted = 0;
+
+    // Closes a connection that has not logged in in time.
+    QTimer m_loginTimer;
+
     // Scan state: at most one running scan, one immediate start pending, and
     // any number of triggered starts.
     ScanRun *m_scan = nullptr;
@@ -176,5 +219,9 @@ private:
 
 // Bytes a client may send without a line end before they are thrown away.
 constexpr int kMaxLineLength = 64 * 1024;
+
+// Commands of one session that may wait at the same time; a client that sends
+// more waits with its further lines until one has finished.
+constexpr int kMaxPendingCommands = 64;
 
 } // namespace sim

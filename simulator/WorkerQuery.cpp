@@ -40,12 +40,6 @@ const QList<QPair<QString, qint32>> &errorBytes()
     return bytes;
 }
 
-// Index registers hold indices 0 to 9.
-bool isRegisterIndex(int index)
-{
-    return index >= 0 && index <= 9;
-}
-
 } // namespace
 
 void Worker::handleQuery(const QString &name, const QString &argument, QIODevice *socket)
@@ -180,12 +174,9 @@ void Worker::handleStatus(const QString &name, const QString &argument, QIODevic
     }
     if (name == QLatin1String("STATUS:EVent") || name == QLatin1String("STATUS:CONDition")
         || name == QLatin1String("STATUS:EVent:ENable")) {
+        // Any index names an entry; one beyond the ten subsystems holds only
+        // what an enable setting of the same index wrote.
         const int index = argument.trimmed().toInt();
-        // Registers beyond the ten subsystems do not exist: they read 0.
-        if (!isRegisterIndex(index)) {
-            write(socket, integerReply(0));
-            return;
-        }
         const QString entry = QStringLiteral("%1:%2").arg(name).arg(index);
         write(socket, integerReply(value(entry)));
         if (name != QLatin1String("STATUS:EVent:ENable"))

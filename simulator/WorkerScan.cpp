@@ -294,9 +294,7 @@ void Worker::readSingleZ20(int mass, QIODevice *socket)
     if (nextRandom() & 1)
         d = -d;
     x = x + d;
-    if (!wait(squaredDelay(20, value("SCAN:RATE"))))
-        return;
-    write(socket, float32Bytes(x));
+    writeLater(squaredDelay(20, value("SCAN:RATE")), socket, float32Bytes(x));
 }
 
 void Worker::readSingleV00(int mass, QIODevice *socket)
@@ -308,9 +306,7 @@ void Worker::readSingleV00(int mass, QIODevice *socket)
     if (nextRandom() & 1)
         d = -d;
     const qint32 reading = toInt32(double(x + d));
-    if (!wait(squaredDelay(32, value("nf") + 1)))
-        return;
-    write(socket, int32Bytes(reading));
+    writeLater(squaredDelay(32, value("nf") + 1), socket, int32Bytes(reading));
 }
 
 void Worker::softwareTrigger(const QString &name, int argument)

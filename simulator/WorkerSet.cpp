@@ -15,11 +15,6 @@ bool beginsWithZ(const QString &name)
     return name.startsWith(QLatin1Char('Z')) || name.startsWith(QLatin1Char('z'));
 }
 
-bool isRegisterIndex(int index)
-{
-    return index >= 0 && index <= 9;
-}
-
 bool isParameterSlot(int index)
 {
     return index >= 1 && index <= 10;
@@ -83,11 +78,6 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         intValue = toInt32(spec.defaultValue);
         read = true;
     }
-    // Only the ten registers take an indexed setting.
-    if (name == QLatin1String("STATUS:EVent:ENable") && pieces.size() > 1
-        && !isRegisterIndex(index)) {
-        read = false;
-    }
     if (!read) {
         argumentError();
         return;
@@ -111,23 +101,23 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         return;
     }
 
-    if (name == QLatin1String("STATUS:EVent:ENable") && isRegisterIndex(index))
+    // Without a valid index the value goes to the entry of index -1, which a
+    // query without an index (it reads index 0) does not see.
+    if (name == QLatin1String("STATUS:EVent:ENable"))
         m_values.insert(QStringLiteral("STATUS:EVent:ENable:%1").arg(index), intValue);
 
     QString target = name;
     bool malformed = false;
+    // The new value is stored, and the status byte answered, once this has passed.
+    qint64 waitMs = 0;
     if (name == QLatin1String("cl")) {
-        if (m_profile.v00Model) {
-            if (!wait(m_profile.scaled(5000)))
-                return;
-            m_values.insert(QStringLiteral("er"), 0);
-        }
+        if (m_profile.v00Model)
+            waitMs = m_profile.scaled(5000);
     } else if (name == QLatin1String("CALIBRATE")) {
         if (m_profile.z20Model) {
             m_values.insert(QStringLiteral("IONIZER:EMISsion"), 0);
             m_values.insert(QStringLiteral("FILament:EMISsion"), 0);
-            if (!wait(m_profile.scaled(200)))
-                return;
+            waitMs = m_profile.scaled(200);
         }
     } else if (name == QLatin1String("CALibration:FACTORY:TUNE:LOAD")) {
         for (const QString &tuneName : vocabulary.factoryTuneNames)
@@ -139,21 +129,17 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
         m_values.insert(QStringLiteral("DEGAS:RUNNING"), 0);
     } else if (name == QLatin1String("IONIZER:EMISsion") || name == QLatin1String("fl")) {
         const bool off = std::fabs(realValue) <= 1e-12;
-        if (!wait(m_profile.scaled(off ? m_profile.emissionOffWaitMs : m_profile.emissionOnWaitMs)))
-            return;
+        waitMs = m_profile.scaled(off ? m_profile.emissionOffWaitMs : m_profile.emissionOnWaitMs);
     } else if (name == QLatin1String("CEM:VOLT") || name == QLatin1String("hv")) {
         const bool off = name == QLatin1String("hv") ? intValue == 0 : realValue == 0;
-        if (!wait(m_profile.scaled(off ? 2000 : 3000)))
-            return;
+        waitMs = m_profile.scaled(off ? 2000 : 3000);
     } else if (name == QLatin1String("dg")) {
-        if (m_profile.degasWaitPerUnitMs > 0
-            && !wait(m_profile.scaled(qint64(intValue) * m_profile.degasWaitPerUnitMs))) {
-            return;
-        }
+        if (m_profile.degasWaitPerUnitMs > 0)
+            waitMs = m_profile.scaled(qint64(intValue) * m_profile.degasWaitPerUnitMs);
     } else if (name == QLatin1String("CIS:PARAMeter")) {
         bool slotRead = false;
         const int slot = pieces.size() == 2 ? pieces.first().trimmed().toInt(&slotRead) : 0;
-        if (slotRead && isParameterSlot(slot)) {
+        if (slotRead) {
             target = QStringLiteral("CIS:PARAMeter:%1").arg(slot);
             m_values.insert(QStringLiteral("xv:%1").arg(slot), realValue);
         } else {
@@ -171,9 +157,24 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
             m_triggerDelayOffset = 0;
     }
 
-    m_values.insert(target, spec.realValued ? realValue : double(intValue));
+    const AcceptedSetting setting {name, target, realValue, intValue, malformed};
+    const QPointer<QIODevice> replyTo(socket);
+    finishLater(waitMs, [this, setting, replyTo] { completeSet(setting, replyTo); });
+}
 
-    softwareTrigger(name, intValue);
+void Worker::completeSet(const AcceptedSetting &setting, QIODevice *socket)
+{
+    const CommandVocabulary &vocabulary = m_profile.vocabulary;
+    const QString &name = setting.name;
+    const CommandSpec spec = vocabulary.table.spec(name);
+
+    // The electrometer's reset clears the status byte once its wait is over.
+    if (name == QLatin1String("cl") && m_profile.v00Model)
+        m_values.insert(QStringLiteral("er"), 0);
+
+    m_values.insert(setting.target, spec.realValued ? setting.realValue : double(setting.intValue));
+
+    softwareTrigger(name, setting.intValue);
 
     const auto v = [this](const char *valueName) { return value(QLatin1String(valueName)); };
     if (name == QLatin1String("mi") || name == QLatin1String("mf") || name == QLatin1String("sa")) {
@@ -200,7 +201,7 @@ void Worker::handleSet(const QString &name, const QString &argument, QIODevice *
 
     if (spec.repliesStatus)
         write(socket, integerReply(value("er")));
-    if (malformed)
+    if (setting.malformed)
         argumentError();
 }
 

@@ -1,9 +1,11 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/WaitingFlood.h"
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"
+#include "simulator/RgaSimulator.h"
 #include "simulator/SimulatorWait.h"
 
 #include <QtEndian>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void cleanup();
 
     void banner();
+    void configuredPasswordStaysPrivate();
     void loginAndIdentification();
     void threeWrongPasswords();
     void scripts_data();
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void defaultScanRunsPastTheTable();
     void singleReading();
     void degasKeepsAnsweringOtherLines();
+    void waitingFloodKeepsOtherSessionsServed();
+    void sessionLimitsFromTheEnvironment();
 
 private:
     void start(double timeScale = 0.01);
@@ -105,6 +110,21 @@ void TestEcholite::banner()
                  "\n"
                  "(Close this console when done)")
                  .arg(server.port()));
+}
+
+void TestEcholite::configuredPasswordStaysPrivate()
+{
+    qputenv(sim::echolab::rgaPasswordVariable, "s3cret");
+    MessageCapture capture;
+    Msq100Simulator server(0);
+    qunsetenv(sim::echolab::rgaPasswordVariable);
+    const QString banner = MessageCapture::messages().first().second;
+    QVERIFY2(!banner.contains(QLatin1String("s3cret")), qPrintable(banner));
+    QVERIFY2(!banner.contains(QLatin1String("vumpt/vumpt")), qPrintable(banner));
+    QVERIFY(banner.contains(QLatin1String("\nPassword: ******** \n")));
+    QVERIFY(banner.contains(QLatin1String(
+        "\n2. Create a connection with IP '127.0.0.1', username: vumpt, password: the one set in "
+        "ECHOLAB_RGA_PASSWORD. \n")));
 }
 
 void TestEcholite::loginAndIdentification()
@@ -266,6 +286,37 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
     QVERIFY(clock.elapsed() >= 600);
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
+}
+
+void TestEcholite::waitingFloodKeepsOtherSessionsServed()
+{
+    ThreadedServer server([] {
+        auto *simulator = new Msq100Simulator(0);
+        simulator->profile().timeScale = 0.1;
+        return simulator;
+    });
+    // The sessions are Echolab's: a shorter flood shows that they serve
+    // Echolite the same way.
+    floodWithWaitingSettings(server.port(), kId, 4000);
+}
+
+void TestEcholite::sessionLimitsFromTheEnvironment()
+{
+    qputenv(sim::maxSessionsVariable, "1");
+    qputenv(sim::loginTimeoutVariable, "1");
+    Msq100Simulator server(0);
+    qunsetenv(sim::maxSessionsVariable);
+    qunsetenv(sim::loginTimeoutVariable);
+
+    QElapsedTimer clock;
+    clock.start();
+    SimulatorClient first(server.port());
+    QCOMPARE(first.read(kNamePrompt.size()), kNamePrompt);
+    SimulatorClient second(server.port());
+    QVERIFY(second.waitForDisconnected());
+    QCOMPARE(second.drain(20), QByteArray("Bye Bye"));
+    QVERIFY(first.waitForDisconnected(10000));
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestEcholite)

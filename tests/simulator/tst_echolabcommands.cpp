@@ -64,9 +64,12 @@ private Q_SLOTS:
     void gpioLevel();
 
     void waitKeepsServingLines();
+    void linesFollowTheLatestWait();
     void sessionsKeepTheirOwnValues();
     void commandLogKeepsTheLastRecords();
     void commandLogMasksThePassword();
+    void commandLogMasksTheAnalyzerPassword_data();
+    void commandLogMasksTheAnalyzerPassword();
 };
 
 void TestEcholabCommands::vocabularyShape()
@@ -279,6 +282,8 @@ void TestEcholabCommands::freshSessionQueries()
     QCOMPARE(received, reply);
 }
 
+// A setting that waits and the query behind it go in one packet: a query that
+// arrives on its own during the wait is answered at once, before the new value.
 void TestEcholabCommands::scripts_data()
 {
     QTest::addColumn<bool>("cis");
@@ -314,12 +319,12 @@ void TestEcholabCommands::scripts_data()
                             {"ec?", "2\n\r"}, {"er?", "0\n\r"},           {"fl?", "1.000000\n\r"}};
     QTest::newRow("fraction for an integer command")
         << false << Script {{"hv 1000.5", ""}, {"ec?", "2\n\r"}, {"hv?", "0\n\r"}};
-    QTest::newRow("multiplier mirrors both ways") << false
-                                                  << Script {{"CEM:VOLT 1200", ""},
-                                                             {"CEM:VOLT?", "1200.000000\n\r"},
-                                                             {"hv?", "1200\n\r"},
-                                                             {"hv 1000", "0\n\r"},
-                                                             {"CEM:VOLT?", "1000.000000\n\r"}};
+    QTest::newRow("multiplier mirrors both ways")
+        << false
+        << Script {{"CEM:VOLT 1200\rCEM:VOLT?", "1200.000000\n\r"},
+                   {"hv?", "1200\n\r"},
+                   {"hv 1000", "0\n\r"},
+                   {"CEM:VOLT?", "1000.000000\n\r"}};
     QTest::newRow("tree mass range refused") << false
                                              << Script {{"SCAN:MASS:INIT 150", ""},
                                                         {"er?", "1\n\r"},
@@ -359,8 +364,12 @@ void TestEcholabCommands::scripts_data()
     QTest::newRow("event enable registers")
         << false << Script {{"STATUS:EVent:ENable 3,255", ""}, {"STATUS:EV:EN? 3", "255\n\r"},
                             {"STATUS:EV:EN? 3", "255\n\r"},    {"STATUS:EV:EN? 2", "0\n\r"},
-                            {"STATUS:EVent:ENable 12,7", ""},  {"ec?", "2\n\r"},
-                            {"STATUS:EV:EN? 12", "0\n\r"}};
+                            {"STATUS:EVent:ENable 12,7", ""},  {"ec?", "0\n\r"},
+                            {"STATUS:EV:EN? 12", "7\n\r"},     {"STATUS:EV:EN? 12", "7\n\r"},
+                            {"STATUS:EVent:ENable -4,6", ""},  {"STATUS:EV:EN? -4", "6\n\r"},
+                            {"STATUS:EVent:ENable 9", ""},     {"STATUS:EV:EN?", "0\n\r"},
+                            {"STATUS:EV:EN? -1", "9\n\r"},     {"STATUS:EVent? 15", "0\n\r"},
+                            {"STATUS:COND? 40", "0\n\r"},      {"er?", "0\n\r"}};
     QTest::newRow("not settable is ignored")
         << false
         << Script {
@@ -388,17 +397,22 @@ void TestEcholabCommands::scripts_data()
                                              {"CALibration:FACTORY:TUNE:LOAD", ""},
                                              {"QMF:RF:SLOPE?", "0.551700\n\r"},
                                              {"rs?", "1.000000\n\r"}};
-    QTest::newRow("integers saturate")
-        << false << Script {{"st 1000000", ""},    {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
-                            {"CEM:VOLT 3e9", ""},  {"hv?", "2147483647\n\r"},
-                            {"CEM:VOLT -3e9", ""}, {"hv?", "-2147483648\n\r"}};
+    QTest::newRow("integers outside the 32-bit range answer the lowest value")
+        << false
+        << Script {{"st 1000000", ""},
+                   {"tp?", QByteArray("\xff\xff\xff\x7f", 4)},
+                   {"CEM:VOLT 3e9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -3e9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 1e300\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483647.9\rhv?", "2147483647\n\r"},
+                   {"CEM:VOLT -2147483648.9\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT 2147483648\rhv?", "-2147483648\n\r"},
+                   {"CEM:VOLT -1234.9\rhv?", "-1234\n\r"}};
     QTest::newRow("short total pressure keeps its value with the multiplier on")
-        << false << Script{{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
+        << false << Script {{"hv 1000", "0\n\r"}, {"tp?", QByteArray("\x20\xa1\x07\x00", 4)}};
     QTest::newRow("pressure follows the multiplier")
         << false
-        << Script {{"CEM:VOLT 1", ""},
-                   {"CEM:STORED:GAIN 2", ""},
-                   {"PRES:TOTAL?", "1000000000.000000\n\r"},
+        << Script {{"CEM:VOLT 1\rCEM:STORED:GAIN 2\rPRES:TOTAL?", "1000000000.000000\n\r"},
                    {"PRES:TOTAL:EN 0", ""},
                    {"PRES:TOTAL?", "0.000000\n\r"}};
     QTest::newRow("text settings") << false
@@ -417,12 +431,18 @@ void TestEcholabCommands::scripts_data()
                    {"xv 42.5", ""},
                    {"CIS:PARAMeter? 3", "42.500000\n\r"},
                    {"xa?", "3.000000\n\r"}};
-    QTest::newRow("malformed cis parameter")
-        << true
-        << Script {
-               {"CIS:PARAMeter 150.5", ""}, {"STATUS:EVent?", "2\n\r"}, {"ec?", "2\n\r"},
-               {"CIS:PARAMeter 11,5", ""},  {"ec?", "2\n\r"},           {"CIS:PARAMeter? x", ""},
-               {"STATUS:EVent?", "2\n\r"}};
+    QTest::newRow("malformed cis parameter") << true
+                                             << Script {{"CIS:PARAMeter 150.5", ""},
+                                                        {"STATUS:EVent?", "2\n\r"},
+                                                        {"ec?", "2\n\r"},
+                                                        {"CIS:PARAMeter? x", ""},
+                                                        {"STATUS:EVent?", "2\n\r"}};
+    QTest::newRow("cis parameters beyond the ten slots")
+        << true << Script {{"CIS:PARAMeter 15,2.5", ""},      {"CIS:PARAM? 15", "2.500000\n\r"},
+                           {"CIS:PARAMeter 11,5", ""},        {"CIS:PARAM? 11", "5.000000\n\r"},
+                           {"CIS:PARAMeter -3,1.25", ""},     {"CIS:PARAM? -3", "1.250000\n\r"},
+                           {"CIS:PARAM? 10", "0.000000\n\r"}, {"ec?", "0\n\r"},
+                           {"STATUS:EVent?", "0\n\r"}};
 }
 
 void TestEcholabCommands::scripts()
@@ -446,14 +466,14 @@ void TestEcholabCommands::computedReadingsWalk_data()
     QTest::addColumn<double>("high");
 
     const double any = 1e9;
-    QTest::newRow("rtd temperature") << QByteArray() << QByteArray("RTD:TEMPerature") << 25.0 << 1.0
-                                     << -any << any;
+    QTest::newRow("rtd temperature")
+        << QByteArray() << QByteArray("RTD:TEMPerature") << 25.0 << 1.0 << -any << any;
     QTest::newRow("hv board temperature")
         << QByteArray() << QByteArray("ADC:TEMP:HV") << 28.0 << 1.0 << -any << any;
     QTest::newRow("cpu temperature")
         << QByteArray() << QByteArray("TEMPerature:CPU") << 27.0 << 1.0 << -any << any;
-    QTest::newRow("grid current")
-        << QByteArray() << QByteArray("ADC:GRID:CURRent") << 502.5 << 0.0 << 500.0 << 504.995;
+    QTest::newRow("grid current") << QByteArray() << QByteArray("ADC:GRID:CURRent") << 502.5 << 0.0
+                                  << 500.0 << 504.995;
     QTest::newRow("voltage input")
         << QByteArray() << QByteArray("VINput:VALue") << 12.0 << 1.0 << -any << any;
     QTest::newRow("current input")
@@ -546,6 +566,23 @@ void TestEcholabCommands::waitKeepsServingLines()
     QCOMPARE(client.query("hv?"), QByteArray("1000\n\r"));
 }
 
+void TestEcholabCommands::linesFollowTheLatestWait()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().timeScale = 0.1; // multiplier off: 200 ms, on: 300 ms
+    SimulatorClient client(server.port());
+    QVERIFY(client.login());
+    QElapsedTimer clock;
+    clock.start();
+    client.sendLine("CEM:VOLT 0");
+    QTest::qWait(50);
+    // The read-back stays behind its own setting, though the earlier wait ends first.
+    client.send("hv 1000\rhv?\r");
+    QCOMPARE(client.read(9), QByteArray("0\n\r1000\n\r"));
+    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.query("CEM:VOLT?"), QByteArray("1000.000000\n\r"));
+}
+
 void TestEcholabCommands::sessionsKeepTheirOwnValues()
 {
     RgaSimulator server(0, EcholabVariant {});
@@ -590,6 +627,27 @@ void TestEcholabCommands::commandLogMasksThePassword()
     QVERIFY2(!log.contains("s3cret"), log);
     QVERIFY(log.contains("] ETHernet:PASSWORD ********\n"));
     QVERIFY(log.contains("] ethernet:password ********\n"));
+}
+
+void TestEcholabCommands::commandLogMasksTheAnalyzerPassword_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("analyzer") << true;
+    QTest::newRow("rga, where the line is unknown") << false;
+}
+
+void TestEcholabCommands::commandLogMasksTheAnalyzerPassword()
+{
+    QFETCH(bool, hyv);
+    RgaSimulator server(0, EcholabVariant {hyv, false});
+    SimulatorClient client(server.port());
+    QVERIFY(hyv ? client.login("TOLMEX", "TOLMEX") : client.login());
+    client.sendLine("ZPPW s3cret");
+    client.sendLine("zppw t0p s3cret");
+    const QByteArray log = client.query("SYStem:LOG?");
+    QVERIFY2(!log.contains("s3cret"), log);
+    QVERIFY2(log.contains("] ZPPW ********\n"), log);
+    QVERIFY(log.contains("] zppw ********\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEcholabCommands)

@@ -1,5 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
+#include "common/ThreadedServer.h"
+#include "common/WaitingFlood.h"
 
 #include "simulator/RgaSimulator.h"
 #include "simulator/Worker.h"
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void initTestCase() { quietSimulatorConsole(); }
     void banner_data();
     void banner();
+    void configuredPasswordStaysPrivate_data();
+    void configuredPasswordStaysPrivate();
     void portTakenFailsAndStaysIdle();
 
     void login_data();
@@ -42,6 +46,12 @@ private Q_SLOTS:
 
     void endedSessionIsRemoved();
     void sessionInAWaitIsDeletedAfterIt();
+    void waitingFloodKeepsOtherSessionsServed();
+
+    void sessionLimits_data();
+    void sessionLimits();
+    void fullServerRefusesFurtherConnections();
+    void sessionNotLoggedInInTimeIsClosed();
 };
 
 void TestEcholabServer::banner_data()
@@ -99,6 +109,42 @@ void TestEcholabServer::banner()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().first, QtInfoMsg);
     QCOMPARE(messages.first().second, expected.arg(server.port()));
+}
+
+void TestEcholabServer::configuredPasswordStaysPrivate_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("rga") << false
+                         << QStringLiteral("2. Create a connection with IP '127.0.0.1', username: "
+                                           "vumpt, password: the one set in ECHOLAB_RGA_PASSWORD.");
+    QTest::newRow("hyv") << true
+                         << QStringLiteral("3. On the HYV tab, create a connection with IP "
+                                           "'127.0.0.1', username: TOLMEX, password: the one set "
+                                           "in ECHOLAB_HYV_PASSWORD.");
+}
+
+void TestEcholabServer::configuredPasswordStaysPrivate()
+{
+    QFETCH(bool, hyv);
+    QFETCH(QString, step);
+
+    qputenv(sim::echolab::rgaPasswordVariable, "Rg4-secret");
+    qputenv(sim::echolab::hyvPasswordVariable, "HYV-SECRET");
+    MessageCapture capture;
+    RgaSimulator server(0, EcholabVariant {hyv, false});
+    qunsetenv(sim::echolab::rgaPasswordVariable);
+    qunsetenv(sim::echolab::hyvPasswordVariable);
+
+    const auto messages = MessageCapture::messages();
+    QCOMPARE(messages.size(), 1);
+    const QString banner = messages.first().second;
+    QVERIFY2(!banner.contains(QLatin1String("secret"), Qt::CaseInsensitive), qPrintable(banner));
+    QVERIFY2(!banner.contains(QLatin1String(hyv ? "TOLMEX/TOLMEX" : "vumpt/vumpt")),
+             qPrintable(banner));
+    QVERIFY(banner.contains(QLatin1String("\nPassword: ******** \n")));
+    QVERIFY2(banner.contains(QLatin1Char('\n') + step + QLatin1String(" \n")), qPrintable(banner));
 }
 
 void TestEcholabServer::portTakenFailsAndStaysIdle()
@@ -225,6 +271,8 @@ void TestEcholabServer::framing_data()
         << QList<QByteArray> {"id?\r\rer?\r"} << id + "0\n\r";
     QTest::newRow("lone CR and blank line are ignored")
         << QList<QByteArray> {"\r", "   \r", "id?\r"} << id;
+    QTest::newRow("lines behind a setting that waits follow it")
+        << QList<QByteArray> {"fl 1.5\rfl?\rIONIZER:EMISsion 0\rid?\r"} << "0\n\r1.500000\n\r" + id;
 }
 
 void TestEcholabServer::framing()
@@ -325,6 +373,94 @@ void TestEcholabServer::sessionInAWaitIsDeletedAfterIt()
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
     QVERIFY(clock.elapsed() < 2000);
     QCOMPARE(server.workers().size(), 0);
+}
+
+void TestEcholabServer::waitingFloodKeepsOtherSessionsServed()
+{
+    ThreadedServer server([] {
+        auto *simulator = new RgaSimulator(0, EcholabVariant {});
+        simulator->profile().timeScale = 0.1;
+        return simulator;
+    });
+    floodWithWaitingSettings(server.port(), "KVBMSQ320VER0.00SN99999\n\r", 20000);
+}
+
+void TestEcholabServer::sessionLimits_data()
+{
+    QTest::addColumn<QByteArray>("sessions");
+    QTest::addColumn<QByteArray>("seconds");
+    QTest::addColumn<int>("maxSessions");
+    QTest::addColumn<qint64>("loginTimeoutMs");
+
+    QTest::newRow("defaults") << QByteArray() << QByteArray() << 64 << qint64(60000);
+    QTest::newRow("set") << QByteArray("5") << QByteArray("2") << 5 << qint64(2000);
+    QTest::newRow("not numbers keep the defaults")
+        << QByteArray("many") << QByteArray("1m") << 64 << qint64(60000);
+    QTest::newRow("zero and negative keep the defaults")
+        << QByteArray("0") << QByteArray("-5") << 64 << qint64(60000);
+}
+
+void TestEcholabServer::sessionLimits()
+{
+    QFETCH(QByteArray, sessions);
+    QFETCH(QByteArray, seconds);
+    QFETCH(int, maxSessions);
+    QFETCH(qint64, loginTimeoutMs);
+
+    qputenv(sim::maxSessionsVariable, sessions);
+    qputenv(sim::loginTimeoutVariable, seconds);
+    RgaSimulator server(0, EcholabVariant {});
+    qunsetenv(sim::maxSessionsVariable);
+    qunsetenv(sim::loginTimeoutVariable);
+    QCOMPARE(server.profile().maxSessions, maxSessions);
+    QCOMPARE(server.profile().loginTimeoutMs, loginTimeoutMs);
+}
+
+void TestEcholabServer::fullServerRefusesFurtherConnections()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().maxSessions = 2;
+    SimulatorClient a(server.port());
+    auto *b = new SimulatorClient(server.port());
+    QCOMPARE(a.read(kNamePrompt.size()), kNamePrompt);
+    QCOMPARE(b->read(kNamePrompt.size()), kNamePrompt);
+
+    SimulatorClient refused(server.port());
+    QVERIFY(refused.waitForDisconnected());
+    QCOMPARE(refused.drain(20), QByteArray("Bye Bye"));
+    QCOMPARE(server.workers().size(), 2);
+
+    // A place that comes free takes the next connection.
+    delete b;
+    QTRY_COMPARE(server.workers().size(), 1);
+    SimulatorClient c(server.port());
+    QVERIFY(c.login());
+    QCOMPARE(c.query("id?"), QByteArray("KVBMSQ320VER0.00SN99999\n\r"));
+    a.sendLine("vumpt");
+    QCOMPARE(a.read(kPasswordPrompt.size()), kPasswordPrompt);
+}
+
+void TestEcholabServer::sessionNotLoggedInInTimeIsClosed()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    server.profile().loginTimeoutMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    SimulatorClient idle(server.port());
+    SimulatorClient nameOnly(server.port());
+    SimulatorClient loggedIn(server.port());
+    QVERIFY(loggedIn.login());
+    QCOMPARE(nameOnly.read(kNamePrompt.size()), kNamePrompt);
+    nameOnly.sendLine("vumpt");
+    QCOMPARE(nameOnly.read(kPasswordPrompt.size()), kPasswordPrompt);
+
+    QVERIFY(idle.waitForDisconnected(5000));
+    QVERIFY(nameOnly.waitForDisconnected(5000));
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(server.workers().size(), 1);
+    QTest::qWait(100);
+    QVERIFY(loggedIn.isConnected());
+    QCOMPARE(loggedIn.query("id?"), QByteArray("KVBMSQ320VER0.00SN99999\n\r"));
 }
 
 QTEST_GUILESS_MAIN(TestEcholabServer)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/SimulatorClient.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+// One logged-in client sends `lines` settings that wait ("hv 1"), one every
+// millisecond, while a second client's setting that waits and its
+// identification queries are timed. The simulator must run at a time scale of
+// 0.1 (the multiplier's wait: 300 ms) in a thread of its own. Fails through QTest.
+inline void floodWithWaitingSettings(quint16 port, const QByteArray &idReply, int lines)
+{
+    SimulatorClient flood(port);
+    SimulatorClient other(port);
+    QVERIFY(flood.login());
+    QVERIFY(other.login());
+    // Each line its own segment, as from a client that sends them one by one.
+    flood.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    int sent = 0;
+    QTimer flooder;
+    flooder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&flooder, &QTimer::timeout, [&] {
+        flood.sendLine("hv 1");
+        if (++sent >= lines)
+            flooder.stop();
+    });
+
+    // The other session's wait, begun first, ends on time, not after the flood.
+    QElapsedTimer clock;
+    clock.start();
+    other.sendLine("hv 1");
+    flooder.start(1);
+    QCOMPARE(other.read(3), QByteArray("0\n\r"));
+    QVERIFY2(clock.elapsed() >= 300 && clock.elapsed() < 2500,
+             qPrintable(QString::number(clock.elapsed())));
+
+    while (flooder.isActive()) {
+        clock.restart();
+        QCOMPARE(other.query("id?"), idReply);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // A pause that keeps the flood going (a test wait would sleep).
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    QCOMPARE(sent, lines);
+
+    // The flooding session lives on and answers its settings.
+    QCOMPARE(flood.read(3 * 64, 20000), QByteArray("0\n\r").repeated(64));
+    QVERIFY(flood.isConnected());
+    QCOMPARE(other.query("id?"), idReply);
+}
