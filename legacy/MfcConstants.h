@@ -1,0 +1,26 @@
+#pragma once
+
+// Codes that the records hold and the main program compares with.
+namespace MFC {
+// Graph types.
+inline constexpr int GTYPE_ANALOG = 0;
+inline constexpr int GTYPE_HISTOGRAM = 1;
+inline constexpr int GTYPE_TABLE = 2;
+inline constexpr int GTYPE_PVST = 3;
+inline constexpr int GTYPE_LEAK = 4;
+inline constexpr int GTYPE_ANNUNCIATOR = 5;
+inline constexpr int GTYPE_SPLIT = 6;
+inline constexpr int GTYPE_LIBRARY = 7;
+inline constexpr int GTYPE_NONE = 8;
+
+// Schedule modes of the configurations.
+inline constexpr int SCH_SINGLE = 0;
+inline constexpr int SCH_CONTINUOUS = 1;
+inline constexpr int SCH_TIMED = 2;
+inline constexpr int SCH_NSCANS = 3;
+
+// Interval units of the configurations.
+inline constexpr int SCH_TIME_SECONDS = 0;
+inline constexpr int SCH_TIME_MINUTES = 1;
+inline constexpr int SCH_TIME_HOURS = 2;
+} // namespace MFC

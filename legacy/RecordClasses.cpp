@@ -1,0 +1,25 @@
+// The record classes that a stream may name, and nothing else: a stored class
+// name makes an object only when it is one of these.
+
+#include "AnalogData.h"
+#include "Archive.h"
+#include "Head.h"
+#include "Units.h"
+
+namespace {
+const CRuntimeClass *const recordClasses[] = {
+    &CHead::runtimeClass,
+    &CRGADummyHead::runtimeClass,
+    &CUnits::runtimeClass,
+    &CAnalogData::runtimeClass,
+};
+} // namespace
+
+const CRuntimeClass *CRuntimeClass::FromName(QByteArrayView storedName)
+{
+    for (const CRuntimeClass *cls : recordClasses) {
+        if (storedName == QByteArrayView(cls->name))
+            return cls;
+    }
+    return nullptr;
+}

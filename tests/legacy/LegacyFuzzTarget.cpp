@@ -1,0 +1,62 @@
+// Fuzz target: reads record objects of any class from the bytes, uses what
+// was read the way the records' operations do, and stores it again.
+
+#include "AnalogData.h"
+#include "Archive.h"
+#include "Head.h"
+#include "Units.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+void exercise(CObject *object)
+{
+    if (auto *head = dynamic_cast<CHead *>(object)) {
+        char text[64];
+        head->GetHeadStatusText(text, sizeof text);
+        float t;
+        head->ComputeAnalogScanTime(&t, head->cemGainMass, head->comPortNumber, head->versionNumber,
+                                    head->operatingMode + 10);
+        head->ComputeHistogramScanTime(&t, head->storedInts[0], head->storedInts[1], head->versionNumber);
+        head->ComputeSinglePointScanTime(&t, head->storedInts[0]);
+        head->IsSensitivityHigh(head->storedInts[1], head->totPresSensFactor);
+        head->IsSensitivityLow(head->storedInts[0], head->partPresSensFactor);
+    } else if (auto *units = dynamic_cast<CUnits *>(object)) {
+        float v = 1.0f;
+        units->ConvertToTorr(&v);
+        units->GetPPMreference();
+        units->SetUnitsText(units->userName);
+        units->SetUnitsVariables();
+    } else if (auto *analog = dynamic_cast<CAnalogData *>(object)) {
+        std::unique_ptr<CAnalogData> copy(analog->Clone());
+        copy->SetDependentVariables();
+        copy->UnitsChanged();
+        copy->ComputeSingleScanTime();
+        copy->GetCemIsOnFlag();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    CArchive in(bytes);
+    std::vector<CObject *> read;
+    try {
+        while (in.bytesLeft() > 0)
+            read.push_back(in.ReadObject(nullptr));
+    } catch (const CArchiveException &) {
+        // Damaged input ends the read; what was read before stays usable.
+    }
+    // Stored first: the operations below change members.
+    CArchive out;
+    for (CObject *object : read)
+        out.WriteObject(object);
+    for (CObject *object : read)
+        exercise(object);
+    return 0;
+}

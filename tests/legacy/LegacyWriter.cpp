@@ -1,0 +1,320 @@
+#include "LegacyWriter.h"
+
+#include <cstring>
+
+namespace LegacyTest {
+
+namespace {
+quint32 bitsOf(float v)
+{
+    quint32 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+constexpr quint32 nanWithPayload = 0x7FC12345u;
+constexpr quint32 negativeZero = 0x80000000u;
+constexpr quint32 smallestDenormal = 0x00000001u;
+constexpr quint32 positiveInfinity = 0x7F800000u;
+} // namespace
+
+QString Field::toString() const
+{
+    switch (kind) {
+    case I32:
+        return QStringLiteral("%1 = %2").arg(QLatin1String(name)).arg(value);
+    case U16:
+        return QStringLiteral("%1 = %2 (u16)").arg(QLatin1String(name)).arg(value);
+    case F32:
+        return QStringLiteral("%1 = float bits 0x%2").arg(QLatin1String(name)).arg(value, 8, 16, QLatin1Char('0'));
+    case Text:
+        return QStringLiteral("%1 = \"%2\"").arg(QLatin1String(name), QString::fromLatin1(text));
+    case Ref:
+        return QStringLiteral("%1 = object %2").arg(QLatin1String(name)).arg(value);
+    }
+    return QString();
+}
+
+Field i32(const char *name, qint32 v)
+{
+    return {name, Field::I32, v, {}};
+}
+
+Field u16(const char *name, quint16 v)
+{
+    return {name, Field::U16, v, {}};
+}
+
+Field f32(const char *name, float v)
+{
+    return {name, Field::F32, bitsOf(v), {}};
+}
+
+Field f32bits(const char *name, quint32 bits)
+{
+    return {name, Field::F32, bits, {}};
+}
+
+Field text(const char *name, const QByteArray &t)
+{
+    return {name, Field::Text, 0, t};
+}
+
+Field ref(const char *name, quint32 objectIndex)
+{
+    return {name, Field::Ref, objectIndex, {}};
+}
+
+void StreamWriter::u8(quint8 v)
+{
+    bytes.append(char(v));
+}
+
+void StreamWriter::u16(quint16 v)
+{
+    u8(quint8(v & 0xFF));
+    u8(quint8(v >> 8));
+}
+
+void StreamWriter::u32(quint32 v)
+{
+    u16(quint16(v & 0xFFFF));
+    u16(quint16(v >> 16));
+}
+
+void StreamWriter::text(const QByteArray &t)
+{
+    const quint32 n = quint32(t.size());
+    if (n < 0xFF) {
+        u8(quint8(n));
+    } else if (n < 0xFFFE) {
+        u8(0xFF);
+        u16(quint16(n));
+    } else {
+        u8(0xFF);
+        u16(0xFFFF);
+        u32(n);
+    }
+    bytes.append(t);
+}
+
+void StreamWriter::count(quint32 n)
+{
+    if (n < 0xFFFF) {
+        u16(quint16(n));
+    } else {
+        u16(0xFFFF);
+        u32(n);
+    }
+}
+
+void StreamWriter::indexTag(quint32 index, bool isClass)
+{
+    if (index < 0x7FFF) {
+        u16(quint16(isClass ? 0x8000 | index : index));
+    } else {
+        u16(0x7FFF);
+        u32(isClass ? 0x80000000u | index : index);
+    }
+}
+
+quint32 StreamWriter::beginObject(const QByteArray &className, quint16 schema)
+{
+    const auto known = m_classIndex.constFind(className);
+    if (known != m_classIndex.constEnd()) {
+        indexTag(*known, true);
+    } else {
+        u16(0xFFFF);
+        u16(schema);
+        u16(quint16(className.size()));
+        bytes.append(className);
+        m_classIndex.insert(className, ++m_count);
+    }
+    return ++m_count;
+}
+
+void StreamWriter::reference(quint32 objectIndex)
+{
+    indexTag(objectIndex, false);
+}
+
+void StreamWriter::fields(const QList<Field> &list)
+{
+    for (const Field &f : list) {
+        switch (f.kind) {
+        case Field::I32:
+        case Field::F32:
+            u32(quint32(f.value));
+            break;
+        case Field::U16:
+            u16(quint16(f.value));
+            break;
+        case Field::Text:
+            text(f.text);
+            break;
+        case Field::Ref:
+            if (f.value == 0)
+                nullTag();
+            else
+                reference(quint32(f.value));
+            break;
+        }
+    }
+}
+
+QList<Field> headImage()
+{
+    return {
+        i32("port", 3),
+        i32("cemGainMass", 44),
+        i32("savedCemState", 0),
+        i32("operatingMode", 2),
+        i32("ecuType", 1),
+        i32("versionNumber", 7),
+        i32("storedInt1", 123456),
+        i32("storedInt2", -98765),
+        f32("totPresSensFactor", 2.5e-6f),
+        f32("partPresSensFactor", 3.75e-5f),
+        f32bits("storedFloat1", nanWithPayload),
+        f32bits("storedFloat2", negativeZero),
+        f32bits("storedFloat3", smallestDenormal),
+        text("text1", "alpha"),
+        text("text2", ""),
+        text("text3", QByteArray(300, 'h')),
+        text("text4", "tab\tand\nnewline"),
+        text("text5", "\xE9t\xE9"),
+    };
+}
+
+QList<Field> dummyHeadImage()
+{
+    return {
+        i32("port", 9),
+        i32("cemGainMass", 18),
+        i32("savedCemState", 1),
+        i32("operatingMode", 0),
+        i32("ecuType", 2),
+        i32("versionNumber", 6),
+        f32("simulatedFloat", 0.125f),
+        i32("simulatedInt", -42),
+        f32("simulatedFloat1", 1046.9376f),
+        f32("simulatedFloat2", -10.24f),
+        f32("storedFloat1", 1e-30f),
+        f32bits("storedFloat2", positiveInfinity),
+        f32("storedFloat3", -3.5f),
+        text("text1", "sim1"),
+        text("text2", "sim2"),
+        text("text3", "sim3"),
+        text("text4", ""),
+        text("text5", "sim5"),
+    };
+}
+
+QList<Field> unitsImage(quint32 headIndex)
+{
+    return {
+        text("unitsLabel", "mbar"),
+        i32("unitsTotalType", 2),
+        f32("rawDataScaleFactor", 1.5e-12f),
+        f32("backToTorrFactor", 0.750064f),
+        f32("torrToTotalUnitsFactor", 1.33322f),
+        f32("totalScaleFactor", 2.0e-11f),
+        ref("head", headIndex),
+        f32bits("spareLevel", nanWithPayload),
+        i32("pressRedOn", 1),
+        i32("ppmReference", 44),
+        i32("autoTracking", 1),
+        i32("unitsPartialType", 0),
+        i32("spareValue", -7),
+        f32("pressRedFactor", 1.0f),
+        f32("userFactor", 2.5f),
+        f32("ppmTotal", 0.001f),
+        f32("ppmFullScale", 5e5f),
+        f32("torrToPartialUnitsFactor", 1.33322f),
+        text("userName", "myunit"),
+        text("totalUnitsText", "mbar"),
+        text("text1", "u1"),
+        text("text2", ""),
+        text("text3", "u3"),
+    };
+}
+
+QList<Field> analogImage(qint32 graphType, int variant, quint32 unitsIndex, quint32 headIndex)
+{
+    const qint32 v = variant;
+    QList<Field> f = {
+        ref("units", unitsIndex),
+        i32("graphType", graphType),
+        i32("dataPoints", 641 + v),
+        i32("startMass", 1 + v),
+        i32("stopMass", 65 + v),
+        f32("pressureAxisMax", 1e-5f * float(v + 1)),
+        f32("pressureAxisMin", 1e-10f),
+        i32("noiseFloor", v),
+        i32("cemFlag", v & 1),
+        i32("axisScale", 1 + v),
+        i32("pointsPerAmu", 10 + v),
+        f32("factor", 1.0f + 0.5f * float(v)),
+        i32("optionValue", 1),
+    };
+    for (int k = 0; k < 10; ++k)
+        f << i32("valueList", k == 4 ? -1 : v * 100 + k);
+    f << text("name", v == 0 ? "LOW" : v == 1 ? "HIGH" : "") << i32("nameValue", v == 0 ? 4 : 84)
+      << f32("singleScanTime", 3.0f) << i32("numberOfScans", 2 + v) << i32("scheduleMode", v % 4)
+      << i32("scheduleOption", v) << f32("interval", 60.5f + float(v))
+      << i32("intervalUnit", v % 3) << i32("chartColour2", 0xD3D3D3);
+    for (int s = 0; s < 5; ++s) {
+        f << text("faceName", s == 2 ? "Courier New" : "Arial") << i32("size", 8 + s)
+          << i32("styleFlag", s & 1) << i32("styleValue", 11 - s);
+        if (s == 1)
+            f << u16("textStyle2Word", 0xBEEF) << i32("textStyle2Value", -2);
+    }
+    f << text("massAxisTitle", v == 4 ? QByteArray(49, 'm') : QByteArray("mass"))
+      << text("pressureAxisTitle", "mbar")
+      << text("chartTitle", v == 4 ? QByteArray(99, 'c') : "Analog Scan " + QByteArray::number(v));
+    for (int p = 0; p < 3; ++p)
+        f << i32("pairFirst", 12 - p) << i32("pairSecond", p + v);
+    f << i32("chartSetting1", 1) << i32("chartSetting2", 2) << f32("pressureAxisStep", 9.9999e-7f)
+      << i32("chartSetting3", 4) << f32("massAxisStep", 3.0f) << i32("massAxisMinorTicks", 2);
+    for (int k = 0; k < 24; ++k)
+        f << i32("chartSettings4", (k * 7 + v) % 5);
+    f << i32("chartColour1", 0x588D63) << i32("chartSetting5", 4) << i32("bufferPoints", 641 - v)
+      << text("libraryTitle", v == 4 ? QByteArray(49, 'l') : "lib " + QByteArray::number(v))
+      << f32("chartFactor", 0.33f) << i32("chartColour3", 0xFF0000 >> v)
+      << i32("chartSetting6", 14) << i32("chartSetting7", 1) << i32("totalPressureFlag", v & 1)
+      << f32("rgaMaxPressure", 1.0e12f) << f32("rgaMinPressure", -1.0e12f)
+      << i32("headNotEcuType2", 1) << i32("headMaxMass", 100 + v) << ref("head", headIndex)
+      << i32("chartSetting8", -v) << i32("chartSetting9", 5) << f32("pressureLevel", 9.0e-6f)
+      << i32("chartSetting10", 9) << i32("initialized", 1) << i32("displayFlag1", v & 1)
+      << i32("displayFlag2", 1) << i32("spareValue1", -1) << i32("spareValue2", 77 + v)
+      << f32bits("spareLevel1", nanWithPayload) << f32bits("spareLevel2", negativeZero)
+      << f32bits("spareLevel3", smallestDenormal) << f32bits("spareLevel4", positiveInfinity)
+      << f32("spareLevel5", float(v)) << text("text1", "") << text("text2", "t2")
+      << text("text3", "t3") << text("text4", QByteArray(300 + v, 'x')) << text("text5", "t5");
+    return f;
+}
+
+SampleStream sampleStream()
+{
+    SampleStream s;
+    StreamWriter w;
+    s.headIndex = w.beginObject("CHead");
+    s.head = headImage();
+    w.fields(s.head);
+    s.dummyHeadIndex = w.beginObject("CRGADummyHead");
+    s.dummyHead = dummyHeadImage();
+    w.fields(s.dummyHead);
+    s.unitsIndex = w.beginObject("CUnits");
+    s.units = unitsImage(s.headIndex);
+    w.fields(s.units);
+    const qint32 graphTypes[] = {0, 0, 1, 1, 7};
+    for (int i = 0; i < 5; ++i) {
+        w.beginObject("CAnalogData");
+        s.analog << analogImage(graphTypes[i], i, s.unitsIndex, s.headIndex);
+        w.fields(s.analog.last());
+    }
+    s.bytes = w.bytes;
+    return s;
+}
+
+} // namespace LegacyTest

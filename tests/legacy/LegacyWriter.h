@@ -1,0 +1,89 @@
+#pragma once
+
+// A writer of legacy document streams for the tests, made from
+// legacy/FORMAT.md alone; it shares no code with the library.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+namespace LegacyTest {
+
+// One stored member: an integer, a float by its bits, a text or an object
+// reference (the object's stream index, 0 for null).
+struct Field
+{
+    enum Kind { I32, U16, F32, Text, Ref };
+    const char *name = "";
+    Kind kind = I32;
+    qint64 value = 0;
+    QByteArray text;
+
+    bool operator==(const Field &other) const
+    {
+        return kind == other.kind && value == other.value && text == other.text;
+    }
+    QString toString() const;
+};
+
+Field i32(const char *name, qint32 v);
+Field u16(const char *name, quint16 v);
+Field f32(const char *name, float v);
+Field f32bits(const char *name, quint32 bits);
+Field text(const char *name, const QByteArray &t);
+Field ref(const char *name, quint32 objectIndex);
+
+class StreamWriter
+{
+public:
+    void u8(quint8 v);
+    void u16(quint16 v);
+    void u32(quint32 v);
+    void i32(qint32 v) { u32(quint32(v)); }
+    void text(const QByteArray &t);
+    void count(quint32 n);
+    void nullTag() { u16(0); }
+    // Starts an object of the class: the new-class form the first time, a class
+    // reference later. Returns the index the object takes.
+    quint32 beginObject(const QByteArray &className, quint16 schema = 1);
+    void reference(quint32 objectIndex);
+    void fields(const QList<Field> &list);
+
+    QByteArray bytes;
+
+private:
+    void indexTag(quint32 index, bool isClass);
+    QHash<QByteArray, quint32> m_classIndex;
+    quint32 m_count = 0;
+};
+
+// Record images with a distinct value in every member; floats include a NaN
+// with payload, a negative zero and a denormal where the record keeps them.
+QList<Field> headImage();
+QList<Field> dummyHeadImage();
+QList<Field> unitsImage(quint32 headIndex);
+// A spectral configuration of the graph type; variant makes its values differ.
+QList<Field> analogImage(qint32 graphType, int variant, quint32 unitsIndex, quint32 headIndex);
+
+// A head, a simulated head, a units record bound to the head and five
+// spectral configurations (graph types 0, 0, 1, 1, 7) referring back to the
+// units and the head.
+struct SampleStream
+{
+    QByteArray bytes;
+    QList<Field> head;
+    QList<Field> dummyHead;
+    QList<Field> units;
+    QList<QList<Field>> analog;
+    // Stream indices of the objects.
+    quint32 headIndex = 0;
+    quint32 dummyHeadIndex = 0;
+    quint32 unitsIndex = 0;
+};
+SampleStream sampleStream();
+
+} // namespace LegacyTest
+
+Q_DECLARE_METATYPE(LegacyTest::Field)
