@@ -95,11 +95,7 @@ void CAnalogData::exchangeMembers(CArchive &ar)
     ar.exchange(intervalUnit);
     ar.exchange(chartColour2);
     for (int i = 0; i < 5; ++i) {
-        TextStyle &style = textStyles[i];
-        ar.exchangeText(style.faceName);
-        ar.exchange(style.size);
-        ar.exchange(style.styleFlag);
-        ar.exchange(style.styleValue);
+        textStyles[i].exchange(ar);
         if (i == 1) {
             ar.exchange(textStyle2Word);
             ar.exchange(textStyle2Value);

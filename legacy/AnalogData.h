@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Archive.h"
+#include "TextStyle.h"
 
 class CHead;
 class CUnits;
@@ -38,13 +39,7 @@ public:
     int IsInitialized() { return initialized; }
     void SetInitialized(int value) { initialized = value; }
 
-    struct TextStyle
-    {
-        char faceName[30];
-        qint32 size;
-        qint32 styleFlag;
-        qint32 styleValue;
-    };
+    using TextStyle = ::TextStyle;
 
     // Members in stream order.
     CUnits *units = nullptr; // the document's units record, not owned

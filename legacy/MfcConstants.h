@@ -24,3 +24,20 @@ inline constexpr int SCH_TIME_SECONDS = 0;
 inline constexpr int SCH_TIME_MINUTES = 1;
 inline constexpr int SCH_TIME_HOURS = 2;
 } // namespace MFC
+
+namespace MFC {
+// Display kinds that the display objects carry.
+inline constexpr unsigned CDISPLAY_NONE = 0;
+inline constexpr unsigned CDISPLAY_ANALOG = 1;
+inline constexpr unsigned CDISPLAY_LEAK = 2;
+inline constexpr unsigned CDISPLAY_TABLE = 3;
+inline constexpr unsigned CDISPLAY_PVST = 4;
+inline constexpr unsigned CDISPLAY_HISTOGRAM = 5;
+inline constexpr unsigned CDISPLAY_PANEL = 6;
+inline constexpr unsigned CDISPLAY_SPLIT = 7;
+inline constexpr unsigned CDISPLAY_LIBRARY = 8;
+inline constexpr unsigned CDISPLAY_SCANLOG_ANALOG = 9;
+inline constexpr unsigned CDISPLAY_SCANLOG_PVST_ANALOG = 10;
+inline constexpr unsigned CDISPLAY_SCANLOG_PVST_HISTOGRAM = 11;
+inline constexpr unsigned CDISPLAY_SPLIT_TREND = 12;
+} // namespace MFC

@@ -3,7 +3,11 @@
 
 #include "AnalogData.h"
 #include "Archive.h"
+#include "Display.h"
 #include "Head.h"
+#include "LeakData.h"
+#include "Library.h"
+#include "Table.h"
 #include "Units.h"
 
 namespace {
@@ -12,6 +16,20 @@ const CRuntimeClass *const recordClasses[] = {
     &CRGADummyHead::runtimeClass,
     &CUnits::runtimeClass,
     &CAnalogData::runtimeClass,
+    &CLeakData::runtimeClass,
+    &CTableData::runtimeClass,
+    &CTable::runtimeClass,
+    &CAnalogDisplay::runtimeClass,
+    &CBarDisplay::runtimeClass,
+    &CLeakDisplay::runtimeClass,
+    &CLibDisplay::runtimeClass,
+    &CPanelDisplay::runtimeClass,
+    &CPvsTDisplay::runtimeClass,
+    &CSplitDisplay::runtimeClass,
+    &CTableDisplay::runtimeClass,
+    &CAudio::runtimeClass,
+    &CLibrary::runtimeClass,
+    &CGas::runtimeClass,
 };
 } // namespace
 

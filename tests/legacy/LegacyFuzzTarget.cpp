@@ -3,7 +3,11 @@
 
 #include "AnalogData.h"
 #include "Archive.h"
+#include "Display.h"
 #include "Head.h"
+#include "LeakData.h"
+#include "Library.h"
+#include "Table.h"
 #include "Units.h"
 
 #include <cstddef>
@@ -36,6 +40,36 @@ void exercise(CObject *object)
         copy->UnitsChanged();
         copy->ComputeSingleScanTime();
         copy->GetCemIsOnFlag();
+    } else if (auto *display = dynamic_cast<CDisplay *>(object)) {
+        // What the main program asks of a display, for both graph indices.
+        for (int index : {0, 1}) {
+            QList<double> data;
+            display->GetSpectralData(data, index);
+            display->GetSpectralData(index);
+            QList<QList<double>> series;
+            QList<double> times;
+            display->GetTimeSeriesData(series, times, index);
+            CDisplayAttributes attrs;
+            display->GetDisplayAttrs(attrs, index);
+        }
+        display->GetDataIsValid();
+        display->GetAxisScale();
+        display->GetPointsInTimeGraph();
+        display->CurrentData();
+        display->GetBufData(3);
+        display->GetBufTimeData(3);
+        display->UpdateLocals();
+    } else if (auto *table = dynamic_cast<CTable *>(object)) {
+        std::unique_ptr<CTable> copy(table->Clone());
+        table->GetLowestSpeed();
+        table->ComputeSingleScanTime();
+        table->ConfigureTimeAxis();
+        table->SetDependentVariables();
+        table->UnitsChanged();
+        table->UpdateActiveTableEntries();
+    } else if (auto *leak = dynamic_cast<CLeakData *>(object)) {
+        leak->ConfigureTimeAxis();
+        leak->UnitsChanged();
     }
 }
 } // namespace

@@ -317,4 +317,269 @@ SampleStream sampleStream()
     return s;
 }
 
+QList<Field> textStyleFields(int style, int variant)
+{
+    return {text("faceName", style % 3 == 0 ? "Arial" : "Times New Roman"),
+            i32("size", 7 + style + variant), i32("styleFlag", (style + variant) & 3),
+            i32("styleValue", 11 + style * 3)};
+}
+
+QList<Field> leakImage(quint32 unitsIndex, quint32 headIndex)
+{
+    QList<Field> f = {ref("units", unitsIndex), ref("head", headIndex), i32("mass", 4),
+                      text("gasName", "Helium-3 isotope"), i32("noiseFloor", 5),
+                      f32("factor", 1.25f), i32("cemFlag", 1), i32("axisScale", 2),
+                      f32("pressureAxisMax", 2.0e-5f), f32("pressureAxisMin", 1.0e-9f),
+                      i32("scheduleMode", 2), i32("scheduleOption", 3), f32("interval", 2.5f),
+                      i32("intervalUnit", 1), f32("singleScanTime", 0.25f),
+                      f32("samplePeriod", 0.3f), i32("timeAxisPoints", 600),
+                      f32("alarmExtremeLow", 1e-9f), f32("alarmLow", 5.0e-7f),
+                      f32("alarmHigh", 5.0e-6f), f32("alarmExtremeHigh", 8.0e-6f),
+                      f32("audioReference", 1.0e-7f), text("lowText", "LOW"),
+                      text("extremeLowText", "EXTREME LOW"), text("highText", "HIGH"),
+                      text("extremeHighText", "EXTREME HIGH"), text("normalText", "NORMAL")};
+    for (int i = 0; i < 5; ++i)
+        f << i32("stateFlags", i == 0 ? 0 : 1);
+    f << f32("timeAxisMin", 0.0f) << f32("timeAxisMax", 600.0f);
+    for (int i = 0; i < 20; ++i)
+        f << i32("stateValuesAndLists", i * 3 - 7);
+    for (int i = 0; i < 8; ++i)
+        f << i32("traceValues", 12 - i);
+    for (int s = 0; s < 7; ++s) {
+        f << textStyleFields(s, 1);
+        if (s == 3)
+            f << u16("textStyle4Word", 7) << i32("textStyle4Value", -9);
+    }
+    f << text("timeAxisTitle", "time (hh:mm:ss)") << text("pressureAxisTitle", "mbar")
+      << text("chartTitle", "Leak Test of the flange");
+    for (int i = 0; i < 5; ++i)
+        f << i32("chartSettings1", i + 4);
+    f << f32("pressureAxisStep", (2.0e-5f - 1.0e-9f) / 10.0f) << i32("chartSetting2", 4)
+      << f32("timeAxisStep", 60.0f);
+    for (int i = 0; i < 25; ++i)
+        f << i32("chartSettings3", (i * 5) % 7);
+    f << i32("timeFormat", 1) << i32("timeAxisSetting", 0) << i32("chartSetting7", 0x588D63)
+      << i32("chartSetting4", 4) << i32("chartSetting5", 1) << i32("chartSetting8", 512000)
+      << f32bits("chartFactor", nanWithPayload) << i32("chartSetting6", -3)
+      << f32("rgaMaxPressure", 1.0e12f) << f32("rgaMinPressure", -0.01f) << i32("rgaMinTime", 0)
+      << i32("rgaMaxTime", 1) << f32("level1", 1.0e-4f) << f32("level2", 1.0e-7f)
+      << i32("levelFlag", 1) << i32("levelValue1", 5) << i32("levelValue2", 6)
+      << text("alarmSoundFile", "sounds/Alarm.wav") << i32("storedFlag", 1);
+    for (int i = 0; i < 4; ++i)
+        f << i32("spareValues", i + 100);
+    for (int i = 0; i < 5; ++i)
+        f << f32("spareLevels", float(i) * 0.5f);
+    for (int i = 0; i < 5; ++i)
+        f << text("texts", i == 2 ? QByteArray(260, 'k') : "leak " + QByteArray::number(i));
+    return f;
+}
+
+QList<Field> tableEntryImage(int entry, bool active, quint32 unitsIndex)
+{
+    const int k = entry + (active ? 0 : 20);
+    QList<Field> f = {
+        i32("entryNumber", entry + 1),
+        i32("mass", 10 + k),
+        text("gasName", "gas " + QByteArray::number(k)),
+        i32("noiseFloor", k % 8),
+        i32("onFlag", entry < 3 ? 1 : 0),
+        f32("factor", 1.0f + float(k)),
+        i32("cemFlag", k & 1),
+        f32("alarmExtremeLow", 1e-10f * float(k + 1)),
+        f32("alarmLow", 1.0e-5f),
+        f32("alarmHigh", 2.5e-4f),
+        f32("alarmExtremeHigh", 3.8e-4f + float(k) * 1e-6f),
+        text("lowText", "LOW      "),
+        text("extremeLowText", "EXTREME LOW"),
+        text("highText", "HIGH"),
+        text("extremeHighText", "EXTREME HIGH"),
+        text("normalText", "NORMAL     "),
+    };
+    for (int i = 0; i < 5; ++i)
+        f << i32("stateFlags", (i + k) & 1);
+    f << ref("units", unitsIndex) << i32("spareValue1", 10 + k) << i32("spareValue2", k & 1)
+      << i32("spareValue3", (k >> 1) & 1) << i32("massOffset", k % 26) << i32("spareValue4", -k)
+      << f32("spareLevel1", 1.0e-6f);
+    for (int i = 0; i < 4; ++i)
+        f << f32("spareLevels", float(i + k));
+    for (int i = 0; i < 5; ++i)
+        f << text("texts", i == k % 5 ? "entry text " + QByteArray::number(k) : QByteArray());
+    return f;
+}
+
+QList<Field> tableImage(quint32 unitsIndex, quint32 headIndex, qint32 activeCount)
+{
+    QList<Field> f;
+    for (int i = 0; i < 10; ++i)
+        f << tableEntryImage(i, true, unitsIndex);
+    for (int i = 0; i < 10; ++i)
+        f << tableEntryImage(i, false, unitsIndex);
+    f << ref("units", unitsIndex) << i32("activeEntryCount", activeCount) << i32("axisScale", 2)
+      << f32("pressureAxisMax", 1.0e-5f) << f32("pressureAxisMin", 0.0f)
+      << f32("timeAxisMin", 0.0f) << f32("timeAxisMax", 301.0f) << f32("singleScanTime", 1.0f)
+      << i32("numberOfScans", 7) << i32("scheduleMode", 3) << i32("scheduleOption", 1)
+      << f32("interval", 2.5f) << i32("intervalUnit", 2) << f32("samplePeriod", 1.5f)
+      << i32("timeAxisPoints", 301) << i32("backgroundDataMode", 1)
+      << i32("chartColour1", 0xD3D3D3);
+    for (int s = 0; s < 4; ++s)
+        f << textStyleFields(s, 2);
+    f << text("tableTitle", "Table Scan") << text("trendTitle", "P vs T Scan")
+      << text("annunciatorTitle", "Annunciator Panel") << i32("chartColour2", 0x588D63)
+      << i32("chartColour3", 0xD3D3D3) << i32("chartSetting1", 4) << textStyleFields(4, 2)
+      << textStyleFields(5, 2) << u16("textStyle6Word", 0xFFFE) << i32("chartSetting2", 1);
+    for (int s = 6; s < 9; ++s)
+        f << textStyleFields(s, 2);
+    f << text("timeAxisTitle", "Time") << text("pressureAxisTitle", "mbar")
+      << text("note1", "Trend of the chamber");
+    for (int i = 0; i < 30; ++i)
+        f << i32("traceLists", i < 10 ? (i * 3) % 15 : i);
+    f << f32("pressureAxisStep", 1.0e-6f);
+    for (int i = 0; i < 3; ++i)
+        f << i32("chartSettings3", i + 1);
+    f << f32("timeAxisStep", 30.1f);
+    for (int i = 0; i < 25; ++i)
+        f << i32("chartSettings4", (i * 7) % 5);
+    f << i32("timeFormat", 1) << i32("timeAxisSetting", 0) << i32("entryCountCopy", activeCount)
+      << i32("chartSetting5", 512000) << f32("chartFactor", 0.5f) << i32("chartSetting6", 0)
+      << text("note2", "second note");
+    for (int i = 0; i < 3; ++i)
+        f << i32("chartSettings7", -i);
+    for (int i = 0; i < 8; ++i)
+        f << i32("traceValues", i * 2);
+    for (int i = 0; i < 3; ++i)
+        f << i32("chartSettings8", i * 3);
+    f << i32("cemEntryCount", 1) << i32("totalPressureFlag", 1);
+    const qint32 colours[10] = {4, 1, 2, 3, 0, 9, 8, 13, 14, 5};
+    for (qint32 c : colours)
+        f << i32("defaultTraceColours", c);
+    f << f32("rgaMaxPressure", 1.0e12f) << f32("rgaMinPressure", -0.01f)
+      << f32("rgaMinTime", 1.0f) << f32("rgaMaxTime", 1000.0f) << ref("head", headIndex);
+    for (int i = 0; i < 3; ++i)
+        f << i32("chartSettings9", 0);
+    f << text("alarmSoundFile", "/opt/tessel/lib/Alarm.wav") << i32("spareValue1", 1)
+      << i32("spareValue2", 50) << i32("spareValue3", 1) << i32("spareValue4", 12)
+      << i32("spareValue5", 3) << f32("spareLevel1", 1.0e-6f);
+    for (int i = 0; i < 4; ++i)
+        f << f32bits("spareLevels", i == 1 ? negativeZero : bitsOf(float(i)));
+    for (int i = 0; i < 5; ++i)
+        f << text("texts", "table text " + QByteArray::number(i));
+    return f;
+}
+
+QList<Field> displayPart(qint32 dataValid)
+{
+    return {ref("firstChild", 0), ref("secondChild", 0), i32("screenWidth", 800),
+            i32("screenHeight", 517), i32("graphPosition", 1), i32("dataValid", dataValid)};
+}
+
+QList<Field> gasImage(int variant)
+{
+    QList<Field> f = {text("name", variant == 1 ? QByteArray(400, 'g') : "gas " + QByteArray::number(variant)),
+                      i32("value", variant), f32("factor1", 0.5f * float(variant)),
+                      f32bits("factor2", variant == 2 ? nanWithPayload : bitsOf(2.0f))};
+    for (int i = 0; i < 10; ++i)
+        f << i32("integerTable", i * variant);
+    for (int i = 0; i < 10; ++i)
+        f << f32("valueTable", float(i) / float(variant + 1));
+    f << i32("setting", -variant);
+    return f;
+}
+
+QList<Field> libraryTail(quint32 configIndex, quint32 displayIndex)
+{
+    QList<Field> f = {ref("config", configIndex), ref("display", displayIndex)};
+    for (int i = 0; i < 15; ++i)
+        f << i32("valuesAndList", i - 5);
+    for (int i = 0; i < 300; ++i)
+        f << f32bits("spectrum", i == 7 ? smallestDenormal : bitsOf(float(i) * 1e-9f));
+    for (int i = 0; i < 5; ++i)
+        f << i32("values2", i * 11);
+    for (int i = 0; i < 5; ++i)
+        f << f32("levels", float(i) + 0.25f);
+    for (int i = 0; i < 5; ++i)
+        f << text("texts", i == 4 ? "library" : "");
+    return f;
+}
+
+namespace {
+void floats(QList<Field> &f, int n, float first)
+{
+    for (int i = 0; i < n; ++i)
+        f << f32("value", first + float(i) * 0.5f);
+}
+} // namespace
+
+RecordsStream recordsStream()
+{
+    RecordsStream r;
+    StreamWriter w;
+    r.headIndex = w.beginObject("CHead");
+    w.fields(headImage());
+    r.unitsIndex = w.beginObject("CUnits");
+    w.fields(unitsImage(r.headIndex));
+    const qint32 graphTypes[] = {0, 0, 1, 1, 7};
+    for (int i = 0; i < 5; ++i) {
+        r.analogIndex[i] = w.beginObject("CAnalogData");
+        QList<Field> a = analogImage(graphTypes[i], i, r.unitsIndex, r.headIndex);
+        // Small spectra; the library one within its display's 300 values.
+        a[2] = i32("dataPoints", i == 4 ? 150 : 20 + i);
+        w.fields(a);
+    }
+    r.tableIndex = w.beginObject("CTable");
+    r.table = tableImage(r.unitsIndex, r.headIndex);
+    w.fields(r.table);
+    r.leakIndex = w.beginObject("CLeakData");
+    r.leak = leakImage(r.unitsIndex, r.headIndex);
+    w.fields(r.leak);
+    r.objectCount = 9;
+
+    QList<Field> f;
+    w.beginObject("CAnalogDisplay"); // count 0: the configuration's 20 values
+    f = {ref("config", r.analogIndex[0]), i32("count", 0)};
+    floats(f, 20, 1.0f);
+    w.fields(f + displayPart());
+    w.beginObject("CBarDisplay");
+    f = {ref("config", r.analogIndex[2])};
+    floats(f, 22, 2.0f);
+    w.fields(f + displayPart());
+    const quint32 libDisplayIndex = w.beginObject("CLibDisplay");
+    f = {ref("config", r.analogIndex[4])};
+    floats(f, 150, 3.0f);
+    w.fields(f + displayPart());
+    w.beginObject("CLeakDisplay");
+    w.fields(QList<Field>{ref("config", r.leakIndex), i32("n", 0)} + displayPart(0));
+    w.beginObject("CPanelDisplay");
+    f = {ref("config", r.tableIndex)};
+    floats(f, 10, 4.0f);
+    w.fields(f + displayPart());
+    w.beginObject("CTableDisplay");
+    f = {ref("config", r.tableIndex)};
+    floats(f, 10, 5.0f);
+    w.fields(f + displayPart());
+    w.beginObject("CPvsTDisplay");
+    w.fields(QList<Field>{ref("config", r.tableIndex), i32("n", 0)} + displayPart());
+    // The split display: its halves are whole objects in its display part.
+    w.beginObject("CSplitDisplay");
+    w.beginObject("CPvsTDisplay");
+    w.fields(QList<Field>{ref("config", r.tableIndex), i32("n", 0)} + displayPart());
+    w.beginObject("CAnalogDisplay");
+    f = {ref("config", r.analogIndex[1]), i32("count", 0)};
+    floats(f, 21, 6.0f);
+    w.fields(f + displayPart());
+    w.fields({i32("screenWidth", 1024), i32("screenHeight", 685), i32("graphPosition", 0),
+              i32("dataValid", 1)});
+    w.beginObject("CAudio");
+    w.beginObject("CLibrary");
+    w.count(3);
+    for (int g = 0; g < 3; ++g) {
+        w.beginObject("CGas");
+        r.gases << gasImage(g);
+        w.fields(r.gases.last());
+    }
+    w.fields(libraryTail(r.analogIndex[4], libDisplayIndex));
+    r.objectCount += 10;
+    r.bytes = w.bytes;
+    return r;
+}
+
 } // namespace LegacyTest

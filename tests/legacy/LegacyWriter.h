@@ -67,6 +67,18 @@ QList<Field> unitsImage(quint32 headIndex);
 // A spectral configuration of the graph type; variant makes its values differ.
 QList<Field> analogImage(qint32 graphType, int variant, quint32 unitsIndex, quint32 headIndex);
 
+// Part 2 records.
+QList<Field> textStyleFields(int style, int variant);
+QList<Field> leakImage(quint32 unitsIndex, quint32 headIndex);
+QList<Field> tableEntryImage(int entry, bool active, quint32 unitsIndex);
+// activeCount goes into the stream as it is, valid or not.
+QList<Field> tableImage(quint32 unitsIndex, quint32 headIndex, qint32 activeCount = 3);
+// The display part that ends every display, without halves.
+QList<Field> displayPart(qint32 dataValid = 1);
+QList<Field> gasImage(int variant);
+// The library's members after its gas array.
+QList<Field> libraryTail(quint32 configIndex, quint32 displayIndex);
+
 // A head, a simulated head, a units record bound to the head and five
 // spectral configurations (graph types 0, 0, 1, 1, 7) referring back to the
 // units and the head.
@@ -83,6 +95,26 @@ struct SampleStream
     quint32 unitsIndex = 0;
 };
 SampleStream sampleStream();
+
+// Every record of a document before its scan object, each display class as an
+// object of its own, a split display whose halves are a trend and an analog
+// display, a CAudio and a library of three gases whose spectral
+// configuration is a back reference. Leak-test and trend displays hold no
+// points (storing writes the points they show, 0 after reading).
+struct RecordsStream
+{
+    QByteArray bytes;
+    QList<Field> table;
+    QList<Field> leak;
+    QList<QList<Field>> gases;
+    quint32 headIndex = 0;
+    quint32 unitsIndex = 0;
+    quint32 analogIndex[5] = {};
+    quint32 tableIndex = 0;
+    quint32 leakIndex = 0;
+    int objectCount = 0; // top-level objects in the stream
+};
+RecordsStream recordsStream();
 
 } // namespace LegacyTest
 

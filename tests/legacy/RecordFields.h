@@ -7,6 +7,8 @@
 
 #include "AnalogData.h"
 #include "Head.h"
+#include "LeakData.h"
+#include "Table.h"
 #include "Units.h"
 
 #include <QHash>
@@ -138,6 +140,155 @@ inline QList<Field> fieldsOf(const CAnalogData &a, const ObjectIndices &indices)
         f << text("text", t);
     return f;
 }
+
+inline QList<Field> fieldsOf(const TextStyle &style)
+{
+    return {text("faceName", fixedText(style.faceName, sizeof style.faceName)),
+            i32("size", style.size), i32("styleFlag", style.styleFlag),
+            i32("styleValue", style.styleValue)};
+}
+
+#define TESSEL_TEXT(record, member) text(#member, fixedText(record.member, sizeof record.member))
+
+inline QList<Field> fieldsOf(const CLeakData &l, const ObjectIndices &indices)
+{
+    QList<Field> f = {ref("units", indexOf(indices, l.units)), ref("head", indexOf(indices, l.head)),
+                      i32("mass", l.mass), TESSEL_TEXT(l, gasName), i32("noiseFloor", l.noiseFloor),
+                      f32("factor", l.factor), i32("cemFlag", l.cemFlag),
+                      i32("axisScale", l.axisScale), f32("pressureAxisMax", l.pressureAxisMax),
+                      f32("pressureAxisMin", l.pressureAxisMin), i32("scheduleMode", l.scheduleMode),
+                      i32("scheduleOption", l.scheduleOption), f32("interval", l.interval),
+                      i32("intervalUnit", l.intervalUnit), f32("singleScanTime", l.singleScanTime),
+                      f32("samplePeriod", l.samplePeriod), i32("timeAxisPoints", l.timeAxisPoints),
+                      f32("alarmExtremeLow", l.alarmExtremeLow), f32("alarmLow", l.alarmLow),
+                      f32("alarmHigh", l.alarmHigh), f32("alarmExtremeHigh", l.alarmExtremeHigh),
+                      f32("audioReference", l.audioReference), TESSEL_TEXT(l, lowText),
+                      TESSEL_TEXT(l, extremeLowText), TESSEL_TEXT(l, highText),
+                      TESSEL_TEXT(l, extremeHighText), TESSEL_TEXT(l, normalText)};
+    for (qint32 v : l.stateFlags)
+        f << i32("stateFlags", v);
+    f << f32("timeAxisMin", l.timeAxisMin) << f32("timeAxisMax", l.timeAxisMax);
+    for (const auto *list : {&l.stateValues, &l.valueList1, &l.valueList2, &l.valueList3})
+        for (qint32 v : *list)
+            f << i32("stateValuesAndLists", v);
+    for (qint32 v : l.traceValues)
+        f << i32("traceValues", v);
+    for (int s = 0; s < 7; ++s) {
+        f << fieldsOf(l.textStyles[s]);
+        if (s == 3)
+            f << u16("textStyle4Word", l.textStyle4Word) << i32("textStyle4Value", l.textStyle4Value);
+    }
+    f << TESSEL_TEXT(l, timeAxisTitle) << TESSEL_TEXT(l, pressureAxisTitle) << TESSEL_TEXT(l, chartTitle);
+    for (qint32 v : l.chartSettings1)
+        f << i32("chartSettings1", v);
+    f << f32("pressureAxisStep", l.pressureAxisStep) << i32("chartSetting2", l.chartSetting2)
+      << f32("timeAxisStep", l.timeAxisStep);
+    for (qint32 v : l.chartSettings3)
+        f << i32("chartSettings3", v);
+    f << i32("timeFormat", l.timeFormat) << i32("timeAxisSetting", l.timeAxisSetting)
+      << i32("chartSetting7", l.chartSetting7) << i32("chartSetting4", l.chartSetting4)
+      << i32("chartSetting5", l.chartSetting5) << i32("chartSetting8", l.chartSetting8)
+      << f32("chartFactor", l.chartFactor) << i32("chartSetting6", l.chartSetting6)
+      << f32("rgaMaxPressure", l.rgaMaxPressure) << f32("rgaMinPressure", l.rgaMinPressure)
+      << i32("rgaMinTime", l.rgaMinTime) << i32("rgaMaxTime", l.rgaMaxTime)
+      << f32("level1", l.level1) << f32("level2", l.level2) << i32("levelFlag", l.levelFlag)
+      << i32("levelValue1", l.levelValue1) << i32("levelValue2", l.levelValue2)
+      << text("alarmSoundFile", l.alarmSoundFile) << i32("storedFlag", l.storedFlag);
+    for (qint32 v : l.spareValues)
+        f << i32("spareValues", v);
+    for (float v : l.spareLevels)
+        f << f32("spareLevels", v);
+    for (const CString &t : l.texts)
+        f << text("texts", t);
+    return f;
+}
+
+inline QList<Field> fieldsOf(const CTableData &e, const ObjectIndices &indices)
+{
+    QList<Field> f = {i32("entryNumber", e.entryNumber), i32("mass", e.mass), TESSEL_TEXT(e, gasName),
+                      i32("noiseFloor", e.noiseFloor), i32("onFlag", e.onFlag),
+                      f32("factor", e.factor), i32("cemFlag", e.cemFlag),
+                      f32("alarmExtremeLow", e.alarmExtremeLow), f32("alarmLow", e.alarmLow),
+                      f32("alarmHigh", e.alarmHigh), f32("alarmExtremeHigh", e.alarmExtremeHigh),
+                      TESSEL_TEXT(e, lowText), TESSEL_TEXT(e, extremeLowText), TESSEL_TEXT(e, highText),
+                      TESSEL_TEXT(e, extremeHighText), TESSEL_TEXT(e, normalText)};
+    for (qint32 v : e.stateFlags)
+        f << i32("stateFlags", v);
+    f << ref("units", indexOf(indices, e.units)) << i32("spareValue1", e.spareValue1)
+      << i32("spareValue2", e.spareValue2) << i32("spareValue3", e.spareValue3)
+      << i32("massOffset", e.massOffset) << i32("spareValue4", e.spareValue4)
+      << f32("spareLevel1", e.spareLevel1);
+    for (float v : e.spareLevels)
+        f << f32("spareLevels", v);
+    for (const CString &t : e.texts)
+        f << text("texts", t);
+    return f;
+}
+
+inline QList<Field> fieldsOf(const CTable &t, const ObjectIndices &indices)
+{
+    QList<Field> f;
+    for (const CTableData &e : t.activeEntries)
+        f << fieldsOf(e, indices);
+    for (const CTableData &e : t.entries)
+        f << fieldsOf(e, indices);
+    f << ref("units", indexOf(indices, t.units)) << i32("activeEntryCount", t.activeEntryCount)
+      << i32("axisScale", t.axisScale) << f32("pressureAxisMax", t.pressureAxisMax)
+      << f32("pressureAxisMin", t.pressureAxisMin) << f32("timeAxisMin", t.timeAxisMin)
+      << f32("timeAxisMax", t.timeAxisMax) << f32("singleScanTime", t.singleScanTime)
+      << i32("numberOfScans", t.numberOfScans) << i32("scheduleMode", t.scheduleMode)
+      << i32("scheduleOption", t.scheduleOption) << f32("interval", t.interval)
+      << i32("intervalUnit", t.intervalUnit) << f32("samplePeriod", t.samplePeriod)
+      << i32("timeAxisPoints", t.timeAxisPoints) << i32("backgroundDataMode", t.backgroundDataMode)
+      << i32("chartColour1", t.chartColour1);
+    for (int s = 0; s < 4; ++s)
+        f << fieldsOf(t.textStyles[s]);
+    f << TESSEL_TEXT(t, tableTitle) << TESSEL_TEXT(t, trendTitle) << TESSEL_TEXT(t, annunciatorTitle)
+      << i32("chartColour2", t.chartColour2) << i32("chartColour3", t.chartColour3)
+      << i32("chartSetting1", t.chartSetting1) << fieldsOf(t.textStyles[4]) << fieldsOf(t.textStyles[5])
+      << u16("textStyle6Word", t.textStyle6Word) << i32("chartSetting2", t.chartSetting2);
+    for (int s = 6; s < 9; ++s)
+        f << fieldsOf(t.textStyles[s]);
+    f << TESSEL_TEXT(t, timeAxisTitle) << TESSEL_TEXT(t, pressureAxisTitle) << TESSEL_TEXT(t, note1);
+    for (const auto *list : {&t.traceColours, &t.traceList2, &t.traceList3})
+        for (qint32 v : *list)
+            f << i32("traceLists", v);
+    f << f32("pressureAxisStep", t.pressureAxisStep);
+    for (qint32 v : t.chartSettings3)
+        f << i32("chartSettings3", v);
+    f << f32("timeAxisStep", t.timeAxisStep);
+    for (qint32 v : t.chartSettings4)
+        f << i32("chartSettings4", v);
+    f << i32("timeFormat", t.timeFormat) << i32("timeAxisSetting", t.timeAxisSetting)
+      << i32("entryCountCopy", t.entryCountCopy) << i32("chartSetting5", t.chartSetting5)
+      << f32("chartFactor", t.chartFactor) << i32("chartSetting6", t.chartSetting6)
+      << TESSEL_TEXT(t, note2);
+    for (qint32 v : t.chartSettings7)
+        f << i32("chartSettings7", v);
+    for (qint32 v : t.traceValues)
+        f << i32("traceValues", v);
+    for (qint32 v : t.chartSettings8)
+        f << i32("chartSettings8", v);
+    f << i32("cemEntryCount", t.cemEntryCount) << i32("totalPressureFlag", t.totalPressureFlag);
+    for (qint32 v : t.defaultTraceColours)
+        f << i32("defaultTraceColours", v);
+    f << f32("rgaMaxPressure", t.rgaMaxPressure) << f32("rgaMinPressure", t.rgaMinPressure)
+      << f32("rgaMinTime", t.rgaMinTime) << f32("rgaMaxTime", t.rgaMaxTime)
+      << ref("head", indexOf(indices, t.head));
+    for (qint32 v : t.chartSettings9)
+        f << i32("chartSettings9", v);
+    f << text("alarmSoundFile", t.alarmSoundFile);
+    for (qint32 v : t.spareValues)
+        f << i32("spareValue", v);
+    f << f32("spareLevel1", t.spareLevel1);
+    for (float v : t.spareLevels)
+        f << f32("spareLevels", v);
+    for (const CString &x : t.texts)
+        f << text("texts", x);
+    return f;
+}
+
+#undef TESSEL_TEXT
 
 // Sets the first field of that name.
 inline void setField(QList<Field> &fields, const char *name, const Field &value)

@@ -42,6 +42,26 @@ QList<QByteArray> seeds()
     dummy.beginObject("CUnits");
     dummy.fields(unitsImage(2));
     list << dummy.bytes;
+    list << recordsStream().bytes;
+    // A trend and a leak-test display holding points.
+    StreamWriter trend;
+    trend.beginObject("CHead");
+    trend.fields(headImage());
+    trend.beginObject("CUnits");
+    trend.fields(unitsImage(2));
+    trend.beginObject("CTable");
+    trend.fields(tableImage(4, 2));
+    trend.beginObject("CLeakData");
+    trend.fields(leakImage(4, 2));
+    trend.beginObject("CPvsTDisplay");
+    trend.fields({ref("config", 6), i32("n", 3)});
+    for (int i = 0; i < 9; ++i)
+        trend.fields({f32("value", float(i))});
+    trend.fields(displayPart());
+    trend.beginObject("CLeakDisplay");
+    trend.fields({ref("config", 8), i32("n", 2), f32("v", 1.0f), f32("v", 2.0f)});
+    trend.fields(displayPart());
+    list << trend.bytes;
     return list;
 }
 
