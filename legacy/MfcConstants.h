@@ -41,3 +41,30 @@ inline constexpr unsigned CDISPLAY_SCANLOG_PVST_ANALOG = 10;
 inline constexpr unsigned CDISPLAY_SCANLOG_PVST_HISTOGRAM = 11;
 inline constexpr unsigned CDISPLAY_SPLIT_TREND = 12;
 } // namespace MFC
+
+namespace MFC {
+// Display modes: the two graph types of a document together.
+inline constexpr int DISP_NONE = -1;
+inline constexpr int DISP_ANALOG = 0;
+inline constexpr int DISP_HISTOGRAM = 1;
+inline constexpr int DISP_PVST = 2;
+inline constexpr int DISP_TABLE = 3;
+inline constexpr int DISP_LEAK = 4;
+inline constexpr int DISP_ANNUNCIATOR = 5;
+inline constexpr int DISP_LIBRARY = 6;
+inline constexpr int DISP_ANALOG_ANALOG = 7;
+inline constexpr int DISP_ANALOG_PVST = 8;
+inline constexpr int DISP_ANALOG_TABLE = 9;
+inline constexpr int DISP_ANALOG_LIBRARY = 10;
+inline constexpr int DISP_HISTOGRAM_HISTOGRAM = 11;
+inline constexpr int DISP_HISTOGRAM_PVST = 12;
+inline constexpr int DISP_HISTOGRAM_TABLE = 13;
+inline constexpr int DISP_HISTOGRAM_LIBRARY = 14;
+inline constexpr int DISP_PVST_TABLE = 15;
+inline constexpr int DISP_PVST_LIBRARY = 16;
+inline constexpr int DISP_TABLE_LIBRARY = 17;
+
+// Graph indices of a split document.
+inline constexpr int GI_FIRST = 0;
+inline constexpr int GI_SECOND = 1;
+} // namespace MFC

@@ -6,6 +6,7 @@
 #include "Display.h"
 #include "Head.h"
 #include "LeakData.h"
+#include "Scan.h"
 #include "Library.h"
 #include "Table.h"
 #include "Units.h"
@@ -30,6 +31,13 @@ const CRuntimeClass *const recordClasses[] = {
     &CAudio::runtimeClass,
     &CLibrary::runtimeClass,
     &CGas::runtimeClass,
+    &CAnalogScan::runtimeClass,
+    &CHistogramScan::runtimeClass,
+    &CLeakScans::runtimeClass,
+    &CPanelScans::runtimeClass,
+    &CPvsTScans::runtimeClass,
+    &CSplitScan::runtimeClass,
+    &CTableScans::runtimeClass,
 };
 } // namespace
 

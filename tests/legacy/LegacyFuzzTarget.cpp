@@ -6,9 +6,14 @@
 #include "Display.h"
 #include "Head.h"
 #include "LeakData.h"
+#include "LegacyReader.h"
 #include "Library.h"
 #include "Table.h"
 #include "Units.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +77,41 @@ void exercise(CObject *object)
         leak->UnitsChanged();
     }
 }
+
+// The document through the reading interface, as the main program reads it.
+void readDocument(const QByteArray &bytes)
+{
+    static const QByteArray path = QFile::encodeName(
+        QDir::tempPath() + QStringLiteral("/legacy-fuzz-%1.rga").arg(QCoreApplication::applicationPid()));
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(bytes);
+    file.close();
+    MFC::ReadFile(path.constData());
+    MFC::GetLastError();
+    MFC::GetLastFileName();
+    MFC::GetDisplayMode();
+    MFC::GetRgaHead();
+    MFC::GetUnits();
+    MFC::GetLeakCfg();
+    for (int index : {0, 1}) {
+        MFC::GetGraphType(index);
+        MFC::GetTableCfg(index);
+        for (int type : {MFC::GTYPE_ANALOG, MFC::GTYPE_HISTOGRAM, MFC::GTYPE_LIBRARY})
+            MFC::GetSpectralCfg(index, type);
+    }
+    if (CScan *scan = MFC::GetScanObj()) {
+        char stamp[100] = {};
+        scan->CopyTimeStampString(stamp, sizeof stamp);
+        float t = 0.0f;
+        scan->ComputeScanTime(&t);
+        scan->GetSingleScanTime();
+        scan->InitOnce();
+    }
+    if (CDisplay *display = MFC::GetDisplayObj())
+        exercise(display);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -92,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.WriteObject(object);
     for (CObject *object : read)
         exercise(object);
+    readDocument(bytes);
     return 0;
 }

@@ -509,6 +509,145 @@ void floats(QList<Field> &f, int n, float first)
 }
 } // namespace
 
+QList<Field> scanBase(quint32 displayIndex, quint32 headIndex, const QByteArray &schema,
+                      const QByteArray &timeStamp)
+{
+    QList<Field> f = {ref("display", displayIndex), ref("head", headIndex), f32("firstStoredFloat", 1.0f),
+                      i32("storedInt", 3), i32("storedInt", -4), i32("storedInt", 5),
+                      text("logFileName", "C:\\logs\\run.ana")};
+    for (int i = 0; i < 10; ++i)
+        f << f32("storedFloat", float(i) * 0.125f);
+    f << text("timeStamp", timeStamp) << text("storedText", "a") << text("storedText", "")
+      << text("storedText", "c") << text("schema", schema);
+    if (schema == "SCHEMA2")
+        f << i32("averageEnabled", 1) << i32("resetAccumulatorRequest", 0) << i32("averageLimit", 20)
+          << i32("expN", 7) << i32("atLimitAction", 2) << i32("averageMode", 2);
+    return f;
+}
+
+namespace {
+struct DocumentIndices
+{
+    quint32 head, units, analog[5], table, leak;
+};
+
+quint32 writeDisplay(StreamWriter &w, const QByteArray &cls, const DocumentIndices &x)
+{
+    const quint32 index = w.beginObject(cls);
+    QList<Field> f;
+    if (cls == "CAnalogDisplay") {
+        f = {ref("config", x.analog[0]), i32("count", 0)};
+        for (int i = 0; i < 20; ++i)
+            f << f32("value", float(i));
+    } else if (cls == "CBarDisplay") {
+        f = {ref("config", x.analog[2])};
+        for (int i = 0; i < 22; ++i)
+            f << f32("value", float(i));
+    } else if (cls == "CLibDisplay") {
+        f = {ref("config", x.analog[4])};
+        for (int i = 0; i < 150; ++i)
+            f << f32("value", float(i));
+    } else if (cls == "CLeakDisplay") {
+        f = {ref("config", x.leak), i32("n", 0)};
+    } else if (cls == "CPvsTDisplay") {
+        f = {ref("config", x.table), i32("n", 0)};
+    } else if (cls == "CPanelDisplay" || cls == "CTableDisplay") {
+        f = {ref("config", x.table)};
+        for (int i = 0; i < 10; ++i)
+            f << f32("value", float(i));
+    } else if (cls == "CSplitDisplay") {
+        writeDisplay(w, "CPvsTDisplay", x);
+        writeDisplay(w, "CAnalogDisplay", x);
+        w.fields({i32("screenWidth", 0), i32("screenHeight", 0), i32("graphPosition", 0),
+                  i32("dataValid", 1)});
+        return index;
+    }
+    w.fields(f + displayPart());
+    return index;
+}
+
+void writeScan(StreamWriter &w, const QByteArray &cls, const DocumentIndices &x, quint32 display)
+{
+    w.beginObject(cls);
+    if (cls == "CAnalogScan" || cls == "CHistogramScan") {
+        w.fields({ref("config", cls == "CAnalogScan" ? x.analog[0] : x.analog[2])});
+    } else if (cls == "CLeakScans") {
+        w.fields({ref("leak", x.leak)});
+        w.beginObject("CAudio");
+    } else if (cls == "CPanelScans" || cls == "CTableScans") {
+        w.fields({ref("table", x.table)});
+        for (int i = 0; i < 10; ++i)
+            w.fields({i32("entryValue", i * i)});
+        w.fields({i32("scanSetting", 9)});
+    } else if (cls == "CPvsTScans") {
+        w.fields({ref("table", x.table), i32("scanSetting1", 8)});
+        for (int i = 0; i < 10; ++i)
+            w.fields({i32("entryValue", -i)});
+        w.fields({i32("scanSetting2", 6)});
+    } else if (cls == "CSplitScan") {
+        w.fields({i32("splitMode", 0)});
+        writeScan(w, "CPvsTScans", x, display);
+        writeScan(w, "CAnalogScan", x, display);
+        w.fields({i32("firstGraphType", 3), i32("secondGraphType", 0)});
+    }
+    w.fields(scanBase(display, x.head));
+}
+} // namespace
+
+DocumentStream documentStream(const DocumentOptions &o)
+{
+    DocumentStream d;
+    StreamWriter w;
+    DocumentIndices x {};
+    x.head = w.beginObject("CHead");
+    QList<Field> head = headImage();
+    head[5] = i32("versionNumber", o.headVersion);
+    w.fields(head);
+    x.units = w.beginObject("CUnits");
+    w.fields(unitsImage(x.head));
+    const qint32 graphTypes[] = {0, 0, 1, 1, 7};
+    for (int i = 0; i < 5; ++i) {
+        x.analog[i] = w.beginObject("CAnalogData");
+        QList<Field> a = analogImage(graphTypes[i], i, x.units, x.head);
+        a[2] = i32("dataPoints", i == 4 ? 150 : 20 + i);
+        w.fields(a);
+    }
+    x.table = w.beginObject("CTable");
+    w.fields(tableImage(x.units, x.head));
+    x.leak = w.beginObject("CLeakData");
+    w.fields(leakImage(x.units, x.head));
+    w.fields({i32("firstValue", 17), i32("graphType1", o.graphTypes[0]),
+              i32("graphType2", o.graphTypes[1])});
+    for (int i = 0; i < 12; ++i)
+        w.fields({i32("flag", i & 1)});
+    w.fields({i32("value", 50), i32("value", 3), i32("value", 1), i32("value", 0),
+              f32("float", 0.5f), f32("float", -0.5f), i32("value", 1), i32("value", 2),
+              i32("value", 3)});
+    w.beginObject("CLibrary");
+    w.count(1);
+    w.beginObject("CGas");
+    w.fields(gasImage(1));
+    w.fields(libraryTail(x.analog[4], 0));
+    d.displayOffset = w.bytes.size();
+    if (o.nullDisplay)
+        w.nullTag();
+    else
+        d.displayIndex = writeDisplay(w, o.displayClass, x);
+    d.scanOffset = w.bytes.size();
+    if (o.scanClass.isEmpty())
+        w.nullTag();
+    else
+        writeScan(w, o.scanClass, x, d.displayIndex);
+    for (qint32 v : o.settings)
+        w.fields({i32("settings", v)});
+    for (int i = 0; i < 5; ++i)
+        w.fields({f32("settingsFloat", float(i))});
+    for (int i = 0; i < 5; ++i)
+        w.fields({text("settingsText", "setting " + QByteArray::number(i))});
+    d.bytes = w.bytes;
+    return d;
+}
+
 RecordsStream recordsStream()
 {
     RecordsStream r;

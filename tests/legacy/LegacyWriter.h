@@ -116,6 +116,32 @@ struct RecordsStream
 };
 RecordsStream recordsStream();
 
+// The scan base part that ends every scan object.
+QList<Field> scanBase(quint32 displayIndex, quint32 headIndex, const QByteArray &schema = "SCHEMA2",
+                      const QByteArray &timeStamp = "Jan 05, 2009  10:31:02 AM");
+
+// A whole document: every record, the document values, a library, the
+// display object of the class given (a split display has a trend and an
+// analog half) and the scan object of the class given (a split scan has a
+// trend and an analog child), then the settings block.
+struct DocumentOptions
+{
+    QByteArray displayClass = "CAnalogDisplay";
+    QByteArray scanClass = "CAnalogScan";
+    qint32 headVersion = 7;
+    qint32 graphTypes[2] = {0, 8};
+    qint32 settings[6] = {28, 5, 3, 2, 0, 0};
+    bool nullDisplay = false;
+};
+struct DocumentStream
+{
+    QByteArray bytes;
+    qint64 displayOffset = 0; // where the display object starts
+    qint64 scanOffset = 0;    // where the scan object starts
+    quint32 displayIndex = 0;
+};
+DocumentStream documentStream(const DocumentOptions &options = {});
+
 } // namespace LegacyTest
 
 Q_DECLARE_METATYPE(LegacyTest::Field)

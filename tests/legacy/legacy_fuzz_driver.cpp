@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,17 @@ QList<QByteArray> seeds()
     trend.fields({ref("config", 8), i32("n", 2), f32("v", 1.0f), f32("v", 2.0f)});
     trend.fields(displayPart());
     list << trend.bytes;
+    DocumentOptions split;
+    split.displayClass = "CSplitDisplay";
+    split.scanClass = "CSplitScan";
+    split.graphTypes[0] = 3;
+    split.graphTypes[1] = 0;
+    list << documentStream().bytes << documentStream(split).bytes;
+    DocumentOptions leak;
+    leak.displayClass = "CLeakDisplay";
+    leak.scanClass = "CLeakScans";
+    leak.graphTypes[0] = 4;
+    list << documentStream(leak).bytes;
     return list;
 }
 
@@ -136,6 +148,8 @@ int main(int argc, char **argv)
 {
     const long iterations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
     const long first = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+    // Every damaged document logs its failure; the run wants faults only.
+    QLoggingCategory::setFilterRules(QStringLiteral("tessel.warning=false"));
     const QList<QByteArray> pool = seeds();
     if (first == 0) {
         for (const QByteArray &seed : pool) {
