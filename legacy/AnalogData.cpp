@@ -230,8 +230,7 @@ void CAnalogData::SetDependentVariables()
     pressureAxisStep = (pressureAxisMax - pressureAxisMin) / 10.0f;
     // Without units the title stays as it is.
     if (units)
-        setText(pressureAxisTitle,
-                QByteArrayView(units->unitsLabel, qsizetype(strnlen(units->unitsLabel, sizeof units->unitsLabel))));
+        setText(pressureAxisTitle, units->labelText());
     SetXAxisTicks();
 }
 

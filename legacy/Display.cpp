@@ -99,6 +99,24 @@ qint32 dataPointsOf(CAnalogData *config)
     return config ? config->dataPoints : 0;
 }
 
+// The analog and histogram displays' data buffer: copied out at the
+// configuration's data points, or taken from a data record.
+void copyBuffer(QList<float> &data, qint32 dataPoints, void *buffer)
+{
+    if (dataPoints <= 0)
+        return;
+    data.resize(dataPoints, 0.0f);
+    std::memcpy(buffer, data.constData(), size_t(dataPoints) * sizeof(float));
+}
+
+void takeRecord(QList<float> &data, qint32 dataPoints, const void *record)
+{
+    const qint32 n = std::max(dataPoints, 0);
+    data.resize(n, 0.0f);
+    if (n > 0)
+        std::memcpy(data.data(), record, size_t(n) * sizeof(float));
+}
+
 // Brings a display's data buffer to the configuration's data points.
 void exchangeDataBuffer(CArchive &ar, QList<float> &data, qint32 dataPoints)
 {
@@ -392,11 +410,7 @@ void CAnalogDisplay::GetDisplayAttrs(CDisplayAttributes &attrs, int)
 
 int CAnalogDisplay::CopyData(void *buffer)
 {
-    const qint32 n = dataPointsOf(config);
-    if (n > 0) {
-        data.resize(n, 0.0f);
-        std::memcpy(buffer, data.constData(), size_t(n) * sizeof(float));
-    }
+    copyBuffer(data, dataPointsOf(config), buffer);
     return validCount;
 }
 
@@ -414,11 +428,8 @@ int CAnalogDisplay::SaveDataRecord(void *record)
 {
     if (!record)
         return 1;
-    const qint32 n = std::max(dataPointsOf(config), 0);
-    data.resize(n, 0.0f);
-    if (n > 0)
-        std::memcpy(data.data(), record, size_t(n) * sizeof(float));
-    validCount = n;
+    takeRecord(data, dataPointsOf(config), record);
+    validCount = qint32(data.size());
     currentIndex = 0;
     dataValid = 1;
     return 1;
@@ -475,11 +486,7 @@ void CBarDisplay::GetDisplayAttrs(CDisplayAttributes &attrs, int)
 
 int CBarDisplay::CopyData(void *buffer)
 {
-    const qint32 n = dataPointsOf(config);
-    if (n > 0) {
-        data.resize(n, 0.0f);
-        std::memcpy(buffer, data.constData(), size_t(n) * sizeof(float));
-    }
+    copyBuffer(data, dataPointsOf(config), buffer);
     return validCount;
 }
 
@@ -497,11 +504,8 @@ int CBarDisplay::SaveDataRecord(void *record)
 {
     if (!record)
         return 1;
-    const qint32 n = std::max(dataPointsOf(config), 0);
-    data.resize(n, 0.0f);
-    if (n > 0)
-        std::memcpy(data.data(), record, size_t(n) * sizeof(float));
-    validCount = n;
+    takeRecord(data, dataPointsOf(config), record);
+    validCount = qint32(data.size());
     currentIndex = 0;
     dataValid = 1;
     return 1;

@@ -213,8 +213,7 @@ void CLeakData::SetDependentVariables()
 {
     // Without units the stored title stays.
     if (units)
-        setText(pressureAxisTitle,
-                QByteArrayView(units->unitsLabel, qsizetype(strnlen(units->unitsLabel, sizeof units->unitsLabel))));
+        setText(pressureAxisTitle, units->labelText());
     pressureAxisStep = (pressureAxisMax - pressureAxisMin) / 10.0f;
     const QByteArray label = QString::asprintf("%s (%i)", gasName, mass).toLatin1();
     setText(gasLabel, label);

@@ -205,7 +205,7 @@ int CSpectralScanBase::ReadHeaderFromLogFile(QFile &file)
                  && std::fabs(unitsValue) < 2.0e9f)
             units.ppmReference = qint32(unitsValue);
     }
-    const QByteArray label(units.unitsLabel, qsizetype(strnlen(units.unitsLabel, sizeof units.unitsLabel)));
+    const QByteArray label = units.labelText().toByteArray();
     if (h.unitsText.toLower() != label.toLower() && doc)
         units.legacyFactor = 1.0f / units.torrToPartialUnitsFactor;
     units.readFromFile = 1;

@@ -361,8 +361,7 @@ void CTable::SetDependentVariables()
 {
     entryCountCopy = activeEntryCount;
     if (units)
-        setText(pressureAxisTitle,
-                QByteArrayView(units->unitsLabel, qsizetype(strnlen(units->unitsLabel, sizeof units->unitsLabel))));
+        setText(pressureAxisTitle, units->labelText());
     pressureAxisStep = (pressureAxisMax - pressureAxisMin) / 10.0f;
 }
 

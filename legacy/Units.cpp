@@ -78,6 +78,11 @@ void CUnits::Serialize(CArchive &ar)
         torrToPartialUnitsFactor = 1.0f;
 }
 
+QByteArrayView CUnits::labelText() const
+{
+    return QByteArrayView(unitsLabel, qsizetype(strnlen(unitsLabel, sizeof unitsLabel)));
+}
+
 void CUnits::SetDefaults()
 {
     pressRedFactor = 1.0f;
@@ -92,7 +97,7 @@ void CUnits::SetDefaults()
 void CUnits::SetDefaultsv23()
 {
     unitsPartialType = 0;
-    setText(totalUnitsText, QByteArrayView(unitsLabel, qsizetype(strnlen(unitsLabel, sizeof unitsLabel))));
+    setText(totalUnitsText, labelText());
     ppmTotal = 1.0f;
     ppmReference = 40;
     ppmFullScale = 1.0e6f;

@@ -87,6 +87,9 @@ public:
     qint32 spareValue = 0;
     CString texts[3];
 
+    // The units label as a text.
+    QByteArrayView labelText() const;
+
 private:
     CUnits();
     void SetDefaultsv23();

@@ -12,6 +12,7 @@
 #include "Units.h"
 
 #include <QHash>
+#include <QTest>
 
 #include <cstring>
 
@@ -289,6 +290,19 @@ inline QList<Field> fieldsOf(const CTable &t, const ObjectIndices &indices)
 }
 
 #undef TESSEL_TEXT
+
+// Member by member, naming the first that differs.
+inline void compareFields(const QList<Field> &actual, const QList<Field> &expected, const char *record)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        QVERIFY2(actual[i] == expected[i],
+                 qPrintable(QStringLiteral("%1 member %2: read %3, written %4")
+                                .arg(QLatin1String(record))
+                                .arg(i)
+                                .arg(actual[i].toString(), expected[i].toString())));
+    }
+}
 
 // Sets the first field of that name.
 inline void setField(QList<Field> &fields, const char *name, const Field &value)

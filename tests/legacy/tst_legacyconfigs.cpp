@@ -21,18 +21,6 @@ namespace {
 constexpr quint32 headIndex = 2;
 constexpr quint32 unitsIndex = 4;
 
-void compareFields(const QList<Field> &actual, const QList<Field> &expected, const char *record)
-{
-    QCOMPARE(actual.size(), expected.size());
-    for (int i = 0; i < actual.size(); ++i) {
-        QVERIFY2(actual[i] == expected[i],
-                 qPrintable(QStringLiteral("%1 member %2: read %3, written %4")
-                                .arg(QLatin1String(record))
-                                .arg(i)
-                                .arg(actual[i].toString(), expected[i].toString())));
-    }
-}
-
 void setLastField(QList<Field> &fields, const char *name, const Field &value)
 {
     for (qsizetype i = fields.size() - 1; i >= 0; --i) {

@@ -22,18 +22,6 @@
 using namespace LegacyTest;
 
 namespace {
-void compareFields(const QList<Field> &actual, const QList<Field> &expected, const char *record)
-{
-    QCOMPARE(actual.size(), expected.size());
-    for (int i = 0; i < actual.size(); ++i) {
-        QVERIFY2(actual[i] == expected[i],
-                 qPrintable(QStringLiteral("%1 member %2: read %3, written %4")
-                                .arg(QLatin1String(record))
-                                .arg(i)
-                                .arg(actual[i].toString(), expected[i].toString())));
-    }
-}
-
 qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
