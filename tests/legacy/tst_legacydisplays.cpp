@@ -447,6 +447,20 @@ void TestLegacyDisplays::splitHalves()
     QCOMPARE(split->GetAxisScale(), r.table()->axisScale);
     QCOMPARE(split->UpdateDisplay(), 1);
     split->UpdateLocals();
+    // Attributes come from the half a graph index names.
+    CDisplayAttributes first;
+    split->GetDisplayAttrs(first, 0);
+    QCOMPARE(QByteArray(first.title), QByteArray("Trend of the chamber"));
+    QCOMPARE(int(first.trendFlag), 1);
+    CDisplayAttributes second;
+    split->GetDisplayAttrs(second, 1);
+    QCOMPARE(QByteArray(second.title), QByteArray("Analog Scan 0"));
+    QCOMPARE(int(second.trendFlag), 0);
+    CDisplayAttributes none;
+    split->GetDisplayAttrs(none, 2);
+    split->GetDisplayAttrs(none, -1);
+    QCOMPARE(none.title[0], '\0');
+
     auto *analog = static_cast<CAnalogDisplay *>(split->secondChild);
     QCOMPARE(analog->massStep, float(analog->config->stopMass - analog->config->startMass) / 19.0f);
 }
@@ -471,6 +485,8 @@ void TestLegacyDisplays::displayAttributes()
     p.w.beginObject("CAnalogDisplay");
     p.w.fields(QList<Field>{ref("config", p.analog), i32("count", 0)} + values(20, 0.0f)
                + displayPart());
+    p.w.beginObject("CBarDisplay");
+    p.w.fields(QList<Field>{ref("config", p.bar)} + values(22, 0.0f) + displayPart());
     Read r(p.w.bytes);
 
     struct Expected
@@ -485,6 +501,7 @@ void TestLegacyDisplays::displayAttributes()
         {"untouched", 0, 1, 0, 0},
         {"untouched", 1, 0, 0, 0},
         {"Analog Scan 0", 0, 0, 0, 0},
+        {"Analog Scan 2", 0, 0, 0, 0},
     };
     for (const Expected &e : expected) {
         CDisplay *display = r.next<CDisplay>();
