@@ -43,7 +43,8 @@ QString rightClick(QWidget *widget, const std::function<void(QMenu *)> &onMenu =
                 menu->close();
         }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            widget->mapToGlobal(QPoint(2, 2)));
     QCoreApplication::sendEvent(widget, &event);
     QCoreApplication::processEvents();
     return seen;
@@ -59,7 +60,10 @@ int countNamed(const QObject &parent, const QString &name)
 
 struct RunnerScope
 {
-    explicit RunnerScope(Graphora::DialogRunner runner) { Graphora::setDialogRunner(std::move(runner)); }
+    explicit RunnerScope(Graphora::DialogRunner runner)
+    {
+        Graphora::setDialogRunner(std::move(runner));
+    }
     ~RunnerScope() { Graphora::setDialogRunner({}); }
 };
 
@@ -127,9 +131,9 @@ void TestCurveLegend::menuRebuildsItsAction()
     QwtPlotCurve *a = plot.addCurve("A", pointsOf({1, 2}));
     plot.setLegend(a);
     QAction *seen = nullptr;
-    QCOMPARE(rightClick(legendLabel(plot, a),
-                        [&seen](QMenu *menu) { seen = menu->actions().value(0); }),
-             QStringLiteral("legendContextMenu"));
+    QCOMPARE(
+        rightClick(legendLabel(plot, a), [&seen](QMenu *menu) { seen = menu->actions().value(0); }),
+        QStringLiteral("legendContextMenu"));
     QVERIFY(seen);
     QCOMPARE(seen->text(), QStringLiteral("Change Curve Settings..."));
     QCOMPARE(seen->statusTip(), QStringLiteral("Customize curve settings"));
@@ -185,7 +189,8 @@ void TestCurveLegend::cancelChangesNothing()
 {
     TestCurvePlot plot;
     QwtPlotCurve *a = plot.addCurve("A", pointsOf({1, 2}), Qt::red);
-    a->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(Qt::yellow), QPen(Qt::black), QSize(9, 9)));
+    a->setSymbol(
+        new QwtSymbol(QwtSymbol::Diamond, QBrush(Qt::yellow), QPen(Qt::black), QSize(9, 9)));
     const QwtSymbol *symbol = a->symbol();
     const QPen pen = a->pen();
     KvbQtPlot::CurveAttributes loaded;
