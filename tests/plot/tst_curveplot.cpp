@@ -69,14 +69,6 @@ struct BaseSlots : VoidPlot
     }
 };
 
-QStringList childActionNames(const QObject &plot)
-{
-    QStringList names;
-    for (const QObject *child : plot.children())
-        names << child->objectName();
-    return names;
-}
-
 } // namespace
 
 class TestCurvePlotCore : public QObject
