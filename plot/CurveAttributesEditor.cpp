@@ -5,7 +5,6 @@
 #include "PlotDefaults.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString text(const char *source)
-{
-    return QCoreApplication::translate("CurveSettingDialog", source);
-}
 
 // The names in the map's (alphabetical) order, the one of the default value first.
 QStringList namesDefaultFirst(const QMap<QString, int> &styles, int defaultValue)
@@ -94,11 +88,11 @@ CurveAttributesEditor::CurveAttributesEditor(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(createGroup(text("Curve Line"),
-                                  {text("Line Style"), text("Line Width"), text("Line Color")},
+    layout->addWidget(createGroup(tr("Curve Line"),
+                                  {tr("Line Style"), tr("Line Width"), tr("Line Color")},
                                   {m_lineStyleCombo, m_lineWidthSpin, m_lineColorButton}));
-    layout->addWidget(createGroup(text("Data Point Symbol"),
-                                  {text("Symbol Style"), text("Symbol Size"), text("Symbol Color")},
+    layout->addWidget(createGroup(tr("Data Point Symbol"),
+                                  {tr("Symbol Style"), tr("Symbol Size"), tr("Symbol Color")},
                                   {m_symbolStyleCombo, m_symbolSizeSpin, m_symbolColorButton}));
 
     connect(m_lineColorButton, &QToolButton::clicked, this,
