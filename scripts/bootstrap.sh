@@ -18,6 +18,8 @@ PACKAGES=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
+    liblapack-dev libblas-dev
+    qtkeychain-qt6-dev
 )
 
 missing_packages() {

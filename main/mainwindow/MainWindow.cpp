@@ -2,10 +2,14 @@
 
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/KeychainSecretStore.h"
+#include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
@@ -34,6 +38,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
     loadAdvancedIni(&RgaZ20::isNumericQuery);
+    GasLibrary::installDefaultFile();
+    m_registry = new RegistryManager(
+        std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
+    m_preferences = m_registry->preferences();
     applyCommandLineGeometry();
 }
 
@@ -53,6 +61,17 @@ MainWindow *MainWindow::instance()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_registry->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    if (!isMaximized())
+        m_registry->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
+    m_registry->saveAll();
 }
 
 void MainWindow::applyCommandLineGeometry()

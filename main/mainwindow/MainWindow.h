@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 
+class Preferences;
+class RegistryManager;
+
 // The program's one main window. It sets the application identity, reads the
 // command line and owns everything the program does while it runs.
 class MainWindow : public QMainWindow
@@ -16,6 +19,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void applyCommandLineGeometry();
+
+    RegistryManager *m_registry = nullptr;
+    Preferences *m_preferences = nullptr;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "PrefRecords.h"
+
+#include <QObject>
+
+class QSettings;
+
+// The live user preferences: one record per preference page, read from and
+// written to the settings store under "Preferences". The settings registry
+// owns the one live object; the preferences dialog edits a copy and applies
+// it group by group, emitting the group's signals on the live object.
+class Preferences : public QObject
+{
+    Q_OBJECT
+
+public:
+    Preferences(QSettings *settings, QObject *parent = nullptr);
+    // A working copy: no store, unset legacy values, never loaded or saved.
+    Preferences(const Preferences &other, QObject *parent = nullptr);
+
+    void loadAll();
+    void saveAll();
+    void saveGeneral();
+    void savePlots();
+    void saveAlarms();
+    void saveData();
+    void saveMaintenance();
+
+    int version = -1; // the store's layout at the last load
+    Pref::Layout layout;
+    Pref::Alert alert;
+    Pref::Plot plot;
+    Pref::Alarms alarms;
+    Pref::RgaData rgaData;
+    Pref::HyvData hyvData;
+    Pref::IdleModeSchedule idleModeSchedule;
+    Pref::DisconnectHwControl disconnectHwControl;
+    QSettings *settings = nullptr; // not owned
+    Pref::Legacy legacy;
+
+Q_SIGNALS:
+    void layoutChanged(Pref::Layout layout);
+    void plotChanged(Pref::Plot plot);
+    void alarmsChanged(Pref::Alarms alarms);
+    void alarmAudioFileChanged(QString waveFile);
+    void audibleAlarmChanged(bool enabled);
+    void rgaDataChanged(Pref::RgaData data);
+    void hyvDataChanged(Pref::HyvData data);
+    void rgaPressureUnitChanged(PressureUnit oldUnit, PressureUnit newUnit);
+    void libFileChanged(QString newLibFile);
+    void alertsChanged(Pref::Alert alert);
+    void idleModeScheduleChanged(Pref::IdleModeSchedule schedule);
+
+private:
+    void migrate();
+    void loadGeneral();
+    void loadPlots();
+    void loadAlarms();
+    void loadData();
+    void loadHyvData();
+    void loadMaintenance();
+
+    void writeGeneral();
+    void writePlots();
+    void writeAlarms();
+    void writeData();
+    void writeMaintenance();
+    void saveGroup(void (Preferences::*write)());
+};

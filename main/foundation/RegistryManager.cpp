@@ -1,0 +1,349 @@
+#include "RegistryManager.h"
+
+#include "Preferences.h"
+#include "SecretStore.h"
+#include "ValueTexts.h"
+#include "connections/ConnectionTarget.h"
+#include "statusio/AnalogInMap.h"
+
+#include <QDebug>
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kConnections = QStringLiteral("Connection/Connections");
+const QString kRecentCfgFiles = QStringLiteral("File/RecentCfgFiles");
+const QString kQueryOpts = QStringLiteral("AuxiliarySignal/QueryOpts");
+constexpr int kMaxRecentCfgFiles = 20;
+
+// Keys the registry keeps in structures of its own, or that others write
+// themselves; they never pass through the cache.
+bool isKeptOutOfCache(const QString &key)
+{
+    static const QStringList excluded = {
+        kConnections,
+        QStringLiteral("Plot/CustomScales"),
+        kRecentCfgFiles,
+        kQueryOpts,
+        QStringLiteral("AuxiliarySignal/AnalogVin"),
+        QStringLiteral("AuxiliarySignal/AnalogIin"),
+    };
+    for (const QString &part : excluded) {
+        if (key.contains(part, Qt::CaseSensitive))
+            return true;
+    }
+    return key.contains(QLatin1String("Preferences"), Qt::CaseSensitive)
+        && key != QLatin1String("Preferences/Geometry");
+}
+
+// A saved password's name in the secret store.
+QString secretKey(const ConnectionTarget &target)
+{
+    return QStringLiteral("%1/%2/%3").arg(target.deviceClass).arg(target.target, target.userName);
+}
+
+bool hasSecret(const ConnectionTarget &target)
+{
+    return target.type == ConnectionTarget::TcpIp && !target.password.isEmpty();
+}
+
+// Older files kept the password as Base64 of its UTF-8 bytes.
+QString passwordFromBase64(const QVariant &value)
+{
+    QByteArray bytes = QByteArray::fromBase64(value.toByteArray());
+    const qsizetype end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return QString::fromUtf8(bytes);
+}
+
+const QMap<int, int> kDefaultQueryOpts
+    = {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}};
+
+} // namespace
+
+RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *parent)
+    : QObject(parent)
+    , m_secrets(std::move(secrets))
+    , m_settings(new QSettings)
+    , m_preferences(new Preferences(m_settings))
+    , m_analogVinMap(new AnalogInMap(SW::Analog_V, this))
+    , m_analogIinMap(new AnalogInMap(SW::Analog_I, this))
+{
+    loadAll();
+}
+
+RegistryManager::~RegistryManager()
+{
+    m_cache.clear();
+    qDeleteAll(connections);
+    connections.clear();
+    delete m_preferences;
+    delete m_settings;
+}
+
+void RegistryManager::loadAll()
+{
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys) {
+        if (!isKeptOutOfCache(key))
+            m_cache.insert(key, m_settings->value(key));
+    }
+    loadConnections();
+    loadSsQueryOpts();
+    m_analogVinMap->loadSettings(m_settings);
+    m_analogIinMap->loadSettings(m_settings);
+    m_preferences->loadAll();
+}
+
+void RegistryManager::loadConnections()
+{
+    QList<ConnectionTarget *> withFilePassword;
+    QSettings &s = *m_settings;
+    const int size = s.beginReadArray(kConnections);
+    for (int i = 0; i < size; ++i) {
+        s.setArrayIndex(i);
+        const QString target = s.value(QStringLiteral("Target")).toString();
+        // The connection manager makes the local simulator's connection itself.
+        if (target == QLatin1String("127.0.0.1"))
+            continue;
+        auto record = std::make_unique<ConnectionTarget>();
+        record->type = ConnectionTarget::typeFromText(s.value(QStringLiteral("Type")).toString());
+        bool ok = false;
+        const int deviceClass = s.value(QStringLiteral("Device")).toInt(&ok);
+        record->deviceClass = ok ? deviceClass : ConnectionTarget::Rga;
+        record->target = target;
+        record->state = 1;
+        bool fromFile = false;
+        if (record->type == ConnectionTarget::TcpIp) {
+            record->tcpPort = s.value(QStringLiteral("Port")).toString();
+            record->userName = s.value(QStringLiteral("UserName")).toString();
+            if (s.contains(QStringLiteral("Password"))) {
+                record->password = passwordFromBase64(s.value(QStringLiteral("Password")));
+                fromFile = true;
+            } else {
+                record->password = readPassword(secretKey(*record));
+            }
+        } else if (record->type == ConnectionTarget::Serial) {
+            if (s.contains(QStringLiteral("BaudRate")))
+                record->baudRate = s.value(QStringLiteral("BaudRate")).toInt();
+        }
+        const bool duplicate
+            = std::any_of(connections.cbegin(), connections.cend(),
+                          [&](const ConnectionTarget *known) { return *known == *record; });
+        if (duplicate)
+            continue;
+        if (fromFile && hasSecret(*record))
+            withFilePassword.append(record.get());
+        connections.append(record.release());
+    }
+    s.endArray();
+
+    // A password still in the file moves to the secret store now; the file
+    // loses it at the next write of the connections.
+    for (const ConnectionTarget *record : std::as_const(withFilePassword)) {
+        const QString key = secretKey(*record);
+        const SecretStore::Result result = m_secrets->write(key, record->password);
+        if (result == SecretStore::Ok)
+            m_storedSecrets.insert(key, record->password);
+        noteSecretResult(result);
+    }
+}
+
+QString RegistryManager::readPassword(const QString &key)
+{
+    QString secret;
+    const SecretStore::Result result = m_secrets->read(key, secret);
+    noteSecretResult(result);
+    if (result != SecretStore::Ok)
+        return QString();
+    m_storedSecrets.insert(key, secret);
+    return secret;
+}
+
+void RegistryManager::noteSecretResult(int result)
+{
+    if (result != SecretStore::NoService || m_warnedNoSecretService)
+        return;
+    m_warnedNoSecretService = true;
+    qWarning() << "No secret service available: saved instrument passwords are kept for this "
+                  "session only";
+}
+
+void RegistryManager::loadSsQueryOpts()
+{
+    m_ssQueryOpts.clear();
+    if (m_settings->contains(kQueryOpts))
+        intIntMapFromVariantMap(m_settings->value(kQueryOpts).toMap(), m_ssQueryOpts);
+    if (m_ssQueryOpts.isEmpty())
+        m_ssQueryOpts = kDefaultQueryOpts;
+}
+
+bool RegistryManager::contains(const QString &key) const
+{
+    return m_cache.contains(key);
+}
+
+QVariant RegistryManager::value(const QString &key, const QVariant &defaultValue) const
+{
+    return m_cache.value(key, defaultValue);
+}
+
+void RegistryManager::setValue(const QString &key, const QVariant &value)
+{
+    m_cache.insert(key, value);
+}
+
+void RegistryManager::saveValue(const QString &key)
+{
+    const auto it = m_cache.constFind(key);
+    if (it != m_cache.cend())
+        m_settings->setValue(key, it.value());
+}
+
+void RegistryManager::saveAll()
+{
+    Q_EMIT saveRequested();
+    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    saveConnections();
+    m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
+    m_analogVinMap->saveSettings(m_settings);
+    m_analogIinMap->saveSettings(m_settings);
+    m_preferences->saveAll();
+    m_settings->sync();
+}
+
+void RegistryManager::saveConnections()
+{
+    QSettings &s = *m_settings;
+    // Nothing of a longer earlier list stays behind, passwords of older files included.
+    s.remove(kConnections);
+    s.beginWriteArray(kConnections);
+    for (int i = 0; i < connections.size(); ++i) {
+        const ConnectionTarget &record = *connections.at(i);
+        s.setArrayIndex(i);
+        s.setValue(QStringLiteral("Type"), record.typeText());
+        s.setValue(QStringLiteral("Device"), record.deviceClass);
+        s.setValue(QStringLiteral("Target"), record.target);
+        if (record.type == ConnectionTarget::TcpIp) {
+            s.setValue(QStringLiteral("Port"), record.tcpPort);
+            s.setValue(QStringLiteral("UserName"), record.userName);
+        } else if (record.type == ConnectionTarget::Serial) {
+            s.setValue(QStringLiteral("BaudRate"), record.baudRate);
+        }
+    }
+    s.endArray();
+    saveSecrets();
+}
+
+// Brings the secret store in line with the list: new and changed passwords
+// are written, those of deleted records or cleared passwords removed.
+void RegistryManager::saveSecrets()
+{
+    QSet<QString> kept;
+    for (const ConnectionTarget *record : std::as_const(connections)) {
+        if (!hasSecret(*record))
+            continue;
+        const QString key = secretKey(*record);
+        kept.insert(key);
+        const auto known = m_storedSecrets.constFind(key);
+        if (known != m_storedSecrets.cend() && known.value() == record->password)
+            continue;
+        const SecretStore::Result result = m_secrets->write(key, record->password);
+        if (result == SecretStore::Ok)
+            m_storedSecrets.insert(key, record->password);
+        noteSecretResult(result);
+    }
+    const QStringList stored = m_storedSecrets.keys();
+    for (const QString &key : stored) {
+        if (kept.contains(key))
+            continue;
+        const SecretStore::Result result = m_secrets->remove(key);
+        if (result != SecretStore::NoService)
+            m_storedSecrets.remove(key);
+        noteSecretResult(result);
+    }
+}
+
+QStringList RegistryManager::recentCfgFiles()
+{
+    QSettings settings;
+    QStringList files;
+    const int size = settings.beginReadArray(kRecentCfgFiles);
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        const QString name = settings.value(QStringLiteral("FileName")).toString();
+        if (!name.isEmpty())
+            files.append(name);
+    }
+    settings.endArray();
+    return files;
+}
+
+void RegistryManager::addRecentCfgFile(const QString &path)
+{
+    QStringList files = recentCfgFiles();
+    files.removeOne(path);
+    files.prepend(path);
+    while (files.size() > kMaxRecentCfgFiles)
+        files.removeLast();
+    QSettings settings;
+    settings.beginWriteArray(kRecentCfgFiles);
+    for (int i = 0; i < files.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("FileName"), files.at(i));
+    }
+    settings.endArray();
+}
+
+QMap<int, int> RegistryManager::ssQueryOpts() const
+{
+    return m_ssQueryOpts;
+}
+
+void RegistryManager::setSsQueryOpt(int signalId, int option)
+{
+    if (option < 0)
+        return;
+    m_ssQueryOpts.insert(signalId, option);
+}
+
+void RegistryManager::setSsQueryOpts(const QMap<int, int> &options)
+{
+    if (options == m_ssQueryOpts)
+        return;
+    m_ssQueryOpts = options;
+    Q_EMIT ssQueryOptsChanged();
+}
+
+AnalogInMap *RegistryManager::analogVinMap() const
+{
+    return m_analogVinMap;
+}
+
+AnalogInMap *RegistryManager::analogIinMap() const
+{
+    return m_analogIinMap;
+}
+
+void RegistryManager::setAnalogInMap(SW::AnalogSig sig, AnalogInMap *map)
+{
+    AnalogInMap *own = nullptr;
+    if (sig == SW::Analog_V)
+        own = m_analogVinMap;
+    else if (sig == SW::Analog_I)
+        own = m_analogIinMap;
+    if (!own || !map || !(*map != *own))
+        return;
+    own->copyFrom(*map);
+    Q_EMIT analogInMapChanged(sig, own);
+}
+
+Preferences *RegistryManager::preferences() const
+{
+    return m_preferences;
+}

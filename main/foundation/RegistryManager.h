@@ -1,0 +1,83 @@
+#pragma once
+
+#include "scan/SwEnums.h"
+#include "statusio/AnalogInMap.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class ConnectionTarget;
+class Preferences;
+class QSettings;
+class SecretStore;
+
+// The one owner of the user settings store while the program runs: a cache
+// that every window reads and writes by key, the saved connections, the
+// auxiliary-signal query options, the analog-input mappings and the
+// preferences. Everything is loaded at construction and written back by
+// saveAll when the main window closes. Saved passwords go to the secret
+// store, never into the settings file.
+class RegistryManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *parent = nullptr);
+    ~RegistryManager() override;
+
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // Cache only; the store sees the value at saveValue or saveAll.
+    void setValue(const QString &key, const QVariant &value);
+    void saveValue(const QString &key);
+
+    void saveAll();
+    void saveConnections();
+
+    static QStringList recentCfgFiles();
+    static void addRecentCfgFile(const QString &path);
+
+    QMap<int, int> ssQueryOpts() const;
+    void setSsQueryOpt(int signalId, int option);
+    void setSsQueryOpts(const QMap<int, int> &options);
+
+    AnalogInMap *analogVinMap() const;
+    AnalogInMap *analogIinMap() const;
+    void setAnalogInMap(SW::AnalogSig sig, AnalogInMap *map);
+
+    Preferences *preferences() const;
+
+    // The saved connections. The connection manager shares these records and
+    // keeps this list in step with its own; the registry deletes what is left.
+    QList<ConnectionTarget *> connections;
+
+Q_SIGNALS:
+    void saveRequested();
+    void ssQueryOptsChanged();
+    void analogInMapChanged(SW::AnalogSig sig, AnalogInMap *map);
+
+private:
+    void loadAll();
+    void loadConnections();
+    void loadSsQueryOpts();
+    QString readPassword(const QString &key);
+    void saveSecrets();
+    void noteSecretResult(int result);
+
+    QMap<QString, QVariant> m_cache;
+    std::unique_ptr<SecretStore> m_secrets;
+    QSettings *m_settings = nullptr;
+    Preferences *m_preferences = nullptr;
+    QMap<int, int> m_ssQueryOpts;
+    AnalogInMap *m_analogVinMap = nullptr;
+    AnalogInMap *m_analogIinMap = nullptr;
+    // What the secret store holds for us, as far as this session knows.
+    QMap<QString, QString> m_storedSecrets;
+    bool m_warnedNoSecretService = false;
+};

@@ -1,0 +1,648 @@
+#include "common/FakeSecretStores.h"
+#include "common/MessageCapture.h"
+#include "connections/ConnectionTarget.h"
+#include "foundation/ArgvParser.h"
+#include "foundation/Preferences.h"
+#include "foundation/RegistryManager.h"
+#include "statusio/AnalogInMap.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The warnings and worse written since the capture began.
+QStringList warnings()
+{
+    QStringList texts;
+    const auto messages = MessageCapture::messages();
+    for (const auto &[type, text] : messages) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            texts.append(text);
+    }
+    return texts;
+}
+
+QString base64(const char *password)
+{
+    return QString::fromLatin1(QByteArray(password).toBase64());
+}
+
+// Every "Section/key" of an INI text, subgroups joined by "/".
+QStringList iniKeys(const QString &text)
+{
+    QStringList keys;
+    QString section;
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        QString key = line.left(line.indexOf(QLatin1Char('=')));
+        keys.append(section + QLatin1Char('/') + key.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+    keys.sort();
+    return keys;
+}
+
+QStringList prefixed(const QString &prefix, const QStringList &keys)
+{
+    QStringList result;
+    for (const QString &key : keys)
+        result.append(prefix + key);
+    return result;
+}
+
+ConnectionTarget *tcpTarget(const QString &target, const QString &user, const QString &password)
+{
+    auto *record = new ConnectionTarget;
+    record->type = ConnectionTarget::TcpIp;
+    record->target = target;
+    record->tcpPort = QStringLiteral("818");
+    record->userName = user;
+    record->password = password;
+    return record;
+}
+
+} // namespace
+
+// The settings registry: its cache, the saved connections with their
+// passwords in the secret store, recent files, query options, analog-input
+// mappings, and the settings file it leaves behind.
+class TestRegistryManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyStore();
+    void cacheTakesOnlyItsOwnKeys_data();
+    void cacheTakesOnlyItsOwnKeys();
+    void cacheWritesOnlyWhenAsked();
+    void settingsFileAfterSaveAll();
+    void connectionsLoad();
+    void connectionKeysPerType_data();
+    void connectionKeysPerType();
+    void deletedConnectionLeavesNothingBehind();
+    void passwordsLiveInTheSecretStore();
+    void filePasswordMovesToTheSecretStore();
+    void withoutSecretServiceKeptForTheSession();
+    void queryOptions();
+    void storedQueryOptions_data();
+    void storedQueryOptions();
+    void analogInMaps();
+    void recentFilesOrderAndLimit();
+
+private:
+    std::unique_ptr<RegistryManager> registry(SecretStore *secrets = nullptr);
+    QString storeText() const;
+    QString m_storePath;
+    SecretVault m_vault;
+};
+
+void TestRegistryManager::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
+    m_storePath = QSettings().fileName();
+    QVERIFY2(m_storePath.endsWith(QStringLiteral("/Velmora/Vapomon.conf")),
+             qPrintable(m_storePath));
+}
+
+void TestRegistryManager::init()
+{
+    QSettings().clear();
+    m_vault = SecretVault();
+}
+
+void TestRegistryManager::cleanup()
+{
+    ArgvParser::destroyInstance();
+}
+
+std::unique_ptr<RegistryManager> TestRegistryManager::registry(SecretStore *secrets)
+{
+    return std::make_unique<RegistryManager>(
+        std::unique_ptr<SecretStore>(secrets ? secrets : new MemorySecretStore(&m_vault)));
+}
+
+QString TestRegistryManager::storeText() const
+{
+    QFile file(m_storePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void TestRegistryManager::emptyStore()
+{
+    auto reg = registry();
+    QVERIFY(reg->connections.isEmpty());
+    QVERIFY(!reg->contains(QStringLiteral("MainWindow/Geometry")));
+    QCOMPARE(reg->ssQueryOpts(),
+             (QMap<int, int> {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}}));
+    QVERIFY(*reg->analogVinMap() == AnalogInMap(SW::Analog_V));
+    QCOMPARE(reg->analogVinMap()->inputMax, 12.0);
+    QCOMPARE(reg->analogIinMap()->mapToMax, 24.0);
+    QCOMPARE(reg->preferences()->version, 0);
+    QCOMPARE(reg->preferences()->layout, Pref::Layout());
+    QCOMPARE(m_vault.reads, 0);
+}
+
+void TestRegistryManager::cacheTakesOnlyItsOwnKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("main window") << "MainWindow/Geometry" << true;
+    QTest::newRow("preferences dialog size") << "Preferences/Geometry" << true;
+    QTest::newRow("a preference") << "Preferences/Plots/ZoomType" << false;
+    QTest::newRow("preferences anywhere in the key") << "Old/PreferencesBackup" << false;
+    QTest::newRow("query options") << "AuxiliarySignal/QueryOpts" << false;
+    QTest::newRow("voltage mapping") << "AuxiliarySignal/AnalogVin/Enabled" << false;
+    QTest::newRow("current mapping") << "AuxiliarySignal/AnalogIin/Unit" << false;
+    QTest::newRow("custom scales") << "Plot/CustomScales/spectrum" << false;
+    QTest::newRow("connections") << "Connection/Connections/1/Target" << false;
+    QTest::newRow("recent files") << "File/RecentCfgFiles/size" << false;
+    QTest::newRow("connection dialog size") << "Connection/Size" << true;
+    QTest::newRow("other letter case") << "connection/connections/1/Target" << true;
+    QTest::newRow("per serial number") << "SN1234/EmissionCurrent" << true;
+}
+
+void TestRegistryManager::cacheTakesOnlyItsOwnKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, cached);
+    {
+        QSettings store;
+        store.setValue(key, QStringLiteral("x"));
+    }
+    auto reg = registry();
+    QCOMPARE(reg->contains(key), cached);
+    QCOMPARE(reg->value(key), cached ? QVariant(QStringLiteral("x")) : QVariant());
+}
+
+void TestRegistryManager::cacheWritesOnlyWhenAsked()
+{
+    QSettings store;
+    store.setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+    auto reg = registry();
+    reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+    reg->setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+    QCOMPARE(reg->value(QStringLiteral("MainWindow/Maximized")), QVariant(true));
+    QCOMPARE(reg->value(QStringLiteral("Missing"), 7), QVariant(7));
+    QVERIFY(!store.contains(QStringLiteral("MainWindow/Maximized")));
+    QCOMPARE(store.value(QStringLiteral("Scan/StopScanOnErrors")).toBool(), false);
+
+    reg->setValue(QStringLiteral("MassLib/CommonGases"), QVariantMap {{QStringLiteral("N2"), 28}});
+    reg->saveValue(QStringLiteral("MassLib/CommonGases"));
+    reg->saveValue(QStringLiteral("Not/Cached"));
+    QCOMPARE(store.value(QStringLiteral("MassLib/CommonGases")).toMap().value(QStringLiteral("N2")),
+             QVariant(28));
+    QVERIFY(!store.contains(QStringLiteral("Not/Cached")));
+    QVERIFY(!store.contains(QStringLiteral("MainWindow/Maximized")));
+
+    reg->saveAll();
+    QCOMPARE(store.value(QStringLiteral("MainWindow/Maximized")).toBool(), true);
+    QCOMPARE(store.value(QStringLiteral("Scan/StopScanOnErrors")).toBool(), true);
+}
+
+// The whole file as a run in HYV mode leaves it: every key of every group.
+void TestRegistryManager::settingsFileAfterSaveAll()
+{
+    QByteArray program("vapomon"), hyv("-y");
+    std::vector<char *> argv {program.data(), hyv.data()};
+    ArgvParser::instance()->parse(int(argv.size()), argv.data());
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("MainWindow/Geometry"), QRect(1, 2, 300, 400));
+        reg->connections.append(tcpTarget(QStringLiteral("10.0.0.5"), QStringLiteral("admin"),
+                                          QStringLiteral("s3cret")));
+        auto *serial = new ConnectionTarget;
+        serial->type = ConnectionTarget::Serial;
+        serial->target = QStringLiteral("/dev/ttyUSB0");
+        serial->baudRate = 115200;
+        reg->connections.append(serial);
+        QSignalSpy saveRequested(reg.get(), &RegistryManager::saveRequested);
+        reg->saveAll();
+        QCOMPARE(saveRequested.size(), 1);
+    }
+    const QString text = storeText();
+    QVERIFY(!text.contains(QStringLiteral("Password")));
+    QVERIFY(!text.contains(QStringLiteral("s3cret")));
+    QVERIFY(!text.contains(QString::fromLatin1(QByteArray("s3cret").toBase64())));
+    QVERIFY(text.contains(QStringLiteral("[Preferences]\n")));
+    QVERIFY(text.contains(QStringLiteral("\nVersion=1\n")));
+    QVERIFY(text.contains(QStringLiteral("Connections\\1\\Type=TCPIP\n")));
+    QVERIFY(text.contains(QStringLiteral("Connections\\2\\BaudRate=115200\n")));
+    QVERIFY(text.contains(QStringLiteral("Data\\Units\\Pressure=Torr\n")));
+    QVERIFY(text.contains(QStringLiteral("Geometry=@Rect(1 2 300 400)\n")));
+
+    const QStringList mapping = {"Enabled",  "InputMax", "InputMin",      "MaptoMax",
+                                 "MaptoMin", "MeasName", "ScalingMethod", "Unit"};
+    QStringList expected = {
+        "AuxiliarySignal/QueryOpts",
+        "Connection/Connections/1/Device",
+        "Connection/Connections/1/Port",
+        "Connection/Connections/1/Target",
+        "Connection/Connections/1/Type",
+        "Connection/Connections/1/UserName",
+        "Connection/Connections/2/BaudRate",
+        "Connection/Connections/2/Device",
+        "Connection/Connections/2/Target",
+        "Connection/Connections/2/Type",
+        "Connection/Connections/size",
+        "MainWindow/Geometry",
+        "Preferences/Version",
+    };
+    expected += prefixed(QStringLiteral("AuxiliarySignal/AnalogVin/"), mapping);
+    expected += prefixed(QStringLiteral("AuxiliarySignal/AnalogIin/"), mapping);
+    expected += prefixed(QStringLiteral("Preferences/General/"),
+                         {"Layout/ShowMassTable", "Layout/ShowSSTable", "Layout/ShowAnnunciator",
+                          "Layout/ShowHyvMeasTable", "Alerts/WarnIfFilamentOffWhenScan"});
+    expected += prefixed(QStringLiteral("Preferences/Plots/"),
+                         {"Title/TextFont",
+                          "Title/TextColor",
+                          "Canvas/Background",
+                          "Canvas/MajorGrid",
+                          "Canvas/MinorGrid",
+                          "Charts/ChartColor",
+                          "Charts/LineWidth",
+                          "Charts/BarChartBaseLine",
+                          "ShowToolBar",
+                          "ZoomType",
+                          "TimeFormat",
+                          "Axes/Title/TextFont",
+                          "Axes/Title/TextColor",
+                          "Axes/TickLabel/TextFont",
+                          "Axes/TickLabel/TextColor",
+                          "Axes/TickLabel/Rotation",
+                          "YLeft/Scale",
+                          "YLeft/LowerY_FC",
+                          "YLeft/LowerY_CEM",
+                          "Marker/ShowMarker",
+                          "Marker/MarkerColor",
+                          "Marker/MarkerWidth",
+                          "Marker/MoveMarkerOpt",
+                          "MarkerLabel/ShowLabel",
+                          "MarkerLabel/TextFont",
+                          "MarkerLabel/TextColor",
+                          "MarkerLabel/Background",
+                          "MarkerLabel/Alignment",
+                          "MarkerLabel/SortOpt",
+                          "CommonGasLabel/ShowLabel",
+                          "CommonGasLabel/TextFont",
+                          "CommonGasLabel/TextColor",
+                          "CommonGasLabel/Rotation"});
+    for (int id : Pref::hyvCurveIds)
+        expected += prefixed(QStringLiteral("Preferences/Plots/HyvCharts/%1/").arg(id),
+                             {"CurveAttrs", "Showed"});
+    for (const char *level : {"HighHigh", "High", "Low", "LowLow"})
+        expected += prefixed(QStringLiteral("Preferences/Alarms/%1/").arg(QLatin1String(level)),
+                             {"Message", "Color"});
+    expected
+        += prefixed(QStringLiteral("Preferences/Alarms/"), {"Font", "EnableAudible", "WaveFile"});
+    expected += prefixed(QStringLiteral("Preferences/Data/"),
+                         {"FileLocation", "DataAutoSave/Enabled", "DataAutoSave/SaveEveryNScan",
+                          "DataAutoSave/FileNameOption", "DataAutoSave/UserDefinedText",
+                          "DataAutoSave/AnalogTextEnabled", "DataAutoSave/HistogramTextEnabled",
+                          "DataAutoSave/PvstTextEnabled", "DataAutoSave/DerivedPvstTextEnabled",
+                          "DataAutoSave/LeakTestTextEnabled", "DataAutoSave/UdsTextEnabled",
+                          "GasLibrary/FileName", "Units/Pressure"});
+    expected += prefixed(QStringLiteral("Preferences/HyvData/"),
+                         {"DataLogging/FileLocation", "DataLogging/ReadEnabled",
+                          "DataLogging/ReadInterval", "DataLogging/TextDataAutoSave",
+                          "DataLogging/BinaryDataAutoSave", "Units/Pressure"});
+    expected += prefixed(QStringLiteral("Preferences/Maintenance/"),
+                         {"IdleModeSchedule/Enabled", "IdleModeSchedule/FilamentOffAfterMinutes",
+                          "IdleModeSchedule/CemOffAfterMinutes",
+                          "DisconnectHwControl/ShutdownFilament", "DisconnectHwControl/ShutdownCem",
+                          "DisconnectHwControl/RemindFilamentShutdown",
+                          "DisconnectHwControl/RemindCemShutdown"});
+    expected.sort();
+    QCOMPARE(iniKeys(text), expected);
+}
+
+void TestRegistryManager::connectionsLoad()
+{
+    {
+        QSettings store;
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        const QList<QVariantMap> elements = {
+            {{"Type", "TCPIP"},
+             {"Device", 2},
+             {"Target", "10.0.0.7"},
+             {"Port", "818"},
+             {"UserName", "u"}},
+            {{"Type", "TCPIP"},
+             {"Device", 2},
+             {"Target", "10.0.0.7"},
+             {"Port", "818"},
+             {"UserName", "u"}},
+            {{"Type", "TCPIP"}, {"Device", 1}, {"Target", "127.0.0.1"}, {"Port", "818"}},
+            {{"Type", "Serial"}, {"Device", "abc"}, {"Target", "/dev/ttyS0"}},
+            {{"Type", "Serial"}, {"Target", "/dev/ttyS1"}, {"BaudRate", 57600}},
+            {{"Type", "Usb"}, {"Target", "x"}, {"Port", "9"}, {"UserName", "v"}, {"BaudRate", 1}},
+        };
+        for (int i = 0; i < elements.size(); ++i) {
+            store.setArrayIndex(i);
+            for (auto it = elements[i].cbegin(); it != elements[i].cend(); ++it)
+                store.setValue(it.key(), it.value());
+        }
+        store.endArray();
+    }
+    auto reg = registry();
+    QCOMPARE(reg->connections.size(), 4);
+    const ConnectionTarget &hyv = *reg->connections[0];
+    QCOMPARE(hyv.type, 0);
+    QCOMPARE(hyv.deviceClass, 2);
+    QCOMPARE(hyv.target, QStringLiteral("10.0.0.7"));
+    QCOMPARE(hyv.tcpPort, QStringLiteral("818"));
+    QCOMPARE(hyv.userName, QStringLiteral("u"));
+    QCOMPARE(hyv.state, 1);
+    const ConnectionTarget &noBaud = *reg->connections[1];
+    QCOMPARE(noBaud.type, 1);
+    QCOMPARE(noBaud.deviceClass, 1);
+    QCOMPARE(noBaud.baudRate, 0);
+    QCOMPARE(reg->connections[2]->baudRate, 57600);
+    const ConnectionTarget &other = *reg->connections[3];
+    QCOMPARE(other.type, 2);
+    QVERIFY(other.tcpPort.isEmpty() && other.userName.isEmpty());
+    QCOMPARE(other.baudRate, 0);
+
+    reg->saveConnections();
+    QSettings store;
+    QCOMPARE(store.value(QStringLiteral("Connection/Connections/size")).toInt(), 4);
+    QCOMPARE(store.value(QStringLiteral("Connection/Connections/4/Type")).toString(), QString());
+}
+
+void TestRegistryManager::connectionKeysPerType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("TCP/IP") << 0 << QStringList {"Device", "Port", "Target", "Type", "UserName"};
+    QTest::newRow("serial") << 1 << QStringList {"BaudRate", "Device", "Target", "Type"};
+    QTest::newRow("other") << 5 << QStringList {"Device", "Target", "Type"};
+}
+
+void TestRegistryManager::connectionKeysPerType()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, keys);
+    auto reg = registry();
+    ConnectionTarget *record
+        = tcpTarget(QStringLiteral("10.1.1.1"), QStringLiteral("me"), QStringLiteral("pw"));
+    record->type = type;
+    record->baudRate = 38400;
+    reg->connections.append(record);
+    reg->saveConnections();
+    QSettings store;
+    store.beginGroup(QStringLiteral("Connection/Connections/1"));
+    QStringList written = store.childKeys();
+    written.sort();
+    QCOMPARE(written, keys);
+    QCOMPARE(store.value(QStringLiteral("Type")).toString(), record->typeText());
+}
+
+// A shrunken list leaves no element beyond its size, and the deleted
+// record's password leaves the secret store.
+void TestRegistryManager::deletedConnectionLeavesNothingBehind()
+{
+    {
+        auto reg = registry();
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.1"), QStringLiteral("a"), QStringLiteral("one")));
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.2"), QStringLiteral("b"), QStringLiteral("two")));
+        reg->saveAll();
+    }
+    QCOMPARE(m_vault.secrets.size(), 2);
+    {
+        auto reg = registry();
+        QCOMPARE(reg->connections.size(), 2);
+        QCOMPARE(reg->connections[1]->password, QStringLiteral("two"));
+        delete reg->connections.takeFirst();
+        reg->saveConnections();
+        QCOMPARE(m_vault.secrets.keys(), QStringList {QStringLiteral("1/10.0.0.2/b")});
+
+        delete reg->connections.takeFirst();
+        reg->saveConnections();
+        QVERIFY(m_vault.secrets.isEmpty());
+    }
+    QSettings store;
+    QVERIFY(store.value(QStringLiteral("Connection/Connections/size"), 0).toInt() == 0);
+    const QStringList keys = store.allKeys();
+    for (const QString &key : keys)
+        QVERIFY2(!key.startsWith(QStringLiteral("Connection/Connections/1")), qPrintable(key));
+    QVERIFY(!storeText().contains(QStringLiteral("10.0.0.")));
+}
+
+void TestRegistryManager::passwordsLiveInTheSecretStore()
+{
+    MessageCapture capture;
+    {
+        auto reg = registry();
+        ConnectionTarget *hyv
+            = tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("op"), QStringLiteral("pa=ss"));
+        hyv->deviceClass = ConnectionTarget::Hyv;
+        reg->connections.append(hyv);
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("other"), QString()));
+        reg->saveAll();
+        QCOMPARE(m_vault.writes, 1);
+        // Unchanged passwords are not written again.
+        reg->saveConnections();
+        QCOMPARE(m_vault.writes, 1);
+    }
+    QCOMPARE(m_vault.secrets, (QMap<QString, QString> {{"2/10.0.0.9/op", "pa=ss"}}));
+    QVERIFY(!storeText().contains(QStringLiteral("pa=ss")));
+
+    auto reg = registry();
+    QCOMPARE(reg->connections[0]->password, QStringLiteral("pa=ss"));
+    QCOMPARE(reg->connections[1]->password, QString());
+    // A changed login is a new secret; the old one goes.
+    reg->connections[0]->userName = QStringLiteral("op2");
+    reg->connections[0]->password = QStringLiteral("new");
+    reg->saveConnections();
+    QCOMPARE(m_vault.secrets, (QMap<QString, QString> {{"2/10.0.0.9/op2", "new"}}));
+    reg->connections[0]->password.clear();
+    reg->saveConnections();
+    QVERIFY(m_vault.secrets.isEmpty());
+    QVERIFY(warnings().isEmpty());
+}
+
+// A password an older version kept in the file is read once, moved to the
+// secret store, and gone from the file at the next write.
+void TestRegistryManager::filePasswordMovesToTheSecretStore()
+{
+    MessageCapture capture;
+    {
+        QSettings store;
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        store.setArrayIndex(0);
+        store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+        store.setValue(QStringLiteral("Target"), QStringLiteral("10.2.2.2"));
+        store.setValue(QStringLiteral("UserName"), QStringLiteral("admin"));
+        // Decoding stops at a zero byte.
+        store.setValue(QStringLiteral("Password"), QByteArray("h\xc3\xa9llo\0junk", 10).toBase64());
+        store.endArray();
+    }
+    auto reg = registry();
+    QCOMPARE(reg->connections[0]->password, QString::fromUtf8("h\xc3\xa9llo"));
+    QCOMPARE(m_vault.secrets.value(QStringLiteral("1/10.2.2.2/admin")),
+             QString::fromUtf8("h\xc3\xa9llo"));
+    QCOMPARE(m_vault.reads, 0);
+    reg->saveAll();
+    QCOMPARE(m_vault.writes, 1);
+    QVERIFY(!storeText().contains(QStringLiteral("Password")));
+    QVERIFY(warnings().isEmpty());
+}
+
+void TestRegistryManager::withoutSecretServiceKeptForTheSession()
+{
+    MessageCapture capture;
+    {
+        QSettings store;
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        for (int i = 0; i < 2; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+            store.setValue(QStringLiteral("Target"), QStringLiteral("10.3.3.%1").arg(i));
+            store.setValue(QStringLiteral("Password"), base64("topsecret"));
+        }
+        store.endArray();
+    }
+    auto reg = registry(new NoServiceSecretStore);
+    QCOMPARE(reg->connections.size(), 2);
+    QCOMPARE(reg->connections[1]->password, QStringLiteral("topsecret"));
+    reg->connections.append(
+        tcpTarget(QStringLiteral("10.4.4.4"), QStringLiteral("x"), QStringLiteral("another")));
+    reg->saveAll();
+    QCOMPARE(reg->connections[2]->password, QStringLiteral("another"));
+    const QStringList written = warnings();
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written.first().contains(QStringLiteral("session only")));
+    QVERIFY(!written.first().contains(QStringLiteral("topsecret")));
+    QVERIFY(!written.first().contains(QStringLiteral("another")));
+    const QString text = storeText();
+    QVERIFY(!text.contains(QStringLiteral("Password")));
+    QVERIFY(!text.contains(base64("topsecret")));
+}
+
+void TestRegistryManager::queryOptions()
+{
+    auto reg = registry();
+    QSignalSpy changed(reg.get(), &RegistryManager::ssQueryOptsChanged);
+    const QMap<int, int> defaults = reg->ssQueryOpts();
+    reg->setSsQueryOpt(1500, -1);
+    QCOMPARE(reg->ssQueryOpts(), defaults);
+    reg->setSsQueryOpt(1500, 2);
+    QCOMPARE(reg->ssQueryOpts().value(1500), 2);
+    QCOMPARE(changed.size(), 0);
+
+    reg->setSsQueryOpts(reg->ssQueryOpts());
+    QCOMPARE(changed.size(), 0);
+    const QMap<int, int> fewer = {{1000, 0}, {1300, 1}};
+    reg->setSsQueryOpts(fewer);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(reg->ssQueryOpts(), fewer);
+    reg->saveAll();
+
+    auto next = registry();
+    QCOMPARE(next->ssQueryOpts(), fewer);
+}
+
+void TestRegistryManager::storedQueryOptions_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("one valid entry, no defaults merged")
+        << QVariantMap {{"1100", 1}} << QList<int> {1100};
+    QTest::newRow("invalid entries dropped")
+        << QVariantMap {{"x", 1}, {"1200", "on"}, {"1400", 0}} << QList<int> {1400};
+    QTest::newRow("nothing valid gives the defaults")
+        << QVariantMap {{"x", 1}} << QList<int> {1000, 1100, 1200, 1300, 1400, 1500};
+}
+
+void TestRegistryManager::storedQueryOptions()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QList<int>, ids);
+    QSettings().setValue(QStringLiteral("AuxiliarySignal/QueryOpts"), stored);
+    QCOMPARE(registry()->ssQueryOpts().keys(), ids);
+}
+
+void TestRegistryManager::analogInMaps()
+{
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/Enabled"), true);
+        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MaptoMax"), 1000.0);
+        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MeasName"),
+                       QStringLiteral("Flow"));
+        store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/enabled"), false);
+    }
+    auto reg = registry();
+    AnalogInMap *current = reg->analogIinMap();
+    QVERIFY(current->enabled);
+    QCOMPARE(current->mapToMax, 1000.0);
+    QCOMPARE(current->inputMax, 24.0);
+    QCOMPARE(current->measName, QStringLiteral("Flow"));
+
+    QSignalSpy changed(reg.get(), &RegistryManager::analogInMapChanged);
+    AnalogInMap edited(SW::Analog_I);
+    edited.copyFrom(*current);
+    reg->setAnalogInMap(SW::Analog_I, &edited);
+    QCOMPARE(changed.size(), 0);
+    edited.unit = QStringLiteral("sccm");
+    reg->setAnalogInMap(static_cast<SW::AnalogSig>(2), &edited);
+    QCOMPARE(changed.size(), 0);
+    reg->setAnalogInMap(SW::Analog_I, &edited);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].value<SW::AnalogSig>(), SW::Analog_I);
+    QCOMPARE(changed[0][1].value<AnalogInMap *>(), current);
+    QCOMPARE(current->unit, QStringLiteral("sccm"));
+    QCOMPARE(reg->analogVinMap()->unit, QString());
+    reg->saveAll();
+
+    QSettings store;
+    QCOMPARE(store.value(QStringLiteral("AuxiliarySignal/AnalogIin/Unit")).toString(),
+             QStringLiteral("sccm"));
+    QCOMPARE(store.value(QStringLiteral("AuxiliarySignal/AnalogVin/InputMax")).toDouble(), 12.0);
+}
+
+void TestRegistryManager::recentFilesOrderAndLimit()
+{
+    QVERIFY(RegistryManager::recentCfgFiles().isEmpty());
+    for (const char *name : {"a.json", "b.json", "c.json"})
+        RegistryManager::addRecentCfgFile(QLatin1String(name));
+    QCOMPARE(RegistryManager::recentCfgFiles(), (QStringList {"c.json", "b.json", "a.json"}));
+    RegistryManager::addRecentCfgFile(QStringLiteral("a.json"));
+    QCOMPARE(RegistryManager::recentCfgFiles(), (QStringList {"a.json", "c.json", "b.json"}));
+    RegistryManager::addRecentCfgFile(QStringLiteral("A.json"));
+    QCOMPARE(RegistryManager::recentCfgFiles().size(), 4);
+
+    for (int i = 0; i < 20; ++i)
+        RegistryManager::addRecentCfgFile(QStringLiteral("f%1.json").arg(i));
+    const QStringList files = RegistryManager::recentCfgFiles();
+    QCOMPARE(files.size(), 20);
+    QCOMPARE(files.first(), QStringLiteral("f19.json"));
+    QCOMPARE(files.last(), QStringLiteral("f0.json"));
+
+    // The registry's own write-back leaves the list alone.
+    auto reg = registry();
+    QVERIFY(!reg->contains(QStringLiteral("File/RecentCfgFiles/size")));
+    reg->saveAll();
+    QCOMPARE(RegistryManager::recentCfgFiles(), files);
+}
+
+QTEST_MAIN(TestRegistryManager)
+#include "tst_registrymanager.moc"

@@ -1,0 +1,183 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The real program on a prepared settings store, closed like a user closes
+// it: the file it leaves behind. No secret service is reachable, as on a
+// headless machine.
+class TestSettingsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void closingWritesEverythingBack();
+    void silentSecretServiceCostsOneBoundedWait();
+
+private:
+    void startProgram(QProcess &process, const QTemporaryDir &tmp, const QString &busPath);
+    static QByteArray logText(const QTemporaryDir &tmp);
+};
+
+// The program with its settings and logs in the temporary folder, closed by
+// the preloaded helper once its window is shown.
+void TestSettingsEndToEnd::startProgram(QProcess &process, const QTemporaryDir &tmp,
+                                        const QString &busPath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + busPath);
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CLOSE_SOON_LIBRARY));
+    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                           + QStringLiteral("verify_asan_link_order=0"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VAPOMON_PROGRAM), QStringList());
+}
+
+QByteArray TestSettingsEndToEnd::logText(const QTemporaryDir &tmp)
+{
+    const QDir logFolder(tmp.filePath(QStringLiteral("Vapomon")));
+    const QStringList logs = logFolder.entryList(QDir::Files);
+    if (logs.size() != 1)
+        return QByteArray();
+    QFile log(logFolder.filePath(logs.first()));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+void TestSettingsEndToEnd::closingWritesEverythingBack()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString storePath = tmp.filePath(QStringLiteral("config/Velmora/Vapomon.conf"));
+    const QByteArray password("hunter2");
+    {
+        QSettings store(storePath, QSettings::IniFormat);
+        store.setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+        store.setValue(QStringLiteral("SN1234/EmissionCurrent"), 1.5);
+        store.setValue(QStringLiteral("Preferences/Geometry"), QRect(5, 6, 700, 500));
+        store.setValue(QStringLiteral("Preferences/General/Plots/ZoomStyle"),
+                       QStringLiteral("Drag Zoom"));
+        store.setValue(QStringLiteral("Plot/CustomScales/Spectrum"), QStringLiteral("kept"));
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        for (int i = 0; i < 2; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+            store.setValue(QStringLiteral("Device"), 1);
+            store.setValue(QStringLiteral("Target"), QStringLiteral("10.9.9.9"));
+            store.setValue(QStringLiteral("Port"), QStringLiteral("818"));
+            store.setValue(QStringLiteral("UserName"), QStringLiteral("admin"));
+            store.setValue(QStringLiteral("Password"), password.toBase64());
+        }
+        store.setArrayIndex(2);
+        store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+        store.setValue(QStringLiteral("Target"), QStringLiteral("127.0.0.1"));
+        store.setArrayIndex(3);
+        store.setValue(QStringLiteral("Type"), QStringLiteral("Serial"));
+        store.setValue(QStringLiteral("Target"), QStringLiteral("/dev/ttyUSB1"));
+        store.endArray();
+        store.beginWriteArray(QStringLiteral("File/RecentCfgFiles"));
+        store.setArrayIndex(0);
+        store.setValue(QStringLiteral("FileName"), QStringLiteral("/runs/last.json"));
+        store.endArray();
+    }
+
+    QProcess process;
+    // A session bus that is not there: no secret service, and none touched.
+    startProgram(process, tmp, tmp.filePath(QStringLiteral("no-bus")));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    QFile file(storePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(!text.contains("Password"));
+    QVERIFY(!text.contains(password));
+    QVERIFY(!text.contains(password.toBase64()));
+
+    QSettings store(storePath, QSettings::IniFormat);
+    QCOMPARE(store.value(QStringLiteral("MainWindow/Maximized")).toBool(), false);
+    QVERIFY(store.value(QStringLiteral("MainWindow/Geometry")).toRect().isValid());
+    QCOMPARE(store.value(QStringLiteral("Scan/StopScanOnErrors")).toBool(), true);
+    QCOMPARE(store.value(QStringLiteral("SN1234/EmissionCurrent")).toDouble(), 1.5);
+    QCOMPARE(store.value(QStringLiteral("Preferences/Geometry")).toRect(), QRect(5, 6, 700, 500));
+    QCOMPARE(store.value(QStringLiteral("Plot/CustomScales/Spectrum")).toString(),
+             QStringLiteral("kept"));
+    QCOMPARE(store.value(QStringLiteral("Preferences/Version")).toInt(), 1);
+    QCOMPARE(store.value(QStringLiteral("Preferences/Plots/ZoomType")).toInt(), 1);
+    QVERIFY(!store.contains(QStringLiteral("Preferences/HyvData/DataLogging/FileLocation")));
+    QVERIFY(store.contains(QStringLiteral("AuxiliarySignal/QueryOpts")));
+    QVERIFY(store.contains(QStringLiteral("AuxiliarySignal/AnalogVin/InputMax")));
+
+    // The duplicate collapsed, the local simulator's connection was not loaded.
+    QCOMPARE(store.beginReadArray(QStringLiteral("Connection/Connections")), 2);
+    store.setArrayIndex(0);
+    QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("10.9.9.9"));
+    QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("admin"));
+    store.setArrayIndex(1);
+    QCOMPARE(store.value(QStringLiteral("Type")).toString(), QStringLiteral("Serial"));
+    QCOMPARE(store.value(QStringLiteral("BaudRate")), QVariant(QStringLiteral("0")));
+    store.endArray();
+    QVERIFY(!text.contains("127.0.0.1"));
+    QVERIFY(!text.contains("Connections\\3\\"));
+    QCOMPARE(store.beginReadArray(QStringLiteral("File/RecentCfgFiles")), 1);
+    store.endArray();
+
+    // One warning that the password stays for this session, without it.
+    const QByteArray log = logText(tmp);
+    QCOMPARE(log.count("kept for this session only"), 1);
+    QVERIFY(!log.contains(password));
+}
+
+// A session bus that takes the connection but never answers holds the
+// program up once, for a few seconds, and not once per saved password.
+void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString storePath = tmp.filePath(QStringLiteral("config/Velmora/Vapomon.conf"));
+    {
+        QSettings store(storePath, QSettings::IniFormat);
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        for (int i = 0; i < 5; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+            store.setValue(QStringLiteral("Target"), QStringLiteral("10.8.8.%1").arg(i));
+        }
+        store.endArray();
+    }
+    auto silentBus = std::make_unique<QLocalServer>();
+    silentBus->setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(silentBus->listen(tmp.filePath(QStringLiteral("silent-bus"))));
+
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    startProgram(process, tmp, silentBus->fullServerName());
+    // Written at close, after the window was shown, so the start-up was not held up.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QSettings(storePath, QSettings::IniFormat).contains(QStringLiteral("Preferences/Version")),
+        30000);
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(logText(tmp).count("kept for this session only"), 1);
+    QCOMPARE(QSettings(storePath, QSettings::IniFormat)
+                 .value(QStringLiteral("Connection/Connections/size")),
+             QVariant(QStringLiteral("5")));
+
+    // The bus library waits for its connection until the bus goes away.
+    silentBus.reset();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+QTEST_MAIN(TestSettingsEndToEnd)
+#include "tst_settingsendtoend.moc"
