@@ -5,7 +5,6 @@
 #include "PlotDefaults.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString text(const char *source)
-{
-    return QCoreApplication::translate("CurveSettingDialog", source);
-}
-
 
 // The names in the map's (alphabetical) order, the one of the default value first.
 QStringList namesDefaultFirst(const QMap<QString, int> &styles, int defaultValue)
@@ -69,21 +62,21 @@ CurveAttributesEditor::CurveAttributesEditor(QWidget *parent)
     : QWidget(parent)
 {
     m_lineStyles = {
-        {QStringLiteral("No Line"), 0}, {QStringLiteral("Solid"), 1},
-        {QStringLiteral("Dash"), 2},    {QStringLiteral("Dot"), 3},
+        {QStringLiteral("No Line"), 0},  {QStringLiteral("Solid"), 1},
+        {QStringLiteral("Dash"), 2},     {QStringLiteral("Dot"), 3},
         {QStringLiteral("Dash Dot"), 4}, {QStringLiteral("Dash Dot Dot"), 5},
     };
     m_symbolStyles = {
-        {QStringLiteral("No Symbol"), -1}, {QStringLiteral("Circle"), 0},
-        {QStringLiteral("Rectangle"), 1},  {QStringLiteral("Diamond"), 2},
-        {QStringLiteral("Triangle"), 3},   {QStringLiteral("Cross (+)"), 8},
+        {QStringLiteral("No Symbol"), -1},         {QStringLiteral("Circle"), 0},
+        {QStringLiteral("Rectangle"), 1},          {QStringLiteral("Diamond"), 2},
+        {QStringLiteral("Triangle"), 3},           {QStringLiteral("Cross (+)"), 8},
         {QStringLiteral("Diagonal Cross (x)"), 9},
     };
 
     m_lineStyleCombo = new QComboBox;
     m_lineStyleCombo->addItems(namesDefaultFirst(m_lineStyles, PlotDefault::PenStyle));
-    m_lineWidthSpin = createSpin(PlotDefault::MinPenSize, PlotDefault::MaxPenSize,
-                                 PlotDefault::PenSize);
+    m_lineWidthSpin
+        = createSpin(PlotDefault::MinPenSize, PlotDefault::MaxPenSize, PlotDefault::PenSize);
     m_lineColorButton = ColorUtility::createColorButton(IconSize, PlotDefault::ChartColor);
 
     m_symbolStyleCombo = new QComboBox;
@@ -95,13 +88,12 @@ CurveAttributesEditor::CurveAttributesEditor(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(createGroup(text("Curve Line"),
-                                  {text("Line Style"), text("Line Width"), text("Line Color")},
+    layout->addWidget(createGroup(tr("Curve Line"),
+                                  {tr("Line Style"), tr("Line Width"), tr("Line Color")},
                                   {m_lineStyleCombo, m_lineWidthSpin, m_lineColorButton}));
-    layout->addWidget(
-        createGroup(text("Data Point Symbol"),
-                    {text("Symbol Style"), text("Symbol Size"), text("Symbol Color")},
-                    {m_symbolStyleCombo, m_symbolSizeSpin, m_symbolColorButton}));
+    layout->addWidget(createGroup(tr("Data Point Symbol"),
+                                  {tr("Symbol Style"), tr("Symbol Size"), tr("Symbol Color")},
+                                  {m_symbolStyleCombo, m_symbolSizeSpin, m_symbolColorButton}));
 
     connect(m_lineColorButton, &QToolButton::clicked, this,
             [this] { chooseColor(m_lineColorButton); });

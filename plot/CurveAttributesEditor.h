@@ -2,6 +2,7 @@
 
 #include "PlotAttributes.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QWidget>
 
@@ -14,6 +15,9 @@ class QToolButton;
 // editor shows. Library-internal.
 class CurveAttributesEditor : public QWidget
 {
+    // Its texts are the curve settings dialog's.
+    Q_DECLARE_TR_FUNCTIONS(CurveSettingDialog)
+
 public:
     explicit CurveAttributesEditor(QWidget *parent = nullptr);
 

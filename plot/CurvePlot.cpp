@@ -15,8 +15,7 @@ CurvePlot::CurvePlot(QWidget *parent)
 {
     setCustomPlotOptions(customPlotOptions() | LineChartWidthOption);
     m_selectionMarker = createMarker(PlotDefault::SelectionMarkerColor,
-                                     m_dataMarker->linePen().width(), false,
-                                     QwtPlotMarker::VLine);
+                                     m_dataMarker->linePen().width(), false, QwtPlotMarker::VLine);
 }
 
 CurvePlot::~CurvePlot()
@@ -175,7 +174,9 @@ QString CurvePlot::axisValueText(int axis, double value) const
 {
     switch (axis) {
     case QwtAxis::XBottom:
-        return QStringLiteral("%1: %L2").arg(axisTitle(QwtAxis::XBottom).text()).arg(value, 0, 'f', 2);
+        return QStringLiteral("%1: %L2")
+            .arg(axisTitle(QwtAxis::XBottom).text())
+            .arg(value, 0, 'f', 2);
     case QwtAxis::YLeft:
     case QwtAxis::YRight:
         if (value == 0.0 || value >= 0.001)

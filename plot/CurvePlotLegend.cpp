@@ -23,7 +23,8 @@ void CurvePlot::setLegend(QwtPlotCurve *curve)
         return;
     curve->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);
     curve->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
-    if (auto *label = qobject_cast<QwtLegendLabel *>(plotLegend()->legendWidget(itemToInfo(curve)))) {
+    if (auto *label
+        = qobject_cast<QwtLegendLabel *>(plotLegend()->legendWidget(itemToInfo(curve)))) {
         label->setChecked(true);
         new LegendPicker(this, curve, label);
     }

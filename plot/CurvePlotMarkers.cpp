@@ -122,8 +122,9 @@ int CurvePlot::markerLabelWidth(const QString &text)
                 continue;
             const QPointF last = curve->sample(int(curve->dataSize()) - 1);
             x = last.x();
-            const QString line = QStringLiteral("M %1: %2").arg(
-                curve->title().text(), axisValueText(curve->yAxis(), last.y()));
+            const QString line
+                = QStringLiteral("M %1: %2")
+                      .arg(curve->title().text(), axisValueText(curve->yAxis(), last.y()));
             if (line.size() > measured.size())
                 measured = line;
         }
@@ -159,9 +160,8 @@ void CurvePlot::refreshMarkers()
     if (marker == m_seriesMarkers.cend())
         return;
     const auto curve
-        = std::find_if(d->curveList.cbegin(), d->curveList.cend(), [](const QwtPlotCurve *c) {
-              return c->isVisible() && c->dataSize() > 0;
-          });
+        = std::find_if(d->curveList.cbegin(), d->curveList.cend(),
+                       [](const QwtPlotCurve *c) { return c->isVisible() && c->dataSize() > 0; });
     if (curve == d->curveList.cend())
         return;
     const int index = findSampleIndex((*curve)->data(), (*marker)->xValue());
@@ -208,14 +208,12 @@ void CurvePlot::shiftMarkers(VoidPlot::ShiftDirection direction)
         const auto clamped = [series, n](int i) { return series->sample(std::clamp(i, 0, n - 1)); };
         switch (direction) {
         case ShiftLeft:
-            target = index >= 0
-                ? previousSample(series, index)
-                : clamped(findNearestSampleIndex(series, x, BinarySearch) - 1);
+            target = index >= 0 ? previousSample(series, index)
+                                : clamped(findNearestSampleIndex(series, x, BinarySearch) - 1);
             break;
         case ShiftRight:
-            target = index >= 0
-                ? nextSample(series, index)
-                : clamped(findNearestSampleIndex(series, x, BinarySearch) + 1);
+            target = index >= 0 ? nextSample(series, index)
+                                : clamped(findNearestSampleIndex(series, x, BinarySearch) + 1);
             break;
         case ShiftFirst:
             target = series->sample(0);

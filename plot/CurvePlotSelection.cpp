@@ -43,8 +43,8 @@ void CurvePlot::selectSample(int pos)
     if (d->curveList.isEmpty())
         return;
     const QwtPlotCurve *first = d->curveList.first();
-    const int index = findNearestSampleIndex(first->data(), invTransform(QwtAxis::XBottom, pos),
-                                             BinarySearch);
+    const int index
+        = findNearestSampleIndex(first->data(), invTransform(QwtAxis::XBottom, pos), BinarySearch);
     if (index < 0)
         return;
     displaySelectionMarker(pos, first->sample(index));

@@ -2,14 +2,13 @@
 
 #include "CurveAttributesEditor.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
 CurveSettingDialog::CurveSettingDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QCoreApplication::translate("CurveSettingDialog", "Curve Settings"));
+    setWindowTitle(tr("Curve Settings"));
     m_editor = new CurveAttributesEditor;
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

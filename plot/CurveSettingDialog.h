@@ -2,6 +2,7 @@
 
 #include "PlotAttributes.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class CurveAttributesEditor;
@@ -11,6 +12,8 @@ class CurveAttributesEditor;
 // Library-internal.
 class CurveSettingDialog : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(CurveSettingDialog)
+
 public:
     explicit CurveSettingDialog(QWidget *parent);
 

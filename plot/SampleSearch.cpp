@@ -43,6 +43,23 @@ int estimateFromSpacing(const PointSeries *series, double x)
     return int(t + 0.5);
 }
 
+// Halves low..high towards x: the index of an exact match, or -1 with low
+// and high left on either side of x.
+int halve(const PointSeries *series, double x, int &low, int &high)
+{
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const double midX = series->sample(mid).x();
+        if (midX == x)
+            return mid;
+        if (x > midX)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return -1;
+}
+
 int nearestByHalving(const PointSeries *series, double x)
 {
     const int n = seriesSize(series);
@@ -54,16 +71,8 @@ int nearestByHalving(const PointSeries *series, double x)
         return n - 1;
     int low = 0;
     int high = n - 1;
-    while (low <= high) {
-        const int mid = low + (high - low) / 2;
-        const double midX = series->sample(mid).x();
-        if (midX == x)
-            return mid;
-        if (x > midX)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
+    if (const int match = halve(series, x, low, high); match >= 0)
+        return match;
     // NaN fails every comparison above and ends with low past the end.
     if (low >= n || high < 0)
         return -1;
@@ -77,17 +86,7 @@ int findSampleIndex(const PointSeries *series, double x)
 {
     int low = 0;
     int high = seriesSize(series) - 1;
-    while (low <= high) {
-        const int mid = low + (high - low) / 2;
-        const double midX = series->sample(mid).x();
-        if (midX == x)
-            return mid;
-        if (x > midX)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return -1;
+    return halve(series, x, low, high);
 }
 
 int findNearestSampleIndex(const PointSeries *series, double x, int mode)

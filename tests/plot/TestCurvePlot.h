@@ -16,8 +16,8 @@ public:
     using CurvePlot::alignMarkers;
     using CurvePlot::axisValueText;
     using CurvePlot::clearSelectionMarker;
-    using CurvePlot::customPlotOptions;
     using CurvePlot::CurvePlot;
+    using CurvePlot::customPlotOptions;
     using CurvePlot::displayMarkers;
     using CurvePlot::displaySelectionMarker;
     using CurvePlot::editCurveAttributes;

@@ -32,8 +32,8 @@ struct Fixture
     void moveMouse(int x, Qt::MouseButtons buttons)
     {
         const QPointF local(x, 100);
-        QMouseEvent move(QEvent::MouseMove, local, plot.canvas()->mapToGlobal(local),
-                         Qt::NoButton, buttons, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, local, plot.canvas()->mapToGlobal(local), Qt::NoButton,
+                         buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(plot.canvas(), &move);
     }
 
@@ -98,7 +98,8 @@ void TestCurveMarkers::labelLines_data()
     const QString plain = "Mass (AMU): 28.00" + CrLf + "Intensity: 0.5000";
     const QString rich = "Mass (AMU): 28.00<br><font color=\"#0000ff\">&#9632; </font>"
                          "Intensity: 0.5000";
-    QTest::newRow("top") << false << int(Qt::AlignTop) << plain << int(Qt::AlignTop | Qt::AlignRight);
+    QTest::newRow("top") << false << int(Qt::AlignTop) << plain
+                         << int(Qt::AlignTop | Qt::AlignRight);
     QTest::newRow("middle") << false << int(Qt::AlignVCenter) << plain
                             << int(Qt::AlignVCenter | Qt::AlignRight);
     QTest::newRow("bottom") << false << int(Qt::AlignBottom) << plain
@@ -147,16 +148,14 @@ void TestCurveMarkers::sortByValue()
     f.plot.addCurve("B", pointsOf({0, 3}));
     f.plot.addCurve("C", pointsOf({0, 3}));
     f.plot.displayMarkers(f.pixelOf(1.0), QPointF(1.0, 1.0));
-    QCOMPARE(f.dataLabel(), QStringList({"Mass (AMU): 1.00", "B: 3.0000", "C: 3.0000",
-                                         "A: 1.0000"})
-                                .join(CrLf));
+    QCOMPARE(f.dataLabel(),
+             QStringList({"Mass (AMU): 1.00", "B: 3.0000", "C: 3.0000", "A: 1.0000"}).join(CrLf));
 
     // Default keeps the curve order.
     f.plot.setMarkerLabelSortOption(Graphora::SortDefault);
     f.plot.displayMarkers(f.pixelOf(1.0), QPointF(1.0, 1.0));
-    QCOMPARE(f.dataLabel(), QStringList({"Mass (AMU): 1.00", "A: 1.0000", "B: 3.0000",
-                                         "C: 3.0000"})
-                                .join(CrLf));
+    QCOMPARE(f.dataLabel(),
+             QStringList({"Mass (AMU): 1.00", "A: 1.0000", "B: 3.0000", "C: 3.0000"}).join(CrLf));
 }
 
 void TestCurveMarkers::titleHoldingSeparator()
@@ -166,17 +165,17 @@ void TestCurveMarkers::titleHoldingSeparator()
     f.plot.addCurve("Alpha", pointsOf({0, 2}));
     f.plot.displayMarkers(f.pixelOf(1.0), QPointF(1.0, 1.0));
     // More lines than curves: whole lines, ordered by title.
-    QCOMPARE(f.dataLabel(), QStringList({"Mass (AMU): 1.00", "Alpha: 2.0000", "Zeta",
-                                         "2: 1.0000"})
-                                .join(CrLf));
+    QCOMPARE(f.dataLabel(),
+             QStringList({"Mass (AMU): 1.00", "Alpha: 2.0000", "Zeta", "2: 1.0000"}).join(CrLf));
 
     // In the legend style a title is escaped, markup and all.
     Fixture g;
     g.plot.enableLegend(QwtPlot::RightLegend);
     g.plot.addCurve("<b>N2</b> & co", pointsOf({0, 1}), Qt::red);
     g.plot.displayMarkers(g.pixelOf(1.0), QPointF(1.0, 1.0));
-    QCOMPARE(g.dataLabel(), QStringLiteral("Mass (AMU): 1.00<br><font color=\"#ff0000\">&#9632; "
-                                           "</font>&lt;b&gt;N2&lt;/b&gt; &amp; co: 1.0000"));
+    QCOMPARE(g.dataLabel(),
+             QStringLiteral("Mass (AMU): 1.00<br><font color=\"#ff0000\">&#9632; "
+                            "</font>&lt;b&gt;N2&lt;/b&gt; &amp; co: 1.0000"));
 }
 
 void TestCurveMarkers::flipsLeftNearRightEdge()
@@ -259,8 +258,8 @@ void TestCurveMarkers::mouseTracking_data()
     QTest::newRow("follows") << int(Qt::NoModifier) << true << int(Qt::NoButton) << 3.0 << false;
     QTest::newRow("other modifier stays")
         << int(Qt::ShiftModifier) << true << int(Qt::NoButton) << 1.0 << false;
-    QTest::newRow("inactive stays") << int(Qt::NoModifier) << false << int(Qt::NoButton) << 1.0
-                                    << false;
+    QTest::newRow("inactive stays")
+        << int(Qt::NoModifier) << false << int(Qt::NoButton) << 1.0 << false;
     QTest::newRow("button empties labels")
         << int(Qt::NoModifier) << true << int(Qt::LeftButton) << 1.0 << true;
 }

@@ -16,7 +16,8 @@ namespace {
 // where a pointer to one holds 1 + the slot's byte offset.
 template<typename Member> std::ptrdiff_t slotOf(Member member)
 {
-    struct {
+    struct
+    {
         std::ptrdiff_t pointer;
         std::ptrdiff_t adjustment;
     } raw;
@@ -68,14 +69,6 @@ struct BaseSlots : VoidPlot
     }
 };
 
-QStringList childActionNames(const QObject &plot)
-{
-    QStringList names;
-    for (const QObject *child : plot.children())
-        names << child->objectName();
-    return names;
-}
-
 } // namespace
 
 class TestCurvePlotCore : public QObject
@@ -120,8 +113,9 @@ void TestCurvePlotCore::newPlot()
     QStringList own;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         own << QString::fromLatin1(meta->method(i).methodSignature());
-    QCOMPARE(own, (QStringList {"penWidthChanged(int)", "sampleSelected(int)",
-                                "togglePlotItem(QVariant,bool,int)"}));
+    QCOMPARE(own,
+             (QStringList {"penWidthChanged(int)", "sampleSelected(int)",
+                           "togglePlotItem(QVariant,bool,int)"}));
 }
 
 void TestCurvePlotCore::virtualOrder()
@@ -254,9 +248,9 @@ void TestCurvePlotCore::symbolAttributes_data()
                                        << QColor(Qt::black) << PlotDefault::SymbolColor;
     QTest::newRow("rectangle kept, size") << true << -1 << 12 << QColor() << 1 << QSize(12, 12)
                                           << QColor(Qt::blue) << QColor(Qt::darkBlue);
-    QTest::newRow("to cross, colours the pen") << true << 8 << 0 << QColor(Qt::red) << 8
-                                               << QSize(5, 5) << QColor(Qt::blue)
-                                               << QColor(Qt::red);
+    QTest::newRow("to cross, colours the pen")
+        << true << 8 << 0 << QColor(Qt::red) << 8 << QSize(5, 5) << QColor(Qt::blue)
+        << QColor(Qt::red);
 }
 
 void TestCurvePlotCore::symbolAttributes()
@@ -268,8 +262,8 @@ void TestCurvePlotCore::symbolAttributes()
     TestCurvePlot plot;
     QwtPlotCurve *a = plot.addCurve("A", pointsOf({1}));
     if (hadSymbol)
-        a->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::blue), QPen(Qt::darkBlue),
-                                   QSize(5, 5)));
+        a->setSymbol(
+            new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::blue), QPen(Qt::darkBlue), QSize(5, 5)));
     plot.setSymbolAttributes(1, style, size, color); // no such curve
     QCOMPARE(a->symbol() != nullptr, hadSymbol);
     plot.setSymbolAttributes(0, style, size, color);

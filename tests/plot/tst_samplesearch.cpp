@@ -38,7 +38,7 @@ void TestSampleSearch::search_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<int>("exact");
     QTest::addColumn<int>("estimate"); // nearest, mode 0
-    QTest::addColumn<int>("halving");  // nearest, mode 1
+    QTest::addColumn<int>("halving"); // nearest, mode 1
 
     const QList<double> even {0, 1, 2, 3};
     QTest::newRow("on a sample") << even << 2.0 << 2 << 2 << 2;
@@ -54,14 +54,12 @@ void TestSampleSearch::search_data()
     QTest::newRow("one sample, beside it") << QList<double> {5} << 5.1 << -1 << -1 << 0;
     QTest::newRow("empty") << QList<double> {} << 1.0 << -1 << -1 << -1;
     QTest::newRow("equal ends") << QList<double> {2, 2, 2} << 2.0 << 1 << -1 << 0;
-    QTest::newRow("long series")
-        << [] {
-               QList<double> xs;
-               for (int i = 0; i < 1001; ++i)
-                   xs.append(i * 0.5);
-               return xs;
-           }()
-        << 123.26 << -1 << 247 << 247;
+    QTest::newRow("long series") << [] {
+        QList<double> xs;
+        for (int i = 0; i < 1001; ++i)
+            xs.append(i * 0.5);
+        return xs;
+    }() << 123.26 << -1 << 247 << 247;
 }
 
 void TestSampleSearch::search()
