@@ -531,7 +531,8 @@ struct DocumentIndices
     quint32 head, units, analog[5], table, leak;
 };
 
-quint32 writeDisplay(StreamWriter &w, const QByteArray &cls, const DocumentIndices &x)
+quint32 writeDisplay(StreamWriter &w, const QByteArray &cls, const DocumentIndices &x,
+                     const DocumentOptions &o)
 {
     const quint32 index = w.beginObject(cls);
     QList<Field> f;
@@ -550,14 +551,19 @@ quint32 writeDisplay(StreamWriter &w, const QByteArray &cls, const DocumentIndic
     } else if (cls == "CLeakDisplay") {
         f = {ref("config", x.leak), i32("n", 0)};
     } else if (cls == "CPvsTDisplay") {
-        f = {ref("config", x.table), i32("n", 0)};
+        f = {ref("config", x.table), i32("n", o.trendPoints)};
+        if (o.trendPoints > 0) {
+            for (int k = 0; k < o.activeEntries; ++k)
+                floats(f, o.trendPoints, float(k + 1));
+            floats(f, o.trendPoints, 0.0f); // times
+        }
     } else if (cls == "CPanelDisplay" || cls == "CTableDisplay") {
         f = {ref("config", x.table)};
         for (int i = 0; i < 10; ++i)
             f << f32("value", float(i));
     } else if (cls == "CSplitDisplay") {
-        writeDisplay(w, "CPvsTDisplay", x);
-        writeDisplay(w, "CAnalogDisplay", x);
+        writeDisplay(w, "CPvsTDisplay", x, o);
+        writeDisplay(w, "CAnalogDisplay", x, o);
         w.fields({i32("screenWidth", 0), i32("screenHeight", 0), i32("graphPosition", 0),
                   i32("dataValid", 1)});
         return index;
@@ -613,7 +619,7 @@ DocumentStream documentStream(const DocumentOptions &o)
         w.fields(a);
     }
     x.table = w.beginObject("CTable");
-    w.fields(tableImage(x.units, x.head));
+    w.fields(tableImage(x.units, x.head, o.activeEntries));
     x.leak = w.beginObject("CLeakData");
     w.fields(leakImage(x.units, x.head));
     w.fields({i32("firstValue", 17), i32("graphType1", o.graphTypes[0]),
@@ -632,7 +638,7 @@ DocumentStream documentStream(const DocumentOptions &o)
     if (o.nullDisplay)
         w.nullTag();
     else
-        d.displayIndex = writeDisplay(w, o.displayClass, x);
+        d.displayIndex = writeDisplay(w, o.displayClass, x, o);
     d.scanOffset = w.bytes.size();
     if (o.scanClass.isEmpty())
         w.nullTag();

@@ -132,6 +132,10 @@ struct DocumentOptions
     qint32 graphTypes[2] = {0, 8};
     qint32 settings[6] = {28, 5, 3, 2, 0, 0};
     bool nullDisplay = false;
+    // The table's active entries, and the points of each entry (then the
+    // times) that a trend display holds.
+    qint32 activeEntries = 3;
+    qint32 trendPoints = 0;
 };
 struct DocumentStream
 {
