@@ -195,6 +195,26 @@ void CArchive::exchange(double &value)
     std::memcpy(&value, &bits, sizeof bits);
 }
 
+void CArchive::exchangeFloats(float *values, qint64 count)
+{
+    if (count <= 0)
+        return;
+    constexpr qint64 width = sizeof(float);
+    if (m_loading) {
+        // A run the bytes cannot hold fails where its first missing value
+        // starts, as reading value by value would.
+        const qint64 whole = bytesLeft() / width;
+        if (count > whole)
+            fail(CArchiveException::EndOfFile, m_pos + whole * width);
+        qFromLittleEndian<quint32>(take(count * width), count, values);
+        return;
+    }
+    const qsizetype start = m_bytes.size();
+    m_bytes.resize(start + count * width);
+    qToLittleEndian<quint32>(values, count, m_bytes.data() + start);
+    m_pos = m_bytes.size();
+}
+
 void CArchive::exchange(CString &text)
 {
     if (m_loading) {

@@ -143,6 +143,9 @@ public:
     void exchange(float &value);
     void exchange(double &value);
     void exchange(CString &text);
+    // count floats in a row, in either direction, with one bounds check for
+    // the whole run: the displays' long value lists.
+    void exchangeFloats(float *values, qint64 count);
     // A fixed character array of size bytes, stored as a text of its characters
     // and cut to size - 1 characters on loading.
     void exchangeText(char *buffer, int size);

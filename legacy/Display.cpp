@@ -117,6 +117,33 @@ void takeRecord(QList<float> &data, qint32 dataPoints, const void *record)
         std::memcpy(data.data(), record, size_t(n) * sizeof(float));
 }
 
+// Appends n stored values divided by the unit factor.
+void readScaled(CArchive &ar, QList<float> &values, qint32 n, float factor)
+{
+    const qsizetype start = values.size();
+    values.resize(start + n);
+    float *out = values.data() + start;
+    ar.exchangeFloats(out, n);
+    const float scale = 1.0f / factor;
+    for (qint32 i = 0; i < n; ++i)
+        out[i] *= scale;
+}
+
+// Appends n times: the stored ones, or n steps of the interval when the
+// file holds none.
+void readTimes(CArchive &ar, QList<float> &times, qint32 n, bool timesStored, float interval)
+{
+    const qsizetype start = times.size();
+    times.resize(start + n);
+    float *out = times.data() + start;
+    if (timesStored) {
+        ar.exchangeFloats(out, n);
+        return;
+    }
+    for (qint32 i = 0; i < n; ++i)
+        out[i] = float(i) * interval;
+}
+
 // Brings a display's data buffer to the configuration's data points.
 void exchangeDataBuffer(CArchive &ar, QList<float> &data, qint32 dataPoints)
 {
@@ -125,8 +152,7 @@ void exchangeDataBuffer(CArchive &ar, QList<float> &data, qint32 dataPoints)
     if (ar.IsLoading())
         requireFloats(ar, dataPoints);
     data.resize(dataPoints, 0.0f);
-    for (float &v : data)
-        ar.exchange(v);
+    ar.exchangeFloats(data.data(), dataPoints);
 }
 } // namespace
 
@@ -378,8 +404,7 @@ void CAnalogDisplay::Serialize(CArchive &ar)
         if (n > 0) {
             requireFloats(ar, n);
             data.resize(n, 0.0f);
-            for (float &v : data)
-                ar.exchange(v);
+            ar.exchangeFloats(data.data(), n);
         }
     } else {
         qint32 count = validCount;
@@ -605,19 +630,8 @@ void CLeakDisplay::Serialize(CArchive &ar)
         if (n >= 1) {
             values.clear();
             times.clear();
-            values.reserve(n);
-            for (qint32 i = 0; i < n; ++i) {
-                float v;
-                ar.exchange(v);
-                values.append((1.0f / factor) * v);
-            }
-            times.reserve(n);
-            for (qint32 i = 0; i < n; ++i) {
-                float t = float(i) * config->interval;
-                if (timesStored)
-                    ar.exchange(t);
-                times.append(t);
-            }
+            readScaled(ar, values, n, factor);
+            readTimes(ar, times, n, timesStored, config->interval);
         }
     } else {
         qint32 n = points;
@@ -777,21 +791,9 @@ void CPvsTDisplay::Serialize(CArchive &ar)
 
             channels.clear();
             channels.resize(entries);
-            for (QList<float> &channel : channels) {
-                channel.reserve(n);
-                for (qint32 i = 0; i < n; ++i) {
-                    float v;
-                    ar.exchange(v);
-                    channel.append((1.0f / factor) * v);
-                }
-            }
-            times.reserve(times.size() + n);
-            for (qint32 i = 0; i < n; ++i) {
-                float t = float(i) * config->interval;
-                if (timesStored)
-                    ar.exchange(t);
-                times.append(t);
-            }
+            for (QList<float> &channel : channels)
+                readScaled(ar, channel, n, factor);
+            readTimes(ar, times, n, timesStored, config->interval);
 
             // The table's time axis follows the trend read.
             if (n > config->timeAxisPoints)

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <cstring>
+#include <vector>
+
 using namespace LegacyTest;
 
 namespace {
@@ -72,6 +75,8 @@ private slots:
     void textLengthForms();
     void countForms_data();
     void countForms();
+    void floatRuns_data();
+    void floatRuns();
     void objectTagsAndIndices();
     void bigIndices();
     void derivedClassAccepted();
@@ -172,6 +177,62 @@ void TestLegacyArchive::countForms()
     StreamWriter w;
     w.count(quint32(count));
     QCOMPARE(out.storedBytes(), w.bytes);
+}
+
+void TestLegacyArchive::floatRuns_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("extraBytes"); // stream bytes beyond a leading i32 and the floats
+    QTest::newRow("run of 6, stream ends with it") << 6 << 0;
+    QTest::newRow("run of 6, more follows") << 6 << 5;
+    QTest::newRow("run of 6, the last value 2 bytes short") << 6 << -2;
+    QTest::newRow("run of 6, 3 values short") << 6 << -12;
+    QTest::newRow("empty run") << 0 << 0;
+}
+
+void TestLegacyArchive::floatRuns()
+{
+    QFETCH(int, count);
+    QFETCH(int, extraBytes);
+    // Special values go through bit for bit: NaN with payload, -0, a denormal.
+    const quint32 pattern[] = {0x7FC12345u, 0x80000000u, 0x00000001u,
+                               0x3F800000u, 0xFF800000u, 0xC2F6E979u};
+    std::vector<float> values(static_cast<size_t>(count));
+    StreamWriter w;
+    w.i32(-7);
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(&values[size_t(i)], &pattern[i % 6], sizeof(float));
+        w.u32(pattern[i % 6]);
+    }
+
+    CArchive out;
+    qint32 lead = -7;
+    out.exchange(lead);
+    out.exchangeFloats(values.data(), count);
+    QCOMPARE(out.storedBytes(), w.bytes);
+
+    QByteArray stream = w.bytes;
+    if (extraBytes >= 0)
+        stream.append(QByteArray(extraBytes, '\x5A'));
+    else
+        stream.chop(-extraBytes);
+    CArchive in(stream);
+    in.exchange(lead);
+    std::vector<float> read(static_cast<size_t>(count), 0.0f);
+    if (extraBytes < 0) {
+        const qint64 firstMissing = 4 + (stream.size() - 4) / 4 * 4;
+        try {
+            in.exchangeFloats(read.data(), count);
+            QFAIL("a run longer than the bytes was read");
+        } catch (const CArchiveException &e) {
+            QCOMPARE(e.cause(), CArchiveException::EndOfFile);
+            QCOMPARE(e.offset(), firstMissing);
+        }
+        return;
+    }
+    in.exchangeFloats(read.data(), count);
+    QCOMPARE(in.bytesLeft(), extraBytes);
+    QVERIFY(std::memcmp(read.data(), values.data(), size_t(count) * sizeof(float)) == 0);
 }
 
 void TestLegacyArchive::objectTagsAndIndices()
