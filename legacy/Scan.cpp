@@ -9,6 +9,8 @@
 #include "Table.h"
 #include "Units.h"
 
+#include <QHash>
+
 #include <QFile>
 #include <QString>
 
@@ -178,6 +180,29 @@ int CScan::CopyTimeStampString(char *destination, int size)
         return 0;
     setText(destination, size, timeStamp);
     return int(strnlen(destination, size_t(size)));
+}
+
+void CScan::GetFileErrorString(int cause, CString *text)
+{
+    // The string resources 300 to 311, by cause; cause 7 (removing the current
+    // folder) and 12 (lock violation) have none.
+    static const QHash<int, const char *> texts = {
+        {1, "An unspecified error occurred while accessing the file."},        // 300
+        {2, "The file could not be found."},                                  // 301
+        {3, "All or part of the path is invalid."},                           // 302
+        {4, "Too many files are open."},                                      // 303
+        {5, "Access to the file was denied."},                                // 304
+        {6, "The file handle is invalid."},                                   // 305
+        {8, "The directory is full."},                                        // 310
+        {9, "The file position could not be set."},                           // 306
+        {10, "A hardware error occurred while accessing the file."},          // 307
+        {11, "The file is in use by another program."},                       // 311
+        {13, "The disk is full."},                                            // 308
+        {14, "The end of the file was reached unexpectedly."},                // 309
+    };
+    const char *found = texts.value(cause, nullptr);
+    if (found && text)
+        *text = CString(found);
 }
 
 int CScan::CalcScalingFactors(CUnits *units)

@@ -121,6 +121,9 @@ public:
     int CheckReady() { return 0; }
     int CheckDataValue(float low, float high, float value) { return low <= value && value <= high; }
     int CalcScalingFactors(CUnits *units);
+    // The text of a file-error cause (the causes of the earlier software's
+    // file exceptions, 1 to 14); any other cause leaves the text unchanged.
+    static void GetFileErrorString(int cause, CString *text);
     int GetTimeDateStamp() { return timeDateStamp; }
     int GetScanEndedNormally() { return endedNormally; }
     void SetEndedNormally(int value) { endedNormally = value; }

@@ -122,6 +122,8 @@ private slots:
     void parseTimeStamp_data();
     void parseTimeStamp();
     void textExport();
+    void fileErrorTexts_data();
+    void fileErrorTexts();
 
 private:
     QString write(const QByteArray &bytes, const QString &name)
@@ -333,6 +335,38 @@ void TestLegacyScanLogs::textExport()
     QVERIFY(text.contains("\n\n  1.00,   0.00E+00, \n"));
     QVERIFY(text.contains("\n  2.50,   0.00E+00, \n"));
     QVERIFY(text.endsWith(" 65.00,   0.00E+00, \n"));
+}
+
+void TestLegacyScanLogs::fileErrorTexts_data()
+{
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<bool>("hasText");
+    // Every cause with a resource has a text of its own; the others leave the
+    // caller's text alone.
+    for (int cause : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14})
+        QTest::addRow("cause %d", cause) << cause << true;
+    for (int cause : {-1, 0, 7, 12, 15})
+        QTest::addRow("cause %d", cause) << cause << false;
+}
+
+void TestLegacyScanLogs::fileErrorTexts()
+{
+    QFETCH(int, cause);
+    QFETCH(bool, hasText);
+    CString text("unchanged");
+    CScan::GetFileErrorString(cause, &text);
+    QCOMPARE(text != "unchanged", hasText);
+    QVERIFY(!text.isEmpty());
+    CScan::GetFileErrorString(cause, nullptr); // no text to fill: nothing happens
+
+    QSet<CString> distinct;
+    for (int c = 0; c <= 15; ++c) {
+        CString t;
+        CScan::GetFileErrorString(c, &t);
+        if (!t.isEmpty())
+            distinct.insert(t);
+    }
+    QCOMPARE(distinct.size(), 12);
 }
 
 QTEST_GUILESS_MAIN(TestLegacyScanLogs)
