@@ -43,6 +43,8 @@ DeviceProxy::DeviceProxy(QObject *parent)
 {
     m_rgaMode = 0;
     m_idleTimer->setSingleShot(true);
+    // A script's pause is timed to the millisecond, not to the coarse 5 %.
+    m_idleTimer->setTimerType(Qt::PreciseTimer);
     m_hwTriggerPollTimer->setSingleShot(true);
     m_hwTriggerPollTimer->setInterval(250);
     m_hwTriggerTimeoutTimer->setSingleShot(true);
