@@ -192,16 +192,6 @@ struct ScriptedRga
         proxy.rga()->sendQueryCommand(key);
         return settle();
     }
-    ~ScriptedRga()
-    {
-        if (qEnvironmentVariableIsSet("DUMP"))
-        {
-            fprintf(stderr, "%s\n", lines.join(" | ").constData());
-            for (const auto &m : MessageCapture::messages())
-                if (m.second.contains(qEnvironmentVariable("DUMP")))
-                    fprintf(stderr, "  %s\n", qPrintable(m.second));
-        }
-    }
     qint64 timeOf(const QByteArray &line) const
     {
         const qsizetype index = lines.indexOf(line);
@@ -269,6 +259,9 @@ private Q_SLOTS:
     void stopScansDrain_data();
     void stopScansDrain();
     void multiMassScanRates();
+    void hardwareTrigger_data();
+    void hardwareTrigger();
+    void hyvAndQrnForwarding();
 
 private:
     std::unique_ptr<MessageCapture> m_capture;
@@ -1041,6 +1034,92 @@ void TestDeviceProxy::multiMassScanRates()
     QCOMPARE(scanLines, (QByteArrayList {"SCAN:SINGLE? 2", "SCAN:RATE 10", "SCAN:SINGLE? 18",
                                          "SCAN:RATE 2.5", "SCAN:SINGLE? 28"}));
     QCOMPARE(finished.first().at(0).value<ICVector *>()->size(), 3);
+}
+
+void TestDeviceProxy::hardwareTrigger_data()
+{
+    QTest::addColumn<int>("activity");
+    QTest::addColumn<bool>("fires");
+    QTest::newRow("pressure versus time, fired") << int(RgaDevice::PressureVsTime) << true;
+    QTest::newRow("script, fired") << int(RgaDevice::HardwareControl) << true;
+    QTest::newRow("leak test, not fired in time") << int(RgaDevice::LeakTest) << false;
+}
+
+void TestDeviceProxy::hardwareTrigger()
+{
+    QFETCH(int, activity);
+    QFETCH(bool, fires);
+
+    ScriptedRga &z20 = *m_z20;
+    DeviceProxy &proxy = z20.proxy;
+    QVERIFY(z20.setInstrumentValue("TRIGger:SOFTware:FIRED", "0"));
+    z20.script.onSet = [&z20](const QByteArray &key, const QByteArray &) {
+        if (key == "TRIGger:SOFTware:ENable")
+            z20.script.values["TRIGger:SOFTware:STATE"] = "1";
+        else if (key == "TRIGger:SOFTware:ARM")
+            z20.script.values["TRIGger:SOFTware:STATE"] = "2";
+    };
+    QList<MassScanParams> masses(1);
+    masses[0].mass = 40;
+    masses[0].detector = 0;
+    proxy.setCfgs(&masses);
+    QSignalSpy fired(&proxy, &DeviceManager::hwTriggerFired);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy scans(&proxy, &DeviceManager::scanFinished);
+    QSignalSpy script(&proxy, &DeviceProxy::hwControlFinished);
+    z20.clearTranscript();
+    if (activity == RgaDevice::HardwareControl)
+        QVERIFY(proxy.startHardwareControl({"IONIZER:FOCUS:VOLT 88"}, true, 1, 3000));
+    else
+        QVERIFY(proxy.startScan(activity, {}, true, 1, 1000));
+    QVERIFY(z20.lines.contains("TRIGger:SOFTware:ARM"));
+    // Armed: nothing is measured until the trigger fires.
+    QTest::qWait(600);
+    QVERIFY(z20.lines.count("TRIGger:SOFTware:FIRED?") >= 2);
+    QVERIFY(!z20.lines.contains("SCAN:SINGLE? 40"));
+    QVERIFY(!z20.lines.contains("IONIZER:FOCUS:VOLT 88"));
+    if (fires) {
+        z20.script.values["TRIGger:SOFTware:FIRED"] = "1";
+        QTRY_COMPARE_WITH_TIMEOUT(fired.size(), 1, 5000);
+        if (activity == RgaDevice::HardwareControl)
+            QTRY_COMPARE_WITH_TIMEOUT(script.size(), 1, 5000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(scans.size(), 1, 5000);
+        QVERIFY(errors.isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+        QCOMPARE(errors.first().first().toInt(), int(ScanError::HwTriggerTimeout));
+        QCOMPARE(proxy.rgaMode(), activity);
+        QCOMPARE(fired.size(), 0);
+    }
+    z20.script.onSet = nullptr;
+    proxy.stopScans();
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.isStopping(), 15000);
+    QVERIFY(z20.setInstrumentValue("TRIGger:SOFTware:FIRED", "0"));
+}
+
+void TestDeviceProxy::hyvAndQrnForwarding()
+{
+    OpenProxy proxy;
+    proxy.installHyv(10);
+    HyvDevice *hyv = proxy.findChild<HyvDevice *>();
+    QVERIFY(hyv);
+    // Without the port the analyzer's driver keeps what it is given queued.
+    hyv->setHoldsPort(false);
+    const int before = hyv->pendingCommandCount();
+    proxy.setHeaterState(1);
+    proxy.setHeaterState(3);
+    QCOMPARE(hyv->pendingCommandCount(), before);
+    proxy.setHeaterState(2);
+    QVERIFY(hyv->pendingCommandCount() > before);
+    QCOMPARE(proxy.hyvModelType(), 10);
+
+    // Without a QRN adapter logged in nothing reaches it.
+    OpenProxy empty;
+    empty.setQrnPassword(QStringLiteral("x"));
+    empty.reqQrnId();
+    QCOMPARE(empty.qrnUsername(), QString());
+    QCOMPARE(empty.hyvSystemMode(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceProxy)
