@@ -38,7 +38,8 @@ DeviceProxy::DeviceProxy(QObject *parent)
     , m_hwTriggerPollTimer(new QTimer(this))
     , m_hwTriggerTimeoutTimer(new QTimer(this))
     , m_cemWait(new PollingWait(this))
-    , m_offWait(new PollingWait(this))
+    , m_cemOffWait(new PollingWait(this))
+    , m_filamentOffWait(new PollingWait(this))
     , m_stopDrainTimer(new QTimer(this))
 {
     m_rgaMode = 0;
@@ -61,7 +62,8 @@ DeviceProxy::DeviceProxy(QObject *parent)
 DeviceProxy::~DeviceProxy()
 {
     m_cemWait->cancel();
-    m_offWait->cancel();
+    m_cemOffWait->cancel();
+    m_filamentOffWait->cancel();
     m_hwControlCmds.clear();
     m_waitingReplyCmd.clear();
 }
@@ -815,7 +817,7 @@ void DeviceProxy::turnOffCemAndWait(std::function<void()> done)
     }
     m_rga->setCemVoltage(0);
     const int passes = waitPasses(100);
-    m_offWait->start(scaled(100), [this, min, passes, finish](int pass) {
+    m_cemOffWait->start(scaled(100), [this, min, passes, finish](int pass) {
         RgaParams *p = params();
         if (!p) {
             qCritical() << "Failed to turn CEM off";
@@ -858,7 +860,7 @@ void DeviceProxy::turnOffFilamentAndWait(std::function<void()> done)
     }
     m_rga->setFilamentOn(false);
     const int passes = waitPasses(100);
-    m_offWait->start(scaled(100), [this, min, passes, current, finish](int pass) {
+    m_filamentOffWait->start(scaled(100), [this, min, passes, current, finish](int pass) {
         if (m_rga && current() < min) {
             finish();
             return PollingWait::Finish;

@@ -421,7 +421,8 @@ private:
     int m_run = 0;
     bool m_scriptStallReported = false;
     PollingWait *m_cemWait = nullptr;
-    PollingWait *m_offWait = nullptr;
+    PollingWait *m_cemOffWait = nullptr;
+    PollingWait *m_filamentOffWait = nullptr;
     QTimer *m_stopDrainTimer = nullptr;
     int m_stopDrainPasses = 0;
     double m_timeScale = 1.0;

@@ -245,6 +245,7 @@ private Q_SLOTS:
     void cemWaitPasses_data();
     void cemWaitPasses();
     void secretsNeverLogged();
+    void filamentOffAndWait();
     void legacyControlSettings();
 
     void scriptVerification_data();
@@ -722,6 +723,35 @@ void TestDeviceProxy::cemWaitPasses()
     QCOMPARE(messageCount(QStringLiteral("Waiting for CEM to turn off...")) - before, passes);
     QCOMPARE(messageCount(QStringLiteral("Failed to turn CEM off")) - failedBefore, 1);
     QVERIFY(z20.lines.contains("CEM:VOLT 0"));
+}
+
+void TestDeviceProxy::filamentOffAndWait()
+{
+    ScriptedRga &z20 = *m_z20;
+    QVERIFY(z20.setInstrumentValue("IONIZER:EMISsion", "1"));
+    QCOMPARE(z20.proxy.electronEmissionCurrent(), 1.0);
+    QSignalSpy toggling(&z20.proxy, &DeviceProxy::togglingFilament);
+    const int failedBefore = messageCount(QStringLiteral("Failed to turn filament off"));
+    z20.clearTranscript();
+    bool done = false;
+    z20.proxy.turnOffFilamentAndWait([&done] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(z20.lines.contains("IONIZER:EMISsion 0"));
+    QCOMPARE(z20.proxy.electronEmissionCurrent(), 0.0);
+    QCOMPARE(messageCount(QStringLiteral("Failed to turn filament off")), failedBefore);
+    // The wait before a disconnect does not announce the switch; the user's does.
+    QCOMPARE(toggling.size(), 0);
+    z20.proxy.setFilamentOn(false);
+    QCOMPARE(toggling.size(), 1);
+    QVERIFY(z20.settle());
+
+    // An instrument already off is not told again.
+    z20.clearTranscript();
+    done = false;
+    z20.proxy.turnOffFilamentAndWait([&done] { done = true; });
+    QVERIFY(done);
+    QVERIFY(z20.settle());
+    QCOMPARE(setLines(z20.lines), QByteArrayList());
 }
 
 void TestDeviceProxy::secretsNeverLogged()
