@@ -394,10 +394,11 @@ TickLabelFormat &placeholderTickLabel()
     return format;
 }
 
-// Titles from files are shown as they are, never interpreted as markup.
-void setPlainText(QwtText &title, const QString &text)
+// Titles come back as the user typed them into the settings, where markup
+// is allowed.
+void setTitleText(QwtText &title, const QString &text)
 {
-    title.setText(text, QwtText::PlainText);
+    title.setText(text, QwtText::AutoText);
 }
 
 } // namespace
@@ -501,7 +502,7 @@ void PlotAttributes::fromJson(const QJsonObject &json)
     else if (json.contains(legacyTitleKey))
         titleText = readText(json, legacyTitleKey);
     if (!titleText.isEmpty() && titleText != plotTitle.text())
-        setPlainText(plotTitle, titleText);
+        setTitleText(plotTitle, titleText);
 
     QFont titleFont = plotTitle.font();
     readFontInto(json, QStringLiteral("plotTitleFont"), titleFont);
@@ -596,7 +597,7 @@ void PlotAttributes::axisTitleFromJson(int axisId, const QJsonObject &json)
     const QString textKey = !legacyTextKey.isEmpty() && json.contains(legacyTextKey)
         ? legacyTextKey
         : name + QLatin1String("TitleText");
-    setPlainText(title, readText(json, textKey));
+    setTitleText(title, readText(json, textKey));
 
     QFont font = title.font();
     readFontInto(json, name + QLatin1String("TitleFont"), font);

@@ -29,3 +29,11 @@ struct PressPoint
 PressPoint &pressPoint();
 
 } // namespace Graphora::Internal
+
+namespace Graphora::Internal {
+
+// Keeps an axis non-negative: a negative start moves the whole interval so
+// that it begins at 0, keeping its width.
+void shiftToNonNegative(double &x1, double &x2);
+
+} // namespace Graphora::Internal

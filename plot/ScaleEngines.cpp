@@ -1,5 +1,7 @@
 #include "ScaleEngines.h"
 
+#include "PlotLibraryInternals.h"
+
 #include <qwt_transform.h>
 
 #include <algorithm>
@@ -14,15 +16,15 @@ void clampInterval(double floor, double ceiling, double &x1, double &x2)
         x2 = ceiling;
 }
 
-void shiftToPositive(double &x1, double &x2)
+} // namespace
+
+void Graphora::Internal::shiftToNonNegative(double &x1, double &x2)
 {
     if (x1 < 0.0) {
         x2 = x2 - x1;
         x1 = 0.0;
     }
 }
-
-} // namespace
 
 BoundLinearScaleEngine::BoundLinearScaleEngine(double floor, double ceiling)
     : QwtLinearScaleEngine(10)
@@ -65,13 +67,13 @@ PositiveLinearScaleEngine::~PositiveLinearScaleEngine() = default;
 void PositiveLinearScaleEngine::autoScale(int maxNumSteps, double &x1, double &x2,
                                           double &stepSize) const
 {
-    shiftToPositive(x1, x2);
+    Graphora::Internal::shiftToNonNegative(x1, x2);
     QwtLinearScaleEngine::autoScale(maxNumSteps, x1, x2, stepSize);
 }
 
 QwtScaleDiv PositiveLinearScaleEngine::divideScale(double x1, double x2, int maxMajorSteps,
                                                    int maxMinorSteps, double stepSize) const
 {
-    shiftToPositive(x1, x2);
+    Graphora::Internal::shiftToNonNegative(x1, x2);
     return QwtLinearScaleEngine::divideScale(x1, x2, maxMajorSteps, maxMinorSteps, stepSize);
 }

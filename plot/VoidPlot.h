@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CustomScaleSettings.h"
 #include "GraphoraGlobal.h"
 #include "PlotAttributes.h"
 #include "PlotDefaults.h"
@@ -24,12 +25,7 @@ class QwtPlotMarker;
 class QwtPlotPanner;
 class QwtPlotPicker;
 class QwtScaleDiv;
-class CustomScaleSettings;
 class PlotSettingsDialog;
-
-namespace CustomScale {
-enum XScaleType { MassScale = 0, TimeScale = 1 };
-} // namespace CustomScale
 
 // The base of every plot widget: panning, wheel and box zoom, a grid, an
 // optional legend, coalesced redraws, the data marker with its series markers
@@ -69,6 +65,22 @@ public:
         MarkerSymbolHide = 0x10,
         MarkerSymbolShow = 0x20,
         MarkerLabelClear = 0x40,
+    };
+
+    // Bits of customPlotOptions: the groups of the plot settings dialog that
+    // apply to the plot.
+    enum CustomPlotOption {
+        PlotTitleOption = 0x1,
+        CanvasOption = 0x2,
+        ChartColorOption = 0x4,
+        LineChartWidthOption = 0x8,
+        ApplyLineWidthOption = 0x10,
+        BarChartBaselineOption = 0x20,
+        TimeFormatOption = 0x40,
+        MarkerOption = 0x80,
+        MarkerLabelOption = 0x100,
+        MarkerLabelSortingOption = 0x200,
+        PeakLabelOption = 0x400,
     };
 
     explicit VoidPlot(QWidget *parent = nullptr);
@@ -271,6 +283,7 @@ private Q_SLOTS:
 
 private:
     void initializeOptions();
+    void applyCustomScale(const CustomScaleEntry &entry);
     void createContextMenu(QContextMenuEvent *event);
     void removeActions();
     void dragZoomTo(const QPoint &position, Qt::KeyboardModifiers modifiers);

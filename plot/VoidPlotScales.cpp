@@ -1,5 +1,7 @@
 #include "VoidPlot.h"
 
+#include "CustomScaleDialog.h"
+#include "DialogHooks.h"
 #include "PlotLibraryInternals.h"
 
 #include <qwt_plot_canvas.h>
@@ -9,9 +11,12 @@
 #include <qwt_scale_engine.h>
 #include <qwt_scale_widget.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QPalette>
 
 #include <cmath>
+#include <limits>
 
 namespace Graphora::Internal {
 
@@ -30,35 +35,73 @@ void VoidPlot::zoomFullScale()
     replot();
 }
 
-// Saved custom scales come with the custom-scale store; without one there is
-// nothing to offer or to save yet.
 void VoidPlot::editCustomScale()
 {
+    constexpr double NoRightLower = std::numeric_limits<double>::min();
+    constexpr double NoRightUpper = std::numeric_limits<double>::max();
+    const QwtScaleDiv &x = axisScaleDiv(QwtAxis::XBottom);
+    const QwtScaleDiv &y = axisScaleDiv(QwtAxis::YLeft);
+    const bool rightShown = isAxisVisible(QwtAxis::YRight);
+    double rightLower = NoRightLower;
+    double rightUpper = NoRightUpper;
+    if (rightShown) {
+        rightLower = axisScaleDiv(QwtAxis::YRight).lowerBound();
+        rightUpper = axisScaleDiv(QwtAxis::YRight).upperBound();
+    }
+
+    CustomScaleDialog dialog(m_customScaleXType, x.lowerBound(), x.upperBound(), y.lowerBound(),
+                             y.upperBound(), rightLower, rightUpper, this);
+    dialog.setModal(true);
+    setCustomScaleDialogHelper(&dialog);
+    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+        return;
+
+    setAxisScale(QwtAxis::XBottom, dialog.xLower(), dialog.xUpper());
+    setAxisScale(QwtAxis::YLeft, dialog.yLower(), dialog.yUpper());
+    if (rightShown) {
+        rightLower = dialog.yRightLower();
+        rightUpper = dialog.yRightUpper();
+        setAxisScale(QwtAxis::YRight, rightLower, rightUpper);
+    }
+    customScalePostProcess();
+    replotLater();
+
+    createCustomScaleSettings();
+    if (m_customScaleSettings)
+        m_customScaleSettings->add(dialog.xLower(), dialog.xUpper(), dialog.yLower(),
+                                   dialog.yUpper(), rightLower, rightUpper);
 }
 
-void VoidPlot::loadCustomScaleMenu(QMenu &)
+void VoidPlot::loadCustomScaleMenu(QMenu &menu)
 {
     createCustomScaleSettings();
+    if (!m_customScaleSettings)
+        return;
+    menu.addSeparator();
+    m_customScaleSettings->load();
+    for (const CustomScaleEntry &entry : m_customScaleSettings->entries()) {
+        QAction *action = menu.addAction(entry.label);
+        connect(action, &QAction::triggered, this, [this, entry] { applyCustomScale(entry); });
+    }
+}
+
+void VoidPlot::applyCustomScale(const CustomScaleEntry &entry)
+{
+    setAxisScale(QwtAxis::XBottom, entry.xLower, entry.xUpper);
+    setAxisScale(QwtAxis::YLeft, entry.yLower, entry.yUpper);
+    if (isAxisVisible(QwtAxis::YRight) && entry.hasRightAxis())
+        setAxisScale(QwtAxis::YRight, entry.yRightLower, entry.yRightUpper);
+    customScalePostProcess();
+    replotLater();
 }
 
 void VoidPlot::createCustomScaleSettings()
 {
+    if (!m_customScaleSettings)
+        m_customScaleSettings = new CustomScaleSettings(m_customScaleXType, this);
 }
 
 void VoidPlot::customScalePostProcess()
-{
-}
-
-// The settings exchange comes with the plot settings dialog.
-void VoidPlot::editPlotSetting()
-{
-}
-
-void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &)
-{
-}
-
-void VoidPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &)
 {
 }
 

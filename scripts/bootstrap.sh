@@ -14,10 +14,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config curl ca-certificates bzip2
     qt6-base-dev qt6-base-dev-tools qmake6 libqt6opengl6-dev
-    libqt6serialport6-dev qt6-multimedia-dev libqt6svg6-dev
+    qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
+    liblapack-dev libblas-dev
 )
 
 missing_packages() {

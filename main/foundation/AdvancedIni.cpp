@@ -3,7 +3,6 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/AppLog.h"
 #include "foundation/SharedHelpers.h"
-#include "instrument/RgaZ20.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -47,8 +46,7 @@ int launchModeFromText(const QString &text)
     return NormalLaunch;
 }
 
-// Only numeric queries of the standard head can stand in for the probe.
-QByteArray checkedAuxCmd(const QByteArray &cmd)
+QByteArray checkedAuxCmd(const QByteArray &cmd, const AuxCmdCheck &isUsableAuxCmd)
 {
     if (launchMode == NormalLaunch) {
         qWarning() << "AuxCmd" << cmd << "is not applicable in normal launch mode";
@@ -56,10 +54,7 @@ QByteArray checkedAuxCmd(const QByteArray &cmd)
     }
     if (cmd.isEmpty())
         return cmd;
-    const CommandTable &table = RgaZ20::commandTableFor(false);
-    const auto entry = table.constFind(cmd);
-    if (entry == table.constEnd() || !entry->queryable
-        || (entry->replyType != CmdInfo::Integer && entry->replyType != CmdInfo::Real)) {
+    if (!isUsableAuxCmd || !isUsableAuxCmd(cmd)) {
         qWarning() << cmd << "is not supported as an AuxCmd.";
         return QByteArray();
     }
@@ -89,7 +84,7 @@ void ensureAdvancedIni(const QString &sourceFolder)
         qWarning() << QStringLiteral("Failed to copy %1 to %2").arg(source, target);
 }
 
-void loadAdvancedIni()
+void loadAdvancedIni(const AuxCmdCheck &isUsableAuxCmd)
 {
     const QString path = advancedIniPath();
     qInfo() << "Reading" << path;
@@ -121,7 +116,7 @@ void loadAdvancedIni()
 
     const QString auxKey = QStringLiteral("Data/AuxCmd");
     if (ini.contains(auxKey))
-        auxCmd = checkedAuxCmd(ini.value(auxKey).toByteArray());
+        auxCmd = checkedAuxCmd(ini.value(auxKey).toByteArray(), isUsableAuxCmd);
     auxCmdText = QString::fromUtf8(auxCmd);
 
     qInfo() << "Config INI:"

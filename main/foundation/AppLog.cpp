@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QTemporaryFile>
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <ctime>
+
+#include <unistd.h>
 
 int logLevel = 3;
 QString logFileName;
@@ -257,6 +260,30 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     }
     if (s_previousHandler)
         s_previousHandler(type, context, message);
+}
+
+namespace {
+
+// Whether a file can be made in the folder, making the folder when needed.
+bool canWriteIn(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
+
+QString logFolder(const QString &tempFolder)
+{
+    const QString shared = tempFolder + QStringLiteral("/Vapomon");
+    if (canWriteIn(shared))
+        return shared;
+    const QString own = QStringLiteral("%1/Vapomon-%2").arg(tempFolder).arg(::getuid());
+    if (canWriteIn(own))
+        return own;
+    return QString();
 }
 
 } // namespace AppLog

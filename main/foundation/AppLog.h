@@ -59,6 +59,12 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// The folder for the log files: "<tempFolder>/Vapomon", shared by every user's
+// processes. When another user's folder of that name is there and cannot be
+// written, "<tempFolder>/Vapomon-<uid>" of this user's own. Empty when neither
+// can be written.
+QString logFolder(const QString &tempFolder);
+
 // The worker that the message handler writes to (none: nothing is written).
 void setWorker(LogWorker *worker);
 LogWorker *worker();

@@ -50,10 +50,6 @@ QString errorText(int code, const QString &info = QString());
 uint makeStatusCode(uint bit, int value);
 void splitStatusCode(uint code, uint &bit, int &value);
 QString setBitsText(uint value);
-QString v00ErrorByteText(int statusBit, int errorByte);
-QString z20RegisterText(int globalBit, int value);
-QString z20RegisterTextAt(int keyIndex, int value);
-int z20RegisterMask(int keyIndex);
 
 QString ethernetStatusText(quint16 status);
 QString sicpDeviceTypeName(qint16 type);

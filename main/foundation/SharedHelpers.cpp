@@ -2,7 +2,6 @@
 
 #include "ArgvParser.h"
 #include "LocalAdapters.h"
-#include "instrument/InstrumentIdentity.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -102,13 +101,18 @@ quint16 randomDynamicPort()
 
 void delay(int milliseconds)
 {
+    delay(qint64(milliseconds), {});
+}
+
+void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting)
+{
     if (milliseconds <= 0)
         return;
     if (!QAbstractEventDispatcher::instance()) {
         QThread::msleep(ulong(milliseconds));
         return;
     }
-    const int slice = milliseconds > 100 ? 100 : (milliseconds <= 10 ? milliseconds : 10);
+    const qint64 slice = milliseconds > 100 && !keepWaiting ? 100 : 10;
     // A monotonic clock: the wait is as long across midnight as at any other time.
     QElapsedTimer elapsed;
     elapsed.start();
@@ -116,11 +120,12 @@ void delay(int milliseconds)
     QTimer wakeUp;
     wakeUp.setSingleShot(true);
     wakeUp.setTimerType(Qt::PreciseTimer);
-    qint64 remaining = milliseconds;
-    while (remaining > 0) {
-        wakeUp.start(int(qMin<qint64>(slice, remaining)));
+    for (qint64 remaining = milliseconds; remaining > 0;
+         remaining = milliseconds - elapsed.elapsed()) {
+        if (keepWaiting && !keepWaiting())
+            return;
+        wakeUp.start(int(qMin(slice, remaining)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        remaining = milliseconds - elapsed.elapsed();
     }
 }
 
@@ -187,13 +192,3 @@ QString toTitleCase(const QString &text)
     return words.join(QLatin1Char(' '));
 }
 
-QStringList scanRateLabels()
-{
-    QStringList labels;
-    const QLocale locale;
-    for (qsizetype i = 0; i < scanRateTable.size(); ++i) {
-        labels << QStringLiteral("%1 (NF %2)")
-                      .arg(locale.toString(scanRateTable.at(i), 'f', 2), locale.toString(int(i)));
-    }
-    return labels;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -20,11 +22,15 @@ QStringList localAdapterAddresses(const QString &separator);
 QStringList localSubnets();
 quint16 randomDynamicPort();
 
-// Processes the calling thread's events until the time has passed.
+// Processes the calling thread's events until the time has passed: the one
+// wait of the suite, sleeping until the next event in slices of at most 10 ms
+// (100 ms for longer waits). Without an event loop it sleeps.
 void delay(int milliseconds);
+// The same, ending early as soon as keepWaiting (asked every 10 ms at most)
+// says false.
+void delay(qint64 milliseconds, const std::function<bool()> &keepWaiting);
 
 int versionNumber(const QString &text);
 bool nearlyEqual(double a, double b, int decimals);
 double pressureConversionFactor(int targetUnit, int sourceUnit);
 QString toTitleCase(const QString &text);
-QStringList scanRateLabels();

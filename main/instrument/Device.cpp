@@ -1,5 +1,7 @@
 #include "instrument/Device.h"
 
+#include "foundation/SharedHelpers.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,23 +26,5 @@ Device::Device(QIODevice **port, QObject *parent)
 
 void Device::delay(int milliseconds)
 {
-    if (milliseconds <= 0)
-        return;
-    if (!QAbstractEventDispatcher::instance()) {
-        QThread::msleep(ulong(milliseconds));
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    // Sleep until the next event or the end of the slice instead of spinning:
-    // the trigger waits poll like this for up to about 20 s.
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    qint64 left = milliseconds;
-    while (left > 0) {
-        wakeUp.start(int(qMin<qint64>(left, 10)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        left = milliseconds - clock.elapsed();
-    }
+    ::delay(milliseconds);
 }

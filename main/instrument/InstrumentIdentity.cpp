@@ -1,6 +1,7 @@
 #include "InstrumentIdentity.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -172,4 +173,15 @@ int noiseFloorFromScanRate(double rate)
             return rate > (a + b) / 2 ? i + 1 : i;
     }
     return count - 1;
+}
+
+QStringList scanRateLabels()
+{
+    QStringList labels;
+    const QLocale locale;
+    for (qsizetype i = 0; i < scanRateTable.size(); ++i) {
+        labels << QStringLiteral("%1 (NF %2)")
+                      .arg(locale.toString(scanRateTable.at(i), 'f', 2), locale.toString(int(i)));
+    }
+    return labels;
 }

@@ -2,12 +2,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Identification texts of RGAs and HYV analyzers, baud-rate indexes and the
 // shared scan-rate table. Pure functions.
 
 // The eight scan rates (AMU/s) of series V00; the index is the noise-floor index.
 extern const QList<double> scanRateTable;
+// "0.50 (NF 0)" ...: the scan rates with their noise-floor index, for choosers.
+QStringList scanRateLabels();
 
 int rgaBaudRateFromIndex(int index);
 int hyvBaudRateFromIndex(int index);

@@ -22,6 +22,9 @@ public:
 
     // The closed-ion-source table when cis is set, else the standard table.
     static const CommandTable &commandTableFor(bool cis);
+    // A numeric query of the standard head: what the advanced settings may
+    // name as the auxiliary command.
+    static bool isNumericQuery(const QByteArray &mnemonic);
     // The mnemonics of one parameter group (0 to 6); an unknown group gets
     // an empty list, which is kept.
     static QByteArrayList commandsInCategory(int group);

@@ -497,6 +497,14 @@ QMap<int, QByteArrayList> &categories()
 
 } // namespace
 
+bool RgaZ20::isNumericQuery(const QByteArray &mnemonic)
+{
+    const CommandTable &table = commandTableFor(false);
+    const auto entry = table.constFind(mnemonic);
+    return entry != table.constEnd() && entry->queryable
+           && (entry->replyType == CmdInfo::Integer || entry->replyType == CmdInfo::Real);
+}
+
 const CommandTable &RgaZ20::commandTableFor(bool cis)
 {
     static const CommandTable standard = standardTable();

@@ -4,6 +4,8 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/GasLibrary.h"
+#include "instrument/RgaZ20.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,7 +34,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                                             : QStringLiteral(":/images/vapomon.png")));
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
+    GasLibrary::installDefaultFile();
     applyCommandLineGeometry();
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/AdvancedIni.h"
+#include "instrument/RgaZ20.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/AppLog.h"
 
@@ -166,7 +167,7 @@ void TestAdvancedIni::missingDefaultFileWarns()
 
 void TestAdvancedIni::noFileKeepsEveryDefault()
 {
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
     QCOMPARE(searchConnectionTimeout, 5000);
     QCOMPARE(ethernetCommTimeout, 25000);
     QCOMPARE(serialCommTimeout, 25000);
@@ -251,7 +252,7 @@ void TestAdvancedIni::keysAreReadWithTheirLimits()
     QFETCH(QVariant, expected);
 
     writeIni(ini);
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
     const QVariant actual = valueOf(name);
     if (expected.typeId() == QMetaType::Double)
         QCOMPARE(actual.toDouble(), expected.toDouble());
@@ -305,7 +306,7 @@ void TestAdvancedIni::auxCommandChecks()
     QFETCH(QString, warning);
 
     writeIni(ini);
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
     QCOMPARE(auxCmd, expected);
     QCOMPARE(auxCmdText, QString::fromUtf8(expected));
     const QStringList warnings = messagesContaining(QStringLiteral("AuxCmd"));
@@ -324,7 +325,7 @@ void TestAdvancedIni::shippedFileHoldsTheDefaults()
     // The file next to the program (the tests share the program's folder).
     ensureAdvancedIni();
     QVERIFY2(QFileInfo::exists(advancedIniPath()), qPrintable(s_messages.join('\n')));
-    loadAdvancedIni();
+    loadAdvancedIni(&RgaZ20::isNumericQuery);
     QCOMPARE(messagesContaining(QStringLiteral("Config INI:")),
              QStringList(QStringLiteral(
                  "Config INI: searchConnectionTimeout = 5000 , ethernetCommTimeout = 25000 , "

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void handlerWritesFilteredLinesToFile();
     void droppedMessagesNeverReachThePreviousHandler();
     void unwritableFolderLeavesNoSink();
+    void logFolderOfAnotherUserIsPassedBy();
 };
 
 void TestAppLog::levelTable_data()
@@ -191,6 +192,31 @@ void TestAppLog::unwritableFolderLeavesNoSink()
                                 QStringLiteral("pid1")));
     QVERIFY(worker.fileName().isEmpty());
     worker.write(Level::Info, QStringLiteral("goes nowhere, harmlessly"));
+}
+
+// Another user's "Vapomon" in the shared temporary folder cannot be written;
+// a file of that name stands in for it, since a test running as root could
+// write into any folder.
+void TestAppLog::logFolderOfAnotherUserIsPassedBy()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString shared = temp.path() + QStringLiteral("/Vapomon");
+    QCOMPARE(AppLog::logFolder(temp.path()), shared);
+    QVERIFY(QFileInfo(shared).isDir());
+
+    QTemporaryDir otherTemp;
+    QFile taken(otherTemp.path() + QStringLiteral("/Vapomon"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const QString own = AppLog::logFolder(otherTemp.path());
+    QCOMPARE(own, QStringLiteral("%1/Vapomon-%2").arg(otherTemp.path()).arg(::getuid()));
+    AppLog::LogWorker worker;
+    QVERIFY(worker.addFileSink(own, QStringLiteral("vapomon"), QStringLiteral("pid1")));
+    QVERIFY(QFileInfo::exists(worker.fileName()));
+
+    // No folder at all can be made below a file.
+    QCOMPARE(AppLog::logFolder(taken.fileName()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAppLog)

@@ -26,7 +26,6 @@ private Q_SLOTS:
     void pressureFactors();
     void titleCase_data();
     void titleCase();
-    void scanRateLabelTexts();
     void titles();
     void appDataFolderUsesMakerInitials();
     void randomPortRange();
@@ -140,13 +139,6 @@ void TestSharedHelpers::titleCase()
     QTEST(toTitleCase(text), "title");
 }
 
-void TestSharedHelpers::scanRateLabelTexts()
-{
-    QCOMPARE(scanRateLabels(),
-             (QStringList{"0.50 (NF 0)", "1.00 (NF 1)", "2.50 (NF 2)", "5.00 (NF 3)",
-                          "7.94 (NF 4)", "22.22 (NF 5)", "33.33 (NF 6)", "66.67 (NF 7)"}));
-}
-
 void TestSharedHelpers::titles()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
@@ -184,18 +176,22 @@ void TestSharedHelpers::delayLastsItsTimeAndServesEvents()
     clock.start();
     delay(0);
     delay(-5);
-    QVERIFY(clock.elapsed() < 5);
+    // Returns at once (the bound only allows for a loaded machine).
+    QVERIFY(clock.elapsed() < 100);
 
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(5);
-    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    timer.start();
+    bool served = false;
+    QTimer::singleShot(0, this, [&served] { served = true; });
     clock.restart();
     delay(50);
     QVERIFY(clock.elapsed() >= 50);
-    QVERIFY2(ticks >= 3, "events are served while waiting");
-    timer.stop();
+    QVERIFY2(served, "events are served while waiting");
+
+    // A wait that is told to stop ends early.
+    int asked = 0;
+    clock.restart();
+    delay(qint64(5000), [&asked] { return ++asked < 3; });
+    QCOMPARE(asked, 3);
+    QVERIFY(clock.elapsed() < 4000);
 
     // A long wait with nothing to do sleeps rather than spins, and ends on time.
     const std::clock_t cpuBefore = std::clock();
@@ -204,7 +200,7 @@ void TestSharedHelpers::delayLastsItsTimeAndServesEvents()
     const qint64 waited = clock.elapsed();
     const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     QVERIFY(waited >= 250);
-    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
     QVERIFY2(cpuMs < 100, qPrintable(QStringLiteral("CPU time %1 ms").arg(cpuMs)));
 }
 

@@ -1,4 +1,4 @@
-#include "HyvPeer.h"
+#include "common/HyvPeer.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
 

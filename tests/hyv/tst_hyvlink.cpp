@@ -1,5 +1,5 @@
 #include "common/SimulatorProcess.h"
-#include "HyvPeer.h"
+#include "common/HyvPeer.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "hyv/HyvDevice.h"

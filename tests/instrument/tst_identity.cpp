@@ -14,6 +14,7 @@ private Q_SLOTS:
     void baudRates();
     void scanRates_data();
     void scanRates();
+    void scanRateLabelTexts();
 };
 
 void TestIdentity::rgaIds_data()
@@ -122,6 +123,13 @@ void TestIdentity::scanRates()
 {
     QFETCH(double, rate);
     QTEST(noiseFloorFromScanRate(rate), "index");
+}
+
+void TestIdentity::scanRateLabelTexts()
+{
+    QCOMPARE(scanRateLabels(),
+             (QStringList{"0.50 (NF 0)", "1.00 (NF 1)", "2.50 (NF 2)", "5.00 (NF 3)",
+                          "7.94 (NF 4)", "22.22 (NF 5)", "33.33 (NF 6)", "66.67 (NF 7)"}));
 }
 
 QTEST_GUILESS_MAIN(TestIdentity)

@@ -1,7 +1,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 
-#include "ScriptedPeer.h"
+#include "common/ScriptedPeer.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>

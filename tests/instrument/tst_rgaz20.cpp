@@ -3,9 +3,9 @@
 #include "instrument/RgaZ20Params.h"
 #include "instrument/StatusEnums.h"
 
-#include "../simulator/MessageCapture.h"
-#include "ScriptedPeer.h"
-#include "Z20Script.h"
+#include "common/MessageCapture.h"
+#include "common/ScriptedPeer.h"
+#include "common/Z20Script.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "instrument/StatusEnums.h"
+#include "instrument/StatusTexts.h"
 
 #include <QtTest>
 
@@ -15,6 +16,10 @@ private Q_SLOTS:
     void requiredEnableKeys_data();
     void requiredEnableKeys();
     void procedureRunTimes();
+    void statusTexts_data();
+    void statusTexts();
+    void statusTextLogs();
+    void registerMasks();
 };
 
 void TestStatusEnums::lookups_data()
@@ -228,6 +233,62 @@ void TestStatusEnums::procedureRunTimes()
     for (int i = 0; i < e.keyCount(); ++i)
         QCOMPARE(e.value(i), expected.at(i));
     QCOMPARE(QByteArray(e.key(2)), QByteArray("Analog_Scan_High_Mass_Offset"));
+}
+
+void TestStatusEnums::statusTexts_data()
+{
+    QTest::addColumn<int>("series"); // 0 V00 by status bit, 1 Z20 by bit, 2 Z20 by index
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("RS232 byte") << 0 << 1 << 5 << "Bad_Command_Received|Command_Too_Long";
+    QTest::newRow("filament byte") << 0 << 2 << 0xE1
+                                   << "FL0_Single_Filament_Operation|"
+                                      "FL5_Vacuum_Chamber_Pressure_Too_High|"
+                                      "FL6_Unable_to_Set_Emission_Current|FL7_No_Filament_Detected";
+    QTest::newRow("CEM byte") << 0 << 8 << 128 << "EM7_No_Electron_Multiplier";
+    QTest::newRow("QMF byte") << 0 << 16 << 1 << "";
+    QTest::newRow("detector byte") << 0 << 32 << 130
+                                   << "DET1_OP_AMP_Input_Offset_Voltage_Out_of_Range|"
+                                      "DET7_ADC16_Test_Failure";
+    QTest::newRow("PS byte") << 0 << 64 << 64 << "PS6_External_24V_PS_Votage_Below_22V";
+    QTest::newRow("Z20 QMF") << 1 << 4 << 5 << "RF_Amplitude_Mismatch|RF_Drive_Voltage_Too_High";
+    QTest::newRow("Z20 overpressure")
+        << 1 << 512 << 40 << "Analog_Input_Voltage_Over_Limit|Focus_Plate_Overpressure";
+    QTest::newRow("Z20 index 0") << 2 << 0 << 4096 << "Procedure_Running";
+    QTest::newRow("Z20 index 8") << 2 << 8 << 256 << "Power_On_Reset";
+}
+
+void TestStatusEnums::statusTexts()
+{
+    QFETCH(int, series);
+    QFETCH(int, selector);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    if (series == 0)
+        QCOMPARE(v00ErrorByteText(selector, value), text);
+    else if (series == 1)
+        QCOMPARE(z20RegisterText(selector, value), text);
+    else
+        QCOMPARE(z20RegisterTextAt(selector, value), text);
+}
+
+void TestStatusEnums::statusTextLogs()
+{
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported error bit 4 12");
+    QCOMPARE(v00ErrorByteText(4, 12), QString());
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported subsystem value 3");
+    QCOMPARE(z20RegisterText(3, 1), QString());
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported event register 10");
+    QCOMPARE(z20RegisterMask(10), 0);
+}
+
+void TestStatusEnums::registerMasks()
+{
+    const QList<int> sums = {16383, 51199, 15, 129, 127, 143, 224, 31, 33263, 63};
+    for (int i = 0; i < sums.size(); ++i)
+        QCOMPARE(z20RegisterMask(i), sums.at(i));
 }
 
 QTEST_GUILESS_MAIN(TestStatusEnums)

@@ -1,5 +1,6 @@
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "gaslibrary/GasLibrary.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QDir>
@@ -188,6 +189,12 @@ void TestStartup::mainWindowTakesIdentityAndCommandLine()
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), shipped.readAll());
+    // And the default gas library.
+    QFile shippedLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/gaslib.json"));
+    QFile copiedLibrary(GasLibrary::defaultFilePath());
+    QVERIFY(shippedLibrary.open(QIODevice::ReadOnly));
+    QVERIFY(copiedLibrary.open(QIODevice::ReadOnly));
+    QCOMPARE(copiedLibrary.readAll(), shippedLibrary.readAll());
     delete window;
     QCOMPARE(MainWindow::instance(), nullptr);
     QVERIFY2(!ArgvParser::isHyv(), "the parser ends with the window");

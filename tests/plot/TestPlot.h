@@ -18,10 +18,12 @@ public:
     using VoidPlot::deleteSeriesMarker;
     using VoidPlot::deleteSeriesMarkers;
     using VoidPlot::displayMarkersPrecheck;
+    using VoidPlot::editPlotSetting;
     using VoidPlot::isMouseLeftClicked;
     using VoidPlot::mousePressPosition;
     using VoidPlot::replotLater;
     using VoidPlot::setContextMenuItems;
+    using VoidPlot::setCustomPlotOptions;
     using VoidPlot::setMarkerAttrs;
     using VoidPlot::setMarkerColor;
     using VoidPlot::setMarkerWidth;
@@ -33,6 +35,7 @@ public:
     QAction *logScaleAction() const { return m_logScaleAct; }
     QAction *peakLabelAction() const { return m_peakLabelAct; }
     QAction *autoScrollAction() const { return m_autoScrollAct; }
+    void setTimeScaleType() { m_customScaleXType = CustomScale::TimeScale; }
 
     // Adds a series marker the way the data plots do.
     QwtPlotMarker *addSeriesMarker(const QColor &color, bool withSymbol = true)

@@ -40,7 +40,7 @@ private Q_SLOTS:
     void callerKeysStayAndNotSetLeavesKeys();
     void readValues_data();
     void readValues();
-    void titleTextIsPlainText();
+    void titleTextIsAutoText();
     void axisPlaceholders();
     void copyAssignmentKeepsReferenceFonts();
     void curveAttributesJson();
@@ -366,19 +366,25 @@ void TestPlotAttributes::readValues()
     QCOMPARE(actual.value(field), expected);
 }
 
-void TestPlotAttributes::titleTextIsPlainText()
+void TestPlotAttributes::titleTextIsAutoText()
 {
     PlotAttributes attrs;
     attrs.fromJson(
         parse(R"({"plotTitleText":"<b>Ar</b> & N<sub>2</sub>","xBottomTitleText":"<i>m/z</i>"})"));
-    // Markup from a file is shown as written, not interpreted.
-    QwtText expected(QStringLiteral("<b>Ar</b> & N<sub>2</sub>"), QwtText::PlainText);
+    // Titles read back take Qwt's automatic format, as when the user typed them.
+    QwtText expected(QStringLiteral("<b>Ar</b> & N<sub>2</sub>"), QwtText::AutoText);
     expected.setFont(attrs.plotTitle.font());
     QVERIFY(attrs.plotTitle == expected);
-    QVERIFY(!attrs.xBottomTitle.isNull());
-    QwtText plainAxis(QStringLiteral("<i>m/z</i>"), QwtText::PlainText);
-    plainAxis.setFont(attrs.xBottomTitle.font());
-    QVERIFY(attrs.xBottomTitle == plainAxis);
+    QwtText axis(QStringLiteral("<i>m/z</i>"), QwtText::AutoText);
+    axis.setFont(attrs.xBottomTitle.font());
+    QVERIFY(attrs.xBottomTitle == axis);
+
+    // A title that is read back unchanged keeps what it was.
+    PlotAttributes same;
+    same.plotTitle.setText(QStringLiteral("Ar"), QwtText::PlainText);
+    const QwtText before = same.plotTitle;
+    same.fromJson(parse(R"({"plotTitleText":"Ar"})"));
+    QVERIFY(same.plotTitle == before);
 }
 
 void TestPlotAttributes::axisPlaceholders()

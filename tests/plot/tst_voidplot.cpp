@@ -134,24 +134,24 @@ void TestVoidPlot::contextMenuEntries_data()
     QTest::addColumn<QString>("menu");
     QTest::newRow("default")
         << 0x3ef
-        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...|-}|Enable Log Scale|-|Enable Drag-zoom|-|"
            "Customize Plot...|-|Copy to Clipboard{Plot Image|Text Data}|"
            "Export to File{Plot Image...|Text Data...}";
     QTest::newRow("all base items")
         << 0x7ff
-        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|"
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...|-}|Enable Log Scale|-|Enable Drag-zoom|"
            "Show Peak Labels|Scroll Chart Automatically|-|Customize Plot...|-|"
            "Copy to Clipboard{Plot Image|Text Data}|Export to File{Plot Image...|Text Data...}";
     QTest::newRow("no scale items, no separator") << 0x8 << "Enable Drag-zoom|-";
     QTest::newRow("no clipboard submenu")
         << (0x3ef & ~0x300)
-        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...|-}|Enable Log Scale|-|Enable Drag-zoom|-|"
            "Customize Plot...|-|Export to File{Plot Image...|Text Data...}";
     QTest::newRow("one export entry") << 0x40 << "Export to File{Text Data...}";
     QTest::newRow("only a subclass bit") << TestPlot::SubclassItem << "Subclass Entry";
     QTest::newRow("subclass entry last")
         << (0x3ef | TestPlot::SubclassItem)
-        << "Zoom to Full Scale|Custom Scale{Edit Scale...}|Enable Log Scale|-|Enable Drag-zoom|-|"
+        << "Zoom to Full Scale|Custom Scale{Edit Scale...|-}|Enable Log Scale|-|Enable Drag-zoom|-|"
            "Customize Plot...|-|Copy to Clipboard{Plot Image|Text Data}|"
            "Export to File{Plot Image...|Text Data...}|Subclass Entry";
 }

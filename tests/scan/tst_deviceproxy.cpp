@@ -7,9 +7,9 @@
 #include "scan/DeviceProxy.h"
 #include "scan/StepConfig.h"
 
-#include "instrument/ScriptedPeer.h"
-#include "instrument/Z20Script.h"
-#include "simulator/MessageCapture.h"
+#include "common/ScriptedPeer.h"
+#include "common/Z20Script.h"
+#include "common/MessageCapture.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

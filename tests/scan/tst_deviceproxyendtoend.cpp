@@ -6,7 +6,7 @@
 #include "scan/StepConfig.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
-#include "simulator/ThreadedServer.h"
+#include "common/ThreadedServer.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
-#include "../simulator/MessageCapture.h"
-#include "../simulator/SimulatorClient.h"
-#include "../simulator/ThreadedServer.h"
+#include "common/MessageCapture.h"
+#include "common/SimulatorClient.h"
+#include "common/ThreadedServer.h"
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"

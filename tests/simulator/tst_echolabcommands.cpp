@@ -1,6 +1,6 @@
-#include "MessageCapture.h"
-#include "SimulatorClient.h"
-#include "ThreadedServer.h"
+#include "common/MessageCapture.h"
+#include "common/SimulatorClient.h"
+#include "common/ThreadedServer.h"
 
 #include "simulator/LineParser.h"
 #include "simulator/RgaSimulator.h"

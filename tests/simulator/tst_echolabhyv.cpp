@@ -1,5 +1,5 @@
-#include "MessageCapture.h"
-#include "SimulatorClient.h"
+#include "common/MessageCapture.h"
+#include "common/SimulatorClient.h"
 
 #include "simulator/RgaSimulator.h"
 #include "simulator/Worker.h"

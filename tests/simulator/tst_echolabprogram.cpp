@@ -1,4 +1,4 @@
-#include "SimulatorClient.h"
+#include "common/SimulatorClient.h"
 
 #include <QProcess>
 #include <QTcpServer>

@@ -17,6 +17,15 @@ public:
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
 
     static QList<QPair<QtMsgType, QString>> messages() { return s_messages; }
+    // Whether a message of that type holding the text was written.
+    static bool contains(QtMsgType type, const QString &text)
+    {
+        for (const auto &message : s_messages) {
+            if (message.first == type && message.second.contains(text))
+                return true;
+        }
+        return false;
+    }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)

@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -21,15 +19,13 @@ const char *const kStyleSheet =
 
 int main(int argc, char *argv[])
 {
-    const QString logFolder =
-        QStringLiteral("%1/Vapomon")
-            .arg(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    if (!QFileInfo::exists(logFolder))
-        QDir().mkpath(logFolder);
+    const QString tempFolder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString logFolder = AppLog::logFolder(tempFolder);
 
     auto *logWorker = new AppLog::LogWorker;
     const QString loggerId = QStringLiteral("pid%1").arg(QCoreApplication::applicationPid());
-    const bool haveFile = logWorker->addFileSink(logFolder, QStringLiteral("vapomon"), loggerId);
+    const bool haveFile = !logFolder.isEmpty()
+                          && logWorker->addFileSink(logFolder, QStringLiteral("vapomon"), loggerId);
     AppLog::setWorker(logWorker);
     // Help, version and command-line errors end the process through exit():
     // what is still queued must reach the file all the same.
@@ -42,7 +38,7 @@ int main(int argc, char *argv[])
     if (haveFile)
         qInfo() << "logFileName =" << logFileName;
     else
-        qWarning() << "Failed to create a log file in" << logFolder << "- logging to stderr only";
+        qWarning() << "Failed to create a log file in" << tempFolder << "- logging to stderr only";
 
     int exitCode = 0;
     {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PlotAttributes.h"
+
+#include <QDialog>
+
+class CurveAttributesEditor;
+
+// The modal dialog for one curve's line and data-point symbol. It edits a
+// copy of the curve's attributes; the caller reads them back after OK.
+// Library-internal.
+class CurveSettingDialog : public QDialog
+{
+public:
+    explicit CurveSettingDialog(QWidget *parent);
+
+    void setLine(int style, int width, const QColor &color);
+    void setSymbol(int style, int size, const QColor &color);
+    void setLineStyle(int style);
+    void setSymbolStyle(int style);
+
+    int lineStyle() const;
+    int lineWidth() const;
+    QColor lineColor() const;
+    int symbolStyle() const;
+    int symbolSize() const;
+    QColor symbolColor() const;
+
+    KvbQtPlot::CurveAttributes attributes() const;
+    void setAttributes(const KvbQtPlot::CurveAttributes &attributes);
+
+    CurveAttributesEditor *editor() const { return m_editor; }
+
+private:
+    CurveAttributesEditor *m_editor = nullptr;
+};

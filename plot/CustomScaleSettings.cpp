@@ -1,0 +1,122 @@
+#include "CustomScaleSettings.h"
+
+#include "PlotLibraryInternals.h"
+#include "TimeUtility.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using namespace Graphora::Internal;
+
+CustomScaleSettings::CustomScaleSettings(CustomScale::XScaleType type, QObject *parent)
+    : QSettings(parent)
+    , m_rootKey(QString::fromLatin1(CustomScaleGroup))
+    , m_type(type)
+{
+}
+
+CustomScaleSettings::~CustomScaleSettings() = default;
+
+QString CustomScaleSettings::groupName() const
+{
+    const QString name = m_type == CustomScale::TimeScale ? QStringLiteral("TimeScale")
+                                                          : QStringLiteral("MassScale");
+    return QStringLiteral("%1/%2").arg(m_rootKey, name);
+}
+
+QString CustomScaleSettings::xBoundText(CustomScale::XScaleType type, double value)
+{
+    if (type == CustomScale::TimeScale)
+        return TimeUtility::secondsToTimeText(value, 2, 0);
+    return QLocale().toString(value, 'g', 6);
+}
+
+QString CustomScaleSettings::yBoundText(double value)
+{
+    if (value == 0.0 || value >= 0.1)
+        return QLocale().toString(value, 'f', 2);
+    return QLocale().toString(value, 'e', 2);
+}
+
+void CustomScaleSettings::add(double xLower, double xUpper, double yLower, double yUpper,
+                              double yRightLower, double yRightUpper)
+{
+    // A store that never loaded would otherwise overwrite the saved list.
+    if (!m_loaded)
+        load();
+
+    CustomScaleEntry entry;
+    entry.xLower = xLower;
+    entry.xUpper = xUpper;
+    entry.yLower = yLower;
+    entry.yUpper = yUpper;
+    entry.label = QStringLiteral("X[%1, %2] Y[%3, %4]")
+                      .arg(xBoundText(m_type, xLower), xBoundText(m_type, xUpper),
+                           yBoundText(yLower), yBoundText(yUpper));
+    if (yRightLower == std::numeric_limits<double>::min()
+        && yRightUpper == std::numeric_limits<double>::max()) {
+        entry.yRightLower = 0.0;
+        entry.yRightUpper = 0.0;
+    } else {
+        entry.yRightLower = yRightLower;
+        entry.yRightUpper = yRightUpper;
+        entry.label
+            += QStringLiteral(" Y2[%1, %2]").arg(yBoundText(yRightLower), yBoundText(yRightUpper));
+    }
+
+    const auto same = [&entry](const CustomScaleEntry &other) {
+        const auto near = [](double a, double b) {
+            return std::abs(a - b) < std::numeric_limits<double>::epsilon();
+        };
+        return other.label == entry.label && near(other.xLower, entry.xLower)
+            && near(other.xUpper, entry.xUpper) && near(other.yLower, entry.yLower)
+            && near(other.yUpper, entry.yUpper) && near(other.yRightLower, entry.yRightLower)
+            && near(other.yRightUpper, entry.yRightUpper);
+    };
+    m_entries.removeIf(same);
+    m_entries.prepend(entry);
+    if (m_entries.size() > m_maxItems)
+        m_entries.resize(std::max(m_maxItems, 0));
+    save();
+}
+
+void CustomScaleSettings::load()
+{
+    m_entries.clear();
+    const int count = beginReadArray(groupName());
+    for (int i = 0; i < count; ++i) {
+        setArrayIndex(i);
+        CustomScaleEntry entry;
+        entry.label = value(QLatin1String(CustomScaleNameKey)).toString();
+        entry.xLower = value(QLatin1String(CustomScaleXLowerKey)).toDouble();
+        entry.xUpper = value(QLatin1String(CustomScaleXUpperKey)).toDouble();
+        entry.yLower = value(QLatin1String(CustomScaleYLowerKey)).toDouble();
+        entry.yUpper = value(QLatin1String(CustomScaleYUpperKey)).toDouble();
+        entry.yRightLower = value(QLatin1String(CustomScaleYRightLowerKey)).toDouble();
+        entry.yRightUpper = value(QLatin1String(CustomScaleYRightUpperKey)).toDouble();
+        m_entries.append(entry);
+    }
+    endArray();
+    m_loaded = true;
+}
+
+void CustomScaleSettings::save()
+{
+    if (m_entries.isEmpty())
+        return;
+    beginWriteArray(groupName(), int(m_entries.size()));
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const CustomScaleEntry &entry = m_entries.at(i);
+        setArrayIndex(i);
+        setValue(QLatin1String(CustomScaleNameKey), entry.label);
+        setValue(QLatin1String(CustomScaleXLowerKey), entry.xLower);
+        setValue(QLatin1String(CustomScaleXUpperKey), entry.xUpper);
+        setValue(QLatin1String(CustomScaleYLowerKey), entry.yLower);
+        setValue(QLatin1String(CustomScaleYUpperKey), entry.yUpper);
+        setValue(QLatin1String(CustomScaleYRightLowerKey), entry.yRightLower);
+        setValue(QLatin1String(CustomScaleYRightUpperKey), entry.yRightUpper);
+    }
+    endArray();
+}

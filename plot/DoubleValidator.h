@@ -1,0 +1,19 @@
+#pragma once
+
+#include "GraphoraGlobal.h"
+
+#include <QDoubleValidator>
+
+// A number validator whose fixup replaces input that is not acceptable by a
+// number within the range: no number or above the top gives the top, below
+// the bottom gives the bottom.
+class GRAPHORA_EXPORT DoubleValidator : public QDoubleValidator
+{
+    Q_OBJECT
+
+public:
+    DoubleValidator(double bottom, double top, int decimals, QObject *parent);
+    explicit DoubleValidator(QObject *parent = nullptr);
+
+    void fixup(QString &input) const override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointF>
+
+#include <qwt_series_data.h>
+
+// Searches over a curve's samples, which are ordered by ascending x (spectra by
+// mass, trends by time). Each reads the series only through size() and
+// sample(i), so long series are never copied. Library-internal.
+namespace Graphora::Internal {
+
+using PointSeries = QwtSeriesData<QPointF>;
+
+enum NearestMode { EstimateFromSpacing = 0, BinarySearch = 1 };
+
+// Index of a sample whose x equals x exactly, or -1 (NaN never matches).
+int findSampleIndex(const PointSeries *series, double x);
+// Index of the sample nearest to x by the mode, or -1. EstimateFromSpacing is
+// exact only for equally spaced samples; BinarySearch sends a value on the
+// midpoint to the upper sample.
+int findNearestSampleIndex(const PointSeries *series, double x, int mode);
+// The neighbouring sample, clamped to the series; (0, 0) for an empty series.
+QPointF nextSample(const PointSeries *series, int index);
+QPointF previousSample(const PointSeries *series, int index);
+
+} // namespace Graphora::Internal
