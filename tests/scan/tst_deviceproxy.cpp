@@ -75,6 +75,12 @@ public:
         return rga;
     }
     RgaDevice *rga() const { return m_rga; }
+    // The driver goes, as at a disconnect, while the run goes on.
+    void dropRga()
+    {
+        delete m_rga;
+        m_rga = nullptr;
+    }
 };
 
 // A series Z20 or V00 RGA on a loopback link behind the facade: the login,
@@ -254,6 +260,7 @@ private Q_SLOTS:
     void scriptReplyMatchingInLetterCase();
     void scriptPausedOnInstrumentError();
     void negativeIdleDoesNotHold();
+    void scriptWithoutInstrumentReportedOnce();
 
     void startRefusals();
     void triggeredLeakTestOnV00();
@@ -945,6 +952,27 @@ void TestDeviceProxy::negativeIdleDoesNotHold()
     QVERIFY(proxy.startHardwareControl({"IDLE -5", "IDLE x"}, false, 0, 0));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 2000);
     QCOMPARE(proxy.rgaMode(), 0);
+}
+
+void TestDeviceProxy::scriptWithoutInstrumentReportedOnce()
+{
+    OpenProxy proxy;
+    proxy.installZ20(z20Id);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    MessageCapture capture;
+    QVERIFY(proxy.startHardwareControl({"IDLE 0.1", "SCAN:RATE 10", "SCAN:RATE 20"}, false, 0, 0));
+    proxy.dropRga();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+    QCOMPARE(errors.first().at(0).toInt(), int(ScanError::ScriptStalled));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("SCAN:RATE 10"));
+    QCOMPARE(messageCount(QStringLiteral("No instruments to execute command SCAN:RATE 10")), 1);
+    // It stays where it stopped until the run is stopped.
+    QTest::qWait(200);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(proxy.rgaMode(), int(RgaDevice::HardwareControl));
+    QCOMPARE(proxy.pendingScriptLines(), QStringList {"SCAN:RATE 20"});
 }
 
 // ---------------------------------------------------------------- scans and stop
