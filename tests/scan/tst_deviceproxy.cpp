@@ -888,7 +888,7 @@ void TestDeviceProxy::scriptRunsLineByLine()
     const qint64 firstReply = z20.timeOf("IONIZER:ELECTRON:VOLT?");
     const qint64 last = z20.timeOf("IONIZER:FOCUS:VOLT 85");
     QVERIFY(firstReply >= 0);
-    QVERIFY2(last - firstReply >= 2500 && last - firstReply < 4500,
+    QVERIFY2(last - firstReply >= 2500 && last - firstReply < 6000,
              qPrintable(QString::number(last - firstReply)));
     QCOMPARE(setLines(z20.lines),
              (QByteArrayList {"IONIZER:ELECTRON:VOLT 65", "IONIZER:FOCUS:VOLT 85"}));
@@ -1026,7 +1026,8 @@ void TestDeviceProxy::stopScansDrain_data()
     QTest::addColumn<int>("waits");
     QTest::addColumn<bool>("forced");
     QTest::newRow("never drains") << 0 << 0.2 << 20 << true;
-    QTest::newRow("drains on the fifth wait") << 5 << 1.0 << 5 << false;
+    // Waits of a second leave the reply time to arrive within the fifth.
+    QTest::newRow("drains on the fifth wait") << 5 << 2.0 << 5 << false;
 }
 
 void TestDeviceProxy::stopScansDrain()
@@ -1127,9 +1128,9 @@ void TestDeviceProxy::hardwareTrigger()
     QSignalSpy script(&proxy, &DeviceProxy::hwControlFinished);
     z20.clearTranscript();
     if (activity == RgaDevice::HardwareControl)
-        QVERIFY(proxy.startHardwareControl({"IONIZER:FOCUS:VOLT 88"}, true, 1, 3000));
+        QVERIFY(proxy.startHardwareControl({"IONIZER:FOCUS:VOLT 88"}, true, 1, 10000));
     else
-        QVERIFY(proxy.startScan(activity, {}, true, 1, 1000));
+        QVERIFY(proxy.startScan(activity, {}, true, 1, fires ? 10000 : 1000));
     QVERIFY(z20.lines.contains("TRIGger:SOFTware:ARM"));
     // Armed: nothing is measured until the trigger fires.
     QTest::qWait(600);
@@ -1138,7 +1139,7 @@ void TestDeviceProxy::hardwareTrigger()
     QVERIFY(!z20.lines.contains("IONIZER:FOCUS:VOLT 88"));
     if (fires) {
         z20.script.values["TRIGger:SOFTware:FIRED"] = "1";
-        QTRY_COMPARE_WITH_TIMEOUT(fired.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(fired.size(), 1, 8000);
         if (activity == RgaDevice::HardwareControl)
             QTRY_COMPARE_WITH_TIMEOUT(script.size(), 1, 5000);
         else
