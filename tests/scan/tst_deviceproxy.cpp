@@ -267,6 +267,8 @@ private Q_SLOTS:
     void stopScansDrain_data();
     void stopScansDrain();
     void multiMassScanRates();
+    void totalPressureReadWithCemOff_data();
+    void totalPressureReadWithCemOff();
     void hardwareTrigger_data();
     void hardwareTrigger();
     void hyvAndQrnForwarding();
@@ -1093,6 +1095,54 @@ void TestDeviceProxy::multiMassScanRates()
     QCOMPARE(scanLines, (QByteArrayList {"SCAN:SINGLE? 2", "SCAN:RATE 10", "SCAN:SINGLE? 18",
                                          "SCAN:RATE 2.5", "SCAN:SINGLE? 28"}));
     QCOMPARE(finished.first().at(0).value<ICVector *>()->size(), 3);
+}
+
+void TestDeviceProxy::totalPressureReadWithCemOff_data()
+{
+    QTest::addColumn<bool>("cemFollows");
+    QTest::newRow("CEM goes off, then on for the step") << true;
+    QTest::newRow("CEM stays on: no total pressure") << false;
+}
+
+void TestDeviceProxy::totalPressureReadWithCemOff()
+{
+    QFETCH(bool, cemFollows);
+    ScriptedRga &z20 = *m_z20;
+    DeviceProxy &proxy = z20.proxy;
+    QVERIFY(z20.setInstrumentValue("CEM:STORED:VOLTage", "1400"));
+    QVERIFY(z20.setInstrumentValue("CEM:VOLT", "1400"));
+    QVERIFY(proxy.isCemOn());
+    if (!cemFollows) {
+        z20.script.onSet = [&z20](const QByteArray &key, const QByteArray &) {
+            if (key == "CEM:VOLT")
+                z20.script.values["CEM:VOLT"] = "1400";
+        };
+    }
+    // Slices of 5 ms: the replies still come within a slice or two.
+    proxy.setTimeScale(0.1);
+    QList<MassScanParams> masses(1);
+    masses[0].mass = 28;
+    masses[0].detector = 1;
+    proxy.setCfgs(&masses);
+    QSignalSpy finished(&proxy, &DeviceManager::scanFinished);
+    z20.clearTranscript();
+    QVERIFY(proxy.startScan(RgaDevice::PressureVsTime,
+                            QueryRequests::create(QMap<int, bool> {{1000, true}}), false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    proxy.setTimeScale(1.0);
+    z20.script.onSet = nullptr;
+    const qsizetype off = z20.lines.indexOf("CEM:VOLT 0");
+    const qsizetype total = z20.lines.indexOf("PRESsure:TOTAL?");
+    const qsizetype mass = z20.lines.indexOf("SCAN:SINGLE? 28");
+    QVERIFY(off >= 0 && mass > off);
+    if (cemFollows) {
+        const qsizetype on = z20.lines.indexOf("CEM:VOLT 1400");
+        QVERIFY2(total > off && on > total && mass > on, z20.lines.join(" | ").constData());
+    } else {
+        QCOMPARE(total, qsizetype(-1));
+    }
+    proxy.setCemVoltage(0);
+    QVERIFY(z20.settle());
 }
 
 void TestDeviceProxy::hardwareTrigger_data()
