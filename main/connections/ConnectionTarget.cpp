@@ -1,25 +1,76 @@
 #include "ConnectionTarget.h"
 
+#include "foundation/EnumTexts.h"
+
+#include <QDataStream>
+#include <QJsonObject>
+
+ConnectionTarget::ConnectionTarget(int deviceType)
+    : deviceType(deviceType)
+{
+}
+
+ConnectionTarget::ConnectionTarget(int deviceType, const QString &portName, int baudRate)
+    : type(Serial)
+    , target(portName)
+    , baudRate(baudRate)
+    , deviceType(deviceType)
+{
+}
+
 ConnectionTarget::~ConnectionTarget() = default;
+
+void ConnectionTarget::clear()
+{
+    type = TcpIp;
+    target.clear();
+    port.clear();
+    userName.clear();
+    password.clear();
+    deviceName.clear();
+    model.clear();
+    deviceType = -1;
+    serialNumber = 0;
+    status = Disconnected;
+}
+
+void ConnectionTarget::copyFrom(const ConnectionTarget *other)
+{
+    if (!other || other == this)
+        return;
+    *this = *other;
+}
 
 bool ConnectionTarget::operator==(const ConnectionTarget &other) const
 {
-    return type == other.type && target == other.target && tcpPort == other.tcpPort
+    return type == other.type && target == other.target && port == other.port
         && baudRate == other.baudRate && userName == other.userName && password == other.password
-        && deviceClass == other.deviceClass && deviceName == other.deviceName
+        && deviceType == other.deviceType && deviceName == other.deviceName
         && serialNumber == other.serialNumber && model == other.model;
+}
+
+void ConnectionTarget::toJson(QJsonObject &object) const
+{
+    object.insert(QStringLiteral("deviceName"), deviceName);
+    object.insert(QStringLiteral("deviceModel"), model);
+    object.insert(QStringLiteral("deviceSN"), serialNumber);
+}
+
+void ConnectionTarget::fromJson(const QJsonObject &object)
+{
+    deviceName = object.value(QStringLiteral("deviceName")).toString();
+    model = object.value(QStringLiteral("deviceModel")).toString();
+    serialNumber = object.value(QStringLiteral("deviceSN")).toInt(0);
+}
+
+QString ConnectionTarget::deviceTypeText() const
+{
+    return ::deviceTypeText(deviceType);
 }
 
 QString ConnectionTarget::typeText() const
 {
-    switch (type) {
-    case TcpIp:
-        return QStringLiteral("TCPIP");
-    case Serial:
-        return QStringLiteral("Serial");
-    default:
-        return QString();
-    }
+    return connectionTypeText(type);
 }
 
 int ConnectionTarget::typeFromText(const QString &text)
@@ -29,4 +80,28 @@ int ConnectionTarget::typeFromText(const QString &text)
     if (text == QLatin1String("Serial"))
         return Serial;
     return 2;
+}
+
+QString ConnectionTarget::toString() const
+{
+    QString text = QStringLiteral("Connection target = ") + target;
+    if (!deviceName.isEmpty())
+        text += QStringLiteral(", Device name = ") + deviceName;
+    if (!model.isEmpty())
+        text += QStringLiteral(", Model = ") + model;
+    text += QStringLiteral(", S/N = ") + QString::number(serialNumber);
+    if (type == Serial)
+        text += QStringLiteral(", Baud rate = ") + QString::number(baudRate);
+    return text;
+}
+
+QString ConnectionTarget::defaultPort()
+{
+    return QString::number(818);
+}
+
+QDataStream &operator>>(QDataStream &stream, ConnectionTarget &record)
+{
+    stream >> record.target >> record.userName >> record.deviceName;
+    return stream;
 }

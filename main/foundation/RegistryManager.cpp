@@ -42,7 +42,7 @@ bool isKeptOutOfCache(const QString &key)
 // A saved password's name in the secret store.
 QString secretKey(const ConnectionTarget &target)
 {
-    return QStringLiteral("%1/%2/%3").arg(target.deviceClass).arg(target.target, target.userName);
+    return QStringLiteral("%1/%2/%3").arg(target.deviceType).arg(target.target, target.userName);
 }
 
 bool hasSecret(const ConnectionTarget &target)
@@ -114,12 +114,12 @@ void RegistryManager::loadConnections()
         record->type = ConnectionTarget::typeFromText(s.value(QStringLiteral("Type")).toString());
         bool ok = false;
         const int deviceClass = s.value(QStringLiteral("Device")).toInt(&ok);
-        record->deviceClass = ok ? deviceClass : ConnectionTarget::Rga;
+        record->deviceType = ok ? deviceClass : ConnectionTarget::Rga;
         record->target = target;
-        record->state = 1;
+        record->status = Disconnected;
         bool fromFile = false;
         if (record->type == ConnectionTarget::TcpIp) {
-            record->tcpPort = s.value(QStringLiteral("Port")).toString();
+            record->port = s.value(QStringLiteral("Port")).toString();
             record->userName = s.value(QStringLiteral("UserName")).toString();
             if (s.contains(QStringLiteral("Password"))) {
                 record->password = passwordFromBase64(s.value(QStringLiteral("Password")));
@@ -227,10 +227,10 @@ void RegistryManager::saveConnections()
         const ConnectionTarget &record = *connections.at(i);
         s.setArrayIndex(i);
         s.setValue(QStringLiteral("Type"), record.typeText());
-        s.setValue(QStringLiteral("Device"), record.deviceClass);
+        s.setValue(QStringLiteral("Device"), record.deviceType);
         s.setValue(QStringLiteral("Target"), record.target);
         if (record.type == ConnectionTarget::TcpIp) {
-            s.setValue(QStringLiteral("Port"), record.tcpPort);
+            s.setValue(QStringLiteral("Port"), record.port);
             s.setValue(QStringLiteral("UserName"), record.userName);
         } else if (record.type == ConnectionTarget::Serial) {
             s.setValue(QStringLiteral("BaudRate"), record.baudRate);

@@ -64,7 +64,7 @@ ConnectionTarget *tcpTarget(const QString &target, const QString &user, const QS
     auto *record = new ConnectionTarget;
     record->type = ConnectionTarget::TcpIp;
     record->target = target;
-    record->tcpPort = QStringLiteral("818");
+    record->port = QStringLiteral("818");
     record->userName = user;
     record->password = password;
     return record;
@@ -363,19 +363,19 @@ void TestRegistryManager::connectionsLoad()
     QCOMPARE(reg->connections.size(), 4);
     const ConnectionTarget &hyv = *reg->connections[0];
     QCOMPARE(hyv.type, 0);
-    QCOMPARE(hyv.deviceClass, 2);
+    QCOMPARE(hyv.deviceType, 2);
     QCOMPARE(hyv.target, QStringLiteral("10.0.0.7"));
-    QCOMPARE(hyv.tcpPort, QStringLiteral("818"));
+    QCOMPARE(hyv.port, QStringLiteral("818"));
     QCOMPARE(hyv.userName, QStringLiteral("u"));
-    QCOMPARE(hyv.state, 1);
+    QCOMPARE(hyv.status, 1);
     const ConnectionTarget &noBaud = *reg->connections[1];
     QCOMPARE(noBaud.type, 1);
-    QCOMPARE(noBaud.deviceClass, 1);
+    QCOMPARE(noBaud.deviceType, 1);
     QCOMPARE(noBaud.baudRate, 0);
     QCOMPARE(reg->connections[2]->baudRate, 57600);
     const ConnectionTarget &other = *reg->connections[3];
     QCOMPARE(other.type, 2);
-    QVERIFY(other.tcpPort.isEmpty() && other.userName.isEmpty());
+    QVERIFY(other.port.isEmpty() && other.userName.isEmpty());
     QCOMPARE(other.baudRate, 0);
 
     reg->saveConnections();
@@ -452,7 +452,7 @@ void TestRegistryManager::passwordsLiveInTheSecretStore()
         auto reg = registry();
         ConnectionTarget *hyv
             = tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("op"), QStringLiteral("pa=ss"));
-        hyv->deviceClass = ConnectionTarget::Hyv;
+        hyv->deviceType = ConnectionTarget::Hyv;
         reg->connections.append(hyv);
         reg->connections.append(
             tcpTarget(QStringLiteral("10.0.0.9"), QStringLiteral("other"), QString()));
