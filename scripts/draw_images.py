@@ -206,6 +206,108 @@ def spectrum_icon(colour):
     return pixel
 
 
+# Menu and tab glyphs, 16 x 16: each is a list of shapes drawn in order.
+def disc(cx, cy, r, colour, ring=None):
+    def hit(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if ring is not None:
+            return colour if r - ring <= d <= r else None
+        return colour if d <= r else None
+    return hit
+
+
+def box(x0, y0, x1, y1, colour):
+    return lambda x, y: colour if x0 <= x <= x1 and y0 <= y <= y1 else None
+
+
+def tri(points, colour):
+    (ax, ay), (bx, by), (cx, cy) = points
+
+    def side(px, py, qx, qy, rx, ry):
+        return (px - rx) * (qy - ry) - (qx - rx) * (py - ry)
+
+    def hit(x, y):
+        d1 = side(x + 0.5, y + 0.5, ax, ay, bx, by)
+        d2 = side(x + 0.5, y + 0.5, bx, by, cx, cy)
+        d3 = side(x + 0.5, y + 0.5, cx, cy, ax, ay)
+        neg = d1 < 0 or d2 < 0 or d3 < 0
+        pos = d1 > 0 or d2 > 0 or d3 > 0
+        return colour if not (neg and pos) else None
+    return hit
+
+
+def line(x0, y0, x1, y1, width, colour):
+    def hit(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy or 1
+        t = max(0, min(1, ((x - x0) * dx + (y - y0) * dy) / length2))
+        d = math.hypot(x - (x0 + t * dx), y - (y0 + t * dy))
+        return colour if d <= width / 2 else None
+    return hit
+
+
+def glyph(*shapes):
+    def pixel(x, y):
+        for shape in reversed(shapes):
+            c = shape(x, y)
+            if c is not None:
+                return c + (255,)
+        return CLEAR
+    return pixel
+
+
+GREEN, RED, BLUE, GREY, DIM = (40, 150, 60), (200, 40, 40), (40, 100, 190), (64, 64, 64), (105, 105, 105)
+ORANGE, YELLOW, WHITE = (230, 130, 30), (240, 200, 40), (255, 255, 255)
+
+GLYPHS = {
+    "connection": glyph(line(2, 13, 7, 8, 2, GREEN), line(8, 7, 13, 2, 2, GREEN), box(6, 6, 9, 9, GREEN)),
+    "disconnected": glyph(line(2, 13, 6, 9, 2, RED), line(9, 6, 13, 2, 2, RED), line(5, 5, 10, 10, 1, GREY)),
+    "save-as": glyph(box(2, 2, 13, 13, BLUE), box(4, 2, 11, 6, WHITE), box(5, 9, 10, 13, WHITE)),
+    "exit": glyph(box(2, 2, 8, 13, GREY), tri([(9, 4), (15, 8), (9, 12)], RED)),
+    "filament-dimgray": glyph(line(2, 12, 5, 4, 1.5, DIM), line(5, 4, 8, 12, 1.5, DIM), line(8, 12, 11, 4, 1.5, DIM),
+                              line(11, 4, 14, 12, 1.5, DIM)),
+    "cem": glyph(disc(8, 8, 6, DIM, 2), tri([(8, 5), (12, 8), (8, 11)], ORANGE)),
+    "ionizer-settings": glyph(disc(8, 8, 6, BLUE, 2), disc(8, 8, 2, ORANGE)),
+    "peak-tuning": glyph(line(1, 14, 6, 14, 1, GREY), line(6, 14, 8, 2, 1.5, BLUE), line(8, 2, 10, 14, 1.5, BLUE),
+                         line(10, 14, 15, 14, 1, GREY)),
+    "degas": glyph(box(3, 9, 12, 13, GREY), line(5, 2, 5, 7, 1.5, ORANGE), line(8, 1, 8, 7, 1.5, ORANGE),
+                   line(11, 2, 11, 7, 1.5, ORANGE)),
+    "refresh": glyph(disc(8, 8, 6, GREEN, 2), tri([(9, 0), (14, 3), (9, 6)], GREEN)),
+    "reset": glyph(disc(8, 8, 6, ORANGE, 2), box(7, 1, 9, 8, ORANGE)),
+    "run": glyph(tri([(3, 2), (14, 8), (3, 14)], GREEN)),
+    "run-once": glyph(tri([(2, 2), (11, 8), (2, 14)], GREEN), box(12, 2, 14, 14, GREEN)),
+    "stop": glyph(box(3, 3, 12, 12, RED)),
+    "end": glyph(tri([(2, 2), (9, 8), (2, 14)], ORANGE), box(10, 2, 13, 14, RED)),
+    "schedule": glyph(disc(8, 8, 7, GREY, 1.5), line(8, 8, 8, 3, 1.5, GREY), line(8, 8, 12, 10, 1.5, GREY)),
+    "level-control": glyph(line(4, 1, 4, 14, 1, GREY), line(11, 1, 11, 14, 1, GREY), box(2, 4, 6, 7, BLUE),
+                           box(9, 9, 13, 12, BLUE)),
+    "insert-below-dimgray": glyph(box(2, 2, 13, 6, DIM), box(7, 8, 8, 15, DIM), box(4, 11, 11, 12, DIM)),
+    "duplicate-dimgray": glyph(box(1, 1, 9, 9, DIM), box(3, 3, 7, 7, WHITE), box(6, 6, 14, 14, DIM)),
+    "shift-up-dimgray": glyph(tri([(8, 2), (14, 9), (2, 9)], DIM), box(6, 9, 9, 14, DIM)),
+    "shift-down-dimgray": glyph(tri([(8, 14), (14, 7), (2, 7)], DIM), box(6, 2, 9, 7, DIM)),
+    "x-red": glyph(line(3, 3, 12, 12, 2.5, RED), line(12, 3, 3, 12, 2.5, RED)),
+    "circled-start": glyph(disc(8, 8, 7, GREEN, 1.5), tri([(6, 4), (12, 8), (6, 12)], GREEN)),
+    "moon": glyph(disc(8, 8, 6, BLUE), disc(11, 6, 5, WHITE)),
+    "circled-stop": glyph(disc(8, 8, 7, RED, 1.5), box(5, 5, 10, 10, RED)),
+    "heating-on": glyph(box(2, 11, 13, 13, GREY), line(5, 2, 5, 9, 1.5, RED), line(10, 2, 10, 9, 1.5, RED)),
+    "heating-off": glyph(box(2, 11, 13, 13, GREY), line(5, 2, 5, 9, 1.5, BLUE), line(10, 2, 10, 9, 1.5, BLUE)),
+    "hi-heating-on": glyph(box(2, 11, 13, 13, GREY), line(3, 2, 3, 9, 1.5, RED), line(8, 2, 8, 9, 1.5, RED),
+                           line(12, 2, 12, 9, 1.5, RED)),
+    "hi-heating-off": glyph(box(2, 11, 13, 13, GREY), line(3, 2, 3, 9, 1.5, BLUE), line(8, 2, 8, 9, 1.5, BLUE),
+                            line(12, 2, 12, 9, 1.5, BLUE)),
+    "network": glyph(box(6, 1, 9, 4, BLUE), box(1, 11, 4, 14, BLUE), box(11, 11, 14, 14, BLUE),
+                     line(7.5, 4, 7.5, 8, 1, GREY), line(2.5, 8, 12.5, 8, 1, GREY), line(2.5, 8, 2.5, 11, 1, GREY),
+                     line(12.5, 8, 12.5, 11, 1, GREY)),
+    "status": glyph(box(2, 2, 13, 13, GREY), box(3, 3, 12, 12, WHITE), box(5, 5, 10, 6, GREEN),
+                    box(5, 9, 10, 10, GREEN)),
+    "chemistry-book": glyph(box(2, 1, 12, 14, BLUE), box(4, 3, 10, 5, WHITE), disc(7, 10, 2, YELLOW)),
+    "console": glyph(box(1, 2, 14, 13, GREY), line(3, 5, 6, 8, 1, WHITE), line(6, 8, 3, 11, 1, WHITE),
+                     box(8, 10, 12, 11, WHITE)),
+    "ui-controls-quick-view-thumbnail": glyph(box(1, 3, 14, 12, GREY), box(2, 4, 13, 11, WHITE),
+                                              disc(8, 8, 2.5, BLUE)),
+}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
@@ -214,6 +316,10 @@ def main():
     write_png(os.path.join(OUT, "menu-dimgray.png"), 16, 16, menu(105))
     write_png(os.path.join(OUT, "vapomon.png"), 32, 32, spectrum_icon((30, 110, 190)))
     write_png(os.path.join(OUT, "hyvmon.png"), 32, 32, spectrum_icon((30, 150, 90)))
+    write_png(os.path.join(OUT, "analog-scan.png"), 32, 32, spectrum_icon((30, 110, 190)))
+    write_png(os.path.join(OUT, "hyv.png"), 32, 32, spectrum_icon((30, 150, 90)))
+    for name, pixel in GLYPHS.items():
+        write_png(os.path.join(OUT, name + ".png"), 16, 16, pixel)
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
               [hourglass(i, steps) for i in range(steps)], 15)
