@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <cmath>
+
 AnalogInMap::AnalogInMap(int type, QObject *parent)
     : QObject(parent)
     , type(static_cast<SW::AnalogSig>(type))
@@ -89,4 +91,22 @@ void AnalogInMap::copyFrom(const AnalogInMap &other)
     scalingMethod = other.scalingMethod;
     measName = other.measName;
     unit = other.unit;
+}
+
+double AnalogInMap::map(const AnalogInMap *map, double raw)
+{
+    if (!map || !map->enabled)
+        return raw;
+    const double span = map->inputMax - map->inputMin;
+    if (span == 0.0)
+        return raw;
+    const double t = (raw - map->inputMin) / span;
+    if (map->scalingMethod == 1) {
+        if (map->mapToMin <= 0.0 || map->mapToMax <= 0.0)
+            return raw;
+        const double lo = std::log10(map->mapToMin);
+        const double hi = std::log10(map->mapToMax);
+        return std::pow(10.0, lo + t * (hi - lo));
+    }
+    return map->mapToMin + t * (map->mapToMax - map->mapToMin);
 }

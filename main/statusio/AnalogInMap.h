@@ -25,6 +25,11 @@ public:
     bool operator==(const AnalogInMap &other) const { return !(*this != other); }
     void copyFrom(const AnalogInMap &other);
 
+    // The raw reading in the mapped range; unchanged without an enabled map
+    // or when the ranges give no mapping (empty input range, or a
+    // logarithmic target range that is not positive).
+    static double map(const AnalogInMap *map, double raw);
+
     SW::AnalogSig type;
     bool enabled = false;
     double inputMin = 0.0;
