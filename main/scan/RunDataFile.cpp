@@ -1,5 +1,6 @@
 #include "RunDataFile.h"
 
+#include "FileManager.h"
 #include "PressureUnits.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
@@ -406,7 +407,7 @@ static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
     in >> entries;
     if (in.status() != QDataStream::Ok || entries < 0 || qint64(entries) * 9 > bytesLeft(in))
         return DataFile_Corrupted;
-    setLegacyStepFormatVersion(header.version);
+    FileManager::setDataFileVersion(header.version);
     for (qint32 i = 0; i < entries; ++i) {
         qint32 mode = 0, ignored = 0;
         bool flag = false;
