@@ -1,15 +1,24 @@
 #include "MainWindow.h"
 
+#include "DockManager.h"
+#include "MainWindowForm.h"
+#include "ScanEngineStandIns.h"
+#include "SpineStandIns.h"
+#include "connections/ConnectionManager.h"
+#include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/KeychainSecretStore.h"
+#include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
+#include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,55 +26,345 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QIcon>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRect>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
-#include <QWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 MainWindow *s_mainWindow = nullptr;
+const QString kHomePage = QStringLiteral("https://www.velmora.com");
+} // namespace
+
+QString scanSettingsTabTitle()
+{
+    return MainWindow::tr("Scan Settings");
+}
+
+QString statusTabTitle()
+{
+    return MainWindow::tr("Status");
+}
+
+QString hyvTabTitle()
+{
+    return MainWindow::tr("HYV");
+}
+
+QString peakTuningTabTitle()
+{
+    return MainWindow::tr("Peak Tuning");
+}
+
+const QMap<double, QString> &defaultCommonGases()
+{
+    static const QMap<double, QString> gases {
+        {2, QStringLiteral("H2")},  {4, QStringLiteral("He")},        {14, QStringLiteral("N+")},
+        {16, QStringLiteral("O+")}, {18, QStringLiteral("H2O")},      {28, QStringLiteral("N2 or CO")},
+        {32, QStringLiteral("O2")}, {40, QStringLiteral("Ar")},       {44, QStringLiteral("CO2")}};
+    return gases;
+}
+
+int tabWidgetMinimumWidth(int availableWidth)
+{
+    return std::clamp(int(availableWidth * 0.08), 220, 300);
 }
 
 MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     : QMainWindow(parent)
+    , m_ui(new MainWindowForm)
 {
     s_mainWindow = this;
+    m_programPath = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
+    qRegisterMetaType<ConnectionStatus>();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.4.2"));
     ArgvParser::instance()->parse(argc, argv);
 
-    setCentralWidget(new QWidget(this));
-    resize(1280, 800);
-    setWindowIcon(QIcon(ArgvParser::isHyv() ? QStringLiteral(":/images/hyvmon.png")
-                                            : QStringLiteral(":/images/vapomon.png")));
+    m_ui->setupUi(this);
+    m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
+    m_ui->centralWidget->setMaximumWidth(m_centralWidgetMaxWidth);
+    m_ui->mainToolBar->hide();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QApplication::setWindowIcon(QIcon(ArgvParser::isHyv() ? QStringLiteral(":images/hyv.png")
+                                                          : QStringLiteral(":images/analog-scan.png")));
     setWindowTitle(applicationTitle());
     ensureAdvancedIni();
     loadAdvancedIni(&RgaZ20::isNumericQuery);
-    GasLibrary::installDefaultFile();
+
     m_contextHelp = new ContextHelp(this);
     m_helpMapper = new HelpMapper(this, QApplication::instance());
+    m_commonGases = new QMap<double, QString>;
     m_progressDialog = new ProgressDialog(this);
-    setupHelp();
-    m_registry = new RegistryManager(
+    m_deviceProxy = new DeviceProxy(this);
+    m_registryManager = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
-    m_preferences = m_registry->preferences();
-    applyCommandLineGeometry();
+    m_preferences = m_registryManager->preferences();
+    m_connectionManager = new ConnectionManager(this, m_deviceProxy, m_registryManager);
+    m_configurationManager = new ConfigurationManager(m_deviceProxy, m_registryManager, this);
+    m_scanDataManager = new ScanDataManager(m_deviceProxy, m_configurationManager, m_preferences, this);
+    m_statusManager = new StatusManager(m_deviceProxy, m_connectionManager, m_configurationManager, this);
+    m_dockManager = new DockManager(m_scanDataManager, this);
+    m_fileManager = new FileManager(this);
+    m_configurationManager->setFileManager(m_fileManager);
+    m_statusManager->setFileManager(m_fileManager);
+
+    m_sideBar = new SideBar(m_deviceProxy, m_connectionManager, m_configurationManager, m_preferences, this);
+    if (auto *box = qobject_cast<QHBoxLayout *>(m_ui->centralWidget->layout()))
+        box->insertWidget(0, m_sideBar, 0, Qt::Alignment());
+    else
+        qCritical() << "Internal: Failed to attach sidebar to centralWidget";
+
+    m_ui->tabWidget->clear();
+    delete m_ui->tab;
+    m_ui->tab = nullptr;
+    m_configurationAccordion = new ConfigurationAccordion(m_connectionManager, m_configurationManager, this);
+    m_ui->tabWidget->addTab(m_configurationAccordion, QIcon(QStringLiteral(":/images/level-control.png")),
+                            scanSettingsTabTitle());
+    m_statusPane = new StatusPane(m_statusManager, this);
+    m_ui->tabWidget->addTab(m_statusPane, QIcon(QStringLiteral(":/images/status.png")), statusTabTitle());
+    m_scanDataManager->onCfgsUpdated();
+    if (ArgvParser::isHyv()) {
+        m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
+        m_hyvStatusPane = new HyvStatusPane(m_deviceProxy, m_configurationManager, this);
+        m_ui->tabWidget->addTab(m_hyvStatusPane, hyvTabTitle());
+        selectTab(hyvTabTitle());
+        m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
+        m_hyvPlotDock->setVisible(false);
+        m_ui->menuView->addMenu(m_hyvPlotDock->menu());
+        QPointer<HyvPlotDock> dock = m_hyvPlotDock;
+        QTimer::singleShot(0, [this, dock] {
+            if (!dock)
+                return;
+            dock->setVisible(true);
+            addDockWidget(Qt::RightDockWidgetArea, dock);
+        });
+        m_hyvFileManager = new HyvFileManager(m_statusManager, m_hyvDataManager, m_hyvPlotDock, this);
+        m_statusManager->setHyvFileManager(m_hyvFileManager);
+    }
+    m_udsDataManager = new UdsDataManager(m_scanDataManager, m_hyvDataManager, this);
+
+    if (m_registryManager->contains(QStringLiteral("Scan/StopScanOnErrors")))
+        m_stopScanOnErrors = m_registryManager->value(QStringLiteral("Scan/StopScanOnErrors"), true).toBool();
+    m_ui->actionstopOnErrors->setChecked(m_stopScanOnErrors);
+    m_ui->actionEnableAudibleAlarm->setChecked(m_preferences->alarms.enableAudible);
+    m_ui->menuHYV->menuAction()->setVisible(ArgvParser::isHyv());
+    m_ui->actionHelpIndex->setShortcut(QKeySequence::HelpContents);
+    HelpMapper::setHelpId(m_sideBar, HelpMapper::HelpId::RgaControlBar);
+    setStyleSheet(QStringLiteral(
+        "QTabBar::tab:selected {background-color: #F0F0F0;border: 1px solid #A0A0A0;"
+        "border-bottom-left-radius: 6px;border-bottom-right-radius: 6px;padding-left: 10px;"
+        "padding-right: 10px;border-top-color: #F0F0F0;}"));
+
+    if (m_registryManager->contains(QStringLiteral("MainWindow/Geometry"))) {
+        const QRect stored = m_registryManager->value(QStringLiteral("MainWindow/Geometry")).toRect();
+        if (stored.isValid())
+            setGeometry(stored);
+    }
+    if (m_registryManager->contains(QStringLiteral("MainWindow/Maximized"))
+        && m_registryManager->value(QStringLiteral("MainWindow/Maximized")).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    GasLibrary::installDefaultFile();
+    loadCommonGases();
+    makeConnections();
+
+    m_centralRestoreTimer = new QTimer(this);
+    m_centralRestoreTimer->setSingleShot(true);
+    m_centralRestoreTimer->setInterval(1500);
+    connect(m_centralRestoreTimer, &QTimer::timeout, this, &MainWindow::restoreCentralWidgetDefaultSize);
+
+    const QString geometryOption = ArgvParser::geometry();
+    if (!geometryOption.isEmpty()) {
+        const QVariant value = variantFromGeometryText(geometryOption);
+        if (value.isValid() && value.typeId() == QMetaType::QRect && value.toRect().isValid()) {
+            setGeometry(value.toRect());
+            setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowActive);
+        }
+    }
+    limitTabWidgetWidth();
+    armStartUp();
+    logPlatform();
 }
 
 MainWindow::~MainWindow()
 {
-    ArgvParser::destroyInstance();
+    // Teardown code that asks for the window finds none.
     if (s_mainWindow == this)
         s_mainWindow = nullptr;
+    delete m_ui;
+    m_ui = nullptr;
+    delete m_commonGases;
+    m_commonGases = nullptr;
+    ArgvParser::destroyInstance();
     qDebug() << "MainWindow being deleted on thread" << QThread::currentThread();
 }
 
 MainWindow *MainWindow::instance()
 {
     return s_mainWindow;
+}
+
+void MainWindow::limitTabWidgetWidth()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        m_ui->tabWidget->setMinimumWidth(tabWidgetMinimumWidth(screen->availableGeometry().width()));
+}
+
+void MainWindow::armStartUp()
+{
+    // Data files on the command line open with the file commands.
+    QTimer::singleShot(500, this, [this] {
+        openConnections();
+        m_startingUp = false;
+    });
+}
+
+void MainWindow::logPlatform() const
+{
+    qInfo() << "OS:" << QSysInfo::productType() << QSysInfo::productVersion() << "Kernel:"
+            << QSysInfo::kernelType() << QSysInfo::kernelVersion() << "Current arch:"
+            << QSysInfo::currentCpuArchitecture() << "Build arch:" << QSysInfo::buildAbi();
+    const QLocale locale;
+    qInfo() << "Locale:" << QLocale::territoryToString(locale.territory())
+            << QLocale::languageToString(locale.language()) << locale.decimalPoint()
+            << locale.exponential() << locale.dateFormat(QLocale::ShortFormat)
+            << locale.dateTimeFormat(QLocale::ShortFormat) << QDateTime::currentDateTime().timeSpec();
+    qInfo() << "App version:" << "4.4.2";
+}
+
+void MainWindow::loadCommonGases()
+{
+    if (m_registryManager->contains(QStringLiteral("MassLib/CommonGases"))) {
+        const QVariantMap stored = m_registryManager->value(QStringLiteral("MassLib/CommonGases")).toMap();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            m_commonGases->insert(it.key().toDouble(), it.value().toString());
+    }
+    if (m_commonGases->isEmpty())
+        *m_commonGases = defaultCommonGases();
+}
+
+QString MainWindow::commonGasNameAt(double mass, double tolerance) const
+{
+    for (auto it = m_commonGases->cbegin(); it != m_commonGases->cend(); ++it) {
+        if (mass - tolerance <= it.key() && it.key() <= mass + tolerance)
+            return it.value();
+    }
+    return QString();
+}
+
+bool MainWindow::isAudibleAlarmEnabled() const
+{
+    return m_ui->actionEnableAudibleAlarm->isChecked();
+}
+
+bool MainWindow::isTabWidgetVisible() const
+{
+    return m_ui->tabWidget->isVisible();
+}
+
+bool MainWindow::isRunInProgress() const
+{
+    return m_configurationManager && m_configurationManager->isRunInProgress();
+}
+
+QString MainWindow::lastDataFileLocation() const
+{
+    if (!m_registryManager || !m_preferences)
+        return QString();
+    const QString key = QStringLiteral("File/LastDataFileOpenLocation");
+    if (m_registryManager->contains(key))
+        return m_registryManager->value(key).toString();
+    return m_preferences->rgaData.fileLocation;
+}
+
+void MainWindow::setLastDataFileLocation(const QString &filePath)
+{
+    if (m_registryManager)
+        m_registryManager->setValue(QStringLiteral("File/LastDataFileOpenLocation"),
+                                    QFileInfo(filePath).absolutePath());
+}
+
+int MainWindow::tabIndex(const QString &title) const
+{
+    for (int i = 0; i < m_ui->tabWidget->count(); ++i) {
+        if (m_ui->tabWidget->tabText(i) == title)
+            return i;
+    }
+    return -1;
+}
+
+void MainWindow::selectTab(const QString &title)
+{
+    const int index = tabIndex(title);
+    if (index >= 0)
+        m_ui->tabWidget->setCurrentIndex(index);
+}
+
+bool MainWindow::hasPeakTab() const
+{
+    return tabIndex(peakTuningTabTitle()) >= 0;
+}
+
+void MainWindow::showHideControlPanel()
+{
+    const bool show = m_ui->tabWidget->isHidden();
+    m_ui->tabWidget->setVisible(show);
+    m_ui->showHideButton->setArrowType(show ? Qt::LeftArrow : Qt::RightArrow);
+    m_ui->showHideButton->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+    m_ui->showHideButton->setToolTip(show ? tr("Hide panel") : tr("Show panel"));
+    m_ui->showHideButton->setStatusTip(m_ui->showHideButton->toolTip());
+}
+
+void MainWindow::makeConnections()
+{
+    connect(m_sideBar, &SideBar::buttonChanged, this,
+            [this](int id, const QIcon &icon, const QString &text, const QString &) {
+                onSideBarButtonChanged(id, icon, text);
+            });
+    connect(m_sideBar, &SideBar::buttonStateChanged, this, &MainWindow::onSideBarButtonStateChanged);
+    connect(m_sideBar, &SideBar::openConnectionsRequested, this, &MainWindow::openConnections);
+    connect(m_sideBar, &SideBar::disconnectRequested, this, &MainWindow::disconnectDevice);
+    connect(m_sideBar, &SideBar::helpRequested, this, &HelpMapper::showContextHelp);
+    connect(m_deviceProxy, &DeviceManager::electronEmissionCurrentChanged, this,
+            &MainWindow::setFilamentMenuItemName);
+    connect(m_deviceProxy, &DeviceManager::cemVoltageChanged, this, &MainWindow::setCemMenuItemName);
+    connect(m_dockManager, &QObject::destroyed, this, [this] { m_dockManager = nullptr; });
+    connect(m_preferences, &Preferences::audibleAlarmChanged, m_ui->actionEnableAudibleAlarm,
+            &QAction::setChecked);
+    connect(m_ui->showHideButton, &QToolButton::clicked, this, &MainWindow::showHideControlPanel);
+    if (m_hyvPlotDock)
+        connect(m_ui->actionReadHyvMeas, &QAction::toggled, m_hyvPlotDock, &HyvPlotDock::setDataQueryChecked);
+
+    connect(m_ui->actionToggleControlPanel, &QAction::triggered, this, &MainWindow::showHideControlPanel);
+    const auto showTab = [this](const QString &title) {
+        if (m_ui->tabWidget->isHidden())
+            showHideControlPanel();
+        selectTab(title);
+    };
+    connect(m_ui->actionShowStatus, &QAction::triggered, this, [showTab] { showTab(statusTabTitle()); });
+    connect(m_ui->actionShowHyv, &QAction::triggered, this, [showTab] { showTab(hyvTabTitle()); });
+    connect(m_ui->actionKvbHome, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
+    makeMenuConnections();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -86,7 +385,7 @@ void MainWindow::rememberCheckBoxChoice(QObject *box)
     MainWindow *window = instance();
     if (!window || !acceptedTicked(box))
         return;
-    window->m_registry->setValue(box->objectName(), true);
+    window->m_registryManager->setValue(box->objectName(), true);
 }
 
 void MainWindow::rememberSuppressedCode(QObject *box)
@@ -99,37 +398,13 @@ void MainWindow::rememberSuppressedCode(QObject *box)
         suppressedNotificationCodes.append(code);
 }
 
-void MainWindow::setupHelp()
-{
-    m_helpContentsAction = new QAction(tr("Help Contents"), this);
-    m_helpContentsAction->setObjectName(QStringLiteral("actionHelpContents"));
-    m_helpContentsAction->setShortcut(QKeySequence::HelpContents);
-    addAction(m_helpContentsAction);
-    connect(m_helpContentsAction, &QAction::triggered, this, &HelpMapper::showContextHelp);
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    m_registry->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
     if (!isMaximized())
-        m_registry->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
-    m_registry->saveAll();
-}
-
-void MainWindow::applyCommandLineGeometry()
-{
-    const QString text = ArgvParser::geometry();
-    if (text.isEmpty())
-        return;
-    const QVariant value = variantFromGeometryText(text);
-    if (value.typeId() != QMetaType::QRect)
-        return;
-    const QRect rect = value.toRect();
-    if (!rect.isValid())
-        return;
-    setWindowState(windowState() & ~Qt::WindowMaximized);
-    setGeometry(rect);
+        m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
+    m_registryManager->saveAll();
 }

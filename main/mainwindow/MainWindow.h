@@ -1,17 +1,53 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QString>
 
+#include <memory>
+
+class ConfigurationAccordion;
+class ConfigurationManager;
+class ConnectionManager;
 class ContextHelp;
+class DeviceProxy;
+class DockManager;
+class FileManager;
 class HelpMapper;
-class ProgressDialog;
-class QAction;
+class HyvDataManager;
+class HyvFileManager;
+class HyvPlotDock;
+class HyvStatusPane;
 class Preferences;
+class ProgressDialog;
+class QMenu;
+class QTimer;
 class RegistryManager;
+class ScanDataManager;
+class SideBar;
+class StatusManager;
+class StatusPane;
+class UdsDataManager;
+struct MainWindowForm;
+
+// Titles of the control panel's tabs; tabs are found by their text.
+QString scanSettingsTabTitle();
+QString statusTabTitle();
+QString hyvTabTitle();
+QString peakTuningTabTitle();
+
+// The default common-gas table: mass -> name.
+const QMap<double, QString> &defaultCommonGases();
+
+// The tab widget's least width on a screen of the given available width.
+int tabWidgetMinimumWidth(int availableWidth);
 
 // The program's one main window. It sets the application identity, reads the
-// command line and owns everything the program does while it runs.
+// command line, creates every long-lived object in a fixed order and hands
+// each the objects it needs.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -33,18 +69,109 @@ public:
 
     // Status codes whose box the user silenced; kept until the program ends.
     static inline QList<unsigned int> suppressedNotificationCodes;
+    // Prompts silenced until the program ends (1: the unsaved-data question).
+    static inline QList<int> suppressedSessionPrompts;
+
+    // The name of the first common gas within mass +- tolerance (both edges
+    // inside), or empty.
+    QString commonGasNameAt(double mass, double tolerance) const;
+    const QMap<double, QString> &commonGases() const { return *m_commonGases; }
+    bool isAudibleAlarmEnabled() const;
+    bool isTabWidgetVisible() const;
+    bool isRunInProgress() const;
+    QString lastDataFileLocation() const;
+    void setLastDataFileLocation(const QString &filePath);
+    void selectTab(const QString &title);
+    // Appends a sub-menu to a main menu: 0 File, 1 Scan, 2 View, 3 Utilities,
+    // 4 Probe, 5 ECU, 6 HYV; other indexes do nothing. Not taken over.
+    void addSubMenu(int index, QMenu *menu);
+
+    MainWindowForm *form() const { return m_ui; }
+    DeviceProxy *deviceProxy() const { return m_deviceProxy; }
+    RegistryManager *registryManager() const { return m_registryManager; }
+    Preferences *preferences() const { return m_preferences; }
+    ConnectionManager *connectionManager() const { return m_connectionManager; }
+    ConfigurationManager *configurationManager() const { return m_configurationManager; }
+    ScanDataManager *scanDataManager() const { return m_scanDataManager; }
+    UdsDataManager *udsDataManager() const { return m_udsDataManager; }
+    HyvDataManager *hyvDataManager() const { return m_hyvDataManager; }
+    StatusManager *statusManager() const { return m_statusManager; }
+    DockManager *dockManager() const { return m_dockManager; }
+    FileManager *fileManager() const { return m_fileManager; }
+    HyvFileManager *hyvFileManager() const { return m_hyvFileManager; }
+    SideBar *sideBar() const { return m_sideBar; }
+    ConfigurationAccordion *configurationAccordion() const { return m_configurationAccordion; }
+    StatusPane *statusPane() const { return m_statusPane; }
+    HyvStatusPane *hyvStatusPane() const { return m_hyvStatusPane; }
+    HyvPlotDock *hyvPlotDock() const { return m_hyvPlotDock; }
+    ProgressDialog *progressDialog() const { return m_progressDialog; }
+    bool isStartingUp() const { return m_startingUp; }
+    bool stopScanOnErrors() const { return m_stopScanOnErrors; }
+
+Q_SIGNALS:
+    void commonGasesUpdated();
+
+public Q_SLOTS:
+    // Menu refresh, each on its menu's aboutToShow.
+    void setMenuFile();
+    void setMenuProbe();
+    void setMenuECU();
+    void setMenuECUAdvanced();
+    void setMenuScan();
+    void setMenuHYV();
+    void setMenuView();
+    void setMenuUtilities();
+    void setMenuHelp();
+    void setFilamentMenuItemName(double emissionCurrent);
+    void setCemMenuItemName(int cemVoltage);
+    void onSideBarButtonChanged(int buttonId, QIcon icon, QString buttonText);
+    void onSideBarButtonStateChanged(int buttonId, bool enabled);
+    void showHideControlPanel();
+    // Filled by the connect dialog and the instrument commands.
+    void openConnections() {}
+    void disconnectDevice() {}
+    // Filled with the window state handling.
+    void restoreCentralWidgetDefaultSize() {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void setupHelp();
-    void applyCommandLineGeometry();
+    void loadCommonGases();
+    void makeConnections();
+    void makeMenuConnections();
+    void limitTabWidgetWidth();
+    void armStartUp();
+    void logPlatform() const;
+    bool hasPeakTab() const;
+    int tabIndex(const QString &title) const;
 
+    const int m_centralWidgetMaxWidth = 1000;
+    MainWindowForm *m_ui = nullptr;
     ContextHelp *m_contextHelp = nullptr;
     HelpMapper *m_helpMapper = nullptr;
+    QMap<double, QString> *m_commonGases = nullptr;
     ProgressDialog *m_progressDialog = nullptr;
-    QAction *m_helpContentsAction = nullptr;
-    RegistryManager *m_registry = nullptr;
+    DeviceProxy *m_deviceProxy = nullptr;
+    RegistryManager *m_registryManager = nullptr;
     Preferences *m_preferences = nullptr;
+    ConnectionManager *m_connectionManager = nullptr;
+    ConfigurationManager *m_configurationManager = nullptr;
+    ScanDataManager *m_scanDataManager = nullptr;
+    UdsDataManager *m_udsDataManager = nullptr;
+    HyvDataManager *m_hyvDataManager = nullptr;
+    StatusManager *m_statusManager = nullptr;
+    DockManager *m_dockManager = nullptr;
+    FileManager *m_fileManager = nullptr;
+    HyvFileManager *m_hyvFileManager = nullptr;
+    SideBar *m_sideBar = nullptr;
+    ConfigurationAccordion *m_configurationAccordion = nullptr;
+    StatusPane *m_statusPane = nullptr;
+    HyvStatusPane *m_hyvStatusPane = nullptr;
+    HyvPlotDock *m_hyvPlotDock = nullptr;
+    QString m_programPath;
+    bool m_startingUp = true;
+    QTimer *m_centralRestoreTimer = nullptr;
+    bool m_stopScanOnErrors = true;
+    bool m_filamentToggling = false;
 };

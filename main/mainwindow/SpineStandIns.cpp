@@ -1,0 +1,84 @@
+#include "SpineStandIns.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+void addTitle(QWidget *page, const QString &text)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(text, page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+}
+} // namespace
+
+SideBar::SideBar(DeviceProxy *, ConnectionManager *, ConfigurationManager *, Preferences *, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sideBar"));
+    setFixedWidth(48);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("background-color: #404044;"));
+}
+
+ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *, ConfigurationManager *, QWidget *parent)
+    : QWidget(parent)
+{
+    addTitle(this, tr("Scan Settings"));
+}
+
+StatusManager::StatusManager(DeviceProxy *, ConnectionManager *, ConfigurationManager *, QObject *parent)
+    : QObject(parent)
+{
+}
+
+StatusPane::StatusPane(StatusManager *, QWidget *parent)
+    : QWidget(parent)
+{
+    addTitle(this, tr("Status"));
+}
+
+UdsDataManager::UdsDataManager(ScanDataManager *, HyvDataManager *, QObject *parent)
+    : QObject(parent)
+{
+}
+
+HyvDataManager::HyvDataManager(DeviceProxy *, Preferences *, QObject *parent)
+    : QObject(parent)
+{
+}
+
+HyvStatusPane::HyvStatusPane(DeviceProxy *, ConfigurationManager *, QWidget *parent)
+    : QWidget(parent)
+{
+    addTitle(this, tr("HYV"));
+}
+
+HyvPlotDock::HyvPlotDock(HyvDataManager *, ConnectionManager *, QWidget *parent)
+    : QDockWidget(tr("HYV"), parent)
+{
+    setObjectName(QStringLiteral("hyvPlotDock"));
+    m_menu = new QMenu(tr("HYV Trend"), this);
+    m_dataQuery = m_menu->addAction(tr("Read HYV Measurements"));
+    m_dataQuery->setCheckable(true);
+}
+
+bool HyvPlotDock::isDataQueryChecked() const
+{
+    return m_dataQuery && m_dataQuery->isChecked();
+}
+
+void HyvPlotDock::setDataQueryChecked(bool checked)
+{
+    if (m_dataQuery)
+        m_dataQuery->setChecked(checked);
+}
+
+HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *, HyvPlotDock *, QObject *parent)
+    : QObject(parent)
+{
+}

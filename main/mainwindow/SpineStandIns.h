@@ -1,0 +1,150 @@
+#pragma once
+
+// Least forms of the objects the main window creates whose own subsystems are
+// built later: constructors with the arguments the window passes and the
+// signals and slots it connects, nothing more. Each later issue replaces its
+// class here by the real one.
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+class ConfigurationManager;
+class ConnectionManager;
+class DeviceProxy;
+class FileManager;
+class HyvDataManager;
+class HyvFileManager;
+class Preferences;
+class QAction;
+class QMenu;
+class ScanDataManager;
+
+class SideBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SideBar(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
+            Preferences *preferences, QWidget *parent);
+
+Q_SIGNALS:
+    // Button ids: 0 Run, 1 Run Once, 2 Stop, 3 End, 4 audible alarm.
+    void buttonChanged(int buttonId, QIcon icon, QString buttonText, QString toolTip);
+    void buttonStateChanged(int buttonId, bool enabled);
+    void openConnectionsRequested();
+    void disconnectRequested();
+    void helpRequested();
+
+public Q_SLOTS:
+    void toggleFilament() {}
+    void toggleCem() {}
+    void run() {}
+    void runOnce() {}
+    void stop() {}
+    void end() {}
+};
+
+// The "Scan Settings" page.
+class ConfigurationAccordion : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ConfigurationAccordion(ConnectionManager *connections, ConfigurationManager *configurations,
+                           QWidget *parent);
+    QString currentTabTitle() const { return QString(); }
+
+public Q_SLOTS:
+    void insertTabBelow() {}
+    void duplicateTab() {}
+    void removeCurrentTab() {}
+    void shiftTabUp() {}
+    void shiftTabDown() {}
+    void setCurrentTab(int) {}
+    void setCurrentTabByTitle(const QString &) {}
+};
+
+class StatusManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    StatusManager(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
+                  QObject *parent);
+    void setFileManager(FileManager *fileManager) { m_fileManager = fileManager; }
+    void setHyvFileManager(HyvFileManager *fileManager) { m_hyvFileManager = fileManager; }
+
+private:
+    FileManager *m_fileManager = nullptr;
+    HyvFileManager *m_hyvFileManager = nullptr;
+};
+
+// The "Status" page.
+class StatusPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StatusPane(StatusManager *statusManager, QWidget *parent);
+};
+
+class UdsDataManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    UdsDataManager(ScanDataManager *scanData, HyvDataManager *hyvData, QObject *parent);
+    bool isRunning() const { return false; }
+};
+
+class HyvDataManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    HyvDataManager(DeviceProxy *proxy, Preferences *preferences, QObject *parent);
+};
+
+// The "HYV" page.
+class HyvStatusPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HyvStatusPane(DeviceProxy *proxy, ConfigurationManager *configurations, QWidget *parent);
+};
+
+class HyvPlotDock : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    HyvPlotDock(HyvDataManager *data, ConnectionManager *connections, QWidget *parent);
+    QMenu *menu() const { return m_menu; }
+    bool isDataQueryChecked() const;
+
+public Q_SLOTS:
+    void setDataQueryChecked(bool checked);
+
+Q_SIGNALS:
+    void dockShowed(bool checked);
+    void closed();
+
+private:
+    QMenu *m_menu = nullptr;
+    QAction *m_dataQuery = nullptr;
+};
+
+class HyvFileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    HyvFileManager(StatusManager *statusManager, HyvDataManager *data, HyvPlotDock *dock, QObject *parent);
+
+Q_SIGNALS:
+    void textDataFileNameChanged(QString fname);
+};
