@@ -1,0 +1,245 @@
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowForm.h"
+#include "mainwindow/SpineStandIns.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSettings>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+std::unique_ptr<MainWindow> makeWindow(const QList<QByteArray> &options = {})
+{
+    QList<QByteArray> arguments {QByteArray("vapomon")};
+    arguments += options;
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    return std::make_unique<MainWindow>(argc, argv.data());
+}
+
+QStringList tabTitles(const QTabWidget *tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+} // namespace
+
+// The main window's construction: what it creates and where, the settings
+// it reads, the common-gas table and the window pointer's lifetime.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void construction_data();
+    void construction();
+    void geometry();
+    void tabWidgetWidth_data();
+    void tabWidgetWidth();
+    void commonGasNameAt_data();
+    void commonGasNameAt();
+    void storedCommonGases();
+    void instanceGoneWithWindow();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    m_previous = qInstallMessageHandler(quietMessages);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+void TestMainWindow::init()
+{
+    QSettings store;
+    store.clear();
+    store.sync();
+}
+
+void TestMainWindow::construction_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("RGA") << false;
+    QTest::newRow("HYV") << true;
+}
+
+void TestMainWindow::construction()
+{
+    QFETCH(bool, hyv);
+    auto window = makeWindow(hyv ? QList<QByteArray> {"-y"} : QList<QByteArray> {});
+    const MainWindowForm &ui = *window->form();
+    QCOMPARE(MainWindow::instance(), window.get());
+    QCOMPARE(window->windowTitle(), hyv ? QStringLiteral("KVB Hyvmon") : QStringLiteral("KVB Vapomon"));
+
+    QStringList titles {QStringLiteral("Scan Settings"), QStringLiteral("Status")};
+    if (hyv)
+        titles << QStringLiteral("HYV");
+    QCOMPARE(tabTitles(ui.tabWidget), titles);
+    // HYV mode opens on its own tab.
+    QCOMPARE(ui.tabWidget->tabText(ui.tabWidget->currentIndex()), titles.constLast() == QStringLiteral("HYV")
+                                                                        ? QStringLiteral("HYV")
+                                                                        : QStringLiteral("Scan Settings"));
+    QVERIFY(!window->findChild<QWidget *>(QStringLiteral("tab")));
+    QCOMPARE(ui.menuHYV->menuAction()->isVisible(), hyv);
+
+    auto *layout = qobject_cast<QHBoxLayout *>(ui.centralWidget->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->itemAt(0)->widget(), static_cast<QWidget *>(window->sideBar()));
+    QCOMPARE(layout->itemAt(1)->widget(), static_cast<QWidget *>(ui.tabWidget));
+    QCOMPARE(layout->itemAt(2)->widget(), ui.showHideContainer);
+    QCOMPARE(ui.centralWidget->maximumWidth(), 1000);
+    QVERIFY(!ui.mainToolBar->isVisibleTo(window.get()));
+
+    // HYV objects exist exactly in HYV mode; the plot dock's menu ends View.
+    QCOMPARE(window->hyvDataManager() != nullptr, hyv);
+    QCOMPARE(window->hyvStatusPane() != nullptr, hyv);
+    QCOMPARE(window->hyvPlotDock() != nullptr, hyv);
+    QCOMPARE(window->hyvFileManager() != nullptr, hyv);
+    QVERIFY(window->udsDataManager());
+    if (hyv)
+        QCOMPARE(ui.menuView->actions().constLast(), window->hyvPlotDock()->menu()->menuAction());
+
+    QVERIFY(ui.actionstopOnErrors->isChecked());
+    QVERIFY(window->stopScanOnErrors());
+    QCOMPARE(ui.actionHelpIndex->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    QVERIFY(window->isStartingUp());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 10000);
+}
+
+void TestMainWindow::geometry()
+{
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("MainWindow/Maximized"), true);
+        store.setValue(QStringLiteral("MainWindow/Geometry"), QRect(50, 60, 700, 500));
+        store.setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+    }
+    {
+        auto window = makeWindow();
+        QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
+        QVERIFY(!window->form()->actionstopOnErrors->isChecked());
+        QVERIFY(!window->stopScanOnErrors());
+    }
+    // The option wins over the stored geometry and maximized state.
+    {
+        auto window = makeWindow({"-g=@Rect(10 20 640 480)"});
+        QVERIFY(!window->windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(window->geometry(), QRect(10, 20, 640, 480));
+    }
+    // A stored rectangle that is not valid is ignored.
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("MainWindow/Maximized"), false);
+        store.setValue(QStringLiteral("MainWindow/Geometry"), QRect(50, 60, 0, 500));
+    }
+    auto window = makeWindow();
+    QVERIFY(window->geometry().width() > 0);
+    QCOMPARE(window->size(), QSize(1280, 720));
+}
+
+void TestMainWindow::tabWidgetWidth_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("minimumWidth");
+    QTest::newRow("1920 raised") << 1920 << 220;
+    QTest::newRow("5120 lowered") << 5120 << 300;
+    QTest::newRow("3000 kept") << 3000 << 240;
+    QTest::newRow("3199 truncated") << 3199 << 255;
+}
+
+void TestMainWindow::tabWidgetWidth()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(int, minimumWidth);
+    QCOMPARE(tabWidgetMinimumWidth(screenWidth), minimumWidth);
+}
+
+void TestMainWindow::commonGasNameAt_data()
+{
+    QTest::addColumn<double>("mass");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("inside") << 28.2 << 0.3 << QStringLiteral("N2 or CO");
+    QTest::newRow("outside") << 29.0 << 0.3 << QString();
+    QTest::newRow("upper edge") << 28.5 << 0.5 << QStringLiteral("N2 or CO");
+    QTest::newRow("lower edge") << 27.5 << 0.5 << QStringLiteral("N2 or CO");
+    QTest::newRow("just past upper edge") << 28.51 << 0.5 << QString();
+    QTest::newRow("first in mass order") << 15.0 << 1.0 << QStringLiteral("N+");
+    QTest::newRow("exact") << 2.0 << 0.0 << QStringLiteral("H2");
+}
+
+void TestMainWindow::commonGasNameAt()
+{
+    QFETCH(double, mass);
+    QFETCH(double, tolerance);
+    QFETCH(QString, name);
+    auto window = makeWindow();
+    QCOMPARE(window->commonGases().size(), 9);
+    QCOMPARE(window->commonGasNameAt(mass, tolerance), name);
+}
+
+void TestMainWindow::storedCommonGases()
+{
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("MassLib/CommonGases"), QVariantMap());
+    }
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->commonGases(), defaultCommonGases());
+    }
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("MassLib/CommonGases"),
+                       QVariantMap {{QStringLiteral("28.5"), QStringLiteral("Nitrogen")},
+                                    {QStringLiteral("3"), QStringLiteral("HD")}});
+    }
+    auto window = makeWindow();
+    QCOMPARE(window->commonGases().size(), 2);
+    QCOMPARE(window->commonGasNameAt(28.2, 0.3), QStringLiteral("Nitrogen"));
+    QCOMPARE(window->commonGasNameAt(2.0, 0.3), QString()); // no merge with the defaults
+    QCOMPARE(window->commonGasNameAt(3.0, 0.0), QStringLiteral("HD"));
+}
+
+void TestMainWindow::instanceGoneWithWindow()
+{
+    auto window = makeWindow();
+    // The window's children go after its destructor body: they find no window.
+    bool seenByChild = true;
+    auto *child = new QObject(window.get());
+    connect(child, &QObject::destroyed, [&seenByChild] { seenByChild = MainWindow::instance() != nullptr; });
+    window.reset();
+    QVERIFY(!seenByChild);
+    QVERIFY(!MainWindow::instance());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
