@@ -21,7 +21,7 @@ SideBar::SideBar(DeviceProxy *, ConnectionManager *, ConfigurationManager *, Pre
 {
     setObjectName(QStringLiteral("sideBar"));
     setFixedWidth(48);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("background-color: #404044;"));
 }
 
