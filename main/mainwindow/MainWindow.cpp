@@ -18,7 +18,9 @@
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
 #include "scan/DeviceProxy.h"
+#include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
+#include "scan/RunHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +116,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_commonGases = new QMap<double, QString>;
     m_progressDialog = new ProgressDialog(this);
     m_deviceProxy = new DeviceProxy(this);
+    RunHooks::setWindow(this);
+    RunHooks::setFilamentSwitch([this](bool on) { setFilamentOn(on); });
     m_registryManager = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
     m_preferences = m_registryManager->preferences();
@@ -206,8 +210,11 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Teardown code that asks for the window finds none.
-    if (s_mainWindow == this)
+    if (s_mainWindow == this) {
         s_mainWindow = nullptr;
+        RunHooks::setWindow(nullptr);
+        RunHooks::setFilamentSwitch({});
+    }
     delete m_ui;
     m_ui = nullptr;
     delete m_commonGases;
@@ -219,6 +226,15 @@ MainWindow::~MainWindow()
 MainWindow *MainWindow::instance()
 {
     return s_mainWindow;
+}
+
+void MainWindow::setFilamentOn(bool on)
+{
+    if (!m_deviceProxy || !m_deviceProxy->isRgaConnected())
+        return;
+    const bool isOn = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
+    if (isOn != on)
+        m_deviceProxy->setFilamentOn(on);
 }
 
 void MainWindow::limitTabWidgetWidth()
@@ -282,7 +298,8 @@ bool MainWindow::isTabWidgetVisible() const
 
 bool MainWindow::isRunInProgress() const
 {
-    return m_configurationManager && m_configurationManager->isRunInProgress();
+    return m_configurationManager
+           && m_configurationManager->runState() != ConfigurationManager::RunState::Idle;
 }
 
 QString MainWindow::lastDataFileLocation() const

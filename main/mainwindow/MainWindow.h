@@ -58,6 +58,9 @@ public:
 
     static MainWindow *instance();
 
+    // Switches the filament when its present state differs.
+    void setFilamentOn(bool on);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Callbacks of message boxes with a "do not show again" check box; they

@@ -4,7 +4,6 @@
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
-#include "ScanEngineStandIns.h"
 #include "SpineStandIns.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -13,6 +12,7 @@
 #include "foundation/SharedHelpers.h"
 #include "hyv/HyvParams.h"
 #include "instrument/RgaZ20Params.h"
+#include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/SwEnums.h"
 

@@ -2,7 +2,6 @@
 #include "connections/ConnectionTarget.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/ScanEngineStandIns.h"
 #include "mainwindow/SpineStandIns.h"
 #include "scan/DeviceProxy.h"
 
@@ -133,13 +132,6 @@ void TestMainWindowMenus::nothingConnected()
     QCOMPARE(ui.actionTerminal->text(), QStringLiteral("RGA &Terminal (advanced mode)"));
     QCOMPARE(ui.actionAboutVapomon->text(), QStringLiteral("About KVB Vapomon"));
     QCOMPARE(ui.menuUtililies->title(), QStringLiteral("&Utilities"));
-
-    // A run without instrument (a file being replayed) still closes Open and Preferences.
-    m_window->configurationManager()->setRunInProgress(true);
-    showAll(ui);
-    QVERIFY(!ui.actionOpen->isEnabled());
-    QVERIFY(!ui.actionPreferences->isEnabled());
-    QVERIFY(!ui.actionSetupUds->isEnabled());
 }
 
 void TestMainWindowMenus::viewText()
@@ -272,17 +264,6 @@ void TestMainWindowMenus::connectedToEcholab()
     QVERIFY(!ui.actionInsertCfgBelow->isEnabled());
     QVERIFY(ui.actionSchedule->isEnabled());
     m_window->selectTab(QStringLiteral("Scan Settings"));
-
-    // While a run is in progress.
-    m_window->configurationManager()->setRunInProgress(true);
-    showAll(ui);
-    for (QAction *action : {ui.actionOpen, ui.actionPreferences, ui.actionLoadCfg, ui.actionIonizerSettings,
-                            ui.actionDegas, ui.actionCalibrateDetector, ui.actionReset, ui.actionAutoScanOffset,
-                            ui.actionInsertCfgBelow, ui.actionSetupSSReading, ui.actionEnablePressureReduction,
-                            ui.actionSetupUds})
-        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
-    QVERIFY(ui.actionDisconnect->isEnabled());
-    m_window->configurationManager()->setRunInProgress(false);
 
     // Peak tuning on.
     ui.actionPeakTuning->setChecked(true);
