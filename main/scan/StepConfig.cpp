@@ -3,6 +3,7 @@
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -16,8 +17,6 @@ const QList<int> massRangeModes {1, 2};
 const QList<int> multiMassModes {3, 4};
 
 namespace {
-
-int s_legacyFormatVersion = 9;
 
 int intOr(const QJsonObject &json, const char *key, int fallback)
 {
@@ -74,16 +73,6 @@ bool streamOk(const QDataStream &in)
 bool sameScanRate(double a, double b)
 {
     return std::fabs(a - b) * 1000000000000.0 <= std::min(std::fabs(a), std::fabs(b));
-}
-
-void setLegacyStepFormatVersion(int version)
-{
-    s_legacyFormatVersion = version;
-}
-
-int legacyStepFormatVersion()
-{
-    return s_legacyFormatVersion;
 }
 
 // ---------------------------------------------------------------- BaseCfg
@@ -525,7 +514,7 @@ bool SingleMassCfg::readLegacy(QDataStream &in, int formatVersion)
 
 QDataStream &operator>>(QDataStream &in, SingleMassCfg &cfg)
 {
-    cfg.readLegacy(in, s_legacyFormatVersion);
+    cfg.readLegacy(in, FileManager::dataFileVersion());
     return in;
 }
 
@@ -713,7 +702,7 @@ bool MultiMassCfg::readLegacy(QDataStream &in, int formatVersion)
 
 QDataStream &operator>>(QDataStream &in, MultiMassCfg &cfg)
 {
-    cfg.readLegacy(in, s_legacyFormatVersion);
+    cfg.readLegacy(in, FileManager::dataFileVersion());
     return in;
 }
 

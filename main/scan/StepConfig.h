@@ -313,9 +313,6 @@ QStringList scriptCommandLines(const QString &script);
 void readStepList(const QJsonArray &array, QList<BaseCfg *> &steps);
 QJsonArray writeStepList(const QList<BaseCfg *> &steps);
 
-// Reading a legacy mass body consults the data file's format version.
-void setLegacyStepFormatVersion(int version);
-int legacyStepFormatVersion();
 QDataStream &operator>>(QDataStream &in, MultiMassCfg &cfg);
 QDataStream &operator>>(QDataStream &in, SingleMassCfg &cfg);
 

@@ -1,5 +1,7 @@
 #include "scan/StepConfig.h"
 
+#include "scan/FileManager.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QJsonDocument>
@@ -432,7 +434,7 @@ void TestStepConfig::legacyMultiMassBody()
     QDataStream in(&buffer);
     MultiMassCfg step(3, nullptr);
     step.fromJson(object(R"({"mode": 3, "gases": [{"mass": 5}]})"));
-    setLegacyStepFormatVersion(formatVersion);
+    FileManager::setDataFileVersion(formatVersion);
     in >> step;
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
