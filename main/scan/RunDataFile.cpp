@@ -1,6 +1,8 @@
 #include "RunDataFile.h"
 
+#include "FileManager.h"
 #include "PressureUnits.h"
+#include "Schedule.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "instrument/RgaV00Params.h"
@@ -315,6 +317,8 @@ static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
 static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
 {
     header.json = json;
+    header.schedule = std::make_unique<Schedule>();
+    header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
     readStepList(json.value(QStringLiteral("cfgs")).toArray(), header.cfgs);
     const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
     if (opts.isObject()) {
@@ -360,20 +364,10 @@ static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
     }
     if (!marker())
         return DataFile_Corrupted;
-    // The legacy schedule form is read by the file manager's schedule;
-    // without it the section is skipped up to its marker.
-    {
-        QIODevice *dev = in.device();
-        const QByteArray rest = dev->peek(bytesLeft(in));
-        QByteArray m(4, 0);
-        qToLittleEndian<qint32>(RunDataFile::sectionMarker, m.data());
-        const qsizetype at = rest.indexOf(m);
-        if (at < 0)
-            return DataFile_Corrupted;
-        in.skipRawData(int(at));
-        if (!marker())
-            return DataFile_Corrupted;
-    }
+    header.schedule = std::make_unique<Schedule>();
+    in >> *header.schedule;
+    if (in.status() != QDataStream::Ok || !marker())
+        return DataFile_Corrupted;
     quint32 pairs = 0;
     in >> pairs;
     if (in.status() != QDataStream::Ok || qint64(pairs) * 8 > bytesLeft(in))
@@ -406,7 +400,7 @@ static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
     in >> entries;
     if (in.status() != QDataStream::Ok || entries < 0 || qint64(entries) * 9 > bytesLeft(in))
         return DataFile_Corrupted;
-    setLegacyStepFormatVersion(header.version);
+    
     for (qint32 i = 0; i < entries; ++i) {
         qint32 mode = 0, ignored = 0;
         bool flag = false;
@@ -449,6 +443,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     if (in.status() != QDataStream::Ok)
         return DataFile_Corrupted;
     header.version = version;
+    FileManager::setDataFileVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
         return DataFile_BadVersion;
     in >> flag;

@@ -13,6 +13,7 @@ class BaseStepData;
 class QDataStream;
 class QFile;
 class RgaParams;
+class Schedule;
 struct PvstSeries;
 struct SpectrumScan;
 
@@ -83,6 +84,7 @@ struct RunFileHeader
     QJsonObject json;
     QList<BaseCfg *> cfgs; // owned
     std::unique_ptr<RgaParams> rgaParams;
+    std::unique_ptr<Schedule> schedule;
     int dataUnit = 0;
     bool pressureReduction = false;
     double pressureReductionFactor = 1.0;
