@@ -49,6 +49,8 @@ public:
     int commTimeout() const;
     int pendingRgaCommandCount() const;
     int linkState() const { return m_linkState; }
+    // Device::PortType of the open link.
+    int portType() const { return m_portType; }
     bool isLinkOpen() const { return m_linkOpen; }
 
     void sendTerminalCommand(const QByteArray &cmd);

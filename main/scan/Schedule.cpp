@@ -25,6 +25,8 @@ const QString isoFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 Schedule::Schedule(QObject *parent)
     : QObject(parent)
 {
+    // The cycle grid should not drift by the coarse timer's 5 %.
+    m_intervalTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_intervalTimer, &QTimer::timeout, this, &Schedule::onIntervalTimer);
 }
 

@@ -57,6 +57,8 @@ public:
     int cycleCount() const { return m_cycleCount; }
     int maxCycles() const { return m_maxCycles; }
     bool isTriggerCycle() const;
+    bool intervalTimerActive() const { return m_intervalTimer.isActive(); }
+    int intervalTimerMs() const { return m_intervalTimer.interval(); }
     void onTriggerFired();
 
     // Tests shorten the intervals; 1 is real time.

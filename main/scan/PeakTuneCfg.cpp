@@ -1,0 +1,85 @@
+#include "scan/PeakTuneCfg.h"
+
+#include <algorithm>
+
+PeakTuneCfg::PeakTuneCfg(QObject *parent)
+    : PeakTuneCfg(0, parent)
+{
+}
+
+PeakTuneCfg::PeakTuneCfg(int tuneMode, QObject *parent)
+    : MassRangeCfg(ScanMode_Analog, parent)
+    , m_tuneMode(tuneMode)
+{
+    {
+        const QSignalBlocker blocker(this);
+        setRgaModel(320);
+    }
+    addMass(84);
+    setPointsPerAmu(20);
+    setDetector(0);
+    setScanRate(1.0);
+    connect(this, &BaseCfg::rgaModelChanged, this, &PeakTuneCfg::adjustMasses);
+}
+
+void PeakTuneCfg::addMass(int mass)
+{
+    if (!m_masses.contains(mass))
+        m_masses.append(mass);
+    updateMassRange();
+}
+
+void PeakTuneCfg::setMass(int mass)
+{
+    m_masses.clear();
+    addMass(mass);
+}
+
+void PeakTuneCfg::setMasses(const QList<int> &masses)
+{
+    m_masses = masses;
+    updateMassRange();
+}
+
+void PeakTuneCfg::updateMassRange()
+{
+    const int model = rgaModel();
+    int start = 1;
+    int stop = 100;
+    if (m_masses.size() == 1) {
+        start = std::max(1, m_masses.first() - 5);
+        stop = std::min(model, m_masses.first() + 5);
+    } else if (m_masses.size() > 1) {
+        std::sort(m_masses.begin(), m_masses.end());
+        const int first = m_masses.first();
+        const int last = m_masses.last();
+        start = std::max(1, first - (int(0.1 * first + 0.5) + 5));
+        stop = std::min(model, last + int(0.1 * last + 0.5) + 5);
+    }
+    setStartMass(start);
+    setStopMass(stop);
+}
+
+void PeakTuneCfg::adjustMasses(int maxMass)
+{
+    if (m_masses.isEmpty())
+        return;
+    if (m_masses.size() == 1) {
+        if (m_masses.first() <= maxMass)
+            return;
+        m_masses.first() = maxMass;
+    } else {
+        std::sort(m_masses.begin(), m_masses.end());
+        bool removed = false;
+        while (!m_masses.isEmpty() && m_masses.last() > maxMass) {
+            m_masses.removeLast();
+            removed = true;
+        }
+        if (!removed)
+            return;
+        if (m_masses.isEmpty())
+            m_masses.append(maxMass);
+    }
+    updateMassRange();
+    Q_EMIT massesAdjusted();
+}
