@@ -518,7 +518,7 @@ qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
     return qBound<qint64>(0, end, size);
 }
 
-int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHeader &header,
+int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCount,
                                   const QList<BaseStepData *> &steps, double pp, double tp,
                                   bool convert)
 {
@@ -548,7 +548,7 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHea
         AuxSample aux;
     };
     QList<Part> parts;
-    for (qsizetype i = 0; i < header.cfgs.size() && i < steps.size(); ++i) {
+    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
         const BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
@@ -616,7 +616,7 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHea
         parts.append(part);
     }
     qsizetype k = 0;
-    for (qsizetype i = 0; i < header.cfgs.size() && i < steps.size(); ++i) {
+    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
         BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
@@ -668,7 +668,7 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     in.setDevice(&limited);
 
     int count = 0;
-    int result = readRecord(in, header.version, header, steps, pp, tp, convert);
+    int result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
     if (result != DataFile_Ok)
         return result;
     const qint64 size = limited.pos() - start;
@@ -679,7 +679,7 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, 1 + (end - limited.pos()) / size);
     for (qint64 r = 1; r < total; ++r) {
-        result = readRecord(in, header.version, header, steps, pp, tp, convert);
+        result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
         if (result != DataFile_Ok)
             break;
         ++count;

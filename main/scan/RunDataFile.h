@@ -146,7 +146,7 @@ public:
     int readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps, int dataUnit,
                     int *recordCount);
     // Reads one record of the given file version into the steps.
-    static int readRecord(QDataStream &in, int version, const RunFileHeader &header,
+    static int readRecord(QDataStream &in, int version, qsizetype cfgCount,
                           const QList<BaseStepData *> &steps, double pp, double tp,
                           bool convert);
     // End of the record data: file size, before trailer blocks, or from
