@@ -2,7 +2,6 @@
 
 #include "DockManager.h"
 #include "MainWindowForm.h"
-#include "ScanEngineStandIns.h"
 #include "SpineStandIns.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -21,6 +20,8 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
 #include "scan/RunHooks.h"
+#include "scan/ScanDataManager.h"
+#include "statusio/StatusManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,11 +125,12 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_connectionManager = new ConnectionManager(this, m_deviceProxy, m_registryManager);
     m_configurationManager = new ConfigurationManager(m_deviceProxy, m_registryManager, this);
     m_scanDataManager = new ScanDataManager(m_deviceProxy, m_configurationManager, m_preferences, this);
-    m_statusManager = new StatusManager(m_deviceProxy, m_connectionManager, m_configurationManager, this);
+    // The least status manager takes only its parent so far.
+    m_statusManager = new StatusManager(this);
+    m_scanDataManager->setStatusManager(m_statusManager);
     m_dockManager = new DockManager(m_scanDataManager, this);
     m_fileManager = new FileManager(this);
     m_configurationManager->setFileManager(m_fileManager);
-    m_statusManager->setFileManager(m_fileManager);
 
     m_sideBar = new SideBar(m_deviceProxy, m_connectionManager, m_configurationManager, m_preferences, this);
     if (auto *box = qobject_cast<QHBoxLayout *>(m_ui->centralWidget->layout()))
@@ -161,7 +163,6 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
             addDockWidget(Qt::RightDockWidgetArea, dock);
         });
         m_hyvFileManager = new HyvFileManager(m_statusManager, m_hyvDataManager, m_hyvPlotDock, this);
-        m_statusManager->setHyvFileManager(m_hyvFileManager);
     }
     m_udsDataManager = new UdsDataManager(m_scanDataManager, m_hyvDataManager, this);
 

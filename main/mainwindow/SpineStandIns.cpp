@@ -31,11 +31,6 @@ ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *, Configuratio
     addTitle(this, tr("Scan Settings"));
 }
 
-StatusManager::StatusManager(DeviceProxy *, ConnectionManager *, ConfigurationManager *, QObject *parent)
-    : QObject(parent)
-{
-}
-
 StatusPane::StatusPane(StatusManager *, QWidget *parent)
     : QWidget(parent)
 {

@@ -21,6 +21,7 @@ class Preferences;
 class QAction;
 class QMenu;
 class ScanDataManager;
+class StatusManager;
 
 class SideBar : public QWidget
 {
@@ -65,21 +66,6 @@ public Q_SLOTS:
     void shiftTabDown() {}
     void setCurrentTab(int) {}
     void setCurrentTabByTitle(const QString &) {}
-};
-
-class StatusManager : public QObject
-{
-    Q_OBJECT
-
-public:
-    StatusManager(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
-                  QObject *parent);
-    void setFileManager(FileManager *fileManager) { m_fileManager = fileManager; }
-    void setHyvFileManager(HyvFileManager *fileManager) { m_hyvFileManager = fileManager; }
-
-private:
-    FileManager *m_fileManager = nullptr;
-    HyvFileManager *m_hyvFileManager = nullptr;
 };
 
 // The "Status" page.

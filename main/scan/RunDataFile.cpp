@@ -2,6 +2,7 @@
 
 #include "FileManager.h"
 #include "PressureUnits.h"
+#include "Schedule.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "instrument/RgaV00Params.h"
@@ -316,6 +317,8 @@ static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
 static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
 {
     header.json = json;
+    header.schedule = std::make_unique<Schedule>();
+    header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
     readStepList(json.value(QStringLiteral("cfgs")).toArray(), header.cfgs);
     const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
     if (opts.isObject()) {
@@ -361,20 +364,10 @@ static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
     }
     if (!marker())
         return DataFile_Corrupted;
-    // The legacy schedule form is read by the file manager's schedule;
-    // without it the section is skipped up to its marker.
-    {
-        QIODevice *dev = in.device();
-        const QByteArray rest = dev->peek(bytesLeft(in));
-        QByteArray m(4, 0);
-        qToLittleEndian<qint32>(RunDataFile::sectionMarker, m.data());
-        const qsizetype at = rest.indexOf(m);
-        if (at < 0)
-            return DataFile_Corrupted;
-        in.skipRawData(int(at));
-        if (!marker())
-            return DataFile_Corrupted;
-    }
+    header.schedule = std::make_unique<Schedule>();
+    in >> *header.schedule;
+    if (in.status() != QDataStream::Ok || !marker())
+        return DataFile_Corrupted;
     quint32 pairs = 0;
     in >> pairs;
     if (in.status() != QDataStream::Ok || qint64(pairs) * 8 > bytesLeft(in))
@@ -407,7 +400,7 @@ static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
     in >> entries;
     if (in.status() != QDataStream::Ok || entries < 0 || qint64(entries) * 9 > bytesLeft(in))
         return DataFile_Corrupted;
-    FileManager::setDataFileVersion(header.version);
+    
     for (qint32 i = 0; i < entries; ++i) {
         qint32 mode = 0, ignored = 0;
         bool flag = false;
@@ -450,6 +443,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     if (in.status() != QDataStream::Ok)
         return DataFile_Corrupted;
     header.version = version;
+    FileManager::setDataFileVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
         return DataFile_BadVersion;
     in >> flag;
@@ -524,7 +518,7 @@ qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
     return qBound<qint64>(0, end, size);
 }
 
-int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHeader &header,
+int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCount,
                                   const QList<BaseStepData *> &steps, double pp, double tp,
                                   bool convert)
 {
@@ -554,7 +548,7 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHea
         AuxSample aux;
     };
     QList<Part> parts;
-    for (qsizetype i = 0; i < header.cfgs.size() && i < steps.size(); ++i) {
+    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
         const BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
@@ -622,7 +616,7 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, const RunFileHea
         parts.append(part);
     }
     qsizetype k = 0;
-    for (qsizetype i = 0; i < header.cfgs.size() && i < steps.size(); ++i) {
+    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
         BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
@@ -674,7 +668,7 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     in.setDevice(&limited);
 
     int count = 0;
-    int result = readRecord(in, header.version, header, steps, pp, tp, convert);
+    int result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
     if (result != DataFile_Ok)
         return result;
     const qint64 size = limited.pos() - start;
@@ -685,7 +679,7 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, 1 + (end - limited.pos()) / size);
     for (qint64 r = 1; r < total; ++r) {
-        result = readRecord(in, header.version, header, steps, pp, tp, convert);
+        result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
         if (result != DataFile_Ok)
             break;
         ++count;

@@ -13,6 +13,7 @@ class BaseStepData;
 class QDataStream;
 class QFile;
 class RgaParams;
+class Schedule;
 struct PvstSeries;
 struct SpectrumScan;
 
@@ -83,6 +84,7 @@ struct RunFileHeader
     QJsonObject json;
     QList<BaseCfg *> cfgs; // owned
     std::unique_ptr<RgaParams> rgaParams;
+    std::unique_ptr<Schedule> schedule;
     int dataUnit = 0;
     bool pressureReduction = false;
     double pressureReductionFactor = 1.0;
@@ -144,7 +146,7 @@ public:
     int readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps, int dataUnit,
                     int *recordCount);
     // Reads one record of the given file version into the steps.
-    static int readRecord(QDataStream &in, int version, const RunFileHeader &header,
+    static int readRecord(QDataStream &in, int version, qsizetype cfgCount,
                           const QList<BaseStepData *> &steps, double pp, double tp,
                           bool convert);
     // End of the record data: file size, before trailer blocks, or from

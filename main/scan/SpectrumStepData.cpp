@@ -29,9 +29,9 @@ static double valueOr0(const SpectrumScan *scan, qsizetype i)
     return scan && i < scan->values.size() ? scan->values.at(i) : 0.0;
 }
 
-SpectrumStepData::SpectrumStepData(int index, BaseCfg *cfg, const QDateTime *runStart,
+SpectrumStepData::SpectrumStepData(int index, BaseCfg *cfg, const Schedule *schedule,
                                    QObject *parent)
-    : BaseStepData(index, cfg, runStart, parent)
+    : BaseStepData(index, cfg, schedule, parent)
 {
     m_shown = &m_bufferA;
     m_other = &m_bufferB;
@@ -60,9 +60,9 @@ void SpectrumStepData::setup()
         m_masses.append(m);
 }
 
-void SpectrumStepData::reset(int index, BaseCfg *cfg, const QDateTime *runStart)
+void SpectrumStepData::reset(int index, BaseCfg *cfg, const Schedule *schedule)
 {
-    BaseStepData::reset(index, cfg, runStart);
+    BaseStepData::reset(index, cfg, schedule);
     setup();
 }
 

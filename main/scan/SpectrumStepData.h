@@ -29,14 +29,14 @@ class SpectrumStepData : public BaseStepData
     Q_OBJECT
 
 public:
-    SpectrumStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent = nullptr);
+    SpectrumStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent = nullptr);
     ~SpectrumStepData() override;
 
     double timeAt(int index) const override { return m_derived.timeAt(index); }
     const QList<double> *times() const override { return &m_derived.times; }
     int cycleCount() const override { return int(m_history.size()); }
     int currentCycle() const override { return m_currentCycle; }
-    void reset(int index, BaseCfg *cfg, const QDateTime *runStart) override;
+    void reset(int index, BaseCfg *cfg, const Schedule *schedule) override;
     void onStepStarted() override;
     void onStepEnded() override;
     void onScanStarted(qint64 elapsedMs) override;

@@ -2,6 +2,7 @@
 
 #include "DeviceProxy.h"
 #include "RunDataFile.h"
+#include "Schedule.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "foundation/EnumTexts.h"
@@ -51,19 +52,19 @@ void MultiPvstData::clear()
 
 // ---------------------------------------------------------------------------
 
-BaseStepData::BaseStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent)
+BaseStepData::BaseStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent)
     : QObject(parent)
 {
-    setIdentity(index, cfg, runStart);
+    setIdentity(index, cfg, schedule);
 }
 
-void BaseStepData::setIdentity(int index, BaseCfg *cfg, const QDateTime *runStart)
+void BaseStepData::setIdentity(int index, BaseCfg *cfg, const Schedule *schedule)
 {
     m_stepIndex = index;
     m_cfg = cfg;
     m_disabled = cfg ? cfg->isDisabled() : false;
     m_dataMode = cfg ? dataModeOf(cfg->mode()) : 0;
-    setRunStartTime(runStart);
+    setRunStartTime(schedule);
 }
 
 void BaseStepData::clearBase()
@@ -71,7 +72,7 @@ void BaseStepData::clearBase()
     m_stepIndex = -1;
     m_dataMode = 0;
     m_disabled = false;
-    m_runStart = nullptr;
+    m_schedule = nullptr;
     m_totalPressure.clear();
     m_rtdTemperature.clear();
     m_flangeTemperature.clear();
@@ -86,10 +87,10 @@ double BaseStepData::timeAt(int index) const
     return -1.0;
 }
 
-void BaseStepData::reset(int index, BaseCfg *cfg, const QDateTime *runStart)
+void BaseStepData::reset(int index, BaseCfg *cfg, const Schedule *schedule)
 {
     clearBase();
-    setIdentity(index, cfg, runStart);
+    setIdentity(index, cfg, schedule);
 }
 
 void BaseStepData::clear()
@@ -97,10 +98,15 @@ void BaseStepData::clear()
     clearBase();
 }
 
-void BaseStepData::setRunStartTime(const QDateTime *runStart)
+void BaseStepData::setRunStartTime(const Schedule *schedule)
 {
-    if (runStart && runStart->isValid())
-        m_runStart = runStart;
+    if (schedule)
+        m_schedule = schedule;
+}
+
+QDateTime BaseStepData::runStartTime() const
+{
+    return m_schedule ? m_schedule->scanStartTime() : QDateTime();
 }
 
 void BaseStepData::setDataUnit(int unit)
@@ -312,8 +318,8 @@ void BaseStepData::requestSsChartRemove(int id)
 
 // ---------------------------------------------------------------------------
 
-PvstStepData::PvstStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent)
-    : BaseStepData(index, cfg, runStart, parent)
+PvstStepData::PvstStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent)
+    : BaseStepData(index, cfg, schedule, parent)
 {
     build();
 }
@@ -343,9 +349,9 @@ void PvstStepData::build()
     }
 }
 
-void PvstStepData::reset(int index, BaseCfg *cfg, const QDateTime *runStart)
+void PvstStepData::reset(int index, BaseCfg *cfg, const Schedule *schedule)
 {
-    BaseStepData::reset(index, cfg, runStart);
+    BaseStepData::reset(index, cfg, schedule);
     build();
 }
 
@@ -517,11 +523,11 @@ void PvstStepData::selectPvstScanData(int index)
     emit scanSelected(index);
 }
 
-BaseStepData *createStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent)
+BaseStepData *createStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent)
 {
     if (qobject_cast<MassRangeCfg *>(cfg))
-        return new SpectrumStepData(index, cfg, runStart, parent);
+        return new SpectrumStepData(index, cfg, schedule, parent);
     if (qobject_cast<MultiMassCfg *>(cfg))
-        return new PvstStepData(index, cfg, runStart, parent);
-    return new BaseStepData(index, cfg, runStart, parent);
+        return new PvstStepData(index, cfg, schedule, parent);
+    return new BaseStepData(index, cfg, schedule, parent);
 }

@@ -14,6 +14,7 @@
 class BaseCfg;
 class DeviceProxy;
 class MultiMassCfg;
+class Schedule;
 
 // Ids of the auxiliary signals sampled once per finished scan; masses use
 // ids 1 to 320.
@@ -81,14 +82,14 @@ class BaseStepData : public QObject
     Q_OBJECT
 
 public:
-    // runStart is the schedule's run start time; null when there is none.
-    BaseStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent = nullptr);
+    // The schedule gives the run start time; it may be null.
+    BaseStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent = nullptr);
 
     virtual double timeAt(int index) const;
     virtual const QList<double> *times() const { return nullptr; }
     virtual int cycleCount() const { return -1; }
     virtual int currentCycle() const { return -1; }
-    virtual void reset(int index, BaseCfg *cfg, const QDateTime *runStart);
+    virtual void reset(int index, BaseCfg *cfg, const Schedule *schedule);
     virtual void onStepStarted() {}
     virtual void onStepEnded() {}
     virtual void onScanStarted(qint64 elapsedMs) { Q_UNUSED(elapsedMs) }
@@ -106,8 +107,9 @@ public:
     bool isDisabled() const { return m_disabled; }
     int dataMode() const { return m_dataMode; }
     BaseCfg *cfg() const { return m_cfg; }
-    const QDateTime *runStartTime() const { return m_runStart; }
-    void setRunStartTime(const QDateTime *runStart);
+    // The schedule's run start time; null without a schedule.
+    QDateTime runStartTime() const;
+    void setRunStartTime(const Schedule *schedule);
 
     int dataUnit() const { return m_dataUnit; }
     void setDataUnit(int unit);
@@ -172,7 +174,7 @@ protected:
     void trimAuxTo(int n);
 
 private:
-    void setIdentity(int index, BaseCfg *cfg, const QDateTime *runStart);
+    void setIdentity(int index, BaseCfg *cfg, const Schedule *schedule);
     void clearBase();
     QString analogInLabel(const AnalogInMap *map, const QString &label, const QString &word,
                           const QString &unit, bool withUnit) const;
@@ -180,7 +182,7 @@ private:
     int m_stepIndex = -1;
     bool m_disabled = false;
     int m_dataMode = 0;
-    const QDateTime *m_runStart = nullptr;
+    const Schedule *m_schedule = nullptr;
     int m_dataUnit = 0;
     double m_ppFactor = 1.0;
     double m_tpFactor = 1.0;
@@ -204,14 +206,14 @@ class PvstStepData : public BaseStepData
     Q_OBJECT
 
 public:
-    PvstStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent = nullptr);
+    PvstStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent = nullptr);
     ~PvstStepData() override;
 
     double timeAt(int index) const override { return m_data.timeAt(index); }
     const QList<double> *times() const override { return &m_data.times; }
     int cycleCount() const override { return int(m_data.times.size()); }
     int currentCycle() const override { return m_currentCycle; }
-    void reset(int index, BaseCfg *cfg, const QDateTime *runStart) override;
+    void reset(int index, BaseCfg *cfg, const Schedule *schedule) override;
     void onScanStarted(qint64 elapsedMs) override;
     void onScanFinished(const ICVector *raw) override;
     void trimToCommonLength() override;
@@ -251,4 +253,4 @@ private:
 
 // The step-data object of a configuration: spectrum, pressure versus time,
 // or the data-less base.
-BaseStepData *createStepData(int index, BaseCfg *cfg, const QDateTime *runStart, QObject *parent);
+BaseStepData *createStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent);

@@ -1,6 +1,0 @@
-#include "ScanEngineStandIns.h"
-
-ScanDataManager::ScanDataManager(DeviceProxy *, ConfigurationManager *, Preferences *, QObject *parent)
-    : QObject(parent)
-{
-}
