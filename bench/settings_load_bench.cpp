@@ -37,7 +37,7 @@ void prepareStore(SecretVault &vault)
             record->target = record->type == ConnectionTarget::TcpIp
                 ? QStringLiteral("10.0.1.%1").arg(i)
                 : QStringLiteral("/dev/ttyUSB%1").arg(i);
-            record->tcpPort = QStringLiteral("818");
+            record->port = QStringLiteral("818");
             record->userName = QStringLiteral("user%1").arg(i);
             record->password = QStringLiteral("password%1").arg(i);
             record->baudRate = 115200;
