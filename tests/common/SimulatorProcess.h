@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 
 // A simulator program started as a process on its instrument port, for the
 // end-to-end tests. Killed when it goes out of scope.
@@ -41,3 +43,10 @@ private:
     QProcess m_process;
     QByteArray m_output;
 };
+
+// Whether the instrument port can be bound here now (tests skip otherwise).
+inline bool instrumentPortFree()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 818);
+}

@@ -10,7 +10,6 @@
 
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -21,12 +20,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 {
     if (type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
 }
 
 ConnectionTarget *tcpRecord(int deviceType, const QString &target)
@@ -260,7 +253,7 @@ void TestConnectionManager::connectedLabel()
 
 void TestConnectionManager::echolabRoad()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     auto echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
     if (echolab->portTaken())

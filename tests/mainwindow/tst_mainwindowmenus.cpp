@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "common/SimulatorProcess.h"
@@ -22,12 +21,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 {
     if (type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
 }
 
 // Opens every menu the way the user does, so the refresh runs through the
@@ -215,7 +208,7 @@ void TestMainWindowMenus::sideBarDrivesRunEntries()
 
 void TestMainWindowMenus::connectedToEcholab()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
     if (echolab.portTaken())
