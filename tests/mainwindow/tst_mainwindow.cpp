@@ -127,6 +127,14 @@ void TestMainWindow::construction()
     if (hyv)
         QCOMPARE(ui.menuView->actions().constLast(), window->hyvPlotDock()->menu()->menuAction());
 
+    // The File and View menus name the device of the mode.
+    Q_EMIT ui.menuFile->aboutToShow();
+    Q_EMIT ui.menuView->aboutToShow();
+    QCOMPARE(ui.actionConnect->text(), hyv ? QStringLiteral("Connect HYV...") : QStringLiteral("Connect RGA..."));
+    QCOMPARE(ui.actionDisconnect->text(), hyv ? QStringLiteral("Disconnect HYV") : QStringLiteral("Disconnect RGA"));
+    QCOMPARE(ui.menuEcholab->menuAction()->isVisible(), !hyv);
+    QCOMPARE(ui.actionShowHyv->isVisible(), hyv);
+
     QVERIFY(ui.actionstopOnErrors->isChecked());
     QVERIFY(window->stopScanOnErrors());
     QCOMPARE(ui.actionHelpIndex->shortcut(), QKeySequence(QKeySequence::HelpContents));

@@ -1,5 +1,6 @@
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
+#include "foundation/AdvancedSettings.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SpineStandIns.h"
@@ -118,6 +119,10 @@ void TestMainWindowMenus::nothingConnected()
     // a hidden action also reads as disabled.
     QCOMPARE(enabledNames(ui.menuEcuAdvanced->actions()), QStringList());
     QVERIFY(!ui.actionUpdateFirmware->isVisible());
+    launchMode = AdvancedLaunch;
+    Q_EMIT ui.menuEcuAdvanced->aboutToShow();
+    launchMode = NormalLaunch;
+    QCOMPARE(enabledNames(ui.menuEcuAdvanced->actions()), QStringList({"actionUpdateFirmware"}));
     QCOMPARE(enabledNames(ui.menuScan->actions()), QStringList({"actionSetupUds"}));
     QCOMPARE(enabledNames(ui.menuUtililies->actions()),
              QStringList({"actionMassLib", "actionMassLibEditor", "actionEditCommonGases", "actionNetworkSetup"}));
