@@ -76,9 +76,10 @@ void TestRunEndToEnd::runs()
 
     DeviceProxy proxy;
     QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
-    proxy.connectTcp(QString::fromLatin1(z20 ? sim::echolab::rgaLoginName : sim::echolite::rgaLoginName),
-                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                     QStringLiteral("127.0.0.1"), simulator->port(), SW::CommDevice_RGA);
+    proxy.connectTcp(
+        QString::fromLatin1(z20 ? sim::echolab::rgaLoginName : sim::echolite::rgaLoginName),
+        QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
+        simulator->port(), SW::CommDevice_RGA);
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(proxy.pendingRgaCommandCount() == 0 && proxy.electronEnergy() > 0,
                              20000);
@@ -122,17 +123,21 @@ void TestRunEndToEnd::runs()
             [&events](int i) { events << QStringLiteral("stepEnded %1").arg(i); });
     connect(&manager, &ConfigurationManager::stepStarted, &window,
             [&events](int i) { events << QStringLiteral("stepStarted %1").arg(i); });
-    connect(&manager, &ConfigurationManager::cycleEnded, &window, [&events] { events << "cycleEnded"; });
-    connect(&manager, &ConfigurationManager::runEnded, &window, [&events] { events << "runEnded"; });
+    connect(&manager, &ConfigurationManager::cycleEnded, &window,
+            [&events] { events << "cycleEnded"; });
+    connect(&manager, &ConfigurationManager::runEnded, &window,
+            [&events] { events << "runEnded"; });
     const auto idle = [&proxy] {
-        return QTest::qWaitFor([&proxy] { return !proxy.isStopping() && proxy.rgaMode() == 0; }, 30000);
+        return QTest::qWaitFor([&proxy] { return !proxy.isStopping() && proxy.rgaMode() == 0; },
+                               30000);
     };
 
     // Run Once.
     manager.runOnce();
     QVERIFY2(manager.isRunning(), qPrintable(asked.join(QLatin1String(" | "))));
     QTRY_VERIFY_WITH_TIMEOUT(events.contains("runEnded"), 60000);
-    QCOMPARE(events.count("stepEnded 0") + events.count("stepEnded 1") + events.count("stepEnded 2"), 3);
+    QCOMPARE(
+        events.count("stepEnded 0") + events.count("stepEnded 1") + events.count("stepEnded 2"), 3);
     QVERIFY(idle());
     QCOMPARE(proxy.electronEnergy(), 68);
 

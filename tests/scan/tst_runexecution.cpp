@@ -73,11 +73,12 @@ private:
 void TestRunExecution::initTestCase()
 {
     m_z20 = std::make_unique<ScriptedRga>(
-        z20Id, QMap<QByteArray, QByteArray> {{"IONIZER:EMISsion", "1.0"},
-                                             {"CEM:VOLT", "0"},
-                                             {"RTD:STATUS", "2"},
-                                             {"SCAN:ANAlog:POINTS", "4"},
-                                             {"TRIGger:SOFTware:FIRED", "1"}});
+        z20Id,
+        QMap<QByteArray, QByteArray> {{"IONIZER:EMISsion", "1.0"},
+                                      {"CEM:VOLT", "0"},
+                                      {"RTD:STATUS", "2"},
+                                      {"SCAN:ANAlog:POINTS", "4"},
+                                      {"TRIGger:SOFTware:FIRED", "1"}});
     m_z20->script.blocks["SCAN:ANAlog"] = scanBlock(5);
     QVERIFY(m_z20->login());
     m_window = std::make_unique<QWidget>();
@@ -118,8 +119,8 @@ bool TestRunExecution::waitIdle()
 {
     if (!m_z20->proxy.rga())
         return true;
-    return QTest::qWaitFor([this] { return !m_z20->proxy.isStopping() && m_z20->proxy.rgaMode() == 0; },
-                           15000)
+    return QTest::qWaitFor(
+               [this] { return !m_z20->proxy.isStopping() && m_z20->proxy.rgaMode() == 0; }, 15000)
         && m_z20->settle();
 }
 
@@ -154,8 +155,8 @@ void TestRunExecution::signalOrderOverTwoCycles()
     record();
     m_manager->run();
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains("runEnded"), 20000);
-    const QStringList cycle {"cycleStarted", "stepStarted 0", "stepEnded 0", "stepStarted 2",
-                             "stepEnded 2", "cycleEnded"};
+    const QStringList cycle {"cycleStarted",  "stepStarted 0", "stepEnded 0",
+                             "stepStarted 2", "stepEnded 2",   "cycleEnded"};
     QCOMPARE(m_events, QStringList({"runInitiated"}) + cycle + cycle + QStringList({"runEnded"}));
     QCOMPARE(m_z20->lines.count("SCAN:SINGLE? 40"), 0);
     QCOMPARE(m_z20->lines.count("SCAN:SINGLE? 28"), 2);
@@ -216,7 +217,8 @@ void TestRunExecution::auxiliaryQueriesWithFirstMeasuringStep()
     QCOMPARE(m_z20->lines.count("PRESsure:TOTAL?"), 2);
     // The script's one command line, trimmed.
     QCOMPARE(m_z20->lines.count("IONIZER:FOCUS:VOLT 88"), 2);
-    QVERIFY(MessageCapture::contains(QtDebugMsg, QStringLiteral("Commands = IONIZER:FOCUS:VOLT 88 ,")));
+    QVERIFY(
+        MessageCapture::contains(QtDebugMsg, QStringLiteral("Commands = IONIZER:FOCUS:VOLT 88 ,")));
 }
 
 void TestRunExecution::triggerWaitsByGroup()
