@@ -10,6 +10,8 @@
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaZ20.h"
+#include "scan/DeviceProxy.h"
+#include "scan/RunHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,19 +55,33 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
     m_preferences = m_registry->preferences();
     applyCommandLineGeometry();
+    RunHooks::setWindow(this);
+    RunHooks::setFilamentSwitch([this](bool on) { setFilamentOn(on); });
 }
 
 MainWindow::~MainWindow()
 {
     ArgvParser::destroyInstance();
-    if (s_mainWindow == this)
+    if (s_mainWindow == this) {
         s_mainWindow = nullptr;
+        RunHooks::setWindow(nullptr);
+        RunHooks::setFilamentSwitch({});
+    }
     qDebug() << "MainWindow being deleted on thread" << QThread::currentThread();
 }
 
 MainWindow *MainWindow::instance()
 {
     return s_mainWindow;
+}
+
+void MainWindow::setFilamentOn(bool on)
+{
+    if (!m_deviceProxy || !m_deviceProxy->isRgaConnected())
+        return;
+    const bool isOn = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
+    if (isOn != on)
+        m_deviceProxy->setFilamentOn(on);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

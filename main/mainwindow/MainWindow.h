@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class ContextHelp;
+class DeviceProxy;
 class HelpMapper;
 class ProgressDialog;
 class QAction;
@@ -21,6 +22,11 @@ public:
     ~MainWindow() override;
 
     static MainWindow *instance();
+
+    // The facade the run start switches the filament through.
+    void setDeviceProxy(DeviceProxy *proxy) { m_deviceProxy = proxy; }
+    // Switches the filament when its present state differs.
+    void setFilamentOn(bool on);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -47,4 +53,5 @@ private:
     QAction *m_helpContentsAction = nullptr;
     RegistryManager *m_registry = nullptr;
     Preferences *m_preferences = nullptr;
+    DeviceProxy *m_deviceProxy = nullptr;
 };

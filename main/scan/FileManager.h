@@ -31,6 +31,8 @@ public:
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     void releaseSavedDataFile();
+    QString dataFileName() const { return m_dataFileName; }
+    void setDataFileName(const QString &path) { m_dataFileName = path; }
     // Whether the file holds a single step equivalent to the given one and
     // at least one record.
     bool verifyBackgroundFile(const QString &path, const ScanCfg *step);
