@@ -376,9 +376,7 @@ PvstSeries *PvstStepData::massSeries(int index) const
 
 bool PvstStepData::rtdIncluded() const
 {
-    // The legacy flag is not kept by the step configuration; files that
-    // carried it are read with it off.
-    return false;
+    return m_multiCfg && m_multiCfg->rtdIncluded();
 }
 
 void PvstStepData::onScanStarted(qint64 elapsedMs)
