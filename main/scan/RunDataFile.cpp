@@ -811,23 +811,34 @@ int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
     return openRunBytes(reader.bytes(), dataUnit, run);
 }
 
-static int openBackground(const QString &path, int dataUnit, OpenedRun &run)
+// A reference file holds exactly one enabled measuring step.
+static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
+                          BaseStepData **step)
 {
+    *step = nullptr;
     const int result = openRunFile(path, dataUnit, run);
+    if (run.header.version >= 0 && run.header.version < 10)
+        return DataFile_BadVersion;
     if (result != DataFile_Ok)
         return result;
-    if (run.header.version < 10)
-        return DataFile_BadVersion;
-    return run.steps.isEmpty() ? DataFile_NoCfgs : DataFile_Ok;
+    for (BaseStepData *s : std::as_const(run.steps)) {
+        if (s->isDisabled())
+            continue;
+        if (*step || s->dataMode() == 0)
+            return DataFile_Unsupported;
+        *step = s;
+    }
+    return *step ? DataFile_Ok : DataFile_Unsupported;
 }
 
 int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit)
 {
     OpenedRun run;
-    const int result = openBackground(path, dataUnit, run);
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
     if (result != DataFile_Ok)
         return result;
-    auto *spectrum = qobject_cast<SpectrumStepData *>(run.steps.first());
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step);
     if (!spectrum)
         return DataFile_WrongClass;
     if (!spectrum->lastScan())
@@ -839,10 +850,11 @@ int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit)
 int readBackgroundSeries(const QString &path, QList<PvstSeries *> &series, int dataUnit)
 {
     OpenedRun run;
-    const int result = openBackground(path, dataUnit, run);
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
     if (result != DataFile_Ok)
         return result;
-    auto *pvst = qobject_cast<PvstStepData *>(run.steps.first());
+    auto *pvst = qobject_cast<PvstStepData *>(step);
     if (!pvst)
         return DataFile_WrongClass;
     for (int i = 0; i < pvst->massSeriesCount(); ++i) {

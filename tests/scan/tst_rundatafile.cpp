@@ -493,9 +493,14 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     step.onScanFinished(&raw);
     QVERIFY(qAbs(step.massSeries(0)->values.first() - (10.0 - 2.0 * 1.333223684)) < 1e-9);
 
-    QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
-    step.loadBackground(m_dir.filePath("missing.rgadata"));
-    QVERIFY(step.backgroundSeries().isEmpty());
+    // A missing file, or one of several steps, leaves the step without.
+    const QString several = m_dir.filePath("several.rgadata");
+    threeCycleFile(several);
+    for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
+        QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
+        step.loadBackground(bad);
+        QVERIFY(step.backgroundSeries().isEmpty());
+    }
     qDeleteAll(refCfgs);
 }
 
