@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto streamVersion = QDataStream::Qt_4_8;
@@ -518,119 +520,201 @@ qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
     return qBound<qint64>(0, end, size);
 }
 
-int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCount,
-                                  const QList<BaseStepData *> &steps, double pp, double tp,
-                                  bool convert)
+namespace {
+
+// Decodes little-endian values from memory; every read is bounded by the
+// bytes left.
+struct Cursor
 {
-    const int fsize = floatSize(in);
-    AuxSample work;
-    if (version >= 18) {
-        double values[5];
-        qint32 gpio = 0;
-        for (double &v : values)
-            in >> v;
-        in >> gpio;
-        if (in.status() != QDataStream::Ok)
-            return DataFile_Corrupted;
-        work.totalPressure = convert ? values[0] * tp : values[0];
-        work.rtdTemperature = values[1];
-        work.flangeTemperature = values[2];
-        work.analogInVoltage = values[3];
-        work.analogInCurrent = values[4];
-        work.gpioInput = gpio;
-    }
-    // The whole record is decoded before any step changes, so a short or
-    // mismatched record leaves the steps as they were.
-    struct Part
+    const char *p = nullptr;
+    qint64 left = 0;
+    bool single = true;
+
+    int floatSize() const { return single ? 4 : 8; }
+    double real()
     {
-        qint64 time = 0;
-        QList<double> values;
-        AuxSample aux;
-    };
-    QList<Part> parts;
-    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
-        const BaseStepData *step = steps.at(i);
-        if (!writesPart(step))
-            continue;
-        Part part;
-        in >> part.time;
-        if (isSpectrumMode(step->dataMode())) {
-            auto *spectrum = qobject_cast<const SpectrumStepData *>(step);
-            if (!spectrum)
-                return DataFile_WrongClass;
-            quint32 count = 0;
-            in >> count;
-            if (in.status() != QDataStream::Ok || count > quint32(RunDataFile::maxPoints)
-                || qint64(count) * fsize > bytesLeft(in)
-                || int(count) != spectrum->pointsPerScan())
-                return DataFile_Corrupted;
-            part.values.resize(count);
-            for (double &v : part.values)
-                in >> v;
-        } else {
-            auto *pvst = qobject_cast<const PvstStepData *>(step);
-            if (!pvst)
-                return DataFile_WrongClass;
-            const int n = pvst->massSeriesCount();
-            if (qint64(n) * fsize > bytesLeft(in))
-                return DataFile_Corrupted;
-            part.values.resize(n);
-            for (double &v : part.values)
-                in >> v;
+        if (single) {
+            const float v = qFromLittleEndian<float>(p);
+            p += 4;
+            left -= 4;
+            return v;
         }
-        if (convert) {
-            for (double &v : part.values)
-                v *= pp;
-        }
-        if (version < 17) {
-            const bool spectrum = isSpectrumMode(step->dataMode());
-            auto *pvst = qobject_cast<const PvstStepData *>(step);
-            const bool rtd = pvst && pvst->rtdIncluded();
-            double v = 0.0;
-            auto readTp = [&]() {
-                in >> v;
-                work.totalPressure = convert ? v * tp : v;
-            };
-            if (version <= 10) {
-                if (spectrum)
-                    readTp();
-                else if (rtd)
-                    in >> work.rtdTemperature;
-            } else if (version == 11) {
-                readTp();
-                if (!spectrum && rtd)
-                    in >> work.rtdTemperature;
-            } else {
-                readTp();
-                in >> work.rtdTemperature >> work.flangeTemperature;
-                if (version >= 13) {
-                    qint32 gpio = 0;
-                    in >> work.analogInVoltage >> work.analogInCurrent >> gpio;
-                    work.gpioInput = gpio;
-                }
-            }
-        }
-        if (in.status() != QDataStream::Ok)
-            return DataFile_Corrupted;
-        part.aux = work;
-        parts.append(part);
+        const double v = qFromLittleEndian<double>(p);
+        p += 8;
+        left -= 8;
+        return v;
     }
-    qsizetype k = 0;
+    qint32 i32()
+    {
+        const qint32 v = qFromLittleEndian<qint32>(p);
+        p += 4;
+        left -= 4;
+        return v;
+    }
+    qint64 i64()
+    {
+        const qint64 v = qFromLittleEndian<qint64>(p);
+        p += 8;
+        left -= 8;
+        return v;
+    }
+};
+
+// The parts of one record, worked out once per file.
+struct RecordPart
+{
+    BaseStepData *step = nullptr;
+    SpectrumStepData *spectrum = nullptr;
+    PvstStepData *pvst = nullptr;
+    int count = 0; // points or masses
+    bool rtd = false;
+};
+
+int recordLayout(qsizetype cfgCount, const QList<BaseStepData *> &steps, QList<RecordPart> &parts)
+{
     for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
         BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
-        Part &part = parts[k++];
-        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step)) {
-            auto *scan = new SpectrumScan;
-            scan->time = part.time;
-            scan->values = std::move(part.values);
-            spectrum->appendStoredScan(scan);
-        } else if (auto *pvst = qobject_cast<PvstStepData *>(step)) {
-            pvst->appendRecord(part.time, part.values);
+        RecordPart part;
+        part.step = step;
+        if (isSpectrumMode(step->dataMode())) {
+            part.spectrum = qobject_cast<SpectrumStepData *>(step);
+            if (!part.spectrum)
+                return DataFile_WrongClass;
+            part.count = part.spectrum->pointsPerScan();
+        } else {
+            part.pvst = qobject_cast<PvstStepData *>(step);
+            if (!part.pvst)
+                return DataFile_WrongClass;
+            part.count = part.pvst->massSeriesCount();
+            part.rtd = part.pvst->rtdIncluded();
         }
-        step->appendAuxSample(part.aux);
+        parts.append(part);
     }
+    return DataFile_Ok;
+}
+
+// Number of auxiliary values after a step part in versions below 17.
+int legacyAuxCount(int version, const RecordPart &part)
+{
+    const bool spectrum = part.spectrum != nullptr;
+    if (version >= 17)
+        return 0;
+    if (version <= 10)
+        return spectrum || part.rtd ? 1 : 0;
+    if (version == 11)
+        return spectrum ? 1 : (part.rtd ? 2 : 1);
+    if (version == 12)
+        return 3;
+    return 6;
+}
+
+// Bytes of one record, or -1 when the record does not fit the steps or
+// the bytes left. Nothing is changed.
+qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts)
+{
+    const int f = c.floatSize();
+    qint64 size = version >= 18 ? 5 * f + 4 : 0;
+    for (const RecordPart &part : parts) {
+        if (part.spectrum) {
+            if (c.left < size + 12)
+                return -1;
+            const quint32 count = quint32(qFromLittleEndian<qint32>(c.p + size + 8));
+            // Every scan of a step keeps its shape.
+            if (count > quint32(RunDataFile::maxPoints) || int(count) != part.count)
+                return -1;
+            size += 12 + qint64(count) * f;
+        } else {
+            size += 8 + qint64(part.count) * f;
+        }
+        const int aux = legacyAuxCount(version, part);
+        size += aux == 6 ? 5 * f + 4 : qint64(aux) * f;
+    }
+    return size <= c.left ? size : -1;
+}
+
+void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double pp, double tp,
+                  bool convert, QList<double> &scratch)
+{
+    const double ppx = convert ? pp : 1.0;
+    const double tpx = convert ? tp : 1.0;
+    AuxSample work;
+    if (version >= 18) {
+        work.totalPressure = c.real() * tpx;
+        work.rtdTemperature = c.real();
+        work.flangeTemperature = c.real();
+        work.analogInVoltage = c.real();
+        work.analogInCurrent = c.real();
+        work.gpioInput = c.i32();
+    }
+    for (const RecordPart &part : parts) {
+        const qint64 time = c.i64();
+        if (part.spectrum) {
+            const int count = c.i32();
+            auto *scan = new SpectrumScan;
+            scan->time = time;
+            scan->values.resize(count);
+            for (double &v : scan->values)
+                v = c.real() * ppx;
+            part.spectrum->appendStoredScan(scan);
+        } else {
+            scratch.resize(part.count);
+            for (double &v : scratch)
+                v = c.real() * ppx;
+            part.pvst->appendRecord(time, scratch);
+        }
+        switch (legacyAuxCount(version, part)) {
+        case 1:
+            if (part.spectrum || version == 11)
+                work.totalPressure = c.real() * tpx;
+            else
+                work.rtdTemperature = c.real();
+            break;
+        case 2:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            break;
+        case 3:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            work.flangeTemperature = c.real();
+            break;
+        case 6:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            work.flangeTemperature = c.real();
+            work.analogInVoltage = c.real();
+            work.analogInCurrent = c.real();
+            work.gpioInput = c.i32();
+            break;
+        default:
+            break;
+        }
+        part.step->appendAuxSample(work);
+    }
+}
+
+} // namespace
+
+int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCount,
+                                  const QList<BaseStepData *> &steps, double pp, double tp,
+                                  bool convert)
+{
+    QList<RecordPart> parts;
+    const int layout = recordLayout(cfgCount, steps, parts);
+    if (layout != DataFile_Ok)
+        return layout;
+    QIODevice *dev = in.device();
+    const QByteArray rest = dev->peek(bytesLeft(in));
+    Cursor c {rest.constData(), rest.size(),
+              in.floatingPointPrecision() == QDataStream::SinglePrecision};
+    const qint64 size = measureRecord(c, version, parts);
+    if (size < 0)
+        return DataFile_Corrupted;
+    QList<double> scratch;
+    decodeRecord(c, version, parts, pp, tp, convert, scratch);
+    dev->skip(size);
     return DataFile_Ok;
 }
 
@@ -641,47 +725,50 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
         *recordCount = 0;
     if (header.cfgs.size() < 1 || header.cfgs.size() > RunDataFile::maxSteps)
         return DataFile_Corrupted;
-    QBuffer buffer(&m_bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream in(&buffer);
-    setUpStream(in, header.singlePrecision);
     qint64 start = m_pos;
     if (header.version >= 14 && header.index.dataStart > 0)
         start = header.index.dataStart;
     if (start < m_pos || start > m_bytes.size())
         return DataFile_Corrupted;
-    buffer.seek(start);
+    const qint64 end = dataEnd(header);
+    if (start >= end)
+        return DataFile_NoData;
+    QList<RecordPart> parts;
+    int result = recordLayout(header.cfgs.size(), steps, parts);
+    if (result != DataFile_Ok)
+        return result;
+
     const bool convert = header.dataUnit != dataUnit;
     const double ppSens = header.rgaParams ? header.rgaParams->ppSensitivity() : 0.0;
     const double tpSens = header.rgaParams ? header.rgaParams->tpSensitivity() : 0.0;
     const double pp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, ppSens);
     const double tp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, tpSens);
-    const qint64 end = dataEnd(header);
-    if (start >= end)
-        return DataFile_NoData;
-    // Reads only up to the data end.
-    QBuffer limited;
-    QByteArray window = QByteArray::fromRawData(m_bytes.constData(), end);
-    limited.setData(window);
-    limited.open(QIODevice::ReadOnly);
-    limited.seek(start);
-    in.setDevice(&limited);
 
-    int count = 0;
-    int result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
-    if (result != DataFile_Ok)
-        return result;
-    const qint64 size = limited.pos() - start;
-    if (size <= 0)
+    Cursor c {m_bytes.constData() + start, end - start, header.singlePrecision};
+    // Every record has the size of the first: a partly written last record
+    // is left out, and the count never exceeds what the bytes can hold.
+    const qint64 size = measureRecord(c, header.version, parts);
+    if (size < 0)
+        return DataFile_Corrupted;
+    if (size == 0)
         return DataFile_NoData;
-    count = 1;
-    qint64 total = 1 + (end - limited.pos()) / size;
+    qint64 total = (end - start) / size;
     if (header.version >= 14 && header.index.recordCount > 0)
-        total = qMin<qint64>(header.index.recordCount, 1 + (end - limited.pos()) / size);
-    for (qint64 r = 1; r < total; ++r) {
-        result = readRecord(in, header.version, header.cfgs.size(), steps, pp, tp, convert);
-        if (result != DataFile_Ok)
+        total = qMin<qint64>(header.index.recordCount, total);
+    for (const RecordPart &part : parts)
+        part.step->reserveCycles(total);
+    // Only spectrum parts carry a count of their own to check per record;
+    // the other parts are bounded by total.
+    const bool checkEach = std::any_of(parts.cbegin(), parts.cend(),
+                                       [](const RecordPart &part) { return part.spectrum; });
+    QList<double> scratch;
+    int count = 0;
+    for (qint64 r = 0; r < total; ++r) {
+        if (r > 0 && checkEach && measureRecord(c, header.version, parts) != size) {
+            result = DataFile_Corrupted;
             break;
+        }
+        decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
         ++count;
     }
     if (recordCount)
@@ -724,23 +811,34 @@ int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
     return openRunBytes(reader.bytes(), dataUnit, run);
 }
 
-static int openBackground(const QString &path, int dataUnit, OpenedRun &run)
+// A reference file holds exactly one enabled measuring step.
+static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
+                          BaseStepData **step)
 {
+    *step = nullptr;
     const int result = openRunFile(path, dataUnit, run);
+    if (run.header.version >= 0 && run.header.version < 10)
+        return DataFile_BadVersion;
     if (result != DataFile_Ok)
         return result;
-    if (run.header.version < 10)
-        return DataFile_BadVersion;
-    return run.steps.isEmpty() ? DataFile_NoCfgs : DataFile_Ok;
+    for (BaseStepData *s : std::as_const(run.steps)) {
+        if (s->isDisabled())
+            continue;
+        if (*step || s->dataMode() == 0)
+            return DataFile_Unsupported;
+        *step = s;
+    }
+    return *step ? DataFile_Ok : DataFile_Unsupported;
 }
 
 int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit)
 {
     OpenedRun run;
-    const int result = openBackground(path, dataUnit, run);
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
     if (result != DataFile_Ok)
         return result;
-    auto *spectrum = qobject_cast<SpectrumStepData *>(run.steps.first());
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step);
     if (!spectrum)
         return DataFile_WrongClass;
     if (!spectrum->lastScan())
@@ -752,10 +850,11 @@ int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit)
 int readBackgroundSeries(const QString &path, QList<PvstSeries *> &series, int dataUnit)
 {
     OpenedRun run;
-    const int result = openBackground(path, dataUnit, run);
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
     if (result != DataFile_Ok)
         return result;
-    auto *pvst = qobject_cast<PvstStepData *>(run.steps.first());
+    auto *pvst = qobject_cast<PvstStepData *>(step);
     if (!pvst)
         return DataFile_WrongClass;
     for (int i = 0; i < pvst->massSeriesCount(); ++i) {

@@ -14,6 +14,11 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
+#include <QFileDevice>
+#include <QLocale>
+#include <QtEndian>
+
+#include <new>
 
 #include <climits>
 
@@ -603,6 +608,73 @@ int ScanDataManager::readRunDataRecord(int fileVersion, QDataStream &in,
                                          conversionFactor(m_dataUnit, fileUnit, ppS),
                                          conversionFactor(m_dataUnit, fileUnit, tpS),
                                          fileUnit != m_dataUnit);
+}
+
+int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan,
+                                        int fileUnit)
+{
+    const QList<BaseCfg *> *cfgs = followedCfgs();
+    if (!device || !cfgs || cfgs->size() != 1 || m_steps.size() != 1)
+        return DataFile_Corrupted;
+    auto *spectrum = qobject_cast<SpectrumStepData *>(m_steps.first());
+    if (!spectrum)
+        return DataFile_Invalid;
+    constexpr int stampSize = 50;
+    // The header's counts must fit the step and the bytes that follow.
+    const qint64 recordSize = stampSize + 4 * qint64(pointsPerScan);
+    if (pointsPerScan <= 0 || pointsPerScan > RunDataFile::maxPoints || scanCount < 0
+        || pointsPerScan != spectrum->pointsPerScan()
+        || qint64(scanCount) * recordSize > device->bytesAvailable())
+        return DataFile_Corrupted;
+    double x = 1.0;
+    if (fileUnit != m_dataUnit) {
+        x = conversionFactorFromShownRga(m_dataUnit, fileUnit);
+        QString fileName;
+        if (auto *file = qobject_cast<QFileDevice *>(device))
+            fileName = file->fileName();
+        qInfo().noquote() << "Data unit" << pressureUnitNames.value(fileUnit) << "from file"
+                          << fileName << "does not match system data unit"
+                          << pressureUnitNames.value(m_dataUnit)
+                          << ". Data is converted to the system unit.";
+    }
+    const QLocale c = QLocale::c();
+    QDateTime runStart;
+    for (int r = 0; r < scanCount; ++r) {
+        const QByteArray record = device->read(recordSize);
+        if (record.size() != recordSize)
+            return DataFile_Corrupted;
+        const QString stamp = QString::fromLatin1(record.left(stampSize)).trimmed();
+        if (stamp.isEmpty())
+            return DataFile_Corrupted;
+        const QDateTime when = c.toDateTime(stamp, QStringLiteral("MMM dd, yyyy  hh:mm:ss AP"));
+        if (!when.isValid())
+            return DataFile_Corrupted;
+        if (r == 0) {
+            runStart = when;
+            if (m_schedule) {
+                m_schedule->setScanStartTime(when);
+                spectrum->setRunStartTime(m_schedule);
+            }
+            emit stepUpdated(0, spectrum->dataMode(), spectrum->dataMode());
+        }
+        const qint64 ms = runStart.msecsTo(when);
+        // A scan enters the history only whole and in order.
+        if (ms < 0)
+            return DataFile_Corrupted;
+        auto *scan = new (std::nothrow) SpectrumScan;
+        if (!scan) {
+            qCritical() << "Read legacy data file. System failed to allocate memory";
+            return DataFile_WrongClass;
+        }
+        scan->time = ms;
+        scan->values.resize(pointsPerScan);
+        const char *p = record.constData() + stampSize;
+        for (int i = 0; i < pointsPerScan; ++i)
+            scan->values[i] = qFromLittleEndian<float>(p + 4 * i) * x;
+        spectrum->appendStoredScan(scan);
+    }
+    spectrum->showLastScan();
+    return DataFile_Ok;
 }
 
 int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)

@@ -14,6 +14,7 @@ class DeviceProxy;
 class FileManager;
 class Preferences;
 class QDataStream;
+class QIODevice;
 class RgaParams;
 class Schedule;
 class StatusManager;
@@ -67,6 +68,9 @@ public:
     void writeLatestRunDataToFile(QDataStream &out, QList<qint64> &partSizes);
     int readRunDataRecord(int fileVersion, QDataStream &in, const RgaParams *fileParams,
                           int fileUnit);
+    // Records of an earlier single-scan file, the device positioned after
+    // its header.
+    int readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit);
     int fillSpectrumStep(int index, const QList<double> &values);
     int fillPvstStep(int index, const QList<QList<double>> &values, const QList<double> &times);
 

@@ -246,12 +246,15 @@ void SpectrumStepData::onStepEnded()
 {
     auto *copy = new SpectrumScan(*m_shown);
     m_history.append(copy);
-    if (copy->values.size() >= m_axis.size())
-        m_derived.times.append(copy->time / 1000.0);
     delete m_droppedRaw;
     m_droppedRaw = nullptr;
-    for (PvstSeries *s : std::as_const(m_derived.series))
-        s->values.append(derivedValue(s->mass, copy->values));
+    // A derived value goes with its time, so the curves' x and y stay
+    // pairs: an incomplete scan adds neither.
+    if (copy->values.size() >= m_axis.size()) {
+        m_derived.times.append(copy->time / 1000.0);
+        for (PvstSeries *s : std::as_const(m_derived.series))
+            s->values.append(derivedValue(s->mass, copy->values));
+    }
     m_currentCycle = int(m_history.size()) - 1;
 }
 

@@ -188,6 +188,13 @@ AuxSample BaseStepData::latestAuxSample() const
     return s;
 }
 
+void BaseStepData::reserveCycles(qint64 n)
+{
+    for (QList<double> *series : {&m_totalPressure, &m_rtdTemperature, &m_flangeTemperature,
+                                  &m_analogInVoltage, &m_analogInCurrent, &m_gpioInput})
+        series->reserve(series->size() + n);
+}
+
 void BaseStepData::scaleTotalPressure(double factor)
 {
     for (double &v : m_totalPressure)
@@ -369,9 +376,7 @@ PvstSeries *PvstStepData::massSeries(int index) const
 
 bool PvstStepData::rtdIncluded() const
 {
-    // The legacy flag is not kept by the step configuration; files that
-    // carried it are read with it off.
-    return false;
+    return m_multiCfg && m_multiCfg->rtdIncluded();
 }
 
 void PvstStepData::onScanStarted(qint64 elapsedMs)
@@ -461,12 +466,24 @@ void PvstStepData::loadBackground(const QString &path)
     }
 }
 
+void PvstStepData::reserveCycles(qint64 n)
+{
+    BaseStepData::reserveCycles(n);
+    m_scanStartTimes.reserve(m_scanStartTimes.size() + n);
+    m_data.times.reserve(m_data.times.size() + n);
+    for (PvstSeries *s : std::as_const(m_data.series))
+        s->values.reserve(s->values.size() + n);
+}
+
 void PvstStepData::appendRecord(qint64 startMs, const QList<double> &values)
 {
     m_scanStartTimes.append(startMs);
     m_data.times.append(startMs / 1000.0);
-    for (qsizetype i = 0; i < m_data.series.size() && i < values.size(); ++i)
-        m_data.series.at(i)->values.append(values.at(i));
+    const qsizetype n = qMin(m_data.series.size(), values.size());
+    PvstSeries *const *series = m_data.series.constData();
+    const double *v = values.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        series[i]->values.append(v[i]);
     m_currentCycle = int(m_data.times.size()) - 1;
 }
 

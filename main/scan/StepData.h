@@ -101,6 +101,8 @@ public:
     virtual void loadBackground(const QString &path) { Q_UNUSED(path) }
     virtual void clear();
     virtual double intensityById(int id, int cycleIndex) const;
+    // Room for n more cycles, ahead of reading a file.
+    virtual void reserveCycles(qint64 n);
 
     int stepIndex() const { return m_stepIndex; }
     void setStepIndex(int index) { m_stepIndex = index; }
@@ -221,6 +223,7 @@ public:
     void loadBackground(const QString &path) override;
     void clear() override;
     double intensityById(int id, int cycleIndex) const override;
+    void reserveCycles(qint64 n) override;
 
     MultiMassCfg *multiMassCfg() const { return m_multiCfg; }
     int massSeriesCount() const { return int(m_data.series.size()); }

@@ -1,3 +1,4 @@
+#include "instrument/RgaParams.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -199,6 +200,55 @@ QByteArray olderVersionFile(int version, bool single)
     return bytes;
 }
 
+// Versions 6 to 9: binary header sections; an analog step 1-3 at 1 point
+// per AMU and a pressure-versus-time step of two masses with the RTD flag.
+QByteArray binaryHeaderFile(int version)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(QDataStream::Qt_4_8);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out.writeRawData(RunDataFile::headerText().constData(), 32);
+    out << qint32(version) << qint8(0) << QList<qint32> {};
+    const qint32 marker = RunDataFile::sectionMarker;
+    out << marker << QStringLiteral("rga") << QStringLiteral("200") << QStringLiteral("7");
+    out << marker << qint32(0) << qint32(2) << QStringLiteral("Minute") << qint32(6);
+    if (version >= 7)
+        out << qint32(99);
+    out << marker << quint32(1) << QByteArray("sp") << QByteArray("0.0002");
+    out << marker << qint32(3);
+    // Analog: start, stop, points, noise floor, detector, averaging,
+    // function, depth, an int and a flag.
+    out << qint32(1) << false << qint32(0);
+    out << qint32(1) << qint32(3) << qint32(1) << qint32(2) << qint32(0) << false << qint32(0)
+        << qint32(3) << qint32(0) << false;
+    // An entry of mode 5 carries nothing more and is dropped.
+    out << qint32(5) << false << qint32(0);
+    out << qint32(3) << false << qint32(0);
+    out << qint32(2) << false << true; // two masses, RTD included
+    for (int m : {18, 28}) {
+        out << QStringLiteral("gas") << qint32(m) << 1.5 << qint32(2) << qint32(0) << QList<double> {};
+        if (version >= 9)
+            out << false;
+    }
+    out << qint32(0);
+    for (int c = 0; c < 2; ++c) {
+        out << qint64(1000 * c) << quint32(3) << double(c) << double(c + 1) << double(c + 2);
+        out << double(5 + c); // total pressure after the spectrum
+        out << qint64(1000 * c + 1) << double(10 * c) << double(10 * c + 1);
+        out << double(30 + c); // the RTD reading
+    }
+    if (version >= 8) {
+        QByteArray trailer(RunDataFile::trailerSize, 0);
+        qToLittleEndian<qint32>(RunDataFile::trailerMarker, trailer.data());
+        out.writeRawData(trailer.constData(), trailer.size());
+    }
+    return bytes;
+}
+
 } // namespace
 
 // The run data file: byte layout, round trips, files cut off by a killed
@@ -214,6 +264,9 @@ private Q_SLOTS:
     void roundTrip();
     void olderVersions_data();
     void olderVersions();
+    void binaryHeaderVersions_data();
+    void binaryHeaderVersions();
+    void backgroundInTheStepsUnit();
     void unitChangeOnRead();
     void incompleteCycleIsNotWritten();
     void killedRunCutAtEveryOffset();
@@ -372,6 +425,83 @@ void TestRunDataFile::olderVersions()
     QCOMPARE(pvst->massSeries(1)->values, QList<double>({1, 11}));
     QCOMPARE(pvst->totalPressure(-1), pvstTotalPressure);
     QCOMPARE(pvst->gpioInput(-1), gpio);
+}
+
+void TestRunDataFile::binaryHeaderVersions_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 6; v <= 9; ++v)
+        QTest::addRow("v%d", v) << v;
+}
+
+void TestRunDataFile::binaryHeaderVersions()
+{
+    QFETCH(int, version);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(binaryHeaderFile(version), 0, run), 0);
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
+    QCOMPARE(run.recordCount, 2);
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
+    QCOMPARE(analog->scanAt(1)->values, QList<double>({1, 2, 3}));
+    QCOMPARE(analog->totalPressure(-1), 6.0);
+    auto *pvst = qobject_cast<PvstStepData *>(run.steps.at(1));
+    QVERIFY(pvst->rtdIncluded());
+    QCOMPARE(pvst->massSeries(1)->values, QList<double>({1, 11}));
+    QCOMPARE(pvst->rtdTemperature(-1), 31.0);
+    // The pressure-versus-time step keeps the spectrum's total pressure.
+    QCOMPARE(pvst->totalPressure(-1), 6.0);
+}
+
+void TestRunDataFile::backgroundInTheStepsUnit()
+{
+    // A one-step reference in Torr subtracted from scans in mbar.
+    auto *ref = new MultiMassCfg(3, nullptr);
+    for (int m : {18, 28}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        ref->addGas(gas);
+    }
+    QList<BaseCfg *> refCfgs {ref};
+    PvstStepData refStep(0, ref, nullptr);
+    const QString path = m_dir.filePath("background.rgadata");
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(refCfgs, 0), false));
+    for (float v : {1.0f, 2.0f}) {
+        refStep.onScanStarted(0);
+        const ICVector raw {v, 2 * v};
+        refStep.onScanFinished(&raw);
+        QVERIFY(writer.appendCycle({&refStep}));
+    }
+    writer.finish({&refStep});
+
+    MultiMassCfg cfg(3, nullptr);
+    cfg.setBgModeEnabled(true);
+    for (int m : {18, 28}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        cfg.addGas(gas);
+    }
+    PvstStepData step(0, &cfg, nullptr);
+    step.setDataUnit(3);
+    step.loadBackground(path);
+    QCOMPARE(step.backgroundSeries().size(), 2);
+    // The last record, converted from Torr to mbar.
+    QVERIFY(qAbs(step.backgroundSeries().at(1)->values.first() - 4.0 * 1.333223684) < 1e-9);
+    step.onScanStarted(0);
+    const ICVector raw {10.0f, 10.0f};
+    step.onScanFinished(&raw);
+    QVERIFY(qAbs(step.massSeries(0)->values.first() - (10.0 - 2.0 * 1.333223684)) < 1e-9);
+
+    // A missing file, or one of several steps, leaves the step without.
+    const QString several = m_dir.filePath("several.rgadata");
+    threeCycleFile(several);
+    for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
+        QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
+        step.loadBackground(bad);
+        QVERIFY(step.backgroundSeries().isEmpty());
+    }
+    qDeleteAll(refCfgs);
 }
 
 void TestRunDataFile::unitChangeOnRead()

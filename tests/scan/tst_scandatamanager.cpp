@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 // The scan data manager: following the step list, feeding the run's
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void unitChangeRescalesStoredData();
     void unitChangeWithoutParameterSet();
     void recordWrittenAndReadBack();
+    void legacyScanRecords_data();
+    void legacyScanRecords();
     void fillPvstStepChecksFirst_data();
     void fillPvstStepChecksFirst();
 };
@@ -214,6 +217,65 @@ void TestScanDataManager::recordWrittenAndReadBack()
     QCOMPARE(sdm.readRunDataRecord(18, cut, nullptr, 0), 205);
     QCOMPARE(pvst->massSeries(1)->values.size(), 1);
     QCOMPARE(analog->cycleCount(), 1);
+}
+
+namespace {
+
+QByteArray legacyRecord(const char *stamp, float a, float b)
+{
+    QByteArray record(stamp);
+    record = record.leftJustified(50, ' ');
+    QByteArray values(8, 0);
+    qToLittleEndian<float>(a, values.data());
+    qToLittleEndian<float>(b, values.data() + 4);
+    return record + values;
+}
+
+} // namespace
+
+void TestScanDataManager::legacyScanRecords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("scans");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("stored");
+    const QByteArray first = legacyRecord("Jan 05, 2026  10:00:00 AM", 1, 2);
+    const QByteArray later = legacyRecord("Jan 05, 2026  10:00:05 AM", 3, 4);
+    const QByteArray earlier = legacyRecord("Jan 05, 2026  09:59:00 AM", 3, 4);
+    QTest::newRow("two scans") << first + later << 2 << 0 << 2;
+    QTest::newRow("second before first") << first + earlier << 2 << 205 << 1;
+    QTest::newRow("empty stamp") << first + legacyRecord("", 0, 0) << 2 << 205 << 1;
+    QTest::newRow("short record") << first + later.left(55) << 2 << 205 << 0;
+    QTest::newRow("count past the end") << first << 1000000 << 205 << 0;
+}
+
+void TestScanDataManager::legacyScanRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, scans);
+    QFETCH(int, expected);
+    QFETCH(int, stored);
+    ConfigurationManager cm(nullptr, nullptr);
+    ScanDataManager sdm(nullptr, &cm, nullptr);
+    auto *analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(2);
+    analog->setPointsPerAmu(1);
+    cm.setCfgs({analog});
+    delete analog;
+    emit cm.cfgsUpdated();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(sdm.readLegacyScanData(&buffer, scans, 2, 0), expected);
+    auto *spectrum = qobject_cast<SpectrumStepData *>(sdm.stepData(0));
+    // Only whole scans in time order enter the history.
+    QCOMPARE(spectrum->cycleCount(), stored);
+    if (expected == 0) {
+        QCOMPARE(spectrum->scanAt(1)->time, 5000);
+        QCOMPARE(spectrum->scanAt(1)->values, QList<double>({3, 4}));
+        QCOMPARE(spectrum->integerMassValues(), QList<double>({3, 4}));
+        QCOMPARE(*spectrum->times(), QList<double>({0.0, 5.0}));
+    }
 }
 
 void TestScanDataManager::fillPvstStepChecksFirst_data()

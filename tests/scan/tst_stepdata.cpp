@@ -330,8 +330,9 @@ void TestStepData::abortedScanAndDerivedSeries()
     step.onScanAborted(&part);
     step.onStepEnded();
     QCOMPARE(step.lastScan()->values.size(), 100);
-    // No time for the incomplete scan; its value beyond the points is -1.
+    // No time for the incomplete scan, and so no derived value either.
     QCOMPARE(step.times()->size(), 1);
+    QCOMPARE(step.derivedData().series.first()->values.size(), 1);
     step.addDerivedPvst(40, QStringLiteral("Ar"), 1.0, {});
     QCOMPARE(step.derivedData().series.last()->values.size(), 1);
     QCOMPARE(step.derivedData().series.first()->values.last(), 14.0);
