@@ -1,23 +1,9 @@
 #pragma once
 
-#include "foundation/ArgvParser.h"
+#include "common/HyvMode.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
-
-#include <vector>
-
-// Switches the process between the normal and the HYV mode (-y).
-inline void setHyvMode(bool hyv)
-{
-    ArgvParser::destroyInstance();
-    QByteArray program("vapomon"), option("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(option.data());
-    ArgvParser::instance()->parse(int(argv.size()), argv.data());
-}
 
 // A control of a page's form by its object name; a missing one ends the test
 // program, since every later step would only report null pointers.
