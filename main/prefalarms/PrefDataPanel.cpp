@@ -75,9 +75,8 @@ PrefRgaDataPanel::~PrefRgaDataPanel()
 
 QList<QCheckBox *> PrefRgaDataPanel::textDataBoxes() const
 {
-    return {m_ui->analogTextCheckBox,      m_ui->histogramTextCheckBox,
-            m_ui->derivedPvstTextCheckBox, m_ui->pvstTextCheckBox,
-            m_ui->leakTestTextCheckBox,    m_ui->udsTextCheckBox};
+    return {m_ui->analogTextCheckBox, m_ui->histogramTextCheckBox, m_ui->derivedPvstTextCheckBox,
+            m_ui->pvstTextCheckBox,   m_ui->leakTestTextCheckBox,  m_ui->udsTextCheckBox};
 }
 
 void PrefRgaDataPanel::loadPreferences()

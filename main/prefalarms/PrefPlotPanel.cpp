@@ -18,8 +18,7 @@
 
 namespace {
 
-template<typename Key>
-QMap<int, QString> byInt(const QMap<Key, QString> &texts)
+template<typename Key> QMap<int, QString> byInt(const QMap<Key, QString> &texts)
 {
     QMap<int, QString> result;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
@@ -109,8 +108,8 @@ void PrefPlotGeneralPanel::savePreferences()
     plot.charts.barChartBaseline = m_baseline.value();
     plot.showToolBar = m_ui->showToolbarCheckBox->isChecked();
     plot.zoomType = comboCode(m_ui->zoomComboBox, zoomTypeNames, SW::BoxZoom);
-    plot.timeFormat = m_ui->elapsedTimeRadioButton->isChecked() ? SW::TimeFormat_Elapsed
-                                                                : SW::TimeFormat_Local;
+    plot.timeFormat
+        = m_ui->elapsedTimeRadioButton->isChecked() ? SW::TimeFormat_Elapsed : SW::TimeFormat_Local;
 }
 
 void PrefPlotGeneralPanel::onTitleFontButtonClicked()
@@ -293,8 +292,8 @@ void PrefPlotDataLabelPanel::savePreferences()
     plot.markerLabel.background = buttonColor(m_ui->markerLabelBgColorToolButton);
     plot.markerLabel.alignment = comboCode(m_ui->markerLabelAlignmentComboBox, alignmentNames(),
                                            alignmentNames().firstKey());
-    plot.markerLabel.sortOption = comboCode(m_ui->markerLabelSortComboBox, sortOptionNames(),
-                                            sortOptionNames().firstKey());
+    plot.markerLabel.sortOption
+        = comboCode(m_ui->markerLabelSortComboBox, sortOptionNames(), sortOptionNames().firstKey());
 
     plot.peakLabel.show = m_ui->commonGasGroupBox->isChecked();
     PeakLabelFormat &peak = plot.peakLabel.format;

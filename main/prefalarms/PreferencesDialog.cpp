@@ -62,8 +62,8 @@ PreferencesDialog::~PreferencesDialog()
 void PreferencesDialog::setupPages()
 {
     m_pageTitles = {
-        {0, tr("General")}, {1, tr("Plots")}, {2, tr("Alarms")}, {3, tr("Data")},
-        {4, tr("Maintenance")},
+        {0, tr("General")}, {1, tr("Plots")},       {2, tr("Alarms")},
+        {3, tr("Data")},    {4, tr("Maintenance")},
     };
     m_workingPrefs = new Preferences(*m_prefs, this);
 
@@ -77,7 +77,7 @@ void PreferencesDialog::setupPages()
         m_ui->stackedWidget->addWidget(page);
 
     const char *const icons[] = {
-        ":/images/categorize-black.png", ":/images/plot-black.png", ":/images/alarm-black.png",
+        ":/images/categorize-black.png", ":/images/plot-black.png",  ":/images/alarm-black.png",
         ":/images/binary-black.png",     ":/images/tools-black.png",
     };
     for (int row = 0; row < 5; ++row) {

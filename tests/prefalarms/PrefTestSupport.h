@@ -7,8 +7,7 @@
 
 // A control of a page's form by its object name; a missing one ends the test
 // program, since every later step would only report null pointers.
-template<typename T>
-T *control(const QObject *parent, const char *name)
+template<typename T> T *control(const QObject *parent, const char *name)
 {
     T *found = parent->findChild<T *>(QLatin1String(name));
     if (!found)

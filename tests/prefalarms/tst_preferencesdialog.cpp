@@ -23,9 +23,10 @@
 namespace {
 
 const char *const kSignals[] = {
-    "layoutChanged",          "alertsChanged",  "plotChanged",     "audibleAlarmChanged",
-    "alarmAudioFileChanged",  "alarmsChanged",  "rgaPressureUnitChanged",
-    "libFileChanged",         "rgaDataChanged", "hyvDataChanged",  "idleModeScheduleChanged",
+    "layoutChanged",          "alertsChanged",           "plotChanged",
+    "audibleAlarmChanged",    "alarmAudioFileChanged",   "alarmsChanged",
+    "rgaPressureUnitChanged", "libFileChanged",          "rgaDataChanged",
+    "hyvDataChanged",         "idleModeScheduleChanged",
 };
 
 // One spy per group signal of the live preferences.

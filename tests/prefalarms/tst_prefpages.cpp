@@ -111,14 +111,14 @@ void TestPrefPages::init()
     m_prefs = std::make_unique<Preferences>(nullptr);
     m_file = ChooserCall();
     m_folder = ChooserCall();
-    setOpenFileChooser([this](QWidget *, const QString &caption, const QString &start,
-                              const QString &filter) {
-        ++m_file.calls;
-        m_file.caption = caption;
-        m_file.start = start;
-        m_file.filter = filter;
-        return m_file.answer;
-    });
+    setOpenFileChooser(
+        [this](QWidget *, const QString &caption, const QString &start, const QString &filter) {
+            ++m_file.calls;
+            m_file.caption = caption;
+            m_file.start = start;
+            m_file.filter = filter;
+            return m_file.answer;
+        });
     setFolderChooser([this](QWidget *, const QString &caption, const QString &start) {
         ++m_folder.calls;
         m_folder.caption = caption;
@@ -198,8 +198,7 @@ void TestPrefPages::maintenanceLoad()
 
     PrefMaintenancePanel page(m_prefs.get());
     for (int pass = 0; pass < 2; ++pass) {
-        m_prefs->disconnectHwControl
-            = {shutFilament, shutCem, remindFilament, remindCem};
+        m_prefs->disconnectHwControl = {shutFilament, shutCem, remindFilament, remindCem};
         page.loadPreferences();
         auto *group = control<QGroupBox>(&page, "rgaDisconnectGroupBox");
         auto *filamentReminder = control<QCheckBox>(&page, "filamentReminderCheckBox");
@@ -229,9 +228,9 @@ void TestPrefPages::maintenanceInterlocks()
     auto *group = control<QGroupBox>(&page, "rgaDisconnectGroupBox");
     auto *cemOff = control<QCheckBox>(&page, "cemOffCheckBox");
     auto *cemReminder = control<QCheckBox>(&page, "cemReminderCheckBox");
-    const QList<QCheckBox *> four = {control<QCheckBox>(&page, "filamentOffCheckBox"),
-                                     control<QCheckBox>(&page, "filamentReminderCheckBox"), cemOff,
-                                     cemReminder};
+    const QList<QCheckBox *> four
+        = {control<QCheckBox>(&page, "filamentOffCheckBox"),
+           control<QCheckBox>(&page, "filamentReminderCheckBox"), cemOff, cemReminder};
     QVERIFY(group->isChecked());
     QVERIFY(cemReminder->isChecked());
 
@@ -342,8 +341,10 @@ void TestPrefPages::alarmWaveChooser_data()
         << appDir + "/audio/bell.wav";
     QTest::newRow("relative default, cancelled")
         << "audio/alarm.wav" << appDir + "/audio/alarm.wav" << QString() << "audio/alarm.wav";
-    QTest::newRow("absolute, chosen")
-        << "/srv/a.wav" << "/srv/a.wav" << "/srv/b.wav" << "/srv/b.wav";
+    QTest::newRow("absolute, chosen") << "/srv/a.wav"
+                                      << "/srv/a.wav"
+                                      << "/srv/b.wav"
+                                      << "/srv/b.wav";
 }
 
 void TestPrefPages::alarmWaveChooser()
@@ -432,9 +433,9 @@ void TestPrefPages::dataTextAutoSaveGroup()
     m_prefs->rgaData.autoSave.leakTestTextEnabled = true;
     PrefDataPanel page(m_prefs.get());
     auto *group = control<QGroupBox>(&page, "autoSaveTextGroupBox");
-    const char *const names[] = {"analogTextCheckBox",      "histogramTextCheckBox",
-                                 "pvstTextCheckBox",        "derivedPvstTextCheckBox",
-                                 "leakTestTextCheckBox",    "udsTextCheckBox"};
+    const char *const names[]
+        = {"analogTextCheckBox",      "histogramTextCheckBox", "pvstTextCheckBox",
+           "derivedPvstTextCheckBox", "leakTestTextCheckBox",  "udsTextCheckBox"};
     QVERIFY(group->isChecked());
     QVERIFY(control<QCheckBox>(&page, "leakTestTextCheckBox")->isChecked());
 
@@ -480,10 +481,10 @@ void TestPrefPages::dataComboFallbacks_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("saved");
 
-    QTest::newRow("file name user text") << "fileNameOptionComboBox" << false << 2
-                                         << "UserDefined+Timestamp" << 2;
-    QTest::newRow("file name 5") << "fileNameOptionComboBox" << false << 5
-                                 << "ScanMode+Timestamp" << 0;
+    QTest::newRow("file name user text")
+        << "fileNameOptionComboBox" << false << 2 << "UserDefined+Timestamp" << 2;
+    QTest::newRow("file name 5") << "fileNameOptionComboBox" << false << 5 << "ScanMode+Timestamp"
+                                 << 0;
     QTest::newRow("RGA mbar") << "pressureUnitComboBox" << false << 3 << "mbar" << 3;
     QTest::newRow("RGA unit 9") << "pressureUnitComboBox" << false << 9 << "Torr" << 0;
     QTest::newRow("HYV atm") << "pressureUnitComboBox" << true << 6 << "atm" << 6;
@@ -520,8 +521,7 @@ void TestPrefPages::dataComboFallbacks()
         QCOMPARE(int(m_prefs->rgaData.pressureUnit), saved);
 
     if (!hyvPanel && combo == QLatin1String("pressureUnitComboBox"))
-        QCOMPARE(comboTexts(box),
-                 QStringList({"Torr", "mTorr", "bar", "mbar", "Amp", "Pascal"}));
+        QCOMPARE(comboTexts(box), QStringList({"Torr", "mTorr", "bar", "mbar", "Amp", "Pascal"}));
     if (hyvPanel)
         QCOMPARE(comboTexts(box), QStringList({"Torr", "bar", "mbar", "Pascal", "atm"}));
 }
@@ -726,9 +726,9 @@ void TestPrefPages::plotHyvChartGroups()
     page.loadPreferences();
     QVERIFY(!control<QCheckBox>(&page, "roughingLinePressureCheckBox")->isChecked());
 
-    const char *const pressureBoxes[] = {"bypassLinePressureCheckBox",
-                                         "roughingLinePressureCheckBox", "chamberPressureCheckBox",
-                                         "extCmPressureCheckBox"};
+    const char *const pressureBoxes[]
+        = {"bypassLinePressureCheckBox", "roughingLinePressureCheckBox", "chamberPressureCheckBox",
+           "extCmPressureCheckBox"};
     pressure->setChecked(false);
     for (const char *name : pressureBoxes)
         QVERIFY2(!control<QCheckBox>(&page, name)->isChecked(), name);
@@ -756,8 +756,7 @@ void TestPrefPages::plotNumbersInOneLocale_data()
     const QLocale german(QLocale::German, QLocale::Germany);
     QTest::newRow("C") << QLocale::c() << "1.5e-11" << 1.5e-11 << "2.5e-12" << 2.5e-12;
     QTest::newRow("decimal comma") << german << "1,5e-11" << 1.5e-11 << "2,5e-12" << 2.5e-12;
-    QTest::newRow("decimal comma, large") << german << "-2e-06" << -2e-6 << "12345,5"
-                                          << 12345.5;
+    QTest::newRow("decimal comma, large") << german << "-2e-06" << -2e-6 << "12345,5" << 12345.5;
     QTest::newRow("empty") << german << "" << 0.0 << "" << 0.0;
     QTest::newRow("no number") << QLocale::c() << "abc" << 0.0 << "x" << 0.0;
 }
@@ -804,11 +803,11 @@ void TestPrefPages::plotNumbersInOneLocale()
 void TestPrefPages::plotChoosers()
 {
     PrefPlotPanel page(m_prefs.get());
-    const char *const colourButtons[] = {
-        "titleColorToolButton",        "canvasColorToolButton",      "majorGridColorToolButton",
-        "minorGridColorToolButton",    "chartColorToolButton",       "tickLabelColorToolButton",
-        "markerColorToolButton",       "markerLabelColorToolButton", "markerLabelBgColorToolButton",
-        "commonGasColorToolButton"};
+    const char *const colourButtons[]
+        = {"titleColorToolButton",     "canvasColorToolButton",      "majorGridColorToolButton",
+           "minorGridColorToolButton", "chartColorToolButton",       "tickLabelColorToolButton",
+           "markerColorToolButton",    "markerLabelColorToolButton", "markerLabelBgColorToolButton",
+           "commonGasColorToolButton"};
     QColor answer(10, 20, 30);
     setColorChooser([&](const QColor &, QWidget *) { return answer; });
     // The axis page has a title colour button of the same name: click both.
