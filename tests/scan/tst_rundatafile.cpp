@@ -1,4 +1,5 @@
 #include "instrument/RgaParams.h"
+#include "scan/FileManager.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -482,9 +483,18 @@ void TestRunDataFile::backgroundInTheStepsUnit()
         gas->setMass(m);
         cfg.addGas(gas);
     }
+    // The run start accepts it for an equivalent step only.
+    FileManager::setDataFileVersion(7);
+    FileManager files;
+    QVERIFY(files.verifyBackgroundFile(path, &cfg));
+    MultiMassCfg other(3, nullptr);
+    other.addGas(new SingleMassCfg);
+    QVERIFY(!files.verifyBackgroundFile(path, &other));
+
     PvstStepData step(0, &cfg, nullptr);
     step.setDataUnit(3);
     step.loadBackground(path);
+    QCOMPARE(FileManager::dataFileVersion(), 7);
     QCOMPARE(step.backgroundSeries().size(), 2);
     // The last record, converted from Torr to mbar.
     QVERIFY(qAbs(step.backgroundSeries().at(1)->values.first() - 4.0 * 1.333223684) < 1e-9);
@@ -496,6 +506,8 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     // A missing file, or one of several steps, leaves the step without.
     const QString several = m_dir.filePath("several.rgadata");
     threeCycleFile(several);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to read configuration from file"));
+    QVERIFY(!files.verifyBackgroundFile(several, &cfg));
     for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
         QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
         step.loadBackground(bad);
