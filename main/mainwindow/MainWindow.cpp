@@ -79,7 +79,8 @@ void MainWindow::setFilamentOn(bool on)
 {
     if (!m_deviceProxy || !m_deviceProxy->isRgaConnected())
         return;
-    const bool isOn = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
+    const bool isOn
+        = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
     if (isOn != on)
         m_deviceProxy->setFilamentOn(on);
 }

@@ -55,7 +55,8 @@ void ConfigurationManager::setFileManager(FileManager *fileManager)
         disconnect(m_fileManager, nullptr, this, nullptr);
     m_fileManager = fileManager;
     if (m_fileManager)
-        connect(m_fileManager, &FileManager::cfgsAvailable, this, &ConfigurationManager::loadFromFile);
+        connect(m_fileManager, &FileManager::cfgsAvailable, this,
+                &ConfigurationManager::loadFromFile);
 }
 
 QMap<int, int> ConfigurationManager::ssQueryOpts() const
@@ -81,21 +82,26 @@ void ConfigurationManager::connectSignals()
     if (m_deviceProxy) {
         DeviceProxy *p = m_deviceProxy;
         c << connect(p, &DeviceProxy::rgaConnected, this, &ConfigurationManager::onRgaConnected);
-        c << connect(p, &DeviceProxy::rgaDisconnected, this, &ConfigurationManager::resetPressureReduction);
+        c << connect(p, &DeviceProxy::rgaDisconnected, this,
+                     &ConfigurationManager::resetPressureReduction);
         c << connect(p, &DeviceManager::scanFinished, this, &ConfigurationManager::onScanFinished);
         c << connect(p, &DeviceManager::scanAborted, this, &ConfigurationManager::onScanAborted);
-        c << connect(p, &DeviceManager::rgaIdAvailable, this, &ConfigurationManager::updateCfgsRgaModel);
-        c << connect(p, &DeviceProxy::hwControlFinished, this, &ConfigurationManager::onHwControlFinished);
+        c << connect(p, &DeviceManager::rgaIdAvailable, this,
+                     &ConfigurationManager::updateCfgsRgaModel);
+        c << connect(p, &DeviceProxy::hwControlFinished, this,
+                     &ConfigurationManager::onHwControlFinished);
         c << connect(p, &DeviceManager::cemVoltageChanged, this,
                      &ConfigurationManager::updatePeakTuningDetector);
-        c << connect(p, &DeviceManager::hwTriggerFired, this, &ConfigurationManager::onHwTriggerFired);
+        c << connect(p, &DeviceManager::hwTriggerFired, this,
+                     &ConfigurationManager::onHwTriggerFired);
     }
     Schedule *s = m_schedule;
     c << connect(this, &ConfigurationManager::cycleEnded, s, &Schedule::onCycleEnded);
     c << connect(s, &Schedule::nextActionDue, this, &ConfigurationManager::onNextActionDue);
     c << connect(s, &Schedule::runExpired, this, &ConfigurationManager::onRunExpired);
     c << connect(s, &Schedule::runStopped, this, &ConfigurationManager::onRunStopped);
-    c << connect(s, &Schedule::intervalWaitStarted, this, &ConfigurationManager::showIntervalWaitDialog);
+    c << connect(s, &Schedule::intervalWaitStarted, this,
+                 &ConfigurationManager::showIntervalWaitDialog);
     c << connect(s, &Schedule::intervalWaitEnded, this, &ConfigurationManager::hideWaitDialog);
     c << connect(s, &Schedule::paused, this, &ConfigurationManager::hideWaitDialog);
     c << connect(s, &Schedule::resumed, this, &ConfigurationManager::hideWaitDialog);
@@ -172,19 +178,16 @@ void ConfigurationManager::announce(std::function<void()> emitter)
 
 void ConfigurationManager::insertNewCfg(int index, int mode)
 {
-    BaseCfg *cfg = createCfg(mode);
-    if (!cfg || index < 0 || index > m_cfgs.size()) {
-        delete cfg;
-        return;
-    }
-    m_cfgs.insert(index, cfg);
-    applyRgaModelToCfg(index);
-    announce([this, index] { Q_EMIT cfgInserted(index); });
+    insertCfg(index, createCfg(mode));
 }
 
 void ConfigurationManager::insertCfgCopy(int index, const BaseCfg *source)
 {
-    BaseCfg *cfg = cloneCfg(source);
+    insertCfg(index, cloneCfg(source));
+}
+
+void ConfigurationManager::insertCfg(int index, BaseCfg *cfg)
+{
     if (!cfg || index < 0 || index > m_cfgs.size()) {
         delete cfg;
         return;
@@ -461,7 +464,8 @@ void ConfigurationManager::loadPressureReduction(const QString &rgaId)
         = m_registry->value(pressureReductionKey(rgaId, "EnablePressureReduction"), false).toBool();
     bool ok = false;
     const double factor
-        = m_registry->value(pressureReductionKey(rgaId, "PressureReductionFactor"), 1.0).toDouble(&ok);
+        = m_registry->value(pressureReductionKey(rgaId, "PressureReductionFactor"), 1.0)
+              .toDouble(&ok);
     m_pressureReductionFactor = ok ? factor : 1.0;
 }
 
@@ -477,8 +481,8 @@ void ConfigurationManager::setPressureReductionEnabled(bool enabled)
         return;
     m_pressureReductionEnabled = enabled;
     if (m_registry && m_deviceProxy)
-        m_registry->setValue(pressureReductionKey(m_deviceProxy->rgaId(), "EnablePressureReduction"),
-                             enabled);
+        m_registry->setValue(
+            pressureReductionKey(m_deviceProxy->rgaId(), "EnablePressureReduction"), enabled);
     Q_EMIT pressureReductionUpdated(m_pressureReductionEnabled, m_pressureReductionFactor);
 }
 
@@ -488,8 +492,8 @@ void ConfigurationManager::setPressureReductionFactor(double factor)
         return;
     m_pressureReductionFactor = factor;
     if (m_registry && m_deviceProxy)
-        m_registry->setValue(pressureReductionKey(m_deviceProxy->rgaId(), "PressureReductionFactor"),
-                             factor);
+        m_registry->setValue(
+            pressureReductionKey(m_deviceProxy->rgaId(), "PressureReductionFactor"), factor);
     Q_EMIT pressureReductionUpdated(m_pressureReductionEnabled, m_pressureReductionFactor);
 }
 

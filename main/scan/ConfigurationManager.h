@@ -145,12 +145,18 @@ private:
     void connectSignals();
     void disconnectSignals();
     BaseCfg *cloneCfg(const BaseCfg *source) const;
+    // Takes the step over, or deletes it when the index is invalid.
+    void insertCfg(int index, BaseCfg *cfg);
     void announce(std::function<void()> emitter);
     void buildPeakTuneCfgs(int mode);
     QList<int> autoTuneMasses() const;
     void saveAutoTuneMasses(const QList<BaseCfg *> &cfgs);
     QString pressureReductionKey(const QString &rgaId, const char *word) const;
     void setQueryOption(int signalId, int option);
+    // Asks to continue with a query that cannot give a value; the check box
+    // switches the query off. False on Cancel.
+    bool offerToDisableQuery(int signalId, const QString &title, const QString &text,
+                             const QString &checkBoxText);
     void showWaitDialog(const QString &text);
     QWidget *parentWidget() const;
     int scaledMs(int milliseconds) const;

@@ -94,6 +94,17 @@ void ConfigurationManager::setQueryOption(int signalId, int option)
     Q_EMIT ssQueryOptsChanged();
 }
 
+bool ConfigurationManager::offerToDisableQuery(int signalId, const QString &title,
+                                               const QString &text, const QString &checkBoxText)
+{
+    bool disable = false;
+    if (!askToContinue(parentWidget(), title, text, checkBoxText, disable))
+        return false;
+    if (disable)
+        setQueryOption(signalId, 0);
+    return true;
+}
+
 // ---------------------------------------------------------------- run start
 
 bool ConfigurationManager::initiateRun()
@@ -112,7 +123,8 @@ bool ConfigurationManager::initiateRun()
     }
     Q_EMIT preScanCheckRequested(errMsg);
     if (errMsg.isEmpty())
-        errMsg = validateCfgs(m_cfgs, m_deviceProxy, CheckMass | CheckDetector | CheckValidity | CheckScripts);
+        errMsg = validateCfgs(m_cfgs, m_deviceProxy,
+                              CheckMass | CheckDetector | CheckValidity | CheckScripts);
     if (errMsg.isEmpty() && m_deviceProxy && m_deviceProxy->rgaSeries() != 120
         && m_schedule->mode() == ScheduleMode_HardwareTriggered)
         errMsg = tr("Hardware Triggered mode is not available for ") + m_deviceProxy->rgaId();
@@ -234,7 +246,7 @@ bool ConfigurationManager::checkFilament()
         return true;
     }
     const bool warn = !m_registry || !m_registry->preferences()
-                      || m_registry->preferences()->alert.warnIfFilamentOffWhenScan;
+        || m_registry->preferences()->alert.warnIfFilamentOffWhenScan;
     if (!warn)
         return true;
     bool turnOn = s_turnOnFilamentChoice;
@@ -298,7 +310,8 @@ bool ConfigurationManager::checkTotalPressureQuery(bool *warned)
             cemUsed = usesCem(cfg);
             break;
         }
-        if (auto *control = qobject_cast<const ControlCfg *>(cfg); control && control->turnsCemOn()) {
+        if (auto *control = qobject_cast<const ControlCfg *>(cfg);
+            control && control->turnsCemOn()) {
             cemUsed = true;
             break;
         }
@@ -308,16 +321,12 @@ bool ConfigurationManager::checkTotalPressureQuery(bool *warned)
         *warned = warn;
     if (!warn)
         return true;
-    bool disable = false;
-    if (!askToContinue(parentWidget(), tr("Attention"),
-                       tr("Total pressure query (at the beginning of each cycle) requires turning off "
-                          "CEM but the first scan step is configured to use CEM. This setup might "
-                          "result in toggling CEM frequently."),
-                       tr("Disable Total Pressure Query"), disable))
-        return false;
-    if (disable)
-        setQueryOption(TotalPressureId, 0);
-    return true;
+    return offerToDisableQuery(
+        TotalPressureId, tr("Attention"),
+        tr("Total pressure query (at the beginning of each cycle) requires turning off CEM but the "
+           "first scan step is configured to use CEM. This setup might result in toggling CEM "
+           "frequently."),
+        tr("Disable Total Pressure Query"));
 }
 
 bool ConfigurationManager::checkDetectorSettings()
@@ -365,14 +374,10 @@ bool ConfigurationManager::checkGpioQuery()
     auto *params = dynamic_cast<RgaZ20Params *>(m_deviceProxy->rgaParams());
     if (!params || params->gpioDirection() != 1)
         return true;
-    bool disable = false;
-    if (!askToContinue(parentWidget(), tr("GPIO Input Query"),
-                       tr("GPIO Input query is enabled but GPIO is not configured as an input."),
-                       tr("Disable GPIO Input Query"), disable))
-        return false;
-    if (disable)
-        setQueryOption(GpioId, 0);
-    return true;
+    return offerToDisableQuery(
+        GpioId, tr("GPIO Input Query"),
+        tr("GPIO Input query is enabled but GPIO is not configured as an input."),
+        tr("Disable GPIO Input Query"));
 }
 
 bool ConfigurationManager::checkRtdQuery()
@@ -383,15 +388,10 @@ bool ConfigurationManager::checkRtdQuery()
     const int status = m_deviceProxy->rtdStatus();
     if (status >= 1 && status <= 4)
         return true;
-    bool disable = false;
-    if (!askToContinue(parentWidget(), tr("RTD Not Available"),
-                       tr("RTD query is enabled but RTD is not available. Reason: %1.")
-                           .arg(rtdStateText(status)),
-                       tr("Disable RTD Query"), disable))
-        return false;
-    if (disable)
-        setQueryOption(RtdId, 0);
-    return true;
+    return offerToDisableQuery(
+        RtdId, tr("RTD Not Available"),
+        tr("RTD query is enabled but RTD is not available. Reason: %1.").arg(rtdStateText(status)),
+        tr("Disable RTD Query"));
 }
 
 // ---------------------------------------------------------------- step execution
@@ -483,8 +483,8 @@ void ConfigurationManager::startScanStep(bool hwTriggered, int triggerMode, int 
     else
         requests = ssQueryRequests();
     const bool started = m_deviceProxy
-                         && m_deviceProxy->startScan(rgaActivityForCfgType(cfg->mode()), requests,
-                                                     hwTriggered, triggerMode, timeoutMs);
+        && m_deviceProxy->startScan(rgaActivityForCfgType(cfg->mode()), requests, hwTriggered,
+                                    triggerMode, timeoutMs);
     if (!started)
         abortRun(QStringLiteral("Step %1 could not start: no RGA connected or the RGA is busy. "
                                 "Stop run.")
@@ -509,7 +509,8 @@ void ConfigurationManager::sendMassRangeParams(MassRangeCfg *cfg, bool forced)
 void ConfigurationManager::sendMultiMassParams(MultiMassCfg *cfg, bool forced)
 {
     m_massScanParams.clear();
-    const bool v00Model = cfg->rgaModel() == 100 || cfg->rgaModel() == 200 || cfg->rgaModel() == 300;
+    const bool v00Model
+        = cfg->rgaModel() == 100 || cfg->rgaModel() == 200 || cfg->rgaModel() == 300;
     for (const SingleMassCfg *gas : cfg->gases()) {
         if (gas->isDisabled())
             continue;
@@ -566,11 +567,11 @@ void ConfigurationManager::startControlStep(bool hwTriggered, int triggerMode, i
             m_controlCommands << trimmed;
     }
     qDebug().noquote() << "Hw control parameters:"
-                       << "Commands =" << m_controlCommands.join(QLatin1Char(';')) << ", hwTriggered"
-                       << hwTriggered;
+                       << "Commands =" << m_controlCommands.join(QLatin1Char(';'))
+                       << ", hwTriggered" << hwTriggered;
     const bool started = m_deviceProxy
-                         && m_deviceProxy->startHardwareControl(m_controlCommands, hwTriggered,
-                                                                triggerMode, timeoutMs);
+        && m_deviceProxy->startHardwareControl(m_controlCommands, hwTriggered, triggerMode,
+                                               timeoutMs);
     if (!started)
         abortRun(QStringLiteral("Step %1 could not start: no RGA connected or the RGA is busy. "
                                 "Stop run.")

@@ -280,7 +280,7 @@ void Schedule::decideAfterCycle()
         due = m_cycleCount == 0 || elapsed >= scaledMs(m_tIntervalSeconds);
     } else if (m_mode == ScheduleMode_HardwareTriggered) {
         due = m_cycleCount == 0 || (m_cycleCount > 0 && m_cycleCount % m_hwNCycles == 0)
-              || elapsed >= scaledMs(m_hwIntervalSeconds);
+            || elapsed >= scaledMs(m_hwIntervalSeconds);
     }
     if (m_running && due) {
         emitQueued(&Schedule::nextActionDue);
@@ -411,7 +411,8 @@ void Schedule::fromJson(const QJsonObject &json)
         hw_setIntervalUnit(unitText);
         hw_setNCycles(cycles);
     }
-    m_scanStartTime = QDateTime::fromString(json.value(QStringLiteral("scanStartTime")).toString(), isoFormat);
+    m_scanStartTime
+        = QDateTime::fromString(json.value(QStringLiteral("scanStartTime")).toString(), isoFormat);
 }
 
 QDataStream &operator>>(QDataStream &in, Schedule &schedule)
@@ -438,7 +439,8 @@ QDataStream &operator>>(QDataStream &in, Schedule &schedule)
         if (in.status() != QDataStream::Ok)
             return in;
         schedule.setMode(mode);
-        schedule.t_setInterval(int(std::clamp(std::trunc(interval), double(INT_MIN), double(INT_MAX))));
+        schedule.t_setInterval(
+            int(std::clamp(std::trunc(interval), double(INT_MIN), double(INT_MAX))));
         schedule.t_setNCycles(cycles);
     }
     return in;

@@ -9,7 +9,11 @@
 
 class QDataStream;
 
-enum ScheduleMode { ScheduleMode_TimeTriggered = 0, ScheduleMode_HardwareTriggered = 1, ScheduleMode_None = 2 };
+enum ScheduleMode {
+    ScheduleMode_TimeTriggered = 0,
+    ScheduleMode_HardwareTriggered = 1,
+    ScheduleMode_None = 2
+};
 enum TimeUnit { TimeUnit_Second = 0, TimeUnit_Minute = 1, TimeUnit_Hour = 2, TimeUnit_Unknown = 3 };
 
 // When the cycles of a run start and when the run is over. Knows nothing of

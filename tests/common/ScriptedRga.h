@@ -70,21 +70,18 @@ struct ScriptedRga
     {
         clock.start();
         if (v00) {
-            v00Values = {{"er", "0"}, {"hv", "0"},   {"ee", "70"}, {"ie", "1"},   {"mf", "100"},
-                         {"mi", "1"}, {"mo", "1"},   {"mv", "1400"}, {"nf", "4"}, {"sa", "10"},
-                         {"vf", "90"}, {"fl", "1.0"}, {"ce", "1"},   {"ap", "991"}, {"hp", "100"},
-                         {"rs", "1000"}, {"ds", "0"}, {"ec", "0"}};
+            v00Values
+                = {{"er", "0"},    {"hv", "0"},   {"ee", "70"},   {"ie", "1"},   {"mf", "100"},
+                   {"mi", "1"},    {"mo", "1"},   {"mv", "1400"}, {"nf", "4"},   {"sa", "10"},
+                   {"vf", "90"},   {"fl", "1.0"}, {"ce", "1"},    {"ap", "991"}, {"hp", "100"},
+                   {"rs", "1000"}, {"ds", "0"},   {"ec", "0"}};
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 v00Values[it.key()] = it.value();
         } else {
-            script.values = {{"ID", identity},
-                             {"CEM:OPTION", "1"},
-                             {"SCAN:MASS:INITial", "1"},
-                             {"SCAN:MASS:FINAL", "100"},
-                             {"SCAN:RESolution", "10"},
-                             {"SCAN:RATE", "5"},
-                             {"STATus:GLOBal", "0"},
-                             {"CEM:STORED:VOLTage", "1400"}};
+            script.values = {{"ID", identity},           {"CEM:OPTION", "1"},
+                             {"SCAN:MASS:INITial", "1"}, {"SCAN:MASS:FINAL", "100"},
+                             {"SCAN:RESolution", "10"},  {"SCAN:RATE", "5"},
+                             {"STATus:GLOBal", "0"},     {"CEM:STORED:VOLTage", "1400"}};
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 script.values[it.key()] = it.value();
         }
@@ -192,4 +189,3 @@ struct ScriptedRga
     QElapsedTimer clock;
     OpenProxy proxy;
 };
-

@@ -19,6 +19,8 @@ struct Z20Script
     std::function<void(const QByteArray &key, const QByteArray &value)> onSet;
     // Queries left unanswered (the test answers them itself).
     QByteArrayList silent;
+    // Queries answered with raw bytes, such as a scan's float block.
+    QMap<QByteArray, QByteArray> blocks;
 
     static QByteArray floatBytes(float value)
     {
@@ -36,6 +38,8 @@ struct Z20Script
             const QByteArray argument = text.mid(question + 1).trimmed();
             if (silent.contains(name))
                 return {};
+            if (blocks.contains(name))
+                return blocks.value(name);
             if (name == "SCAN:SINGLE" || name == "mr" || name == "tp")
                 return floatBytes(singleReading);
             QByteArray key = name;

@@ -40,7 +40,8 @@ struct Answers
     void install()
     {
         RunHooks::setQuestionFunction([this](QWidget *, RunHooks::Question &question) {
-            asked << Asked {question.title, question.text, question.icon == RunHooks::Icon::Critical};
+            asked << Asked {question.title, question.text,
+                            question.icon == RunHooks::Icon::Critical};
             const auto reply = replies.value(question.title, {true, question.checked});
             question.checked = reply.second;
             return reply.first;
@@ -113,8 +114,11 @@ void TestConfigurationManager::init()
     m_registry->setSsQueryOpts({{1000, 0}, {1100, 0}, {1200, 0}, {1500, 0}});
     m_proxy = std::make_unique<OpenProxy>();
     m_proxy->installZ20(z20Id);
-    setZ20Values({{"CEM:OPTION", "1"}, {"CEM:STORED:VOLTage", "1400"}, {"CEM:VOLT", "0"},
-                  {"IONIZER:EMISsion", "1.0"}, {"RTD:STATUS", "2"}});
+    setZ20Values({{"CEM:OPTION", "1"},
+                  {"CEM:STORED:VOLTage", "1400"},
+                  {"CEM:VOLT", "0"},
+                  {"IONIZER:EMISsion", "1.0"},
+                  {"RTD:STATUS", "2"}});
     m_manager = std::make_unique<ConfigurationManager>(m_proxy.get(), m_registry.get());
     m_manager->setTimeScale(0.01);
     m_answers = Answers();
@@ -178,8 +182,9 @@ void TestConfigurationManager::editSignalsFollowTheCall()
     // Each edit is announced after the call returned, and the saved data
     // file is forgotten right after the announcement.
     QStringList order;
-    connect(&manager, &ConfigurationManager::cfgInserted, this,
-            [&](int i) { order << QStringLiteral("inserted %1 of %2").arg(i).arg(manager.cfgs().size()); });
+    connect(&manager, &ConfigurationManager::cfgInserted, this, [&](int i) {
+        order << QStringLiteral("inserted %1 of %2").arg(i).arg(manager.cfgs().size());
+    });
     connect(&manager, &ConfigurationManager::cfgRemoved, this,
             [&](int i) { order << QStringLiteral("removed %1").arg(i); });
     connect(&manager, &ConfigurationManager::cfgsSwapped, this,
@@ -198,9 +203,10 @@ void TestConfigurationManager::editSignalsFollowTheCall()
         [&] { manager.notifyCfgUpdated(1); },
         [&] { manager.removeCfg(0); },
     };
-    const QStringList expected {QStringLiteral("inserted 1 of 2"), QStringLiteral("inserted 0 of 3"),
-                                QStringLiteral("swapped 0 2"), QStringLiteral("updated 2 3>5"),
-                                QStringLiteral("updated 1 1>1"), QStringLiteral("removed 0")};
+    const QStringList expected {
+        QStringLiteral("inserted 1 of 2"), QStringLiteral("inserted 0 of 3"),
+        QStringLiteral("swapped 0 2"),     QStringLiteral("updated 2 3>5"),
+        QStringLiteral("updated 1 1>1"),   QStringLiteral("removed 0")};
     for (int i = 0; i < edits.size(); ++i) {
         files.setDataFileName(saved);
         order.clear();
@@ -321,7 +327,8 @@ void TestConfigurationManager::peakTuningInAndOut()
         QCOMPARE(manager.cfgs().size(), 2);
         QCOMPARE(manager.schedule()->t_enableNCycles(), true);
         manager.setPeakTuningMode(1);
-        QCOMPARE(qobject_cast<PeakTuneCfg *>(manager.cfgs().first())->masses(), QList<int>({18, 40, 44}));
+        QCOMPARE(qobject_cast<PeakTuneCfg *>(manager.cfgs().first())->masses(),
+                 QList<int>({18, 40, 44}));
         QCOMPARE(manager.schedule()->t_enableNCycles(), false);
     }
 
@@ -363,8 +370,10 @@ void TestConfigurationManager::pressureReductionPerSerial()
     manager.setPressureReductionFactor(0.25);
     QCOMPARE(updated.size(), 2);
     QCOMPARE(updated.last(), QVariantList({true, 0.25}));
-    QCOMPARE(m_registry->value(QStringLiteral("SN12000042/EnablePressureReduction")).toBool(), true);
-    QCOMPARE(m_registry->value(QStringLiteral("SN12000042/PressureReductionFactor")).toDouble(), 0.25);
+    QCOMPARE(m_registry->value(QStringLiteral("SN12000042/EnablePressureReduction")).toBool(),
+             true);
+    QCOMPARE(m_registry->value(QStringLiteral("SN12000042/PressureReductionFactor")).toDouble(),
+             0.25);
     // Fuzzily equal: nothing is emitted or written.
     manager.setPressureReductionFactor(0.25 * (1 + 1e-14));
     manager.setPressureReduction(true, 0.25);
@@ -379,7 +388,8 @@ void TestConfigurationManager::pressureReductionPerSerial()
     Q_EMIT m_proxy->rgaConnected(QString::fromLatin1(cisZ20Id));
     QCOMPARE(manager.isPressureReductionEnabled(), false);
     QCOMPARE(manager.pressureReductionFactor(), 1.0);
-    m_registry->setValue(QStringLiteral("SN12000042/PressureReductionFactor"), QStringLiteral("much"));
+    m_registry->setValue(QStringLiteral("SN12000042/PressureReductionFactor"),
+                         QStringLiteral("much"));
     m_registry->setValue(QStringLiteral("SN12000042/EnablePressureReduction"), true);
     Q_EMIT m_proxy->rgaConnected(QString::fromLatin1(z20Id));
     QCOMPARE(manager.isPressureReductionEnabled(), true);
@@ -438,9 +448,9 @@ void TestConfigurationManager::validateCfgs_data()
 
     const QString mass = QStringLiteral("Configured mass exceeds RGA's supported mass.");
     const QString cem = QStringLiteral("Electron Multiplier (CEM) option is not installed.");
-    const QString invalid = QStringLiteral(
-        "Invalid mass setting. The Stop Mass must be greater than the Start Mass; PvsT must have at "
-        "least one gas.");
+    const QString invalid = QStringLiteral("Invalid mass setting. The Stop Mass must be greater "
+                                           "than the Start Mass; PvsT must have at "
+                                           "least one gas.");
     const QString script = QStringLiteral(
         "Some commands in hardware control steps are not supported in this system. See log file "
         "for more information (menu View > View Logs).");
@@ -449,18 +459,20 @@ void TestConfigurationManager::validateCfgs_data()
                            << QStringLiteral("No scan steps available.");
     QTest::newRow("all disabled") << Steps({{1, 1, 50, 0, 1}, {1, 1, 50, 0, 1}}) << z20Id << true
                                   << 15 << QString() << QStringLiteral("No scan steps available.");
-    QTest::newRow("unreadable id") << Steps({{1, 1, 50, 0, 0}}) << QByteArray("KVBMSQ") << true << 15
-                                   << QString()
-                                   << QStringLiteral("Failed to get supported mass from ID KVBMSQ.");
-    QTest::newRow("fits") << Steps({{1, 1, 50, 1, 0}}) << z20Id << true << 15 << QString() << QString();
+    QTest::newRow("unreadable id")
+        << Steps({{1, 1, 50, 0, 0}}) << QByteArray("KVBMSQ") << true << 15 << QString()
+        << QStringLiteral("Failed to get supported mass from ID KVBMSQ.");
+    QTest::newRow("fits") << Steps({{1, 1, 50, 1, 0}}) << z20Id << true << 15 << QString()
+                          << QString();
     QTest::newRow("mass of a disabled step counts")
         << Steps({{1, 1, 50, 0, 0}, {1, 1, 400, 0, 1}}) << z20Id << true << 15 << QString() << mass;
     QTest::newRow("mass and validity, mass first")
         << Steps({{1, 60, 50, 0, 0}, {1, 1, 400, 0, 0}}) << z20Id << true << 15 << QString()
         << mass + QStringLiteral("\r\n") + invalid;
-    QTest::newRow("all four") << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id
-                              << false << 15 << QStringLiteral("BOGUS:THING 1")
-                              << QStringList({mass, cem, invalid, script}).join(QStringLiteral("\r\n"));
+    QTest::newRow("all four")
+        << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id << false << 15
+        << QStringLiteral("BOGUS:THING 1")
+        << QStringList({mass, cem, invalid, script}).join(QStringLiteral("\r\n"));
     QTest::newRow("checks 3: mass and detector only")
         << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id << false << 3
         << QStringLiteral("BOGUS:THING 1") << QStringList({mass, cem}).join(QStringLiteral("\r\n"));
@@ -504,7 +516,8 @@ void TestConfigurationManager::hardwareTriggerNeedsZ20()
     QCOMPARE(m_answers.asked.size(), 1);
     QCOMPARE(m_answers.asked.first().title, QStringLiteral("Error"));
     QCOMPARE(m_answers.asked.first().text,
-             QStringLiteral("Hardware Triggered mode is not available for ") + QString::fromLatin1(v00Id));
+             QStringLiteral("Hardware Triggered mode is not available for ")
+                 + QString::fromLatin1(v00Id));
     QVERIFY(m_answers.asked.first().critical);
     QCOMPARE(initiated.size(), 0);
     QCOMPARE(m_manager->runState(), ConfigurationManager::RunState::Idle);
@@ -520,7 +533,8 @@ void TestConfigurationManager::noFilamentReading()
     QVERIFY(clock.elapsed() >= 90);
     QCOMPARE(m_answers.titles(), QStringList({"Error"}));
     QCOMPARE(m_answers.asked.first().text,
-             QStringLiteral("Failed to get the filament status. Please toggle the filament and try again."));
+             QStringLiteral(
+                 "Failed to get the filament status. Please toggle the filament and try again."));
     // A reading that arrives during the wait is taken.
     m_answers.asked.clear();
     QTimer::singleShot(30, this, [this] { setZ20Values({{"IONIZER:EMISsion", "1.0"}}); });
@@ -561,7 +575,8 @@ void TestConfigurationManager::filamentOffQuestion()
     QSignalSpy initiated(m_manager.get(), &ConfigurationManager::runInitiated);
     m_manager->runOnce();
     QCOMPARE(m_answers.titles().first(), QStringLiteral("Filament Off"));
-    QCOMPARE(m_answers.asked.first().text, QStringLiteral("The filament is off. Do you want to continue?"));
+    QCOMPARE(m_answers.asked.first().text,
+             QStringLiteral("The filament is off. Do you want to continue?"));
     QCOMPARE(switched, accept && turnOn ? QList<bool>({true}) : QList<bool>());
     QCOMPARE(initiated.size(), result ? 1 : 0);
     if (!result) {
@@ -569,7 +584,8 @@ void TestConfigurationManager::filamentOffQuestion()
         QVERIFY(!m_manager->schedule()->isRunning());
     }
     if (accept && turnOn && !comesOn)
-        QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Filament failed to power on")));
+        QVERIFY(
+            MessageCapture::contains(QtCriticalMsg, QStringLiteral("Filament failed to power on")));
     m_manager->stop();
     // The preference switches the question off.
     setZ20Values({{"IONIZER:EMISsion", "0"}});
@@ -590,7 +606,8 @@ void TestConfigurationManager::cemVoltageTooLow()
     QVERIFY(!m_manager->checkCemVoltage());
     QCOMPARE(m_answers.titles(), QStringList({"CEM Voltage Too Low"}));
     QCOMPARE(m_answers.asked.first().text,
-             QStringLiteral("CEM stored voltage is too low. CEM tuning must be performed before using CEM."));
+             QStringLiteral(
+                 "CEM stored voltage is too low. CEM tuning must be performed before using CEM."));
 }
 
 void TestConfigurationManager::questionsByFirstStep_data()
@@ -604,7 +621,8 @@ void TestConfigurationManager::questionsByFirstStep_data()
     QTest::newRow("faraday analog: detector question passes, GPIO and RTD asked")
         << 1 << 0 << QStringList({"GPIO Input Query", "RTD Not Available"}) << QString();
     QTest::newRow("CEM analog: total-pressure question replaces the detector one")
-        << 1 << 1 << QStringList({"Attention", "GPIO Input Query", "RTD Not Available"}) << QString();
+        << 1 << 1 << QStringList({"Attention", "GPIO Input Query", "RTD Not Available"})
+        << QString();
     QTest::newRow("leak test: detector question only")
         << 4 << 1 << QStringList({"Attention"})
         << QStringLiteral("Detector settings of step #1 are different from the current CEM status. "

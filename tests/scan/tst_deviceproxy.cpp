@@ -7,8 +7,8 @@
 #include "scan/DeviceProxy.h"
 #include "scan/StepConfig.h"
 
-#include "common/ScriptedRga.h"
 #include "common/MessageCapture.h"
+#include "common/ScriptedRga.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -66,10 +66,7 @@ public:
         }
         return list;
     }
-    bool ended() const
-    {
-        return names().contains("expired") || names().contains("stopped");
-    }
+    bool ended() const { return names().contains("expired") || names().contains("stopped"); }
 
     Schedule *m_schedule;
     int cycleMs;
@@ -110,12 +107,12 @@ void tst_Schedule::jsonRead_data()
     QTest::addColumn<bool>("limit");
     QTest::addColumn<int>("hwTimeout");
 
-    QTest::newRow("legacy time keys")
-        << QByteArray(R"({"mode": 0, "timeUnit": "Hour", "interval": 2, "nScan": 5, "nScanEnabled": true})")
-        << 0 << 7200 << 5 << true << 1;
-    QTest::newRow("legacy loop keys")
-        << QByteArray(R"({"mode": 0, "intervalUnit": "Minute", "interval": 3, "nLoops": 4, "enableNLoops": true})")
-        << 0 << 180 << 4 << true << 1;
+    QTest::newRow("legacy time keys") << QByteArray(
+        R"({"mode": 0, "timeUnit": "Hour", "interval": 2, "nScan": 5, "nScanEnabled": true})")
+                                      << 0 << 7200 << 5 << true << 1;
+    QTest::newRow("legacy loop keys") << QByteArray(
+        R"({"mode": 0, "intervalUnit": "Minute", "interval": 3, "nLoops": 4, "enableNLoops": true})")
+                                      << 0 << 180 << 4 << true << 1;
     QTest::newRow("current time keys win over legacy")
         << QByteArray(R"({"mode": 0, "intervalUnit": "Second", "timeUnit": "Hour", "interval": 9,
                           "nCycles": 2, "nScan": 7, "enableNCycles": false, "nScanEnabled": true})")
@@ -127,8 +124,8 @@ void tst_Schedule::jsonRead_data()
         << QByteArray(R"({"mode": 1, "interval": 5, "intervalUnit": "Minute", "nCycles": 3})") << 1
         << 300 << 3 << false << 1;
     QTest::newRow("hardware with timeout")
-        << QByteArray(R"({"mode": 1, "timeout": 4, "timeoutUnit": "Minute", "nLoops": 2})") << 1 << 0
-        << 2 << false << 4;
+        << QByteArray(R"({"mode": 1, "timeout": 4, "timeoutUnit": "Minute", "nLoops": 2})") << 1
+        << 0 << 2 << false << 4;
 }
 
 void tst_Schedule::jsonRead()
@@ -289,7 +286,8 @@ void tst_Schedule::intervalGridWithWaitSignals()
     // Cycles start on the grid begun at the run start, not a second after
     // the previous cycle's end.
     const QList<qint64> starts = driver.times("due");
-    QVERIFY2(starts.at(1) >= 900 && starts.at(2) >= 1900, qPrintable(QString::number(starts.at(2))));
+    QVERIFY2(starts.at(1) >= 900 && starts.at(2) >= 1900,
+             qPrintable(QString::number(starts.at(2))));
     QVERIFY(starts.at(2) - starts.at(1) < 1600);
     QVERIFY(!schedule.isRunning() || schedule.cycleCount() == 3);
 }
