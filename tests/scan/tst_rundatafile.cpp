@@ -1,3 +1,4 @@
+#include "foundation/EnumTexts.h"
 #include "instrument/RgaParams.h"
 #include "scan/FileManager.h"
 #include "scan/RunDataFile.h"
@@ -248,6 +249,12 @@ QByteArray binaryHeaderFile(int version)
         out.writeRawData(trailer.constData(), trailer.size());
     }
     return bytes;
+}
+
+// A failed open names a code the user is shown a text for.
+bool hasText(int code)
+{
+    return code >= 200 && code <= 210 && !errorText(code).startsWith(QLatin1String("Unknown"));
 }
 
 } // namespace
@@ -592,7 +599,7 @@ void TestRunDataFile::cutAtEveryOffset()
     for (qint64 cut = 0; cut < whole.size(); ++cut) {
         OpenedRun run;
         const int result = openRunBytes(whole.left(cut), 0, run);
-        QVERIFY2(result == 0 || (result >= 200 && result <= 211), qPrintable(QString::number(cut)));
+        QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
     }
 }
 
@@ -635,7 +642,7 @@ void TestRunDataFile::seededMutations()
             bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
         OpenedRun run;
         const int result = openRunBytes(bytes, 0, run);
-        QVERIFY(result == 0 || (result >= 200 && result <= 211));
+        QVERIFY(result == 0 || hasText(result));
         for (const BaseStepData *step : run.steps)
             QVERIFY(step->cycleCount() <= 3);
     }
