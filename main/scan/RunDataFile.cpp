@@ -816,7 +816,10 @@ static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
                           BaseStepData **step)
 {
     *step = nullptr;
+    // A reference file does not change the version of the run's data file.
+    const int version = FileManager::dataFileVersion();
     const int result = openRunFile(path, dataUnit, run);
+    FileManager::setDataFileVersion(version);
     if (run.header.version >= 0 && run.header.version < 10)
         return DataFile_BadVersion;
     if (result != DataFile_Ok)

@@ -154,6 +154,8 @@ public:
     qint64 dataEnd(const RunFileHeader &header) const;
     QString errorText() const { return m_error; }
     const QByteArray &bytes() const { return m_bytes; }
+    // Where the records begin, after readHeader.
+    qint64 headerEnd() const { return m_pos; }
 
 private:
     QByteArray m_bytes;

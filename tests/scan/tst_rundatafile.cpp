@@ -1,4 +1,6 @@
+#include "foundation/EnumTexts.h"
 #include "instrument/RgaParams.h"
+#include "scan/FileManager.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -249,6 +251,12 @@ QByteArray binaryHeaderFile(int version)
     return bytes;
 }
 
+// A failed open names a code the user is shown a text for.
+bool hasText(int code)
+{
+    return code >= 200 && code <= 210 && !errorText(code).startsWith(QLatin1String("Unknown"));
+}
+
 } // namespace
 
 // The run data file: byte layout, round trips, files cut off by a killed
@@ -482,9 +490,18 @@ void TestRunDataFile::backgroundInTheStepsUnit()
         gas->setMass(m);
         cfg.addGas(gas);
     }
+    // The run start accepts it for an equivalent step only.
+    FileManager::setDataFileVersion(7);
+    FileManager files;
+    QVERIFY(files.verifyBackgroundFile(path, &cfg));
+    MultiMassCfg other(3, nullptr);
+    other.addGas(new SingleMassCfg);
+    QVERIFY(!files.verifyBackgroundFile(path, &other));
+
     PvstStepData step(0, &cfg, nullptr);
     step.setDataUnit(3);
     step.loadBackground(path);
+    QCOMPARE(FileManager::dataFileVersion(), 7);
     QCOMPARE(step.backgroundSeries().size(), 2);
     // The last record, converted from Torr to mbar.
     QVERIFY(qAbs(step.backgroundSeries().at(1)->values.first() - 4.0 * 1.333223684) < 1e-9);
@@ -496,6 +513,8 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     // A missing file, or one of several steps, leaves the step without.
     const QString several = m_dir.filePath("several.rgadata");
     threeCycleFile(several);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to read configuration from file"));
+    QVERIFY(!files.verifyBackgroundFile(several, &cfg));
     for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
         QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
         step.loadBackground(bad);
@@ -580,7 +599,7 @@ void TestRunDataFile::cutAtEveryOffset()
     for (qint64 cut = 0; cut < whole.size(); ++cut) {
         OpenedRun run;
         const int result = openRunBytes(whole.left(cut), 0, run);
-        QVERIFY2(result == 0 || (result >= 200 && result <= 211), qPrintable(QString::number(cut)));
+        QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
     }
 }
 
@@ -623,7 +642,7 @@ void TestRunDataFile::seededMutations()
             bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
         OpenedRun run;
         const int result = openRunBytes(bytes, 0, run);
-        QVERIFY(result == 0 || (result >= 200 && result <= 211));
+        QVERIFY(result == 0 || hasText(result));
         for (const BaseStepData *step : run.steps)
             QVERIFY(step->cycleCount() <= 3);
     }
