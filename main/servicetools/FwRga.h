@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// The instrument's bootloader protocol on its USB serial port. Every packet
+// is a big-endian length (counting itself), a command or reply code and a
+// payload; every request waits for one reply. Works on any open device, so
+// that tests and ptys can stand in for a listed serial port. Failures throw
+// FwException.
+class FwRga
+{
+public:
+    // The codes of the protocol; the program uses Version and up.
+    enum Command : quint16 {
+        Nop = 0,
+        Acknowledged = 1,
+        Version = 2,
+        Unused3 = 3,
+        WriteRam = 4,
+        EraseSector = 5,
+        ExecuteAt = 6,
+        ResetDevice = 7,
+        InitImage = 8,
+        WriteFlash = 9,
+        VerifyFlash = 10,
+    };
+
+    // The first 4 KiB of flash hold the bootloader itself.
+    static constexpr quint32 FirstFlashAddress = 0x1000;
+    static constexpr int DefaultTimeoutMs = 1000;
+    static constexpr int ReadPollMs = 50;
+    static constexpr int BootloaderWaitMs = 500;
+
+    // The device is not owned; portName only names it in the log.
+    FwRga(QIODevice *device, const QString &portName = QString(),
+          int timeoutMs = DefaultTimeoutMs);
+    ~FwRga();
+    FwRga(const FwRga &) = delete;
+    FwRga &operator=(const FwRga &) = delete;
+
+    // Time the instrument gets to switch into its bootloader.
+    void setBootloaderWait(int ms) { m_bootloaderWaitMs = ms; }
+
+    void writePacket(quint16 command, const QByteArray &payload);
+    void writeRaw(const QByteArray &bytes);
+    QByteArray readBytes(int count);
+    QByteArray readPacket();
+
+    void enterBootloader();
+    qint8 version();
+    void writeRam(quint32 address, const QByteArray &data);
+    void eraseSector(quint32 address);
+    void executeAt(quint32 address);
+    void resetDevice();
+    void initImage(const QByteArray &header);
+    void writeFlash(quint32 address, const QByteArray &data);
+    QByteArray verifyFlash(quint32 address, const QByteArray &data);
+
+    static QString addressText(quint32 address);
+    static QByteArray addressBlock(quint32 address, int length);
+
+private:
+    // Sends one request and returns the reply, or throws failure when the
+    // instrument did not acknowledge it.
+    QByteArray request(quint16 command, const QByteArray &payload, const QString &failure);
+    void refuseBootloaderArea(quint32 address, const QString &failure) const;
+
+    QIODevice *m_device;
+    QString m_portName;
+    int m_timeoutMs;
+    int m_bootloaderWaitMs = BootloaderWaitMs;
+};
