@@ -170,7 +170,8 @@ void FlashFirmware::downloadLoader()
     for (qsizetype i = 0; i < loader.size(); i += ChunkSize) {
         const quint32 address = FwLoader::RamAddress + quint32(i);
         setStatus(QStringLiteral("Writing address: ") + FwRga::addressText(address));
-        const QByteArray chunk = loader.mid(i, ChunkSize);
+        const QByteArrayView chunk
+            = QByteArrayView(loader).sliced(i, qMin<qsizetype>(ChunkSize, loader.size() - i));
         link().writeRam(address, chunk);
         setProgress(percentOf(i + chunk.size(), loader.size()));
     }
@@ -178,13 +179,14 @@ void FlashFirmware::downloadLoader()
 }
 
 void FlashFirmware::sendChunks(const QString &statusText,
-                               const std::function<void(quint32, const QByteArray &)> &send)
+                               const std::function<void(quint32, QByteArrayView)> &send)
 {
     setProgress(0);
     for (qsizetype i = 0; i < m_data.size(); i += ChunkSize) {
         const quint32 address = m_startAddress + quint32(i);
         setStatus(statusText + FwRga::addressText(address));
-        const QByteArray chunk = m_data.mid(i, ChunkSize);
+        const QByteArrayView chunk
+            = QByteArrayView(m_data).sliced(i, qMin<qsizetype>(ChunkSize, m_data.size() - i));
         send(address, chunk);
         setProgress(percentOf(i + chunk.size(), m_data.size()));
     }
@@ -209,7 +211,7 @@ void ProgramFirmware::execute()
         }
         link().initImage(m_header);
         sendChunks(QStringLiteral("Writing address: "),
-                   [this](quint32 address, const QByteArray &chunk) {
+                   [this](quint32 address, QByteArrayView chunk) {
                        link().writeFlash(address, chunk);
                    });
         setStatus(QStringLiteral("Programming complete!"));
@@ -229,7 +231,7 @@ void VerifyFirmware::execute()
     downloadLoader();
     link().initImage(m_header);
     sendChunks(QStringLiteral("Verifying address: "),
-               [this](quint32 address, const QByteArray &chunk) {
+               [this](quint32 address, QByteArrayView chunk) {
                    link().verifyFlash(address, chunk);
                });
     setStatus(QStringLiteral("Verify complete!"));

@@ -100,7 +100,7 @@ protected:
     void downloadLoader();
     // Sends the image in chunks of 1024 bytes from 0x1000 with the given write.
     void sendChunks(const QString &statusText,
-                    const std::function<void(quint32, const QByteArray &)> &send);
+                    const std::function<void(quint32, QByteArrayView)> &send);
 
 private:
     FwLoader m_loader = FwLoader::builtIn();

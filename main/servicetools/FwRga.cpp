@@ -48,7 +48,13 @@ FwRga::~FwRga()
 
 QString FwRga::addressText(quint32 address)
 {
-    return QStringLiteral("0x%1").arg(address, 8, 16, QLatin1Char('0'));
+    // Made for every chunk's status line, so without QString::arg.
+    static constexpr char digits[] = "0123456789abcdef";
+    QString text(10, QLatin1Char('0'));
+    text[1] = QLatin1Char('x');
+    for (int i = 9; i >= 2; --i, address >>= 4)
+        text[i] = QLatin1Char(digits[address & 0xF]);
+    return text;
 }
 
 QByteArray FwRga::addressBlock(quint32 address, int length)
@@ -56,11 +62,18 @@ QByteArray FwRga::addressBlock(quint32 address, int length)
     return bigEndian32(address) + bigEndian16(quint16(length));
 }
 
-void FwRga::writePacket(quint16 command, const QByteArray &payload)
+void FwRga::writePacket(quint16 command, QByteArrayView payload, QByteArrayView more)
 {
-    if (payload.size() > 0xFFFF - 4)
+    const qsizetype payloadSize = payload.size() + more.size();
+    if (payloadSize > 0xFFFF - 4)
         qWarning() << "FwRga::writePacket" << "data length exceeds ushort limit";
-    writeRaw(bigEndian16(quint16(payload.size() + 4)) + bigEndian16(command) + payload);
+    QByteArray packet;
+    packet.reserve(4 + payloadSize);
+    packet.append(bigEndian16(quint16(payloadSize + 4)))
+        .append(bigEndian16(command))
+        .append(payload)
+        .append(more);
+    writeRaw(packet);
 }
 
 void FwRga::writeRaw(const QByteArray &bytes)
@@ -77,12 +90,14 @@ void FwRga::writeRaw(const QByteArray &bytes)
 QByteArray FwRga::readBytes(int count)
 {
     QByteArray bytes;
-    bytes.reserve(count);
     for (int round = 0; round < m_timeoutMs / ReadPollMs && bytes.size() < count; ++round) {
         // Bytes already buffered are taken without waiting for more.
         if (m_device->bytesAvailable() <= 0)
             m_device->waitForReadyRead(ReadPollMs);
-        bytes += m_device->read(count - bytes.size());
+        if (bytes.isEmpty())
+            bytes = m_device->read(count);
+        else
+            bytes += m_device->read(count - bytes.size());
     }
     if (bytes.size() < count)
         throw FwException(QStringLiteral("Read timeout"));
@@ -106,19 +121,28 @@ void FwRga::enterBootloader()
     QThread::msleep(m_bootloaderWaitMs);
 }
 
-QByteArray FwRga::request(quint16 command, const QByteArray &payload, const QString &failure)
+QByteArray FwRga::request(quint16 command, QByteArrayView payload, QByteArrayView more,
+                          const char *failure, std::optional<quint32> address)
 {
-    writePacket(command, payload);
+    writePacket(command, payload, more);
     QByteArray reply = readPacket();
     if (!acknowledged(reply))
-        throw FwException(failure);
+        fail(failure, address);
     return reply;
 }
 
-void FwRga::refuseBootloaderArea(quint32 address, const QString &failure) const
+void FwRga::fail(const char *failure, std::optional<quint32> address)
+{
+    QString text = QString::fromLatin1(failure);
+    if (address)
+        text += QLatin1Char(' ') + addressText(*address);
+    throw FwException(text);
+}
+
+void FwRga::refuseBootloaderArea(quint32 address, const char *failure)
 {
     if (address < FirstFlashAddress)
-        throw FwException(failure);
+        fail(failure, address);
 }
 
 qint8 FwRga::version()
@@ -130,46 +154,43 @@ qint8 FwRga::version()
     return qint8(reply.at(4));
 }
 
-void FwRga::writeRam(quint32 address, const QByteArray &data)
+void FwRga::writeRam(quint32 address, QByteArrayView data)
 {
-    const QString failure = QStringLiteral("Write failed at ") + addressText(address);
-    refuseBootloaderArea(address, failure);
-    request(WriteRam, addressBlock(address, int(data.size())) + data, failure);
+    refuseBootloaderArea(address, "Write failed at");
+    request(WriteRam, addressBlock(address, int(data.size())), data, "Write failed at", address);
 }
 
 void FwRga::eraseSector(quint32 address)
 {
-    const QString failure = QStringLiteral("Erase failed at ") + addressText(address);
-    refuseBootloaderArea(address, failure);
-    request(EraseSector, bigEndian32(address), failure);
+    refuseBootloaderArea(address, "Erase failed at");
+    request(EraseSector, bigEndian32(address), {}, "Erase failed at", address);
 }
 
 void FwRga::executeAt(quint32 address)
 {
-    request(ExecuteAt, bigEndian32(address),
-            QStringLiteral("Execute failed at ") + addressText(address));
+    request(ExecuteAt, bigEndian32(address), {}, "Execute failed at", address);
 }
 
 void FwRga::resetDevice()
 {
-    request(ResetDevice, {}, QStringLiteral("Reset failed"));
+    request(ResetDevice, {}, {}, "Reset failed");
 }
 
 void FwRga::initImage(const QByteArray &header)
 {
-    request(InitImage, addressBlock(0, 16) + header, QStringLiteral("Init failed"));
+    request(InitImage, addressBlock(0, 16), header, "Init failed");
 }
 
-void FwRga::writeFlash(quint32 address, const QByteArray &data)
+void FwRga::writeFlash(quint32 address, QByteArrayView data)
 {
-    const QString failure = QStringLiteral("Write failed at ") + addressText(address);
-    refuseBootloaderArea(address, failure);
-    request(WriteFlash, addressBlock(address, int(data.size())) + data, failure);
+    refuseBootloaderArea(address, "Write failed at");
+    request(WriteFlash, addressBlock(address, int(data.size())), data, "Write failed at", address);
 }
 
-QByteArray FwRga::verifyFlash(quint32 address, const QByteArray &data)
+QByteArray FwRga::verifyFlash(quint32 address, QByteArrayView data)
 {
-    const QString failure = QStringLiteral("Verify failed at ") + addressText(address);
-    refuseBootloaderArea(address, failure);
-    return request(VerifyFlash, addressBlock(address, int(data.size())) + data, failure).mid(8);
+    refuseBootloaderArea(address, "Verify failed at");
+    return request(VerifyFlash, addressBlock(address, int(data.size())), data, "Verify failed at",
+                   address)
+        .mid(8);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 class QIODevice;
 
@@ -44,20 +47,21 @@ public:
     // Time the instrument gets to switch into its bootloader.
     void setBootloaderWait(int ms) { m_bootloaderWaitMs = ms; }
 
-    void writePacket(quint16 command, const QByteArray &payload);
+    // The payload is the concatenation of its parts.
+    void writePacket(quint16 command, QByteArrayView payload, QByteArrayView more = {});
     void writeRaw(const QByteArray &bytes);
     QByteArray readBytes(int count);
     QByteArray readPacket();
 
     void enterBootloader();
     qint8 version();
-    void writeRam(quint32 address, const QByteArray &data);
+    void writeRam(quint32 address, QByteArrayView data);
     void eraseSector(quint32 address);
     void executeAt(quint32 address);
     void resetDevice();
     void initImage(const QByteArray &header);
-    void writeFlash(quint32 address, const QByteArray &data);
-    QByteArray verifyFlash(quint32 address, const QByteArray &data);
+    void writeFlash(quint32 address, QByteArrayView data);
+    QByteArray verifyFlash(quint32 address, QByteArrayView data);
 
     static QString addressText(quint32 address);
     static QByteArray addressBlock(quint32 address, int length);
@@ -65,8 +69,12 @@ public:
 private:
     // Sends one request and returns the reply, or throws failure when the
     // instrument did not acknowledge it.
-    QByteArray request(quint16 command, const QByteArray &payload, const QString &failure);
-    void refuseBootloaderArea(quint32 address, const QString &failure) const;
+    // The failure text is only made when needed: it is failure, followed by
+    // the address when one is given.
+    QByteArray request(quint16 command, QByteArrayView payload, QByteArrayView more,
+                       const char *failure, std::optional<quint32> address = std::nullopt);
+    static void refuseBootloaderArea(quint32 address, const char *failure);
+    [[noreturn]] static void fail(const char *failure, std::optional<quint32> address);
 
     QIODevice *m_device;
     QString m_portName;
