@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the program's small bitmap images (resize grips, menu icons, window
-icons, the wait animation) as PNG and GIF files into main/resources/images.
+icons, the wait animation, the warning sign) as PNG and GIF files into main/resources/images.
 Plain Python, no imaging library: each image is a function of (x, y)
 returning an RGBA tuple."""
 import math
@@ -206,6 +206,20 @@ def spectrum_icon(colour):
     return pixel
 
 
+def warning_sign(x, y):
+    """A yellow triangle with a dark border and an exclamation mark, 32 x 32."""
+    t = (y - 2) / 27.0
+    half = t * 14.5
+    dx = abs(x + 0.5 - 16)
+    if not (0 <= t <= 1 and dx <= half):
+        return CLEAR
+    if dx > half - 2.2 or y >= 27:
+        return (150, 100, 0, 255)
+    if 14 <= x <= 17 and (11 <= y <= 21 or 23 <= y <= 25):
+        return (20, 20, 20, 255)
+    return (250, 200, 30, 255)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
@@ -214,6 +228,7 @@ def main():
     write_png(os.path.join(OUT, "menu-dimgray.png"), 16, 16, menu(105))
     write_png(os.path.join(OUT, "vapomon.png"), 32, 32, spectrum_icon((30, 110, 190)))
     write_png(os.path.join(OUT, "hyvmon.png"), 32, 32, spectrum_icon((30, 150, 90)))
+    write_png(os.path.join(OUT, "warning.png"), 32, 32, warning_sign)
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
               [hourglass(i, steps) for i in range(steps)], 15)
