@@ -457,10 +457,13 @@ void TestFwLink::builtInLoaderIsPinned()
     QCOMPARE(loader.bytes.size(), FwLoader::Size);
     QCOMPARE(QCryptographicHash::hash(loader.bytes, QCryptographicHash::Sha256).toHex(),
              loader.pinnedSha256);
-    // This source tree carries no instrument code: the build embeds the placeholder.
-    QVERIFY(loader.placeholder);
-    QVERIFY(loader.bytes.startsWith("Vapomon RAM loader placeholder"));
-    QVERIFY(!loader.problem().isEmpty());
+    if (loader.placeholder) {
+        // A build given no loader file: the marked placeholder, never sent.
+        QVERIFY(loader.bytes.startsWith("Vapomon RAM loader placeholder"));
+        QVERIFY(!loader.problem().isEmpty());
+    } else {
+        QVERIFY2(loader.problem().isEmpty(), qPrintable(loader.problem()));
+    }
 }
 
 void TestFwLink::imageChecks_data()
