@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int ImageSize = 256 * 1024;
-constexpr int Rounds = 41;
+constexpr int Rounds = 61;
 
 FwPortProvider scriptedPorts(BootloaderScript *script)
 {
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < ImageSize; ++i)
         image[i] = char((i * 31) % 255);
 
-    std::vector<qint64> jobTimes, directTimes;
+    std::vector<qint64> jobTimes, directTimes, ratiosPerMille;
     int roundTrips = 0;
     qint64 bestJob = std::numeric_limits<qint64>::max();
     qint64 bestDirect = std::numeric_limits<qint64>::max();
@@ -103,16 +103,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "replay failed\n");
             return 1;
         }
+        if (round == 0)
+            continue; // warm-up
         jobTimes.push_back(program + verify);
         directTimes.push_back(direct);
+        // Each round's pair ran back to back, so its ratio is the least
+        // disturbed by other load on the machine.
+        ratiosPerMille.push_back((program + verify) * 1000 / direct);
         bestJob = std::min(bestJob, program + verify);
         bestDirect = std::min(bestDirect, direct);
     }
     const double job = median(jobTimes) / 1e6;
     const double direct = median(directTimes) / 1e6;
-    std::printf("firmware program+verify of %d KiB: %d round trips, jobs %.2f ms, direct %.2f ms, "
-                "ratio %.2f (median); best %.2f / %.2f ms, ratio %.2f (target <= 1.5)\n",
-                ImageSize / 1024, roundTrips, job, direct, job / direct, bestJob / 1e6,
-                bestDirect / 1e6, double(bestJob) / double(bestDirect));
-    return job / direct <= 1.5 ? 0 : 2;
+    const double ratio = median(ratiosPerMille) / 1000;
+    std::printf("firmware program+verify of %d KiB: %d round trips; median jobs %.2f ms, direct "
+                "%.2f ms; best %.2f / %.2f ms; median ratio per round %.2f (target <= 1.5)\n",
+                ImageSize / 1024, roundTrips, job, direct, bestJob / 1e6, bestDirect / 1e6, ratio);
+    return ratio <= 1.5 ? 0 : 2;
 }
