@@ -84,6 +84,7 @@ private Q_SLOTS:
     void reset();
     void failures_data();
     void failures();
+    void portFailures();
     void loaderDownload();
     void loaderRefused_data();
     void loaderRefused();
@@ -370,6 +371,43 @@ void TestFwLink::failures()
         // Nothing follows the refused request.
         QCOMPARE(script.requests.last().command, quint16(refusedCommand));
     }
+}
+
+// A port that takes bytes but never gets them out.
+class StuckDevice : public BootloaderDevice
+{
+public:
+    using BootloaderDevice::BootloaderDevice;
+    qint64 bytesToWrite() const override { return 1; }
+    bool waitForBytesWritten(int) override { return false; }
+};
+
+void TestFwLink::portFailures()
+{
+    BootloaderScript script;
+    FwPortProvider ports = scriptedPorts(&script);
+    ports.open = [](const QString &) -> QIODevice * { return nullptr; };
+    ResetFirmware unopened;
+    unopened.setPortName(PortName);
+    unopened.setPortProvider(ports);
+    QSignalSpy errors(&unopened, &FwComm::error);
+    QSignalSpy finished(&unopened, &FwComm::finished);
+    unopened.work();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("Error opening ttyUSB0"));
+    QCOMPARE(finished.size(), 1);
+
+    ports.open = [&script](const QString &) -> QIODevice * { return new StuckDevice(&script); };
+    ResetFirmware stuck;
+    stuck.setPortName(PortName);
+    stuck.setPortProvider(ports);
+    QSignalSpy stuckErrors(&stuck, &FwComm::error);
+    MessageCapture capture;
+    stuck.work();
+    QCOMPARE(stuckErrors.size(), 1);
+    QCOMPARE(stuckErrors.first().first().toString(), QStringLiteral("Write timeout"));
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Failed to write to")));
+    QCOMPARE(script.closed, script.opened);
 }
 
 void TestFwLink::loaderDownload()
