@@ -23,13 +23,12 @@ constexpr int Rounds = 61;
 FwPortProvider scriptedPorts(BootloaderScript *script)
 {
     FwPortProvider ports;
-    ports.list = [] { return QList<FwPortInfo>{{QStringLiteral("ttyUSB0"), {}, {}, {}, {}}}; };
+    ports.list = [] { return QList<FwPortInfo> {{QStringLiteral("ttyUSB0"), {}, {}, {}, {}}}; };
     ports.open = [script](const QString &) -> QIODevice * { return new BootloaderDevice(script); };
     return ports;
 }
 
-template <class Job>
-qint64 runJob(const QByteArray &image, BootloaderScript &script)
+template<class Job> qint64 runJob(const QByteArray &image, BootloaderScript &script)
 {
     Job job;
     job.setPortName(QStringLiteral("ttyUSB0"));
@@ -80,7 +79,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Keep the jobs' debug lines out of the measurement.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { });
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     QByteArray image(ImageSize, '\0');
     for (int i = 0; i < ImageSize; ++i)

@@ -210,10 +210,9 @@ void ProgramFirmware::execute()
             setProgress(percentOf(k + 1, sectors));
         }
         link().initImage(m_header);
-        sendChunks(QStringLiteral("Writing address: "),
-                   [this](quint32 address, QByteArrayView chunk) {
-                       link().writeFlash(address, chunk);
-                   });
+        sendChunks(
+            QStringLiteral("Writing address: "),
+            [this](quint32 address, QByteArrayView chunk) { link().writeFlash(address, chunk); });
         setStatus(QStringLiteral("Programming complete!"));
     } catch (const FwException &e) {
         // Once a sector may be erased the instrument holds no whole image.
@@ -230,10 +229,9 @@ void VerifyFirmware::execute()
     link().enterBootloader();
     downloadLoader();
     link().initImage(m_header);
-    sendChunks(QStringLiteral("Verifying address: "),
-               [this](quint32 address, QByteArrayView chunk) {
-                   link().verifyFlash(address, chunk);
-               });
+    sendChunks(
+        QStringLiteral("Verifying address: "),
+        [this](quint32 address, QByteArrayView chunk) { link().verifyFlash(address, chunk); });
     setStatus(QStringLiteral("Verify complete!"));
 }
 

@@ -41,8 +41,8 @@ FwImageLoad loadFwImage(const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        load.error = QObject::tr("Cannot open the firmware image %1: %2")
-                         .arg(shown, file.errorString());
+        load.error
+            = QObject::tr("Cannot open the firmware image %1: %2").arg(shown, file.errorString());
         return load;
     }
     const qint64 fileSize = file.size();
@@ -54,8 +54,8 @@ FwImageLoad loadFwImage(const QString &path)
     }
     // Refused before reading, so that a huge file is not pulled into memory.
     if (FwImage::StartAddress + paddedToLine(fileSize - FwImage::HeaderSize) >= AddressLimit) {
-        load.error = QObject::tr("The firmware image %1 ends beyond the 32-bit address range.")
-                         .arg(shown);
+        load.error
+            = QObject::tr("The firmware image %1 ends beyond the 32-bit address range.").arg(shown);
         return load;
     }
     const QByteArray bytes = file.readAll();
@@ -84,7 +84,6 @@ FwImageLoad loadFwImage(const QString &path)
     image.end = FwImage::StartAddress + quint32(body.size());
     image.fileSha256 = sha;
     qInfo() << "Firmware image" << shown << "size" << image.size() << "end"
-            << QStringLiteral("0x%1").arg(image.end, 8, 16, QLatin1Char('0')) << "SHA-256"
-            << sha;
+            << QStringLiteral("0x%1").arg(image.end, 8, 16, QLatin1Char('0')) << "SHA-256" << sha;
     return load;
 }

@@ -27,7 +27,8 @@ QByteArray bigEndian32(quint32 value)
 // A reply shorter than its header is no acknowledgement.
 bool acknowledged(const QByteArray &reply)
 {
-    return reply.size() >= 4 && qFromBigEndian<quint16>(reply.constData() + 2) == FwRga::Acknowledged;
+    return reply.size() >= 4
+        && qFromBigEndian<quint16>(reply.constData() + 2) == FwRga::Acknowledged;
 }
 
 } // namespace
@@ -66,7 +67,8 @@ void FwRga::writePacket(quint16 command, QByteArrayView payload, QByteArrayView 
 {
     const qsizetype payloadSize = payload.size() + more.size();
     if (payloadSize > 0xFFFF - 4)
-        qWarning() << "FwRga::writePacket" << "data length exceeds ushort limit";
+        qWarning() << "FwRga::writePacket"
+                   << "data length exceeds ushort limit";
     QByteArray packet;
     packet.reserve(4 + payloadSize);
     packet.append(bigEndian16(quint16(payloadSize + 4)))

@@ -38,8 +38,7 @@ public:
     static constexpr int BootloaderWaitMs = 500;
 
     // The device is not owned; portName only names it in the log.
-    FwRga(QIODevice *device, const QString &portName = QString(),
-          int timeoutMs = DefaultTimeoutMs);
+    FwRga(QIODevice *device, const QString &portName = QString(), int timeoutMs = DefaultTimeoutMs);
     ~FwRga();
     FwRga(const FwRga &) = delete;
     FwRga &operator=(const FwRga &) = delete;

@@ -24,7 +24,8 @@ RgaFwUpdateDialog::RgaFwUpdateDialog(QWidget *parent)
     , m_thread(new QThread(this))
 {
     m_ui->setupUi(this);
-    m_ui->attentionLabel->setText(tr("Attention! RGA's USB port must be used for firmware update!"));
+    m_ui->attentionLabel->setText(
+        tr("Attention! RGA's USB port must be used for firmware update!"));
 
     QStringList names;
     for (const FwPortInfo &port : m_ports.list ? m_ports.list() : QList<FwPortInfo>()) {
@@ -199,12 +200,9 @@ void RgaFwUpdateDialog::closeEvent(QCloseEvent *event)
 
 void RgaFwUpdateDialog::setControlsEnabled(bool enabled)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(m_ui->imgLineEdit),
-                            static_cast<QWidget *>(m_ui->selectButton),
-                            static_cast<QWidget *>(m_ui->portComboBox),
-                            static_cast<QWidget *>(m_ui->programButton),
-                            static_cast<QWidget *>(m_ui->verifyButton),
-                            static_cast<QWidget *>(m_ui->resetButton),
-                            static_cast<QWidget *>(m_ui->closeButton)})
+    const std::initializer_list<QWidget *> controls {
+        m_ui->imgLineEdit,  m_ui->selectButton, m_ui->portComboBox, m_ui->programButton,
+        m_ui->verifyButton, m_ui->resetButton,  m_ui->closeButton};
+    for (QWidget *widget : controls)
         widget->setEnabled(enabled);
 }

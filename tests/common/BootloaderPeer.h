@@ -111,7 +111,10 @@ public:
     ~BootloaderDevice() override { close(); }
 
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_pending.size() + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override
+    {
+        return m_pending.size() + QIODevice::bytesAvailable();
+    }
     bool waitForReadyRead(int) override { return !m_pending.isEmpty(); }
     bool waitForBytesWritten(int) override { return true; }
     void close() override

@@ -80,13 +80,11 @@ void TestFwEndToEnd::programVerifyReboot()
     });
 
     FwPortProvider ports;
-    ports.list = [&] { return QList<FwPortInfo>{{pair.ours(), {}, {}, {}, {}}}; };
+    ports.list = [&] { return QList<FwPortInfo> {{pair.ours(), {}, {}, {}, {}}}; };
     ports.open = &openBootloaderPort;
     ServiceDialogHooks::setPortProvider(ports);
-    ServiceDialogHooks::setMessageBox(
-        [](QWidget *, QMessageBox::Icon, const QString &, const QString &, const QString &) {
-            return true;
-        });
+    ServiceDialogHooks::setMessageBox([](QWidget *, QMessageBox::Icon, const QString &,
+                                         const QString &, const QString &) { return true; });
 
     QTemporaryDir dir;
     const QString imagePath = dir.filePath(QStringLiteral("rga.enb"));
@@ -119,8 +117,7 @@ void TestFwEndToEnd::programVerifyReboot()
 
     QByteArray received;
     run(dialog, "programButton", QStringLiteral("Programming complete!"), &received);
-    QCOMPARE(received,
-             enter + version + QByteArray::fromHex("0008000500001000") + init + writes);
+    QCOMPARE(received, enter + version + QByteArray::fromHex("0008000500001000") + init + writes);
     const QByteArray shotDir = qgetenv("VAPOMON_SCREENSHOT_DIR");
     if (!shotDir.isEmpty())
         QVERIFY(dialog.grab().save(QString::fromLocal8Bit(shotDir) + "/fw-update-dialog.png"));

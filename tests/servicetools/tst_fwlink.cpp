@@ -21,7 +21,7 @@ const QString PortName = QStringLiteral("ttyUSB0");
 FwPortProvider scriptedPorts(BootloaderScript *script)
 {
     FwPortProvider ports;
-    ports.list = [] { return QList<FwPortInfo>{{PortName, {}, {}, {}, {}}}; };
+    ports.list = [] { return QList<FwPortInfo> {{PortName, {}, {}, {}, {}}}; };
     ports.open = [script](const QString &) -> QIODevice * { return new BootloaderDevice(script); };
     return ports;
 }
@@ -46,7 +46,8 @@ FwLoader dummyLoader()
     FwLoader loader;
     for (int i = 0; i < FwLoader::Size; ++i)
         loader.bytes.append(char((i * 7) % 256));
-    loader.pinnedSha256 = QCryptographicHash::hash(loader.bytes, QCryptographicHash::Sha256).toHex();
+    loader.pinnedSha256
+        = QCryptographicHash::hash(loader.bytes, QCryptographicHash::Sha256).toHex();
     return loader;
 }
 
@@ -96,16 +97,15 @@ private Q_SLOTS:
 
 private:
     // Runs a job on this thread against the script.
-    template <class Job>
+    template<class Job>
     std::unique_ptr<Job> runJob(BootloaderScript &script, const QByteArray &file,
-                                std::unique_ptr<JobRecord> &record,
-                                const QString &port = PortName,
+                                std::unique_ptr<JobRecord> &record, const QString &port = PortName,
                                 std::optional<FwLoader> loader = std::nullopt);
 
     QTemporaryDir m_dir;
 };
 
-template <class Job>
+template<class Job>
 std::unique_ptr<Job> TestFwLink::runJob(BootloaderScript &script, const QByteArray &file,
                                         std::unique_ptr<JobRecord> &record, const QString &port,
                                         std::optional<FwLoader> loader)
@@ -234,17 +234,17 @@ void TestFwLink::programAndVerify()
     runJob<ProgramFirmware>(script, file, record);
 
     QVERIFY(record->errors.isEmpty());
-    QCOMPARE(record->order, QStringList{QStringLiteral("finished")});
+    QCOMPARE(record->order, QStringList {QStringLiteral("finished")});
     QCOMPARE(script.requests.first().packet, QByteArray("SYSTEM:BOOTLOADER\r"));
     QCOMPARE(script.requests.at(1).command, quint16(FwRga::Version));
     QList<quint32> erased;
     for (const auto &request : script.requestsOf(FwRga::EraseSector))
         erased << request.address;
-    QCOMPARE(erased, (QList<quint32>{0x1000, 0x2000}));
+    QCOMPARE(erased, (QList<quint32> {0x1000, 0x2000}));
     QCOMPARE(script.requestsOf(FwRga::InitImage).size(), 1);
     QCOMPARE(script.requestsOf(FwRga::InitImage).first().packet.mid(10), file.left(16));
 
-    const QList<quint32> chunkAddresses{0x1000, 0x1400, 0x1800, 0x1C00, 0x2000};
+    const QList<quint32> chunkAddresses {0x1000, 0x1400, 0x1800, 0x1C00, 0x2000};
     const auto writes = script.requestsOf(FwRga::WriteFlash);
     QByteArray written;
     QList<quint32> addresses;
@@ -259,11 +259,11 @@ void TestFwLink::programAndVerify()
     QVERIFY(script.requestsOf(FwRga::WriteRam).isEmpty());
 
     QCOMPARE(record->statuses,
-             (QStringList{"Erasing sector: 0x00001000", "Erasing sector: 0x00002000",
-                          "Writing address: 0x00001000", "Writing address: 0x00001400",
-                          "Writing address: 0x00001800", "Writing address: 0x00001c00",
-                          "Writing address: 0x00002000", "Programming complete!"}));
-    QCOMPARE(record->progress, (QList<int>{0, 50, 100, 0, 24, 49, 74, 99, 100}));
+             (QStringList {"Erasing sector: 0x00001000", "Erasing sector: 0x00002000",
+                           "Writing address: 0x00001000", "Writing address: 0x00001400",
+                           "Writing address: 0x00001800", "Writing address: 0x00001c00",
+                           "Writing address: 0x00002000", "Programming complete!"}));
+    QCOMPARE(record->progress, (QList<int> {0, 50, 100, 0, 24, 49, 74, 99, 100}));
     QCOMPARE(script.opened, 1);
     QCOMPARE(script.closed, 1);
 
@@ -287,8 +287,8 @@ void TestFwLink::reset()
     std::unique_ptr<JobRecord> record;
     runJob<ResetFirmware>(script, {}, record);
     QCOMPARE(script.received, QByteArray("SYSTEM:BOOTLOADER\r") + hex("00040007"));
-    QCOMPARE(record->progress, QList<int>{100});
-    QCOMPARE(record->statuses, QStringList{QStringLiteral("Reboot complete!")});
+    QCOMPARE(record->progress, QList<int> {100});
+    QCOMPARE(record->statuses, QStringList {QStringLiteral("Reboot complete!")});
     QCOMPARE(script.closed, 1);
 }
 
@@ -304,29 +304,28 @@ void TestFwLink::failures_data()
     QTest::addColumn<bool>("incomplete");
 
     const QByteArray nak = BootloaderScript::packet(0);
-    QTest::newRow("erase refused at 0x3000") << 0 << PortName << 5 << 0x3000u << nak
-                                             << "Erase failed at 0x00003000" << true;
-    QTest::newRow("first erase refused") << 0 << PortName << 5 << 0x1000u << nak
-                                         << "Erase failed at 0x00001000" << true;
-    QTest::newRow("write refused") << 0 << PortName << 9 << 0x1400u << nak
-                                   << "Write failed at 0x00001400" << true;
+    QTest::newRow("erase refused at 0x3000")
+        << 0 << PortName << 5 << 0x3000u << nak << "Erase failed at 0x00003000" << true;
+    QTest::newRow("first erase refused")
+        << 0 << PortName << 5 << 0x1000u << nak << "Erase failed at 0x00001000" << true;
+    QTest::newRow("write refused")
+        << 0 << PortName << 9 << 0x1400u << nak << "Write failed at 0x00001400" << true;
     QTest::newRow("init refused in verify")
         << 1 << PortName << 8 << 0u << nak << "Init failed" << false;
-    QTest::newRow("verify mismatch") << 1 << PortName << 10 << 0x2000u << nak
-                                     << "Verify failed at 0x00002000" << false;
+    QTest::newRow("verify mismatch")
+        << 1 << PortName << 10 << 0x2000u << nak << "Verify failed at 0x00002000" << false;
     QTest::newRow("reset refused") << 2 << PortName << 7 << 0u << nak << "Reset failed" << false;
     QTest::newRow("short reply") << 2 << PortName << 7 << 0u << hex("0003AA") << "Reset failed"
                                  << false;
-    QTest::newRow("silence") << 0 << PortName << 2 << 0u << QByteArray() << "Read timeout"
-                             << false;
-    QTest::newRow("silence after erase") << 0 << PortName << 8 << 0u << QByteArray()
-                                         << "Read timeout" << true;
+    QTest::newRow("silence") << 0 << PortName << 2 << 0u << QByteArray() << "Read timeout" << false;
+    QTest::newRow("silence after erase")
+        << 0 << PortName << 8 << 0u << QByteArray() << "Read timeout" << true;
     QTest::newRow("version of 4 bytes")
         << 1 << PortName << 2 << 0u << hex("00040001") << "Invalid version packet" << false;
     QTest::newRow("version of 6 bytes")
         << 0 << PortName << 2 << 0u << hex("000600016400") << "Invalid version packet" << false;
-    QTest::newRow("unlisted port") << 0 << "ttyUSB7" << -1 << 0u << QByteArray()
-                                   << "ttyUSB7 not found!" << false;
+    QTest::newRow("unlisted port")
+        << 0 << "ttyUSB7" << -1 << 0u << QByteArray() << "ttyUSB7 not found!" << false;
     QTest::newRow("unlisted in another case")
         << 2 << "TTYUSB0" << -1 << 0u << QByteArray() << "TTYUSB0 not found!" << false;
 }
@@ -362,7 +361,7 @@ void TestFwLink::failures()
     QCOMPARE(record->errors.first().contains(QStringLiteral("program it again before rebooting")),
              incomplete);
     QCOMPARE(record->statuses.last(), record->errors.first());
-    QCOMPARE(record->order, (QStringList{QStringLiteral("error"), QStringLiteral("finished")}));
+    QCOMPARE(record->order, (QStringList {QStringLiteral("error"), QStringLiteral("finished")}));
     QCOMPARE(script.closed, script.opened);
     if (refusedCommand < 0) {
         QCOMPARE(script.opened, 0);

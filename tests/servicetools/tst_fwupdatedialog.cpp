@@ -102,16 +102,15 @@ void TestFwUpdateDialog::initTestCase()
         m_boxes.append({icon, title, text, acceptText});
         return m_accept;
     });
-    ServiceDialogHooks::setOpenFileDialog([this](QWidget *, const QString &caption,
-                                                 const QString &dir, const QString &filter) {
-        m_fileDialog = {caption, dir, filter};
-        return m_fileAnswer;
-    });
+    ServiceDialogHooks::setOpenFileDialog(
+        [this](QWidget *, const QString &caption, const QString &dir, const QString &filter) {
+            m_fileDialog = {caption, dir, filter};
+            return m_fileAnswer;
+        });
     FwPortProvider ports;
     ports.list = [this] { return m_ports; };
-    ports.open = [this](const QString &) -> QIODevice * {
-        return new BootloaderDevice(m_script.get());
-    };
+    ports.open
+        = [this](const QString &) -> QIODevice * { return new BootloaderDevice(m_script.get()); };
     ServiceDialogHooks::setPortProvider(ports);
 }
 
@@ -155,17 +154,22 @@ void TestFwUpdateDialog::missingInputs_data()
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QString>("message");
     QTest::newRow("program without image")
-        << "" << "COM3" << QByteArray("programButton") << "Please specify a firware image file.";
+        << ""
+        << "COM3" << QByteArray("programButton") << "Please specify a firware image file.";
     QTest::newRow("verify without image")
-        << "" << "COM3" << QByteArray("verifyButton") << "Please specify a firware image file.";
+        << ""
+        << "COM3" << QByteArray("verifyButton") << "Please specify a firware image file.";
     QTest::newRow("program without port")
-        << "good" << "" << QByteArray("programButton") << "Please specify a serial port.";
+        << "good"
+        << "" << QByteArray("programButton") << "Please specify a serial port.";
     QTest::newRow("reboot without port")
-        << "" << "" << QByteArray("resetButton") << "Please specify a serial port.";
-    QTest::newRow("image missing") << "missing.enb" << "COM3" << QByteArray("programButton")
-                                   << "Cannot open the firmware image";
-    QTest::newRow("image blank") << "blank.enb" << "COM3" << QByteArray("verifyButton")
-                                 << "holds no firmware";
+        << ""
+        << "" << QByteArray("resetButton") << "Please specify a serial port.";
+    QTest::newRow("image missing")
+        << "missing.enb"
+        << "COM3" << QByteArray("programButton") << "Cannot open the firmware image";
+    QTest::newRow("image blank") << "blank.enb"
+                                 << "COM3" << QByteArray("verifyButton") << "holds no firmware";
 }
 
 void TestFwUpdateDialog::missingInputs()
@@ -205,9 +209,9 @@ void TestFwUpdateDialog::selectImage()
     m_fileAnswer = m_image;
     button(dialog, "selectButton")->click();
     QCOMPARE(m_fileDialog,
-             (QStringList{QStringLiteral("Select Firmware Image"),
-                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                          QStringLiteral("Firmware Image Files (*.enb)")}));
+             (QStringList {QStringLiteral("Select Firmware Image"),
+                           QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                           QStringLiteral("Firmware Image Files (*.enb)")}));
     QCOMPARE(line->text(), m_image);
     m_fileAnswer.clear();
     button(dialog, "selectButton")->click();
