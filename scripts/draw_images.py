@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's small bitmap images (resize grips, menu icons, window
-icons, the wait animation, the warning sign) as PNG and GIF files into main/resources/images.
+icons, the wait animation, the preference page icons, the warning sign) as PNG and GIF
+files into main/resources/images.
 Plain Python, no imaging library: each image is a function of (x, y)
 returning an RGBA tuple."""
 import math
@@ -206,6 +207,69 @@ def spectrum_icon(colour):
     return pixel
 
 
+BLACK = (0, 0, 0, 255)
+
+
+def segment_distance(x, y, x0, y0, x1, y1):
+    dx, dy = x1 - x0, y1 - y0
+    t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy)))
+    return math.hypot(x - (x0 + t * dx), y - (y0 + t * dy))
+
+
+def plot_icon(x, y):
+    # Two axes and a rising, wavy trend.
+    if 4 <= x <= 5 and 3 <= y <= 28 or 27 <= y <= 28 and 4 <= x <= 29:
+        return BLACK
+    points = [(8, 23), (13, 14), (18, 19), (23, 8), (28, 11)]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        if segment_distance(x, y, x0, y0, x1, y1) <= 1.2:
+            return BLACK
+    return CLEAR
+
+
+def alarm_icon(x, y):
+    # A bell: a dome widening into a rim, with a clapper below.
+    cx = 15.5
+    if 5 <= y <= 22:
+        half = 4.5 + 7.5 * ((y - 5) / 17.0) ** 1.5
+        if abs(x - cx) <= half:
+            return BLACK
+    if 22 <= y <= 24 and abs(x - cx) <= 13:
+        return BLACK
+    if math.hypot(x - cx, y - 26.5) <= 2.6:
+        return BLACK
+    if 2 <= y <= 4 and abs(x - cx) <= 1.5:
+        return BLACK
+    return CLEAR
+
+
+DIGITS = {
+    "0": ["111", "101", "101", "101", "111"],
+    "1": ["010", "110", "010", "010", "111"],
+}
+
+
+def binary_icon(x, y):
+    # Two rows of binary digits.
+    rows = ["101", "010"]
+    for r, text in enumerate(rows):
+        for c, digit in enumerate(text):
+            gx, gy = x - (3 + c * 9), y - (4 + r * 13)
+            if 0 <= gx < 6 and 0 <= gy < 10 and DIGITS[digit][gy // 2][gx // 2] == "1":
+                return BLACK
+    return CLEAR
+
+
+def tools_icon(x, y):
+    # A wrench: a diagonal handle ending in an open ring.
+    if segment_distance(x, y, 6, 26, 19, 13) <= 2.2:
+        return BLACK
+    r = math.hypot(x - 22, y - 10)
+    if 4 <= r <= 8 and not (x - 22 > 0 and y - 10 < 0 and abs((x - 22) + (y - 10)) < 3.5):
+        return BLACK
+    return CLEAR
+
+
 def warning_sign(x, y):
     """A yellow triangle with a dark border and an exclamation mark, 32 x 32."""
     t = (y - 2) / 27.0
@@ -228,6 +292,10 @@ def main():
     write_png(os.path.join(OUT, "menu-dimgray.png"), 16, 16, menu(105))
     write_png(os.path.join(OUT, "vapomon.png"), 32, 32, spectrum_icon((30, 110, 190)))
     write_png(os.path.join(OUT, "hyvmon.png"), 32, 32, spectrum_icon((30, 150, 90)))
+    write_png(os.path.join(OUT, "plot-black.png"), 32, 32, plot_icon)
+    write_png(os.path.join(OUT, "alarm-black.png"), 32, 32, alarm_icon)
+    write_png(os.path.join(OUT, "binary-black.png"), 32, 32, binary_icon)
+    write_png(os.path.join(OUT, "tools-black.png"), 32, 32, tools_icon)
     write_png(os.path.join(OUT, "warning.png"), 32, 32, warning_sign)
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,

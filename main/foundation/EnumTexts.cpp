@@ -38,6 +38,16 @@ const QMap<int, QString> pressureUnitNames = {
     {3, QObject::tr("mbar")}, {4, QObject::tr("Amp")},   {5, QObject::tr("Pascal")},
 };
 
+const QMap<int, QString> zoomTypeNames = {
+    {0, QObject::tr("Box Zoom")},
+    {1, QObject::tr("Drag Zoom")},
+};
+
+const QMap<int, QString> moveMarkerOptionNames = {
+    {0, QObject::tr("Mouse Move")},
+    {1, QObject::tr("Ctrl Key + Mouse Move")},
+};
+
 const QString timeTriggeredHelpText = QObject::tr(
     "In Time Triggered mode, each cycle of scans starts at the specified triggerred interval "
     "until manually stopped or after a specified number of cycles. If the triggered interval "

@@ -10,6 +10,9 @@
 
 // Pressure unit code to name, filled before main runs.
 extern const QMap<int, QString> pressureUnitNames;
+// Zoom type (SW::ZoomType) and move-marker option (SW::MoveMarkerOption) to text.
+extern const QMap<int, QString> zoomTypeNames;
+extern const QMap<int, QString> moveMarkerOptionNames;
 extern const QString timeTriggeredHelpText;
 extern const QString hwTriggeredHelpText;
 // Default colours of the auxiliary signals by signal id.
