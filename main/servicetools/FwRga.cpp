@@ -8,21 +8,28 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
-QByteArray bigEndian16(quint16 value)
+// Address fields on the stack: every chunk needs one.
+struct Address
 {
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+    explicit Address(quint32 address) { qToBigEndian(address, bytes); }
+    operator QByteArrayView() const { return QByteArrayView(bytes, sizeof bytes); }
+    char bytes[4];
+};
 
-QByteArray bigEndian32(quint32 value)
+struct AddressBlock
 {
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+    AddressBlock(quint32 address, qsizetype length)
+    {
+        qToBigEndian(address, bytes);
+        qToBigEndian(quint16(length), bytes + 4);
+    }
+    operator QByteArrayView() const { return QByteArrayView(bytes, sizeof bytes); }
+    char bytes[6];
+};
 
 // A reply shorter than its header is no acknowledgement.
 bool acknowledged(const QByteArray &reply)
@@ -58,23 +65,20 @@ QString FwRga::addressText(quint32 address)
     return text;
 }
 
-QByteArray FwRga::addressBlock(quint32 address, int length)
-{
-    return bigEndian32(address) + bigEndian16(quint16(length));
-}
-
 void FwRga::writePacket(quint16 command, QByteArrayView payload, QByteArrayView more)
 {
     const qsizetype payloadSize = payload.size() + more.size();
     if (payloadSize > 0xFFFF - 4)
         qWarning() << "FwRga::writePacket"
                    << "data length exceeds ushort limit";
-    QByteArray packet;
-    packet.reserve(4 + payloadSize);
-    packet.append(bigEndian16(quint16(payloadSize + 4)))
-        .append(bigEndian16(command))
-        .append(payload)
-        .append(more);
+    QByteArray packet(4 + payloadSize, Qt::Uninitialized);
+    char *out = packet.data();
+    qToBigEndian(quint16(payloadSize + 4), out);
+    qToBigEndian(command, out + 2);
+    if (!payload.isEmpty())
+        memcpy(out + 4, payload.data(), size_t(payload.size()));
+    if (!more.isEmpty())
+        memcpy(out + 4 + payload.size(), more.data(), size_t(more.size()));
     writeRaw(packet);
 }
 
@@ -159,18 +163,18 @@ qint8 FwRga::version()
 void FwRga::writeRam(quint32 address, QByteArrayView data)
 {
     refuseBootloaderArea(address, "Write failed at");
-    request(WriteRam, addressBlock(address, int(data.size())), data, "Write failed at", address);
+    request(WriteRam, AddressBlock(address, data.size()), data, "Write failed at", address);
 }
 
 void FwRga::eraseSector(quint32 address)
 {
     refuseBootloaderArea(address, "Erase failed at");
-    request(EraseSector, bigEndian32(address), {}, "Erase failed at", address);
+    request(EraseSector, Address(address), {}, "Erase failed at", address);
 }
 
 void FwRga::executeAt(quint32 address)
 {
-    request(ExecuteAt, bigEndian32(address), {}, "Execute failed at", address);
+    request(ExecuteAt, Address(address), {}, "Execute failed at", address);
 }
 
 void FwRga::resetDevice()
@@ -180,19 +184,19 @@ void FwRga::resetDevice()
 
 void FwRga::initImage(const QByteArray &header)
 {
-    request(InitImage, addressBlock(0, 16), header, "Init failed");
+    request(InitImage, AddressBlock(0, 16), header, "Init failed");
 }
 
 void FwRga::writeFlash(quint32 address, QByteArrayView data)
 {
     refuseBootloaderArea(address, "Write failed at");
-    request(WriteFlash, addressBlock(address, int(data.size())), data, "Write failed at", address);
+    request(WriteFlash, AddressBlock(address, data.size()), data, "Write failed at", address);
 }
 
 QByteArray FwRga::verifyFlash(quint32 address, QByteArrayView data)
 {
     refuseBootloaderArea(address, "Verify failed at");
-    return request(VerifyFlash, addressBlock(address, int(data.size())), data, "Verify failed at",
+    return request(VerifyFlash, AddressBlock(address, data.size()), data, "Verify failed at",
                    address)
         .mid(8);
 }

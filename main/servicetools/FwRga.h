@@ -63,7 +63,6 @@ public:
     QByteArray verifyFlash(quint32 address, QByteArrayView data);
 
     static QString addressText(quint32 address);
-    static QByteArray addressBlock(quint32 address, int length);
 
 private:
     // Sends one request and returns the reply, or throws failure when the
