@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's small bitmap images (resize grips, menu icons, window
-icons, menu and tab glyphs, the wait animation, the preference page icons) as PNG and GIF files into main/resources/images.
+icons, menu and tab glyphs, the wait animation, the preference page icons, the
+warning sign) as PNG and GIF files into main/resources/images.
 Plain Python, no imaging library: each image is a function of (x, y)
 returning an RGBA tuple."""
 import math
@@ -371,6 +372,20 @@ def tools_icon(x, y):
     return CLEAR
 
 
+def warning_sign(x, y):
+    """A yellow triangle with a dark border and an exclamation mark, 32 x 32."""
+    t = (y - 2) / 27.0
+    half = t * 14.5
+    dx = abs(x + 0.5 - 16)
+    if not (0 <= t <= 1 and dx <= half):
+        return CLEAR
+    if dx > half - 2.2 or y >= 27:
+        return (150, 100, 0, 255)
+    if 14 <= x <= 17 and (11 <= y <= 21 or 23 <= y <= 25):
+        return (20, 20, 20, 255)
+    return (250, 200, 30, 255)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
@@ -387,6 +402,7 @@ def main():
     write_png(os.path.join(OUT, "alarm-black.png"), 32, 32, alarm_icon)
     write_png(os.path.join(OUT, "binary-black.png"), 32, 32, binary_icon)
     write_png(os.path.join(OUT, "tools-black.png"), 32, 32, tools_icon)
+    write_png(os.path.join(OUT, "warning.png"), 32, 32, warning_sign)
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
               [hourglass(i, steps) for i in range(steps)], 15)
