@@ -578,7 +578,11 @@ void TestRunDataFile::killedWriterProcess()
     helper.start(QCoreApplication::applicationFilePath(), {"--write-run", path});
     QVERIFY(helper.waitForStarted(30000));
     // Wait until at least two records are on disk, then kill.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 1200 + 2 * 112, 30000);
+    Run shape;
+    const qint64 headerSize =
+        853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= headerSize + 2 * record, 30000);
     ::kill(helper.processId(), SIGKILL);
     QVERIFY(helper.waitForFinished(30000));
     const QByteArray bytes = readAll(path);
