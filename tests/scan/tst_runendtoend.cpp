@@ -1,4 +1,5 @@
 #include "common/FakeSecretStores.h"
+#include "common/HyvMode.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
@@ -45,9 +46,7 @@ private:
 void TestRunEndToEnd::initTestCase()
 {
     m_previous = qInstallMessageHandler(quietMessages);
-    QByteArray program("vapomon");
-    char *argv[] = {program.data()};
-    ArgvParser::instance()->parse(1, argv);
+    setHyvMode(false);
 }
 
 void TestRunEndToEnd::cleanupTestCase()
