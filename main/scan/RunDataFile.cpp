@@ -7,6 +7,7 @@
 #include "StepConfig.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
+#include "statusio/AnalogInMap.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -331,6 +332,14 @@ static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
             if (ok)
                 header.ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
         }
+    }
+    if (json.contains(QStringLiteral("analogIinMap"))) {
+        header.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
+        header.iinMap->fromJson(json.value(QStringLiteral("analogIinMap")).toObject());
+    }
+    if (json.contains(QStringLiteral("analogVinMap"))) {
+        header.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
+        header.vinMap->fromJson(json.value(QStringLiteral("analogVinMap")).toObject());
     }
     QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
     if (!json.contains(QStringLiteral("rgaParams")))

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AnalogInMap;
 class BaseCfg;
 class BaseStepData;
 class QDataStream;
@@ -89,6 +90,9 @@ struct RunFileHeader
     bool pressureReduction = false;
     double pressureReductionFactor = 1.0;
     QMap<int, int> ssQueryOpts;
+    // Made only when the header names them.
+    std::unique_ptr<AnalogInMap> iinMap;
+    std::unique_ptr<AnalogInMap> vinMap;
 };
 
 // Writes one run file: header and zero index first, one record of fixed

@@ -3,6 +3,7 @@
 #include "scan/StepData.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -147,3 +148,7 @@ private:
     QPointer<StatusManager> m_status;
     FileManager *m_fileManager = nullptr;
 };
+
+// The JSON header of a run data file, from the status manager's copy of the
+// run settings; the values are stored in dataUnit.
+QJsonObject runFileHeader(const StatusManager &status, int dataUnit);

@@ -1,5 +1,6 @@
 #include "AnalogInMap.h"
 
+#include <QJsonObject>
 #include <QSettings>
 
 #include <cmath>
@@ -109,4 +110,26 @@ double AnalogInMap::map(const AnalogInMap *map, double raw)
         return std::pow(10.0, lo + t * (hi - lo));
     }
     return map->mapToMin + t * (map->mapToMax - map->mapToMin);
+}
+
+void AnalogInMap::toJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("enabled"), enabled);
+    json.insert(QStringLiteral("inputMin"), inputMin);
+    json.insert(QStringLiteral("inputMax"), inputMax);
+    json.insert(QStringLiteral("maptoMin"), mapToMin);
+    json.insert(QStringLiteral("maptoMax"), mapToMax);
+    json.insert(QStringLiteral("measName"), measName);
+    json.insert(QStringLiteral("unit"), unit);
+}
+
+void AnalogInMap::fromJson(const QJsonObject &json)
+{
+    enabled = json.value(QStringLiteral("enabled")).toBool(enabled);
+    inputMin = json.value(QStringLiteral("inputMin")).toDouble(inputMin);
+    inputMax = json.value(QStringLiteral("inputMax")).toDouble(inputMax);
+    mapToMin = json.value(QStringLiteral("maptoMin")).toDouble(mapToMin);
+    mapToMax = json.value(QStringLiteral("maptoMax")).toDouble(mapToMax);
+    measName = json.value(QStringLiteral("measName")).toString(measName);
+    unit = json.value(QStringLiteral("unit")).toString(unit);
 }

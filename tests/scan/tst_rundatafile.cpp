@@ -62,7 +62,7 @@ QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
     json.insert("enablePressureReduction", false);
     json.insert("pressureReductionScalingFactor", 1.0);
     json.insert("ssQueryOpts", QJsonObject {{"1000", 1}, {"abc", 5}, {"1200", 7}});
-    json.insert("analogIinMap", QJsonObject());
+    json.insert("analogIinMap", QJsonObject {{"enabled", true}, {"measName", "Flow"}, {"unit", "sccm"}});
     json.insert("analogVinMap", QJsonObject());
     return json;
 }
@@ -370,6 +370,10 @@ void TestRunDataFile::roundTrip()
     QCOMPARE(openRunFile(path, 0, opened), 0);
     QCOMPARE(opened.recordCount, 3);
     QCOMPARE(opened.header.ssQueryOpts, (QMap<int, int> {{1000, 1}, {1200, 1}}));
+    QVERIFY(opened.header.iinMap && opened.header.iinMap->enabled);
+    QCOMPARE(opened.header.iinMap->unit, QStringLiteral("sccm"));
+    QCOMPARE(opened.header.iinMap->inputMax, 24.0); // absent: the input's default
+    QVERIFY(opened.header.vinMap && !opened.header.vinMap->enabled);
     QCOMPARE(opened.steps.size(), 5);
     for (int i = 0; i < 5; ++i) {
         BaseStepData *a = written.steps.at(i);
@@ -578,7 +582,11 @@ void TestRunDataFile::killedWriterProcess()
     helper.start(QCoreApplication::applicationFilePath(), {"--write-run", path});
     QVERIFY(helper.waitForStarted(30000));
     // Wait until at least two records are on disk, then kill.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 1200 + 2 * 112, 30000);
+    Run shape;
+    const qint64 headerSize =
+        853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= headerSize + 2 * record, 30000);
     ::kill(helper.processId(), SIGKILL);
     QVERIFY(helper.waitForFinished(30000));
     const QByteArray bytes = readAll(path);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void unitChangeRescalesStoredData();
     void unitChangeWithoutParameterSet();
     void recordWrittenAndReadBack();
+    void headerFromTheStatusManager();
     void legacyScanRecords_data();
     void legacyScanRecords();
     void fillPvstStepChecksFirst_data();
@@ -217,6 +219,37 @@ void TestScanDataManager::recordWrittenAndReadBack()
     QCOMPARE(sdm.readRunDataRecord(18, cut, nullptr, 0), 205);
     QCOMPARE(pvst->massSeries(1)->values.size(), 1);
     QCOMPARE(analog->cycleCount(), 1);
+}
+
+void TestScanDataManager::headerFromTheStatusManager()
+{
+    StatusManager status;
+    RgaZ20Params params;
+    params.setValues({{Z20Cmd::ppSensitivity, "0.0002"}});
+    status.updateFromLiveRga(&params);
+    QList<BaseCfg *> cfgs = twoSteps();
+    status.setCfgs(cfgs);
+    status.setPressureReduction(true, 4.0);
+    status.ssQueryOpts()->insert(1000, 1);
+    AnalogInMap iin(1);
+    iin.enabled = true;
+    status.setAnalogInMaps(nullptr, &iin);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, runFileHeader(status, 3)));
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(path), 0);
+    RunFileHeader header;
+    QCOMPARE(reader.readHeader(header, 0), 0);
+    QCOMPARE(header.cfgs.size(), 2);
+    QCOMPARE(header.dataUnit, 3);
+    QVERIFY(header.pressureReduction);
+    QCOMPARE(header.pressureReductionFactor, 4.0);
+    QCOMPARE(header.ssQueryOpts, (QMap<int, int> {{1000, 1}}));
+    QCOMPARE(header.rgaParams->rtti(), 102);
+    QCOMPARE(header.rgaParams->ppSensitivity(), 0.0002);
+    QVERIFY(header.iinMap && header.iinMap->enabled);
+    qDeleteAll(cfgs);
 }
 
 namespace {
