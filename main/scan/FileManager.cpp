@@ -1,8 +1,10 @@
 #include "scan/FileManager.h"
 
+#include "scan/RunDataFile.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace {
@@ -43,8 +45,47 @@ void FileManager::releaseSavedDataFile()
     Q_EMIT dataFileNameChanged(QString());
 }
 
-bool FileManager::verifyBackgroundFile(const QString &, const ScanCfg *)
+bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
 {
-    // No single-step reader yet: no background file can be confirmed.
-    return false;
+    RunDataFileReader reader;
+    if (reader.open(path) != DataFile_Ok)
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    RunFileHeader header;
+    // A reference file does not change the version of the run's data file.
+    const int version = dataFileVersion();
+    const int result = reader.readHeader(header, 0);
+    setDataFileVersion(version);
+    if (result == DataFile_Invalid)
+        return false;
+    if (header.version < 10 || header.version > RunDataFile::currentVersion) {
+        qWarning().noquote() << "Unsupported data file" << name;
+        return false;
+    }
+    // Exactly one enabled step, and a measuring one.
+    const BaseCfg *fileStep = nullptr;
+    bool single = result == DataFile_Ok;
+    for (const BaseCfg *cfg : std::as_const(header.cfgs)) {
+        if (cfg->isDisabled())
+            continue;
+        if (fileStep || (cfg->rtti() != 100 && cfg->rtti() != 200))
+            single = false;
+        fileStep = cfg;
+    }
+    if (!single || !fileStep) {
+        qWarning().noquote() << "Failed to read configuration from file" << name;
+        return false;
+    }
+    const auto *a = qobject_cast<const MassRangeCfg *>(step);
+    const auto *b = qobject_cast<const MassRangeCfg *>(fileStep);
+    const auto *c = qobject_cast<const MultiMassCfg *>(step);
+    const auto *d = qobject_cast<const MultiMassCfg *>(fileStep);
+    const bool equivalent = (a && b && a->isEquivalent(b)) || (c && d && c->isEquivalent(d));
+    if (!equivalent)
+        return false;
+    if (reader.headerEnd() >= reader.dataEnd(header)) {
+        qWarning().noquote() << "Failed to find data in file" << name;
+        return false;
+    }
+    return true;
 }

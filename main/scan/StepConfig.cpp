@@ -539,6 +539,7 @@ MultiMassCfg::MultiMassCfg(const MultiMassCfg *source, QObject *parent)
         m_gases << entry->clone(nullptr);
     m_leakUnit = source->m_leakUnit;
     m_leakRateFactor = source->m_leakRateFactor;
+    m_rtdIncluded = source->m_rtdIncluded;
 }
 
 MultiMassCfg::~MultiMassCfg()
@@ -647,6 +648,7 @@ void MultiMassCfg::fromJson(const QJsonObject &json)
     ScanCfg::fromJson(json);
     m_leakUnit = intOr(json, "leakUnit", 0);
     setLeakRateFactor(doubleOr(json, "leakRateFactor", 0.0));
+    m_rtdIncluded = json.value(QLatin1String("rtdIncluded")).toBool(false);
     clearGases();
     const QJsonArray gases = json.value(QLatin1String("gases")).toArray();
     for (const QJsonValue &element : gases) {
@@ -678,6 +680,7 @@ bool MultiMassCfg::readLegacy(QDataStream &in, int formatVersion)
     in >> count >> unusedFlag >> rtdIncluded;
     if (!streamOk(in))
         return false;
+    m_rtdIncluded = rtdIncluded;
     // The smallest mass body: a null string, mass, a double, two ints, an
     // empty list, and the disabled flag from version 9 on.
     const qint64 smallestBody = 4 + 4 + 8 + 4 + 4 + 4 + (formatVersion >= 9 ? 1 : 0);

@@ -238,6 +238,9 @@ public:
     int leakUnit() const { return m_leakUnit; }
     QString leakUnitName() const;
     double leakRateFactor() const { return m_leakRateFactor; }
+    // Old files stored an RTD reading after this step's values when set;
+    // read from them so that their records keep their size. Never written.
+    bool rtdIncluded() const { return m_rtdIncluded; }
 
     bool isEquivalent(const MultiMassCfg *other) const;
 
@@ -264,6 +267,7 @@ private:
     QList<SingleMassCfg *> m_gases;
     int m_leakUnit = 0;
     double m_leakRateFactor = 0.0;
+    bool m_rtdIncluded = false;
 };
 
 // A hardware-control step: a script of instrument commands.

@@ -1,6 +1,9 @@
 #include "AnalogInMap.h"
 
+#include <QJsonObject>
 #include <QSettings>
+
+#include <cmath>
 
 AnalogInMap::AnalogInMap(int type, QObject *parent)
     : QObject(parent)
@@ -89,4 +92,44 @@ void AnalogInMap::copyFrom(const AnalogInMap &other)
     scalingMethod = other.scalingMethod;
     measName = other.measName;
     unit = other.unit;
+}
+
+double AnalogInMap::map(const AnalogInMap *map, double raw)
+{
+    if (!map || !map->enabled)
+        return raw;
+    const double span = map->inputMax - map->inputMin;
+    if (span == 0.0)
+        return raw;
+    const double t = (raw - map->inputMin) / span;
+    if (map->scalingMethod == 1) {
+        if (map->mapToMin <= 0.0 || map->mapToMax <= 0.0)
+            return raw;
+        const double lo = std::log10(map->mapToMin);
+        const double hi = std::log10(map->mapToMax);
+        return std::pow(10.0, lo + t * (hi - lo));
+    }
+    return map->mapToMin + t * (map->mapToMax - map->mapToMin);
+}
+
+void AnalogInMap::toJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("enabled"), enabled);
+    json.insert(QStringLiteral("inputMin"), inputMin);
+    json.insert(QStringLiteral("inputMax"), inputMax);
+    json.insert(QStringLiteral("maptoMin"), mapToMin);
+    json.insert(QStringLiteral("maptoMax"), mapToMax);
+    json.insert(QStringLiteral("measName"), measName);
+    json.insert(QStringLiteral("unit"), unit);
+}
+
+void AnalogInMap::fromJson(const QJsonObject &json)
+{
+    enabled = json.value(QStringLiteral("enabled")).toBool(enabled);
+    inputMin = json.value(QStringLiteral("inputMin")).toDouble(inputMin);
+    inputMax = json.value(QStringLiteral("inputMax")).toDouble(inputMax);
+    mapToMin = json.value(QStringLiteral("maptoMin")).toDouble(mapToMin);
+    mapToMax = json.value(QStringLiteral("maptoMax")).toDouble(mapToMax);
+    measName = json.value(QStringLiteral("measName")).toString(measName);
+    unit = json.value(QStringLiteral("unit")).toString(unit);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class QJsonObject;
 class QSettings;
 
 // How one auxiliary analog input (voltage or current) is scaled into a
@@ -24,6 +25,16 @@ public:
     bool operator!=(const AnalogInMap &other) const;
     bool operator==(const AnalogInMap &other) const { return !(*this != other); }
     void copyFrom(const AnalogInMap &other);
+
+    // The raw reading in the mapped range; unchanged without an enabled map
+    // or when the ranges give no mapping (empty input range, or a
+    // logarithmic target range that is not positive).
+    static double map(const AnalogInMap *map, double raw);
+
+    // The map in a data file's header: "enabled", "inputMin", "inputMax",
+    // "maptoMin", "maptoMax", "measName", "unit"; absent keys keep the field.
+    void toJson(QJsonObject &json) const;
+    void fromJson(const QJsonObject &json);
 
     SW::AnalogSig type;
     bool enabled = false;

@@ -1,0 +1,884 @@
+#include "RunDataFile.h"
+
+#include "FileManager.h"
+#include "PressureUnits.h"
+#include "Schedule.h"
+#include "SpectrumStepData.h"
+#include "StepConfig.h"
+#include "instrument/RgaV00Params.h"
+#include "instrument/RgaZ20Params.h"
+#include "statusio/AnalogInMap.h"
+
+#include <QBuffer>
+#include <QtEndian>
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto streamVersion = QDataStream::Qt_4_8;
+
+void setUpStream(QDataStream &s, bool single)
+{
+    s.setVersion(streamVersion);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.setFloatingPointPrecision(single ? QDataStream::SinglePrecision
+                                       : QDataStream::DoublePrecision);
+}
+
+bool writesPart(const BaseStepData *step)
+{
+    return step && !step->isDisabled() && step->dataMode() != 0;
+}
+
+qint64 bytesLeft(const QDataStream &in)
+{
+    const QIODevice *dev = in.device();
+    return dev->size() - dev->pos();
+}
+
+int floatSize(const QDataStream &in)
+{
+    return in.floatingPointPrecision() == QDataStream::SinglePrecision ? 4 : 8;
+}
+
+} // namespace
+
+QByteArray RunDataFile::headerText()
+{
+    QByteArray text("KVB_RGA_DATA_FILE\r\n");
+    text.append('\0');
+    text.append(QByteArray(12, ' '));
+    return text;
+}
+
+void DataFileIndex::reset()
+{
+    const qint32 keep = version;
+    *this = DataFileIndex(keep);
+}
+
+void DataFileIndex::write(QDataStream &out) const
+{
+    QList<qint64> cells(RunDataFile::indexSlots, 0);
+    cells[0] = jsonOffset;
+    cells[1] = dataStart;
+    cells[2] = jsonLength;
+    cells[3] = dataLength;
+    cells[4] = recordCount;
+    cells[5] = firstRecordSize;
+    cells[6] = dataStepCount;
+    for (qsizetype i = 0; i < partSizes.size() && 7 + i < RunDataFile::indexSlots; ++i)
+        cells[7 + i] = partSizes.at(i);
+    out << quint32(cells.size());
+    for (qint64 v : cells)
+        out << v;
+}
+
+bool DataFileIndex::read(QDataStream &in, qint64 left)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || qint64(count) * 8 > left - 4)
+        return false;
+    QList<qint64> cells(count);
+    for (quint32 i = 0; i < count; ++i)
+        in >> cells[i];
+    if (in.status() != QDataStream::Ok)
+        return false;
+    const qint32 keep = version;
+    reset();
+    version = keep;
+    if (count == 0) {
+        qWarning() << "Empty metadata";
+        return true;
+    }
+    qsizetype k = 0;
+    auto next = [&]() -> qint64 { return k < cells.size() ? cells.at(k++) : (++k, 0); };
+    jsonOffset = next();
+    dataStart = next();
+    if (version == 14)
+        next();
+    jsonLength = qint32(next());
+    dataLength = next();
+    recordCount = qint32(next());
+    firstRecordSize = next();
+    dataStepCount = qint32(next());
+    for (qint32 i = 0; i < dataStepCount && k < cells.size(); ++i)
+        partSizes.append(next());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+RunFileHeader::RunFileHeader() = default;
+
+RunFileHeader::~RunFileHeader()
+{
+    qDeleteAll(cfgs);
+}
+
+// ---------------------------------------------------------------------------
+
+QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
+                           QList<qint64> *partSizes)
+{
+    // A record must keep the size of the first, or every later one is read
+    // at the wrong offset: check all parts before writing any.
+    for (const BaseStepData *step : steps) {
+        if (!writesPart(step))
+            continue;
+        bool complete = false;
+        if (auto *spectrum = qobject_cast<const SpectrumStepData *>(step)) {
+            const SpectrumScan *last = spectrum->lastScan();
+            complete = last && last->values.size() == spectrum->pointsPerScan();
+        } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
+            complete = !pvst->scanStartTimes().isEmpty();
+            for (int i = 0; complete && i < pvst->massSeriesCount(); ++i)
+                complete = !pvst->massSeries(i)->values.isEmpty();
+        }
+        if (!complete) {
+            qCritical().noquote() << "writeLatestRunDataToFile: step" << step->stepIndex() + 1
+                                  << step->modeName()
+                                  << "has no complete latest scan; the cycle is not written";
+            return QByteArray();
+        }
+    }
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    setUpStream(out, single);
+
+    AuxSample head;
+    for (const BaseStepData *step : steps) {
+        if (writesPart(step) && step->dataMode() != ScanMode_LeakTest) {
+            head = step->latestAuxSample();
+            break;
+        }
+    }
+    out << head.totalPressure << head.rtdTemperature << head.flangeTemperature
+        << head.analogInVoltage << head.analogInCurrent << qint32(head.gpioInput);
+
+    int ordinal = 0;
+    for (const BaseStepData *step : steps) {
+        if (!writesPart(step))
+            continue;
+        ++ordinal;
+        const qint64 before = buffer.pos();
+        if (auto *spectrum = qobject_cast<const SpectrumStepData *>(step)) {
+            const SpectrumScan *last = spectrum->lastScan();
+            out << last->time << quint32(last->values.size());
+            for (double v : last->values)
+                out << v;
+        } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
+            out << pvst->scanStartTimes().last();
+            for (int i = 0; i < pvst->massSeriesCount(); ++i)
+                out << pvst->massSeries(i)->values.last();
+        }
+        if (partSizes && partSizes->size() < ordinal)
+            partSizes->append(buffer.pos() - before);
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+
+RunDataFileWriter::RunDataFileWriter() = default;
+RunDataFileWriter::~RunDataFileWriter() = default;
+
+bool RunDataFileWriter::isOpen() const
+{
+    return m_file && m_file->isOpen();
+}
+
+static void writeHeaderSections(QDataStream &out, const QJsonObject &header, bool single,
+                                DataFileIndex &index)
+{
+    out.writeRawData(RunDataFile::headerText().constData(), RunDataFile::headerTextSize);
+    out << qint32(RunDataFile::currentVersion) << qint8(single ? 1 : 0);
+    index.position = out.device()->pos();
+    index.write(out);
+    out << RunDataFile::sectionMarker;
+    const QByteArray json = QJsonDocument(header).toJson(QJsonDocument::Compact);
+    index.jsonOffset = out.device()->pos();
+    out << json;
+    index.jsonLength = qint32(4 + json.size());
+    out << RunDataFile::sectionMarker;
+}
+
+bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, bool single)
+{
+    m_out.reset();
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        m_error = m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+    m_out = std::make_unique<QDataStream>(m_file.get());
+    setUpStream(*m_out, single);
+    m_index = DataFileIndex(RunDataFile::currentVersion);
+    m_records = 0;
+    writeHeaderSections(*m_out, header, single, m_index);
+    // Slots 0 and 2 stay zero on disk until the run ends; readers of an
+    // unfinished file find the JSON by position.
+    m_file->flush();
+    return m_out->status() == QDataStream::Ok;
+}
+
+bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
+{
+    if (!isOpen())
+        return false;
+    if (m_index.dataStart == 0)
+        m_index.dataStart = m_file->pos();
+    const bool single = m_out->floatingPointPrecision() == QDataStream::SinglePrecision;
+    QList<qint64> *sizes = m_index.partSizes.isEmpty() ? &m_index.partSizes : nullptr;
+    const QByteArray record = encodeRunRecord(steps, single, sizes);
+    if (record.isEmpty())
+        return false;
+    if (m_file->write(record) != record.size()) {
+        m_error = m_file->errorString();
+        return false;
+    }
+    ++m_records;
+    if (m_index.firstRecordSize == 0)
+        m_index.firstRecordSize = record.size();
+    m_file->flush();
+    return true;
+}
+
+bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
+{
+    if (!isOpen())
+        return false;
+    const qint64 end = m_file->size();
+    m_index.dataLength = m_index.dataStart ? end - m_index.dataStart : end;
+    m_index.recordCount = m_records;
+    int dataSteps = 0;
+    for (const BaseStepData *step : steps)
+        dataSteps += writesPart(step) ? 1 : 0;
+    m_index.dataStepCount = dataSteps;
+    m_file->seek(m_index.position);
+    m_index.write(*m_out);
+    const bool ok = m_out->status() == QDataStream::Ok;
+    m_out.reset();
+    m_file->close();
+    m_file.reset();
+    return ok;
+}
+
+bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QDataStream out(&file);
+    setUpStream(out, true);
+    DataFileIndex index(RunDataFile::currentVersion);
+    writeHeaderSections(out, header, true, index);
+    const qint64 end = file.pos();
+    index.dataLength = end;
+    file.seek(index.position);
+    index.write(out);
+    return out.status() == QDataStream::Ok;
+}
+
+// ---------------------------------------------------------------------------
+
+int RunDataFileReader::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return DataFile_NotFound;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return DataFile_CannotOpen;
+    }
+    m_bytes = file.readAll();
+    return DataFile_Ok;
+}
+
+static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
+{
+    std::unique_ptr<RgaParams> params;
+    if (json.value(QStringLiteral("rtti")).toInt() == 102)
+        params = std::make_unique<RgaZ20Params>();
+    else
+        params = std::make_unique<RgaV00Params>();
+    params->fromJson(json);
+    return params;
+}
+
+static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
+{
+    header.json = json;
+    header.schedule = std::make_unique<Schedule>();
+    header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
+    readStepList(json.value(QStringLiteral("cfgs")).toArray(), header.cfgs);
+    const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
+    if (opts.isObject()) {
+        const QJsonObject o = opts.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            bool ok = false;
+            const int id = it.key().toInt(&ok);
+            if (ok)
+                header.ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
+        }
+    }
+    if (json.contains(QStringLiteral("analogIinMap"))) {
+        header.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
+        header.iinMap->fromJson(json.value(QStringLiteral("analogIinMap")).toObject());
+    }
+    if (json.contains(QStringLiteral("analogVinMap"))) {
+        header.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
+        header.vinMap->fromJson(json.value(QStringLiteral("analogVinMap")).toObject());
+    }
+    QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
+    if (!json.contains(QStringLiteral("rgaParams")))
+        params = json.value(QStringLiteral("headValues")).toObject();
+    if (params.isEmpty())
+        return DataFile_NoRgaParams;
+    header.rgaParams = makeParams(params);
+    if (json.contains(QStringLiteral("dataUnit")))
+        header.dataUnit = json.value(QStringLiteral("dataUnit")).toInt(header.dataUnit);
+    header.pressureReduction = json.value(QStringLiteral("enablePressureReduction")).toBool(false);
+    header.pressureReductionFactor =
+        json.value(QStringLiteral("pressureReductionScalingFactor")).toDouble(1.0);
+    return DataFile_Ok;
+}
+
+// Versions 6 to 9: binary sections after the first marker.
+static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
+{
+    auto marker = [&in]() {
+        qint32 m = 0;
+        in >> m;
+        return in.status() == QDataStream::Ok && m == RunDataFile::sectionMarker;
+    };
+    // Connection record: three text fields, not kept here.
+    for (int i = 0; i < 3; ++i) {
+        quint32 len = 0;
+        in >> len;
+        if (len == 0xFFFFFFFF)
+            continue;
+        if (in.status() != QDataStream::Ok || qint64(len) > bytesLeft(in))
+            return DataFile_Corrupted;
+        in.skipRawData(int(len));
+    }
+    if (!marker())
+        return DataFile_Corrupted;
+    header.schedule = std::make_unique<Schedule>();
+    in >> *header.schedule;
+    if (in.status() != QDataStream::Ok || !marker())
+        return DataFile_Corrupted;
+    quint32 pairs = 0;
+    in >> pairs;
+    if (in.status() != QDataStream::Ok || qint64(pairs) * 8 > bytesLeft(in))
+        return DataFile_Corrupted;
+    QJsonObject params;
+    for (quint32 i = 0; i < pairs; ++i) {
+        QByteArray key, value;
+        quint32 len = 0;
+        in >> len;
+        if (in.status() != QDataStream::Ok || (len != 0xFFFFFFFF && qint64(len) > bytesLeft(in)))
+            return DataFile_Corrupted;
+        if (len != 0xFFFFFFFF) {
+            key.resize(len);
+            in.readRawData(key.data(), int(len));
+        }
+        in >> len;
+        if (in.status() != QDataStream::Ok || (len != 0xFFFFFFFF && qint64(len) > bytesLeft(in)))
+            return DataFile_Corrupted;
+        if (len != 0xFFFFFFFF) {
+            value.resize(len);
+            in.readRawData(value.data(), int(len));
+        }
+        params.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    if (!marker())
+        return DataFile_Corrupted;
+    header.rgaParams = std::make_unique<RgaV00Params>();
+    header.rgaParams->fromJson(params);
+    qint32 entries = 0;
+    in >> entries;
+    if (in.status() != QDataStream::Ok || entries < 0 || qint64(entries) * 9 > bytesLeft(in))
+        return DataFile_Corrupted;
+    
+    for (qint32 i = 0; i < entries; ++i) {
+        qint32 mode = 0, ignored = 0;
+        bool flag = false;
+        in >> mode >> flag >> ignored;
+        if (in.status() != QDataStream::Ok)
+            return DataFile_Corrupted;
+        if (isSpectrumMode(mode)) {
+            auto *cfg = new MassRangeCfg(mode, nullptr);
+            in >> *cfg;
+            if (mode == ScanMode_Histogram)
+                cfg->setPointsPerAmu(1);
+            header.cfgs.append(cfg);
+        } else if (isPvstMode(mode)) {
+            auto *cfg = new MultiMassCfg(mode, nullptr);
+            in >> *cfg;
+            header.cfgs.append(cfg);
+        }
+        if (in.status() != QDataStream::Ok)
+            return DataFile_Corrupted;
+    }
+    qint32 tail = 0;
+    in >> tail;
+    return in.status() == QDataStream::Ok ? DataFile_Ok : DataFile_Corrupted;
+}
+
+int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
+{
+    m_error.clear();
+    QBuffer buffer(&m_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (m_bytes.size() < RunDataFile::headerTextSize
+        || m_bytes.left(20) != RunDataFile::headerText().left(20))
+        return DataFile_Invalid;
+    buffer.seek(RunDataFile::headerTextSize);
+    QDataStream in(&buffer);
+    setUpStream(in, true);
+    qint32 version = 0;
+    qint8 flag = 0;
+    in >> version;
+    if (in.status() != QDataStream::Ok)
+        return DataFile_Corrupted;
+    header.version = version;
+    FileManager::setDataFileVersion(version);
+    if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
+        return DataFile_BadVersion;
+    in >> flag;
+    header.singlePrecision = flag != 0;
+    setUpStream(in, header.singlePrecision);
+    header.index = DataFileIndex(version);
+    if (version >= 14) {
+        if (!header.index.read(in, bytesLeft(in)))
+            return DataFile_Corrupted;
+    } else {
+        quint32 count = 0;
+        in >> count;
+        if (in.status() != QDataStream::Ok || qint64(count) * 4 > bytesLeft(in))
+            return DataFile_Corrupted;
+        in.skipRawData(int(count) * 4);
+    }
+    qint32 marker = 0;
+    in >> marker;
+    if (in.status() != QDataStream::Ok || marker != RunDataFile::sectionMarker)
+        return DataFile_Corrupted;
+    header.dataUnit = preferenceUnit;
+    header.ssQueryOpts.clear();
+    header.pressureReduction = false;
+    header.pressureReductionFactor = 1.0;
+    int result = DataFile_Ok;
+    if (version >= 10) {
+        quint32 len = 0;
+        in >> len;
+        if (in.status() != QDataStream::Ok || len == 0xFFFFFFFF || qint64(len) > bytesLeft(in))
+            return DataFile_Corrupted;
+        const QByteArray text = m_bytes.mid(buffer.pos(), len);
+        in.skipRawData(int(len));
+        in >> marker;
+        if (in.status() != QDataStream::Ok || marker != RunDataFile::sectionMarker)
+            return DataFile_Corrupted;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError) {
+            qCritical().noquote() << "Failed to parse header -" << error.errorString();
+            return DataFile_Corrupted;
+        }
+        if (!doc.isObject() || doc.object().isEmpty())
+            return DataFile_Corrupted;
+        result = readJsonHeader(doc.object(), header);
+    } else {
+        result = readLegacyHeader(in, header);
+    }
+    m_pos = buffer.pos();
+    if (result == DataFile_Ok && header.cfgs.isEmpty())
+        result = DataFile_NoCfgs;
+    return result;
+}
+
+qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
+{
+    const qint64 size = m_bytes.size();
+    if (header.version < 8)
+        return size;
+    if (header.version <= 13) {
+        qint64 end = size;
+        for (qint64 at = size - RunDataFile::trailerSize; at >= 0;
+             at -= RunDataFile::trailerSize) {
+            if (qFromLittleEndian<qint32>(m_bytes.constData() + at) != RunDataFile::trailerMarker)
+                break;
+            end = at;
+        }
+        return end;
+    }
+    qint64 end = header.index.dataStart + header.index.dataLength;
+    if (header.version >= 15 && size > end)
+        end = size;
+    return qBound<qint64>(0, end, size);
+}
+
+namespace {
+
+// Decodes little-endian values from memory; every read is bounded by the
+// bytes left.
+struct Cursor
+{
+    const char *p = nullptr;
+    qint64 left = 0;
+    bool single = true;
+
+    int floatSize() const { return single ? 4 : 8; }
+    double real()
+    {
+        if (single) {
+            const float v = qFromLittleEndian<float>(p);
+            p += 4;
+            left -= 4;
+            return v;
+        }
+        const double v = qFromLittleEndian<double>(p);
+        p += 8;
+        left -= 8;
+        return v;
+    }
+    qint32 i32()
+    {
+        const qint32 v = qFromLittleEndian<qint32>(p);
+        p += 4;
+        left -= 4;
+        return v;
+    }
+    qint64 i64()
+    {
+        const qint64 v = qFromLittleEndian<qint64>(p);
+        p += 8;
+        left -= 8;
+        return v;
+    }
+};
+
+// The parts of one record, worked out once per file.
+struct RecordPart
+{
+    BaseStepData *step = nullptr;
+    SpectrumStepData *spectrum = nullptr;
+    PvstStepData *pvst = nullptr;
+    int count = 0; // points or masses
+    bool rtd = false;
+};
+
+int recordLayout(qsizetype cfgCount, const QList<BaseStepData *> &steps, QList<RecordPart> &parts)
+{
+    for (qsizetype i = 0; i < cfgCount && i < steps.size(); ++i) {
+        BaseStepData *step = steps.at(i);
+        if (!writesPart(step))
+            continue;
+        RecordPart part;
+        part.step = step;
+        if (isSpectrumMode(step->dataMode())) {
+            part.spectrum = qobject_cast<SpectrumStepData *>(step);
+            if (!part.spectrum)
+                return DataFile_WrongClass;
+            part.count = part.spectrum->pointsPerScan();
+        } else {
+            part.pvst = qobject_cast<PvstStepData *>(step);
+            if (!part.pvst)
+                return DataFile_WrongClass;
+            part.count = part.pvst->massSeriesCount();
+            part.rtd = part.pvst->rtdIncluded();
+        }
+        parts.append(part);
+    }
+    return DataFile_Ok;
+}
+
+// Number of auxiliary values after a step part in versions below 17.
+int legacyAuxCount(int version, const RecordPart &part)
+{
+    const bool spectrum = part.spectrum != nullptr;
+    if (version >= 17)
+        return 0;
+    if (version <= 10)
+        return spectrum || part.rtd ? 1 : 0;
+    if (version == 11)
+        return spectrum ? 1 : (part.rtd ? 2 : 1);
+    if (version == 12)
+        return 3;
+    return 6;
+}
+
+// Bytes of one record, or -1 when the record does not fit the steps or
+// the bytes left. Nothing is changed.
+qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts)
+{
+    const int f = c.floatSize();
+    qint64 size = version >= 18 ? 5 * f + 4 : 0;
+    for (const RecordPart &part : parts) {
+        if (part.spectrum) {
+            if (c.left < size + 12)
+                return -1;
+            const quint32 count = quint32(qFromLittleEndian<qint32>(c.p + size + 8));
+            // Every scan of a step keeps its shape.
+            if (count > quint32(RunDataFile::maxPoints) || int(count) != part.count)
+                return -1;
+            size += 12 + qint64(count) * f;
+        } else {
+            size += 8 + qint64(part.count) * f;
+        }
+        const int aux = legacyAuxCount(version, part);
+        size += aux == 6 ? 5 * f + 4 : qint64(aux) * f;
+    }
+    return size <= c.left ? size : -1;
+}
+
+void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double pp, double tp,
+                  bool convert, QList<double> &scratch)
+{
+    const double ppx = convert ? pp : 1.0;
+    const double tpx = convert ? tp : 1.0;
+    AuxSample work;
+    if (version >= 18) {
+        work.totalPressure = c.real() * tpx;
+        work.rtdTemperature = c.real();
+        work.flangeTemperature = c.real();
+        work.analogInVoltage = c.real();
+        work.analogInCurrent = c.real();
+        work.gpioInput = c.i32();
+    }
+    for (const RecordPart &part : parts) {
+        const qint64 time = c.i64();
+        if (part.spectrum) {
+            const int count = c.i32();
+            auto *scan = new SpectrumScan;
+            scan->time = time;
+            scan->values.resize(count);
+            for (double &v : scan->values)
+                v = c.real() * ppx;
+            part.spectrum->appendStoredScan(scan);
+        } else {
+            scratch.resize(part.count);
+            for (double &v : scratch)
+                v = c.real() * ppx;
+            part.pvst->appendRecord(time, scratch);
+        }
+        switch (legacyAuxCount(version, part)) {
+        case 1:
+            if (part.spectrum || version == 11)
+                work.totalPressure = c.real() * tpx;
+            else
+                work.rtdTemperature = c.real();
+            break;
+        case 2:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            break;
+        case 3:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            work.flangeTemperature = c.real();
+            break;
+        case 6:
+            work.totalPressure = c.real() * tpx;
+            work.rtdTemperature = c.real();
+            work.flangeTemperature = c.real();
+            work.analogInVoltage = c.real();
+            work.analogInCurrent = c.real();
+            work.gpioInput = c.i32();
+            break;
+        default:
+            break;
+        }
+        part.step->appendAuxSample(work);
+    }
+}
+
+} // namespace
+
+int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCount,
+                                  const QList<BaseStepData *> &steps, double pp, double tp,
+                                  bool convert)
+{
+    QList<RecordPart> parts;
+    const int layout = recordLayout(cfgCount, steps, parts);
+    if (layout != DataFile_Ok)
+        return layout;
+    QIODevice *dev = in.device();
+    const QByteArray rest = dev->peek(bytesLeft(in));
+    Cursor c {rest.constData(), rest.size(),
+              in.floatingPointPrecision() == QDataStream::SinglePrecision};
+    const qint64 size = measureRecord(c, version, parts);
+    if (size < 0)
+        return DataFile_Corrupted;
+    QList<double> scratch;
+    decodeRecord(c, version, parts, pp, tp, convert, scratch);
+    dev->skip(size);
+    return DataFile_Ok;
+}
+
+int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps,
+                                   int dataUnit, int *recordCount)
+{
+    if (recordCount)
+        *recordCount = 0;
+    if (header.cfgs.size() < 1 || header.cfgs.size() > RunDataFile::maxSteps)
+        return DataFile_Corrupted;
+    qint64 start = m_pos;
+    if (header.version >= 14 && header.index.dataStart > 0)
+        start = header.index.dataStart;
+    if (start < m_pos || start > m_bytes.size())
+        return DataFile_Corrupted;
+    const qint64 end = dataEnd(header);
+    if (start >= end)
+        return DataFile_NoData;
+    QList<RecordPart> parts;
+    int result = recordLayout(header.cfgs.size(), steps, parts);
+    if (result != DataFile_Ok)
+        return result;
+
+    const bool convert = header.dataUnit != dataUnit;
+    const double ppSens = header.rgaParams ? header.rgaParams->ppSensitivity() : 0.0;
+    const double tpSens = header.rgaParams ? header.rgaParams->tpSensitivity() : 0.0;
+    const double pp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, ppSens);
+    const double tp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, tpSens);
+
+    Cursor c {m_bytes.constData() + start, end - start, header.singlePrecision};
+    // Every record has the size of the first: a partly written last record
+    // is left out, and the count never exceeds what the bytes can hold.
+    const qint64 size = measureRecord(c, header.version, parts);
+    if (size < 0)
+        return DataFile_Corrupted;
+    if (size == 0)
+        return DataFile_NoData;
+    qint64 total = (end - start) / size;
+    if (header.version >= 14 && header.index.recordCount > 0)
+        total = qMin<qint64>(header.index.recordCount, total);
+    for (const RecordPart &part : parts)
+        part.step->reserveCycles(total);
+    // Only spectrum parts carry a count of their own to check per record;
+    // the other parts are bounded by total.
+    const bool checkEach = std::any_of(parts.cbegin(), parts.cend(),
+                                       [](const RecordPart &part) { return part.spectrum; });
+    QList<double> scratch;
+    int count = 0;
+    for (qint64 r = 0; r < total; ++r) {
+        if (r > 0 && checkEach && measureRecord(c, header.version, parts) != size) {
+            result = DataFile_Corrupted;
+            break;
+        }
+        decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
+        ++count;
+    }
+    if (recordCount)
+        *recordCount = count;
+    for (BaseStepData *step : steps) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->showLastScan();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+
+OpenedRun::~OpenedRun()
+{
+    qDeleteAll(steps);
+}
+
+int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run)
+{
+    RunDataFileReader reader;
+    reader.setBytes(bytes);
+    int result = reader.readHeader(run.header, dataUnit);
+    if (result != DataFile_Ok)
+        return result;
+    for (qsizetype i = 0; i < run.header.cfgs.size(); ++i) {
+        BaseStepData *step = createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr);
+        step->setDataUnit(dataUnit);
+        run.steps.append(step);
+    }
+    return reader.readRecords(run.header, run.steps, dataUnit, &run.recordCount);
+}
+
+int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
+{
+    RunDataFileReader reader;
+    const int result = reader.open(path);
+    if (result != DataFile_Ok)
+        return result;
+    return openRunBytes(reader.bytes(), dataUnit, run);
+}
+
+// A reference file holds exactly one enabled measuring step.
+static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
+                          BaseStepData **step)
+{
+    *step = nullptr;
+    // A reference file does not change the version of the run's data file.
+    const int version = FileManager::dataFileVersion();
+    const int result = openRunFile(path, dataUnit, run);
+    FileManager::setDataFileVersion(version);
+    if (run.header.version >= 0 && run.header.version < 10)
+        return DataFile_BadVersion;
+    if (result != DataFile_Ok)
+        return result;
+    for (BaseStepData *s : std::as_const(run.steps)) {
+        if (s->isDisabled())
+            continue;
+        if (*step || s->dataMode() == 0)
+            return DataFile_Unsupported;
+        *step = s;
+    }
+    return *step ? DataFile_Ok : DataFile_Unsupported;
+}
+
+int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit)
+{
+    OpenedRun run;
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
+    if (result != DataFile_Ok)
+        return result;
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step);
+    if (!spectrum)
+        return DataFile_WrongClass;
+    if (!spectrum->lastScan())
+        return DataFile_NoData;
+    scan = *spectrum->lastScan();
+    return DataFile_Ok;
+}
+
+int readBackgroundSeries(const QString &path, QList<PvstSeries *> &series, int dataUnit)
+{
+    OpenedRun run;
+    BaseStepData *step = nullptr;
+    const int result = openBackground(path, dataUnit, run, &step);
+    if (result != DataFile_Ok)
+        return result;
+    auto *pvst = qobject_cast<PvstStepData *>(step);
+    if (!pvst)
+        return DataFile_WrongClass;
+    for (int i = 0; i < pvst->massSeriesCount(); ++i) {
+        const PvstSeries *s = pvst->massSeries(i);
+        if (s->values.isEmpty()) {
+            qDeleteAll(series);
+            series.clear();
+            return DataFile_NoData;
+        }
+        auto *copy = new PvstSeries(s->mass, s->name);
+        copy->values.append(s->values.last());
+        series.append(copy);
+    }
+    return DataFile_Ok;
+}

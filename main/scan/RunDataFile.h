@@ -1,0 +1,186 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class AnalogInMap;
+class BaseCfg;
+class BaseStepData;
+class QDataStream;
+class QFile;
+class RgaParams;
+class Schedule;
+struct PvstSeries;
+struct SpectrumScan;
+
+// Result codes of the data-file and step-filling operations.
+enum DataFileResult {
+    DataFile_Ok = 0,
+    DataFile_Cancelled = 2,
+    DataFile_NotFound = 200,
+    DataFile_CannotOpen = 201,
+    DataFile_Invalid = 202,
+    DataFile_BadVersion = 203,
+    DataFile_Corrupted = 205,
+    DataFile_NoData = 206,
+    DataFile_NoCfgs = 207,
+    DataFile_NoRgaParams = 208,
+    DataFile_Unsupported = 209,
+    DataFile_UnsupportedOperation = 210,
+    DataFile_WrongClass = 211
+};
+
+namespace RunDataFile {
+// 19 text bytes, a NUL and twelve spaces.
+inline constexpr int headerTextSize = 32;
+QByteArray headerText();
+inline constexpr qint32 sectionMarker = 0x12345678;
+inline constexpr qint32 trailerMarker = 0x13572468;
+inline constexpr int trailerSize = 264;
+inline constexpr int currentVersion = 18;
+inline constexpr int oldestVersion = 6;
+inline constexpr int indexSlots = 100;
+inline constexpr int maxSteps = 32;
+inline constexpr int maxPoints = 8000;
+} // namespace RunDataFile
+
+// The fixed-size index after the header text, version and precision flag.
+struct DataFileIndex
+{
+    explicit DataFileIndex(int version = RunDataFile::currentVersion) : version(version) {}
+    void reset();
+    // Always 100 slots.
+    void write(QDataStream &out) const;
+    // False when the list is cut short or claims more slots than bytes left.
+    bool read(QDataStream &in, qint64 bytesLeft);
+
+    qint32 version;
+    qint64 jsonOffset = 0;
+    qint64 dataStart = 0;
+    qint32 jsonLength = 0;
+    qint64 dataLength = 0;
+    qint32 recordCount = 0;
+    qint64 firstRecordSize = 0;
+    qint32 dataStepCount = 0;
+    QList<qint64> partSizes;
+    qint64 position = 0;
+};
+
+// What a run data file's header holds.
+struct RunFileHeader
+{
+    RunFileHeader();
+    ~RunFileHeader();
+    RunFileHeader(const RunFileHeader &) = delete;
+    RunFileHeader &operator=(const RunFileHeader &) = delete;
+
+    int version = -1;
+    bool singlePrecision = true;
+    DataFileIndex index;
+    QJsonObject json;
+    QList<BaseCfg *> cfgs; // owned
+    std::unique_ptr<RgaParams> rgaParams;
+    std::unique_ptr<Schedule> schedule;
+    int dataUnit = 0;
+    bool pressureReduction = false;
+    double pressureReductionFactor = 1.0;
+    QMap<int, int> ssQueryOpts;
+    // Made only when the header names them.
+    std::unique_ptr<AnalogInMap> iinMap;
+    std::unique_ptr<AnalogInMap> vinMap;
+};
+
+// Writes one run file: header and zero index first, one record of fixed
+// size per saved cycle, flushed, and the index rewritten at the end, so a
+// file cut off at any point still opens up to its last whole record.
+class RunDataFileWriter
+{
+public:
+    RunDataFileWriter();
+    ~RunDataFileWriter();
+
+    // Creates the file and writes the header; false when it cannot be
+    // created.
+    bool create(const QString &path, const QJsonObject &header, bool singlePrecision);
+    // Appends the latest cycle of the steps. False when nothing was
+    // written (a step lacks its complete latest scan, or a write failed).
+    bool appendCycle(const QList<BaseStepData *> &steps);
+    // Completes the index and closes the file.
+    bool finish(const QList<BaseStepData *> &steps);
+    // A file with the header only (a configuration file).
+    static bool writeHeaderOnly(const QString &path, const QJsonObject &header);
+
+    const DataFileIndex &index() const { return m_index; }
+    int recordCount() const { return m_records; }
+    bool isOpen() const;
+    QString errorText() const { return m_error; }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QDataStream> m_out;
+    DataFileIndex m_index;
+    int m_records = 0;
+    QString m_error;
+};
+
+// The record of the latest cycle. Empty, with a critical log line, when a
+// written step lacks its complete latest scan; then nothing may be written.
+QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
+                           QList<qint64> *partSizes);
+
+// Reads run data files of versions 6 to 18 from memory. Every count is
+// checked against the bytes left before it is used.
+class RunDataFileReader
+{
+public:
+    // Reads the whole file in one go.
+    int open(const QString &path);
+    void setBytes(const QByteArray &bytes) { m_bytes = bytes; }
+    // Header, index and JSON (or the binary sections of versions 6 to 9).
+    // preferenceUnit is the data unit of files that name none.
+    int readHeader(RunFileHeader &header, int preferenceUnit);
+    // After readHeader: fills the steps (built from header.cfgs) with every
+    // whole record, converted into dataUnit. recordCount receives the
+    // number of records read.
+    int readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps, int dataUnit,
+                    int *recordCount);
+    // Reads one record of the given file version into the steps.
+    static int readRecord(QDataStream &in, int version, qsizetype cfgCount,
+                          const QList<BaseStepData *> &steps, double pp, double tp,
+                          bool convert);
+    // End of the record data: file size, before trailer blocks, or from
+    // the index.
+    qint64 dataEnd(const RunFileHeader &header) const;
+    QString errorText() const { return m_error; }
+    const QByteArray &bytes() const { return m_bytes; }
+    // Where the records begin, after readHeader.
+    qint64 headerEnd() const { return m_pos; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+    QString m_error;
+};
+
+// Opens a run file and fills freshly built steps; the steps are made
+// with the header's configurations. For tests, tools and the readers of
+// background files.
+struct OpenedRun
+{
+    ~OpenedRun();
+    RunFileHeader header;
+    QList<BaseStepData *> steps;
+    int recordCount = 0;
+};
+int openRunFile(const QString &path, int dataUnit, OpenedRun &run);
+int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run);
+
+// Background references of a one-step data file (its last record),
+// converted into the unit of the step that uses them.
+int readBackgroundScan(const QString &path, SpectrumScan &scan, int dataUnit);
+int readBackgroundSeries(const QString &path, QList<PvstSeries *> &series, int dataUnit);

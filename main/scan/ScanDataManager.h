@@ -1,0 +1,154 @@
+#pragma once
+
+#include "scan/StepData.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class BaseCfg;
+class ConfigurationManager;
+class DeviceProxy;
+class FileManager;
+class Preferences;
+class QDataStream;
+class QIODevice;
+class RgaParams;
+class Schedule;
+class StatusManager;
+
+// Owns the step-data objects of the run, one per step of the followed
+// configuration list, feeds them the run and scan events in the chosen
+// pressure unit and reads and writes their per-cycle records.
+class ScanDataManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    ScanDataManager(DeviceProxy *device, ConfigurationManager *cfgManager, Preferences *prefs,
+                    QObject *parent = nullptr);
+    ~ScanDataManager() override;
+
+    // The status views' manager: the source of the shown RGA parameter set
+    // for unit changes. Given by the main window.
+    void setStatusManager(StatusManager *status);
+    void setFileManager(FileManager *fileManager) { m_fileManager = fileManager; }
+
+    int stepCount() const { return int(m_steps.size()); }
+    BaseStepData *stepData(int index) const;
+    const QList<BaseStepData *> &steps() const { return m_steps; }
+    bool hasData() const;
+    bool isRunning() const;
+    QDateTime runStartTime() const;
+    FileManager *fileManager() const;
+    int enabledDataStepCount() const;
+    void setAnalogInMaps(AnalogInMap *vinMap, AnalogInMap *iinMap);
+    int dataUnit() const { return m_dataUnit; }
+    int cycleCount() const { return m_cycleCount; }
+    int currentStepIndex() const { return m_currentStep; }
+
+    // Set by the file manager when a data file is opened.
+    void setFollowedCfgs(const QList<BaseCfg *> *cfgs) { m_cfgs = cfgs; }
+    void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }
+    void setCycleCount(int count) { m_cycleCount = count; }
+
+    static double ionCurrentConversionFactor(double sensitivity, int unit, bool totalPressure,
+                                             const DeviceProxy *device = nullptr);
+    static double conversionFactor(int toUnit, int fromUnit, double sensitivity);
+    double conversionFactorFromShownRga(int toUnit, int fromUnit) const;
+    void convertToUnit(int unit);
+
+    void resetSteps();
+    void createSteps();
+
+    // The latest cycle as one record; nothing is written when a step lacks
+    // its complete latest scan.
+    void writeLatestRunDataToFile(QDataStream &out, QList<qint64> &partSizes);
+    int readRunDataRecord(int fileVersion, QDataStream &in, const RgaParams *fileParams,
+                          int fileUnit);
+    // Records of an earlier single-scan file, the device positioned after
+    // its header.
+    int readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit);
+    int fillSpectrumStep(int index, const QList<double> &values);
+    int fillPvstStep(int index, const QList<QList<double>> &values, const QList<double> &times);
+
+Q_SIGNALS:
+    void runInitiated();
+    void runEnded();
+    void cycleEnded();
+    void stepStarted(int index);
+    void stepEnded(int index);
+    void scanStarted(int index);
+    void scanFinished(int index);
+    void scanAborted(int index);
+    void spectrumDataAvailable(int index);
+    void pvstDataAvailable(int index);
+    void fileDataAvailable();
+    void stepsCreated();
+    void stepUpdated(int index, int oldMode, int newMode);
+    void stepInserted(int index);
+    void stepRemoved(int index);
+    void stepsSwapped(int a, int b);
+    void peakTuneStepsCreated();
+    void stepsReset();
+
+public Q_SLOTS:
+    void onRunInitiated();
+    void onRunEnded();
+    void onStepStarted(int index);
+    void onStepEnded(int index);
+    void onCycleEnded();
+    void onScanStarted(ICVector *raw, int activity);
+    void onScanFinished(ICVector *raw, int activity);
+    void onScanAborted(ICVector *raw, int activity);
+    void onScanDiscarded(int activity);
+    void onUpdateTimerTimeout();
+    void onCfgUpdated(int index, int oldMode, int newMode);
+    void onCfgsUpdated();
+    void onCfgInserted(int index);
+    void onCfgRemoved(int index);
+    void onCfgsSwapped(int a, int b);
+    void onPeakTuneCfgsUpdated();
+    void onCfgsRestored();
+    void onUnitChanged(int previous, int unit);
+    void updateIonCurrentConversionFactors();
+    void updatePpIonCurrentConversionFactors(double sensitivity);
+    void updateTpIonCurrentConversionFactors(double sensitivity);
+    void updateTpOffset(double offset);
+    void onAutoTuneResultsAvailable(const QByteArray &results);
+    void onCisIonizerModeChanged(int mode);
+
+private:
+    void connectSignals();
+    BaseStepData *makeStep(int index, BaseCfg *cfg, const Schedule *schedule);
+    void applyStepFactors(BaseStepData *step);
+    void renumberSteps();
+    int managerStep() const;
+    static int expectedActivity(const BaseStepData *step);
+    const QList<BaseCfg *> *followedCfgs() const;
+    RgaParams *shownRgaParams() const;
+
+    QList<BaseStepData *> m_steps;
+    QTimer m_liveTimer;
+    QElapsedTimer m_runClock;
+    DeviceProxy *m_device = nullptr;
+    const ICVector *m_raw = nullptr;
+    QPointer<ConfigurationManager> m_cfgManager;
+    const QList<BaseCfg *> *m_cfgs = nullptr;
+    Schedule *m_schedule = nullptr;
+    Preferences *m_prefs = nullptr;
+    int m_dataUnit = 0;
+    int m_currentStep = -1;
+    int m_cycleCount = 0;
+    QPointer<AnalogInMap> m_vinMap;
+    QPointer<AnalogInMap> m_iinMap;
+    QPointer<StatusManager> m_status;
+    FileManager *m_fileManager = nullptr;
+};
+
+// The JSON header of a run data file, from the status manager's copy of the
+// run settings; the values are stored in dataUnit.
+QJsonObject runFileHeader(const StatusManager &status, int dataUnit);

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "StepData.h"
+
+class MassRangeCfg;
+
+// One spectrum: time in ms since the run start (-1 after a reset) and one
+// value per point in the step's data unit.
+struct SpectrumScan
+{
+    void reset()
+    {
+        time = -1;
+        values.clear();
+    }
+    void scale(double factor);
+
+    qint64 time = -1;
+    QList<double> values;
+};
+
+// Greatest value in the window index ± halfWidth, starting from -1.0.
+double peakValue(int index, const QList<double> &values, int halfWidth);
+
+// Analog and histogram steps: live and stored spectra, averaging,
+// background subtraction, integer-mass values and derived time series.
+class SpectrumStepData : public BaseStepData
+{
+    Q_OBJECT
+
+public:
+    SpectrumStepData(int index, BaseCfg *cfg, const Schedule *schedule, QObject *parent = nullptr);
+    ~SpectrumStepData() override;
+
+    double timeAt(int index) const override { return m_derived.timeAt(index); }
+    const QList<double> *times() const override { return &m_derived.times; }
+    int cycleCount() const override { return int(m_history.size()); }
+    int currentCycle() const override { return m_currentCycle; }
+    void reset(int index, BaseCfg *cfg, const Schedule *schedule) override;
+    void onStepStarted() override;
+    void onStepEnded() override;
+    void onScanStarted(qint64 elapsedMs) override;
+    void onScanFinished(const ICVector *raw) override;
+    void onScanAborted(const ICVector *raw) override;
+    void rescale(double ppFactor, double tpFactor) override;
+    void loadBackground(const QString &path) override;
+    void clear() override;
+    double intensityById(int id, int cycleIndex) const override;
+
+    bool appendNewPoints(const ICVector *raw);
+    void integerMassValues(const QList<double> &values, QList<double> &out) const;
+    void updateIntegerMassValues();
+    const QList<double> &integerMassValues() const { return m_intValues; }
+
+    MassRangeCfg *massRangeCfg() const { return m_rangeCfg; }
+    int pointsPerScan() const { return m_pointsPerScan; }
+    int pointsPerAmu() const;
+    int peakHalfWidth() const;
+    int startMass() const;
+    int stopMass() const;
+    const QList<double> &pointAxis() const { return m_axis; }
+    const QList<int> &masses() const { return m_masses; }
+    const SpectrumScan *shownScan() const { return m_shown; }
+    const SpectrumScan *scanAt(int index) const;
+    const SpectrumScan *lastScan() const;
+    const QList<SpectrumScan *> &history() const { return m_history; }
+    const QList<SpectrumScan *> &unaveragedOriginals() const { return m_originals; }
+    const QList<SpectrumScan *> &rawQueue() const { return m_rawQueue; }
+    const SpectrumScan *backgroundScan() const { return m_background; }
+    const MultiPvstData &derivedData() const { return m_derived; }
+    // Stores a scan read from a file or imported: appended to the history,
+    // its time to the derived times.
+    void appendStoredScan(SpectrumScan *scan);
+    // Shows the last stored scan with its integer-mass values.
+    void showLastScan();
+
+    bool addDerivedPvst(int mass, const QString &name, double displayFactor,
+                        const KvbQtPlot::CurveAttributes &attrs);
+    void removeDerivedPvst(int mass);
+    bool applyAveraging(int function, int n);
+    void averageScan(SpectrumScan *scan, int function, int n);
+    double averagedPoint(int point, double value) const;
+
+public Q_SLOTS:
+    void selectScanSpectrumData(int index);
+
+Q_SIGNALS:
+    void derivedPvstAppended(double displayFactor, const KvbQtPlot::CurveAttributes &attrs);
+    void derivedPvstRemoved(int mass, const QString &name);
+    void analysisScansSelected(int first, int second);
+    void autoTuneResultsAvailable(const QByteArray &results);
+
+private:
+    void setup();
+    double derivedValue(int mass, const QList<double> &values) const;
+    void clearRawQueue();
+
+    MassRangeCfg *m_rangeCfg = nullptr;
+    int m_pointsPerScan = 0;
+    SpectrumScan *m_shown = nullptr;
+    SpectrumScan *m_other = nullptr;
+    SpectrumScan *m_background = nullptr;
+    QList<double> m_axis;
+    QList<int> m_masses;
+    QList<SpectrumScan *> m_history;
+    QList<SpectrumScan *> m_originals;
+    QList<double> m_intValues;
+    MultiPvstData m_derived;
+    SpectrumScan m_bufferA;
+    SpectrumScan m_bufferB;
+    QList<SpectrumScan *> m_rawQueue;
+    SpectrumScan *m_droppedRaw = nullptr;
+    int m_currentCycle = -1;
+};

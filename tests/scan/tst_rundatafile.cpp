@@ -1,0 +1,697 @@
+#include "foundation/EnumTexts.h"
+#include "instrument/RgaParams.h"
+#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
+#include "scan/SpectrumStepData.h"
+#include "scan/StepConfig.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+
+#include <memory>
+
+namespace {
+
+// An analog step 1-3 at 2 points per AMU (5 points), a histogram 1-4, a
+// pressure-versus-time step of two masses, a control step and a leak test.
+QList<BaseCfg *> makeCfgs()
+{
+    QList<BaseCfg *> cfgs;
+    auto *analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(3);
+    analog->setPointsPerAmu(2);
+    cfgs.append(analog);
+    auto *hist = new MassRangeCfg(2, nullptr);
+    hist->setStartMass(1);
+    hist->setStopMass(4);
+    hist->setPointsPerAmu(1);
+    cfgs.append(hist);
+    auto *pvst = new MultiMassCfg(3, nullptr);
+    for (int m : {18, 28}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        pvst->addGas(gas);
+    }
+    cfgs.append(pvst);
+    cfgs.append(new ControlCfg);
+    auto *leak = new MultiMassCfg(4, nullptr);
+    auto *he = new SingleMassCfg;
+    he->setMass(4);
+    leak->addGas(he);
+    cfgs.append(leak);
+    return cfgs;
+}
+
+QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
+{
+    QJsonObject json;
+    json.insert("connection", QJsonObject {{"deviceName", "rga"}, {"deviceModel", "200"}, {"deviceSN", 7}});
+    json.insert("schedule", QJsonObject());
+    json.insert("rgaParams", QJsonObject {{"rtti", 102}});
+    json.insert("cfgs", writeStepList(cfgs));
+    json.insert("dataUnit", unit);
+    json.insert("enablePressureReduction", false);
+    json.insert("pressureReductionScalingFactor", 1.0);
+    json.insert("ssQueryOpts", QJsonObject {{"1000", 1}, {"abc", 5}, {"1200", 7}});
+    json.insert("analogIinMap", QJsonObject {{"enabled", true}, {"measName", "Flow"}, {"unit", "sccm"}});
+    json.insert("analogVinMap", QJsonObject());
+    return json;
+}
+
+// A run of the given steps held in memory, fed cycle by cycle.
+struct Run
+{
+    Run() : cfgs(makeCfgs())
+    {
+        for (int i = 0; i < cfgs.size(); ++i)
+            steps.append(createStepData(i, cfgs.at(i), nullptr, nullptr));
+    }
+    ~Run()
+    {
+        qDeleteAll(steps);
+        qDeleteAll(cfgs);
+    }
+    void cycle(int c)
+    {
+        for (BaseStepData *step : steps) {
+            if (step->dataMode() == 0)
+                continue;
+            ICVector raw;
+            if (auto *s = qobject_cast<SpectrumStepData *>(step))
+                for (int i = 0; i < s->pointsPerScan(); ++i)
+                    raw.append(float(100 * c + i) + 0.5f);
+            else
+                for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                    raw.append(float(10 * c + i) + 0.25f);
+            step->onStepStarted();
+            step->onScanStarted(1000 * c + step->stepIndex());
+            step->onScanFinished(&raw);
+            step->onStepEnded();
+        }
+    }
+    QList<BaseCfg *> cfgs;
+    QList<BaseStepData *> steps;
+};
+
+qint32 i32(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+
+qint64 i64(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<qint64>(b.constData() + at);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A run file of three cycles, single precision.
+QByteArray threeCycleFile(const QString &path, bool finish = true, bool single = true)
+{
+    Run run;
+    RunDataFileWriter writer;
+    if (!writer.create(path, headerFor(run.cfgs), single))
+        return {};
+    for (int c = 0; c < 3; ++c) {
+        run.cycle(c);
+        writer.appendCycle(run.steps);
+    }
+    if (finish)
+        writer.finish(run.steps);
+    return readAll(path);
+}
+
+// Writes files of older versions as their writers did.
+QByteArray olderVersionFile(int version, bool single)
+{
+    Run run;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(QDataStream::Qt_4_8);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(single ? QDataStream::SinglePrecision
+                                         : QDataStream::DoublePrecision);
+    out.writeRawData(RunDataFile::headerText().constData(), 32);
+    out << qint32(version) << qint8(single ? 1 : 0);
+    if (version >= 14) {
+        out << quint32(100);
+        for (int i = 0; i < 100; ++i)
+            out << qint64(0);
+    } else {
+        out << QList<qint32> {1, 2, 3};
+    }
+    out << RunDataFile::sectionMarker;
+    out << QJsonDocument(headerFor(run.cfgs)).toJson(QJsonDocument::Compact);
+    out << RunDataFile::sectionMarker;
+    for (int c = 0; c < 2; ++c) {
+        for (BaseStepData *step : run.steps) {
+            if (step->dataMode() == 0)
+                continue;
+            out << qint64(1000 * c);
+            if (auto *s = qobject_cast<SpectrumStepData *>(step)) {
+                out << quint32(s->pointsPerScan());
+                for (int i = 0; i < s->pointsPerScan(); ++i)
+                    out << double(c + i);
+            } else {
+                for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                    out << double(10 * c + i);
+            }
+            const bool spectrum = isSpectrumMode(step->dataMode());
+            if (version <= 10) {
+                if (spectrum)
+                    out << double(5 + c);
+            } else if (version == 11) {
+                out << double(5 + c);
+            } else if (version <= 16) {
+                out << double(5 + c) << 20.0 << 21.0;
+                if (version >= 13)
+                    out << 1.5 << 4.5 << qint32(3);
+            }
+        }
+    }
+    if (version >= 14) {
+        // Version 14 has one extra slot after the data start.
+        const int shift = version == 14 ? 1 : 0;
+        const qint64 start = 32 + 4 + 1 + 804 + 4 + 4
+            + QJsonDocument(headerFor(run.cfgs)).toJson(QJsonDocument::Compact).size() + 4;
+        auto slot = [&](int i, qint64 v) { qToLittleEndian<qint64>(v, bytes.data() + 41 + 8 * i); };
+        slot(1, start);
+        slot(3 + shift, bytes.size() - start);
+        slot(4 + shift, 2);
+    }
+    if (version >= 8 && version <= 13) {
+        QByteArray trailer(RunDataFile::trailerSize, 0);
+        qToLittleEndian<qint32>(RunDataFile::trailerMarker, trailer.data());
+        out.writeRawData(trailer.constData(), trailer.size());
+    }
+    return bytes;
+}
+
+// Versions 6 to 9: binary header sections; an analog step 1-3 at 1 point
+// per AMU and a pressure-versus-time step of two masses with the RTD flag.
+QByteArray binaryHeaderFile(int version)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(QDataStream::Qt_4_8);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out.writeRawData(RunDataFile::headerText().constData(), 32);
+    out << qint32(version) << qint8(0) << QList<qint32> {};
+    const qint32 marker = RunDataFile::sectionMarker;
+    out << marker << QStringLiteral("rga") << QStringLiteral("200") << QStringLiteral("7");
+    out << marker << qint32(0) << qint32(2) << QStringLiteral("Minute") << qint32(6);
+    if (version >= 7)
+        out << qint32(99);
+    out << marker << quint32(1) << QByteArray("sp") << QByteArray("0.0002");
+    out << marker << qint32(3);
+    // Analog: start, stop, points, noise floor, detector, averaging,
+    // function, depth, an int and a flag.
+    out << qint32(1) << false << qint32(0);
+    out << qint32(1) << qint32(3) << qint32(1) << qint32(2) << qint32(0) << false << qint32(0)
+        << qint32(3) << qint32(0) << false;
+    // An entry of mode 5 carries nothing more and is dropped.
+    out << qint32(5) << false << qint32(0);
+    out << qint32(3) << false << qint32(0);
+    out << qint32(2) << false << true; // two masses, RTD included
+    for (int m : {18, 28}) {
+        out << QStringLiteral("gas") << qint32(m) << 1.5 << qint32(2) << qint32(0) << QList<double> {};
+        if (version >= 9)
+            out << false;
+    }
+    out << qint32(0);
+    for (int c = 0; c < 2; ++c) {
+        out << qint64(1000 * c) << quint32(3) << double(c) << double(c + 1) << double(c + 2);
+        out << double(5 + c); // total pressure after the spectrum
+        out << qint64(1000 * c + 1) << double(10 * c) << double(10 * c + 1);
+        out << double(30 + c); // the RTD reading
+    }
+    if (version >= 8) {
+        QByteArray trailer(RunDataFile::trailerSize, 0);
+        qToLittleEndian<qint32>(RunDataFile::trailerMarker, trailer.data());
+        out.writeRawData(trailer.constData(), trailer.size());
+    }
+    return bytes;
+}
+
+// A failed open names a code the user is shown a text for.
+bool hasText(int code)
+{
+    return code >= 200 && code <= 210 && !errorText(code).startsWith(QLatin1String("Unknown"));
+}
+
+} // namespace
+
+// The run data file: byte layout, round trips, files cut off by a killed
+// run and damaged files.
+class TestRunDataFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshFileLayout();
+    void threeCycleLayout();
+    void roundTrip_data();
+    void roundTrip();
+    void olderVersions_data();
+    void olderVersions();
+    void binaryHeaderVersions_data();
+    void binaryHeaderVersions();
+    void backgroundInTheStepsUnit();
+    void unitChangeOnRead();
+    void incompleteCycleIsNotWritten();
+    void killedRunCutAtEveryOffset();
+    void killedWriterProcess();
+    void cutAtEveryOffset();
+    void corruptedFields_data();
+    void corruptedFields();
+    void seededMutations();
+    void headerOnlyFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRunDataFile::freshFileLayout()
+{
+    Run run;
+    const QString path = m_dir.filePath("fresh.rgadata");
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    const QByteArray b = readAll(path);
+    const QByteArray json = QJsonDocument(headerFor(run.cfgs)).toJson(QJsonDocument::Compact);
+    const qint64 n = json.size();
+    QCOMPARE(b.size(), 853 + n);
+    QCOMPARE(b.left(19), QByteArray("KVB_RGA_DATA_FILE\r\n"));
+    QCOMPARE(b.at(19), '\0');
+    QCOMPARE(b.mid(20, 12), QByteArray(12, ' '));
+    QCOMPARE(i32(b, 32), 18);
+    QCOMPARE(int(b.at(36)), 1);
+    QCOMPARE(quint32(i32(b, 37)), 100u);
+    for (int s = 0; s < 100; ++s)
+        QCOMPARE(i64(b, 41 + 8 * s), 0); // zero index until the run ends
+    QCOMPARE(i32(b, 841), 0x12345678);
+    QCOMPARE(i32(b, 845), qint32(n));
+    QCOMPARE(b.mid(849, n), json);
+    QCOMPARE(i32(b, 849 + n), 0x12345678);
+    writer.finish(run.steps);
+}
+
+void TestRunDataFile::threeCycleLayout()
+{
+    const QString path = m_dir.filePath("three.rgadata");
+    const QByteArray b = threeCycleFile(path);
+    Run run;
+    const qint64 n = QJsonDocument(headerFor(run.cfgs)).toJson(QJsonDocument::Compact).size();
+    // Head 5 floats + qint32; analog 8+4+5*4, histogram 8+4+4*4,
+    // pressure vs time 8+2*4, leak test 8+4.
+    const QList<qint64> parts {32, 28, 16, 12};
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    const qint64 start = 853 + n;
+    QCOMPARE(b.size(), start + 3 * record);
+    QCOMPARE(i64(b, 41 + 0 * 8), 845);
+    QCOMPARE(i64(b, 41 + 1 * 8), start);
+    QCOMPARE(i64(b, 41 + 2 * 8), 4 + n);
+    QCOMPARE(i64(b, 41 + 3 * 8), 3 * record);
+    QCOMPARE(i64(b, 41 + 4 * 8), 3);
+    QCOMPARE(i64(b, 41 + 5 * 8), record);
+    QCOMPARE(i64(b, 41 + 6 * 8), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(i64(b, 41 + (7 + i) * 8), parts.at(i));
+    QCOMPARE(i64(b, 41 + 11 * 8), 0);
+    // Third record: head from the analog step (no device: missing values),
+    // then the analog step's time 2000 and its 5 values.
+    const qint64 r = start + 2 * record;
+    const float *head = reinterpret_cast<const float *>(b.constData() + r);
+    QCOMPARE(head[0], 0.0f);
+    QCOMPARE(head[1], -1000.0f);
+    QCOMPARE(i32(b, r + 20), -1);
+    QCOMPARE(i64(b, r + 24), 2000);
+    QCOMPARE(i32(b, r + 32), 5);
+    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 36), 200.5f);
+    // Pressure-versus-time part: time of step 2's scan start, two masses.
+    QCOMPARE(i64(b, r + 24 + 32 + 28), 2002);
+    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 24 + 32 + 28 + 12), 21.25f);
+}
+
+void TestRunDataFile::roundTrip_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::newRow("single") << true;
+    QTest::newRow("double") << false;
+}
+
+void TestRunDataFile::roundTrip()
+{
+    QFETCH(bool, single);
+    const QString path = m_dir.filePath(single ? "rt1.rgadata" : "rt2.rgadata");
+    threeCycleFile(path, true, single);
+    Run written;
+    for (int c = 0; c < 3; ++c)
+        written.cycle(c);
+    OpenedRun opened;
+    QCOMPARE(openRunFile(path, 0, opened), 0);
+    QCOMPARE(opened.recordCount, 3);
+    QCOMPARE(opened.header.ssQueryOpts, (QMap<int, int> {{1000, 1}, {1200, 1}}));
+    QVERIFY(opened.header.iinMap && opened.header.iinMap->enabled);
+    QCOMPARE(opened.header.iinMap->unit, QStringLiteral("sccm"));
+    QCOMPARE(opened.header.iinMap->inputMax, 24.0); // absent: the input's default
+    QVERIFY(opened.header.vinMap && !opened.header.vinMap->enabled);
+    QCOMPARE(opened.steps.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        BaseStepData *a = written.steps.at(i);
+        BaseStepData *b = opened.steps.at(i);
+        QCOMPARE(b->metaObject(), a->metaObject());
+        QCOMPARE(b->cycleCount(), a->cycleCount());
+        if (auto *s = qobject_cast<SpectrumStepData *>(a)) {
+            auto *t = qobject_cast<SpectrumStepData *>(b);
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(t->scanAt(c)->time, s->scanAt(c)->time);
+                QCOMPARE(t->scanAt(c)->values, s->scanAt(c)->values);
+            }
+            QCOMPARE(*t->times(), *s->times());
+            QCOMPARE(t->integerMassValues(), [&] {
+                QList<double> v;
+                s->integerMassValues(s->lastScan()->values, v);
+                return v;
+            }());
+        } else if (auto *p = qobject_cast<PvstStepData *>(a)) {
+            auto *q = qobject_cast<PvstStepData *>(b);
+            QCOMPARE(q->scanStartTimes(), p->scanStartTimes());
+            for (int m = 0; m < p->massSeriesCount(); ++m)
+                QCOMPARE(q->massSeries(m)->values, p->massSeries(m)->values);
+        }
+        if (b->dataMode() != 0) {
+            QCOMPARE(b->totalPressures().size(), 3);
+            QCOMPARE(b->gpioInput(-1), -1.0);
+        }
+    }
+}
+
+void TestRunDataFile::olderVersions_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<double>("pvstTotalPressure");
+    QTest::addColumn<double>("gpio");
+    // Up to 10 the pressure-versus-time step keeps the spectrum step's
+    // total pressure of the same record.
+    for (int v = 10; v <= 17; ++v) {
+        const double tp = v == 17 ? 0.0 : 6.0;
+        const double gpio = v >= 13 && v <= 16 ? 3.0 : -1.0;
+        QTest::addRow("v%d single", v) << v << true << tp << gpio;
+        QTest::addRow("v%d double", v) << v << false << tp << gpio;
+    }
+}
+
+void TestRunDataFile::olderVersions()
+{
+    QFETCH(int, version);
+    QFETCH(bool, single);
+    QFETCH(double, pvstTotalPressure);
+    QFETCH(double, gpio);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(olderVersionFile(version, single), 0, run), 0);
+    QCOMPARE(run.header.version, version);
+    QCOMPARE(run.recordCount, 2);
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
+    QCOMPARE(analog->scanAt(1)->values, QList<double>({1, 2, 3, 4, 5}));
+    auto *pvst = qobject_cast<PvstStepData *>(run.steps.at(2));
+    QCOMPARE(pvst->massSeries(1)->values, QList<double>({1, 11}));
+    QCOMPARE(pvst->totalPressure(-1), pvstTotalPressure);
+    QCOMPARE(pvst->gpioInput(-1), gpio);
+}
+
+void TestRunDataFile::binaryHeaderVersions_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 6; v <= 9; ++v)
+        QTest::addRow("v%d", v) << v;
+}
+
+void TestRunDataFile::binaryHeaderVersions()
+{
+    QFETCH(int, version);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(binaryHeaderFile(version), 0, run), 0);
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
+    QCOMPARE(run.recordCount, 2);
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
+    QCOMPARE(analog->scanAt(1)->values, QList<double>({1, 2, 3}));
+    QCOMPARE(analog->totalPressure(-1), 6.0);
+    auto *pvst = qobject_cast<PvstStepData *>(run.steps.at(1));
+    QVERIFY(pvst->rtdIncluded());
+    QCOMPARE(pvst->massSeries(1)->values, QList<double>({1, 11}));
+    QCOMPARE(pvst->rtdTemperature(-1), 31.0);
+    // The pressure-versus-time step keeps the spectrum's total pressure.
+    QCOMPARE(pvst->totalPressure(-1), 6.0);
+}
+
+void TestRunDataFile::backgroundInTheStepsUnit()
+{
+    // A one-step reference in Torr subtracted from scans in mbar.
+    auto *ref = new MultiMassCfg(3, nullptr);
+    for (int m : {18, 28}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        ref->addGas(gas);
+    }
+    QList<BaseCfg *> refCfgs {ref};
+    PvstStepData refStep(0, ref, nullptr);
+    const QString path = m_dir.filePath("background.rgadata");
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(refCfgs, 0), false));
+    for (float v : {1.0f, 2.0f}) {
+        refStep.onScanStarted(0);
+        const ICVector raw {v, 2 * v};
+        refStep.onScanFinished(&raw);
+        QVERIFY(writer.appendCycle({&refStep}));
+    }
+    writer.finish({&refStep});
+
+    MultiMassCfg cfg(3, nullptr);
+    cfg.setBgModeEnabled(true);
+    for (int m : {18, 28}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        cfg.addGas(gas);
+    }
+    // The run start accepts it for an equivalent step only.
+    FileManager::setDataFileVersion(7);
+    FileManager files;
+    QVERIFY(files.verifyBackgroundFile(path, &cfg));
+    MultiMassCfg other(3, nullptr);
+    other.addGas(new SingleMassCfg);
+    QVERIFY(!files.verifyBackgroundFile(path, &other));
+
+    PvstStepData step(0, &cfg, nullptr);
+    step.setDataUnit(3);
+    step.loadBackground(path);
+    QCOMPARE(FileManager::dataFileVersion(), 7);
+    QCOMPARE(step.backgroundSeries().size(), 2);
+    // The last record, converted from Torr to mbar.
+    QVERIFY(qAbs(step.backgroundSeries().at(1)->values.first() - 4.0 * 1.333223684) < 1e-9);
+    step.onScanStarted(0);
+    const ICVector raw {10.0f, 10.0f};
+    step.onScanFinished(&raw);
+    QVERIFY(qAbs(step.massSeries(0)->values.first() - (10.0 - 2.0 * 1.333223684)) < 1e-9);
+
+    // A missing file, or one of several steps, leaves the step without.
+    const QString several = m_dir.filePath("several.rgadata");
+    threeCycleFile(several);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to read configuration from file"));
+    QVERIFY(!files.verifyBackgroundFile(several, &cfg));
+    for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
+        QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
+        step.loadBackground(bad);
+        QVERIFY(step.backgroundSeries().isEmpty());
+    }
+    qDeleteAll(refCfgs);
+}
+
+void TestRunDataFile::unitChangeOnRead()
+{
+    // Stored in Torr, read in mbar.
+    const QString path = m_dir.filePath("unit.rgadata");
+    threeCycleFile(path);
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, 3, run), 0);
+    auto *pvst = qobject_cast<PvstStepData *>(run.steps.at(2));
+    QVERIFY(qAbs(pvst->massSeries(0)->values.first() - 0.25 * 1.333223684) < 1e-6);
+}
+
+void TestRunDataFile::incompleteCycleIsNotWritten()
+{
+    Run run;
+    const QString path = m_dir.filePath("incomplete.rgadata");
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    run.cycle(0);
+    QVERIFY(writer.appendCycle(run.steps));
+    // The analog step's scan is aborted after two points.
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.first());
+    analog->onScanStarted(5000);
+    const ICVector part {1.0f, 2.0f};
+    analog->onScanAborted(&part);
+    analog->onStepEnded();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("no complete latest scan"));
+    QVERIFY(!writer.appendCycle(run.steps));
+    writer.finish(run.steps);
+    OpenedRun opened;
+    QCOMPARE(openRunFile(path, 0, opened), 0);
+    QCOMPARE(opened.recordCount, 1);
+}
+
+void TestRunDataFile::killedRunCutAtEveryOffset()
+{
+    // An unfinished run: zero index, three whole records on disk.
+    const QByteArray whole = threeCycleFile(m_dir.filePath("unfinished.rgadata"), false);
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    const qint64 start = whole.size() - 3 * record;
+    for (qint64 cut = whole.size() - record; cut <= whole.size(); ++cut) {
+        OpenedRun run;
+        QCOMPARE(openRunBytes(whole.left(cut), 0, run), 0);
+        QCOMPARE(run.recordCount, int((cut - start) / record));
+        QCOMPARE(run.steps.at(2)->cycleCount(), run.recordCount);
+    }
+}
+
+void TestRunDataFile::killedWriterProcess()
+{
+#ifdef Q_OS_UNIX
+    const QString path = m_dir.filePath("killed.rgadata");
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(), {"--write-run", path});
+    QVERIFY(helper.waitForStarted(30000));
+    // Wait until at least two records are on disk, then kill.
+    Run shape;
+    const qint64 headerSize =
+        853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= headerSize + 2 * record, 30000);
+    ::kill(helper.processId(), SIGKILL);
+    QVERIFY(helper.waitForFinished(30000));
+    const QByteArray bytes = readAll(path);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(bytes, 0, run), 0);
+    QVERIFY(run.recordCount >= 2);
+    // Every record read is whole: the last analog scan is complete.
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.first());
+    QCOMPARE(analog->lastScan()->values.size(), 5);
+#else
+    QSKIP("needs SIGKILL");
+#endif
+}
+
+void TestRunDataFile::cutAtEveryOffset()
+{
+    const QByteArray whole = threeCycleFile(m_dir.filePath("cut.rgadata"));
+    for (qint64 cut = 0; cut < whole.size(); ++cut) {
+        OpenedRun run;
+        const int result = openRunBytes(whole.left(cut), 0, run);
+        QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
+    }
+}
+
+void TestRunDataFile::corruptedFields_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("header text") << qint64(3) << QByteArray("X") << 202;
+    QTest::newRow("version 5") << qint64(32) << QByteArray("\x05\0\0\0", 4) << 203;
+    QTest::newRow("version 19") << qint64(32) << QByteArray("\x13\0\0\0", 4) << 203;
+    QTest::newRow("flag 2 reads single") << qint64(36) << QByteArray("\x02", 1) << 0;
+    QTest::newRow("index count huge") << qint64(37) << QByteArray("\xff\xff\xff\x7f", 4) << 205;
+    QTest::newRow("first marker") << qint64(841) << QByteArray("\0", 1) << 205;
+    QTest::newRow("json length huge") << qint64(845) << QByteArray("\xff\xff\xff\x0f", 4) << 205;
+    QTest::newRow("json text") << qint64(849) << QByteArray("[", 1) << 205;
+    QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4) << 205;
+    QTest::newRow("record count huge") << qint64(41 + 32) << QByteArray("\xff\xff\xff\x0f", 4) << 0;
+}
+
+void TestRunDataFile::corruptedFields()
+{
+    QFETCH(qint64, offset);
+    QFETCH(QByteArray, patch);
+    QFETCH(int, expected);
+    QByteArray bytes = threeCycleFile(m_dir.filePath("corrupt.rgadata"));
+    bytes.replace(offset, patch.size(), patch);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(bytes, 0, run), expected);
+}
+
+void TestRunDataFile::seededMutations()
+{
+    const QByteArray whole = threeCycleFile(m_dir.filePath("mutate.rgadata"));
+    QRandomGenerator rng(20);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes = whole;
+        const int flips = 1 + int(rng.bounded(4));
+        for (int f = 0; f < flips; ++f)
+            bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
+        OpenedRun run;
+        const int result = openRunBytes(bytes, 0, run);
+        QVERIFY(result == 0 || hasText(result));
+        for (const BaseStepData *step : run.steps)
+            QVERIFY(step->cycleCount() <= 3);
+    }
+}
+
+void TestRunDataFile::headerOnlyFile()
+{
+    Run run;
+    const QString path = m_dir.filePath("config.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(run.cfgs)));
+    const QByteArray b = readAll(path);
+    QCOMPARE(i64(b, 41), 845);
+    QCOMPARE(i64(b, 41 + 8), 0);
+    OpenedRun opened;
+    QCOMPARE(openRunBytes(b, 0, opened), 206);
+    QCOMPARE(opened.header.cfgs.size(), 5);
+}
+
+// Helper mode: writes a run slowly until it is killed.
+static int writeRunUntilKilled(const QString &path)
+{
+    Run run;
+    RunDataFileWriter writer;
+    if (!writer.create(path, headerFor(run.cfgs), true))
+        return 1;
+    for (int c = 0;; ++c) {
+        run.cycle(c);
+        writer.appendCycle(run.steps);
+        QThread::msleep(5);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-run") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeRunUntilKilled(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestRunDataFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rundatafile.moc"

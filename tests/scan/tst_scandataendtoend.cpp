@@ -1,0 +1,150 @@
+#include "foundation/RegistryManager.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/RunDataFile.h"
+#include "scan/RunHooks.h"
+#include "scan/ScanDataManager.h"
+#include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
+#include "simulator/RgaSimulator.h"
+
+#include "common/FakeSecretStores.h"
+#include "common/SimulatorProcess.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+bool port818Free()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 818);
+}
+
+} // namespace
+
+// A run of three cycles against the simulator program, written cycle by
+// cycle and read back.
+class TestScanDataEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeCyclesReopenAsWritten();
+};
+
+void TestScanDataEndToEnd::threeCyclesReopenAsWritten()
+{
+    if (!port818Free())
+        QSKIP("port 818 is taken or cannot be bound here");
+    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
+    if (echolab.portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(echolab.ready(), echolab.output().constData());
+    const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+
+    DeviceProxy proxy;
+    QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
+    proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), 818, SW::CommDevice_RGA);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.rgaParams() && proxy.pendingRgaCommandCount() == 0
+                                 && proxy.electronEnergy() > 0,
+                             20000);
+
+    QWidget window;
+    RunHooks::setWindow(&window);
+    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+    RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    registry.setSsQueryOpts({{1000, 1}, {1100, 0}, {1200, 0}, {1500, 0}});
+    ConfigurationManager manager(&proxy, &registry);
+    manager.setTimeScale(0.01);
+
+    auto *analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(50);
+    analog->setPointsPerAmu(10);
+    analog->setScanRate(100.0);
+    auto *pvst = new MultiMassCfg(3, nullptr);
+    for (int m : {18, 28, 44}) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        gas->setScanRate(20.0);
+        pvst->addGas(gas);
+    }
+    QList<BaseCfg *> cfgs {analog, pvst};
+    manager.setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    manager.schedule()->t_setInterval(0);
+    manager.schedule()->t_setEnableNCycles(true);
+    manager.schedule()->t_setNCycles(3);
+
+    ScanDataManager data(&proxy, &manager, nullptr);
+    data.onCfgsUpdated();
+    QCOMPARE(data.stepCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.rgadata");
+    RunDataFileWriter writer;
+    QJsonObject header;
+    header.insert("rgaParams", QJsonObject {{"rtti", 102}});
+    header.insert("cfgs", writeStepList(manager.cfgs()));
+    header.insert("dataUnit", data.dataUnit());
+    QObject::connect(&data, &ScanDataManager::runInitiated, [&] {
+        QVERIFY(writer.create(path, header, true));
+    });
+    QObject::connect(&data, &ScanDataManager::cycleEnded, [&] { writer.appendCycle(data.steps()); });
+    QSignalSpy ended(&data, &ScanDataManager::runEnded);
+    QObject::connect(&data, &ScanDataManager::runEnded, [&] { writer.finish(data.steps()); });
+    manager.run();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
+    QCOMPARE(data.cycleCount(), 3);
+    QCOMPARE(writer.recordCount(), 3);
+
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, data.dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, 3);
+    auto *liveAnalog = qobject_cast<SpectrumStepData *>(data.stepData(0));
+    auto *readAnalog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
+    QCOMPARE(readAnalog->pointsPerScan(), 491);
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(readAnalog->scanAt(c)->time, liveAnalog->scanAt(c)->time);
+        QCOMPARE(readAnalog->scanAt(c)->values.size(), 491);
+        for (int i = 0; i < 491; ++i)
+            QCOMPARE(float(readAnalog->scanAt(c)->values.at(i)),
+                     float(liveAnalog->scanAt(c)->values.at(i)));
+    }
+    auto *livePvst = qobject_cast<PvstStepData *>(data.stepData(1));
+    auto *readPvst = qobject_cast<PvstStepData *>(run.steps.at(1));
+    QCOMPARE(readPvst->scanStartTimes(), livePvst->scanStartTimes());
+    for (int m = 0; m < 3; ++m) {
+        QCOMPARE(readPvst->massSeries(m)->values.size(), 3);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(float(readPvst->massSeries(m)->values.at(c)),
+                     float(livePvst->massSeries(m)->values.at(c)));
+    }
+    // The record head carries the analog step's total pressure.
+    QCOMPARE(float(readAnalog->totalPressure(2)), float(liveAnalog->totalPressure(2)));
+
+    RunHooks::setQuestionFunction({});
+    RunHooks::setFilamentSwitch({});
+    RunHooks::setWindow(nullptr);
+    proxy.disconnectDevice();
+    qInstallMessageHandler(previous);
+}
+
+QTEST_MAIN(TestScanDataEndToEnd)
+#include "tst_scandataendtoend.moc"
