@@ -1105,7 +1105,8 @@ void TestRgaZ20::triggeredScanTimesOut()
     QCOMPARE(link.commTimer.interval(), 25200);
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
     QCOMPARE(errors.first(), QVariantList({int(LinkError::TriggerTimeout), QString()}));
-    QVERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
+    // The peer reads what the driver wrote after the error on its own time.
+    QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));
 }
 
 void TestRgaZ20::triggeredScanFires()
