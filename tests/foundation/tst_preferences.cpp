@@ -1,3 +1,4 @@
+#include "common/HyvMode.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 
@@ -86,16 +87,6 @@ QVariant field(const Preferences &p, const QString &name)
     };
     Q_ASSERT(fields.contains(name));
     return fields.value(name)(p);
-}
-
-void setHyvMode(bool hyv)
-{
-    ArgvParser::destroyInstance();
-    QByteArray program("vapomon"), option("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(option.data());
-    ArgvParser::instance()->parse(int(argv.size()), argv.data());
 }
 
 QJsonObject curveJson(int lineWidth, const QColor &color)

@@ -1,3 +1,4 @@
+#include "common/HyvMode.h"
 #include "common/SimulatorProcess.h"
 #include "common/HyvPeer.h"
 #include "foundation/AdvancedSettings.h"
@@ -25,22 +26,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
     s_messages << message;
     if (type == QtCriticalMsg || type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-void setHyvMode(bool hyv)
-{
-    QByteArray program("vapomon"), flag("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(flag.data());
-    ArgvParser::destroyInstance();
-    ArgvParser::instance()->parse(int(argv.size()), argv.data());
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
 }
 
 // The analyzer's side of the login, then plausible answers; the built-in
@@ -223,7 +208,7 @@ void TestHyvLink::queryTimeout()
 
 void TestHyvLink::echolabHyvProgram()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
     if (echolab.portTaken())

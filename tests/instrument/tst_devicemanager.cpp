@@ -1,3 +1,4 @@
+#include "common/HyvMode.h"
 #include "common/PtyPair.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
@@ -37,16 +38,6 @@ int countOf(const QSignalSpy &spy, const QByteArray &line)
     return int(std::count_if(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &arguments) {
         return arguments.first().toByteArray() == line;
     }));
-}
-
-void setHyvMode(bool hyv)
-{
-    QByteArray program("vapomon"), flag("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(flag.data());
-    ArgvParser::destroyInstance();
-    ArgvParser::instance()->parse(int(argv.size()), argv.data());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "foundation/ArgvParser.h"
 #include "instrument/DeviceManager.h"
@@ -20,18 +21,6 @@
 namespace {
 
 // Keeps the simulators' consoles and the drivers' chatter out of the output.
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
-}
-
 } // namespace
 
 // A simulator in a thread of its own, on a free loopback port.
@@ -100,7 +89,7 @@ private:
 
 void TestLinkEndToEnd::initTestCase()
 {
-    m_previous = qInstallMessageHandler(quietMessages);
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     QByteArray program("vapomon");
     std::vector<char *> argv {program.data()};
     ArgvParser::instance()->parse(int(argv.size()), argv.data());
@@ -290,7 +279,7 @@ void TestLinkEndToEnd::seriesZ20InProcess()
 
 void TestLinkEndToEnd::echoliteProgram()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolite(QStringLiteral(ECHOLITE_PATH));
     if (echolite.portTaken())
@@ -309,7 +298,7 @@ void TestLinkEndToEnd::echolabProgram_data()
 void TestLinkEndToEnd::echolabProgram()
 {
     QFETCH(bool, cis);
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH),
                              cis ? QStringList {QStringLiteral("--cis")} : QStringList {});

@@ -1,3 +1,5 @@
+#include "common/HyvMode.h"
+#include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "foundation/ArgvParser.h"
 #include "hyv/HyvParams.h"
@@ -17,28 +19,6 @@
 namespace {
 
 // Keeps the simulators' consoles and the drivers' chatter out of the output.
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
-}
-
-void setHyvMode(bool hyv)
-{
-    QByteArray program("vapomon"), flag("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(flag.data());
-    ArgvParser::destroyInstance();
-    ArgvParser::instance()->parse(int(argv.size()), argv.data());
-}
-
 QString errorsText(const QSignalSpy &errors)
 {
     QStringList texts;
@@ -79,7 +59,7 @@ private:
 
 void TestDeviceProxyEndToEnd::initTestCase()
 {
-    m_previous = qInstallMessageHandler(quietMessages);
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
 }
 
 void TestDeviceProxyEndToEnd::cleanupTestCase()
@@ -226,7 +206,7 @@ void TestDeviceProxyEndToEnd::seriesZ20InProcess()
 
 void TestDeviceProxyEndToEnd::echolabProgram()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
     if (echolab.portTaken())
@@ -243,7 +223,7 @@ void TestDeviceProxyEndToEnd::echolabProgram()
 
 void TestDeviceProxyEndToEnd::echolabHyvProgram()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
     if (echolab.portTaken())

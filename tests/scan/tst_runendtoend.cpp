@@ -1,3 +1,4 @@
+#include "common/QuietMessages.h"
 #include "common/FakeSecretStores.h"
 #include "common/HyvMode.h"
 #include "common/ThreadedServer.h"
@@ -17,16 +18,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-} // namespace
-
 // Runs of the controller through the real facade against the simulated
 // instruments of both series: run once, two cycles, stop and end.
 class TestRunEndToEnd : public QObject
@@ -45,7 +36,7 @@ private:
 
 void TestRunEndToEnd::initTestCase()
 {
-    m_previous = qInstallMessageHandler(quietMessages);
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     setHyvMode(false);
 }
 

@@ -1,3 +1,4 @@
+#include "common/QuietMessages.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/RunDataFile.h"
@@ -17,22 +18,6 @@
 #include <QWidget>
 #include <QtTest>
 
-namespace {
-
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool port818Free()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 818);
-}
-
-} // namespace
-
 // A run of three cycles against the simulator program, written cycle by
 // cycle and read back.
 class TestScanDataEndToEnd : public QObject
@@ -45,13 +30,13 @@ private Q_SLOTS:
 
 void TestScanDataEndToEnd::threeCyclesReopenAsWritten()
 {
-    if (!port818Free())
+    if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
     SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
     if (echolab.portTaken())
         QSKIP("port 818 was taken by another program");
     QVERIFY2(echolab.ready(), echolab.output().constData());
-    const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+    const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
 
     DeviceProxy proxy;
     QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
