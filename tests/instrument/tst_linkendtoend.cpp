@@ -1,5 +1,6 @@
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
+#include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
 #include "instrument/DeviceManager.h"
 #include "instrument/RgaParams.h"
@@ -7,55 +8,14 @@
 #include "simulator/RgaSimulator.h"
 
 #include <QProcess>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QThread>
 #include <QtTest>
 
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// Keeps the simulators' consoles and the drivers' chatter out of the output.
-} // namespace
-
-// A simulator in a thread of its own, on a free loopback port.
-class SimulatorThread : public QThread
-{
-public:
-    using Factory = std::function<sim::SimulatorServer *()>;
-
-    explicit SimulatorThread(Factory factory)
-        : m_factory(std::move(factory))
-    {
-        start();
-        m_ready.acquire();
-    }
-    ~SimulatorThread() override
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return m_port; }
-
-protected:
-    void run() override
-    {
-        std::unique_ptr<sim::SimulatorServer> server(m_factory());
-        m_port = server->port();
-        m_ready.release();
-        exec();
-    }
-
-private:
-    Factory m_factory;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-};
 
 // The link with a handle on its RGA driver and activity, as the device
 // facade has them.
@@ -265,14 +225,14 @@ void TestLinkEndToEnd::driveSeriesZ20(quint16 port, bool cis)
 
 void TestLinkEndToEnd::seriesV00InProcess()
 {
-    SimulatorThread simulator([] { return new sim::Msq100Simulator(0); });
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
     QVERIFY(simulator.port() != 0);
     driveSeriesV00(simulator.port());
 }
 
 void TestLinkEndToEnd::seriesZ20InProcess()
 {
-    SimulatorThread simulator([] { return new sim::RgaSimulator(0); });
+    ThreadedServer simulator([] { return new sim::RgaSimulator(0); });
     QVERIFY(simulator.port() != 0);
     driveSeriesZ20(simulator.port(), false);
 }
