@@ -2,13 +2,9 @@
 
 #include "foundation/SharedHelpers.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 Device::Device(QIODevice **port, QObject *parent)
