@@ -122,10 +122,14 @@ void Worker::resetValues()
 
 void Worker::onReadyRead()
 {
+    // A wait that has run out ends before newer lines are read, even when
+    // its timer has not fired yet on a busy thread: a query sent after the
+    // wait then reads the value the command stored.
+    finishDueCommands(false);
     takeLines(true);
 }
 
-void Worker::takeLines(bool fresh)
+void Worker::takeLines(bool fresh, bool readSocket)
 {
     if (!m_socket || m_ended)
         return;
@@ -137,7 +141,7 @@ void Worker::takeLines(bool fresh)
         if (m_pending.size() >= kMaxPendingCommands)
             return;
         qsizetype end = m_receiveBuffer.indexOf('\r');
-        if (end < 0) {
+        if (end < 0 && readSocket) {
             m_receiveBuffer += m_socket->readAll();
             end = m_receiveBuffer.indexOf('\r');
         }
@@ -316,6 +320,11 @@ void Worker::startPendingTimer()
 
 void Worker::onPendingDue()
 {
+    finishDueCommands(true);
+}
+
+void Worker::finishDueCommands(bool readSocket)
+{
     BusyGuard guard(this);
     // Finished on the session's own clock: a command never ends early.
     while (!m_ended && !m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
@@ -328,7 +337,7 @@ void Worker::onPendingDue()
                   return other.started > command.started;
               });
         if (latest)
-            takeLines(false);
+            takeLines(false, readSocket);
     }
     if (!m_ended)
         startPendingTimer();

@@ -97,7 +97,8 @@ private:
 
     // Takes the complete lines received so far, one after the other, until
     // one of them waits. `fresh`: not right behind a line handled before.
-    void takeLines(bool fresh);
+    // `readSocket`: also read what the socket holds, not just the buffer.
+    void takeLines(bool fresh, bool readSocket = true);
 
     void handleLoginLine(const QByteArray &line);
     bool handleLoggedInLine(const QByteArray &line);
@@ -162,6 +163,9 @@ private:
     void finishLater(qint64 milliseconds, std::function<void()> finish);
     void writeLater(qint64 milliseconds, QIODevice *socket, const QByteArray &bytes);
     void onPendingDue();
+    // Finishes the commands whose wait has run out on the session's clock,
+    // then the lines that stood behind them.
+    void finishDueCommands(bool readSocket);
     void startPendingTimer();
 
     void orBits(const QString &name, qint32 bits);

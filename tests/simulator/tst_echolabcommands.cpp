@@ -57,6 +57,7 @@ private Q_SLOTS:
 
     void scripts_data();
     void scripts();
+    void queryAfterAnElapsedWait();
 
     void computedReadingsWalk_data();
     void computedReadingsWalk();
@@ -454,6 +455,23 @@ void TestEcholabCommands::scripts()
     SimulatorClient client(server.port());
     QVERIFY(client.login());
     runScript(client, script);
+}
+
+// A query that arrives once a setting's wait has run out reads the new value,
+// even when the session's thread was too busy to end the wait on time.
+void TestEcholabCommands::queryAfterAnElapsedWait()
+{
+    RgaSimulator server(0, EcholabVariant {false, false});
+    server.profile().timeScale = 10; // the emission wait takes 100 ms
+    SimulatorClient client(server.port());
+    QVERIFY(client.login());
+    client.sendLine("fl 1.5");
+    QCOMPARE(client.drain(30), QByteArray()); // taken, still waiting
+    client.sendLine("fl?");
+    // Keep the thread busy beyond the wait: the query and the wait's timer
+    // are both ready when the event loop runs again.
+    QThread::msleep(300);
+    QCOMPARE(client.readUntil("1.500000\n\r"), QByteArray("0\n\r1.500000\n\r"));
 }
 
 void TestEcholabCommands::computedReadingsWalk_data()
