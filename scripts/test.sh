@@ -12,7 +12,4 @@ else
     "$root/scripts/build.sh"
 fi
 cd "${BUILD_DIR:-$root/build}"
-# Two end-to-end tests (tst_linkendtoend, tst_deviceproxyendtoend) still fail
-# now and then on a loaded machine; until that is found, a failed test is run
-# once more and the first failure stays in the output.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
