@@ -291,7 +291,11 @@ QString udsCheckVarName(const QString &name)
     try {
         parser.DefineVar(name.toStdString(), &value);
     } catch (const mu::ParserError &e) {
-        return fromMu(e.GetMsg());
+        // muParser leaves the refused name out of this message.
+        QString msg = fromMu(e.GetMsg());
+        if (e.GetToken().empty())
+            msg.replace(QLatin1String("\"\""), QLatin1Char('"') + name + QLatin1Char('"'));
+        return msg;
     }
     return QString();
 }
