@@ -26,8 +26,15 @@ public:
     ~UdsData() override;
 
     void evaluate(const QMap<int, double> &values);
+    void appendValue(double value) { m_values.append(value); }
     void appendTime(double seconds) { m_times.append(seconds); }
     void clear();
+    // Room for n more cycles, ahead of a recomputation.
+    void reserve(qsizetype n)
+    {
+        m_values.reserve(m_values.size() + n);
+        m_times.reserve(m_times.size() + n);
+    }
     double valueAt(int index) const;
     double timeAt(int index) const;
     int id() const;

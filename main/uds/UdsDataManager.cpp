@@ -120,19 +120,49 @@ void UdsDataManager::recomputeSignal(int groupId, int signalId)
     if (!data)
         return;
     data->clear();
-    QMap<int, double> values;
-    if (data->cfg()) {
-        QList<int> ids;
-        data->cfg()->linkedIds(ids);
-        for (int id : std::as_const(ids))
-            values.insert(id, udsMissingValue);
-    }
-    if (!m_scanData)
+    UdsCfg *cfg = data->cfg();
+    if (!cfg || !m_scanData)
         return;
+
+    // Each linked id once, in ascending order, with the step its step part
+    // names; an id naming no data step keeps the missing value. The values
+    // go straight into the variables: every id is known here, so binding
+    // through a map would only cost time over a long file.
+    struct Link
+    {
+        const BaseStepData *step = nullptr;
+        int signal = 0;
+        double value = udsMissingValue;
+        QList<UdsExprVar *> vars;
+    };
+    const QList<BaseStepData *> &steps = m_scanData->steps();
+    QMap<int, Link> byId;
+    for (UdsExprVar *var : cfg->exprVars()) {
+        if (var->varType != UdsExprVar::Linked)
+            continue;
+        Link &link = byId[var->linkedId];
+        link.vars.append(var);
+        const int index = udsStepOf(var->linkedId);
+        const BaseStepData *step = index >= 0 && index < steps.size() ? steps.at(index) : nullptr;
+        if (step && (isSpectrumMode(step->dataMode()) || isPvstMode(step->dataMode())))
+            link.step = step;
+        link.signal = udsSignalOf(var->linkedId);
+    }
+    QList<Link> links = byId.values();
+
     const int cycles = m_scanData->cycleCount();
+    data->reserve(cycles);
     for (int c = 0; c < cycles; ++c) {
-        const double t = collect(values, c);
-        data->evaluate(values);
+        double t = -1.0;
+        for (qsizetype i = 0; i < steps.size() && t < 0; ++i)
+            t = steps.at(i)->timeAt(c);
+        for (Link &link : links) {
+            if (link.step)
+                link.value = link.step->intensityById(link.signal, c);
+            for (UdsExprVar *var : std::as_const(link.vars))
+                var->value = link.value;
+        }
+        data->appendValue(cfg->evaluate());
         data->appendTime(t);
     }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -460,9 +461,11 @@ void TestUdsEditors::presetsReadBack()
 
 void TestUdsEditors::screenshots()
 {
-    const QString dir = qEnvironmentVariable("UDS_SCREENSHOT_DIR");
+    // UDS_SCREENSHOT_DIR keeps the pictures (run under Xvfb to look at them).
+    QTemporaryDir scratch;
+    QString dir = qEnvironmentVariable("UDS_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        QSKIP("set UDS_SCREENSHOT_DIR to write the editors' pictures");
+        dir = scratch.path();
     UdsConfigDialog config(m_signals, {});
     UdsExprVar a;
     a.varName = "a";
