@@ -381,9 +381,12 @@ bool UdsConfigDialog::eventFilter(QObject *watched, QEvent *event)
                 editVar();
             else
                 addVar();
-        } else if (key == Qt::Key_Delete) {
-            removeVar();
+            // The table ignores the key, which would then press the
+            // dialog's default OK button and close the editor.
+            return true;
         }
+        if (key == Qt::Key_Delete)
+            removeVar();
     }
     return QDialog::eventFilter(watched, event);
 }

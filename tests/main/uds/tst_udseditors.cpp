@@ -406,6 +406,9 @@ void TestUdsEditors::variableActionsAndKeys()
     table->setCurrentCell(5, 0);
     press(table, Qt::Key_Delete);
     QCOMPARE(table->rowCount(), 5);
+    // The keys stay with the table: the editor is neither checked nor closed.
+    QVERIFY(takeBox(&dialog).isEmpty());
+    QVERIFY(dialog.isVisible());
 
     // A double click on a blank row adds into the first free row.
     table->setRowCount(7);
