@@ -1,6 +1,7 @@
 #include "uds/UdsCfg.h"
 #include "uds/UdsData.h"
 
+#include "UdsFixtures.h"
 #include "common/MessageCapture.h"
 
 #include <QJsonArray>
@@ -15,32 +16,6 @@ QJsonObject object(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
-
-UdsExprVar *linked(const QString &name, int id, const QString &linkedName = QString())
-{
-    auto *var = new UdsExprVar;
-    var->varName = name;
-    var->linkedId = id;
-    var->linkedName = linkedName;
-    return var;
-}
-
-UdsExprVar *constant(const QString &name, double value)
-{
-    auto *var = new UdsExprVar;
-    var->varName = name;
-    var->varType = UdsExprVar::Constant;
-    var->constValue = value;
-    return var;
-}
-
-// Sets the program's locale for one case and restores it.
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
-};
 
 } // namespace
 
@@ -115,11 +90,11 @@ void TestUdsCfg::exprVarJson()
 
 void TestUdsCfg::exprVarWritesOnlyWhatItHolds()
 {
-    std::unique_ptr<UdsExprVar> a(linked("a", 28));
+    std::unique_ptr<UdsExprVar> a(linkedVar("a", 28));
     QJsonObject json;
     a->toJson(json);
     QCOMPARE(json, object(R"({"varName":"a","varType":0,"linkedId":28})"));
-    std::unique_ptr<UdsExprVar> c(constant("c", 2.5));
+    std::unique_ptr<UdsExprVar> c(constantVar("c", 2.5));
     c->linkedName = QStringLiteral("<Constant>");
     json = {};
     c->toJson(json);
@@ -158,7 +133,7 @@ void TestUdsCfg::cfgJson()
     cfg.name = QStringLiteral("old");
     cfg.alignment = 2;
     cfg.setMathExpr(QStringLiteral("x"));
-    cfg.addExprVar(linked("x", 1));
+    cfg.addExprVar(linkedVar("x", 1));
     cfg.fromJson(object(json.constData()));
     QTEST(cfg.id, "id");
     QTEST(cfg.name, "name");
@@ -188,9 +163,9 @@ void TestUdsCfg::cfgRoundTripAndCopy()
     cfg.curveAttrs.lineWidth = 3;
     cfg.curveAttrs.lineColor = Qt::red;
     cfg.setMathExpr(QStringLiteral("a*b+z"));
-    cfg.addExprVar(linked("a", 65564, "Step 2-Pressure vs Time-N2"));
-    cfg.addExprVar(constant("b", 2.5));
-    auto *odd = linked("z", 7);
+    cfg.addExprVar(linkedVar("a", 65564, "Step 2-Pressure vs Time-N2"));
+    cfg.addExprVar(constantVar("b", 2.5));
+    auto *odd = linkedVar("z", 7);
     odd->varType = 2;
     cfg.addExprVar(odd);
     QJsonObject json;
@@ -241,12 +216,12 @@ void TestUdsCfg::parserTable()
 {
     QFETCH(QString, expr);
     UdsCfg cfg;
-    cfg.addExprVar(linked("x", 1));
+    cfg.addExprVar(linkedVar("x", 1));
     cfg.clearExprVars();
     cfg.setMathExpr(expr);
-    cfg.addExprVar(linked("a", 28));
-    cfg.addExprVar(linked("b", 65576));
-    cfg.addExprVar(constant("c", 2.5));
+    cfg.addExprVar(linkedVar("a", 28));
+    cfg.addExprVar(linkedVar("b", 65576));
+    cfg.addExprVar(constantVar("c", 2.5));
     cfg.bindVariables({{28, 16.0}, {65576, 4.0}});
     QSignalSpy errors(&cfg, &UdsCfg::error);
     QTEST(cfg.evaluate(), "expected");
@@ -276,7 +251,7 @@ void TestUdsCfg::separatorsFollowTheLocale()
     UdsCfg cfg;
     QFETCH(QString, expr);
     cfg.setMathExpr(expr);
-    cfg.addExprVar(linked("a", 1));
+    cfg.addExprVar(linkedVar("a", 1));
     cfg.bindVariables({{1, 1.0}});
     MessageCapture capture;
     QTEST(cfg.evaluate(), "expected");
@@ -291,11 +266,11 @@ void TestUdsCfg::titlesAndTexts()
     cfg.unit = QStringLiteral("mbar");
     QCOMPARE(cfg.title(), QStringLiteral("Ratio (mbar)"));
     cfg.setMathExpr(QStringLiteral("a*b"));
-    cfg.addExprVar(linked("a", 28, "L"));
-    cfg.addExprVar(constant("b", 2.5));
+    cfg.addExprVar(linkedVar("a", 28, "L"));
+    cfg.addExprVar(constantVar("b", 2.5));
     QCOMPARE(cfg.exprText(), QStringLiteral("Expr: a*b; a = L; b = 2.5; "));
     QList<int> ids {7};
-    cfg.addExprVar(linked("d", 28));
+    cfg.addExprVar(linkedVar("d", 28));
     cfg.linkedIds(ids);
     QCOMPARE(ids, QList<int>({7, 28, 28}));
     LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
@@ -308,7 +283,7 @@ void TestUdsCfg::failedEvaluationReportsEachCycleFromTheEventLoop()
     cfg.id = 5001;
     cfg.name = QStringLiteral("Broken");
     cfg.setMathExpr(QStringLiteral("a+"));
-    cfg.addExprVar(linked("a", 28));
+    cfg.addExprVar(linkedVar("a", 28));
     QSignalSpy errors(&cfg, &UdsCfg::error);
     MessageCapture capture;
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -328,9 +303,9 @@ void TestUdsCfg::refusedVariableIsReportedNotThrown()
     auto *cfg = new UdsCfg;
     cfg->id = 5003;
     QSignalSpy errors(cfg, &UdsCfg::error);
-    cfg->addExprVar(constant("k", 1.0));
-    cfg->addExprVar(linked("k", 28)); // named like a constant
-    cfg->addExprVar(linked("my var", 40)); // blank in the name
+    cfg->addExprVar(constantVar("k", 1.0));
+    cfg->addExprVar(linkedVar("k", 28)); // named like a constant
+    cfg->addExprVar(linkedVar("my var", 40)); // blank in the name
     QCOMPARE(cfg->exprVars().size(), 3);
     QCOMPARE(errors.size(), 0);
     QTRY_COMPARE(errors.size(), 2);
@@ -338,7 +313,7 @@ void TestUdsCfg::refusedVariableIsReportedNotThrown()
 
     // A report still queued when its definition goes is dropped.
     QPointer<UdsCfg> gone(cfg);
-    cfg->addExprVar(linked("1st", 1));
+    cfg->addExprVar(linkedVar("1st", 1));
     delete cfg;
     QCoreApplication::processEvents();
     QVERIFY(!gone);
@@ -349,8 +324,8 @@ void TestUdsCfg::missingLinkedValueIsNeverComputedWith()
     UdsCfg cfg;
     cfg.name = QStringLiteral("Half");
     cfg.setMathExpr(QStringLiteral("a/2 + c"));
-    cfg.addExprVar(linked("a", 65564, "Step 2-Pressure vs Time-N2"));
-    cfg.addExprVar(constant("c", 1.0));
+    cfg.addExprVar(linkedVar("a", 65564, "Step 2-Pressure vs Time-N2"));
+    cfg.addExprVar(constantVar("c", 1.0));
     MessageCapture capture;
     cfg.bindVariables({{28, 4.0}});
     QCOMPARE(cfg.evaluate(), udsMissingValue);
@@ -380,7 +355,7 @@ void TestUdsCfg::dataLookups()
     UdsData data;
     QCOMPARE(data.valueAt(0), udsNoValue);
     data.cfg()->setMathExpr(QStringLiteral("a"));
-    data.cfg()->addExprVar(linked("a", 1));
+    data.cfg()->addExprVar(linkedVar("a", 1));
     data.evaluate({{1, 1.0}});
     data.evaluate({{1, 2.0}});
     data.appendTime(0.5);
@@ -463,7 +438,7 @@ void TestUdsCfg::groupKeepsOneSignalPerId()
         data->cfg()->id = id;
         data->cfg()->name = QStringLiteral("S%1").arg(id);
         data->cfg()->setMathExpr(QStringLiteral("a*2"));
-        data->cfg()->addExprVar(linked("a", id - 5001));
+        data->cfg()->addExprVar(linkedVar("a", id - 5001));
         group.insertSignal(id, data);
     }
     QJsonArray json;

@@ -6,6 +6,7 @@
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
 
+#include "UdsFixtures.h"
 #include "common/MessageCapture.h"
 
 #include <QSignalSpy>
@@ -47,25 +48,6 @@ BaseStepData *recordingStep(int index, BaseCfg *cfg, const Schedule *schedule, Q
     if (qobject_cast<MultiMassCfg *>(cfg))
         return new RecordingPvst(index, cfg, schedule, parent);
     return createStepData(index, cfg, schedule, parent);
-}
-
-UdsExprVar *linked(const QString &name, int id)
-{
-    auto *var = new UdsExprVar;
-    var->varName = name;
-    var->linkedId = id;
-    return var;
-}
-
-UdsData *signal(int id, const QString &expr, const QList<UdsExprVar *> &vars)
-{
-    auto *data = new UdsData;
-    data->cfg()->id = id;
-    data->cfg()->name = QStringLiteral("S%1").arg(id);
-    data->cfg()->setMathExpr(expr);
-    for (UdsExprVar *var : vars)
-        data->cfg()->addExprVar(var);
-    return data;
 }
 
 // An analog step of masses 1 to 50 and a pressure-versus-time step of
@@ -163,10 +145,10 @@ void TestUdsDataManager::perCycleEvaluation()
     QVERIFY(manager.insertSigGroup(1000, group));
     // a: mass 28 of the analog step; b: mass 40 of the pressure step; both
     // signals use a, so a is still fetched once per cycle.
-    group->insertSignal(5001, signal(5001, "a/b", {linked("a", udsLinkedId(s0, 28)),
-                                                   linked("b", udsLinkedId(s0 + 1, 40))}));
-    group->insertSignal(5002, signal(5002, "a*2", {linked("a", udsLinkedId(s0, 28))}));
-    group->insertSignal(5003, signal(5003, "tp*1e6", {linked("tp", udsLinkedId(s0, 1000))}));
+    group->insertSignal(5001, udsSignal(5001, "a/b", {linkedVar("a", udsLinkedId(s0, 28)),
+                                                   linkedVar("b", udsLinkedId(s0 + 1, 40))}));
+    group->insertSignal(5002, udsSignal(5002, "a*2", {linkedVar("a", udsLinkedId(s0, 28))}));
+    group->insertSignal(5003, udsSignal(5003, "tp*1e6", {linkedVar("tp", udsLinkedId(s0, 1000))}));
     group->data(5001)->evaluate({});
     group->data(5001)->appendTime(1.0);
 
@@ -221,8 +203,8 @@ void TestUdsDataManager::recomputation()
     QCOMPARE(run.data.cycleCount(), 3);
 
     // Added after the run: computed from the cycles held.
-    group->insertSignal(5001, signal(5001, "a/b", {linked("a", 28), linked("b", 65576)}));
-    group->insertSignal(5002, signal(5002, "g+1", {linked("g", udsLinkedId(5, 28))}));
+    group->insertSignal(5001, udsSignal(5001, "a/b", {linkedVar("a", 28), linkedVar("b", 65576)}));
+    group->insertSignal(5002, udsSignal(5002, "g+1", {linkedVar("g", udsLinkedId(5, 28))}));
     run.spectrum()->fetches.clear();
     QSignalSpy updated(&manager, &UdsDataManager::dataUpdated);
     manager.recomputeSignal(1000, 5001);
@@ -276,7 +258,7 @@ void TestUdsDataManager::noOpCases()
     UdsDataManager alone(nullptr);
     auto *group = new UdsGroupData(1000);
     alone.insertSigGroup(1000, group);
-    group->insertSignal(5001, signal(5001, "1", {}));
+    group->insertSignal(5001, udsSignal(5001, "1", {}));
     QSignalSpy aloneUpdated(&alone, &UdsDataManager::dataUpdated);
     alone.onCycleEnded();
     QCOMPARE(aloneUpdated.size(), 1);

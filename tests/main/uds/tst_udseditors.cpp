@@ -1,4 +1,5 @@
 #include "DialogHooks.h"
+#include "UdsFixtures.h"
 #include "uds/UdsCfg.h"
 #include "uds/UdsConfigDialog.h"
 #include "uds/UdsVarDialog.h"
@@ -105,13 +106,6 @@ void press(QWidget *widget, Qt::Key key)
 {
     QTest::keyClick(widget, key);
 }
-
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
-};
 
 } // namespace
 

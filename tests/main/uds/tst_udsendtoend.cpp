@@ -6,6 +6,7 @@
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
 
+#include "UdsFixtures.h"
 #include "common/EcholabRun.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
@@ -17,29 +18,14 @@
 
 namespace {
 
-UdsData *signal(int id, const QString &expr, const QList<QPair<QString, int>> &links)
-{
-    auto *data = new UdsData;
-    data->cfg()->id = id;
-    data->cfg()->name = QStringLiteral("S%1").arg(id);
-    data->cfg()->setMathExpr(expr);
-    for (const auto &link : links) {
-        auto *var = new UdsExprVar;
-        var->varName = link.first;
-        var->linkedId = link.second;
-        data->cfg()->addExprVar(var);
-    }
-    return data;
-}
-
 void addSignals(UdsDataManager &manager)
 {
     auto *group = new UdsGroupData(1000);
     QVERIFY(manager.insertSigGroup(1000, group));
     // Mass 28 of the analog step over mass 32 of the pressure step, and the
     // analog step's total pressure.
-    group->insertSignal(5001, signal(5001, "a/b", {{"a", 28}, {"b", udsLinkedId(1, 32)}}));
-    group->insertSignal(5002, signal(5002, "tp*1e6", {{"tp", 1000}}));
+    group->insertSignal(5001, udsSignal(5001, "a/b", {linkedVar("a", 28), linkedVar("b", udsLinkedId(1, 32))}));
+    group->insertSignal(5002, udsSignal(5002, "tp*1e6", {linkedVar("tp", 1000)}));
 }
 
 bool close(double a, double b)
