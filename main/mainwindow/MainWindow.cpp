@@ -22,6 +22,7 @@
 #include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
 #include "statusio/StatusManager.h"
+#include "uds/UdsDataManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -37,11 +37,6 @@ StatusPane::StatusPane(StatusManager *, QWidget *parent)
     addTitle(this, tr("Status"));
 }
 
-UdsDataManager::UdsDataManager(ScanDataManager *, HyvDataManager *, QObject *parent)
-    : QObject(parent)
-{
-}
-
 HyvDataManager::HyvDataManager(DeviceProxy *, Preferences *, QObject *parent)
     : QObject(parent)
 {

@@ -20,7 +20,6 @@ class HyvFileManager;
 class Preferences;
 class QAction;
 class QMenu;
-class ScanDataManager;
 class StatusManager;
 
 class SideBar : public QWidget
@@ -75,15 +74,6 @@ class StatusPane : public QWidget
 
 public:
     StatusPane(StatusManager *statusManager, QWidget *parent);
-};
-
-class UdsDataManager : public QObject
-{
-    Q_OBJECT
-
-public:
-    UdsDataManager(ScanDataManager *scanData, HyvDataManager *hyvData, QObject *parent);
-    bool isRunning() const { return false; }
 };
 
 class HyvDataManager : public QObject

@@ -308,7 +308,8 @@ void ScanDataManager::onCisIonizerModeChanged(int mode)
 
 BaseStepData *ScanDataManager::makeStep(int index, BaseCfg *cfg, const Schedule *schedule)
 {
-    BaseStepData *step = createStepData(index, cfg, schedule, this);
+    BaseStepData *step = m_stepFactory ? m_stepFactory(index, cfg, schedule, this)
+                                       : createStepData(index, cfg, schedule, this);
     if (step->dataMode() != 0)
         applyStepFactors(step);
     return step;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class BaseCfg;
 class ConfigurationManager;
 class DeviceProxy;
@@ -37,6 +39,13 @@ public:
     void setStatusManager(StatusManager *status);
     void setFileManager(FileManager *fileManager) { m_fileManager = fileManager; }
 
+    // Makes the step-data objects; createStepData unless replaced (tests
+    // count what the readers of the steps ask).
+    using StepFactory = std::function<BaseStepData *(int index, BaseCfg *cfg,
+                                                     const Schedule *schedule, QObject *parent)>;
+    void setStepFactory(StepFactory factory) { m_stepFactory = std::move(factory); }
+
+    Preferences *preferences() const { return m_prefs; }
     int stepCount() const { return int(m_steps.size()); }
     BaseStepData *stepData(int index) const;
     const QList<BaseStepData *> &steps() const { return m_steps; }
@@ -147,6 +156,7 @@ private:
     QPointer<AnalogInMap> m_iinMap;
     QPointer<StatusManager> m_status;
     FileManager *m_fileManager = nullptr;
+    StepFactory m_stepFactory;
 };
 
 // The JSON header of a run data file, from the status manager's copy of the

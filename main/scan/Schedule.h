@@ -50,7 +50,7 @@ public:
     int hw_intervalSeconds() const { return m_hwIntervalSeconds; }
     int hw_nCycles() const { return m_hwNCycles; }
     int hwTimeoutSeconds() const;
-    QDateTime scanStartTime() const { return m_scanStartTime; }
+    const QDateTime &scanStartTime() const { return m_scanStartTime; }
     void setScanStartTime(const QDateTime &time) { m_scanStartTime = time; }
 
     bool isRunning() const { return m_running; }

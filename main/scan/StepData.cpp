@@ -109,6 +109,12 @@ QDateTime BaseStepData::runStartTime() const
     return m_schedule ? m_schedule->scanStartTime() : QDateTime();
 }
 
+const QDateTime *BaseStepData::scanStartTime() const
+{
+    return m_schedule && m_schedule->scanStartTime().isValid() ? &m_schedule->scanStartTime()
+                                                               : nullptr;
+}
+
 void BaseStepData::setDataUnit(int unit)
 {
     const int previous = m_dataUnit;

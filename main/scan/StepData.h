@@ -111,6 +111,9 @@ public:
     BaseCfg *cfg() const { return m_cfg; }
     // The schedule's run start time; null without a schedule.
     QDateTime runStartTime() const;
+    // The schedule's own run start time while it is valid, else null; the
+    // user-defined signals keep it as their time origin.
+    const QDateTime *scanStartTime() const;
     void setRunStartTime(const Schedule *schedule);
 
     int dataUnit() const { return m_dataUnit; }

@@ -1,21 +1,16 @@
 #include "common/QuietMessages.h"
-#include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/RunDataFile.h"
-#include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
-#include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
-#include "simulator/RgaSimulator.h"
 
-#include "common/FakeSecretStores.h"
+#include "common/EcholabRun.h"
 #include "common/SimulatorProcess.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QtTest>
 
 // A run of three cycles against the simulator program, written cycle by
@@ -39,43 +34,12 @@ void TestScanDataEndToEnd::threeCyclesReopenAsWritten()
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
 
     DeviceProxy proxy;
-    QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
-    proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
-                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                     QStringLiteral("127.0.0.1"), 818, SW::CommDevice_RGA);
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(proxy.rgaParams() && proxy.pendingRgaCommandCount() == 0
-                                 && proxy.electronEnergy() > 0,
-                             20000);
-
-    QWidget window;
-    RunHooks::setWindow(&window);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
-    SecretVault vault;
-    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
-    registry.setSsQueryOpts({{1000, 1}, {1100, 0}, {1200, 0}, {1500, 0}});
-    ConfigurationManager manager(&proxy, &registry);
-    manager.setTimeScale(0.01);
-
-    auto *analog = new MassRangeCfg(1, nullptr);
-    analog->setStartMass(1);
-    analog->setStopMass(50);
-    analog->setPointsPerAmu(10);
-    analog->setScanRate(100.0);
-    auto *pvst = new MultiMassCfg(3, nullptr);
-    for (int m : {18, 28, 44}) {
-        auto *gas = new SingleMassCfg;
-        gas->setMass(m);
-        gas->setScanRate(20.0);
-        pvst->addGas(gas);
-    }
-    QList<BaseCfg *> cfgs {analog, pvst};
-    manager.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    manager.schedule()->t_setInterval(0);
-    manager.schedule()->t_setEnableNCycles(true);
-    manager.schedule()->t_setNCycles(3);
+    connectToEcholab(proxy);
+    if (QTest::currentTestFailed())
+        return;
+    EcholabRun controller(proxy);
+    controller.setAnalogAndPvstSteps({18, 28, 44}, 3);
+    ConfigurationManager &manager = controller.manager;
 
     ScanDataManager data(&proxy, &manager, nullptr);
     data.onCfgsUpdated();
@@ -124,9 +88,6 @@ void TestScanDataEndToEnd::threeCyclesReopenAsWritten()
     // The record head carries the analog step's total pressure.
     QCOMPARE(float(readAnalog->totalPressure(2)), float(liveAnalog->totalPressure(2)));
 
-    RunHooks::setQuestionFunction({});
-    RunHooks::setFilamentSwitch({});
-    RunHooks::setWindow(nullptr);
     proxy.disconnectDevice();
     qInstallMessageHandler(previous);
 }

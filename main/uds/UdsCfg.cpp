@@ -1,0 +1,301 @@
+#include "UdsCfg.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QLocale>
+#include <QTimer>
+
+#include <muParser.h>
+
+namespace {
+
+QString fromMu(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// UdsExprVar
+
+void UdsExprVar::toJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("varName"), varName);
+    json.insert(QStringLiteral("varType"), varType);
+    json.insert(QStringLiteral("linkedId"), linkedId);
+    if (!linkedName.isEmpty())
+        json.insert(QStringLiteral("linkedName"), linkedName);
+    if (varType == Constant)
+        json.insert(QStringLiteral("constValue"), constValue);
+}
+
+void UdsExprVar::fromJson(const QJsonObject &json)
+{
+    // A JSON number that is an integer; 0 for anything else.
+    const auto integer = [&json](const char *key) {
+        const QJsonValue v = json.value(QLatin1String(key));
+        const double d = v.toDouble();
+        return v.isDouble() && d == double(int(d)) ? int(d) : 0;
+    };
+    varName = json.value(QStringLiteral("varName")).toString();
+    varType = integer("varType");
+    linkedId = integer("linkedId");
+    linkedName = json.value(QStringLiteral("linkedName")).toString();
+    constValue = varType == Constant ? json.value(QStringLiteral("constValue")).toDouble(0.0) : 0.0;
+}
+
+QString UdsExprVar::text() const
+{
+    const QString value = varType == Constant ? QString::number(constValue, 'g', 6) : linkedName;
+    return QStringLiteral("%1 = %2;").arg(varName, value);
+}
+
+// ---------------------------------------------------------------------------
+// UdsCfg
+
+UdsCfg::UdsCfg(QObject *parent)
+    : QObject(parent)
+{
+    createParser();
+}
+
+UdsCfg::UdsCfg(const UdsCfg &other)
+    : QObject(nullptr)
+    , id(other.id)
+    , name(other.name)
+    , unit(other.unit)
+{
+    createParser();
+    setMathExpr(other.m_mathExpr);
+    for (const UdsExprVar *var : other.m_exprVars)
+        addExprVar(new UdsExprVar(*var));
+    selected = other.selected;
+    alignment = other.alignment;
+}
+
+UdsCfg::~UdsCfg()
+{
+    clearExprVars();
+}
+
+void UdsCfg::applyLocaleSeparators(mu::Parser &parser)
+{
+    const QLocale locale;
+    if (locale.decimalPoint() == QLatin1String(",")) {
+        parser.SetDecSep(',');
+        parser.SetArgSep(';');
+    } else {
+        parser.SetDecSep('.');
+        parser.SetArgSep(',');
+    }
+    // A thousands separator equal to the argument separator would make
+    // max(2,3) a syntax error.
+    parser.SetThousandsSep(locale.groupSeparator() == QLatin1String(".") ? '.' : 0);
+}
+
+void UdsCfg::createParser()
+{
+    m_parser = std::make_unique<mu::Parser>();
+    applyLocaleSeparators(*m_parser);
+}
+
+void UdsCfg::reportLater(const QString &msg)
+{
+    // The definition is the context: a report still queued when it is
+    // destroyed is dropped.
+    QTimer::singleShot(0, this, [this, msg] { emit error(id, msg); });
+}
+
+void UdsCfg::defineVar(UdsExprVar *var)
+{
+    try {
+        if (var->varType == UdsExprVar::Constant)
+            m_parser->DefineConst(var->varName.toStdString(), var->constValue);
+        else if (var->varType == UdsExprVar::Linked)
+            m_parser->DefineVar(var->varName.toStdString(), &var->value);
+    } catch (const mu::ParserError &e) {
+        const QString msg = fromMu(e.GetMsg());
+        qCritical() << "User-defined signal" << name << "Failed to define variable" << var->varName
+                    << ":" << msg;
+        reportLater(msg);
+    }
+}
+
+void UdsCfg::addExprVar(UdsExprVar *var)
+{
+    if (!var)
+        return;
+    m_exprVars.append(var);
+    defineVar(var);
+}
+
+void UdsCfg::clearExprVars()
+{
+    qDeleteAll(m_exprVars);
+    m_exprVars.clear();
+    if (m_parser) {
+        m_parser->ClearVar();
+        m_parser->ClearConst();
+        m_parser->InitConst();
+    }
+}
+
+void UdsCfg::setMathExpr(const QString &expr)
+{
+    if (expr == m_mathExpr)
+        return;
+    m_mathExpr = expr;
+    try {
+        m_parser->SetExpr(expr.toStdString());
+    } catch (const mu::ParserError &e) {
+        qCritical() << "Failed to set expression" << fromMu(e.GetExpr()) << ":" << fromMu(e.GetMsg());
+    }
+}
+
+void UdsCfg::bindVariables(const QMap<int, double> &values)
+{
+    for (UdsExprVar *var : std::as_const(m_exprVars)) {
+        if (var->varType != UdsExprVar::Linked)
+            continue;
+        const auto it = values.constFind(var->linkedId);
+        if (it != values.cend()) {
+            var->value = it.value();
+            continue;
+        }
+        var->value = udsMissingValue;
+        qCritical() << "User-defined signal" << name << "Variable" << var->varName
+                    << "No linked signal with step:mass/id" << udsStepOf(var->linkedId) << ":"
+                    << udsSignalOf(var->linkedId) << var->linkedName;
+    }
+}
+
+double UdsCfg::evaluate()
+{
+    // A value the run does not hold is never computed with.
+    for (const UdsExprVar *var : std::as_const(m_exprVars)) {
+        if (var->varType == UdsExprVar::Linked && var->value == udsMissingValue)
+            return udsMissingValue;
+    }
+    try {
+        return m_parser->Eval();
+    } catch (const mu::ParserError &e) {
+        const QString msg = fromMu(e.GetMsg());
+        qCritical() << "Signal" << name << ". Errors in expression" << fromMu(e.GetExpr()) << ":"
+                    << msg;
+        reportLater(msg);
+        return udsMissingValue;
+    }
+}
+
+void UdsCfg::linkedIds(QList<int> &ids) const
+{
+    for (const UdsExprVar *var : m_exprVars) {
+        if (var->varType == UdsExprVar::Linked)
+            ids.append(var->linkedId);
+    }
+}
+
+QString UdsCfg::title() const
+{
+    return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
+}
+
+QString UdsCfg::exprText() const
+{
+    QString vars;
+    for (const UdsExprVar *var : m_exprVars)
+        vars += var->text() + QLatin1Char(' ');
+    return QStringLiteral("Expr: %1; %2").arg(m_mathExpr, vars);
+}
+
+void UdsCfg::toJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("name"), name);
+    if (!unit.isEmpty())
+        json.insert(QStringLiteral("unit"), unit);
+    json.insert(QStringLiteral("selected"), selected);
+    json.insert(QStringLiteral("alignment"), alignment);
+    curveAttrs.toJson(json);
+    if (!m_mathExpr.isEmpty())
+        json.insert(QStringLiteral("mathExpr"), m_mathExpr);
+    QJsonArray vars;
+    for (const UdsExprVar *var : m_exprVars) {
+        QJsonObject object;
+        var->toJson(object);
+        vars.append(object);
+    }
+    if (!vars.isEmpty())
+        json.insert(QStringLiteral("exprVars"), vars);
+}
+
+void UdsCfg::fromJson(const QJsonObject &json)
+{
+    const auto integer = [](const QJsonValue &v, int otherwise) {
+        const double d = v.toDouble();
+        return v.isDouble() && d == double(int(d)) ? int(d) : otherwise;
+    };
+    if (json.contains(QStringLiteral("id")))
+        id = integer(json.value(QStringLiteral("id")), 0);
+    if (json.contains(QStringLiteral("name")))
+        name = json.value(QStringLiteral("name")).toString();
+    if (json.contains(QStringLiteral("unit")))
+        unit = json.value(QStringLiteral("unit")).toString();
+    if (json.contains(QStringLiteral("selected")))
+        selected = json.value(QStringLiteral("selected")).toBool(false);
+    if (json.contains(QStringLiteral("alignment")))
+        alignment = integer(json.value(QStringLiteral("alignment")), 1);
+    curveAttrs.fromJson(json);
+    if (json.contains(QStringLiteral("mathExpr")))
+        setMathExpr(json.value(QStringLiteral("mathExpr")).toString());
+    clearExprVars();
+    if (!json.contains(QStringLiteral("exprVars")))
+        return;
+    const QJsonArray vars = json.value(QStringLiteral("exprVars")).toArray();
+    for (const QJsonValue &v : vars) {
+        const QJsonObject object = v.toObject();
+        if (object.isEmpty())
+            continue;
+        auto *var = new UdsExprVar;
+        var->fromJson(object);
+        addExprVar(var);
+    }
+}
+
+QString udsCheckExpression(const QString &expr, const QList<UdsExprVar *> &vars)
+{
+    mu::Parser parser;
+    UdsCfg::applyLocaleSeparators(parser);
+    std::vector<double> ones(size_t(vars.size()), 1.0);
+    try {
+        for (qsizetype i = 0; i < vars.size(); ++i) {
+            const UdsExprVar *var = vars.at(i);
+            if (var->varType == UdsExprVar::Constant)
+                parser.DefineConst(var->varName.toStdString(), var->constValue);
+            else if (var->varType == UdsExprVar::Linked)
+                parser.DefineVar(var->varName.toStdString(), &ones[size_t(i)]);
+        }
+        parser.SetExpr(expr.toStdString());
+        parser.Eval();
+    } catch (const mu::ParserError &e) {
+        return fromMu(e.GetMsg());
+    }
+    return QString();
+}
+
+QString udsCheckVarName(const QString &name)
+{
+    mu::Parser parser;
+    double value = 1.0;
+    try {
+        parser.DefineVar(name.toStdString(), &value);
+    } catch (const mu::ParserError &e) {
+        // muParser leaves the refused name out of this message.
+        QString msg = fromMu(e.GetMsg());
+        if (e.GetToken().empty())
+            msg.replace(QLatin1String("\"\""), QLatin1Char('"') + name + QLatin1Char('"'));
+        return msg;
+    }
+    return QString();
+}

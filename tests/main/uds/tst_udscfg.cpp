@@ -1,0 +1,455 @@
+#include "uds/UdsCfg.h"
+#include "uds/UdsData.h"
+
+#include "UdsFixtures.h"
+#include "common/MessageCapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+// Signal definitions: their JSON forms, the parser with its locale-dependent
+// separators, evaluation failures and their deferred reports, and the data
+// and group objects that hold the computed values.
+class TestUdsCfg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void exprVarJson_data();
+    void exprVarJson();
+    void exprVarWritesOnlyWhatItHolds();
+    void cfgJson_data();
+    void cfgJson();
+    void cfgRoundTripAndCopy();
+    void parserTable_data();
+    void parserTable();
+    void separatorsFollowTheLocale_data();
+    void separatorsFollowTheLocale();
+    void titlesAndTexts();
+    void failedEvaluationReportsEachCycleFromTheEventLoop();
+    void refusedVariableIsReportedNotThrown();
+    void missingLinkedValueIsNeverComputedWith();
+    void sameExpressionIsNotSetTwice();
+    void dataLookups();
+    void groupJson_data();
+    void groupJson();
+    void groupKeepsOneSignalPerId();
+};
+
+void TestUdsCfg::exprVarJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("linkedId");
+    QTest::addColumn<QString>("linkedName");
+    QTest::addColumn<double>("constValue");
+
+    QTest::newRow("empty") << QByteArray("{}") << "" << 0 << 0 << "" << 0.0;
+    QTest::newRow("linked ignores constValue")
+        << QByteArray(R"({"varName":"a","varType":0,"linkedId":65564,"linkedName":"L","constValue":3})")
+        << "a" << 0 << 65564 << "L" << 0.0;
+    QTest::newRow("constant without value")
+        << QByteArray(R"({"varName":"c","varType":1})") << "c" << 1 << 0 << "" << 0.0;
+    QTest::newRow("constant") << QByteArray(R"({"varName":"c","varType":1,"constValue":2.5})")
+                              << "c" << 1 << 0 << "" << 2.5;
+    QTest::newRow("mistyped numbers")
+        << QByteArray(R"({"varName":7,"varType":"1","linkedId":2.5,"constValue":"x"})") << ""
+        << 0 << 0 << "" << 0.0;
+    QTest::newRow("type 2 kept") << QByteArray(R"({"varName":"z","varType":2,"linkedId":3})")
+                                 << "z" << 2 << 3 << "" << 0.0;
+}
+
+void TestUdsCfg::exprVarJson()
+{
+    QFETCH(QByteArray, json);
+    UdsExprVar var;
+    var.varName = QStringLiteral("old");
+    var.linkedName = QStringLiteral("old");
+    var.fromJson(object(json.constData()));
+    QTEST(var.varName, "name");
+    QTEST(var.varType, "type");
+    QTEST(var.linkedId, "linkedId");
+    QTEST(var.linkedName, "linkedName");
+    QTEST(var.constValue, "constValue");
+}
+
+void TestUdsCfg::exprVarWritesOnlyWhatItHolds()
+{
+    std::unique_ptr<UdsExprVar> a(linkedVar("a", 28));
+    QJsonObject json;
+    a->toJson(json);
+    QCOMPARE(json, object(R"({"varName":"a","varType":0,"linkedId":28})"));
+    std::unique_ptr<UdsExprVar> c(constantVar("c", 2.5));
+    c->linkedName = QStringLiteral("<Constant>");
+    json = {};
+    c->toJson(json);
+    QCOMPARE(json, object(R"({"varName":"c","varType":1,"linkedId":0,"linkedName":"<Constant>","constValue":2.5})"));
+}
+
+void TestUdsCfg::cfgJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QStringList>("vars");
+
+    // The definition read into starts as id 9, "old", selected, alignment 2,
+    // expression "x" and one variable.
+    QTest::newRow("empty keeps all but the variables")
+        << QByteArray("{}") << 9 << "old" << true << 2 << "x" << QStringList();
+    QTest::newRow("mistyped") << QByteArray(R"({"id":"7","selected":"yes","alignment":"x"})") << 0
+                              << "old" << false << 1 << "x" << QStringList();
+    QTest::newRow("right axis") << QByteArray(R"({"id":5001,"name":"R","alignment":2})") << 5001
+                                << "R" << true << 2 << "x" << QStringList();
+    QTest::newRow("variables, an empty one skipped")
+        << QByteArray(R"({"mathExpr":"a*c","exprVars":[{"varName":"a","linkedId":28},{},
+                          {"varName":"c","varType":1,"constValue":2},{"varName":"z","varType":2}]})")
+        << 9 << "old" << true << 2 << "a*c" << QStringList {"a", "c", "z"};
+}
+
+void TestUdsCfg::cfgJson()
+{
+    QFETCH(QByteArray, json);
+    UdsCfg cfg;
+    cfg.id = 9;
+    cfg.name = QStringLiteral("old");
+    cfg.alignment = 2;
+    cfg.setMathExpr(QStringLiteral("x"));
+    cfg.addExprVar(linkedVar("x", 1));
+    cfg.fromJson(object(json.constData()));
+    QTEST(cfg.id, "id");
+    QTEST(cfg.name, "name");
+    QTEST(cfg.selected, "selected");
+    QTEST(cfg.alignment, "alignment");
+    QTEST(cfg.mathExpr(), "expr");
+    QStringList names;
+    for (const UdsExprVar *var : cfg.exprVars())
+        names.append(var->varName);
+    QTEST(names, "vars");
+}
+
+void TestUdsCfg::cfgRoundTripAndCopy()
+{
+    UdsCfg cfg;
+    QCOMPARE(cfg.id, 0);
+    QVERIFY(cfg.name.isEmpty() && cfg.unit.isEmpty() && cfg.mathExpr().isEmpty());
+    QVERIFY(cfg.exprVars().isEmpty());
+    QCOMPARE(cfg.selected, true);
+    QCOMPARE(cfg.alignment, 1);
+
+    cfg.id = 5002;
+    cfg.name = QStringLiteral("Ratio");
+    cfg.unit = QStringLiteral("mbar");
+    cfg.selected = false;
+    cfg.alignment = 2;
+    cfg.curveAttrs.lineWidth = 3;
+    cfg.curveAttrs.lineColor = Qt::red;
+    cfg.setMathExpr(QStringLiteral("a*b+z"));
+    cfg.addExprVar(linkedVar("a", 65564, "Step 2-Pressure vs Time-N2"));
+    cfg.addExprVar(constantVar("b", 2.5));
+    auto *odd = linkedVar("z", 7);
+    odd->varType = 2;
+    cfg.addExprVar(odd);
+    QJsonObject json;
+    cfg.toJson(json);
+    QCOMPARE(json.value("curveAttrs").toObject().value("lineWidth").toInt(), 3);
+
+    UdsCfg read;
+    read.fromJson(json);
+    QJsonObject again;
+    read.toJson(again);
+    QCOMPARE(again, json);
+    QCOMPARE(read.exprVars().size(), 3);
+    QCOMPARE(read.exprVars().at(2)->varType, 2);
+
+    const UdsCfg copy(cfg);
+    QJsonObject copied;
+    copy.toJson(copied);
+    QVERIFY(!copied.contains("curveAttrs"));
+    copied.insert("curveAttrs", json.value("curveAttrs"));
+    QCOMPARE(copied, json);
+    QCOMPARE(copy.curveAttrs, KvbQtPlot::CurveAttributes());
+
+    // The variable of type 2 is saved but never defined: the expression fails.
+    MessageCapture capture;
+    QCOMPARE(read.evaluate(), udsMissingValue);
+}
+
+void TestUdsCfg::parserTable_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<double>("expected");
+
+    // a = 16 (linked), b = 4 (linked), c = 2.5 (constant)
+    QTest::newRow("quotient") << "a/b" << 4.0;
+    QTest::newRow("constant") << "c*2" << 5.0;
+    QTest::newRow("built-in pi") << "_pi" << M_PI;
+    QTest::newRow("built-in e after a clear") << "_e" << M_E;
+    QTest::newRow("sqrt") << "sqrt(a)+b" << 8.0;
+    QTest::newRow("max of three") << "max(a, b, c)" << 16.0;
+    QTest::newRow("min") << "min(a, c)" << 2.5;
+    QTest::newRow("power") << "b^2" << 16.0;
+    QTest::newRow("log10") << "log10(a*6.25)" << 2.0;
+    QTest::newRow("ternary") << "a > b ? 1 : 0" << 1.0;
+    QTest::newRow("sum") << "sum(a, b, c)" << 22.5;
+}
+
+void TestUdsCfg::parserTable()
+{
+    QFETCH(QString, expr);
+    UdsCfg cfg;
+    cfg.addExprVar(linkedVar("x", 1));
+    cfg.clearExprVars();
+    cfg.setMathExpr(expr);
+    cfg.addExprVar(linkedVar("a", 28));
+    cfg.addExprVar(linkedVar("b", 65576));
+    cfg.addExprVar(constantVar("c", 2.5));
+    cfg.bindVariables({{28, 16.0}, {65576, 4.0}});
+    QSignalSpy errors(&cfg, &UdsCfg::error);
+    QTEST(cfg.evaluate(), "expected");
+    QCoreApplication::processEvents();
+    QCOMPARE(errors.size(), 0);
+}
+
+void TestUdsCfg::separatorsFollowTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<double>("expected");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("decimal comma") << german << "max(a; 2,5)" << 2.5;
+    QTest::newRow("decimal comma, thousands point") << german << "1.000,5 + a" << 1001.5;
+    QTest::newRow("English") << english << "max(a, 2.5)" << 2.5;
+    QTest::newRow("English, no thousands separator") << english << "max(2,3)" << 3.0;
+    QTest::newRow("C") << QLocale::c() << "max(2,3) + a/2" << 3.5;
+}
+
+void TestUdsCfg::separatorsFollowTheLocale()
+{
+    QFETCH(QLocale, locale);
+    LocaleScope scope(locale);
+    UdsCfg cfg;
+    QFETCH(QString, expr);
+    cfg.setMathExpr(expr);
+    cfg.addExprVar(linkedVar("a", 1));
+    cfg.bindVariables({{1, 1.0}});
+    MessageCapture capture;
+    QTEST(cfg.evaluate(), "expected");
+    QVERIFY(capture.messages().isEmpty());
+}
+
+void TestUdsCfg::titlesAndTexts()
+{
+    UdsCfg cfg;
+    cfg.name = QStringLiteral("Ratio");
+    QCOMPARE(cfg.title(), QStringLiteral("Ratio"));
+    cfg.unit = QStringLiteral("mbar");
+    QCOMPARE(cfg.title(), QStringLiteral("Ratio (mbar)"));
+    cfg.setMathExpr(QStringLiteral("a*b"));
+    cfg.addExprVar(linkedVar("a", 28, "L"));
+    cfg.addExprVar(constantVar("b", 2.5));
+    QCOMPARE(cfg.exprText(), QStringLiteral("Expr: a*b; a = L; b = 2.5; "));
+    QList<int> ids {7};
+    cfg.addExprVar(linkedVar("d", 28));
+    cfg.linkedIds(ids);
+    QCOMPARE(ids, QList<int>({7, 28, 28}));
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(cfg.exprVars().at(1)->text(), QStringLiteral("b = 2.5;"));
+}
+
+void TestUdsCfg::failedEvaluationReportsEachCycleFromTheEventLoop()
+{
+    UdsCfg cfg;
+    cfg.id = 5001;
+    cfg.name = QStringLiteral("Broken");
+    cfg.setMathExpr(QStringLiteral("a+"));
+    cfg.addExprVar(linkedVar("a", 28));
+    QSignalSpy errors(&cfg, &UdsCfg::error);
+    MessageCapture capture;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        cfg.bindVariables({{28, 1.0}});
+        QCOMPARE(cfg.evaluate(), udsMissingValue);
+    }
+    QCOMPARE(errors.size(), 0);
+    QTRY_COMPARE(errors.size(), 3);
+    QCOMPARE(errors.at(0).at(0).toInt(), 5001);
+    QVERIFY(errors.at(0).at(1).toString().contains("position"));
+    QVERIFY(capture.contains(QtCriticalMsg, QStringLiteral("\"Broken\" . Errors in expression \"a+")));
+}
+
+void TestUdsCfg::refusedVariableIsReportedNotThrown()
+{
+    MessageCapture capture;
+    auto *cfg = new UdsCfg;
+    cfg->id = 5003;
+    QSignalSpy errors(cfg, &UdsCfg::error);
+    cfg->addExprVar(constantVar("k", 1.0));
+    cfg->addExprVar(linkedVar("k", 28)); // named like a constant
+    cfg->addExprVar(linkedVar("my var", 40)); // blank in the name
+    QCOMPARE(cfg->exprVars().size(), 3);
+    QCOMPARE(errors.size(), 0);
+    QTRY_COMPARE(errors.size(), 2);
+    QVERIFY(capture.contains(QtCriticalMsg, QStringLiteral("Failed to define variable \"my var\"")));
+
+    // A report still queued when its definition goes is dropped.
+    QPointer<UdsCfg> gone(cfg);
+    cfg->addExprVar(linkedVar("1st", 1));
+    delete cfg;
+    QCoreApplication::processEvents();
+    QVERIFY(!gone);
+}
+
+void TestUdsCfg::missingLinkedValueIsNeverComputedWith()
+{
+    UdsCfg cfg;
+    cfg.name = QStringLiteral("Half");
+    cfg.setMathExpr(QStringLiteral("a/2 + c"));
+    cfg.addExprVar(linkedVar("a", 65564, "Step 2-Pressure vs Time-N2"));
+    cfg.addExprVar(constantVar("c", 1.0));
+    MessageCapture capture;
+    cfg.bindVariables({{28, 4.0}});
+    QCOMPARE(cfg.evaluate(), udsMissingValue);
+    QVERIFY(capture.contains(QtCriticalMsg,
+                             QStringLiteral("\"Half\" Variable \"a\" No linked signal with step:mass/id 1 : 28")));
+    cfg.bindVariables({{65564, udsMissingValue}});
+    QCOMPARE(cfg.evaluate(), udsMissingValue);
+    cfg.bindVariables({{65564, 4.0}});
+    QCOMPARE(cfg.evaluate(), 3.0);
+}
+
+void TestUdsCfg::sameExpressionIsNotSetTwice()
+{
+    MessageCapture capture;
+    UdsCfg cfg;
+    cfg.setMathExpr(QString());
+    QVERIFY(capture.messages().isEmpty());
+    cfg.setMathExpr(QStringLiteral("1+"));
+    cfg.setMathExpr(QStringLiteral("1+"));
+    QCOMPARE(cfg.mathExpr(), QStringLiteral("1+"));
+    // Syntax errors surface at evaluation, not when the text is set.
+    QVERIFY(capture.messages().isEmpty());
+}
+
+void TestUdsCfg::dataLookups()
+{
+    UdsData data;
+    QCOMPARE(data.valueAt(0), udsNoValue);
+    data.cfg()->setMathExpr(QStringLiteral("a"));
+    data.cfg()->addExprVar(linkedVar("a", 1));
+    data.evaluate({{1, 1.0}});
+    data.evaluate({{1, 2.0}});
+    data.appendTime(0.5);
+    QCOMPARE(data.valueAt(0), 1.0);
+    QCOMPARE(data.valueAt(-1), 2.0);
+    QCOMPARE(data.valueAt(5), 2.0);
+    QCOMPARE(data.timeAt(0), 0.5);
+    QCOMPARE(data.timeAt(-1), -1.0);
+    data.clear();
+    QVERIFY(data.values().isEmpty() && data.times().isEmpty());
+
+    UdsData bare(nullptr, nullptr);
+    QCOMPARE(bare.id(), -1);
+    bare.evaluate({});
+    QVERIFY(bare.values().isEmpty());
+
+    UdsGroupData group(1000);
+    QCOMPARE(group.dataCount(), 0);
+    QCOMPARE(group.value(3, 0), udsNoValue);
+    for (int id : {7, 3}) {
+        auto *d = new UdsData;
+        d->cfg()->id = id;
+        d->cfg()->alignment = id == 7 ? 2 : 1;
+        group.insertSignal(id, d);
+    }
+    group.data(3)->appendTime(1.0);
+    group.data(3)->appendTime(2.0);
+    group.data(7)->appendTime(1.0);
+    QCOMPARE(group.dataCount(), 2);
+    QCOMPARE(group.idsWithAlignment(2), QList<int>({7}));
+    QCOMPARE(group.idsWithAlignment(1), QList<int>({3}));
+    QVERIFY(!group.isRunning());
+}
+
+void TestUdsCfg::groupJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("one empty object") << QByteArray("[{}]") << QList<int> {0} << QStringList {""};
+    QTest::newRow("not an object") << QByteArray("[3]") << QList<int> {0} << QStringList {""};
+    QTest::newRow("repeated id, last wins")
+        << QByteArray(R"([{"id":5001,"name":"A"},{"id":5002,"name":"B"},{"id":5001,"name":"C"}])")
+        << QList<int> {5001, 5002} << QStringList {"C", "B"};
+    QTest::newRow("empty array") << QByteArray("[]") << QList<int>() << QStringList();
+}
+
+void TestUdsCfg::groupJson()
+{
+    QFETCH(QByteArray, json);
+    UdsGroupData group(1000);
+    group.insertSignal(1, new UdsData);
+    group.fromJson(QJsonDocument::fromJson(json).array());
+    QTEST(group.signalMap().keys(), "ids");
+    QStringList names;
+    for (const UdsData *data : group.signalMap())
+        names.append(data->name());
+    QTEST(names, "names");
+    for (const UdsData *data : group.signalMap()) {
+        QCOMPARE(data->parent(), &group);
+        QCOMPARE(data->cfg()->selected, true);
+        QCOMPARE(data->cfg()->alignment, 1);
+    }
+}
+
+void TestUdsCfg::groupKeepsOneSignalPerId()
+{
+    UdsGroupData group(1000);
+    QPointer<UdsData> first = new UdsData;
+    group.insertSignal(5001, first);
+    group.insertSignal(5001, new UdsData);
+    QVERIFY(!first);
+    group.removeSignal(4);
+    group.removeSignal(5001);
+    QVERIFY(group.signalMap().isEmpty());
+
+    for (int id : {5002, 5001}) {
+        auto *data = new UdsData;
+        data->cfg()->id = id;
+        data->cfg()->name = QStringLiteral("S%1").arg(id);
+        data->cfg()->setMathExpr(QStringLiteral("a*2"));
+        data->cfg()->addExprVar(linkedVar("a", id - 5001));
+        group.insertSignal(id, data);
+    }
+    QJsonArray json;
+    group.toJson(json);
+    QCOMPARE(json.at(0).toObject().value("id").toInt(), 5001);
+    UdsGroupData read(1000);
+    read.fromJson(json);
+    QJsonArray again;
+    read.toJson(again);
+    QCOMPARE(again, json);
+}
+
+QTEST_MAIN(TestUdsCfg)
+#include "tst_udscfg.moc"
