@@ -66,7 +66,7 @@ QString ViewFileManager::viewFileName(const QString &dataFilePath)
 
 QString ViewFileManager::viewFilePath(const QString &dataFilePath)
 {
-    return QStringLiteral("%1/%2").arg(QFileInfo(dataFilePath).absolutePath(),
+    return QStringLiteral("%1/%2").arg(QFileInfo(dataFilePath).path(),
                                        viewFileName(dataFilePath));
 }
 
@@ -85,7 +85,7 @@ int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
         qCritical().noquote() << "Failed to parse" << path << "-" << error.errorString();
         return 205;
     }
-    if (doc.isEmpty() || doc.isNull())
+    if (doc.isNull() || (doc.isObject() && doc.object().isEmpty()))
         return 207;
     if (!doc.isObject())
         return 205;
