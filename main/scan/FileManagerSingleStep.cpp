@@ -27,7 +27,10 @@ qint64 bytesLeft(const QDataStream &in)
 class KeepVersion
 {
 public:
-    KeepVersion() : m_version(FileManager::dataFileVersion()) {}
+    KeepVersion()
+        : m_version(FileManager::dataFileVersion())
+    {
+    }
     ~KeepVersion() { FileManager::setDataFileVersion(m_version); }
 
 private:
@@ -247,8 +250,9 @@ int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumS
     *recordCount = 0;
     *step = nullptr;
     SingleStepFile file;
-    int result = openSingleStep(path, file, step, dataUnit, "Failed to find Analog/Histogram scans on",
-                                [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
+    int result
+        = openSingleStep(path, file, step, dataUnit, "Failed to find Analog/Histogram scans on",
+                         [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
     if (result != DataFile_Ok)
         return result;
     OpenedRun run;
@@ -271,8 +275,9 @@ int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSe
     *recordCount = 0;
     *step = nullptr;
     SingleStepFile file;
-    int result = openSingleStep(path, file, step, dataUnit, "Failed to find PvsT scans on",
-                                [](const BaseCfg *cfg) { return cfg->mode() == 3 || cfg->mode() == 4; });
+    int result
+        = openSingleStep(path, file, step, dataUnit, "Failed to find PvsT scans on",
+                         [](const BaseCfg *cfg) { return cfg->mode() == 3 || cfg->mode() == 4; });
     if (result != DataFile_Ok)
         return result;
     auto *multi = qobject_cast<MultiMassCfg *>(*step);

@@ -62,13 +62,13 @@ void TestViewFiles::exportAsksAndRemembersTheFolder()
                                           [&remembered](const QString &p) { remembered = p; });
     QString caption, start, filter;
     QString answer = dir.filePath("out.txt");
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &c, const QString &p,
-                                    const QString &f, QString *) {
-        caption = c;
-        start = p;
-        filter = f;
-        return answer;
-    });
+    Graphora::setSaveFileDialog(
+        [&](QWidget *, const QString &c, const QString &p, const QString &f, QString *) {
+            caption = c;
+            start = p;
+            filter = f;
+            return answer;
+        });
     QVERIFY(ViewFileManager::exportTextData(nullptr, {"1", "2"}));
     QCOMPARE(caption, QStringLiteral("Export Text Data"));
     QCOMPARE(start, dir.path() + "/Untitled.txt");
@@ -91,8 +91,8 @@ void TestViewFiles::exportFailureIsShown()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/out.txt");
-    Graphora::setSaveFileDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
+    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                    QString *) { return path; });
     QStringList shown;
     Graphora::setCriticalMessage([&shown](QWidget *, const QString &title, const QString &text) {
         shown << title + ": " + text;
