@@ -130,8 +130,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_statusManager = new StatusManager(this);
     m_scanDataManager->setStatusManager(m_statusManager);
     m_dockManager = new DockManager(m_scanDataManager, this);
-    m_fileManager = new FileManager(this);
+    m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
+                                    m_scanDataManager, m_dockManager, this);
     m_configurationManager->setFileManager(m_fileManager);
+    connectFileManager();
 
     m_sideBar = new SideBar(m_deviceProxy, m_connectionManager, m_configurationManager, m_preferences, this);
     if (auto *box = qobject_cast<QHBoxLayout *>(m_ui->centralWidget->layout()))

@@ -135,11 +135,15 @@ public Q_SLOTS:
     void disconnectDevice() {}
     // Filled with the window state handling.
     void restoreCentralWidgetDefaultSize() {}
+    // Before a run: offers to save the last run's data when they exist only
+    // in the temporary file; Save As... and Cancel stop the run.
+    void saveFileOnRequest(bool &continued);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void connectFileManager();
     void loadCommonGases();
     void makeConnections();
     void makeMenuConnections();

@@ -54,9 +54,10 @@ void ConfigurationManager::setFileManager(FileManager *fileManager)
     if (m_fileManager)
         disconnect(m_fileManager, nullptr, this, nullptr);
     m_fileManager = fileManager;
+    // The file manager's library sits above the run controller's: it is
+    // reached through its meta-object, not its symbols.
     if (m_fileManager)
-        connect(m_fileManager, &FileManager::cfgsAvailable, this,
-                &ConfigurationManager::loadFromFile);
+        connect(m_fileManager, SIGNAL(cfgsAvailable()), this, SLOT(loadFromFile()));
 }
 
 QMap<int, int> ConfigurationManager::ssQueryOpts() const
@@ -172,7 +173,7 @@ void ConfigurationManager::announce(std::function<void()> emitter)
     QTimer::singleShot(0, this, [this, emitter = std::move(emitter)] {
         emitter();
         if (m_fileManager)
-            m_fileManager->releaseSavedDataFile();
+            QMetaObject::invokeMethod(m_fileManager, "releaseSavedDataFile");
     });
 }
 

@@ -1,91 +1,669 @@
 #include "scan/FileManager.h"
 
-#include "scan/RunDataFile.h"
+#include "DialogHooks.h"
+#include "connections/ConnectionManager.h"
+#include "connections/ConnectionTarget.h"
+#include "foundation/Alert.h"
+#include "foundation/Preferences.h"
+#include "foundation/RegistryManager.h"
+#include "instrument/InstrumentIdentity.h"
+#include "instrument/RgaParams.h"
+#include "mainwindow/DockManager.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/DeviceProxy.h"
+#include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
+#include "scan/SwEnums.h"
+#include "scan/ViewFileManager.h"
+#include "statusio/AnalogInMap.h"
+#include "statusio/StatusManager.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
-int s_dataFileVersion = -1;
+const QString temporaryMark = QStringLiteral("~rgaUntitled");
+constexpr qint64 copyChunk = 1048576;
+
+// Script commands that change how the instrument is reached.
+const QRegularExpression networkCommand(
+    QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)|ZPIP|ZPSM|ZPGW|ZPNM|ZPPW)\\b"),
+    QRegularExpression::CaseInsensitiveOption);
+
+FileHooks::Question &installedQuestion()
+{
+    static FileHooks::Question question;
+    return question;
+}
+
+FileHooks::Message &installedMessage()
+{
+    static FileHooks::Message message;
+    return message;
+}
+
+FileHooks::UnsavedQuestion &installedUnsaved()
+{
+    static FileHooks::UnsavedQuestion question;
+    return question;
+}
+
+QPointer<QWidget> &hookWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The user's prefix goes into a file name: no folders, no drive, no hidden
+// or parent names.
+QString plainPrefix(QString text)
+{
+    text.remove(QLatin1Char('/'));
+    text.remove(QLatin1Char('\\'));
+    text.remove(QLatin1Char(':'));
+    while (text.startsWith(QLatin1Char('.')))
+        text.remove(0, 1);
+    return text;
+}
+
+Pref::RgaData rgaPrefs(const RegistryManager *registry)
+{
+    if (registry && registry->preferences())
+        return registry->preferences()->rgaData;
+    return Pref::RgaData();
+}
+
+bool isTemporaryName(const QString &path)
+{
+    return path.contains(temporaryMark);
+}
 
 } // namespace
 
-FileManager::FileManager(QObject *parent)
+// ---------------------------------------------------------------- hooks
+
+void FileHooks::setQuestion(Question question)
+{
+    installedQuestion() = std::move(question);
+}
+
+bool FileHooks::ask(QWidget *parent, const QString &title, const QString &text)
+{
+    if (installedQuestion())
+        return installedQuestion()(parent, title, text);
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void FileHooks::setMessage(Message message)
+{
+    installedMessage() = std::move(message);
+}
+
+void FileHooks::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    if (installedMessage())
+        installedMessage()(parent, title, text);
+    else
+        Alert::critical(parent, title, text);
+}
+
+void FileHooks::setUnsavedQuestion(UnsavedQuestion question)
+{
+    installedUnsaved() = std::move(question);
+}
+
+FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent)
+{
+    if (installedUnsaved())
+        return installedUnsaved()(parent);
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Data Not Saved"),
+                    QObject::tr("Scan data has not been saved. Do you want to save the data before "
+                                "continuing?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton *saveAs = box.addButton(QObject::tr("Save As..."), QMessageBox::AcceptRole);
+    QPushButton *discard
+        = box.addButton(QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    if (box.clickedButton() == saveAs)
+        return UnsavedAnswer::SaveAs;
+    if (box.clickedButton() == discard)
+        return UnsavedAnswer::Continue;
+    return UnsavedAnswer::Cancel;
+}
+
+void FileHooks::setWindow(QWidget *window)
+{
+    hookWindow() = window;
+}
+
+QWidget *FileHooks::window()
+{
+    return hookWindow();
+}
+
+// ---------------------------------------------------------------- life
+
+FileManager::FileManager(ConnectionManager *connections, StatusManager *status,
+                         RegistryManager *registry, ScanDataManager *scanData, DockManager *docks,
+                         QObject *parent)
     : QObject(parent)
+    , m_connections(connections)
+    , m_status(status)
+    , m_scanData(scanData)
+    , m_registry(registry)
+    , m_docks(docks)
+    , m_connection(std::make_unique<ConnectionTarget>())
     , m_schedule(new Schedule(nullptr))
 {
+    const QString folder = rgaPrefs(m_registry).fileLocation;
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        qWarning().noquote() << "Failed to create the data folder" << folder;
+
+    if (m_connections) {
+        connect(m_connections, &ConnectionManager::rgaConnected, this,
+                &FileManager::onDeviceConnected);
+        connect(m_connections, &ConnectionManager::hyvConnected, this,
+                &FileManager::onDeviceConnected);
+    }
+    if (m_scanData) {
+        connect(m_scanData, &ScanDataManager::runInitiated, this, &FileManager::initializeDataFile);
+        connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
+        connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
+    }
+    if (m_status) {
+        // The status views show the opened file's instrument and connection.
+        connect(this, &FileManager::rgaParamsAvailable, m_status,
+                [this] { m_status->updateFromFile(m_rgaParams.get()); });
+        connect(this, &FileManager::headerInfoAvailable, m_status,
+                [this] { m_status->setConnection(*m_connection); });
+    }
 }
 
 FileManager::~FileManager()
 {
+    m_writer.reset();
+    deleteTemporaryFile();
+    if (!m_steps.isEmpty())
+        qDebug() << this << "frees" << m_steps;
     qDeleteAll(m_steps);
     delete m_schedule;
 }
 
-int FileManager::dataFileVersion()
+int FileManager::recordsWritten() const
 {
-    return s_dataFileVersion;
+    return m_writer ? m_writer->recordCount() : 0;
 }
 
-void FileManager::setDataFileVersion(int version)
+void FileManager::fail(const QString &message, bool critical)
 {
-    s_dataFileVersion = version;
+    m_lastError = message;
+    if (critical)
+        qCritical().noquote() << message;
+    else
+        qWarning().noquote() << message;
+}
+
+int FileManager::preferenceUnit() const
+{
+    return rgaPrefs(m_registry).pressureUnit;
+}
+
+QJsonObject FileManager::headerJson() const
+{
+    if (!m_status)
+        return QJsonObject();
+    return runFileHeader(*m_status, m_scanData ? m_scanData->dataUnit() : preferenceUnit());
+}
+
+// ---------------------------------------------------------------- names
+
+QString FileManager::makeDataFileName() const
+{
+    const Pref::RgaData prefs = rgaPrefs(m_registry);
+    const Pref::DataAutoSave &autoSave = prefs.autoSave;
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    QString prefix = plainPrefix(autoSave.userDefinedText);
+    QString subfolder;
+    switch (autoSave.fileNameOption) {
+    case SW::ScanMode: {
+        const int count = m_scanData ? m_scanData->stepCount() : 0;
+        if (count == 1 && m_scanData->stepData(0)->cfg())
+            prefix = m_scanData->stepData(0)->cfg()->modeName().remove(QLatin1Char(' '));
+        else if (count >= 2)
+            prefix = QStringLiteral("Composite");
+        subfolder = QStringLiteral("/") + prefix;
+        break;
+    }
+    case SW::SerialNumber: {
+        prefix = QStringLiteral("SN");
+        QString model, serial, version;
+        const RgaParams *params = m_status ? m_status->rgaParams() : nullptr;
+        if (params && parseRgaId(params->id(), model, serial, version))
+            prefix += serial;
+        break;
+    }
+    default:
+        break;
+    }
+    if (!autoSave.enabled)
+        prefix = temporaryMark;
+    const QString name = QStringLiteral("%1-%2.%3").arg(prefix, stamp, QStringLiteral("rgadata"));
+    const QString folder = QStringLiteral("%1%2").arg(prefs.fileLocation, subfolder);
+    if (!QDir().mkpath(folder))
+        qWarning().noquote() << "Failed to create the data folder" << folder;
+    return folder + QStringLiteral("/") + name;
+}
+
+bool FileManager::isTemporaryDataFile() const
+{
+    return isTemporaryName(m_dataFileName);
+}
+
+QString FileManager::currentDataFileName() const
+{
+    return !m_dataFileName.isEmpty() && QFileInfo::exists(m_dataFileName) ? m_dataFileName
+                                                                          : QString();
+}
+
+void FileManager::forgetDataFile()
+{
+    m_dataFileName.clear();
+    Q_EMIT dataFileNameChanged(QString());
+}
+
+void FileManager::deleteTemporaryFile()
+{
+    if (isTemporaryDataFile() && QFile::exists(m_dataFileName))
+        QFile::remove(m_dataFileName);
+}
+
+bool FileManager::removeTemporaryDataFile()
+{
+    if (!isTemporaryDataFile())
+        return false;
+    if (m_writer && m_writer->isOpen())
+        return false; // the run is still writing it
+    m_writer.reset();
+    return QFile::remove(m_dataFileName);
 }
 
 void FileManager::releaseSavedDataFile()
 {
     if (m_dataFileName.isEmpty() || !QFileInfo::exists(m_dataFileName))
         return;
-    if (QFileInfo(m_dataFileName).fileName().startsWith(QStringLiteral("~rgaUntitled")))
+    if (QFileInfo(m_dataFileName).fileName().startsWith(temporaryMark))
         return;
-    m_dataFileName.clear();
-    Q_EMIT dataFileNameChanged(QString());
+    forgetDataFile();
 }
 
-bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
+// ---------------------------------------------------------------- the run
+
+void FileManager::initializeDataFile()
 {
+    const QString path = makeDataFileName();
+    m_writer.reset();
+    deleteTemporaryFile();
+    m_dataFileName = path;
+    setDataFileVersion(RunDataFile::currentVersion);
+    m_writer = std::make_unique<RunDataFileWriter>();
+    if (!m_writer->create(path, headerJson(), m_singlePrecision)) {
+        // Without a file the run would measure into nothing: say so now.
+        const QString message
+            = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
+        qCritical().noquote() << message;
+        FileHooks::critical(FileHooks::window(), tr("Error"), message);
+    }
+    Q_EMIT dataHeaderWritten(currentDataFileName());
+}
+
+void FileManager::writeData()
+{
+    if (!m_writer || !m_writer->isOpen() || !m_scanData)
+        return;
+    const Pref::DataAutoSave autoSave = rgaPrefs(m_registry).autoSave;
+    const int every = qMax(1, autoSave.saveEveryNScan);
+    if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
+        return;
+    if (!m_writer->appendCycle(m_scanData->steps()) && !m_writer->errorText().isEmpty())
+        qCritical().noquote() << "Failed to write to" << m_dataFileName << m_writer->errorText();
+}
+
+void FileManager::finalizeDataFile()
+{
+    if (!m_writer || !m_writer->isOpen())
+        return;
+    m_writer->finish(m_scanData ? m_scanData->steps() : QList<BaseStepData *>());
+    if (!isTemporaryDataFile())
+        writeViewData(ViewFileManager::viewFilePath(m_dataFileName));
+}
+
+void FileManager::onDeviceConnected()
+{
+    if (isTemporaryDataFile() && QFile::exists(m_dataFileName)) {
+        // The last run lives only in this file: ask before it goes.
+        bool discard = recordsWritten() == 0;
+        if (!discard) {
+            switch (FileHooks::askUnsaved(FileHooks::window())) {
+            case FileHooks::UnsavedAnswer::SaveAs: {
+                const QString path = Graphora::getSaveFileName(
+                    FileHooks::window(), tr("Save As"), rgaPrefs(m_registry).fileLocation,
+                    tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
+                if (!path.isEmpty())
+                    saveDataFileAs(path);
+                break;
+            }
+            case FileHooks::UnsavedAnswer::Continue:
+                discard = true;
+                break;
+            case FileHooks::UnsavedAnswer::Cancel:
+                break;
+            }
+        }
+        if (discard)
+            removeTemporaryDataFile();
+    }
+    m_writer.reset();
+    forgetDataFile();
+}
+
+bool FileManager::saveUnsavedData(QWidget *parent)
+{
+    if (!isTemporaryDataFile() || !QFile::exists(m_dataFileName) || recordsWritten() == 0)
+        return true;
+    switch (FileHooks::askUnsaved(parent)) {
+    case FileHooks::UnsavedAnswer::Continue:
+        return true;
+    case FileHooks::UnsavedAnswer::SaveAs: {
+        const QString path = Graphora::getSaveFileName(
+            parent, tr("Save As"), rgaPrefs(m_registry).fileLocation,
+            tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
+        if (!path.isEmpty() && !saveDataFileAs(path))
+            FileHooks::critical(parent, tr("Error"), m_lastError);
+        return false;
+    }
+    case FileHooks::UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- open, load
+
+int FileManager::readHeaderInto(const QString &path, RunFileHeader &header,
+                                RunDataFileReader &reader)
+{
+    m_writer.reset();
+    m_dataFileName = path;
+    const int opened = reader.open(path);
+    if (opened != DataFile_Ok)
+        return opened == DataFile_NotFound ? DataFile_CannotOpen : opened;
+    return reader.readHeader(header, preferenceUnit());
+}
+
+void FileManager::takeHeader(RunFileHeader &header)
+{
+    m_singlePrecision = header.singlePrecision;
+    qDeleteAll(m_steps);
+    m_steps = header.cfgs;
+    header.cfgs.clear();
+    delete m_schedule;
+    m_schedule = header.schedule ? header.schedule.release() : new Schedule(nullptr);
+    m_rgaParams = std::move(header.rgaParams);
+    m_ssQueryOpts = header.ssQueryOpts;
+    m_dataUnit = header.dataUnit;
+    m_pressureReduction = header.pressureReduction;
+    m_pressureReductionFactor = header.pressureReductionFactor;
+    delete m_vinMap;
+    delete m_iinMap;
+    m_vinMap = header.vinMap.release();
+    m_iinMap = header.iinMap.release();
+    if (m_vinMap)
+        m_vinMap->setParent(this);
+    if (m_iinMap)
+        m_iinMap->setParent(this);
+    m_connection->clear();
+    if (header.json.contains(QStringLiteral("connection")))
+        m_connection->fromJson(header.json.value(QStringLiteral("connection")).toObject());
+}
+
+int FileManager::openDataFile(const QString &path)
+{
+    m_lastError.clear();
     RunDataFileReader reader;
-    if (reader.open(path) != DataFile_Ok)
-        return false;
-    const QString name = QFileInfo(path).fileName();
     RunFileHeader header;
-    // A reference file does not change the version of the run's data file.
-    const int version = dataFileVersion();
-    const int result = reader.readHeader(header, 0);
-    setDataFileVersion(version);
-    if (result == DataFile_Invalid)
-        return false;
-    if (header.version < 10 || header.version > RunDataFile::currentVersion) {
-        qWarning().noquote() << "Unsupported data file" << name;
-        return false;
+    int result = readHeaderInto(path, header, reader);
+    if (result != DataFile_Ok)
+        return result;
+    takeHeader(header);
+    if (!m_rgaParams || !m_rgaParams->id().contains(QStringLiteral("KVB")))
+        return DataFile_Corrupted;
+    Q_EMIT rgaParamsAvailable();
+    if (m_steps.isEmpty() || m_steps.size() > RunDataFile::maxSteps)
+        return DataFile_Corrupted;
+
+    if (m_scanData) {
+        m_scanData->setFollowedCfgs(&m_steps);
+        m_scanData->setFollowedSchedule(m_schedule);
+        m_scanData->setAnalogInMaps(m_vinMap, m_iinMap);
+        m_scanData->onCfgsUpdated();
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
     }
-    // Exactly one enabled step, and a measuring one.
-    const BaseCfg *fileStep = nullptr;
-    bool single = result == DataFile_Ok;
-    for (const BaseCfg *cfg : std::as_const(header.cfgs)) {
-        if (cfg->isDisabled())
+    Q_EMIT headerInfoAvailable();
+
+    if (m_scanData) {
+        // The records keep the file's unit; the docks switch to it.
+        for (BaseStepData *step : m_scanData->steps())
+            step->setDataUnit(m_dataUnit);
+        // The reader took the header from its own copy; it needs the steps
+        // and the parameter set it was given.
+        header.cfgs = m_steps;
+        header.rgaParams.reset(m_rgaParams.release());
+        int count = 0;
+        result = reader.readRecords(header, m_scanData->steps(), m_dataUnit, &count);
+        m_rgaParams.reset(header.rgaParams.release());
+        header.cfgs.clear();
+        m_scanData->setCycleCount(count);
+        if (result != DataFile_Ok)
+            return result;
+        Q_EMIT m_scanData->fileDataAvailable();
+    }
+    if (readViewData() == 0)
+        applyDataUnitToDocks();
+    Q_EMIT dataAvailable();
+    return DataFile_Ok;
+}
+
+void FileManager::applyDataUnitToDocks()
+{
+    if (m_docks && m_dataUnit != preferenceUnit())
+        m_docks->setDataUnit(m_dataUnit);
+}
+
+int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
+{
+    m_lastError.clear();
+    const int result = [&]() -> int {
+        RunDataFileReader reader;
+        RunFileHeader header;
+        int read = readHeaderInto(path, header, reader);
+        // A configuration saved without an instrument has no parameter set;
+        // its steps load all the same.
+        if (read == DataFile_NoRgaParams && !header.cfgs.isEmpty())
+            read = DataFile_Ok;
+        if (read != DataFile_Ok)
+            return read;
+        takeHeader(header);
+        for (BaseCfg *cfg : std::as_const(m_steps)) {
+            if (auto *control = qobject_cast<ControlCfg *>(cfg))
+                control->convertLegacySettings(proxy);
+        }
+        if (m_steps.isEmpty())
+            return DataFile_NoCfgs;
+
+        // Scripts that change the instrument's address or login could cut
+        // the link: show them first.
+        QStringList networkLines;
+        for (const BaseCfg *cfg : std::as_const(m_steps)) {
+            if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
+                for (const QString &line : scriptCommandLines(control->script())) {
+                    if (networkCommand.match(line).hasMatch())
+                        networkLines.append(line);
+                }
+            }
+        }
+        if (!networkLines.isEmpty()
+            && !FileHooks::ask(FileHooks::window(), tr("Load Configuration"),
+                               tr("The configuration's scripts change network or login "
+                                  "settings of the instrument:\n%1\nDo you want to continue?")
+                                   .arg(networkLines.join(QLatin1Char('\n')))))
+            return DataFile_Cancelled;
+
+        if (proxy) {
+            // Mass range and detector.
+            const QString problems = ConfigurationManager::validateCfgs(m_steps, proxy, 1 | 2);
+            if (!problems.isEmpty()
+                && !FileHooks::ask(FileHooks::window(), tr("Load Configuration"),
+                                   problems
+                                       + tr(" Configuration will be corrected. Do you want to "
+                                            "continue?")))
+                return DataFile_Cancelled;
+            adaptStepsToInstrument(proxy);
+            m_schedule->setScanStartTime(QDateTime());
+        }
+        Q_EMIT cfgsAvailable();
+        if (readViewData() != 0)
+            return 1;
+        if (m_docks)
+            m_docks->setDataUnit(m_dataUnit);
+        return 0;
+    }();
+    forgetDataFile();
+    return result;
+}
+
+void FileManager::adaptStepsToInstrument(DeviceProxy *proxy)
+{
+    const QString id = proxy->rgaId();
+    const int massRange = isValidRgaId(id) ? massRangeFromRgaId(id) : 100;
+    const bool hasCem = proxy->isCemInstalled();
+    for (BaseCfg *cfg : std::as_const(m_steps)) {
+        cfg->setRgaModel(massRange);
+        const int mode = cfg->mode();
+        if (mode < 1 || mode > 4)
             continue;
-        if (fileStep || (cfg->rtti() != 100 && cfg->rtti() != 200))
-            single = false;
-        fileStep = cfg;
+        if (auto *scan = qobject_cast<ScanCfg *>(cfg))
+            scan->adaptToCem(hasCem);
+        if (auto *range = qobject_cast<MassRangeCfg *>(cfg)) {
+            if (range->stopMass() > massRange)
+                range->setStopMass(massRange);
+        } else if (auto *multi = qobject_cast<MultiMassCfg *>(cfg)) {
+            for (SingleMassCfg *entry : multi->gases()) {
+                if (entry->mass() > massRange) {
+                    entry->setMass(massRange);
+                    entry->setName(entry->name() + QStringLiteral("*"));
+                }
+            }
+        }
     }
-    if (!single || !fileStep) {
-        qWarning().noquote() << "Failed to read configuration from file" << name;
+}
+
+// ---------------------------------------------------------------- save as
+
+bool FileManager::copyRunningFile(const QString &path)
+{
+    QFile source(m_dataFileName);
+    QFile target(path);
+    if (!source.open(QIODevice::ReadOnly)
+        || !target.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(copyChunk);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    target.close();
+    // The run goes on; the copy gets the index of what it holds.
+    return RunDataFileWriter::rewriteIndex(
+        path, m_writer->completedIndex(m_scanData ? m_scanData->steps() : QList<BaseStepData *>()));
+}
+
+bool FileManager::saveDataFileAs(const QString &path)
+{
+    m_lastError.clear();
+    bool saved = false;
+    const QString current = currentDataFileName();
+    const QString newViewPath = ViewFileManager::viewFilePath(path);
+    if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"))) {
+        if (path != current) {
+            QFile::remove(path);
+            QFile::remove(newViewPath);
+        }
+        if (m_writer && m_writer->isOpen() && path == current) {
+            saved = true; // the run's own file; its view comes at the run's end
+        } else if (m_writer && m_writer->isOpen()) {
+            saved = copyRunningFile(path);
+            if (saved)
+                writeViewData(newViewPath);
+            else {
+                QFile::remove(path);
+                fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
+            }
+        } else if (!isTemporaryDataFile()) {
+            if (path == current || QFile::copy(current, path)) {
+                const QString oldView = ViewFileManager::viewFilePath(current);
+                m_dataFileName = path;
+                if (oldView != newViewPath && QFile::exists(oldView))
+                    QFile::copy(oldView, newViewPath);
+                writeViewData(newViewPath);
+                saved = true;
+            } else {
+                fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
+            }
+        } else if (path.compare(current, Qt::CaseInsensitive) == 0) {
+            m_lastError = tr("Saving to a same temporary file is not allowed.");
+            qWarning().noquote() << m_lastError << path;
+        } else if (QFile::rename(current, path)) {
+            m_dataFileName = path;
+            writeViewData(newViewPath);
+            saved = true;
+        } else {
+            fail(tr("Failed to rename %1 to %2.").arg(current, path), true);
+        }
+    } else if (!current.isEmpty()) {
+        fail(tr("Saving is not supported for file %1.").arg(current), false);
+    } else {
+        saved = saveWithoutRecords(path);
+        if (!saved)
+            fail(tr("Failed to save file %1.").arg(path), true);
+    }
+    Q_EMIT fileSaved(path);
+    Q_EMIT dataFileNameChanged(currentDataFileName());
+    return saved;
+}
+
+bool FileManager::saveWithoutRecords(const QString &path)
+{
+    QString error;
+    if (!RunDataFileWriter::writeHeaderOnly(path, headerJson(), &error)) {
+        fail(tr("Failed to open file %1 for writing. %2").arg(path, error), true);
         return false;
     }
-    const auto *a = qobject_cast<const MassRangeCfg *>(step);
-    const auto *b = qobject_cast<const MassRangeCfg *>(fileStep);
-    const auto *c = qobject_cast<const MultiMassCfg *>(step);
-    const auto *d = qobject_cast<const MultiMassCfg *>(fileStep);
-    const bool equivalent = (a && b && a->isEquivalent(b)) || (c && d && c->isEquivalent(d));
-    if (!equivalent)
-        return false;
-    if (reader.headerEnd() >= reader.dataEnd(header)) {
-        qWarning().noquote() << "Failed to find data in file" << name;
-        return false;
-    }
+    setDataFileVersion(RunDataFile::currentVersion);
+    writeViewData(ViewFileManager::viewFilePath(path));
     return true;
 }

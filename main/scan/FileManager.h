@@ -1,48 +1,188 @@
 #pragma once
 
+#include "scan/RunDataFile.h"
+
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class BaseCfg;
-class Schedule;
-class ScanCfg;
+#include <functional>
+#include <memory>
 
-// Owns the run data file and the header values of the file last opened or
-// loaded. The run controller takes the loaded steps and schedule over on
-// cfgsAvailable.
+class AnalogInMap;
+class BaseCfg;
+class ConnectionManager;
+class ConnectionTarget;
+class DeviceProxy;
+class DockManager;
+class MassRangeCfg;
+class MultiMassCfg;
+class QDataStream;
+class QWidget;
+class RegistryManager;
+class RgaParams;
+class ScanCfg;
+class ScanDataManager;
+class Schedule;
+class StatusManager;
+struct PvstSeries;
+struct SpectrumScan;
+
+// The questions and messages of the data files, replaceable so that tests
+// and headless runs can answer them. An empty function restores the
+// platform's box.
+namespace FileHooks {
+
+// A Yes/No question with No as default; true for Yes.
+using Question = std::function<bool(QWidget *parent, const QString &title, const QString &text)>;
+void setQuestion(Question question);
+bool ask(QWidget *parent, const QString &title, const QString &text);
+
+// A critical message with OK.
+using Message = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+void setMessage(Message message);
+void critical(QWidget *parent, const QString &title, const QString &text);
+
+// "Data Not Saved": "Save As...", "Continue without Saving" or Cancel.
+enum class UnsavedAnswer { SaveAs, Continue, Cancel };
+using UnsavedQuestion = std::function<UnsavedAnswer(QWidget *parent)>;
+void setUnsavedQuestion(UnsavedQuestion question);
+UnsavedAnswer askUnsaved(QWidget *parent);
+
+// The parent of the boxes; null when there is no window.
+void setWindow(QWidget *window);
+QWidget *window();
+
+} // namespace FileHooks
+
+// Owns the run data file: names and creates it when a run starts, appends a
+// record per saved cycle and completes it with its view file at the end.
+// Outside runs it opens data files, loads configurations from them, saves
+// the last run under a new name and deletes temporary files. It holds the
+// header values of the file last opened or loaded, which the run
+// controller, the status views and the main window take over on its
+// signals.
 class FileManager : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FileManager(QObject *parent = nullptr);
+    FileManager(ConnectionManager *connections = nullptr, StatusManager *status = nullptr,
+                RegistryManager *registry = nullptr, ScanDataManager *scanData = nullptr,
+                DockManager *docks = nullptr, QObject *parent = nullptr);
     ~FileManager() override;
 
     // Format version of the data file last read or written; -1 before any.
-    // The legacy step and schedule readers consult it.
+    // The legacy step and schedule readers and the view-file writer
+    // consult it.
     static int dataFileVersion();
     static void setDataFileVersion(int version);
+
+    // The name of a new run's data file under the auto-save preferences;
+    // creates its folder.
+    QString makeDataFileName() const;
+
+    int openDataFile(const QString &path);
+    // 0 loaded, 1 loaded but the view file failed, 2 declined, else a code.
+    int loadConfigFromFile(const QString &path, DeviceProxy *proxy);
+    bool saveDataFileAs(const QString &path);
+    bool removeTemporaryDataFile();
+    // Forgets the data file when it exists and is not temporary, so that the
+    // next run writes a new one.
+    Q_INVOKABLE void releaseSavedDataFile();
+    QString currentDataFileName() const;
+    QString dataFileName() const { return m_dataFileName; }
+    // Names a data file without a run (tests of the run controller).
+    void setDataFileName(const QString &path) { m_dataFileName = path; }
+    bool isTemporaryDataFile() const;
+    // When the last run's data exist only in a temporary file: asks "Data
+    // Not Saved" and saves on request. False when the user cancelled.
+    bool saveUnsavedData(QWidget *parent);
+
+    void writeViewData(const QString &viewPath);
+    int readViewData();
+    QString lastError() const { return m_lastError; }
+    QString viewFilePath() const { return m_viewFilePath; }
 
     // Header values of the last opened or loaded file.
     QList<BaseCfg *> &steps() { return m_steps; }
     Schedule *schedule() const { return m_schedule; }
+    RgaParams *rgaParams() const { return m_rgaParams.get(); }
+    const ConnectionTarget &connectionTarget() const { return *m_connection; }
+    const QMap<int, int> &ssQueryOpts() const { return m_ssQueryOpts; }
+    int dataUnit() const { return m_dataUnit; }
+    AnalogInMap *analogIinMap() const { return m_iinMap; }
+    AnalogInMap *analogVinMap() const { return m_vinMap; }
+    bool pressureReductionEnabled() const { return m_pressureReduction; }
+    double pressureReductionFactor() const { return m_pressureReductionFactor; }
+    int recordsWritten() const;
 
-    // Forgets the data file when it exists and is not temporary, so that the
-    // next run writes a new one.
-    void releaseSavedDataFile();
-    QString dataFileName() const { return m_dataFileName; }
-    void setDataFileName(const QString &path) { m_dataFileName = path; }
+    // Single-step files: readers of the one enabled measuring step of a
+    // data file, for background data, the spectrum import and the run
+    // start. They leave this object and the format version untouched.
     // Whether the file holds a single step equivalent to the given one and
     // at least one record.
-    bool verifyBackgroundFile(const QString &path, const ScanCfg *step);
+    static bool verifyBackgroundFile(const QString &path, const ScanCfg *step);
+    // 0, 205, 207 or 209; the step copy is the caller's.
+    static int readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit);
+    // The record at index (from 0; negative or beyond the last: the last)
+    // in the file's own unit. 0, 201, 202, 203, 206 or 209.
+    static int readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
+                                int *recordCount, int *dataUnit, int index);
+    static int readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
+                             int *recordCount, int *dataUnit, int index);
 
 Q_SIGNALS:
+    void rgaParamsAvailable();
+    void headerInfoAvailable();
+    void dataAvailable();
     void cfgsAvailable();
+    void fileSaved(QString name);
     void dataFileNameChanged(QString name);
+    void dataHeaderWritten(QString name);
+    void savingViewData(QJsonObject &jObj);
+    void loadingViewData(QJsonObject jObj);
+
+public Q_SLOTS:
+    void onDeviceConnected();
+    void initializeDataFile();
+    void finalizeDataFile();
+    void writeData();
 
 private:
+    int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
+    void takeHeader(RunFileHeader &header);
+    void adaptStepsToInstrument(DeviceProxy *proxy);
+    bool saveWithoutRecords(const QString &path);
+    bool copyRunningFile(const QString &path);
+    void forgetDataFile();
+    void deleteTemporaryFile();
+    void applyDataUnitToDocks();
+    QJsonObject headerJson() const;
+    int preferenceUnit() const;
+    void fail(const QString &message, bool critical);
+
+    QPointer<ConnectionManager> m_connections;
+    QPointer<StatusManager> m_status;
+    QPointer<ScanDataManager> m_scanData;
+    QPointer<RegistryManager> m_registry;
+    QPointer<DockManager> m_docks;
+    QString m_dataFileName;
+    std::unique_ptr<RunDataFileWriter> m_writer;
+    QString m_viewFilePath;
+    bool m_singlePrecision = true;
+    std::unique_ptr<ConnectionTarget> m_connection;
     QList<BaseCfg *> m_steps;
     Schedule *m_schedule = nullptr;
-    QString m_dataFileName;
+    std::unique_ptr<RgaParams> m_rgaParams;
+    QMap<int, int> m_ssQueryOpts;
+    int m_dataUnit = 0;
+    AnalogInMap *m_vinMap = nullptr;
+    AnalogInMap *m_iinMap = nullptr;
+    bool m_pressureReduction = false;
+    double m_pressureReductionFactor = 1.0;
+    QString m_lastError;
 };

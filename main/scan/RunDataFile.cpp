@@ -255,17 +255,45 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
     return true;
 }
 
+DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &steps) const
+{
+    DataFileIndex index = m_index;
+    const qint64 end = m_file ? m_file->size() : 0;
+    index.dataLength = index.dataStart ? end - index.dataStart : end;
+    index.recordCount = m_records;
+    int dataSteps = 0;
+    for (const BaseStepData *step : steps)
+        dataSteps += writesPart(step) ? 1 : 0;
+    index.dataStepCount = dataSteps;
+    return index;
+}
+
+bool RunDataFileWriter::rewriteIndex(const QString &path, const DataFileIndex &index)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    if (file.read(RunDataFile::headerTextSize).left(20) != RunDataFile::headerText().left(20))
+        return false;
+    QDataStream io(&file);
+    setUpStream(io, true);
+    qint32 version = 0;
+    qint8 flag = 0;
+    io >> version >> flag;
+    if (io.status() != QDataStream::Ok || version < 14 || version > RunDataFile::currentVersion)
+        return false;
+    setUpStream(io, flag != 0);
+    if (!file.seek(index.position))
+        return false;
+    index.write(io);
+    return io.status() == QDataStream::Ok && file.flush();
+}
+
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
 {
     if (!isOpen())
         return false;
-    const qint64 end = m_file->size();
-    m_index.dataLength = m_index.dataStart ? end - m_index.dataStart : end;
-    m_index.recordCount = m_records;
-    int dataSteps = 0;
-    for (const BaseStepData *step : steps)
-        dataSteps += writesPart(step) ? 1 : 0;
-    m_index.dataStepCount = dataSteps;
+    m_index = completedIndex(steps);
     m_file->seek(m_index.position);
     m_index.write(*m_out);
     const bool ok = m_out->status() == QDataStream::Ok;
@@ -275,11 +303,15 @@ bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
     return ok;
 }
 
-bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &header)
+bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &header,
+                                        QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     QDataStream out(&file);
     setUpStream(out, true);
     DataFileIndex index(RunDataFile::currentVersion);

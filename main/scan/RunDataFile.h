@@ -113,9 +113,16 @@ public:
     // Completes the index and closes the file.
     bool finish(const QList<BaseStepData *> &steps);
     // A file with the header only (a configuration file).
-    static bool writeHeaderOnly(const QString &path, const QJsonObject &header);
+    static bool writeHeaderOnly(const QString &path, const QJsonObject &header,
+                                QString *error = nullptr);
 
     const DataFileIndex &index() const { return m_index; }
+    // The index as finish would write it now: what a copy of the file
+    // taken during the run needs to open whole.
+    DataFileIndex completedIndex(const QList<BaseStepData *> &steps) const;
+    // Rewrites the index of a written file in place (versions 14 to 18);
+    // false when the file is no run data file or cannot be written.
+    static bool rewriteIndex(const QString &path, const DataFileIndex &index);
     int recordCount() const { return m_records; }
     bool isOpen() const;
     QString errorText() const { return m_error; }

@@ -1,0 +1,880 @@
+#include "common/FakeSecretStores.h"
+#include "foundation/Preferences.h"
+#include "foundation/RegistryManager.h"
+#include "instrument/RgaZ20Params.h"
+#include "mainwindow/DockManager.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
+#include "scan/ScanDataManager.h"
+#include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
+#include "scan/StepConfig.h"
+#include "scan/StepData.h"
+#include "scan/ViewFileManager.h"
+#include "statusio/StatusManager.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+// The file manager: run file names and records, temporary files, opening,
+// loading configurations, saving under a new name, view files and the
+// single-step readers.
+class TestFileManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fileNames_data();
+    void fileNames();
+    void runWritesSavedCycles_data();
+    void runWritesSavedCycles();
+    void uncreatableRunFileIsReported();
+    void temporaryFileDeletion();
+    void openResults_data();
+    void openResults();
+    void openRestoresDataAndHeader();
+    void loadConfiguration();
+    void loadAnsweredNoChangesNothing();
+    void loadAsksBeforeNetworkScripts();
+    void saveAs_data();
+    void saveAs();
+    void saveAsDuringRunCopiesCompleteIndex();
+    void viewFileNames_data();
+    void viewFileNames();
+    void viewFileReadResults_data();
+    void viewFileReadResults();
+    void viewFileKeepsUnknownKeys();
+    void singleStepRecordIndex_data();
+    void singleStepRecordIndex();
+    void singleStepUnsupported_data();
+    void singleStepUnsupported();
+    void singleStepPvstAndDoublePrecision();
+    void verifyBackgroundFile();
+
+private:
+    void startRun();
+    void feedCycle(int cycle);
+    void endRun();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    SecretVault m_vault;
+    std::unique_ptr<RegistryManager> m_registry;
+    std::unique_ptr<StatusManager> m_status;
+    std::unique_ptr<RgaZ20Params> m_params;
+    std::unique_ptr<ConfigurationManager> m_cfgs;
+    std::unique_ptr<ScanDataManager> m_data;
+    std::unique_ptr<DockManager> m_docks;
+    std::unique_ptr<FileManager> m_files;
+    QStringList m_messages;
+    QStringList m_questions;
+    bool m_answer = true;
+    FileHooks::UnsavedAnswer m_unsaved = FileHooks::UnsavedAnswer::Continue;
+};
+
+namespace {
+
+const char *const rgaId = "KVBMSQ200VER0.00SN12345";
+
+MassRangeCfg *analogStep(int start = 1, int stop = 3)
+{
+    auto *analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(start);
+    analog->setStopMass(stop);
+    analog->setPointsPerAmu(2);
+    return analog;
+}
+
+MultiMassCfg *pvstStep(const QList<int> &masses, const QList<int> &disabled = {})
+{
+    auto *pvst = new MultiMassCfg(3, nullptr);
+    for (int m : masses) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(m);
+        gas->setDisabled(disabled.contains(m));
+        pvst->addGas(gas);
+    }
+    return pvst;
+}
+
+QJsonObject headerFor(const QList<BaseCfg *> &cfgs, const QString &id = QLatin1String(rgaId),
+                      bool withParams = true)
+{
+    QJsonObject json;
+    json.insert("connection", QJsonObject {{"deviceName", "rga"}});
+    json.insert("schedule", QJsonObject());
+    if (withParams)
+        json.insert("rgaParams", QJsonObject {{"rtti", 102}, {"ID", id}});
+    json.insert("cfgs", writeStepList(cfgs));
+    json.insert("dataUnit", 0);
+    json.insert("enablePressureReduction", true);
+    json.insert("pressureReductionScalingFactor", 2.5);
+    return json;
+}
+
+// A data file of the given steps with one record per cycle; values tell the
+// cycle: 100 x cycle + point for spectra, 10 x cycle + mass index for series.
+void writeFile(const QString &path, const QList<BaseCfg *> &cfgs, int cycles,
+               const QJsonObject &header, bool single = true)
+{
+    QList<BaseStepData *> steps;
+    for (int i = 0; i < cfgs.size(); ++i)
+        steps.append(createStepData(i, cfgs.at(i), nullptr, nullptr));
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, header, single));
+    for (int c = 0; c < cycles; ++c) {
+        for (BaseStepData *step : steps) {
+            if (step->dataMode() == 0 || step->isDisabled())
+                continue;
+            ICVector raw;
+            if (auto *s = qobject_cast<SpectrumStepData *>(step))
+                for (int i = 0; i < s->pointsPerScan(); ++i)
+                    raw.append(float(100 * c + i) + 0.5f);
+            else
+                for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                    raw.append(float(10 * c + i) + 0.25f);
+            step->onStepStarted();
+            step->onScanStarted(1000 * c);
+            step->onScanFinished(&raw);
+            step->onStepEnded();
+        }
+        QVERIFY(writer.appendCycle(steps));
+    }
+    QVERIFY(writer.finish(steps));
+    qDeleteAll(steps);
+}
+
+void writeFile(const QString &path, const QList<BaseCfg *> &cfgs, int cycles, bool single = true)
+{
+    writeFile(path, cfgs, cycles, headerFor(cfgs), single);
+    qDeleteAll(cfgs);
+}
+
+QString relative(const QTemporaryDir &dir, const QString &path)
+{
+    return QDir(dir.path()).relativeFilePath(path);
+}
+
+} // namespace
+
+void TestFileManager::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&m_vault));
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.fileLocation = m_dir->path();
+    prefs.autoSave = Pref::DataAutoSave();
+    prefs.pressureUnit = PressureUnit_Torr;
+    m_status = std::make_unique<StatusManager>();
+    m_params = std::make_unique<RgaZ20Params>();
+    m_params->insertValue("ID", rgaId);
+    m_status->updateFromLiveRga(m_params.get());
+    m_cfgs = std::make_unique<ConfigurationManager>(nullptr, m_registry.get());
+    m_status->setCfgs(m_cfgs->cfgs());
+    m_status->setSchedule(m_cfgs->schedule());
+    m_data = std::make_unique<ScanDataManager>(nullptr, m_cfgs.get(), m_registry->preferences());
+    m_data->setStatusManager(m_status.get());
+    m_data->onCfgsUpdated();
+    m_docks = std::make_unique<DockManager>(m_data.get(), nullptr);
+    m_files = std::make_unique<FileManager>(nullptr, m_status.get(), m_registry.get(), m_data.get(),
+                                            m_docks.get());
+    m_cfgs->setFileManager(m_files.get());
+    m_data->setFileManager(m_files.get());
+    m_messages.clear();
+    m_questions.clear();
+    m_answer = true;
+    m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    FileHooks::setMessage([this](QWidget *, const QString &title, const QString &text) {
+        m_messages << title + ": " + text;
+    });
+    FileHooks::setQuestion([this](QWidget *, const QString &title, const QString &text) {
+        m_questions << title + ": " + text;
+        return m_answer;
+    });
+    FileHooks::setUnsavedQuestion([this](QWidget *) {
+        m_questions << QStringLiteral("Data Not Saved");
+        return m_unsaved;
+    });
+}
+
+void TestFileManager::cleanup()
+{
+    m_files.reset();
+    m_docks.reset();
+    m_data.reset();
+    m_cfgs.reset();
+    m_status.reset();
+    m_params.reset();
+    m_registry.reset();
+    m_dir.reset();
+    FileHooks::setMessage({});
+    FileHooks::setQuestion({});
+    FileHooks::setUnsavedQuestion({});
+}
+
+void TestFileManager::startRun()
+{
+    m_status->setCfgs(m_cfgs->cfgs());
+    m_data->setCycleCount(0);
+    Q_EMIT m_data->runInitiated();
+}
+
+// One cycle of every step of the run, then the cycle end.
+void TestFileManager::feedCycle(int cycle)
+{
+    for (BaseStepData *step : m_data->steps()) {
+        if (step->dataMode() == 0)
+            continue;
+        ICVector raw;
+        if (auto *s = qobject_cast<SpectrumStepData *>(step))
+            for (int i = 0; i < s->pointsPerScan(); ++i)
+                raw.append(float(100 * cycle + i));
+        else
+            for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                raw.append(float(10 * cycle + i));
+        step->onStepStarted();
+        step->onScanStarted(1000 * cycle);
+        step->onScanFinished(&raw);
+        step->onStepEnded();
+    }
+    m_data->setCycleCount(cycle + 1);
+    Q_EMIT m_data->cycleEnded();
+}
+
+void TestFileManager::endRun()
+{
+    Q_EMIT m_data->runEnded();
+}
+
+void TestFileManager::fileNames_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("userText");
+    QTest::addColumn<QString>("expected"); // relative path, "*" for the time stamp
+
+    const QString id = QLatin1String(rgaId);
+    QTest::newRow("scan mode, one analog step") << true << 0 << 1 << id << "RGAScan"
+                                                << "Analog/Analog-*.rgadata";
+    QTest::newRow("scan mode, two steps") << true << 0 << 2 << id << "RGAScan"
+                                          << "Composite/Composite-*.rgadata";
+    QTest::newRow("scan mode, auto-save off") << false << 0 << 1 << id << "RGAScan"
+                                              << "Analog/~rgaUntitled-*.rgadata";
+    QTest::newRow("serial number") << true << 1 << 1 << id << "RGAScan"
+                                   << "SN12345-*.rgadata";
+    QTest::newRow("serial number, unparsable ID") << true << 1 << 1 << "KVB??"
+                                                  << "RGAScan"
+                                                  << "SN-*.rgadata";
+    QTest::newRow("user defined") << true << 2 << 2 << id << "Bake"
+                                  << "Bake-*.rgadata";
+    QTest::newRow("user defined without separators or leading dots")
+        << true << 2 << 1 << id << "../x\\y:z/"
+        << "xyz-*.rgadata";
+    QTest::newRow("unknown option, auto-save off") << false << 7 << 1 << id << "Bake"
+                                                   << "~rgaUntitled-*.rgadata";
+}
+
+void TestFileManager::fileNames()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(int, option);
+    QFETCH(int, steps);
+    QFETCH(QString, id);
+    QFETCH(QString, userText);
+    QFETCH(QString, expected);
+    Pref::DataAutoSave &prefs = m_registry->preferences()->rgaData.autoSave;
+    prefs.enabled = autoSave;
+    prefs.fileNameOption = option;
+    prefs.userDefinedText = userText;
+    m_params->insertValue("ID", id.toLatin1());
+    if (steps == 2)
+        m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), steps);
+
+    const QString path = m_files->makeDataFileName();
+    QVERIFY(QFileInfo(path).absoluteDir().exists());
+    QString pattern = QRegularExpression::escape(expected);
+    pattern.replace(QStringLiteral("\\*"), QStringLiteral("\\d{8}-\\d{6}-\\d{3}"));
+    QVERIFY2(QRegularExpression("^" + pattern + "$").match(relative(*m_dir, path)).hasMatch(),
+             qPrintable(relative(*m_dir, path)));
+}
+
+void TestFileManager::runWritesSavedCycles_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<int>("records");
+    QTest::newRow("auto-save every cycle") << true << 1 << 5;
+    QTest::newRow("auto-save every 2nd cycle") << true << 2 << 2;
+    QTest::newRow("auto-save every 3rd cycle") << true << 3 << 1;
+    QTest::newRow("every below 1 reads as 1") << true << 0 << 5;
+    QTest::newRow("temporary file: every cycle") << false << 3 << 5;
+}
+
+void TestFileManager::runWritesSavedCycles()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(int, every);
+    QFETCH(int, records);
+    Pref::DataAutoSave &prefs = m_registry->preferences()->rgaData.autoSave;
+    prefs.enabled = autoSave;
+    prefs.saveEveryNScan = every;
+    QSignalSpy header(m_files.get(), &FileManager::dataHeaderWritten);
+    startRun();
+    QCOMPARE(header.size(), 1);
+    const QString path = header.first().first().toString();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(m_files->isTemporaryDataFile(), !autoSave);
+    for (int c = 0; c < 5; ++c)
+        feedCycle(c);
+    endRun();
+    QCOMPARE(m_files->recordsWritten(), records);
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, 0, run), 0);
+    QCOMPARE(run.recordCount, records);
+    QCOMPARE(run.header.index.recordCount, records);
+    // A temporary file has no view file; a named one has.
+    QCOMPARE(QFile::exists(ViewFileManager::viewFilePath(path)), autoSave);
+
+    // The next run replaces a temporary file (names differ by the millisecond).
+    QTest::qWait(5);
+    startRun();
+    QCOMPARE(QFile::exists(path), autoSave);
+    endRun();
+}
+
+void TestFileManager::uncreatableRunFileIsReported()
+{
+    QFile blocker(m_dir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_registry->preferences()->rgaData.fileLocation = blocker.fileName();
+    QSignalSpy header(m_files.get(), &FileManager::dataHeaderWritten);
+    startRun();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().startsWith("Error: Failed to create data file"),
+             qPrintable(m_messages.first()));
+    QCOMPARE(header.first().first().toString(), QString());
+    feedCycle(0); // nothing to write into
+    endRun();
+    QCOMPARE(m_files->recordsWritten(), 0);
+}
+
+void TestFileManager::temporaryFileDeletion()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    const auto tempRun = [this](int cycles) {
+        startRun();
+        for (int c = 0; c < cycles; ++c)
+            feedCycle(c);
+        endRun();
+        return m_files->dataFileName();
+    };
+
+    // Connecting: no records, deleted without asking.
+    QString path = tempRun(0);
+    QVERIFY(QFile::exists(path));
+    QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+    m_files->onDeviceConnected();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(m_files->dataFileName(), QString());
+
+    // With data the user is asked first; Cancel keeps the data.
+    path = tempRun(2);
+    m_unsaved = FileHooks::UnsavedAnswer::Cancel;
+    m_files->onDeviceConnected();
+    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(QFile::remove(path));
+    path = tempRun(2);
+    m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    m_files->onDeviceConnected();
+    QVERIFY(!QFile::exists(path));
+
+    // Before an open or a load, and at exit.
+    path = tempRun(1);
+    QVERIFY(m_files->removeTemporaryDataFile());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!m_files->removeTemporaryDataFile());
+    path = tempRun(1);
+    m_files.reset();
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestFileManager::openResults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("paramsSignals");
+    QTest::addColumn<QString>("lastError");
+    QTest::newRow("missing file") << "missing" << 201 << 0 << "";
+    QTest::newRow("not a data file") << "text" << 202 << 0 << "";
+    QTest::newRow("ID without KVB") << "noKvb" << 205 << 0 << "";
+    QTest::newRow("33 steps") << "33 steps" << 205 << 1 << "";
+    QTest::newRow("header only: no data") << "header only" << 206 << 1 << "";
+    QTest::newRow("header only without RGA") << "no RGA" << 208 << 0 << "";
+    QTest::newRow("sound file, view file missing")
+        << "sound" << 0 << 1 << "View file %1 is not found. View settings are not loaded.";
+}
+
+void TestFileManager::openResults()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    QFETCH(int, paramsSignals);
+    QFETCH(QString, lastError);
+    const QString path = m_dir->filePath("file.rgadata");
+    if (kind == "text") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Not a run data file at all, only text.\n");
+    } else if (kind == "noKvb") {
+        QList<BaseCfg *> cfgs {analogStep()};
+        writeFile(path, cfgs, 1, headerFor(cfgs, "XYZMSQ200VER0.00SN1"));
+        qDeleteAll(cfgs);
+    } else if (kind == "33 steps") {
+        QList<BaseCfg *> cfgs;
+        for (int i = 0; i < 33; ++i)
+            cfgs.append(new ControlCfg);
+        QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs)));
+        qDeleteAll(cfgs);
+    } else if (kind == "header only" || kind == "no RGA") {
+        QList<BaseCfg *> cfgs {analogStep()};
+        QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs, rgaId, kind != "no RGA")));
+        qDeleteAll(cfgs);
+    } else if (kind == "sound") {
+        writeFile(path, {analogStep()}, 2);
+    }
+    QSignalSpy params(m_files.get(), &FileManager::rgaParamsAvailable);
+    QSignalSpy data(m_files.get(), &FileManager::dataAvailable);
+    QCOMPARE(m_files->openDataFile(path), result);
+    QCOMPARE(params.size(), paramsSignals);
+    QCOMPARE(data.size(), result == 0 ? 1 : 0);
+    QCOMPARE(m_files->lastError(), lastError.arg(ViewFileManager::viewFilePath(path)));
+}
+
+void TestFileManager::openRestoresDataAndHeader()
+{
+    const QString path = m_dir->filePath("run.rgadata");
+    writeFile(path, {analogStep(), pvstStep({18, 28}), new ControlCfg}, 3);
+    QJsonObject view {{"dockWidgets", QJsonArray()}, {"udsDockWidgets", QJsonArray {1}}};
+    QVERIFY(ViewFileManager::writeJsonFile(ViewFileManager::viewFilePath(path), view));
+    QSignalSpy loading(m_files.get(), &FileManager::loadingViewData);
+    QSignalSpy header(m_files.get(), &FileManager::headerInfoAvailable);
+    m_registry->preferences()->rgaData.pressureUnit = PressureUnit_mbar;
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    QCOMPARE(m_files->lastError(), QString());
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(loading.size(), 1);
+    QCOMPARE(loading.first().first().toJsonObject(), view);
+    QCOMPARE(m_docks->dataUnit(), 0); // the docks take the file's unit
+    QCOMPARE(m_files->steps().size(), 3);
+    QVERIFY(m_files->pressureReductionEnabled());
+    QCOMPARE(m_files->pressureReductionFactor(), 2.5);
+    QCOMPARE(m_files->rgaParams()->id(), QLatin1String(rgaId));
+    QCOMPARE(m_status->rgaParams(), m_files->rgaParams());
+    QCOMPARE(m_data->stepCount(), 3);
+    QCOMPARE(m_data->cycleCount(), 3);
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QCOMPARE(analog->history().size(), 3);
+    QCOMPARE(analog->scanAt(2)->values.first(), 200.5);
+    QCOMPARE(m_files->currentDataFileName(), path);
+    QCOMPARE(FileManager::dataFileVersion(), 18);
+}
+
+void TestFileManager::loadConfiguration()
+{
+    // Steps beyond a 100 AMU instrument are corrected after a Yes; the
+    // file without an RGA (a configuration saved offline) loads.
+    const QString path = m_dir->filePath("config.rgadata");
+    QList<BaseCfg *> cfgs {analogStep(1, 150), pvstStep({28, 140})};
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs, rgaId, false)));
+    qDeleteAll(cfgs);
+    DeviceProxy proxy; // not connected: no valid ID, mass range 100
+    QSignalSpy available(m_files.get(), &FileManager::cfgsAvailable);
+    QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+    m_answer = true;
+    QCOMPARE(m_files->loadConfigFromFile(path, &proxy), 1); // no view file
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions.first().startsWith("Load Configuration: ")
+                 && m_questions.first().endsWith(
+                     " Configuration will be corrected. Do you want to continue?"),
+             qPrintable(m_questions.first()));
+    QCOMPARE(available.size(), 1);
+    QCOMPARE(m_cfgs->cfgs().size(), 2);
+    QCOMPARE(qobject_cast<MassRangeCfg *>(m_cfgs->cfgs().at(0))->stopMass(), 100);
+    const SingleMassCfg *entry = qobject_cast<MultiMassCfg *>(m_cfgs->cfgs().at(1))->gases().last();
+    QCOMPARE(entry->mass(), 100);
+    QVERIFY(entry->name().endsWith('*'));
+    QVERIFY(m_files->lastError().startsWith("View file "));
+    QCOMPARE(m_files->dataFileName(), QString()); // forgotten after a load
+    QCOMPARE(names.last().first().toString(), QString());
+
+    // Without a facade: no question; a view file without "dockWidgets".
+    QVERIFY(ViewFileManager::writeJsonFile(ViewFileManager::viewFilePath(path),
+                                           QJsonObject {{"version", 1}}));
+    m_questions.clear();
+    QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(m_files->lastError(),
+             "Error reading View file " + ViewFileManager::viewFilePath(path)
+                 + ". No data in the file.");
+    QCOMPARE(m_files->openDataFile(path), 208); // as a run it needs the RGA
+    QCOMPARE(m_files->loadConfigFromFile(m_dir->filePath("none.rgadata"), nullptr), 201);
+}
+
+void TestFileManager::loadAnsweredNoChangesNothing()
+{
+    const QString path = m_dir->filePath("config.rgadata");
+    writeFile(path, {analogStep(1, 150)}, 1);
+    DeviceProxy proxy;
+    QSignalSpy available(m_files.get(), &FileManager::cfgsAvailable);
+    const BaseCfg *before = m_cfgs->cfgs().first();
+    const int stop = qobject_cast<const MassRangeCfg *>(before)->stopMass();
+    m_answer = false;
+    QCOMPARE(m_files->loadConfigFromFile(path, &proxy), 2);
+    QCOMPARE(available.size(), 0);
+    QCOMPARE(m_cfgs->cfgs().size(), 1);
+    QCOMPARE(m_cfgs->cfgs().first(), before);
+    QCOMPARE(qobject_cast<const MassRangeCfg *>(before)->stopMass(), stop);
+}
+
+void TestFileManager::loadAsksBeforeNetworkScripts()
+{
+    const QString path = m_dir->filePath("config.rgadata");
+    auto *control = new ControlCfg;
+    control->setScript("# keep\nIONIZER:ELECTRON:VOLT 70\nETHernet:IP 10.0.0.9\nzppw secret\n");
+    QList<BaseCfg *> cfgs {analogStep(), control};
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs)));
+    qDeleteAll(cfgs);
+    QSignalSpy available(m_files.get(), &FileManager::cfgsAvailable);
+    m_answer = false;
+    QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 2);
+    QCOMPARE(available.size(), 0);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().contains("ETHernet:IP 10.0.0.9\nzppw secret"));
+    QVERIFY(!m_questions.first().contains("IONIZER"));
+    m_answer = true;
+    QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
+    QCOMPARE(available.size(), 1);
+}
+
+void TestFileManager::saveAs_data()
+{
+    QTest::addColumn<QString>("source"); // "named", "temporary", "none"
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("lastError");
+    QTest::addColumn<bool>("sourceKept");
+    QTest::newRow("named file copied") << "named"
+                                       << "copy.rgadata" << true << "" << true;
+    QTest::newRow("named file under its own name") << "named"
+                                                   << "" << true << "" << true;
+    QTest::newRow("temporary file renamed") << "temporary"
+                                            << "kept.rgadata" << true << "" << false;
+    QTest::newRow("temporary under its own name in other case")
+        << "temporary"
+        << "upper" << false << "Saving to a same temporary file is not allowed." << true;
+    QTest::newRow("failed copy") << "named"
+                                 << "missing/copy.rgadata" << false << "Failed to copy %1 to %2."
+                                 << true;
+    QTest::newRow("failed rename")
+        << "temporary"
+        << "missing/copy.rgadata" << false << "Failed to rename %1 to %2." << true;
+    QTest::newRow("no data file: configuration") << "none"
+                                                 << "config.rgadata" << true << "" << false;
+    QTest::newRow("no data file, bad folder")
+        << "none"
+        << "missing/config.rgadata" << false << "Failed to save file %1." << false;
+}
+
+void TestFileManager::saveAs()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, saved);
+    QFETCH(QString, lastError);
+    QFETCH(bool, sourceKept);
+    m_registry->preferences()->rgaData.autoSave.enabled = source != "temporary";
+    QString current;
+    if (source != "none") {
+        startRun();
+        feedCycle(0);
+        feedCycle(1);
+        endRun();
+        current = m_files->dataFileName();
+    }
+    QString path = m_dir->filePath(target);
+    if (target.isEmpty())
+        path = current;
+    else if (target == "upper")
+        path = current.toUpper();
+    QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+    QCOMPARE(m_files->saveDataFileAs(path), saved);
+    QCOMPARE(m_files->lastError(),
+             source == "none" ? lastError.arg(path) : lastError.arg(current, path));
+    QCOMPARE(names.size(), 1);
+    if (!current.isEmpty())
+        QCOMPARE(QFile::exists(current), sourceKept);
+    if (!saved)
+        return;
+    QCOMPARE(FileManager::dataFileVersion(), 18);
+    QVERIFY(QFile::exists(ViewFileManager::viewFilePath(path)));
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, 0, run), source == "none" ? int(DataFile_NoData) : 0);
+    if (source != "none") {
+        QCOMPARE(run.recordCount, 2);
+        QCOMPARE(m_files->currentDataFileName(), path);
+    } else {
+        QCOMPARE(m_files->currentDataFileName(), QString()); // not the data file
+    }
+}
+
+void TestFileManager::saveAsDuringRunCopiesCompleteIndex()
+{
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    const QString running = m_files->dataFileName();
+    const QString copy = m_dir->filePath("copy.rgadata");
+    QVERIFY(m_files->saveDataFileAs(copy));
+    OpenedRun run;
+    QCOMPARE(openRunFile(copy, 0, run), 0);
+    QCOMPARE(run.header.index.recordCount, 2);
+    QCOMPARE(run.header.index.dataStepCount, 1);
+    QVERIFY(run.header.index.dataLength > 0);
+    QVERIFY(QFile::exists(ViewFileManager::viewFilePath(copy)));
+    // The run goes on in its own file.
+    feedCycle(2);
+    endRun();
+    QCOMPARE(m_files->dataFileName(), running);
+    OpenedRun whole;
+    QCOMPARE(openRunFile(running, 0, whole), 0);
+    QCOMPARE(whole.recordCount, 3);
+    // A copy that cannot be made is a failure.
+    startRun();
+    feedCycle(0);
+    QVERIFY(!m_files->saveDataFileAs(m_dir->filePath("missing/copy.rgadata")));
+    QCOMPARE(m_files->lastError(),
+             QStringLiteral("Failed to copy %1 to %2.")
+                 .arg(m_files->dataFileName(), m_dir->filePath("missing/copy.rgadata")));
+    endRun();
+}
+
+void TestFileManager::viewFileNames_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("folder kept") << "C:/Data/run.rgadata"
+                                 << "C:/Data/run.rgaview";
+    QTest::newRow("only the final occurrence") << "/d/rgadata-run.rgadata"
+                                               << "/d/rgadata-run.rgaview";
+    QTest::newRow("upper case ending") << "/d/RUN.RGADATA"
+                                       << "/d/RUN.rgaview";
+    QTest::newRow("other ending gets its own") << "/d/run.dat"
+                                               << "/d/run.dat.rgaview";
+    QTest::newRow("rgadata inside only") << "/d/rgadata.txt"
+                                         << "/d/rgadata.txt.rgaview";
+}
+
+void TestFileManager::viewFileNames()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, view);
+    QCOMPARE(ViewFileManager::viewFilePath(data), view);
+    QVERIFY(ViewFileManager::viewFilePath(data) != data);
+}
+
+void TestFileManager::viewFileReadResults_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("jsonResult");
+    QTest::addColumn<QString>("error"); // empty: read fine
+    QTest::newRow("empty object") << QByteArray("{}") << 207 << "No configurations in the file.";
+    QTest::newRow("empty file") << QByteArray() << 207 << "No configurations in the file.";
+    QTest::newRow("not an object") << QByteArray("[1,2]") << 205 << "Corrupted file error.";
+    QTest::newRow("broken") << QByteArray("{\"a\":") << 205 << "Corrupted file error.";
+    QTest::newRow("no dockWidgets") << QByteArray("{\"version\":1}") << 0 << "No data in the file.";
+    QTest::newRow("sound") << QByteArray("{\"version\":1,\"dockWidgets\":[]}") << 0 << "";
+}
+
+void TestFileManager::viewFileReadResults()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, jsonResult);
+    QFETCH(QString, error);
+    const QString path = m_dir->filePath("run.rgadata");
+    writeFile(path, {analogStep()}, 1);
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QFile view(viewPath);
+    QVERIFY(view.open(QIODevice::WriteOnly));
+    view.write(content);
+    view.close();
+    QJsonObject object;
+    QCOMPARE(ViewFileManager::readJsonFile(viewPath, object), jsonResult);
+    QCOMPARE(m_files->openDataFile(path), 0); // a view problem never fails the open
+    QCOMPARE(m_files->lastError(),
+             error.isEmpty() ? QString() : "Error reading View file " + viewPath + ". " + error);
+}
+
+void TestFileManager::viewFileKeepsUnknownKeys()
+{
+    const QString path = m_dir->filePath("run.rgadata");
+    writeFile(path, {analogStep()}, 1);
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QVERIFY(ViewFileManager::writeJsonFile(viewPath, {{"futureKey", "kept"}, {"version", 7}}));
+    QCOMPARE(m_files->openDataFile(path), 1 - 1);
+    connect(m_files.get(), &FileManager::savingViewData, this, [](QJsonObject &object) {
+        object.insert("udsDockWidgets", QJsonArray {QJsonObject()});
+    });
+    QVERIFY(m_files->saveDataFileAs(path)); // its own name: the view file is rewritten
+    QJsonObject object;
+    QCOMPARE(ViewFileManager::readJsonFile(viewPath, object), 0);
+    QCOMPARE(object.value("futureKey").toString(), QStringLiteral("kept"));
+    QCOMPARE(object.value("version").toInt(), 1);
+    QVERIFY(object.value("dockWidgets").isArray());
+    QVERIFY(object.value("udsDockWidgets").isArray());
+    QFile raw(viewPath);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains('\n')); // compact
+}
+
+void TestFileManager::singleStepRecordIndex_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("cycle");
+    QTest::newRow("index 0: the first") << 3 << 0 << 0;
+    QTest::newRow("index 1") << 3 << 1 << 1;
+    QTest::newRow("index 5 of 3: the last") << 3 << 5 << 2;
+    QTest::newRow("index -1: the last") << 3 << -1 << 2;
+    QTest::newRow("one record") << 1 << -1 << 0;
+}
+
+void TestFileManager::singleStepRecordIndex()
+{
+    QFETCH(int, records);
+    QFETCH(int, index);
+    QFETCH(int, cycle);
+    // One enabled analog step among disabled ones reads as a single step.
+    const QString path = m_dir->filePath("bg.rgadata");
+    auto *off1 = pvstStep({18});
+    off1->setDisabled(true);
+    auto *off2 = new ControlCfg;
+    off2->setDisabled(true);
+    auto *off3 = analogStep();
+    off3->setDisabled(true);
+    writeFile(path, {off1, analogStep(), off2, off3}, records);
+    FileManager::setDataFileVersion(9);
+    BaseCfg *step = nullptr;
+    SpectrumScan scan;
+    int count = -1, unit = -1;
+    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
+    std::unique_ptr<BaseCfg> owned(step);
+    QCOMPARE(count, records);
+    QCOMPARE(unit, 0);
+    QVERIFY(qobject_cast<MassRangeCfg *>(step));
+    QCOMPARE(scan.time, qint64(1000 * cycle));
+    QCOMPARE(scan.values.first(), 100.0 * cycle + 0.5);
+    QCOMPARE(FileManager::dataFileVersion(), 9);
+}
+
+void TestFileManager::singleStepUnsupported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    QTest::newRow("two enabled steps") << "two" << 209;
+    QTest::newRow("one enabled control step") << "control" << 209;
+    QTest::newRow("pressure steps for a spectrum") << "pvst" << 209;
+    QTest::newRow("header without records") << "empty" << 206;
+    QTest::newRow("missing file") << "missing" << 201;
+    QTest::newRow("not a data file") << "text" << 202;
+}
+
+void TestFileManager::singleStepUnsupported()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    const QString path = m_dir->filePath("bg.rgadata");
+    if (kind == "two")
+        writeFile(path, {analogStep(), analogStep()}, 2);
+    else if (kind == "control")
+        writeFile(path, {new ControlCfg}, 0);
+    else if (kind == "pvst")
+        writeFile(path, {pvstStep({18})}, 2);
+    else if (kind == "empty")
+        writeFile(path, {analogStep()}, 0);
+    else if (kind == "text") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, 'x'));
+    }
+    BaseCfg *step = nullptr;
+    SpectrumScan scan;
+    int count = -1, unit = 0;
+    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
+    delete step;
+    QCOMPARE(count, 0);
+    if (kind == "two" || kind == "control") {
+        QList<PvstSeries *> series;
+        QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, -1), 209);
+        QVERIFY(!step);
+        MassRangeCfg like(1, nullptr);
+        QVERIFY(!FileManager::verifyBackgroundFile(path, &like));
+    }
+}
+
+void TestFileManager::singleStepPvstAndDoublePrecision()
+{
+    const QString path = m_dir->filePath("bg.rgadata");
+    QList<BaseCfg *> cfgs {pvstStep({28, 32, 40}, {32})};
+    writeFile(path, cfgs, 3, headerFor(cfgs), false);
+    qDeleteAll(cfgs);
+    BaseCfg *step = nullptr;
+    QList<PvstSeries *> series;
+    int count = 0, unit = -1;
+    QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, 1), 0);
+    std::unique_ptr<BaseCfg> owned(step);
+    QCOMPARE(count, 3);
+    QCOMPARE(series.size(), 2);
+    QCOMPARE(series.at(0)->mass, 28);
+    QCOMPARE(series.at(1)->mass, 40);
+    // Double precision keeps the quarter exactly; record 1 holds 10 + i.
+    QCOMPARE(series.at(0)->values, QList<double>({10.25}));
+    QCOMPARE(series.at(1)->values, QList<double>({11.25}));
+    qDeleteAll(series);
+}
+
+void TestFileManager::verifyBackgroundFile()
+{
+    const QString path = m_dir->filePath("bg.rgadata");
+    writeFile(path, {analogStep(1, 3)}, 2);
+    std::unique_ptr<MassRangeCfg> same(analogStep(1, 3));
+    std::unique_ptr<MassRangeCfg> other(analogStep(1, 5));
+    std::unique_ptr<MultiMassCfg> pvst(pvstStep({18}));
+    QVERIFY(FileManager::verifyBackgroundFile(path, same.get()));
+    QVERIFY(!FileManager::verifyBackgroundFile(path, other.get()));
+    QVERIFY(!FileManager::verifyBackgroundFile(path, pvst.get()));
+    QVERIFY(!FileManager::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
+    const QString empty = m_dir->filePath("empty.rgadata");
+    writeFile(empty, {analogStep(1, 3)}, 0);
+    QVERIFY(!FileManager::verifyBackgroundFile(empty, same.get()));
+}
+
+QTEST_MAIN(TestFileManager)
+#include "tst_filemanager.moc"
