@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -40,6 +42,13 @@ ConnectDialog::ConnectDialog(DeviceProxy *proxy, ConnectionManager *manager, Reg
     m_progress = new ProgressDialog(this);
     createTables();
     makeConnections();
+    // Wide enough for every column until the user sizes the dialog.
+    if (ConnectionTable *table = currentTable()) {
+        const int columns = table->horizontalHeader()->length() + 2 * table->frameWidth()
+                            + table->verticalScrollBar()->sizeHint().width();
+        const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+        resize(qMax(sizeHint().width(), columns + margins + 40), sizeHint().height());
+    }
     if (m_registry && m_registry->contains(kSizeKey)) {
         const QVariant stored = m_registry->value(kSizeKey);
         if (stored.canConvert<QSize>() && stored.toSize().isValid())
