@@ -249,10 +249,7 @@ void ConnectDialog::onConnectClicked()
         connectDevice();
     } else if (text == m_disconnectText) {
         if (isRunInProgress()) {
-            const auto answer = QMessageBox::warning(this, tr("Disconnect"),
-                                                     tr("Scan is in progress. Do you want to disconnect?"),
-                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes)
+            if (!ConnectionUi::confirmDisconnectDuringRun(this))
                 return;
             stopRun();
         }
