@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -192,7 +193,8 @@ void TestConnectDialogEndToEnd::addConnectDisconnect()
             QCOMPARE(connectButton->text(), QStringLiteral("Connect"));
             QVERIFY(connectButton->isEnabled());
             connectButton->click();
-            sawConnecting = self->progressDialog()->isRunning();
+            sawConnecting = self->progressDialog()->isRunning()
+                            && self->progressDialog()->progressBar()->format().startsWith(QStringLiteral("Connecting"));
         });
         QTimer::singleShot(60000, &dialog, &QDialog::reject);
         // The dialog closes itself once the instrument has connected.
