@@ -309,6 +309,12 @@ GLYPHS = {
                      box(8, 10, 12, 11, WHITE)),
     "ui-controls-quick-view-thumbnail": glyph(box(1, 3, 14, 12, GREY), box(2, 4, 13, 11, WHITE),
                                               disc(8, 8, 2.5, BLUE)),
+    "connected": glyph(line(2, 13, 6, 9, 2, GREEN), line(9, 6, 13, 2, 2, GREEN), box(5, 5, 10, 10, GREEN)),
+    "new": glyph(disc(8, 8, 6, YELLOW), box(7, 4, 9, 12, WHITE), box(4, 7, 12, 9, WHITE)),
+    "circled-x-red": glyph(disc(8, 8, 7, RED, 1.5), line(5, 5, 11, 11, 1.5, RED), line(11, 5, 5, 11, 1.5, RED)),
+    "search-dimgray": glyph(disc(6, 6, 4.5, DIM, 1.5), line(9, 9, 14, 14, 2, DIM)),
+    "electronics": glyph(box(3, 3, 12, 12, GREY), box(5, 5, 10, 10, BLUE), line(1, 5, 3, 5, 1, GREY),
+                         line(1, 10, 3, 10, 1, GREY), line(12, 5, 14, 5, 1, GREY), line(12, 10, 14, 10, 1, GREY)),
 }
 
 

@@ -130,9 +130,10 @@ public Q_SLOTS:
     void onSideBarButtonChanged(int buttonId, QIcon icon, QString buttonText);
     void onSideBarButtonStateChanged(int buttonId, bool enabled);
     void showHideControlPanel();
-    // Filled by the connect dialog and the instrument commands.
-    void openConnections() {}
-    void disconnectDevice() {}
+    // The connect dialog and the disconnect road (MainWindowConnections.cpp).
+    void openConnections();
+    void disconnectDevice();
+    void controlHwOnDisconnect();
     // Filled with the window state handling.
     void restoreCentralWidgetDefaultSize() {}
     // Before a run: offers to save the last run's data when they exist only

@@ -27,5 +27,10 @@ void MainWindow::connectFileManager()
 
 void MainWindow::saveFileOnRequest(bool &continued)
 {
+    // Without scans there is nothing to save.
+    if (!m_scanDataManager || !m_scanDataManager->hasData()) {
+        continued = true;
+        return;
+    }
     continued = m_fileManager->saveUnsavedData(this);
 }

@@ -1,3 +1,4 @@
+#include "common/DialogAnswerer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SpineStandIns.h"
@@ -63,10 +64,12 @@ private Q_SLOTS:
 
 private:
     QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
 };
 
 void TestMainWindow::initTestCase()
 {
+    m_startUpDialogCloser = closeStartUpConnectDialog();
     m_previous = qInstallMessageHandler(quietMessages);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));

@@ -1,6 +1,7 @@
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedSettings.h"
+#include "common/DialogAnswerer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SpineStandIns.h"
@@ -75,10 +76,12 @@ private Q_SLOTS:
 private:
     std::unique_ptr<MainWindow> m_window;
     QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
 };
 
 void TestMainWindowMenus::initTestCase()
 {
+    m_startUpDialogCloser = closeStartUpConnectDialog();
     m_previous = qInstallMessageHandler(quietMessages);
 }
 

@@ -1,0 +1,50 @@
+#include "ConnectionUi.h"
+
+#include "foundation/Alert.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace ConnectionUi {
+
+const QList<int> &connectionErrorCodes()
+{
+    static const QList<int> codes {100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 112, 114};
+    return codes;
+}
+
+void plainCritical(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox *box = Alert::createMessageBox(parent, title, text);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Critical);
+    box->open();
+}
+
+bool confirmDisconnectDuringRun(QWidget *parent)
+{
+    const auto answer = QMessageBox::warning(parent, QCoreApplication::translate("ConnectDialog", "Disconnect"),
+                                             QCoreApplication::translate("ConnectDialog", "Scan is in progress. Do you want to disconnect?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // Rich text that holds the escaped text is shown literally.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+bool isPrintableLatin1(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u > 0xff)
+            return false;
+    }
+    return true;
+}
+
+} // namespace ConnectionUi

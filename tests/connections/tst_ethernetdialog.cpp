@@ -1,0 +1,179 @@
+#include "common/FakeSecretStores.h"
+#include "common/QuietMessages.h"
+#include "connections/ConnectionManager.h"
+#include "connections/ConnectionTarget.h"
+#include "connections/EthernetDialog.h"
+#include "foundation/RegistryManager.h"
+#include "scan/SwEnums.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+ConnectionTarget *savedTcp(int deviceType, const QString &target)
+{
+    auto *record = new ConnectionTarget(deviceType);
+    record->target = target;
+    record->port = ConnectionTarget::defaultPort();
+    return record;
+}
+
+QString shownError(QWidget *dialog)
+{
+    const QList<QMessageBox *> boxes = dialog->findChildren<QMessageBox *>();
+    for (QMessageBox *box : boxes) {
+        if (box->isVisible())
+            return box->windowTitle() + QLatin1Char('|') + box->text();
+    }
+    return QString();
+}
+
+} // namespace
+
+// The Ethernet connection dialog: what it hands back, and which addresses
+// and logins it refuses and with what message.
+class TestEthernetDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void validation_data();
+    void validation();
+    void fieldsFromRecord();
+
+private:
+    SecretVault m_vault;
+    std::unique_ptr<RegistryManager> m_registry;
+    std::unique_ptr<ConnectionManager> m_manager;
+};
+
+void TestEthernetDialog::initTestCase()
+{
+    qInstallMessageHandler(printOnlyCriticalMessages);
+}
+
+void TestEthernetDialog::init()
+{
+    m_registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&m_vault));
+    qDeleteAll(m_registry->connections);
+    m_registry->connections = {savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
+                               savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.7")),
+                               savedTcp(SW::CommDevice_HYV, QStringLiteral("10.0.0.6"))};
+    m_manager = std::make_unique<ConnectionManager>(nullptr, nullptr, m_registry.get());
+}
+
+void TestEthernetDialog::cleanup()
+{
+    m_manager.reset();
+    m_registry.reset();
+}
+
+void TestEthernetDialog::validation_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("editedTarget"); // empty: a new record
+    QTest::addColumn<QString>("typed"); // empty: left as opened
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("error");
+
+    const int rga = SW::CommDevice_RGA;
+    const int hyv = SW::CommDevice_HYV;
+    const QString ok;
+    QTest::newRow("leading zeros") << rga << "" << "192.168.001.010" << "u" << "p" << "192.168.1.10" << ok;
+    QTest::newRow("zero groups") << rga << "" << "010.000.000.005" << "u" << "p" << "10.0.0.5"
+                                 << "Error|IP address 10.0.0.5 already exists.";
+    QTest::newRow("taken") << rga << "" << "10.0.0.5" << "u" << "p" << "10.0.0.5"
+                           << "Error|IP address 10.0.0.5 already exists.";
+    QTest::newRow("taken by the other type only") << hyv << "" << "10.0.0.5" << "u" << "p" << "10.0.0.5" << ok;
+    QTest::newRow("unchanged edit") << rga << "10.0.0.5" << "" << "u" << "p" << "10.0.0.5" << ok;
+    QTest::newRow("edit onto another") << rga << "10.0.0.7" << "10.0.0.5" << "u" << "p" << "10.0.0.5"
+                                       << "Error|IP address 10.0.0.5 already exists.";
+    QTest::newRow("out of range") << rga << "" << "300.1.1.1" << "u" << "p" << "300.1.1.1"
+                                  << "Error|Invalid IP address.";
+    QTest::newRow("all zeros") << rga << "" << "0.0.0.0" << "u" << "p" << "0.0.0.0" << "Error|Invalid IP address.";
+    QTest::newRow("empty") << rga << "" << "" << "u" << "p" << "..." << "Error|Invalid IP address.";
+    QTest::newRow("user name with a tab") << rga << "" << "10.0.0.9" << "a\tb" << "p" << "10.0.0.9"
+                                          << "Error|The user name may hold printable Latin-1 characters only.";
+    QTest::newRow("password beyond Latin-1") << rga << "" << "10.0.0.9" << "u" << QStringLiteral("p\u20ac")
+                                             << "10.0.0.9"
+                                             << "Error|The password may hold printable Latin-1 characters only.";
+    QTest::newRow("Latin-1 login") << rga << "" << "10.0.0.9" << QStringLiteral(" J\u00f6rg ")
+                                   << QStringLiteral("p\u00e4ss word") << "10.0.0.9" << ok;
+}
+
+void TestEthernetDialog::validation()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QString, editedTarget);
+    QFETCH(QString, typed);
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+
+    ConnectionTarget fresh(deviceType);
+    ConnectionTarget *record = editedTarget.isEmpty()
+                                   ? &fresh
+                                   : m_manager->connectionByKindAndTarget(deviceType, editedTarget);
+    QVERIFY(record);
+    EthernetDialog dialog(m_manager.get(), record, 1, nullptr);
+    dialog.show();
+    if (!typed.isEmpty() || editedTarget.isEmpty()) {
+        auto *ip = dialog.findChild<QLineEdit *>(QStringLiteral("ipEdit"));
+        ip->clear();
+        QTest::keyClicks(ip, typed);
+    }
+    dialog.findChild<QLineEdit *>(QStringLiteral("userEdit"))->setText(userName);
+    dialog.findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(password);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
+
+    QCOMPARE(dialog.ipAddress(), address);
+    QCOMPARE(shownError(&dialog), error);
+    QCOMPARE(accepted.size(), error.isEmpty() ? 1 : 0);
+    if (error.isEmpty()) {
+        QCOMPARE(dialog.userName(), userName.trimmed());
+        QCOMPARE(dialog.password(), password);
+    }
+    // The dialog writes nothing into the record.
+    QCOMPARE(record->target, editedTarget);
+}
+
+void TestEthernetDialog::fieldsFromRecord()
+{
+    ConnectionTarget record(SW::CommDevice_RGA);
+    record.target = QStringLiteral("10.1.2.3");
+    record.userName = QStringLiteral("admin");
+    record.password = QStringLiteral("pw");
+    record.deviceName = QStringLiteral("Lab <b>one</b>");
+    EthernetDialog dialog(m_manager.get(), &record, 1, nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Ethernet Connection Settings"));
+    QCOMPARE(dialog.originalTarget(), QStringLiteral("10.1.2.3"));
+    auto *port = dialog.findChild<QLineEdit *>(QStringLiteral("portEdit"));
+    QCOMPARE(port->text(), QStringLiteral("818"));
+    QVERIFY(!port->isEnabled());
+    QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("deviceNameEdit"))->isEnabled());
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("deviceNameEdit"))->text(), record.deviceName);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.port(), QStringLiteral("818"));
+    QCOMPARE(dialog.userName(), QStringLiteral("admin"));
+    QCOMPARE(dialog.ipAddress(), QStringLiteral("10.1.2.3"));
+
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.findChild<QPushButton *>(QStringLiteral("cancelBtn"))->click();
+    QCOMPARE(rejected.size(), 1);
+}
+
+QTEST_MAIN(TestEthernetDialog)
+#include "tst_ethernetdialog.moc"
