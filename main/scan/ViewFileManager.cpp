@@ -1,0 +1,152 @@
+#include "scan/ViewFileManager.h"
+
+#include "DialogHooks.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+ViewFileManager::LocationQuery &locationQuery()
+{
+    static ViewFileManager::LocationQuery query;
+    return query;
+}
+
+ViewFileManager::LocationStore &locationStore()
+{
+    static ViewFileManager::LocationStore store;
+    return store;
+}
+
+QByteArray joinedLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    return bytes;
+}
+
+// Replaces the file as a whole, so a failed write leaves the old content.
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ViewFileManager::viewFileName(const QString &dataFilePath)
+{
+    static const QRegularExpression finalExtension(QStringLiteral("rgadata$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QString name = QFileInfo(dataFilePath).fileName();
+    if (finalExtension.match(name).hasMatch())
+        name.replace(finalExtension, QStringLiteral("rgaview"));
+    else
+        name += QStringLiteral(".rgaview");
+    return name;
+}
+
+QString ViewFileManager::viewFilePath(const QString &dataFilePath)
+{
+    return QStringLiteral("%1/%2").arg(QFileInfo(dataFilePath).absolutePath(),
+                                       viewFileName(dataFilePath));
+}
+
+int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 201;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty())
+        return 207;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCritical().noquote() << "Failed to parse" << path << "-" << error.errorString();
+        return 205;
+    }
+    if (doc.isEmpty() || doc.isNull())
+        return 207;
+    if (!doc.isObject())
+        return 205;
+    jObj = doc.object();
+    return 0;
+}
+
+bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj)
+{
+    QString error;
+    if (saveWhole(path, QJsonDocument(jObj).toJson(QJsonDocument::Compact), &error))
+        return true;
+    qCritical().noquote() << "Failed to write to " + path << error;
+    return false;
+}
+
+bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &lines)
+{
+    QString error;
+    if (saveWhole(path, joinedLines(lines), &error))
+        return true;
+    qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path) << error;
+    return false;
+}
+
+bool ViewFileManager::appendLinesToFile(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path);
+        return false;
+    }
+    const QByteArray bytes = joinedLines(lines);
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!written)
+        qCritical().noquote() << "Failed to write to " + path << file.errorString();
+    return written;
+}
+
+bool ViewFileManager::exportTextData(QWidget *parent, const QStringList &lines)
+{
+    const QString folder = locationQuery() ? locationQuery()() : QStringLiteral(".");
+    const QString start = folder + QStringLiteral("/Untitled.txt");
+    const QString path = Graphora::getSaveFileName(parent, tr("Export Text Data"), start,
+                                                   QStringLiteral("Text Files (*.txt)"), nullptr);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!saveWhole(path, joinedLines(lines), &error)) {
+        const QString message = QStringLiteral("Failed to open file for writing: %1").arg(path);
+        qCritical().noquote() << message << error;
+        Graphora::critical(parent, tr("Error"), message + QStringLiteral("\n") + error);
+        return false;
+    }
+    if (locationStore())
+        locationStore()(path);
+    return true;
+}
+
+void ViewFileManager::setLocationFunctions(LocationQuery query, LocationStore store)
+{
+    locationQuery() = std::move(query);
+    locationStore() = std::move(store);
+}
