@@ -34,7 +34,6 @@ public:
     // Auxiliary signal id -> non-zero when queried each cycle; may be null.
     virtual QSharedPointer<QMap<int, int>> ssQueryOpts() const = 0;
     virtual QString lastDataFileLocation() const = 0;
-    virtual void setLastDataFileLocation(const QString &filePath) = 0;
     // The first common gas, by ascending mass, within mass +- tolerance.
     virtual QString commonGasNameAt(double mass, double tolerance) const = 0;
 

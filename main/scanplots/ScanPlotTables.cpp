@@ -2,17 +2,11 @@
 
 #include "foundation/EnumTexts.h"
 #include "scan/StepData.h"
+#include "scan/ViewFileManager.h"
 
-#include "DialogHooks.h"
-#include "ScanPlotHost.h"
 
 #include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QTextStream>
 
 static QString tr(const char *text)
 {
@@ -140,37 +134,14 @@ namespace ScanPlotFiles {
 static LineWriter s_writer;
 static DirectoryDialog s_directoryDialog;
 
-static bool writeLinesToFile(const QString &path, const QStringList &lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path);
-        return false;
-    }
-    QTextStream out(&file);
-    for (const QString &line : lines)
-        out << line << '\n';
-    out.flush();
-    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-}
-
 bool writeLines(const QString &path, const QStringList &lines)
 {
-    return s_writer ? s_writer(path, lines) : writeLinesToFile(path, lines);
+    return s_writer ? s_writer(path, lines) : ViewFileManager::writeLinesToFile(path, lines);
 }
 
 void exportTextData(QWidget *parent, const QStringList &lines)
 {
-    ScanPlotHost *host = ScanPlotHost::instance();
-    const QString start = (host ? host->lastDataFileLocation() : QStringLiteral("."))
-                          + QStringLiteral("/Untitled.txt");
-    const QString path = Graphora::getSaveFileName(parent, ScanPlotText::exportTextData(), start,
-                                                   tr("Text Files (*.txt)"), nullptr);
-    if (path.isEmpty())
-        return;
-    writeLines(path, lines);
-    if (host)
-        host->setLastDataFileLocation(path);
+    ViewFileManager::exportTextData(parent, lines);
 }
 
 void setLineWriter(LineWriter writer)

@@ -69,15 +69,15 @@ int findPeakSampleIndex(const QwtSeriesData<QPointF> *series, int index, int hal
 // characters each.
 QString spectrumTextRow(double mass, double value);
 
-// Text files of the plots. Lines end with the platform's line end.
+// Text files of the plots, written by the view-file helpers.
 namespace ScanPlotFiles {
 // Replaces the file's content; false (and a log line) when it cannot be written.
 bool writeLines(const QString &path, const QStringList &lines);
 // Asks for a text file ("Export Text Data") and writes the lines there.
 void exportTextData(QWidget *parent, const QStringList &lines);
 
-// Test seams: the writer and the directory and save dialogs. An empty
-// function restores the default.
+// Test seams: the writer and the directory dialog. An empty function
+// restores the default.
 using LineWriter = std::function<bool(const QString &path, const QStringList &lines)>;
 void setLineWriter(LineWriter writer);
 using DirectoryDialog

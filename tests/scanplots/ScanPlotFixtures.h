@@ -20,7 +20,6 @@ public:
     RgaParams *rgaParams() const override { return params; }
     QSharedPointer<QMap<int, int>> ssQueryOpts() const override { return {}; }
     QString lastDataFileLocation() const override { return lastLocation; }
-    void setLastDataFileLocation(const QString &filePath) override { lastLocation = filePath; }
     QString commonGasNameAt(double mass, double tolerance) const override
     {
         for (auto it = gases.cbegin(); it != gases.cend(); ++it) {
