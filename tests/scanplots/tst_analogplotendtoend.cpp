@@ -1,21 +1,15 @@
 #include "ScanPlotFixtures.h"
 
-#include "common/FakeSecretStores.h"
-#include "common/QuietMessages.h"
+#include "common/EcholabSession.h"
 #include "common/SimulatorProcess.h"
-#include "foundation/RegistryManager.h"
-#include "scan/ConfigurationManager.h"
-#include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PlotDataBuffer.h"
-#include "simulator/RgaSimulator.h"
 
 #include "PeakLabel.h"
 
 #include <QSignalSpy>
-#include <QWidget>
 #include <QtTest>
 
 // An analog step of the run engine against the simulator program, drawn
@@ -36,26 +30,10 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
     if (echolab.portTaken())
         QSKIP("port 818 was taken by another program");
     QVERIFY2(echolab.ready(), echolab.output().constData());
-    const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-
-    DeviceProxy proxy;
-    QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
-    proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
-                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                     QStringLiteral("127.0.0.1"), 818, SW::CommDevice_RGA);
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(proxy.rgaParams() && proxy.pendingRgaCommandCount() == 0
-                                 && proxy.electronEnergy() > 0,
-                             20000);
-
-    QWidget window;
-    RunHooks::setWindow(&window);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
-    SecretVault vault;
-    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
-    ConfigurationManager manager(&proxy, &registry);
-    manager.setTimeScale(0.01);
+    EcholabSession session;
+    QVERIFY(session.connected());
+    ConfigurationManager &manager = *session.manager;
+    QWidget &window = session.window;
 
     auto *analog = new MassRangeCfg(1, nullptr);
     analog->setStartMass(1);
@@ -69,7 +47,7 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
     manager.schedule()->t_setEnableNCycles(true);
     manager.schedule()->t_setNCycles(2);
 
-    ScanDataManager data(&proxy, &manager, nullptr);
+    ScanDataManager data(&session.proxy, &manager, nullptr);
     data.onCfgsUpdated();
     auto *step = qobject_cast<SpectrumStepData *>(data.stepData(0));
     QVERIFY(step);
@@ -128,11 +106,6 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
         QVERIFY(plot.grab().save(shots + QStringLiteral("/analog-log.png")));
     }
 
-    RunHooks::setQuestionFunction({});
-    RunHooks::setFilamentSwitch({});
-    RunHooks::setWindow(nullptr);
-    proxy.disconnectDevice();
-    qInstallMessageHandler(previous);
 }
 
 QTEST_MAIN(TestAnalogPlotEndToEnd)
