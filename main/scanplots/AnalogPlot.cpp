@@ -13,6 +13,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/ViewFileManager.h"
 
 #include "ColorUtility.h"
 #include "PeakLabel.h"
@@ -525,7 +526,7 @@ void AnalogPlot::exportTextDataToFile()
     if (dx == m_intensityCurve->ySampleCount() || dx == m_previousCurve->ySampleCount()) {
         QStringList lines;
         textDataTable(lines);
-        ScanPlotFiles::exportTextData(this, lines);
+        ViewFileManager::exportTextData(this, lines);
     } else {
         Alert::warning(this, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
     }

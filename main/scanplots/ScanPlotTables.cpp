@@ -139,11 +139,6 @@ bool writeLines(const QString &path, const QStringList &lines)
     return s_writer ? s_writer(path, lines) : ViewFileManager::writeLinesToFile(path, lines);
 }
 
-void exportTextData(QWidget *parent, const QStringList &lines)
-{
-    ViewFileManager::exportTextData(parent, lines);
-}
-
 void setLineWriter(LineWriter writer)
 {
     s_writer = std::move(writer);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <qwt_series_data.h>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void failedFilesAreCounted();
     void nothingToExport();
     void cancelledDirectoryWritesNothing();
+    void exportStopsWhenThePlotOrStepGoes_data();
+    void exportStopsWhenThePlotOrStepGoes();
     void peakSearch_data();
     void peakSearch();
     void auxSignalTables();
@@ -281,6 +284,48 @@ void TestSpectrumExport::cancelledDirectoryWritesNothing()
     SpectrumPlotItems items(&s.step);
     QVERIFY(items.exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
     QCOMPARE(calls, 0);
+}
+
+void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes_data()
+{
+    QTest::addColumn<bool>("plotGoes");
+    QTest::addColumn<int>("scans");
+    QTest::newRow("plot, wait cursor") << true << 10;
+    QTest::newRow("plot, progress") << true << 30;
+    QTest::newRow("step data, wait cursor") << false << 10;
+    QTest::newRow("step data, progress") << false << 30;
+}
+
+void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes()
+{
+    QFETCH(bool, plotGoes);
+    QFETCH(int, scans);
+    auto *s = new StoredScans(scans);
+    QPointer<AnalogPlot> plot = new AnalogPlot(&s->step);
+    ScanPlotFiles::setDirectoryDialog(
+        [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
+    int written = 0;
+    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
+        if (++written == 2) {
+            // Gone while the export lets events run, as a closing dock would.
+            QTimer::singleShot(0, [&] {
+                if (plotGoes) {
+                    delete plot.data();
+                } else {
+                    delete s;
+                    s = nullptr;
+                }
+            });
+        }
+        return true;
+    });
+    QVERIFY(plot->exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
+    QVERIFY(written >= 2 && written <= 4);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(plot.isNull(), plotGoes);
+    QCOMPARE(s == nullptr, !plotGoes);
+    delete plot.data();
+    delete s;
 }
 
 void TestSpectrumExport::peakSearch_data()
