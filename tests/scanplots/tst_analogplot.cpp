@@ -4,9 +4,13 @@
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/ScanPlotTables.h"
 
+#include "foundation/Preferences.h"
+
 #include "DialogHooks.h"
+#include "ScaleEngines.h"
 #include "PeakLabel.h"
 
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -45,6 +49,9 @@ private Q_SLOTS:
     void labelsFollowTheCommonGases();
     void exportWithoutCompleteScanWarns();
     void autoSaveNamesTheFile();
+    void clipboardJoinsWithCrLf();
+    void preferencesSetTheLogFloor_data();
+    void preferencesSetTheLogFloor();
 };
 
 namespace {
@@ -337,6 +344,60 @@ void TestAnalogPlot::autoSaveNamesTheFile()
     QCOMPARE(files.size(), 2);
     QVERIFY(QRegularExpression("^Analog-1-\\d{8}-\\d{6}-\\d{3}\\.txt$").match(files.at(0)).hasMatch()
             || QRegularExpression("^Analog-1-\\d{8}").match(files.at(1)).hasMatch());
+}
+
+void TestAnalogPlot::clipboardJoinsWithCrLf()
+{
+    auto cfg = analogCfg(1, 2, 10);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    AnalogPlot plot(&step);
+    runCycle(step, rampScan(11, 1.0f), 0);
+    plot.initializeData();
+    plot.updateData();
+    plot.copyTextDataToClipboard();
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QVERIFY(!text.contains(QRegularExpression("[^\r]\n")));
+    QCOMPARE(lines.last(), spectrumTextRow(2.0, 11.0));
+    QCOMPARE(lines.at(lines.size() - 12),
+             QStringLiteral("%1%2").arg("Mass (AMU),", 25).arg("Intensity (Torr)", 25));
+}
+
+void TestAnalogPlot::preferencesSetTheLogFloor_data()
+{
+    QTest::addColumn<int>("detector");
+    QTest::addColumn<double>("floor");
+    QTest::newRow("Faraday cup") << 0 << 1e-11;
+    QTest::newRow("CEM") << 1 << 1e-13;
+}
+
+void TestAnalogPlot::preferencesSetTheLogFloor()
+{
+    QFETCH(int, detector);
+    QFETCH(double, floor);
+    StandInHost host;
+    Preferences prefs(nullptr);
+    prefs.plot.reset();
+    prefs.plot.yLeft.scale = 1;
+    prefs.plot.yLeft.lowerYFc = 1e-11;
+    prefs.plot.yLeft.lowerYCem = 1e-13;
+    host.prefs = &prefs;
+    auto cfg = analogCfg(1, 10, 10);
+    cfg->setDetector(detector);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    AnalogPlot plot(&step);
+    QVERIFY(plot.isLogScale());
+    auto *engine = dynamic_cast<const BoundLogScaleEngine *>(plot.axisScaleEngine(QwtPlot::yLeft));
+    QVERIFY(engine);
+    QCOMPARE(engine->floor(), floor);
+
+    // A change of the preferences reaches the plot.
+    Pref::Plot linear = prefs.plot;
+    linear.yLeft.scale = 0;
+    linear.charts.chartColor = QColor(1, 2, 3);
+    Q_EMIT prefs.plotChanged(linear);
+    QVERIFY(!plot.isLogScale());
+    QCOMPARE(plot.intensityCurve()->pen().color(), QColor(1, 2, 3));
 }
 
 QTEST_MAIN(TestAnalogPlot)
