@@ -4,9 +4,13 @@
 
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
+#include "PlotSettingsDialog.h"
 
 #include <QJsonObject>
 #include <QSettings>
+
+#include <qwt_plot.h>
+#include <qwt_text.h>
 
 #include <climits>
 
@@ -672,4 +676,37 @@ void Preferences::writeMaintenance()
     s.setValue(QStringLiteral("DisconnectHwControl/RemindCemShutdown"),
                disconnectHwControl.remindCemShutdown);
     s.endGroup();
+}
+
+void Preferences::setPlotDialogDefaults(PlotSettingsDialog &dialog) const
+{
+    const auto textOf = [](const Pref::TextFormat &format) {
+        QwtText text;
+        text.setFont(format.font);
+        text.setColor(format.color);
+        return text;
+    };
+    dialog.setDefaultPlotTitle(textOf(plot.title));
+    dialog.setDefaultCanvasColor(plot.canvas.background);
+    dialog.setDefaultMajorGridColor(plot.canvas.majorGrid);
+    dialog.setDefaultMinorGridColor(plot.canvas.minorGrid);
+    dialog.setDefaultChartColor(plot.charts.chartColor);
+    dialog.setDefaultLineChartWidth(plot.charts.lineWidth);
+    dialog.setDefaultBarChartBaseline(plot.charts.barChartBaseline);
+    dialog.setDefaultTimeFormat(plot.timeFormat);
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight}) {
+        dialog.setDefaultAxisTitle(axis, textOf(plot.axes.title));
+        dialog.setDefaultTickLabel(axis, plot.axes.tickLabel);
+        dialog.setDefaultAxisScale(axis, axis == QwtPlot::yLeft && plot.yLeft.scale != 0 ? 1 : 0);
+    }
+    dialog.setDefaultMarkerVisibility(plot.marker.show ? 0 : 1);
+    dialog.setDefaultMarkerWidth(plot.marker.width);
+    dialog.setDefaultMarkerColor(plot.marker.color);
+    dialog.setDefaultMarkerLabelVisibility(plot.markerLabel.show ? 0 : 1);
+    dialog.setDefaultMarkerLabel(textOf(plot.markerLabel.text));
+    dialog.setDefaultMarkerLabelBgColor(plot.markerLabel.background);
+    dialog.setDefaultMarkerLabelAlignment(plot.markerLabel.alignment);
+    dialog.setDefaultMarkerLabelSortOption(plot.markerLabel.sortOption);
+    dialog.setDefaultPeakLabelVisibility(plot.peakLabel.show ? 0 : 1);
+    dialog.setDefaultPeakLabelFormat(plot.peakLabel.format);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class PlotSettingsDialog;
 class QSettings;
 
 // The live user preferences: one record per preference page, read from and
@@ -26,6 +27,9 @@ public:
     void saveAlarms();
     void saveData();
     void saveMaintenance();
+
+    // The live plot preferences become the dialog's Restore Defaults values.
+    void setPlotDialogDefaults(PlotSettingsDialog &dialog) const;
 
     int version = -1; // the store's layout at the last load
     Pref::Layout layout;

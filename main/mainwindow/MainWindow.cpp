@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "MainWindowPlotHost.h"
 
 #include "DockManager.h"
 #include "MainWindowForm.h"
@@ -129,6 +130,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     // The least status manager takes only its parent so far.
     m_statusManager = new StatusManager(this);
     m_scanDataManager->setStatusManager(m_statusManager);
+    // The scan plots reach the window's services through their host.
+    ScanPlotHost::setInstance(new MainWindowPlotHost(this));
     m_dockManager = new DockManager(m_scanDataManager, this);
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
                                     m_scanDataManager, m_dockManager, this);

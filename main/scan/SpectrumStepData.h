@@ -61,6 +61,9 @@ public:
     const QList<double> &pointAxis() const { return m_axis; }
     const QList<int> &masses() const { return m_masses; }
     const SpectrumScan *shownScan() const { return m_shown; }
+    // The last complete live scan while a new one is measured; null or
+    // empty when there is none.
+    const SpectrumScan *previousScan() const { return m_other; }
     const SpectrumScan *scanAt(int index) const;
     const SpectrumScan *lastScan() const;
     const QList<SpectrumScan *> &history() const { return m_history; }

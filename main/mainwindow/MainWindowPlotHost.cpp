@@ -1,0 +1,43 @@
+#include "MainWindowPlotHost.h"
+
+#include "MainWindow.h"
+
+#include "statusio/StatusManager.h"
+
+MainWindowPlotHost::MainWindowPlotHost(MainWindow *window)
+    : ScanPlotHost(window)
+    , m_window(window)
+{
+    connect(window, &MainWindow::commonGasesUpdated, this, &ScanPlotHost::commonGasesUpdated);
+}
+
+QWidget *MainWindowPlotHost::dialogParent() const
+{
+    return m_window;
+}
+
+Preferences *MainWindowPlotHost::preferences() const
+{
+    return m_window->preferences();
+}
+
+RgaParams *MainWindowPlotHost::rgaParams() const
+{
+    return m_window->statusManager() ? m_window->statusManager()->rgaParams() : nullptr;
+}
+
+QSharedPointer<QMap<int, int>> MainWindowPlotHost::ssQueryOpts() const
+{
+    return m_window->statusManager() ? m_window->statusManager()->ssQueryOpts()
+                                     : QSharedPointer<QMap<int, int>>();
+}
+
+QString MainWindowPlotHost::lastDataFileLocation() const
+{
+    return m_window->lastDataFileLocation();
+}
+
+QString MainWindowPlotHost::commonGasNameAt(double mass, double tolerance) const
+{
+    return m_window->commonGasNameAt(mass, tolerance);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <qwt_plot_barchart.h>
+#include <qwt_plot_curve.h>
+
+class QwtScaleMap;
+
+// Samples drawn straight from a step's value lists. The sources belong to
+// the step data; the buffer keeps its own x and y samples, appended as the
+// sources grow, every y value scaled and, on a log axis, raised to a floor.
+class PlotDataBuffer
+{
+public:
+    PlotDataBuffer() = default;
+    PlotDataBuffer(const QList<double> *x, const QList<double> *y);
+
+    // Empties the buffers and resets the scaling; the clamp stays.
+    void setDataSources(const QList<double> *x, const QList<double> *y);
+    void setYSource(const QList<double> *y);
+    void clear();
+    // Re-reads both sources from the start; nothing unless both are bound.
+    void rebuild();
+    // Reads only what the sources gained since the last call.
+    void appendNew();
+    // Sets the factor that brings the largest raw value to target; the new
+    // factor shows after the next rebuild().
+    void scaleToMaximum(double target);
+
+    double *xData();
+    double *yData();
+    double *xData(int i);
+    double *yData(int i);
+    int xSampleCount() const { return int(xBuffer.size()); }
+    int ySampleCount() const { return int(yBuffer.size()); }
+    int ySamplesFrom(int from) const;
+    // Both buffers' common length: what a curve can draw.
+    int commonSampleCount() const { return qMin(xSampleCount(), ySampleCount()); }
+
+    const QList<double> *xSource = nullptr;
+    const QList<double> *ySource = nullptr;
+    QList<double> xBuffer;
+    QList<double> yBuffer;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    bool clampToFloor = false;
+    double floor = 1e-18;
+    double scaleFactor = 1.0;
+
+protected:
+    double transform(double v) const;
+    void track(qsizetype index, double y);
+};
+
+// A curve over a PlotDataBuffer. Qwt reads the buffer through a series
+// adapter that never holds a pointer into it, so growing or clearing the
+// buffer can never leave the curve reading freed memory.
+class PlotDataCurve : public QwtPlotCurve, public PlotDataBuffer
+{
+public:
+    explicit PlotDataCurve(const QString &title);
+    PlotDataCurve(const QString &title, const QList<double> *x, const QList<double> *y);
+    ~PlotDataCurve() override;
+
+    QVariant attribute(int key) const { return attributes.value(key); }
+    void setAttribute(int key, const QVariant &value) { attributes.insert(key, value); }
+
+    void updateSamples();
+    void setSamplesFrom(int from);
+    void setScalingFactor(double factor);
+    void prepareDataForLogScale(bool on);
+    void prepareDataForLogScale(bool on, int from);
+
+    // Narrows from..to to the samples that lie inside the canvas's x range.
+    virtual void visibleRange(const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                              const QRectF &canvasRect, int &from, int &to);
+
+    // Key 1100: the signal id the curve draws (a mass or an auxiliary id).
+    QMap<int, QVariant> attributes;
+
+private:
+    void showRange(int from, int count);
+};
+
+// A bar chart over a PlotDataBuffer; its bars are rebuilt as points.
+class PlotDataBarChart : public QwtPlotBarChart, public PlotDataBuffer
+{
+public:
+    explicit PlotDataBarChart(const QString &title);
+    ~PlotDataBarChart() override;
+
+    void updateSamples();
+    void setSamplesFrom(int from);
+    void prepareDataForLogScale(bool on);
+    void prepareDataForLogScale(bool on, int from);
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qwt_series_data.h>
+
+#include <functional>
+
+class QWidget;
+
+// Texts shared by the scan plots, translated once.
+namespace ScanPlotText {
+const QString &analogScan();
+const QString &histogramScan();
+const QString &pvstScan();
+const QString &derivedPvst();
+const QString &leakTest();
+const QString &massAmu();
+const QString &intensity();
+const QString &previousIntensity();
+const QString &ionCurrent();
+const QString &partialPressure();
+const QString &leakRate();
+const QString &totalPressure();
+const QString &rtdTemperature();
+const QString &flangeTemperature();
+const QString &gpioInput();
+const QString &textDataCurrentScan();
+const QString &textDataCurrentScanTip();
+const QString &textDataAllScans();
+const QString &textDataAllScansTip();
+const QString &showMassTable();
+const QString &showMassTableTip();
+const QString &showSsTable();
+const QString &showSsTableTip();
+const QString &labelCommonGases();
+const QString &labelCommonGasesTip();
+const QString &notEnoughData();
+const QString &exportData();
+const QString &exportTextData();
+
+// Untranslated.
+inline constexpr const char *temperatureUnit = "C";
+inline constexpr const char *fileTimeStampFormat = "yyyyMMdd-hhmmss-zzz";
+inline constexpr const char *rowTimeStampFormat = "yyyy-MM-dd hh:mm:ss.zzz";
+} // namespace ScanPlotText
+
+// The auxiliary signals by id (1000 total pressure ... 1500 GPIO input).
+namespace AuxSignals {
+const QList<int> &all();
+const QList<int> &temperatures();
+const QList<int> &inputs();
+const QList<int> &analogInputs();
+// Empty for an unknown id.
+QString name(int id);
+// Invalid for an unknown id.
+QColor color(int id);
+} // namespace AuxSignals
+
+// Index of the highest sample within halfWidth samples of index: the first
+// one above all before it, starting from -1; -1 when none.
+int findPeakSampleIndex(const QwtSeriesData<QPointF> *series, int index, int halfWidth);
+
+// One row of a spectrum export: mass and value right-aligned in 25
+// characters each.
+QString spectrumTextRow(double mass, double value);
+
+// Text files of the plots, written by the view-file helpers.
+namespace ScanPlotFiles {
+// Replaces the file's content; false (and a log line) when it cannot be written.
+bool writeLines(const QString &path, const QStringList &lines);
+
+// Test seams: the writer and the directory dialog. An empty function
+// restores the default.
+using LineWriter = std::function<bool(const QString &path, const QStringList &lines)>;
+void setLineWriter(LineWriter writer);
+using DirectoryDialog
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>;
+void setDirectoryDialog(DirectoryDialog dialog);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+} // namespace ScanPlotFiles

@@ -1,0 +1,221 @@
+#include "scanplots/PlotDataBuffer.h"
+
+#include <QTest>
+
+#include <qwt_scale_map.h>
+
+class TestPlotDataBuffer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clampToFloor_data();
+    void clampToFloor();
+    void scalingFactorRebuilds();
+    void curveDrawsCommonLength();
+    void scaleToMaximumTakesEffectOnRebuild();
+    void unboundBufferStaysEmpty();
+    void setDataSourcesKeepsClamp();
+    void appendNewReadsOnlyTheGrowth();
+    void curveNeverReadsPastAClearedBuffer();
+    void barChartPoints();
+    void visibleRangeNarrowsToCanvas();
+    void attributes();
+};
+
+void TestPlotDataBuffer::clampToFloor_data()
+{
+    QTest::addColumn<bool>("clamp");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("clamped") << true << QList<double> {1e-18, 1e-18, 2.0};
+    QTest::newRow("unclamped") << false << QList<double> {0.0, -3.0, 2.0};
+}
+
+void TestPlotDataBuffer::clampToFloor()
+{
+    QFETCH(bool, clamp);
+    QFETCH(QList<double>, expected);
+    const QList<double> x = {1, 2, 3};
+    const QList<double> y = {0.0, -3.0, 2.0};
+    PlotDataBuffer buffer(&x, &y);
+    buffer.clampToFloor = clamp;
+    buffer.appendNew();
+    QCOMPARE(buffer.yBuffer, expected);
+    QCOMPARE(buffer.yMin, clamp ? 1e-18 : -3.0);
+    QCOMPARE(buffer.yMax, 2.0);
+}
+
+void TestPlotDataBuffer::scalingFactorRebuilds()
+{
+    const QList<double> x = {1, 2, 3};
+    const QList<double> y = {1, 3, 5};
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    curve.setScalingFactor(2);
+    QCOMPARE(curve.yBuffer, (QList<double> {2, 6, 10}));
+    QCOMPARE(curve.yMin, 2.0);
+    QCOMPARE(curve.yMax, 10.0);
+    QCOMPARE(curve.dataSize(), size_t(3));
+    QCOMPARE(curve.sample(2), QPointF(3, 10));
+}
+
+void TestPlotDataBuffer::curveDrawsCommonLength()
+{
+    QList<double> x, y;
+    for (int i = 0; i < 10; ++i)
+        x << i;
+    for (int i = 0; i < 9; ++i)
+        y << i * 10;
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    QVERIFY(curve.testPaintAttribute(QwtPlotCurve::FilterPointsAggressive));
+    curve.updateSamples();
+    QCOMPARE(curve.dataSize(), size_t(9));
+    curve.setSamplesFrom(4);
+    QCOMPARE(curve.dataSize(), size_t(5));
+    QCOMPARE(curve.sample(0), QPointF(4, 40));
+    curve.setSamplesFrom(9);
+    QCOMPARE(curve.dataSize(), size_t(0));
+    curve.setSamplesFrom(12);
+    QCOMPARE(curve.dataSize(), size_t(0));
+    QCOMPARE(curve.ySamplesFrom(4), 5);
+    QCOMPARE(curve.ySamplesFrom(12), 0);
+    QVERIFY(curve.xData(10) == nullptr);
+    QCOMPARE(*curve.yData(8), 80.0);
+}
+
+void TestPlotDataBuffer::scaleToMaximumTakesEffectOnRebuild()
+{
+    const QList<double> x = {1, 2, 3};
+    const QList<double> y = {2, 4, 5};
+    PlotDataBuffer buffer(&x, &y);
+    buffer.appendNew();
+    buffer.scaleToMaximum(100);
+    QCOMPARE(buffer.yBuffer, (QList<double> {2, 4, 5}));
+    QCOMPARE(buffer.scaleFactor, 20.0);
+    buffer.rebuild();
+    QCOMPARE(buffer.yBuffer, (QList<double> {40, 80, 100}));
+
+    // A buffer that has not read its whole source is left alone.
+    const QList<double> longer = {2, 4, 5, 7};
+    buffer.ySource = &longer;
+    buffer.scaleToMaximum(1);
+    QCOMPARE(buffer.scaleFactor, 20.0);
+}
+
+void TestPlotDataBuffer::unboundBufferStaysEmpty()
+{
+    PlotDataCurve curve(QStringLiteral("c"));
+    curve.rebuild();
+    curve.appendNew();
+    curve.updateSamples();
+    QCOMPARE(curve.xSampleCount(), 0);
+    QCOMPARE(curve.ySampleCount(), 0);
+    QCOMPARE(curve.dataSize(), size_t(0));
+    const QList<double> x = {1, 2};
+    curve.xSource = &x;
+    curve.rebuild(); // still no y source
+    QCOMPARE(curve.xSampleCount(), 0);
+}
+
+void TestPlotDataBuffer::setDataSourcesKeepsClamp()
+{
+    const QList<double> x = {1, 2};
+    QList<double> y = {-1.0};
+    PlotDataCurve curve(QStringLiteral("c"));
+    curve.prepareDataForLogScale(true);
+    curve.scaleFactor = 3.0;
+    curve.setDataSources(&x, &y);
+    QVERIFY(curve.clampToFloor);
+    QCOMPARE(curve.scaleFactor, 1.0);
+    curve.updateSamples();
+    y << 0.0;
+    curve.updateSamples();
+    QCOMPARE(curve.yBuffer, (QList<double> {1e-18, 1e-18}));
+}
+
+void TestPlotDataBuffer::appendNewReadsOnlyTheGrowth()
+{
+    QList<double> x = {1, 2};
+    QList<double> y = {1, 2};
+    PlotDataBuffer buffer(&x, &y);
+    buffer.appendNew();
+    buffer.scaleFactor = 10.0; // shows only from the next value on
+    x << 3;
+    y << 3;
+    buffer.appendNew();
+    QCOMPARE(buffer.xBuffer, (QList<double> {1, 2, 3}));
+    QCOMPARE(buffer.yBuffer, (QList<double> {1, 2, 30}));
+    QCOMPARE(buffer.yMax, 30.0);
+}
+
+void TestPlotDataBuffer::curveNeverReadsPastAClearedBuffer()
+{
+    QList<double> x, y;
+    for (int i = 0; i < 1000; ++i) {
+        x << i;
+        y << i;
+    }
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    QCOMPARE(curve.dataSize(), size_t(1000));
+    curve.clear(); // without handing the samples over again
+    QCOMPARE(curve.dataSize(), size_t(0));
+    curve.updateSamples();
+    x.clear();
+    y.clear();
+    curve.setDataSources(&x, &y);
+    QCOMPARE(curve.dataSize(), size_t(0));
+}
+
+void TestPlotDataBuffer::barChartPoints()
+{
+    const QList<double> x = {1, 2, 3};
+    const QList<double> y = {4, 5};
+    PlotDataBarChart chart(QStringLiteral("b"));
+    chart.setDataSources(&x, &y);
+    chart.updateSamples();
+    QCOMPARE(chart.dataSize(), size_t(2));
+    QCOMPARE(chart.sample(1), QPointF(2, 5));
+    chart.setSamplesFrom(1);
+    QCOMPARE(chart.dataSize(), size_t(1));
+    chart.setSamplesFrom(2);
+    QCOMPARE(chart.dataSize(), size_t(0));
+    chart.prepareDataForLogScale(true);
+    QCOMPARE(chart.dataSize(), size_t(2));
+}
+
+void TestPlotDataBuffer::visibleRangeNarrowsToCanvas()
+{
+    QList<double> x, y;
+    for (int i = 0; i <= 100; ++i) {
+        x << i;
+        y << 1;
+    }
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    QwtScaleMap xMap;
+    xMap.setScaleInterval(0, 100);
+    xMap.setPaintInterval(0, 1000); // 10 pixels per sample
+    int from = 0;
+    int to = 100;
+    curve.visibleRange(xMap, QwtScaleMap(), QRectF(200, 0, 305, 10), from, to);
+    QCOMPARE(from, 20); // on the edge
+    QCOMPARE(to, 50); // the last sample left of 505
+    from = 30;
+    to = 40;
+    curve.visibleRange(xMap, QwtScaleMap(), QRectF(200, 0, 305, 10), from, to);
+    QCOMPARE(from, 30);
+    QCOMPARE(to, 40);
+}
+
+void TestPlotDataBuffer::attributes()
+{
+    PlotDataCurve curve(QStringLiteral("c"));
+    QVERIFY(!curve.attribute(1100).isValid());
+    QCOMPARE(curve.attribute(1100).toInt(), 0);
+    curve.setAttribute(1100, 28);
+    QCOMPARE(curve.attribute(1100).toInt(), 28);
+}
+
+QTEST_MAIN(TestPlotDataBuffer)
+#include "tst_plotdatabuffer.moc"
