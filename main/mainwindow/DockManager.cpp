@@ -10,7 +10,9 @@ DockManager::DockManager(ScanDataManager *scanData, QObject *parent)
 
 void DockManager::saveViews(QJsonObject &jObj) const
 {
-    jObj.insert(QStringLiteral("dockWidgets"), QJsonArray());
+    // No docks yet: the dock views a view file already holds stay as they were.
+    if (!jObj.contains(QStringLiteral("dockWidgets")))
+        jObj.insert(QStringLiteral("dockWidgets"), QJsonArray());
 }
 
 int DockManager::restoreViews(const QJsonObject &jObj)

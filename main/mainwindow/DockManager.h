@@ -14,7 +14,7 @@ class DockManager : public QObject
 public:
     DockManager(ScanDataManager *scanData, QObject *parent);
 
-    void raiseRgaPlotDocks() {}
+    void raiseRgaPlotDocks() { }
 
     // The docks' view objects as the array "dockWidgets".
     void saveViews(QJsonObject &jObj) const;

@@ -132,8 +132,8 @@ FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent)
                                 "continuing?"),
                     QMessageBox::NoButton, parent);
     QPushButton *saveAs = box.addButton(QObject::tr("Save As..."), QMessageBox::AcceptRole);
-    QPushButton *discard =
-        box.addButton(QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole);
+    QPushButton *discard
+        = box.addButton(QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(saveAs);
     box.exec();
@@ -234,8 +234,8 @@ QString FileManager::makeDataFileName() const
 {
     const Pref::RgaData prefs = rgaPrefs(m_registry);
     const Pref::DataAutoSave &autoSave = prefs.autoSave;
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     QString prefix = plainPrefix(autoSave.userDefinedText);
     QString subfolder;
     switch (autoSave.fileNameOption) {
@@ -276,7 +276,7 @@ bool FileManager::isTemporaryDataFile() const
 QString FileManager::currentDataFileName() const
 {
     return !m_dataFileName.isEmpty() && QFileInfo::exists(m_dataFileName) ? m_dataFileName
-                                                                           : QString();
+                                                                          : QString();
 }
 
 void FileManager::forgetDataFile()
@@ -322,8 +322,8 @@ void FileManager::initializeDataFile()
     m_writer = std::make_unique<RunDataFileWriter>();
     if (!m_writer->create(path, headerJson(), m_singlePrecision)) {
         // Without a file the run would measure into nothing: say so now.
-        const QString message =
-            tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
+        const QString message
+            = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
         qCritical().noquote() << message;
         FileHooks::critical(FileHooks::window(), tr("Error"), message);
     }
@@ -460,9 +460,8 @@ int FileManager::openDataFile(const QString &path)
         m_scanData->setFollowedSchedule(m_schedule);
         m_scanData->setAnalogInMaps(m_vinMap, m_iinMap);
         m_scanData->onCfgsUpdated();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                            | QEventLoop::ExcludeSocketNotifiers,
-                                        2000);
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
     }
     Q_EMIT headerInfoAvailable();
 
@@ -589,7 +588,8 @@ bool FileManager::copyRunningFile(const QString &path)
 {
     QFile source(m_dataFileName);
     QFile target(path);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!source.open(QIODevice::ReadOnly)
+        || !target.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return false;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(copyChunk);

@@ -27,7 +27,10 @@ qint64 bytesLeft(const QDataStream &in)
 class KeepVersion
 {
 public:
-    KeepVersion() : m_version(FileManager::dataFileVersion()) {}
+    KeepVersion()
+        : m_version(FileManager::dataFileVersion())
+    {
+    }
     ~KeepVersion() { FileManager::setDataFileVersion(m_version); }
 
 private:
@@ -101,6 +104,30 @@ int readRecords(const SingleStepFile &file, int dataUnit, OpenedRun &run, BaseSt
 int recordAt(int index, int count)
 {
     return index < 0 || index >= count ? count - 1 : index;
+}
+
+// Opens the file and reads its single step: 0, 201, 202, 203 or 209.
+int openSingleStep(const QString &path, SingleStepFile &file, BaseCfg **step, int *dataUnit,
+                   const char *failure, bool (*fits)(const BaseCfg *))
+{
+    const int result = openSingleStepFile(path, file);
+    if (result != DataFile_Ok)
+        return result;
+    return readStep(file, step, dataUnit, failure, path, fits);
+}
+
+// After the records were read: 0 when there are some, else 206 or 209.
+int checkRecords(int result, int count, const QString &path)
+{
+    if (count <= 0) {
+        qCritical().noquote() << "Failed to find scan data on" << path;
+        return DataFile_NoData;
+    }
+    if (result != DataFile_Ok && result != DataFile_Corrupted) {
+        qWarning().noquote() << "Failed to read file" << path;
+        return DataFile_Unsupported;
+    }
+    return DataFile_Ok;
 }
 
 } // namespace
@@ -223,11 +250,9 @@ int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumS
     *recordCount = 0;
     *step = nullptr;
     SingleStepFile file;
-    int result = openSingleStepFile(path, file);
-    if (result != DataFile_Ok)
-        return result;
-    result = readStep(file, step, dataUnit, "Failed to find Analog/Histogram scans on", path,
-                      [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
+    int result
+        = openSingleStep(path, file, step, dataUnit, "Failed to find Analog/Histogram scans on",
+                         [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
     if (result != DataFile_Ok)
         return result;
     OpenedRun run;
@@ -235,14 +260,9 @@ int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumS
     result = readRecords(file, *dataUnit, run, &data);
     auto *spectrum = qobject_cast<SpectrumStepData *>(data);
     const int count = spectrum ? int(spectrum->history().size()) : 0;
-    if (count == 0) {
-        qCritical().noquote() << "Failed to find scan data on" << path;
-        return DataFile_NoData;
-    }
-    if (result != DataFile_Ok && result != DataFile_Corrupted) {
-        qWarning().noquote() << "Failed to read file" << path;
-        return DataFile_Unsupported;
-    }
+    result = checkRecords(result, count, path);
+    if (result != DataFile_Ok)
+        return result;
     *recordCount = count;
     scan = *spectrum->history().at(recordAt(index, count));
     return DataFile_Ok;
@@ -255,11 +275,9 @@ int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSe
     *recordCount = 0;
     *step = nullptr;
     SingleStepFile file;
-    int result = openSingleStepFile(path, file);
-    if (result != DataFile_Ok)
-        return result;
-    result = readStep(file, step, dataUnit, "Failed to find PvsT scans on", path,
-                      [](const BaseCfg *cfg) { return cfg->mode() == 3 || cfg->mode() == 4; });
+    int result
+        = openSingleStep(path, file, step, dataUnit, "Failed to find PvsT scans on",
+                         [](const BaseCfg *cfg) { return cfg->mode() == 3 || cfg->mode() == 4; });
     if (result != DataFile_Ok)
         return result;
     auto *multi = qobject_cast<MultiMassCfg *>(*step);
@@ -275,14 +293,9 @@ int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSe
     result = readRecords(file, *dataUnit, run, &data);
     auto *pvst = qobject_cast<PvstStepData *>(data);
     const int count = pvst ? pvst->cycleCount() : 0;
-    if (count <= 0) {
-        qCritical().noquote() << "Failed to find scan data on" << path;
-        return DataFile_NoData;
-    }
-    if (result != DataFile_Ok && result != DataFile_Corrupted) {
-        qWarning().noquote() << "Failed to read file" << path;
-        return DataFile_Unsupported;
-    }
+    result = checkRecords(result, count, path);
+    if (result != DataFile_Ok)
+        return result;
     *recordCount = count;
     const int at = recordAt(index, count);
     for (int i = 0; i < pvst->massSeriesCount() && first + i < series.size(); ++i) {

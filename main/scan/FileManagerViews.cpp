@@ -42,8 +42,8 @@ int FileManager::readViewData()
         if (m_docks) {
             result = m_docks->restoreViews(jObj);
         } else {
-            qCritical().noquote()
-                << QStringLiteral("dockMgr not available. %1").arg(QStringLiteral("FileManager::readViewData"));
+            qCritical().noquote() << QStringLiteral("dockMgr not available. %1")
+                                         .arg(QStringLiteral("FileManager::readViewData"));
             result = 211;
         }
     }

@@ -529,7 +529,8 @@ void MassTableViewCfg::setCurveAttributes(int mass, const KvbQtPlot::CurveAttrib
         setModified(true);
 }
 
-void MassTableViewCfg::setMassChecked(int mass, bool checked, const KvbQtPlot::CurveAttributes &attrs)
+void MassTableViewCfg::setMassChecked(int mass, bool checked,
+                                      const KvbQtPlot::CurveAttributes &attrs)
 {
     if (m_rows.contains(mass)) {
         setCurveAttributes(mass, attrs);

@@ -140,10 +140,22 @@ private:
 struct MassTableRowCfg
 {
     MassTableRowCfg() = default;
-    explicit MassTableRowCfg(bool checked) : checked(checked) {}
-    explicit MassTableRowCfg(const QString &name) : name(name) {}
-    explicit MassTableRowCfg(double scalingFactor) : scalingFactor(scalingFactor) {}
-    explicit MassTableRowCfg(const AlarmThresholds &thresholds) : alarmThresholds(thresholds) {}
+    explicit MassTableRowCfg(bool checked)
+        : checked(checked)
+    {
+    }
+    explicit MassTableRowCfg(const QString &name)
+        : name(name)
+    {
+    }
+    explicit MassTableRowCfg(double scalingFactor)
+        : scalingFactor(scalingFactor)
+    {
+    }
+    explicit MassTableRowCfg(const AlarmThresholds &thresholds)
+        : alarmThresholds(thresholds)
+    {
+    }
 
     bool operator==(const MassTableRowCfg &other) const = default;
 
@@ -153,7 +165,7 @@ struct MassTableRowCfg
     bool checked = false;
     QString name;
     double scalingFactor = 1.0;
-    AlarmThresholds alarmThresholds{-1.0, -1.0, -1.0, -1.0, -1.0};
+    AlarmThresholds alarmThresholds {-1.0, -1.0, -1.0, -1.0, -1.0};
     KvbQtPlot::CurveAttributes curveAttrs;
 };
 

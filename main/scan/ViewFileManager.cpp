@@ -66,8 +66,7 @@ QString ViewFileManager::viewFileName(const QString &dataFilePath)
 
 QString ViewFileManager::viewFilePath(const QString &dataFilePath)
 {
-    return QStringLiteral("%1/%2").arg(QFileInfo(dataFilePath).path(),
-                                       viewFileName(dataFilePath));
+    return QStringLiteral("%1/%2").arg(QFileInfo(dataFilePath).path(), viewFileName(dataFilePath));
 }
 
 int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
@@ -107,7 +106,8 @@ bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &l
     QString error;
     if (saveWhole(path, joinedLines(lines), &error))
         return true;
-    qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path) << error;
+    qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path)
+                          << error;
     return false;
 }
 

@@ -272,12 +272,16 @@ void TestFileManager::fileNames_data()
                                           << "Composite/Composite-*.rgadata";
     QTest::newRow("scan mode, auto-save off") << false << 0 << 1 << id << "RGAScan"
                                               << "Analog/~rgaUntitled-*.rgadata";
-    QTest::newRow("serial number") << true << 1 << 1 << id << "RGAScan" << "SN12345-*.rgadata";
-    QTest::newRow("serial number, unparsable ID") << true << 1 << 1 << "KVB??" << "RGAScan"
+    QTest::newRow("serial number") << true << 1 << 1 << id << "RGAScan"
+                                   << "SN12345-*.rgadata";
+    QTest::newRow("serial number, unparsable ID") << true << 1 << 1 << "KVB??"
+                                                  << "RGAScan"
                                                   << "SN-*.rgadata";
-    QTest::newRow("user defined") << true << 2 << 2 << id << "Bake" << "Bake-*.rgadata";
+    QTest::newRow("user defined") << true << 2 << 2 << id << "Bake"
+                                  << "Bake-*.rgadata";
     QTest::newRow("user defined without separators or leading dots")
-        << true << 2 << 1 << id << "../x\\y:z/" << "xyz-*.rgadata";
+        << true << 2 << 1 << id << "../x\\y:z/"
+        << "xyz-*.rgadata";
     QTest::newRow("unknown option, auto-save off") << false << 7 << 1 << id << "Bake"
                                                    << "~rgaUntitled-*.rgadata";
 }
@@ -522,12 +526,14 @@ void TestFileManager::loadConfiguration()
     QCOMPARE(names.last().first().toString(), QString());
 
     // Without a facade: no question; a view file without "dockWidgets".
-    QVERIFY(ViewFileManager::writeJsonFile(ViewFileManager::viewFilePath(path), QJsonObject {{"version", 1}}));
+    QVERIFY(ViewFileManager::writeJsonFile(ViewFileManager::viewFilePath(path),
+                                           QJsonObject {{"version", 1}}));
     m_questions.clear();
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
     QVERIFY(m_questions.isEmpty());
-    QCOMPARE(m_files->lastError(), "Error reading View file " + ViewFileManager::viewFilePath(path)
-                                       + ". No data in the file.");
+    QCOMPARE(m_files->lastError(),
+             "Error reading View file " + ViewFileManager::viewFilePath(path)
+                 + ". No data in the file.");
     QCOMPARE(m_files->openDataFile(path), 208); // as a run it needs the RGA
     QCOMPARE(m_files->loadConfigFromFile(m_dir->filePath("none.rgadata"), nullptr), 201);
 }
@@ -575,20 +581,26 @@ void TestFileManager::saveAs_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("lastError");
     QTest::addColumn<bool>("sourceKept");
-    QTest::newRow("named file copied") << "named" << "copy.rgadata" << true << "" << true;
-    QTest::newRow("named file under its own name") << "named" << "" << true << "" << true;
-    QTest::newRow("temporary file renamed") << "temporary" << "kept.rgadata" << true << "" << false;
+    QTest::newRow("named file copied") << "named"
+                                       << "copy.rgadata" << true << "" << true;
+    QTest::newRow("named file under its own name") << "named"
+                                                   << "" << true << "" << true;
+    QTest::newRow("temporary file renamed") << "temporary"
+                                            << "kept.rgadata" << true << "" << false;
     QTest::newRow("temporary under its own name in other case")
-        << "temporary" << "upper" << false << "Saving to a same temporary file is not allowed."
-        << true;
-    QTest::newRow("failed copy") << "named" << "missing/copy.rgadata" << false
-                                 << "Failed to copy %1 to %2." << true;
-    QTest::newRow("failed rename") << "temporary" << "missing/copy.rgadata" << false
-                                   << "Failed to rename %1 to %2." << true;
-    QTest::newRow("no data file: configuration") << "none" << "config.rgadata" << true << ""
-                                                 << false;
-    QTest::newRow("no data file, bad folder") << "none" << "missing/config.rgadata" << false
-                                              << "Failed to save file %1." << false;
+        << "temporary"
+        << "upper" << false << "Saving to a same temporary file is not allowed." << true;
+    QTest::newRow("failed copy") << "named"
+                                 << "missing/copy.rgadata" << false << "Failed to copy %1 to %2."
+                                 << true;
+    QTest::newRow("failed rename")
+        << "temporary"
+        << "missing/copy.rgadata" << false << "Failed to rename %1 to %2." << true;
+    QTest::newRow("no data file: configuration") << "none"
+                                                 << "config.rgadata" << true << "" << false;
+    QTest::newRow("no data file, bad folder")
+        << "none"
+        << "missing/config.rgadata" << false << "Failed to save file %1." << false;
 }
 
 void TestFileManager::saveAs()
@@ -658,8 +670,9 @@ void TestFileManager::saveAsDuringRunCopiesCompleteIndex()
     startRun();
     feedCycle(0);
     QVERIFY(!m_files->saveDataFileAs(m_dir->filePath("missing/copy.rgadata")));
-    QCOMPARE(m_files->lastError(), QStringLiteral("Failed to copy %1 to %2.")
-                                       .arg(m_files->dataFileName(), m_dir->filePath("missing/copy.rgadata")));
+    QCOMPARE(m_files->lastError(),
+             QStringLiteral("Failed to copy %1 to %2.")
+                 .arg(m_files->dataFileName(), m_dir->filePath("missing/copy.rgadata")));
     endRun();
 }
 
@@ -667,11 +680,16 @@ void TestFileManager::viewFileNames_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("view");
-    QTest::newRow("folder kept") << "C:/Data/run.rgadata" << "C:/Data/run.rgaview";
-    QTest::newRow("only the final occurrence") << "/d/rgadata-run.rgadata" << "/d/rgadata-run.rgaview";
-    QTest::newRow("upper case ending") << "/d/RUN.RGADATA" << "/d/RUN.rgaview";
-    QTest::newRow("other ending gets its own") << "/d/run.dat" << "/d/run.dat.rgaview";
-    QTest::newRow("rgadata inside only") << "/d/rgadata.txt" << "/d/rgadata.txt.rgaview";
+    QTest::newRow("folder kept") << "C:/Data/run.rgadata"
+                                 << "C:/Data/run.rgaview";
+    QTest::newRow("only the final occurrence") << "/d/rgadata-run.rgadata"
+                                               << "/d/rgadata-run.rgaview";
+    QTest::newRow("upper case ending") << "/d/RUN.RGADATA"
+                                       << "/d/RUN.rgaview";
+    QTest::newRow("other ending gets its own") << "/d/run.dat"
+                                               << "/d/run.dat.rgaview";
+    QTest::newRow("rgadata inside only") << "/d/rgadata.txt"
+                                         << "/d/rgadata.txt.rgaview";
 }
 
 void TestFileManager::viewFileNames()
@@ -721,8 +739,9 @@ void TestFileManager::viewFileKeepsUnknownKeys()
     const QString viewPath = ViewFileManager::viewFilePath(path);
     QVERIFY(ViewFileManager::writeJsonFile(viewPath, {{"futureKey", "kept"}, {"version", 7}}));
     QCOMPARE(m_files->openDataFile(path), 1 - 1);
-    connect(m_files.get(), &FileManager::savingViewData, this,
-            [](QJsonObject &object) { object.insert("udsDockWidgets", QJsonArray {QJsonObject()}); });
+    connect(m_files.get(), &FileManager::savingViewData, this, [](QJsonObject &object) {
+        object.insert("udsDockWidgets", QJsonArray {QJsonObject()});
+    });
     QVERIFY(m_files->saveDataFileAs(path)); // its own name: the view file is rewritten
     QJsonObject object;
     QCOMPARE(ViewFileManager::readJsonFile(viewPath, object), 0);

@@ -165,7 +165,8 @@ void TestFileManagerEndToEnd::autoSavedRunReopensAndLoads()
         for (int i = 0; i < liveSpectra.at(c).size(); ++i)
             QCOMPARE(float(readAnalog->scanAt(c)->values.at(i)), float(liveSpectra.at(c).at(i)));
         for (int m = 0; m < 2; ++m)
-            QCOMPARE(float(readPvst->massSeries(m)->values.at(c)), float(livePressures.at(c).at(m)));
+            QCOMPARE(float(readPvst->massSeries(m)->values.at(c)),
+                     float(livePressures.at(c).at(m)));
     }
 
     // Loaded as configuration: steps, schedule and reduction come back.

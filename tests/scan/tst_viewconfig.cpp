@@ -43,12 +43,14 @@ void TestViewConfig::annunciatorReadsRatio_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<double>("ratio");
     QTest::newRow("no height keys") << QByteArray(R"({"rtti": 10200})") << 0.0;
-    QTest::newRow("legacy percentage") << QByteArray(R"({"annunciatorHeightPercentage": 40})") << 0.4;
+    QTest::newRow("legacy percentage")
+        << QByteArray(R"({"annunciatorHeightPercentage": 40})") << 0.4;
     QTest::newRow("ratio above 1 kept") << QByteArray(R"({"annunciatorHeightRatio": 1.5})") << 0.3;
     QTest::newRow("ratio") << QByteArray(R"({"annunciatorHeightRatio": 0.25})") << 0.25;
     QTest::newRow("ratio not a number") << QByteArray(R"({"annunciatorHeightRatio": "x"})") << 0.0;
     QTest::newRow("ratio wins over percentage")
-        << QByteArray(R"({"annunciatorHeightRatio": 0.5, "annunciatorHeightPercentage": 40})") << 0.5;
+        << QByteArray(R"({"annunciatorHeightRatio": 0.5, "annunciatorHeightPercentage": 40})")
+        << 0.5;
 }
 
 void TestViewConfig::annunciatorReadsRatio()
@@ -104,7 +106,8 @@ void TestViewConfig::massTableWritesOnlyWhatIsSet()
     // Ascending mass; defaults write "mass" and "checked" only.
     QCOMPARE(rows.at(0).toObject(), parse(R"({"mass": 18, "checked": true})"));
     QCOMPARE(rows.at(1).toObject(), parse(R"({"mass": 28, "checked": false})"));
-    QCOMPARE(rows.at(2).toObject(), parse(R"({"mass": 40, "checked": false, "scalingFactor": 2.5})"));
+    QCOMPARE(rows.at(2).toObject(),
+             parse(R"({"mass": 40, "checked": false, "scalingFactor": 2.5})"));
     QCOMPARE(rows.at(3).toObject().value("alarmThresholds").toArray(),
              QJsonArray({-1, 2e-6, -1, -1, -1}));
     QVERIFY(!rows.at(3).toObject().contains("scalingFactor"));
@@ -255,8 +258,10 @@ void TestViewConfig::analysisViewRefusesUnsafeLogSettings()
         asked << d;
         return false;
     });
-    std::unique_ptr<AnalysisViewCfg> cfg(read({{"logDir", dir.path()}, {"logFilePrefix", "comp"},
-                                               {"logAutoSave", true}, {"showNavPanel", true}}));
+    std::unique_ptr<AnalysisViewCfg> cfg(read({{"logDir", dir.path()},
+                                               {"logFilePrefix", "comp"},
+                                               {"logAutoSave", true},
+                                               {"showNavPanel", true}}));
     QCOMPARE(cfg->logDir(), dir.path());
     QCOMPARE(cfg->logFilePrefix(), QStringLiteral("comp"));
     QVERIFY(!cfg->logAutoSave());
@@ -265,8 +270,8 @@ void TestViewConfig::analysisViewRefusesUnsafeLogSettings()
     QVERIFY(cfg->scanDataAutoUpdate());
 
     AnalysisViewCfg::setLogAutoSaveQuestion([](const QString &, const QString &) { return true; });
-    cfg.reset(read({{"logDir", dir.filePath("missing")}, {"logFilePrefix", "../up"},
-                    {"logAutoSave", true}}));
+    cfg.reset(read(
+        {{"logDir", dir.filePath("missing")}, {"logFilePrefix", "../up"}, {"logAutoSave", true}}));
     QVERIFY(cfg->logDir().isEmpty());
     QVERIFY(cfg->logFilePrefix().isEmpty());
     QVERIFY(cfg->logAutoSave());
