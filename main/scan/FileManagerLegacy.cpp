@@ -229,11 +229,6 @@ int FileManager::openLegacyDocument(const QString &path)
             display->GetTimeSeriesData(series, times, g);
             stepResult = m_scanData->fillPvstStep(i, series, times);
         }
-        if (stepResult == DataFile_Ok && display) {
-            // The plot docks take the titles and scales once they read them.
-            CDisplayAttributes attributes;
-            display->GetDisplayAttrs(attributes, g);
-        }
         if (result == DataFile_Ok)
             result = stepResult;
     }
