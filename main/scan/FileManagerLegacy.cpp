@@ -147,10 +147,6 @@ void FileManager::followOwnSteps()
 int FileManager::openLegacyDocument(const QString &path)
 {
     m_lastError.clear();
-    // The shown data are no longer the last run's: its file must not be
-    // taken for them when saving.
-    m_writer.reset();
-    m_dataFileName = path;
     int result = DataFile_Ok;
     if (!MFC::ReadFile(QFile::encodeName(path).constData())) {
         const QString reason = QString::fromLocal8Bit(MFC::GetLastError());
@@ -192,6 +188,10 @@ int FileManager::openLegacyDocument(const QString &path)
     if (result != DataFile_Ok)
         return result;
 
+    // The shown data are no longer the last run's: its file must not be
+    // taken for them when saving.
+    m_writer.reset();
+    m_dataFileName = path;
     result = importLegacyDocument(path, group);
     if (result != DataFile_Ok)
         return result;

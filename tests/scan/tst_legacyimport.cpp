@@ -403,6 +403,8 @@ void TestLegacyImport::splitDocument()
     QCOMPARE(available.count(), code == 0 ? 1 : 0);
     QCOMPARE(header.count(), code == 0 ? 1 : 0);
     QCOMPARE(m_files->steps().size(), modes.size());
+    // Save As takes the shown data's file: a document is not saved as one.
+    QCOMPARE(m_files->dataFileName(), code == 0 ? path : QString());
     if (modes.isEmpty())
         return;
     const BaseCfg *step = m_files->steps().first();
@@ -592,6 +594,11 @@ void TestLegacyImport::savedImportReopens()
         const ScanFile file = name.endsWith("ana") ? ScanFile() : ScanFile::histogram();
         QCOMPARE(m_files->openLegacyScanFile(write(file.bytes(), name)), 0);
     }
+
+    // Save As does not pass the earlier software's files off as run data.
+    QVERIFY(!m_files->saveDataFileAs(m_dir->filePath("copy.rgadata")));
+    QVERIFY(m_files->lastError().startsWith("Saving is not supported for file"));
+    QVERIFY(!QFile::exists(m_dir->filePath("copy.rgadata")));
 
     // The run data file the program would write of what it shows.
     QJsonObject header;
