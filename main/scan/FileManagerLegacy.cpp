@@ -41,8 +41,7 @@ FileHooks::DataSetQuestion &installedDataSetQuestion()
 }
 
 // A text field of a legacy record, which need not hold its NUL.
-template<size_t N>
-QString fieldText(const char (&field)[N])
+template<size_t N> QString fieldText(const char (&field)[N])
 {
     return QString::fromLatin1(field, qsizetype(qstrnlen(field, N)));
 }
@@ -275,8 +274,8 @@ int FileManager::importLegacyDocument(const QString &path, int group)
     if (CScan *scan = MFC::GetScanObj()) {
         char stamp[100] = {};
         scan->CopyTimeStampString(stamp, int(sizeof stamp));
-        const QDateTime start =
-            QLocale::c().toDateTime(QString::fromLatin1(stamp), timeStampFormat);
+        const QDateTime start
+            = QLocale::c().toDateTime(QString::fromLatin1(stamp), timeStampFormat);
         if (start.isValid())
             m_schedule->setScanStartTime(start);
     } else {
@@ -292,8 +291,8 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         qDeleteAll(created);
         return DataFile_Corrupted;
     };
-    const QList<int> groups =
-        group >= 0 ? QList<int> {group} : QList<int> {MFC::GI_FIRST, MFC::GI_SECOND};
+    const QList<int> groups
+        = group >= 0 ? QList<int> {group} : QList<int> {MFC::GI_FIRST, MFC::GI_SECOND};
     for (const int v : groups) {
         const int type = MFC::GetGraphType(v);
         if (type == MFC::GTYPE_ANALOG || type == MFC::GTYPE_HISTOGRAM
@@ -312,8 +311,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
                 return refuse(QStringLiteral("Stop Mass out of range:"), record->stopMass);
             if (analog ? record->pointsPerAmu < 10 || record->pointsPerAmu > 25
                        : record->pointsPerAmu != 1)
-                return refuse(QStringLiteral("Points Per AMU out of range:"),
-                              record->pointsPerAmu);
+                return refuse(QStringLiteral("Points Per AMU out of range:"), record->pointsPerAmu);
             if (record->dataPoints <= 0)
                 continue;
             if (!validNoiseFloor(record->noiseFloor))
@@ -467,8 +465,8 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
     if (points != (stopMass - startMass) * perAmu + 1)
         return DataFile_Corrupted;
     const QByteArray unitField = header.mid(38 + shift, 10);
-    const QString unitName =
-        QString::fromLatin1(unitField.constData(), qstrnlen(unitField.constData(), size_t(unitField.size())));
+    const QString unitName = QString::fromLatin1(
+        unitField.constData(), qstrnlen(unitField.constData(), size_t(unitField.size())));
     const QList<int> unitCodes {0, 1, 2, 3, 5, 4};
     *unit = -1;
     for (const int code : unitCodes) {

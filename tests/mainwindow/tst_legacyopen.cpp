@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -109,7 +109,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
     if (argc > 2 && QByteArray(argv[1]) == "--shot") {
-        FileHooks::setDataSetQuestion([](QWidget *, const QString &, const QString &) { return 1; });
+        FileHooks::setDataSetQuestion(
+            [](QWidget *, const QString &, const QString &) { return 1; });
         QTemporaryDir dir;
         auto window = makeWindow();
         window->resize(1200, 500);
@@ -120,12 +121,12 @@ int main(int argc, char **argv)
         QWidget summary;
         auto *layout = new QVBoxLayout(&summary);
         FileManager *files = window->fileManager();
-        layout->addWidget(new QLabel(QStringLiteral("<b>%1</b><br>%2 on %3, unit %4, started %5")
-                                         .arg(window->windowTitle(),
-                                              files->steps().first()->modeName(),
-                                              files->connectionTarget().target)
-                                         .arg(files->dataUnit())
-                                         .arg(files->schedule()->scanStartTime().toString())));
+        layout->addWidget(
+            new QLabel(QStringLiteral("<b>%1</b><br>%2 on %3, unit %4, started %5")
+                           .arg(window->windowTitle(), files->steps().first()->modeName(),
+                                files->connectionTarget().target)
+                           .arg(files->dataUnit())
+                           .arg(files->schedule()->scanStartTime().toString())));
         auto *table = new QTableWidget(&summary);
         const auto *pvst = qobject_cast<PvstStepData *>(window->scanDataManager()->stepData(0));
         const auto *cfg = qobject_cast<const MultiMassCfg *>(files->steps().first());

@@ -230,8 +230,8 @@ void TestLegacyImport::scanFiles()
     auto *data = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
     QVERIFY(data);
     QCOMPARE(data->history().size(), file.stamps.size());
-    const QDateTime first =
-        QLocale::c().toDateTime(QString::fromLatin1(file.stamps.first()), "MMM dd, yyyy  hh:mm:ss AP");
+    const QDateTime first = QLocale::c().toDateTime(QString::fromLatin1(file.stamps.first()),
+                                                    "MMM dd, yyyy  hh:mm:ss AP");
     QVERIFY(first.isValid());
     QCOMPARE(m_files->schedule()->scanStartTime(), first);
     const double x = unit == m_data->dataUnit()
@@ -345,10 +345,9 @@ void TestLegacyImport::analogDocument()
     // The parameter set keeps its values as texts.
     const auto near = [](double a, double b) { return qAbs(a - b) <= 1e-6 * qAbs(b); };
     QVERIFY(near(m_files->rgaParams()->tpSensitivity(), 1000.0 * double(2.5e-6f)));
-    QVERIFY(near(m_files->rgaParams()->ppSensitivity(),
-                 1000.0 * double(head->GetPartPresSensFact())));
-    QCOMPARE(m_files->schedule()->scanStartTime(),
-             QDateTime(QDate(2009, 1, 5), QTime(10, 31, 2)));
+    QVERIFY(
+        near(m_files->rgaParams()->ppSensitivity(), 1000.0 * double(head->GetPartPresSensFact())));
+    QCOMPARE(m_files->schedule()->scanStartTime(), QDateTime(QDate(2009, 1, 5), QTime(10, 31, 2)));
 
     // The first graph only: the second is none.
     QCOMPARE(m_files->steps().size(), 1);
@@ -368,8 +367,7 @@ void TestLegacyImport::analogDocument()
 
     auto *data = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
     QVERIFY(data && data->shownScan());
-    QCOMPARE(data->shownScan()->values,
-             MFC::GetDisplayObj()->GetSpectralData(0));
+    QCOMPARE(data->shownScan()->values, MFC::GetDisplayObj()->GetSpectralData(0));
 }
 
 void TestLegacyImport::splitDocument_data()
@@ -528,17 +526,17 @@ void TestLegacyImport::refusedSpectralRecords_data()
                                << "Start Mass out of range: 301";
     QTest::newRow("stop 320") << analog << QByteArray("stopMass") << 320
                               << "Stop Mass out of range: 320";
-    QTest::newRow("stop at start") << analog << QByteArray("stopMass") << 1
-                                   << "Stop Mass out of range: 1";
-    QTest::newRow("analog 26 points per AMU") << analog << QByteArray("pointsPerAmu") << 26
-                                              << "Points Per AMU out of range: 26";
-    QTest::newRow("histogram 2 points per AMU") << QByteArray("CBarDisplay")
-                                                << QByteArray("pointsPerAmu") << 2
-                                                << "Points Per AMU out of range: 2";
-    QTest::newRow("noise floor 8") << analog << QByteArray("noiseFloor") << 8
-                                   << "Noise Floor out of range 8";
-    QTest::newRow("noise floor -1") << analog << QByteArray("noiseFloor") << -1
-                                    << "Noise Floor out of range -1";
+    QTest::newRow("stop at start")
+        << analog << QByteArray("stopMass") << 1 << "Stop Mass out of range: 1";
+    QTest::newRow("analog 26 points per AMU")
+        << analog << QByteArray("pointsPerAmu") << 26 << "Points Per AMU out of range: 26";
+    QTest::newRow("histogram 2 points per AMU")
+        << QByteArray("CBarDisplay") << QByteArray("pointsPerAmu") << 2
+        << "Points Per AMU out of range: 2";
+    QTest::newRow("noise floor 8")
+        << analog << QByteArray("noiseFloor") << 8 << "Noise Floor out of range 8";
+    QTest::newRow("noise floor -1")
+        << analog << QByteArray("noiseFloor") << -1 << "Noise Floor out of range -1";
 }
 
 void TestLegacyImport::refusedSpectralRecords()
@@ -626,7 +624,8 @@ void TestLegacyImport::savedImportReopens()
     if (auto *spectrum = qobject_cast<SpectrumStepData *>(m_data->stepData(0)))
         shown = spectrum->shownScan()->values;
     else
-        for (const PvstSeries *series : qobject_cast<PvstStepData *>(m_data->stepData(0))->data().series)
+        for (const PvstSeries *series :
+             qobject_cast<PvstStepData *>(m_data->stepData(0))->data().series)
             shown << series->values.last();
     const QJsonArray steps = writeStepList(m_files->steps());
     const double pp = m_files->rgaParams()->ppSensitivity();
@@ -644,7 +643,8 @@ void TestLegacyImport::savedImportReopens()
     if (auto *spectrum = qobject_cast<SpectrumStepData *>(m_data->stepData(0)))
         reopened = spectrum->shownScan()->values;
     else
-        for (const PvstSeries *series : qobject_cast<PvstStepData *>(m_data->stepData(0))->data().series)
+        for (const PvstSeries *series :
+             qobject_cast<PvstStepData *>(m_data->stepData(0))->data().series)
             reopened << series->values.last();
     QCOMPARE(reopened, shown);
 }
@@ -655,7 +655,11 @@ namespace {
 // Thousands of refused files would flood the output with their logs.
 struct QuietLogs
 {
-    QuietLogs() : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {})) {}
+    QuietLogs()
+        : previous(
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}))
+    {
+    }
     ~QuietLogs() { qInstallMessageHandler(previous); }
     QtMessageHandler previous;
 };
@@ -679,8 +683,8 @@ void TestLegacyImport::damagedScanFiles()
         const int headerSize = histogram ? 50 : 52;
         const int recordSize = 50 + 4 * (histogram ? 5 : 11);
         for (int n = 0; n < bytes.size(); ++n) {
-            const int code =
-                m_files->openLegacyScanFile(write(bytes.left(n), histogram ? "cut.hst" : "cut.ana"));
+            const int code = m_files->openLegacyScanFile(
+                write(bytes.left(n), histogram ? "cut.hst" : "cut.ana"));
             // Whole records read; a cut one is left out.
             const bool whole = f < 2 && n >= headerSize + recordSize;
             QVERIFY2(whole ? code == 0 : code >= 200 && code <= 211,
