@@ -84,6 +84,10 @@ public:
     bool isRunInProgress() const;
     QString lastDataFileLocation() const;
     void setLastDataFileLocation(const QString &filePath);
+    // Reads a data file into this window by the ending of its name: run data,
+    // or a document or single-scan file of the earlier software. 0, 2 when
+    // the user cancelled, else the code whose message was shown.
+    int loadDataFile(const QString &path);
     void selectTab(const QString &title);
     // Appends a sub-menu to a main menu: 0 File, 1 Scan, 2 View, 3 Utilities,
     // 4 Probe, 5 ECU, 6 HYV; other indexes do nothing. Not taken over.

@@ -7,6 +7,13 @@
 #include "scan/ScanDataManager.h"
 #include "scan/ViewFileManager.h"
 
+#include "foundation/Alert.h"
+#include "foundation/EnumTexts.h"
+#include "foundation/SharedHelpers.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 
 void MainWindow::connectFileManager()
@@ -33,4 +40,38 @@ void MainWindow::saveFileOnRequest(bool &continued)
         return;
     }
     continued = m_fileManager->saveUnsavedData(this);
+}
+
+int MainWindow::loadDataFile(const QString &path)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    int result = 200;
+    if (QFileInfo(path).isFile()) {
+        if (path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive))
+            result = m_fileManager->openDataFile(path);
+        else if (path.endsWith(QStringLiteral("rga"), Qt::CaseInsensitive))
+            result = m_fileManager->openLegacyDocument(path);
+        else if (path.endsWith(QStringLiteral("ana"), Qt::CaseInsensitive)
+                 || path.endsWith(QStringLiteral("hst"), Qt::CaseInsensitive))
+            result = m_fileManager->openLegacyScanFile(path);
+        else
+            result = 209;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (result == 2)
+        return result;
+    if (result == 0) {
+        setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
+        setLastDataFileLocation(path);
+        QCoreApplication::processEvents();
+        return result;
+    }
+    QString message = errorText(result, QStringLiteral("instrument"));
+    if (!m_fileManager->lastError().isEmpty())
+        message = m_fileManager->lastError();
+    if (result == 206)
+        Alert::warning(this, tr("No Data"), message);
+    else
+        FileHooks::critical(this, tr("Error"), message);
+    return result;
 }

@@ -21,6 +21,7 @@ class DockManager;
 class MassRangeCfg;
 class MultiMassCfg;
 class QDataStream;
+class QFile;
 class QWidget;
 class RegistryManager;
 class RgaParams;
@@ -51,6 +52,13 @@ enum class UnsavedAnswer { SaveAs, Continue, Cancel };
 using UnsavedQuestion = std::function<UnsavedAnswer(QWidget *parent)>;
 void setUnsavedQuestion(UnsavedQuestion question);
 UnsavedAnswer askUnsaved(QWidget *parent);
+
+// "Select Legacy Data Set": which of the two named data sets of a split
+// legacy document to load; 0 or 1, or -1 for Cancel.
+using DataSetQuestion = std::function<int(QWidget *parent, const QString &first,
+                                          const QString &second)>;
+void setDataSetQuestion(DataSetQuestion question);
+int askDataSet(QWidget *parent, const QString &first, const QString &second);
 
 // The parent of the boxes; null when there is no window.
 void setWindow(QWidget *window);
@@ -135,6 +143,17 @@ public:
     static int readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
                              int *recordCount, int *dataUnit, int index);
 
+    // Files of the earlier software, shown like an opened data file: "rga"
+    // documents through the legacy reader, single-scan "ana" and "hst" files
+    // read here. Nothing is written back in these formats.
+    int openLegacyDocument(const QString &path);
+    // Steps, schedule, connection, unit and parameter set from the document
+    // the legacy reader holds; group -1 takes both graphs. 0, 205, 206 or 210.
+    int importLegacyDocument(const QString &path, int group);
+    int openLegacyScanFile(const QString &path);
+    // Opens the single-scan file, checks its header and builds its step.
+    int readLegacyScanHeader(const QString &path, int *scanCount, int *pointsPerScan, int *unit);
+
 Q_SIGNALS:
     void rgaParamsAvailable();
     void headerInfoAvailable();
@@ -164,6 +183,7 @@ private:
     QJsonObject headerJson() const;
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
+    void followOwnSteps();
 
     QPointer<ConnectionManager> m_connections;
     QPointer<StatusManager> m_status;
@@ -185,4 +205,5 @@ private:
     bool m_pressureReduction = false;
     double m_pressureReductionFactor = 1.0;
     QString m_lastError;
+    std::unique_ptr<QFile> m_legacyScanFile;
 };

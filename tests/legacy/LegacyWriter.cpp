@@ -562,8 +562,8 @@ quint32 writeDisplay(StreamWriter &w, const QByteArray &cls, const DocumentIndic
         for (int i = 0; i < 10; ++i)
             f << f32("value", float(i));
     } else if (cls == "CSplitDisplay") {
-        writeDisplay(w, "CPvsTDisplay", x, o);
-        writeDisplay(w, "CAnalogDisplay", x, o);
+        writeDisplay(w, o.analogHalfFirst ? "CAnalogDisplay" : "CPvsTDisplay", x, o);
+        writeDisplay(w, o.analogHalfFirst ? "CPvsTDisplay" : "CAnalogDisplay", x, o);
         w.fields({i32("screenWidth", 0), i32("screenHeight", 0), i32("graphPosition", 0),
                   i32("dataValid", 1)});
         return index;

@@ -136,6 +136,8 @@ struct DocumentOptions
     // times) that a trend display holds.
     qint32 activeEntries = 3;
     qint32 trendPoints = 0;
+    // A split display's analog half before its trend half.
+    bool analogHalfFirst = false;
 };
 struct DocumentStream
 {
