@@ -1,6 +1,27 @@
 #include "SerialSearch.h"
 
+#include "instrument/InstrumentIdentity.h"
+
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QThreadPool>
+
+namespace {
+
+const QList<int> kHyvBaudRates {28800, 38400};
+
+template<typename Enum>
+const char *enumName(Enum value)
+{
+    const char *name = QMetaEnum::fromType<Enum>().valueToKey(int(value));
+    return name ? name : "?";
+}
+
+} // namespace
 
 SerialSearch::SerialSearch(QObject *parent)
     : QObject(parent)
@@ -12,10 +33,129 @@ SerialSearch::~SerialSearch()
     qDebug() << "SerialSearch" << this << "is deleted";
 }
 
-void SerialSearch::search(const QByteArray &, const QByteArray &, char)
+void SerialSearch::search(const QByteArray &query, const QByteArray &expected, char terminator)
 {
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        qDebug() << "Available Port:" << info.portName() << " Description:" << info.description()
+                 << " Manufacturer:" << info.manufacturer() << " Serial_Number:" << info.serialNumber()
+                 << " System_Location:" << info.systemLocation();
+    }
+    for (const QSerialPortInfo &info : ports)
+        searchPort(info.portName(), query, expected, terminator);
 }
 
-void SerialSearch::searchPort(const QString &, const QByteArray &, const QByteArray &, char)
+void SerialSearch::searchPort(const QString &portName, const QByteArray &query, const QByteArray &expected,
+                              char terminator)
 {
+    auto *worker = new SearchWorker(portName);
+    worker->setSerialSettings(m_dataBits, m_stopBits, m_flowControl, m_responseTimeout);
+    worker->setQuery(query, expected, terminator);
+    if (query.contains("ZQID") && expected.contains("KVB_HYV"))
+        worker->setBaudRates(kHyvBaudRates);
+    const auto known = knownBaudRates.constFind(portName);
+    if (known != knownBaudRates.constEnd())
+        worker->preferBaudRate(known.value());
+    connect(worker, &SearchWorker::serialDeviceFound, this, &SerialSearch::serialDeviceFound);
+    QThreadPool::globalInstance()->start(worker, 0);
+}
+
+SearchWorker::SearchWorker(const QString &portName)
+    : m_portName(portName)
+{
+    setAutoDelete(true);
+}
+
+SearchWorker::~SearchWorker()
+{
+    qDebug() << "SearchWorker" << this << "is deleted";
+}
+
+void SearchWorker::setSerialSettings(int dataBits, int stopBits, int flowControl, int responseTimeout)
+{
+    m_dataBits = dataBits;
+    m_stopBits = stopBits;
+    m_flowControl = flowControl;
+    m_responseTimeout = responseTimeout;
+}
+
+void SearchWorker::setQuery(const QByteArray &query, const QByteArray &expected, char terminator)
+{
+    m_query = query;
+    m_expected = expected;
+    m_terminator = terminator;
+}
+
+void SearchWorker::preferBaudRate(int rate)
+{
+    m_baudRates.removeAll(rate);
+    m_baudRates.prepend(rate);
+}
+
+void SearchWorker::run()
+{
+    QSerialPort port;
+    port.setPortName(m_portName);
+    if (!port.open(QIODevice::ReadWrite)) {
+        qWarning() << "Error opening" << m_portName << enumName(port.error());
+        return;
+    }
+    port.setDataBits(QSerialPort::DataBits(m_dataBits));
+    port.setStopBits(QSerialPort::StopBits(m_stopBits));
+    port.setFlowControl(QSerialPort::FlowControl(m_flowControl));
+    qDebug() << m_portName << enumName(port.dataBits()) << enumName(port.stopBits())
+             << enumName(port.flowControl());
+
+    const QByteArray command = m_terminator + m_query;
+    const QRegularExpression expression(QStringLiteral("(") + QString::fromUtf8(m_expected) + QStringLiteral(")"));
+    for (const int baud : std::as_const(m_baudRates)) {
+        port.setBaudRate(baud, QSerialPort::AllDirections);
+        qDebug() << "Attempting to connect to" << m_portName << "with Baud Rate" << baud;
+        const QString answer = sendQuery(port, command);
+        if (!port.isOpen() || !answer.contains(expression))
+            continue;
+        const QString name = isZ20Id(answer) ? sendQuery(port, QByteArrayLiteral("ETHernet:NAME?")) : QString();
+        if (!port.isOpen())
+            continue;
+        Q_EMIT serialDeviceFound(m_portName, baud, answer, name);
+        port.close();
+        return;
+    }
+    qWarning() << "Timeout waiting for response from" << m_portName << enumName(port.error());
+    port.close();
+}
+
+QString SearchWorker::sendQuery(QSerialPort &port, QByteArray command)
+{
+    if (!port.isOpen())
+        return QString();
+    command.append(m_terminator);
+    qDebug() << "Writing to" << m_portName << "Cmd:" << command;
+    port.write(command);
+    if (!port.waitForBytesWritten(m_responseTimeout)) {
+        qDebug() << "Failed to write to" << m_portName;
+        if (port.error() != QSerialPort::NotOpenError)
+            port.close();
+        return QString();
+    }
+    qDebug() << "Waiting for response from" << m_portName;
+    QString answer;
+    if (port.error() != QSerialPort::NotOpenError) {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray buffer;
+        do {
+            port.waitForReadyRead(100);
+            buffer += port.readAll();
+            qDebug() << "buffer =" << buffer;
+            if (buffer.contains(m_terminator)) {
+                answer = QString::fromUtf8(buffer.trimmed());
+                break;
+            }
+            qDebug() << "waiting for terminating char";
+        } while (clock.elapsed() < m_responseTimeout);
+    }
+    if (answer.isEmpty())
+        qDebug() << "Exceeds" << m_responseTimeout << "ms for" << command << "response from" << m_portName;
+    return answer;
 }
