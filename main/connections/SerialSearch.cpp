@@ -12,8 +12,6 @@
 
 namespace {
 
-const QList<int> kHyvBaudRates {28800, 38400};
-
 template<typename Enum>
 const char *enumName(Enum value)
 {
@@ -51,13 +49,22 @@ void SerialSearch::searchPort(const QString &portName, const QByteArray &query, 
     auto *worker = new SearchWorker(portName);
     worker->setSerialSettings(m_dataBits, m_stopBits, m_flowControl, m_responseTimeout);
     worker->setQuery(query, expected, terminator);
-    if (query.contains("ZQID") && expected.contains("KVB_HYV"))
-        worker->setBaudRates(kHyvBaudRates);
-    const auto known = knownBaudRates.constFind(portName);
-    if (known != knownBaudRates.constEnd())
-        worker->preferBaudRate(known.value());
+    worker->setBaudRates(baudRatesFor(portName, query, expected));
     connect(worker, &SearchWorker::serialDeviceFound, this, &SerialSearch::serialDeviceFound);
     QThreadPool::globalInstance()->start(worker, 0);
+}
+
+QList<int> SerialSearch::baudRatesFor(const QString &portName, const QByteArray &query,
+                                      const QByteArray &expected) const
+{
+    QList<int> rates = query.contains("ZQID") && expected.contains("KVB_HYV") ? kHyvBaudRates : kRgaBaudRates;
+    const auto known = knownBaudRates.constFind(portName);
+    // A saved connection's rate goes first, even one not in the list.
+    if (known != knownBaudRates.constEnd()) {
+        rates.removeAll(known.value());
+        rates.prepend(known.value());
+    }
+    return rates;
 }
 
 SearchWorker::SearchWorker(const QString &portName)
@@ -84,12 +91,6 @@ void SearchWorker::setQuery(const QByteArray &query, const QByteArray &expected,
     m_query = query;
     m_expected = expected;
     m_terminator = terminator;
-}
-
-void SearchWorker::preferBaudRate(int rate)
-{
-    m_baudRates.removeAll(rate);
-    m_baudRates.prepend(rate);
 }
 
 void SearchWorker::run()

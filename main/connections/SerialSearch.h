@@ -9,6 +9,9 @@
 
 class QSerialPort;
 
+inline const QList<int> kRgaBaudRates {28800, 115200};
+inline const QList<int> kHyvBaudRates {28800, 38400};
+
 // Finds instruments on the machine's serial ports: one pool task per port asks
 // for the identification and reports the ports that answered.
 class SerialSearch : public QObject
@@ -24,6 +27,9 @@ public:
     // One port, also used to probe a saved serial connection again.
     void searchPort(const QString &portName, const QByteArray &query, const QByteArray &expected,
                     char terminator);
+
+    // The rates a worker for the port tries, in order.
+    QList<int> baudRatesFor(const QString &portName, const QByteArray &query, const QByteArray &expected) const;
 
     // Port name to the baud rate a saved connection used; tried first.
     QMap<QString, int> knownBaudRates;
@@ -51,9 +57,6 @@ public:
     void setSerialSettings(int dataBits, int stopBits, int flowControl, int responseTimeout);
     void setQuery(const QByteArray &query, const QByteArray &expected, char terminator);
     void setBaudRates(const QList<int> &rates) { m_baudRates = rates; }
-    // Moves the rate to the front, adding it when it was not in the list.
-    void preferBaudRate(int rate);
-    const QList<int> &baudRates() const { return m_baudRates; }
 
     void run() override;
     QString sendQuery(QSerialPort &port, QByteArray command);
@@ -70,5 +73,5 @@ private:
     QByteArray m_expected;
     char m_terminator = 13;
     int m_responseTimeout = 2000;
-    QList<int> m_baudRates {28800, 115200};
+    QList<int> m_baudRates {kRgaBaudRates};
 };
