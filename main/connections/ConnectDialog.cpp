@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -40,6 +42,13 @@ ConnectDialog::ConnectDialog(DeviceProxy *proxy, ConnectionManager *manager, Reg
     m_progress = new ProgressDialog(this);
     createTables();
     makeConnections();
+    // Wide enough for every column until the user sizes the dialog.
+    if (ConnectionTable *table = currentTable()) {
+        const int columns = table->horizontalHeader()->length() + 2 * table->frameWidth()
+                            + table->verticalScrollBar()->sizeHint().width();
+        const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+        resize(qMax(sizeHint().width(), columns + margins + 40), sizeHint().height());
+    }
     if (m_registry && m_registry->contains(kSizeKey)) {
         const QVariant stored = m_registry->value(kSizeKey);
         if (stored.canConvert<QSize>() && stored.toSize().isValid())
@@ -240,10 +249,7 @@ void ConnectDialog::onConnectClicked()
         connectDevice();
     } else if (text == m_disconnectText) {
         if (isRunInProgress()) {
-            const auto answer = QMessageBox::warning(this, tr("Disconnect"),
-                                                     tr("Scan is in progress. Do you want to disconnect?"),
-                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes)
+            if (!ConnectionUi::confirmDisconnectDuringRun(this))
                 return;
             stopRun();
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/Alert.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace ConnectionUi {
@@ -18,6 +19,14 @@ void plainCritical(QWidget *parent, const QString &title, const QString &text)
     box->setTextFormat(Qt::PlainText);
     box->setIcon(QMessageBox::Critical);
     box->open();
+}
+
+bool confirmDisconnectDuringRun(QWidget *parent)
+{
+    const auto answer = QMessageBox::warning(parent, QCoreApplication::translate("ConnectDialog", "Disconnect"),
+                                             QCoreApplication::translate("ConnectDialog", "Scan is in progress. Do you want to disconnect?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 QString plainToolTip(const QString &text)

@@ -16,6 +16,9 @@ const QList<int> &connectionErrorCodes();
 // socket texts may hold markup characters.
 void plainCritical(QWidget *parent, const QString &title, const QString &text);
 
+// Asks whether to disconnect while a scan runs; true for Yes.
+bool confirmDisconnectDuringRun(QWidget *parent);
+
 // A tool tip that shows the text as it is.
 QString plainToolTip(const QString &text);
 

@@ -4,6 +4,7 @@
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
+#include "connections/ConnectionUi.h"
 #include "foundation/Preferences.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -51,10 +52,7 @@ void MainWindow::openConnections()
 void MainWindow::disconnectDevice()
 {
     if (isRunInProgress()) {
-        const auto answer = QMessageBox::warning(this, tr("Disconnect"),
-                                                 tr("Scan is in progress. Do you want to disconnect?"),
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (!ConnectionUi::confirmDisconnectDuringRun(this))
             return;
         m_configurationManager->stop();
     }

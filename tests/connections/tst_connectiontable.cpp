@@ -9,12 +9,14 @@
 #include "connections/SerialSearch.h"
 #include "connections/SicpComm.h"
 #include "connections/TcpSearch.h"
+#include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void emptyDialog_data();
     void emptyDialog();
     void addedConnectionIsStored();
+    void connectRefusals_data();
+    void connectRefusals();
     void serialFinds();
     void tcpAnswers();
     void sicpFinds();
@@ -217,6 +221,52 @@ void TestConnectionTable::addedConnectionIsStored()
     QVERIFY(!stored.contains("Secret#1"));
     QVERIFY(!stored.contains(QByteArray("Secret#1").toBase64()));
     QVERIFY(m_vault.secrets.values().contains(QStringLiteral("Secret#1")));
+}
+
+void TestConnectionTable::connectRefusals_data()
+{
+    QTest::addColumn<bool>("saveCancelled");
+    QTest::addColumn<int>("otherStatus");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("save question cancelled") << true << int(Disconnected) << int(Disconnected) << QString();
+    QTest::newRow("another one connected")
+        << false << int(Connected) << int(Disconnected)
+        << "RGA 10.0.0.6 is being connected. Please disconnect it before connecting to another device.";
+    QTest::newRow("not ready") << false << int(Disconnected) << int(Available)
+                               << "Instrument is not ready to connect.";
+}
+
+void TestConnectionTable::connectRefusals()
+{
+    QFETCH(bool, saveCancelled);
+    QFETCH(int, otherStatus);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
+                 savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.6"))});
+    ConnectionTarget *record = m_manager->connectionByTarget(QStringLiteral("10.0.0.5"));
+    ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
+    dialog.show();
+    record->status = status;
+    m_manager->connectionByTarget(QStringLiteral("10.0.0.6"))->status = otherStatus;
+    connect(&dialog, &ConnectDialog::fileSaveRequested, this,
+            [saveCancelled](bool &continued) { continued = !saveCancelled; });
+    ConnectionTable *table = dialog.rgaTable();
+    table->selectRow(table->rowOf(QStringLiteral("10.0.0.5")));
+    dialog.connectDevice();
+
+    // Nothing went to the link.
+    QCOMPARE(record->status, status);
+    QVERIFY(!dialog.progressDialog()->isRunning());
+    QString shown;
+    for (QMessageBox *box : dialog.findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            shown = box->windowTitle() + QLatin1Char('|') + box->text();
+    }
+    QCOMPARE(shown, message.isEmpty() ? QString() : QStringLiteral("Error|") + message);
 }
 
 void TestConnectionTable::serialFinds()
