@@ -1,5 +1,6 @@
 #include "common/FakeSecretStores.h"
 #include "common/HyvMode.h"
+#include "common/PtyPair.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectDialog.h"
@@ -12,11 +13,9 @@
 #include "scan/DeviceProxy.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSerialPort>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -25,64 +24,6 @@
 namespace {
 
 const QString kLocalHost = QStringLiteral("127.0.0.1");
-
-// A pty that socat joins to the simulator's TCP port; it stays joined when
-// the test closes the pty, so the login done through it holds.
-class PtyToSimulator
-{
-public:
-    PtyToSimulator()
-    {
-        m_path = m_dir.filePath(QStringLiteral("tty"));
-        m_process.start(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                        {QStringLiteral("pty,raw,echo=0,link=%1,ignoreeof").arg(m_path),
-                         QStringLiteral("tcp:127.0.0.1:818")});
-        m_process.waitForStarted();
-    }
-    ~PtyToSimulator()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    bool ready() const { return QFileInfo::exists(m_path); }
-    QString path() const { return m_path; }
-
-    // Logs in once through the pty and closes it.
-    bool logIn(const QByteArray &name, const QByteArray &password)
-    {
-        QSerialPort port(m_path);
-        if (!port.open(QIODevice::ReadWrite))
-            return false;
-        QByteArray seen;
-        const auto awaitText = [&](const QByteArray &text) {
-            QElapsedTimer clock;
-            clock.start();
-            while (!seen.contains(text) && clock.elapsed() < 10000) {
-                port.waitForReadyRead(50);
-                seen += port.readAll();
-            }
-            const bool found = seen.contains(text);
-            seen.clear();
-            return found;
-        };
-        const auto send = [&](const QByteArray &bytes) {
-            port.write(bytes);
-            port.waitForBytesWritten(1000);
-        };
-        if (!awaitText("Name: "))
-            return false;
-        send(name + '\r');
-        if (!awaitText("Password: "))
-            return false;
-        send(password + '\r');
-        return awaitText("Welcome");
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_path;
-};
 
 } // namespace
 
@@ -220,7 +161,7 @@ void TestSearchesEndToEnd::serialThroughPty()
         QSKIP("socat is not installed");
     if (!startSimulator(hyv ? QStringList {QStringLiteral("--hyv")} : QStringList()))
         QSKIP("port 818 is taken or the simulator did not start");
-    PtyToSimulator pty;
+    PtyToTcp pty(818);
     QTRY_VERIFY_WITH_TIMEOUT(pty.ready(), 10000);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, password);
