@@ -14,6 +14,8 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -86,6 +88,9 @@ private Q_SLOTS:
     void sicpFinds();
     void refreshDropsSerialRows();
     void deleteKeepsFourRows();
+    void contextMenu_data();
+    void contextMenu();
+    void returnKey();
 
 private:
     void makeManager(const QList<ConnectionTarget *> &records);
@@ -437,6 +442,66 @@ void TestConnectionTable::deleteKeepsFourRows()
     table.selectRow(0);
     table.deleteConnection();
     QCOMPARE(table.rowCount(), 4);
+}
+
+void TestConnectionTable::contextMenu_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("entries"); // text, "+" enabled or "-" disabled
+
+    QTest::newRow("saved") << QStringLiteral("10.0.0.5")
+                           << QStringList {"Connect+", "Edit...+", "Add...-", "Delete+", "Echolab+"};
+    QTest::newRow("empty row") << QString() << QStringList {"Connect-", "Edit...-", "Add...+", "Delete-", "Echolab+"};
+    QTest::newRow("serial") << QStringLiteral("ttyS2")
+                            << QStringList {"Connect+", "Edit...-", "Add...-", "Delete+", "Echolab+"};
+}
+
+void TestConnectionTable::contextMenu()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, entries);
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5"))});
+    ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
+    Q_EMIT table.serialSearch()->serialDeviceFound(QStringLiteral("ttyS2"), 28800, kRgaId, QString());
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    table.selectRow(target.isEmpty() ? 3 : table.rowOf(target));
+
+    QStringList shown;
+    DialogAnswerer answer(QStringLiteral("contextMenu"), [&shown](QWidget *menu) {
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                shown << action->text() + (action->isEnabled() ? QLatin1Char('+') : QLatin1Char('-'));
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), table.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(table.viewport(), &event);
+    QCOMPARE(answer.answered(), 1);
+    QCOMPARE(shown, entries);
+}
+
+void TestConnectionTable::returnKey()
+{
+    makeManager({});
+    ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
+    Q_EMIT table.serialSearch()->serialDeviceFound(QStringLiteral("ttyS2"), 28800, kRgaId, QString());
+    table.show();
+    int opened = 0;
+    DialogAnswerer answer(QStringLiteral("EthernetDialog"), [&opened](QWidget *dialog) {
+        ++opened;
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    // A serial row cannot be edited.
+    table.selectRow(table.rowOf(QStringLiteral("ttyS2")));
+    QTest::keyClick(&table, Qt::Key_Return);
+    QCOMPARE(opened, 0);
+    // An empty row opens the dialog for a new connection; cancelled, nothing is added.
+    table.selectRow(2);
+    QTest::keyClick(&table, Qt::Key_Return);
+    QCOMPARE(opened, 1);
+    QCOMPARE(m_manager->connections().size(), 1);
+    QVERIFY(!table.modified());
 }
 
 QTEST_MAIN(TestConnectionTable)
