@@ -449,7 +449,7 @@ void TestConnectionTable::contextMenu_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("entries"); // text, "+" enabled or "-" disabled
 
-    QTest::newRow("saved") << QStringLiteral("10.0.0.5")
+    QTest::newRow("saved") << QStringLiteral("127.0.10.5")
                            << QStringList {"Connect+", "Edit...+", "Add...-", "Delete+", "Echolab+"};
     QTest::newRow("empty row") << QString() << QStringList {"Connect-", "Edit...-", "Add...+", "Delete-", "Echolab+"};
     QTest::newRow("serial") << QStringLiteral("ttyS2")
@@ -460,7 +460,7 @@ void TestConnectionTable::contextMenu()
 {
     QFETCH(QString, target);
     QFETCH(QStringList, entries);
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5"))});
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5"))});
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
     Q_EMIT table.serialSearch()->serialDeviceFound(QStringLiteral("ttyS2"), 28800, kRgaId, QString());
     table.show();
