@@ -228,7 +228,7 @@ void TestNetworkSetup::staticAcknowledgement()
     QFETCH(int, status);
     Device device;
     IPSetupDialog dialog;
-    dialog.setTimeScale(0.005); // 450 ms
+    dialog.setTimeScale(0.02); // 1.8 s
     fillTarget(dialog);
     dialog.setIpAddress(entered);
     dialog.setSubnetMask(QStringLiteral("255.255.255.0"));
@@ -251,7 +251,7 @@ void TestNetworkSetup::staticAcknowledgement()
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::overrideCursor(), 10000);
     QTEST(progress(dialog), "text");
     // The time-out was stopped.
-    QTest::qWait(700);
+    QTest::qWait(2000);
     QVERIFY(!messageBox(&dialog));
 }
 
@@ -289,7 +289,7 @@ void TestNetworkSetup::dhcpFailureEndsInTimeout()
 {
     Device device;
     IPSetupDialog dialog;
-    dialog.setTimeScale(0.01); // 900 ms
+    dialog.setTimeScale(0.03); // 2.7 s
     fillTarget(dialog);
     dialog.findChild<QRadioButton *>(QStringLiteral("dhcpRadioButton"))->setChecked(true);
     apply(dialog);
