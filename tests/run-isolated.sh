@@ -11,4 +11,6 @@ export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sa
 export QT_QPA_PLATFORM=offscreen
 # Discovery requests go to a loopback port where nothing listens: no test broadcasts.
 export VAPOMON_SICP_DESTINATION=127.0.0.1:9
+# Nor does any test probe the machine's serial ports.
+export VAPOMON_SERIAL_PORTS=
 "$@"

@@ -33,14 +33,21 @@ SerialSearch::~SerialSearch()
 
 void SerialSearch::search(const QByteArray &query, const QByteArray &expected, char terminator)
 {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        qDebug() << "Available Port:" << info.portName() << " Description:" << info.description()
-                 << " Manufacturer:" << info.manufacturer() << " Serial_Number:" << info.serialNumber()
-                 << " System_Location:" << info.systemLocation();
+    // A sandbox names the ports it may probe (none when empty) instead of the machine's.
+    QStringList names;
+    if (qEnvironmentVariableIsSet("VAPOMON_SERIAL_PORTS")) {
+        names = qEnvironmentVariable("VAPOMON_SERIAL_PORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    } else {
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo &info : ports) {
+            qDebug() << "Available Port:" << info.portName() << " Description:" << info.description()
+                     << " Manufacturer:" << info.manufacturer() << " Serial_Number:" << info.serialNumber()
+                     << " System_Location:" << info.systemLocation();
+            names << info.portName();
+        }
     }
-    for (const QSerialPortInfo &info : ports)
-        searchPort(info.portName(), query, expected, terminator);
+    for (const QString &name : std::as_const(names))
+        searchPort(name, query, expected, terminator);
 }
 
 void SerialSearch::searchPort(const QString &portName, const QByteArray &query, const QByteArray &expected,

@@ -59,6 +59,7 @@ private slots:
     void secondRateAnswers();
     void silentPortEndsQuietly();
     void missingPort();
+    void listedPorts();
 };
 
 void TestSerialSearch::baudOrder_data()
@@ -172,6 +173,32 @@ void TestSerialSearch::missingPort()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     QCoreApplication::processEvents();
     QCOMPARE(found.size(), 0);
+}
+
+void TestSerialSearch::listedPorts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed");
+    PtyPair pair;
+    QTRY_VERIFY_WITH_TIMEOUT(pair.ready(), 10000);
+    Instrument instrument(pair.theirs());
+    QVERIFY(instrument.isOpen());
+    SerialSearch search;
+    QSignalSpy found(&search, &SerialSearch::serialDeviceFound);
+    // The sandbox lists no port: nothing is probed.
+    QVERIFY(qEnvironmentVariableIsSet("VAPOMON_SERIAL_PORTS"));
+    search.search(kRgaQuery, kRgaPattern, 13);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCOMPARE(instrument.read(1, 300), QByteArray());
+
+    qputenv("VAPOMON_SERIAL_PORTS", pair.ours().toLocal8Bit());
+    search.search(kRgaQuery, kRgaPattern, 13);
+    qputenv("VAPOMON_SERIAL_PORTS", QByteArray());
+    QCOMPARE(instrument.read(5), QByteArray("\rid?\r"));
+    instrument.send("KVBMSQ200VER2.10SN777\r");
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.at(0).at(0).toString(), pair.ours());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
 }
 
 QTEST_GUILESS_MAIN(TestSerialSearch)
