@@ -9,4 +9,8 @@ chmod 700 "$sandbox/runtime"
 export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" \
        XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" TMPDIR="$sandbox/tmp"
 export QT_QPA_PLATFORM=offscreen
+# Discovery requests go to a loopback port where nothing listens: no test broadcasts.
+export VAPOMON_SICP_DESTINATION=127.0.0.1:9
+# Nor does any test probe the machine's serial ports.
+export VAPOMON_SERIAL_PORTS=
 "$@"

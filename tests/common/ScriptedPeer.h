@@ -34,6 +34,12 @@ public:
         m_socket->write(bytes);
         m_socket->flush();
     }
+    // Hangs up, as an instrument does after a refused login.
+    void hangUp()
+    {
+        if (m_socket)
+            m_socket->disconnectFromHost();
+    }
     // Answers each line ending in a carriage return; an empty answer sends nothing.
     void setResponder(Responder responder) { m_responder = std::move(responder); }
 

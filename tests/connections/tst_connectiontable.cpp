@@ -238,7 +238,7 @@ void TestConnectionTable::connectRefusals_data()
     QTest::newRow("save question cancelled") << true << int(Disconnected) << int(Disconnected) << QString();
     QTest::newRow("another one connected")
         << false << int(Connected) << int(Disconnected)
-        << "RGA 10.0.0.6 is being connected. Please disconnect it before connecting to another device.";
+        << "RGA 127.0.10.6 is being connected. Please disconnect it before connecting to another device.";
     QTest::newRow("not ready") << false << int(Disconnected) << int(Available)
                                << "Instrument is not ready to connect.";
 }
@@ -250,17 +250,17 @@ void TestConnectionTable::connectRefusals()
     QFETCH(int, status);
     QFETCH(QString, message);
 
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
-                 savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.6"))});
-    ConnectionTarget *record = m_manager->connectionByTarget(QStringLiteral("10.0.0.5"));
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5")),
+                 savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.6"))});
+    ConnectionTarget *record = m_manager->connectionByTarget(QStringLiteral("127.0.10.5"));
     ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
     dialog.show();
     record->status = status;
-    m_manager->connectionByTarget(QStringLiteral("10.0.0.6"))->status = otherStatus;
+    m_manager->connectionByTarget(QStringLiteral("127.0.10.6"))->status = otherStatus;
     connect(&dialog, &ConnectDialog::fileSaveRequested, this,
             [saveCancelled](bool &continued) { continued = !saveCancelled; });
     ConnectionTable *table = dialog.rgaTable();
-    table->selectRow(table->rowOf(QStringLiteral("10.0.0.5")));
+    table->selectRow(table->rowOf(QStringLiteral("127.0.10.5")));
     dialog.connectDevice();
 
     // Nothing went to the link.
@@ -317,56 +317,56 @@ void TestConnectionTable::serialFinds()
 
 void TestConnectionTable::tcpAnswers()
 {
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
-                 savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.6"))});
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5")),
+                 savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.6"))});
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
     QSignalSpy updated(&table, &ConnectionTable::targetUpdated);
-    const int first = table.rowOf(QStringLiteral("10.0.0.5"));
-    const int second = table.rowOf(QStringLiteral("10.0.0.6"));
+    const int first = table.rowOf(QStringLiteral("127.0.10.5"));
+    const int second = table.rowOf(QStringLiteral("127.0.10.6"));
     QCOMPARE(cell(&table, first, ConnectionTable::StatusColumn), QStringLiteral("Searching..."));
     QCOMPARE(cell(&table, second, ConnectionTable::StatusColumn), QStringLiteral("Searching..."));
     table.selectRow(second);
 
     // Another row than the current one: only its cells change.
-    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("10.0.0.5"), Available, kRgaId);
+    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("127.0.10.5"), Available, kRgaId);
     QCOMPARE(cell(&table, first, ConnectionTable::StatusColumn), QStringLiteral("Available"));
     QCOMPARE(cell(&table, first, ConnectionTable::ModelColumn), rgaModelFromId(kRgaId));
     QCOMPARE(cell(&table, second, ConnectionTable::StatusColumn), QStringLiteral("Searching..."));
-    QCOMPARE(m_manager->connectionByTarget(QStringLiteral("10.0.0.5"))->status, int(Disconnected));
+    QCOMPARE(m_manager->connectionByTarget(QStringLiteral("127.0.10.5"))->status, int(Disconnected));
     QCOMPARE(updated.size(), 0);
 
     // The current row: the dialog is told; the reason is the cell's tool tip, as plain text.
-    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("10.0.0.6"), Error, QStringLiteral("<b>Host</b> down"));
+    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("127.0.10.6"), Error, QStringLiteral("<b>Host</b> down"));
     QCOMPARE(cell(&table, second, ConnectionTable::StatusColumn), QStringLiteral("Error"));
     const QString tip = table.item(second, ConnectionTable::StatusColumn)->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;Host&lt;/b&gt; down")), qPrintable(tip));
     QCOMPARE(updated.size(), 1);
     QCOMPARE(updated.at(0).at(0).value<SW::CommDevice>(), SW::CommDevice_RGA);
-    QCOMPARE(updated.at(0).at(1).toString(), QStringLiteral("10.0.0.6"));
+    QCOMPARE(updated.at(0).at(1).toString(), QStringLiteral("127.0.10.6"));
 
     // An unsaved address and a connected record change nothing.
-    m_manager->connectionByTarget(QStringLiteral("10.0.0.5"))->status = Connected;
-    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("10.0.0.5"), Unavailable, QString());
-    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("10.0.0.8"), Available, kRgaId);
+    m_manager->connectionByTarget(QStringLiteral("127.0.10.5"))->status = Connected;
+    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("127.0.10.5"), Unavailable, QString());
+    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("127.0.10.8"), Available, kRgaId);
     QCOMPARE(cell(&table, first, ConnectionTable::StatusColumn), QStringLiteral("Available"));
-    QCOMPARE(table.rowOf(QStringLiteral("10.0.0.8")), -1);
+    QCOMPARE(table.rowOf(QStringLiteral("127.0.10.8")), -1);
     QCOMPARE(updated.size(), 1);
 }
 
 void TestConnectionTable::sicpFinds()
 {
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
-                 savedTcp(SW::CommDevice_HYV, QStringLiteral("10.0.0.9"))});
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5")),
+                 savedTcp(SW::CommDevice_HYV, QStringLiteral("127.0.10.9"))});
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
-    const SICP::SicpParameters unsaved = sicpReply(QStringLiteral("10.0.0.9"), SICP::Msq320, QStringLiteral("New one"), 42);
+    const SICP::SicpParameters unsaved = sicpReply(QStringLiteral("127.0.10.9"), SICP::Msq320, QStringLiteral("New one"), 42);
 
     // Unsaved finds get a row only after a refresh.
     Q_EMIT table.sicpComm()->rgaClassFound(unsaved);
-    QCOMPARE(table.rowOf(QStringLiteral("10.0.0.9")), -1);
+    QCOMPARE(table.rowOf(QStringLiteral("127.0.10.9")), -1);
     table.refresh();
     QVERIFY(table.showUnsavedFinds());
     Q_EMIT table.sicpComm()->rgaClassFound(unsaved);
-    const int row = table.rowOf(QStringLiteral("10.0.0.9"));
+    const int row = table.rowOf(QStringLiteral("127.0.10.9"));
     QVERIFY(row >= 0);
     QCOMPARE(cell(&table, row, ConnectionTable::StatusColumn), QStringLiteral("New Device"));
     QVERIFY(table.item(row, ConnectionTable::StatusColumn)->font().italic());
@@ -375,32 +375,32 @@ void TestConnectionTable::sicpFinds()
     QVERIFY(table.item(row, ConnectionTable::ModelColumn)->font().italic());
     QCOMPARE(cell(&table, row, ConnectionTable::SerialColumn), QStringLiteral("42"));
     // Not a saved connection of the RGA table.
-    QVERIFY(!m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("10.0.0.9")));
+    QVERIFY(!m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("127.0.10.9")));
 
     // A saved record learns the reported name and number.
-    Q_EMIT table.sicpComm()->rgaClassFound(sicpReply(QStringLiteral("10.0.0.5"), SICP::Qrn, QStringLiteral("Adapter"), 7));
-    const int savedRow = table.rowOf(QStringLiteral("10.0.0.5"));
+    Q_EMIT table.sicpComm()->rgaClassFound(sicpReply(QStringLiteral("127.0.10.5"), SICP::Qrn, QStringLiteral("Adapter"), 7));
+    const int savedRow = table.rowOf(QStringLiteral("127.0.10.5"));
     QCOMPARE(cell(&table, savedRow, ConnectionTable::NameColumn), QStringLiteral("Adapter"));
     QCOMPARE(cell(&table, savedRow, ConnectionTable::SerialColumn), QStringLiteral("7"));
     QVERIFY(cell(&table, savedRow, ConnectionTable::ModelColumn).isEmpty());
-    QCOMPARE(m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("10.0.0.5"))->serialNumber, 7);
+    QCOMPARE(m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("127.0.10.5"))->serialNumber, 7);
 
     // The HYV table ignores discovery replies.
     ConnectionTable hyvTable(SW::CommDevice_HYV, m_proxy.get(), m_manager.get(), m_registry.get());
     hyvTable.refresh();
     const int hyvRows = filledRows(&hyvTable);
-    Q_EMIT hyvTable.sicpComm()->rgaClassFound(sicpReply(QStringLiteral("10.0.0.3"), SICP::Hyv, QStringLiteral("H"), 3));
+    Q_EMIT hyvTable.sicpComm()->rgaClassFound(sicpReply(QStringLiteral("127.0.10.3"), SICP::Hyv, QStringLiteral("H"), 3));
     QCOMPARE(filledRows(&hyvTable), hyvRows);
-    QCOMPARE(hyvTable.rowOf(QStringLiteral("10.0.0.3")), -1);
+    QCOMPARE(hyvTable.rowOf(QStringLiteral("127.0.10.3")), -1);
 }
 
 void TestConnectionTable::refreshDropsSerialRows()
 {
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5")),
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5")),
                  new ConnectionTarget(SW::CommDevice_RGA, QStringLiteral("ttyS1"), 28800)});
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
     Q_EMIT table.serialSearch()->serialDeviceFound(QStringLiteral("ttyS2"), 28800, kRgaId, QString());
-    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("10.0.0.5"), Available, kRgaId);
+    Q_EMIT table.tcpSearch()->searchResponse(QStringLiteral("127.0.10.5"), Available, kRgaId);
     QCOMPARE(filledRows(&table), 2);
 
     table.refresh();
@@ -409,7 +409,7 @@ void TestConnectionTable::refreshDropsSerialRows()
     QVERIFY(m_manager->connectionByTarget(QStringLiteral("ttyS2")));
     QVERIFY(!m_manager->connectionByTarget(QStringLiteral("ttyS1")));
     QCOMPARE(m_registry->connections.size(), 2);
-    const int row = table.rowOf(QStringLiteral("10.0.0.5"));
+    const int row = table.rowOf(QStringLiteral("127.0.10.5"));
     QCOMPARE(cell(&table, row, ConnectionTable::StatusColumn), QStringLiteral("Searching..."));
     QVERIFY(cell(&table, row, ConnectionTable::ModelColumn).isEmpty());
     QVERIFY(table.rowCount() >= 4);
@@ -419,7 +419,7 @@ void TestConnectionTable::deleteKeepsFourRows()
 {
     QList<ConnectionTarget *> records;
     for (int i = 1; i <= 5; ++i)
-        records << savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.%1").arg(i));
+        records << savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.%1").arg(i));
     makeManager(records);
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
     QCOMPARE(filledRows(&table), 5);
@@ -428,7 +428,7 @@ void TestConnectionTable::deleteKeepsFourRows()
     QVERIFY(table.targetAt(5).isEmpty());
 
     for (int i = 1; i <= 5; ++i) {
-        table.selectRow(table.rowOf(QStringLiteral("10.0.0.%1").arg(i)));
+        table.selectRow(table.rowOf(QStringLiteral("127.0.10.%1").arg(i)));
         table.deleteConnection();
         QVERIFY(table.rowCount() >= 4);
     }
@@ -449,7 +449,7 @@ void TestConnectionTable::contextMenu_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("entries"); // text, "+" enabled or "-" disabled
 
-    QTest::newRow("saved") << QStringLiteral("10.0.0.5")
+    QTest::newRow("saved") << QStringLiteral("127.0.10.5")
                            << QStringList {"Connect+", "Edit...+", "Add...-", "Delete+", "Echolab+"};
     QTest::newRow("empty row") << QString() << QStringList {"Connect-", "Edit...-", "Add...+", "Delete-", "Echolab+"};
     QTest::newRow("serial") << QStringLiteral("ttyS2")
@@ -460,7 +460,7 @@ void TestConnectionTable::contextMenu()
 {
     QFETCH(QString, target);
     QFETCH(QStringList, entries);
-    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("10.0.0.5"))});
+    makeManager({savedTcp(SW::CommDevice_RGA, QStringLiteral("127.0.10.5"))});
     ConnectionTable table(SW::CommDevice_RGA, m_proxy.get(), m_manager.get(), m_registry.get());
     Q_EMIT table.serialSearch()->serialDeviceFound(QStringLiteral("ttyS2"), 28800, kRgaId, QString());
     table.show();

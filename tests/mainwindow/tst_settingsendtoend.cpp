@@ -72,7 +72,7 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
             store.setArrayIndex(i);
             store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
             store.setValue(QStringLiteral("Device"), 1);
-            store.setValue(QStringLiteral("Target"), QStringLiteral("10.9.9.9"));
+            store.setValue(QStringLiteral("Target"), QStringLiteral("127.9.9.9"));
             store.setValue(QStringLiteral("Port"), QStringLiteral("818"));
             store.setValue(QStringLiteral("UserName"), QStringLiteral("admin"));
             store.setValue(QStringLiteral("Password"), password.toBase64());
@@ -121,7 +121,7 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     // The duplicate collapsed, the local simulator's connection was not loaded.
     QCOMPARE(store.beginReadArray(QStringLiteral("Connection/Connections")), 2);
     store.setArrayIndex(0);
-    QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("10.9.9.9"));
+    QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("127.9.9.9"));
     QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("admin"));
     store.setArrayIndex(1);
     QCOMPARE(store.value(QStringLiteral("Type")).toString(), QStringLiteral("Serial"));
