@@ -4,6 +4,7 @@
 
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
+#include "scan/Schedule.h"
 #include "scan/StepData.h"
 #include "scanplots/PvstPlot.h"
 
@@ -57,7 +58,7 @@ struct PvstStep
             gas->setDisabled(disabled);
             cfg->addGas(gas);
         }
-        step = std::make_unique<PvstStepData>(0, cfg.get(), nullptr);
+        step = std::make_unique<PvstStepData>(0, cfg.get(), &schedule);
     }
 
     // One cycle at t seconds with the mass values and the auxiliary sample.
@@ -67,6 +68,8 @@ struct PvstStep
         step->appendAuxSample(aux);
     }
 
+    // Its start time is invalid until a test sets one.
+    Schedule schedule;
     std::unique_ptr<MultiMassCfg> cfg;
     std::unique_ptr<PvstStepData> step;
 };
