@@ -4,6 +4,7 @@
 #include "scanplots/PlotDataBuffer.h"
 
 #include "DialogHooks.h"
+#include "scanplots/PlotPrefAppliers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void derivedBandNeedsShift();
     void derivedBandToAnalysis();
     void derivedAnalyzeEnabledBySelection();
+    void timeFormatPreference();
 
 private:
     static void drag(QWidget *canvas, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers);
@@ -487,6 +489,26 @@ void TrendPlotsTest::derivedAnalyzeEnabledBySelection()
     QVERIFY(!menuState());
     plot.displaySelectedBand(QRectF(QPointF(9.0, 0.0), QPointF(31.0, 1.0)));
     QVERIFY(menuState());
+}
+
+void TrendPlotsTest::timeFormatPreference()
+{
+    PvstStep data({{28, QStringLiteral("N2"), false}});
+    PvstPlot plot(data.step.get());
+    QSignalSpy reported(&plot, &TimeCurvePlot::timeFormatChanged);
+    applyPlotTimeFormatPref(plot, 2);
+    QCOMPARE(plot.timeFormat(), 2);
+    QCOMPARE(plot.defaultTimeFormat(), 2);
+    QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QStringLiteral("Local Time"));
+    // The same format again keeps the axis as it is.
+    const QwtScaleEngine *engine = plot.axisScaleEngine(QwtPlot::xBottom);
+    applyPlotTimeFormatPref(plot, 2);
+    QCOMPARE(plot.axisScaleEngine(QwtPlot::xBottom), engine);
+    QCOMPARE(reported.count(), 0);
+
+    CurvePlot other;
+    applyPlotTimeFormatPref(other, 2); // not a time plot: left alone
+    QCOMPARE(other.rtti(), 1);
 }
 
 QTEST_MAIN(TrendPlotsTest)
