@@ -244,7 +244,7 @@ void AbstractPvsTPlot::exportTextDataToFile()
         return;
     QStringList lines;
     textDataTable(massIds, auxIds, lines);
-    ScanPlotFiles::exportTextData(this, lines);
+    ViewFileManager::exportTextData(this, lines);
 }
 
 void AbstractPvsTPlot::autoSaveStart(const QString &fileName)
@@ -360,5 +360,5 @@ void AbstractPvsTPlot::selectTextDataToFile()
         return;
     QStringList lines;
     textDataTable(massIds, auxIds, lines);
-    ScanPlotFiles::exportTextData(this, lines);
+    ViewFileManager::exportTextData(this, lines);
 }
