@@ -76,11 +76,6 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     plot.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
     QCOMPARE(plot.curves().size(), 3);
-    step->requestSsChartAdd(1000, {});
-    step->requestSsChartAdd(1100, {});
-    // A short span, so that the run has to scroll it.
-    plot.setAxisScale(QwtPlot::xBottom, 0.0, 0.5);
-    plot.replot();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("autosave.txt"));
@@ -88,7 +83,13 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     int clicksIgnored = 0;
     bool newestInView = true;
     bool runningSeen = true;
+    // As the dock: the step data were rebuilt for the run, so the plot
+    // starts over and the auxiliary curves are asked for again.
     QObject::connect(&data, &ScanDataManager::runInitiated, &plot, [&] {
+        plot.reset(true);
+        step->requestSsChartAdd(1000, {});
+        step->requestSsChartAdd(1100, {});
+        plot.setAxisScale(QwtPlot::xBottom, 0.0, 0.5);
         plot.autoSaveStart(path);
     });
     QObject::connect(&data, &ScanDataManager::pvstDataAvailable, &plot, [&](int index) {
@@ -121,6 +122,8 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     QCOMPARE(clicksIgnored, 1);
     QVERIFY(runningSeen);
     QVERIFY(newestInView);
+    // A short span at the start, so that the run had to scroll it.
+    QVERIFY(plot.axisScaleDiv(QwtPlot::xBottom).lowerBound() > 0.0);
     QCOMPARE(plot.title().text(), QStringLiteral("Pressure vs. Time Scan (%1)").arg(n));
     for (QwtPlotCurve *curve : plot.curves())
         QCOMPARE(int(curve->dataSize()), n);
@@ -128,7 +131,7 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     QVERIFY(plot.axisEnabled(QwtPlot::yRight));
     QCOMPARE(plot.axisTitle(QwtPlot::yRight).text(), QStringLiteral("Temperature (°C)"));
     auto *n2 = dynamic_cast<PlotDataCurve *>(plot.curves().at(2));
-    QCOMPARE(n2->yBuffer.last(), n2->floor > step->massSeries(2)->values.last() && n2->clampToFloor ? n2->floor : step->massSeries(2)->values.last());
+    QCOMPARE(n2->yBuffer, step->massSeries(2)->values);
 
     // One auto-saved row per cycle after the header.
     QFile file(path);
@@ -178,6 +181,7 @@ void TestTrendPlotEndToEnd::leakTestRun()
     plot.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
     QVERIFY(!plot.axisEnabled(QwtPlot::yRight));
+    QObject::connect(&data, &ScanDataManager::runInitiated, &plot, [&] { plot.reset(true); });
     QObject::connect(&data, &ScanDataManager::pvstDataAvailable, &plot, [&](int index) {
         if (index == 0)
             plot.updateData();
