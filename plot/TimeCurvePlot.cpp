@@ -160,23 +160,11 @@ QString TimeCurvePlot::elapsedTimeText(double value) const
         return QString();
     const bool millis = value > 1e-12 && xRange() < 4.0;
     const int decimals = millis ? 3 : 0;
-    const int width = millis ? 6 : 2;
     // Rounded to the decimals shown before the split: never ":60".
     const double scale = millis ? 1000.0 : 1.0;
-    int hours;
-    int minutes;
-    double seconds;
-    TimeUtility::secondsToTime(std::round(value * scale) / scale, hours, minutes, seconds);
-
-    int days = 0;
-    if (hours >= 24) {
-        days = hours / 24;
-        hours %= 24;
-    }
-    const QString text = QStringLiteral("%1:%2:%3")
-                             .arg(hours, 2, 10, QLatin1Char('0'))
-                             .arg(minutes, 2, 10, QLatin1Char('0'))
-                             .arg(seconds, width, 'f', decimals, QLatin1Char('0'));
+    const double rounded = std::round(value * scale) / scale;
+    const int days = int(rounded / 86400.0);
+    const QString text = TimeUtility::secondsToTimeText(rounded - days * 86400.0, 2, decimals);
     if (days > 0)
         return QStringLiteral("%1d ").arg(days) + text;
     return text;

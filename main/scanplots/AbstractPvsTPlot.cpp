@@ -24,6 +24,7 @@
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
+#include <qwt_scale_div.h>
 #include <qwt_symbol.h>
 
 #include <algorithm>
@@ -636,4 +637,76 @@ void AbstractPvsTPlot::setCustomScaleDialogHelper(QWidget *dialog)
 void AbstractPvsTPlot::setPlotSettingDialogHelper(QWidget *dialog)
 {
     HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotSettings);
+}
+
+// Cycle updates of the subclasses
+
+QPointF AbstractPvsTPlot::updatePrimarySamples()
+{
+    QPointF last(0.0, 0.0);
+    for (QwtPlotCurve *curve : std::as_const(curves())) {
+        PlotDataCurve *data = asDataCurve(curve);
+        if (!data)
+            continue;
+        data->updateSamples();
+        if (data->dataSize() > 0)
+            last = data->sample(int(data->dataSize()) - 1);
+    }
+    return last;
+}
+
+void AbstractPvsTPlot::autoScrollTo(double t, bool replotAtMarkerEdge)
+{
+    const QwtScaleDiv &division = axisScaleDiv(QwtPlot::xBottom);
+    const double span = division.upperBound() - division.lowerBound();
+    const double px = transform(QwtPlot::xBottom, t);
+    const double w = canvas()->width();
+    const double m = markerLabelWidth(QString());
+    if (isSeriesMarkerAtEnd() && px >= w - m && w > 0.0) {
+        // The marker's label keeps its room at the right edge.
+        const double lower = t - (w - m) / w * span;
+        setAxisScale(QwtPlot::xBottom, lower, lower + span);
+        if (replotAtMarkerEdge)
+            replot();
+    } else if (t >= division.lowerBound() + 0.95 * span) {
+        const double lower = t - 0.95 * span;
+        setAxisScale(QwtPlot::xBottom, lower, lower + span);
+    }
+}
+
+void AbstractPvsTPlot::followNewestSample(const QPointF &sample)
+{
+    if (isSeriesMarkerAtEnd() && sample != QPointF(0.0, 0.0))
+        displayMarkers(canvas()->contentsRect().right(), sample);
+}
+
+// Text header
+
+void AbstractPvsTPlot::appendHeaderIntro(QStringList &lines) const
+{
+    ScanPlotHost *host = ScanPlotHost::instance();
+    const RgaParams *params = host ? host->rgaParams() : nullptr;
+    lines << textFileHeader();
+    lines << tr("RGA ID, %1").arg(params ? params->id() : tr("N/A"));
+    lines << QString() << QString();
+    lines << tr("Step Number, %1").arg(m_stepData->stepIndex() + 1);
+    lines << tr("Scan Mode, %1").arg(m_stepData->modeName());
+}
+
+void AbstractPvsTPlot::appendInstrumentLines(const QString &detectorName,
+                                             const QList<int> &auxIds, QStringList &lines) const
+{
+    ScanPlotHost *host = ScanPlotHost::instance();
+    const RgaParams *params = host ? host->rgaParams() : nullptr;
+    lines << tr("Detector, %1").arg(detectorName);
+    if (params)
+        params->settingsReport(lines);
+    if (auxIds.contains(AuxSignal_RtdTemperature))
+        lines << tr("RTD Status, ") + (params ? params->rtdStatusText() : tr("N/A"));
+    lines << QString() << QString();
+}
+
+QString AbstractPvsTPlot::headerCell(const QString &text)
+{
+    return QStringLiteral("%1").arg(text, 25);
 }

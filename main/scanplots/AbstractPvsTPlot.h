@@ -128,8 +128,24 @@ protected:
     QString headingLine(const QList<int> &massIds, const QList<int> &auxIds,
                         int timeFormat) const;
     QStringList titleLines() const;
-    // Ids of query-enabled auxiliary signals the instrument can give.
+    // Whether the RGA is of the Z20 series, and the auxiliary query options.
     void queryableAuxIds(bool &isZ20, QSharedPointer<QMap<int, int>> &options) const;
+
+    // Shared by the subclasses' cycle updates: new samples on every primary
+    // curve (returns the last sample of the last curve that has one), the
+    // scroll that keeps the newest time t in view while a run goes on, and
+    // the markers following the newest cycle.
+    QPointF updatePrimarySamples();
+    void autoScrollTo(double t, bool replotAtMarkerEdge);
+    void followNewestSample(const QPointF &sample);
+
+    // Text header lines shared by the subclasses: the file header, RGA and
+    // step, then (after the step's own lines) detector and instrument.
+    void appendHeaderIntro(QStringList &lines) const;
+    void appendInstrumentLines(const QString &detectorName, const QList<int> &auxIds,
+                               QStringList &lines) const;
+    // A mass-table cell: right-aligned in 25 characters.
+    static QString headerCell(const QString &text);
 
     BaseStepData *m_stepData = nullptr;
     QList<QwtPlotCurve *> m_secondaryCurves;

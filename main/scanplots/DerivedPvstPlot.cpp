@@ -1,12 +1,9 @@
 #include "DerivedPvstPlot.h"
 
 #include "PlotDataBuffer.h"
-#include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 
-#include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
-#include "instrument/RgaParams.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 
@@ -303,35 +300,13 @@ void DerivedPvstPlot::appendContextMenu(QMenu &menu)
 
 void DerivedPvstPlot::refresh()
 {
-    QPointF lastSample(0.0, 0.0);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        PlotDataCurve *data = asDataCurve(curve);
-        if (!data)
-            continue;
-        data->updateSamples();
-        if (data->dataSize() > 0)
-            lastSample = data->sample(int(data->dataSize()) - 1);
-    }
+    const QPointF lastSample = updatePrimarySamples();
     if (isAutoScroll() && isRunning() && !curves().isEmpty()
         && curves().last()->dataSize() > 0) {
-        const QwtScaleDiv &division = axisScaleDiv(QwtPlot::xBottom);
-        double lower = division.lowerBound();
-        const double span = division.upperBound() - lower;
         const QwtPlotCurve *last = curves().last();
-        const double t = last->sample(int(last->dataSize()) - 1).x();
-        const double px = transform(QwtPlot::xBottom, t);
-        const double w = canvas()->width();
-        const double m = markerLabelWidth(QString());
-        if (isSeriesMarkerAtEnd() && px >= w - m && w > 0.0) {
-            lower = t - (w - m) / w * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        } else if (t >= lower + 0.95 * span) {
-            lower = t - 0.95 * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        }
+        autoScrollTo(last->sample(int(last->dataSize()) - 1).x(), false);
     }
-    if (isSeriesMarkerAtEnd() && lastSample != QPointF(0.0, 0.0))
-        displayMarkers(canvas()->contentsRect().right(), lastSample);
+    followNewestSample(lastSample);
     replot();
 }
 
@@ -366,22 +341,11 @@ void DerivedPvstPlot::textDataHeader(const QList<int> &massIds, const QList<int>
     const MassRangeCfg *cfg = m_spectrumData ? m_spectrumData->massRangeCfg() : nullptr;
     if (!cfg || !isSpectrumMode(m_spectrumData->dataMode()))
         return;
-    ScanPlotHost *host = ScanPlotHost::instance();
-    const RgaParams *params = host ? host->rgaParams() : nullptr;
-    lines << textFileHeader();
-    lines << tr("RGA ID, %1").arg(params ? params->id() : tr("N/A"));
-    lines << QString() << QString();
-    lines << tr("Step Number, %1").arg(m_spectrumData->stepIndex() + 1);
-    lines << tr("Scan Mode, %1").arg(m_spectrumData->modeName());
+    appendHeaderIntro(lines);
     lines << tr("Scan Rate, %1, AMU/s").arg(QString::number(cfg->scanRate(), 'f', 2));
-    lines << tr("Detector, %1").arg(cfg->detectorName());
-    if (params)
-        params->settingsReport(lines);
-    if (auxIds.contains(AuxSignal_RtdTemperature))
-        lines << tr("RTD Status, ") + (params ? params->rtdStatusText() : tr("N/A"));
-    lines << QString() << QString();
+    appendInstrumentLines(cfg->detectorName(), auxIds, lines);
 
-    const auto cell = [](const QString &text) { return QStringLiteral("%1").arg(text, 25); };
+    const auto cell = &AbstractPvsTPlot::headerCell;
     lines << QStringLiteral("%1  %2  %3")
                  .arg(cell(tr("Mass,")), cell(tr("Name,")), cell(tr("Scaling Factor")));
     for (QwtPlotCurve *curve : curves()) {

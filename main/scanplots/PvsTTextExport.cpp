@@ -30,11 +30,6 @@ const char *const PrimariesProperty = "AutoSaveAllPrimaries";
 const char *const SecondariesProperty = "AutoSaveAllSecondaries";
 const char *const TimeFormatProperty = "AutoSaveTimeFormat";
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AbstractPvsTPlot", text);
-}
-
 PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 {
     return dynamic_cast<PlotDataCurve *>(curve);

@@ -1,12 +1,10 @@
 #include "PvstPlot.h"
 
 #include "PlotDataBuffer.h"
-#include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
-#include "instrument/RgaParams.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
 
@@ -129,36 +127,11 @@ void PvstPlot::updateData()
     if (!m_pvstData || !m_pvstData->times())
         return;
     updateSecondaryCurves();
-    QPointF lastSample(0.0, 0.0);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        PlotDataCurve *data = asDataCurve(curve);
-        if (!data)
-            continue;
-        data->updateSamples();
-        if (data->dataSize() > 0)
-            lastSample = data->sample(int(data->dataSize()) - 1);
-    }
-
+    const QPointF lastSample = updatePrimarySamples();
     const QList<double> &times = *m_pvstData->times();
-    if (isAutoScroll() && isRunning() && !times.isEmpty()) {
-        const QwtScaleDiv &division = axisScaleDiv(QwtPlot::xBottom);
-        double lower = division.lowerBound();
-        const double span = division.upperBound() - lower;
-        const double t = times.last();
-        const double px = transform(QwtPlot::xBottom, t);
-        const double w = canvas()->width();
-        const double m = markerLabelWidth(QString());
-        if (isSeriesMarkerAtEnd() && px >= w - m && w > 0.0) {
-            lower = t - (w - m) / w * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-            replot();
-        } else if (t >= lower + 0.95 * span) {
-            lower = t - 0.95 * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        }
-    }
-    if (isSeriesMarkerAtEnd() && lastSample != QPointF(0.0, 0.0))
-        displayMarkers(canvas()->contentsRect().right(), lastSample);
+    if (isAutoScroll() && isRunning() && !times.isEmpty())
+        autoScrollTo(times.last(), true);
+    followNewestSample(lastSample);
     updateTitle(-1, int(times.size()));
     replotLater();
 }
@@ -239,27 +212,16 @@ void PvstPlot::textDataHeader(const QList<int> &massIds, const QList<int> &auxId
     const auto *cfg = m_pvstData ? m_pvstData->multiMassCfg() : nullptr;
     if (!cfg || !isPvstMode(m_pvstData->dataMode()))
         return;
-    ScanPlotHost *host = ScanPlotHost::instance();
-    const RgaParams *params = host ? host->rgaParams() : nullptr;
-    lines << textFileHeader();
-    lines << tr("RGA ID, %1").arg(params ? params->id() : tr("N/A"));
-    lines << QString() << QString();
-    lines << tr("Step Number, %1").arg(m_pvstData->stepIndex() + 1);
-    lines << tr("Scan Mode, %1").arg(m_pvstData->modeName());
+    appendHeaderIntro(lines);
     if (m_pvstData->dataMode() == LeakTestMode) {
         lines << tr("Leak Units, %1").arg(cfg->leakUnitName());
         if (cfg->leakUnit() == LeakRateUnit)
             lines << tr("Leak Rate Factor, %1, L/s")
                          .arg(QString::number(cfg->leakRateFactor(), 'g', 6));
     }
-    lines << tr("Detector, %1").arg(cfg->detectorName());
-    if (params)
-        params->settingsReport(lines);
-    if (auxIds.contains(AuxSignal_RtdTemperature))
-        lines << tr("RTD Status, ") + (params ? params->rtdStatusText() : tr("N/A"));
-    lines << QString() << QString();
+    appendInstrumentLines(cfg->detectorName(), auxIds, lines);
 
-    const auto cell = [](const QString &text) { return QStringLiteral("%1").arg(text, 25); };
+    const auto cell = &AbstractPvsTPlot::headerCell;
     lines << QStringLiteral("%1  %2  %3  %4")
                  .arg(cell(tr("Mass,")), cell(tr("Name,")), cell(tr("Scan Rate,")),
                       cell(tr("Scaling Factor")));
