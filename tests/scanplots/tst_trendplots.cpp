@@ -17,6 +17,33 @@
 #include <qwt_plot_picker.h>
 #include <qwt_scale_div.h>
 
+// A spectrum step with scans at 10, 20, ... s, and a derived plot of it
+// on screen with the trend of mass 4.
+struct DerivedFixture
+{
+    explicit DerivedFixture(int scans)
+        : cfg(analogCfg(1, 10, 1))
+        , step(0, cfg.get(), nullptr)
+    {
+        for (int i = 0; i < scans; ++i)
+            runCycle(step, rampScan(step.pointsPerScan(), float(i)), 10000 * (i + 1));
+    }
+
+    bool showWithTrend(Open<DerivedPvstPlot> &plot)
+    {
+        plot.resize(800, 600);
+        plot.show();
+        if (!QTest::qWaitForWindowExposed(&plot))
+            return false;
+        step.addDerivedPvst(4, QStringLiteral("He"), 1.0, {});
+        plot.replot();
+        return true;
+    }
+
+    std::unique_ptr<MassRangeCfg> cfg;
+    SpectrumStepData step;
+};
+
 class TrendPlotsTest : public QObject
 {
     Q_OBJECT
@@ -389,16 +416,10 @@ void TrendPlotsTest::drag(QWidget *canvas, QPoint from, QPoint to,
 
 void TrendPlotsTest::derivedBandNeedsShift()
 {
-    auto cfg = analogCfg(1, 10, 1);
-    SpectrumStepData step(0, cfg.get(), nullptr);
-    for (int i = 0; i < 5; ++i)
-        runCycle(step, rampScan(step.pointsPerScan(), float(i)), 10000 * (i + 1));
+    DerivedFixture fixture(5);
+    SpectrumStepData &step = fixture.step;
     Open<DerivedPvstPlot> plot(&step);
-    plot.resize(800, 600);
-    plot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plot));
-    step.addDerivedPvst(4, QStringLiteral("He"), 1.0, {});
-    plot.replot();
+    QVERIFY(fixture.showWithTrend(plot));
     QWidget *canvas = plot.canvas();
 
     drag(canvas, QPoint(100, 100), QPoint(300, 200), Qt::NoModifier);
@@ -428,15 +449,10 @@ void TrendPlotsTest::derivedBandNeedsShift()
 
 void TrendPlotsTest::derivedBandToAnalysis()
 {
-    auto cfg = analogCfg(1, 10, 1);
-    SpectrumStepData step(0, cfg.get(), nullptr);
-    for (int i = 0; i < 5; ++i)
-        runCycle(step, rampScan(step.pointsPerScan(), float(i)), 10000 * (i + 1));
+    DerivedFixture fixture(5);
+    SpectrumStepData &step = fixture.step;
     Open<DerivedPvstPlot> plot(&step);
-    plot.resize(800, 600);
-    plot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plot));
-    step.addDerivedPvst(4, QStringLiteral("He"), 1.0, {});
+    QVERIFY(fixture.showWithTrend(plot));
     plot.setAxisScale(QwtPlot::xBottom, 0.0, 60.0);
     plot.replot();
     QSignalSpy chosen(&plot, &DerivedPvstPlot::analysisScansSelected);
@@ -467,16 +483,10 @@ void TrendPlotsTest::derivedBandToAnalysis()
 
 void TrendPlotsTest::derivedAnalyzeEnabledBySelection()
 {
-    auto cfg = analogCfg(1, 10, 1);
-    SpectrumStepData step(0, cfg.get(), nullptr);
-    for (int i = 0; i < 3; ++i)
-        runCycle(step, rampScan(step.pointsPerScan(), float(i)), 10000 * (i + 1));
+    DerivedFixture fixture(3);
+    SpectrumStepData &step = fixture.step;
     Open<DerivedPvstPlot> plot(&step);
-    plot.resize(800, 600);
-    plot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plot));
-    step.addDerivedPvst(4, QStringLiteral("He"), 1.0, {});
-    plot.replot();
+    QVERIFY(fixture.showWithTrend(plot));
     QAction *analyze = plot.analyzeScanAction();
     QVERIFY(analyze);
     QCOMPARE(analyze->text(), QStringLiteral("Analyze Selected Scan(s)"));
