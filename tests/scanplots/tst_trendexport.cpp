@@ -376,6 +376,12 @@ void TrendExportTest::selectionBoxes()
             auxChecked << box->isChecked();
         }
         auxGroupVisible = !selection->auxGroup()->isHidden();
+        const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
+        if (!shots.isEmpty() && instrument == 1) {
+            dialog->show();
+            QTest::qWait(50);
+            dialog->grab().save(shots + QStringLiteral("/select-data.png"));
+        }
         for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("Copy to Clipboard"))
                 acceptText = button->text();
