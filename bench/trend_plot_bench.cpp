@@ -78,8 +78,8 @@ int main(int argc, char **argv)
         auto *curve = new QwtPlotCurve(model->title());
         curve->setPen(model->pen());
         if (const QwtSymbol *symbol = model->symbol())
-            curve->setSymbol(new QwtSymbol(symbol->style(), symbol->brush(), symbol->pen(),
-                                           symbol->size()));
+            curve->setSymbol(
+                new QwtSymbol(symbol->style(), symbol->brush(), symbol->pen(), symbol->size()));
         curve->attach(&plain);
         plainCurves.append(curve);
     }

@@ -56,7 +56,7 @@ QwtText TimeCurvePlot::defaultAxisTitle(int axis) const
     QwtText title = CurvePlot::defaultAxisTitle(axis);
     if (axis == QwtPlot::xBottom)
         title.setText(m_defaultTimeFormat == TimeUtility::LocalDateTime ? m_localTitle
-                                                                         : m_elapsedTitle);
+                                                                        : m_elapsedTitle);
     return title;
 }
 

@@ -35,6 +35,7 @@ public:
     virtual void setInitialXInterval();
 public Q_SLOTS:
     virtual void updateTimeAxisTitle(const QString &labelFormat);
+
 public:
     // Switches and reports the change; the settings dialog's road.
     virtual void updateTimeFormat(int format);

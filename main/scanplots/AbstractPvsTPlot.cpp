@@ -50,8 +50,8 @@ QPen curvePen(const KvbQtPlot::CurveAttributes &attributes, int defaultWidth,
               const QColor &defaultColor)
 {
     QPen pen;
-    pen.setStyle(Qt::PenStyle(attributes.lineStyle >= 0 ? attributes.lineStyle
-                                                         : PlotDefault::PenStyle));
+    pen.setStyle(
+        Qt::PenStyle(attributes.lineStyle >= 0 ? attributes.lineStyle : PlotDefault::PenStyle));
     pen.setWidth(attributes.lineWidth >= 1 ? attributes.lineWidth : defaultWidth);
     pen.setColor(attributes.lineColor.isValid() ? attributes.lineColor : defaultColor);
     return pen;
@@ -70,15 +70,14 @@ AbstractPvsTPlot::AbstractPvsTPlot(BaseStepData *stepData, bool withLegend, QWid
     setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
     setAxisAutoScale(QwtPlot::yRight);
 
-    m_rightZoomPicker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight,
-                                          QwtPlotPicker::RectRubberBand, QwtPicker::AlwaysOff,
-                                          canvas());
+    m_rightZoomPicker
+        = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight, QwtPlotPicker::RectRubberBand,
+                            QwtPicker::AlwaysOff, canvas());
     m_rightZoomPicker->setStateMachine(new QwtPickerDragRectMachine());
     m_rightZoomPicker->setRubberBandPen(QPen(Qt::black, 1, Qt::DashLine));
     m_rightZoomPicker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton,
                                        Qt::ControlModifier);
-    m_rightZoomPicker->setKeyPattern(QwtEventPattern::KeySelect1, Qt::Key_unknown,
-                                     Qt::NoModifier);
+    m_rightZoomPicker->setKeyPattern(QwtEventPattern::KeySelect1, Qt::Key_unknown, Qt::NoModifier);
     m_rightZoomPicker->setEnabled(true);
 
     m_rightPanner = new QwtPlotPanner(canvas());
@@ -140,9 +139,9 @@ QwtText AbstractPvsTPlot::defaultAxisTitle(int axis) const
     QwtText title = TimeCurvePlot::defaultAxisTitle(axis);
     if (axis == QwtPlot::yLeft) {
         const bool amps = m_stepData && m_stepData->dataUnit() == AmpereUnit;
-        title.setText(QStringLiteral("%1 (%2)")
-                          .arg(amps ? ScanPlotText::ionCurrent() : ScanPlotText::partialPressure(),
-                               m_stepData ? m_stepData->dataUnitName() : QString()));
+        title.setText(QStringLiteral("%1 (%2)").arg(
+            amps ? ScanPlotText::ionCurrent() : ScanPlotText::partialPressure(),
+            m_stepData ? m_stepData->dataUnitName() : QString()));
     } else if (axis == QwtPlot::yRight) {
         title.setText(rightAxisTitleText());
     }
@@ -163,10 +162,9 @@ QString AbstractPvsTPlot::rightAxisTitleText() const
     case AuxSignal_AnalogInVoltage:
     case AuxSignal_AnalogInCurrent: {
         QString label = analogInputLabel(id);
-        const AnalogInMap *map = !m_stepData ? nullptr
-                                 : id == AuxSignal_AnalogInVoltage
-                                     ? m_stepData->analogInVoltageMap()
-                                     : m_stepData->analogInCurrentMap();
+        const AnalogInMap *map = !m_stepData  ? nullptr
+            : id == AuxSignal_AnalogInVoltage ? m_stepData->analogInVoltageMap()
+                                              : m_stepData->analogInCurrentMap();
         if (!map || !map->enabled)
             label = id == AuxSignal_AnalogInVoltage ? tr("Voltage") : tr("Current");
         const QString unit = analogInputUnit(id);
@@ -299,10 +297,10 @@ void AbstractPvsTPlot::yRightZoomInBox(const QRectF &rect)
     if (!axisEnabled(QwtPlot::yRight))
         return;
     const QRectF r = rect.normalized();
-    const double width = std::abs(transform(QwtPlot::xBottom, r.right())
-                                  - transform(QwtPlot::xBottom, r.left()));
-    const double height = std::abs(transform(QwtPlot::yRight, r.bottom())
-                                   - transform(QwtPlot::yRight, r.top()));
+    const double width
+        = std::abs(transform(QwtPlot::xBottom, r.right()) - transform(QwtPlot::xBottom, r.left()));
+    const double height
+        = std::abs(transform(QwtPlot::yRight, r.bottom()) - transform(QwtPlot::yRight, r.top()));
     if (width < 10.0 || height < 10.0)
         return;
     setAxisScale(QwtPlot::xBottom, r.left(), r.right());
@@ -337,7 +335,7 @@ QwtPlotCurve *AbstractPvsTPlot::findCurve(int id, const QString &title) const
     const auto matches = [&](QwtPlotCurve *curve) {
         const PlotDataCurve *data = asDataCurve(curve);
         return data && data->attribute(SignalIdKey).isValid() && signalId(data) == id
-               && (title.isEmpty() || curve->title().text() == title);
+            && (title.isEmpty() || curve->title().text() == title);
     };
     for (QwtPlotCurve *curve : curves()) {
         if (matches(curve))
@@ -398,8 +396,7 @@ void AbstractPvsTPlot::onSsChartAddRequested(int id, const KvbQtPlot::CurveAttri
             break;
         case AuxSignal_FlangeTemperature:
             addSecondaryCurve(id,
-                              auxCmdText.isEmpty() ? ScanPlotText::flangeTemperature()
-                                                   : auxCmdText,
+                              auxCmdText.isEmpty() ? ScanPlotText::flangeTemperature() : auxCmdText,
                               &m_stepData->flangeTemperatures(), attributes);
             break;
         case AuxSignal_AnalogInVoltage:
@@ -411,8 +408,7 @@ void AbstractPvsTPlot::onSsChartAddRequested(int id, const KvbQtPlot::CurveAttri
                               attributes);
             break;
         case AuxSignal_GpioInput:
-            addSecondaryCurve(id, ScanPlotText::gpioInput(), &m_stepData->gpioInputs(),
-                              attributes);
+            addSecondaryCurve(id, ScanPlotText::gpioInput(), &m_stepData->gpioInputs(), attributes);
             break;
         default:
             break;
@@ -452,9 +448,8 @@ void AbstractPvsTPlot::addSecondaryCurve(int id, const QString &name, const QLis
         return;
     QString title = name;
     if (id == AuxSignal_AnalogInVoltage || id == AuxSignal_AnalogInCurrent) {
-        const AnalogInMap *map = id == AuxSignal_AnalogInVoltage
-                                     ? m_stepData->analogInVoltageMap()
-                                     : m_stepData->analogInCurrentMap();
+        const AnalogInMap *map = id == AuxSignal_AnalogInVoltage ? m_stepData->analogInVoltageMap()
+                                                                 : m_stepData->analogInCurrentMap();
         if (map && map->enabled && !map->measName.isEmpty())
             title = map->measName;
     }
@@ -547,8 +542,8 @@ void AbstractPvsTPlot::queryableAuxIds(bool &isZ20, QSharedPointer<QMap<int, int
 void AbstractPvsTPlot::createActions()
 {
     TimeCurvePlot::createActions();
-    const auto item = [this](int bit, QAction *&action, const QString &text,
-                             const char *objectName, const QString &tip) -> bool {
+    const auto item = [this](int bit, QAction *&action, const QString &text, const char *objectName,
+                             const QString &tip) -> bool {
         if (!(contextMenuItems() & bit)) {
             removeAction(action);
             return false;
@@ -572,8 +567,7 @@ void AbstractPvsTPlot::createActions()
     if (item(MassTableItem, m_massTableAct, ScanPlotText::showMassTable(), "massTableAct",
              ScanPlotText::showMassTableTip())) {
         m_massTableAct->setCheckable(true);
-        connect(m_massTableAct, &QAction::toggled, this,
-                &AbstractPvsTPlot::massTableOptionToggled);
+        connect(m_massTableAct, &QAction::toggled, this, &AbstractPvsTPlot::massTableOptionToggled);
     }
     if (item(SsTableItem, m_ssTableAct, ScanPlotText::showSsTable(), "ssTableAct",
              ScanPlotText::showSsTableTip())) {
@@ -693,8 +687,8 @@ void AbstractPvsTPlot::appendHeaderIntro(QStringList &lines) const
     lines << tr("Scan Mode, %1").arg(m_stepData->modeName());
 }
 
-void AbstractPvsTPlot::appendInstrumentLines(const QString &detectorName,
-                                             const QList<int> &auxIds, QStringList &lines) const
+void AbstractPvsTPlot::appendInstrumentLines(const QString &detectorName, const QList<int> &auxIds,
+                                             QStringList &lines) const
 {
     ScanPlotHost *host = ScanPlotHost::instance();
     const RgaParams *params = host ? host->rgaParams() : nullptr;

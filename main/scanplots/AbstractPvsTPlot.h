@@ -74,6 +74,7 @@ public Q_SLOTS:
     virtual void yRightZoomInBox(const QRectF &rect);
     virtual void onSsChartAddRequested(int id, const KvbQtPlot::CurveAttributes &attributes);
     virtual void onSsChartRemoveRequested(int id);
+
 public:
     virtual void curveIds(QList<int> &primaryIds, QList<int> &secondaryIds);
     virtual void textDataHeader(const QList<int> &massIds, const QList<int> &auxIds,
@@ -125,8 +126,7 @@ protected:
     QString massUnitText() const;
     QString timeText(double seconds, int timeFormat) const;
     QString auxValueText(int id, int cycle) const;
-    QString headingLine(const QList<int> &massIds, const QList<int> &auxIds,
-                        int timeFormat) const;
+    QString headingLine(const QList<int> &massIds, const QList<int> &auxIds, int timeFormat) const;
     QStringList titleLines() const;
     // Whether the RGA is of the Z20 series, and the auxiliary query options.
     void queryableAuxIds(bool &isZ20, QSharedPointer<QMap<int, int>> &options) const;

@@ -48,9 +48,9 @@ DerivedPvstPlot::DerivedPvstPlot(SpectrumStepData *stepData, QWidget *parent)
     plotTitle.setText(subTitle());
     setTitle(plotTitle);
 
-    m_scansPicker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft,
-                                      QwtPlotPicker::RectRubberBand, QwtPicker::AlwaysOff,
-                                      canvas());
+    m_scansPicker
+        = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPlotPicker::RectRubberBand,
+                            QwtPicker::AlwaysOff, canvas());
     m_scansPicker->setStateMachine(new QwtPickerDragRectMachine());
     m_scansPicker->setRubberBandPen(QPen(PlotDefault::AltPickerRubberBandPenColor));
     m_scansPicker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton,
@@ -69,9 +69,8 @@ DerivedPvstPlot::DerivedPvstPlot(SpectrumStepData *stepData, QWidget *parent)
 
     connect(m_scansPicker, qOverload<const QRectF &>(&QwtPlotPicker::selected), this,
             &DerivedPvstPlot::displaySelectedBand);
-    connect(m_scansPicker, &QwtPicker::appended, this, [this](const QPoint &) {
-        onScansPickerAppended(QPointF());
-    });
+    connect(m_scansPicker, &QwtPicker::appended, this,
+            [this](const QPoint &) { onScansPickerAppended(QPointF()); });
     if (m_spectrumData) {
         connect(m_spectrumData, &SpectrumStepData::derivedPvstAppended, this,
                 &DerivedPvstPlot::onDerivedPvstAppended);
@@ -133,11 +132,12 @@ void DerivedPvstPlot::onDerivedPvstAppended(double scalingFactor,
 
     QColor color = attributes.lineColor;
     if (!color.isValid())
-        color = curves().isEmpty() ? PlotDefault::ChartColor
-                                   : ColorUtility::getComplementColor(curves().last()->pen().color());
+        color = curves().isEmpty()
+            ? PlotDefault::ChartColor
+            : ColorUtility::getComplementColor(curves().last()->pen().color());
     QPen pen;
-    pen.setStyle(Qt::PenStyle(attributes.lineStyle >= 0 ? attributes.lineStyle
-                                                        : PlotDefault::PenStyle));
+    pen.setStyle(
+        Qt::PenStyle(attributes.lineStyle >= 0 ? attributes.lineStyle : PlotDefault::PenStyle));
     pen.setWidth(attributes.lineWidth >= 1 ? attributes.lineWidth : penWidth());
     pen.setColor(color);
     curve->setPen(pen);
@@ -301,8 +301,7 @@ void DerivedPvstPlot::appendContextMenu(QMenu &menu)
 void DerivedPvstPlot::refresh()
 {
     const QPointF lastSample = updatePrimarySamples();
-    if (isAutoScroll() && isRunning() && !curves().isEmpty()
-        && curves().last()->dataSize() > 0) {
+    if (isAutoScroll() && isRunning() && !curves().isEmpty() && curves().last()->dataSize() > 0) {
         const QwtPlotCurve *last = curves().last();
         autoScrollTo(last->sample(int(last->dataSize()) - 1).x(), false);
     }

@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 ExportDataSelectionDialog::ExportDataSelectionDialog(QList<ExportItem *> *pressureItems,
-                                                     QList<ExportItem *> *auxItems,
-                                                     QWidget *parent)
+                                                     QList<ExportItem *> *auxItems, QWidget *parent)
     : QDialog(parent)
     , m_pressureItems(pressureItems)
     , m_auxItems(auxItems)

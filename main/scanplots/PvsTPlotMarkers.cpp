@@ -59,9 +59,9 @@ void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
         marker->show();
         marker->setLabel(QwtText());
         const PointSeries *series = curve->data();
-        const int index = atOrigin ? findNearestSampleIndex(
-                                         series, invTransform(QwtPlot::xBottom, pos), BinarySearch)
-                                   : findSampleIndex(series, point.x());
+        const int index = atOrigin
+            ? findNearestSampleIndex(series, invTransform(QwtPlot::xBottom, pos), BinarySearch)
+            : findSampleIndex(series, point.x());
         if (index < 0)
             continue;
         const QPointF sample = series->sample(size_t(index));
@@ -97,7 +97,8 @@ void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
         const bool nearRightEdge = canvas()->width() - width < px;
         int side;
         if (m_dataMarker->isVisible()) {
-            side = (m_dataMarker->labelAlignment() & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignRight;
+            side
+                = (m_dataMarker->labelAlignment() & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignRight;
             if (side == Qt::AlignRight && nearRightEdge) {
                 m_dataMarker->setLabelAlignment(Qt::Alignment(vertical | Qt::AlignLeft));
                 side = Qt::AlignLeft;

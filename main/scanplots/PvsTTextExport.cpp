@@ -224,10 +224,9 @@ void AbstractPvsTPlot::copyTextDataToClipboard()
 
 void AbstractPvsTPlot::exportTextDataToFile()
 {
-    const bool anyVisible
-        = isAnyCurveVisible()
-          || std::any_of(m_secondaryCurves.cbegin(), m_secondaryCurves.cend(),
-                         [](const QwtPlotCurve *curve) { return curve->isVisible(); });
+    const bool anyVisible = isAnyCurveVisible()
+        || std::any_of(m_secondaryCurves.cbegin(), m_secondaryCurves.cend(),
+                       [](const QwtPlotCurve *curve) { return curve->isVisible(); });
     if (!anyVisible) {
         Alert::warning(this, tr("Export Chart"), tr("No charts are visible."));
         return;
@@ -313,14 +312,14 @@ void AbstractPvsTPlot::selectDataForExport(const QString &buttonText, QList<int>
         if (!data || signalId(data) == AuxSignal_TotalPressure)
             continue;
         pressureItems.append(
-            new ExportItem{signalId(data), curve->title().text(), false, curve->isVisible()});
+            new ExportItem {signalId(data), curve->title().text(), false, curve->isVisible()});
     }
     QList<ExportItem *> auxItems;
     for (int id : AuxSignals::all()) {
         const QString name = auxName(id);
-        const bool disabled = !options || options->value(id) == 0
-                              || (!isZ20 && id != AuxSignal_TotalPressure);
-        auxItems.append(new ExportItem{id, name, disabled, findCurve(id, name) != nullptr});
+        const bool disabled
+            = !options || options->value(id) == 0 || (!isZ20 && id != AuxSignal_TotalPressure);
+        auxItems.append(new ExportItem {id, name, disabled, findCurve(id, name) != nullptr});
     }
 
     ExportDataSelectionDialog dialog(&pressureItems, &auxItems, this);

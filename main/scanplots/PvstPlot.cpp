@@ -255,12 +255,12 @@ LeaktestPlot::LeaktestPlot(PvstStepData *stepData, QWidget *parent)
     setSubTitle(ScanPlotText::leakTest());
     setWidgetTitle(*this, subTitle());
     setRightAxisEnabled(false);
-    setCustomPlotOptions(customPlotOptions()
-                         & ~(LineChartWidthOption | ApplyLineWidthOption
-                             | MarkerLabelSortingOption));
-    setContextMenuItems(contextMenuItems()
-                        & ~(SelectTextDataToClipboardItem | SelectTextDataToFileItem
-                            | SsTableItem));
+    setCustomPlotOptions(
+        customPlotOptions()
+        & ~(LineChartWidthOption | ApplyLineWidthOption | MarkerLabelSortingOption));
+    setContextMenuItems(
+        contextMenuItems()
+        & ~(SelectTextDataToClipboardItem | SelectTextDataToFileItem | SsTableItem));
     setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
     setInitialXInterval();
     HelpMapper::setHelpId(this, HelpMapper::HelpId::LeakTestPlot);
@@ -292,7 +292,8 @@ QwtText LeaktestPlot::defaultPlotTitle() const
 QwtText LeaktestPlot::defaultAxisTitle(int axis) const
 {
     if (!m_pvstData || m_pvstData->dataMode() != LeakTestMode) {
-        qCritical().noquote() << "Incorrect mode" << (m_pvstData ? m_pvstData->modeName() : QString())
+        qCritical().noquote() << "Incorrect mode"
+                              << (m_pvstData ? m_pvstData->modeName() : QString())
                               << "for LeakTest";
         return QwtText();
     }
@@ -302,10 +303,9 @@ QwtText LeaktestPlot::defaultAxisTitle(int axis) const
     QwtText title = PvstPlot::defaultAxisTitle(axis);
     if (axis == QwtPlot::yLeft) {
         const bool leakRate = cfg->leakUnit() == LeakRateUnit;
-        const QString quantity = leakRate ? ScanPlotText::leakRate()
-                                 : m_pvstData->dataUnit() == AmpereUnit
-                                     ? ScanPlotText::ionCurrent()
-                                     : ScanPlotText::partialPressure();
+        const QString quantity = leakRate          ? ScanPlotText::leakRate()
+            : m_pvstData->dataUnit() == AmpereUnit ? ScanPlotText::ionCurrent()
+                                                   : ScanPlotText::partialPressure();
         QString unit = m_pvstData->dataUnitName();
         if (leakRate)
             unit += QStringLiteral("*L/s");

@@ -205,8 +205,7 @@ void TimeCurvePlotTest::localValueText()
     QCOMPARE(plot.axisValueText(QwtPlot::xBottom, -1.0), QString());
     plot.setAxisScale(QwtPlot::xBottom, 0.0, 2.0);
     plot.updateAxes();
-    QCOMPARE(plot.axisValueText(QwtPlot::xBottom, 1.25),
-             QStringLiteral("2026-03-14 09:26:01.250"));
+    QCOMPARE(plot.axisValueText(QwtPlot::xBottom, 1.25), QStringLiteral("2026-03-14 09:26:01.250"));
 }
 
 void TimeCurvePlotTest::defaultAxisTitle()
@@ -223,7 +222,7 @@ void TimeCurvePlotTest::controlEscapeOnlyAligns()
     TestTimePlot plot;
     plot.resize(800, 500);
     auto *curve = new QwtPlotCurve(QStringLiteral("N2"));
-    curve->setSamples(QVector<QPointF>{{10.0, 1.0}, {20.0, 2.0}, {30.0, 3.0}});
+    curve->setSamples(QVector<QPointF> {{10.0, 1.0}, {20.0, 2.0}, {30.0, 3.0}});
     plot.appendCurve(curve, true);
     plot.draw();
     plot.selectSample(int(plot.transform(QwtPlot::xBottom, 20.0)), QPointF(20.0, 2.0));

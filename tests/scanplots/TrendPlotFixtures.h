@@ -30,15 +30,14 @@ public:
 };
 
 // Opens the protected parts of the trend plots to the tests.
-template<class Plot>
-class Open : public Plot
+template<class Plot> class Open : public Plot
 {
 public:
-    using Plot::Plot;
+    using Plot::appendContextMenu;
     using Plot::displayMarkers;
     using Plot::markerLabelWidth;
+    using Plot::Plot;
     using Plot::selectSample;
-    using Plot::appendContextMenu;
     QwtPlotMarker *dataMarker() const { return this->m_dataMarker; }
     QwtPlotMarker *selectionMarker() const { return this->m_selectionMarker; }
 };

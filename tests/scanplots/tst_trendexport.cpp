@@ -79,7 +79,7 @@ void TrendExportTest::cleanup()
 void TrendExportTest::tableLayout()
 {
     PvstStep data({{28, QStringLiteral("N2"), false}});
-    data.cycle(12.5, {1.234e-07}, AuxSample{2.5e-06});
+    data.cycle(12.5, {1.234e-07}, AuxSample {2.5e-06});
     PvstPlot plot(data.step.get());
     data.step->requestSsChartAdd(1000, {});
     plot.updateData();
@@ -87,19 +87,18 @@ void TrendExportTest::tableLayout()
     QList<int> massIds;
     QList<int> auxIds;
     plot.visibleCurveIds(massIds, auxIds);
-    QCOMPARE(massIds, QList<int>{28});
-    QCOMPARE(auxIds, QList<int>{1000});
+    QCOMPARE(massIds, QList<int> {28});
+    QCOMPARE(auxIds, QList<int> {1000});
     QStringList lines;
     plot.textDataTable(massIds, auxIds, lines);
     QVERIFY(lines.size() >= 5);
     const QString heading = blanks(8) + QStringLiteral("Elapsed Time (s),") + blanks(17)
-                            + QStringLiteral("N2 (Torr),") + blanks(5)
-                            + QStringLiteral("Total Pressure (Torr)");
+        + QStringLiteral("N2 (Torr),") + blanks(5) + QStringLiteral("Total Pressure (Torr)");
     QCOMPARE(heading.size(), 78);
     QCOMPARE(lines.at(lines.size() - 2), heading);
-    QCOMPARE(lines.last(), blanks(18) + QStringLiteral("12.500,") + blanks(16)
-                               + QStringLiteral("1.2340e-07,") + blanks(19)
-                               + QStringLiteral("2.5e-06"));
+    QCOMPARE(lines.last(),
+             blanks(18) + QStringLiteral("12.500,") + blanks(16) + QStringLiteral("1.2340e-07,")
+                 + blanks(19) + QStringLiteral("2.5e-06"));
     const qsizetype title = lines.indexOf(QStringLiteral("Pressure vs. Time Scan Data"));
     QVERIFY(title >= 0);
     QCOMPARE(lines.at(title + 1), QString(27, QLatin1Char('-')));
@@ -120,8 +119,9 @@ void TrendExportTest::headerDescribesStep()
     QVERIFY(lines.contains(QStringLiteral("RGA ID, ") + params.id()));
     QVERIFY(lines.contains(QStringLiteral("Step Number, 1")));
     QVERIFY(lines.contains(QStringLiteral("Detector, Faraday Cup")));
-    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
-                        [](const QString &l) { return l.startsWith(QStringLiteral("RTD Status, ")); }));
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("RTD Status, "));
+    }));
     const auto cell = [](const QString &t) { return QStringLiteral("%1").arg(t, 25); };
     QVERIFY(lines.contains(cell(QStringLiteral("Mass,")) + blanks(2) + cell(QStringLiteral("Name,"))
                            + blanks(2) + cell(QStringLiteral("Scan Rate,")) + blanks(2)
@@ -138,7 +138,8 @@ void TrendExportTest::headerDescribesStep()
     leakPlot.textDataHeader({4}, {}, leakLines);
     QVERIFY(leakLines.contains(QStringLiteral("Leak Units, Leak Rate")));
     QVERIFY(std::any_of(leakLines.cbegin(), leakLines.cend(), [](const QString &l) {
-        return l.startsWith(QStringLiteral("Leak Rate Factor, ")) && l.endsWith(QStringLiteral(", L/s"));
+        return l.startsWith(QStringLiteral("Leak Rate Factor, "))
+            && l.endsWith(QStringLiteral(", L/s"));
     }));
     QVERIFY(!leakLines.join(QString()).contains(QStringLiteral("RTD Status")));
 }
@@ -165,12 +166,24 @@ void TrendExportTest::auxHeadings_data()
     QTest::addColumn<QString>("auxCmd");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("value");
-    QTest::newRow("GPIO") << 1500 << "" << "GPIO Input" << "1";
-    QTest::newRow("RTD") << 1100 << "" << "RTD Temperature (C)" << "23.46";
-    QTest::newRow("flange") << 1200 << "" << "Flange Temperature (C)" << "-1000.00";
-    QTest::newRow("aux command") << 1200 << "EM1" << "EM1" << "-1000";
-    QTest::newRow("voltage") << 1300 << "" << "Analog Input Voltage (V)" << "-1000";
-    QTest::newRow("total") << 1000 << "" << "Total Pressure (Torr)" << "0";
+    QTest::newRow("GPIO") << 1500 << ""
+                          << "GPIO Input"
+                          << "1";
+    QTest::newRow("RTD") << 1100 << ""
+                         << "RTD Temperature (C)"
+                         << "23.46";
+    QTest::newRow("flange") << 1200 << ""
+                            << "Flange Temperature (C)"
+                            << "-1000.00";
+    QTest::newRow("aux command") << 1200 << "EM1"
+                                 << "EM1"
+                                 << "-1000";
+    QTest::newRow("voltage") << 1300 << ""
+                             << "Analog Input Voltage (V)"
+                             << "-1000";
+    QTest::newRow("total") << 1000 << ""
+                           << "Total Pressure (Torr)"
+                           << "0";
 }
 
 void TrendExportTest::auxHeadings()
@@ -190,10 +203,11 @@ void TrendExportTest::auxHeadings()
     plot.updateData();
     QStringList lines;
     plot.textDataTable({}, {id}, lines);
-    QCOMPARE(lines.at(lines.size() - 2), TrendText::line({TrendText::field(QStringLiteral("Elapsed Time (s)")),
-                                                          TrendText::field(heading)}));
-    QCOMPARE(lines.last(), TrendText::line({TrendText::field(QStringLiteral("1.000")),
-                                            TrendText::field(value)}));
+    QCOMPARE(lines.at(lines.size() - 2),
+             TrendText::line({TrendText::field(QStringLiteral("Elapsed Time (s)")),
+                              TrendText::field(heading)}));
+    QCOMPARE(lines.last(),
+             TrendText::line({TrendText::field(QStringLiteral("1.000")), TrendText::field(value)}));
 }
 
 void TrendExportTest::localTimeNeedsStartTime()
@@ -218,17 +232,18 @@ void TrendExportTest::localTimeNeedsStartTime()
 void TrendExportTest::shortCurveLeavesCellEmpty()
 {
     PvstStep data({{2, QStringLiteral("H2"), false}, {28, QStringLiteral("N2"), false}});
-    data.cycle(1.0, {1e-7, 2e-7}, AuxSample{1e-6});
-    data.cycle(2.0, {3e-7}, AuxSample{2e-6}); // N2 still short of this cycle
+    data.cycle(1.0, {1e-7, 2e-7}, AuxSample {1e-6});
+    data.cycle(2.0, {3e-7}, AuxSample {2e-6}); // N2 still short of this cycle
     PvstPlot plot(data.step.get());
     data.step->requestSsChartAdd(1000, {});
     plot.updateData();
     QStringList lines;
     plot.textDataTable({2, 28}, {1000}, lines);
-    QCOMPARE(lines.last(), TrendText::line({TrendText::field(QStringLiteral("2.000")),
-                                            TrendText::field(QStringLiteral("3.0000e-07")),
-                                            TrendText::field(QString()),
-                                            TrendText::field(QStringLiteral("2e-06"))}));
+    QCOMPARE(
+        lines.last(),
+        TrendText::line({TrendText::field(QStringLiteral("2.000")),
+                         TrendText::field(QStringLiteral("3.0000e-07")),
+                         TrendText::field(QString()), TrendText::field(QStringLiteral("2e-06"))}));
 }
 
 void TrendExportTest::autoSaveRows()
@@ -269,8 +284,8 @@ void TrendExportTest::autoSaveRows()
                               TrendText::field(QStringLiteral("-1000")),
                               TrendText::field(QStringLiteral("-1000")),
                               TrendText::field(QStringLiteral("0"))}));
-    QStringList second{TrendText::field(QStringLiteral("2.000")),
-                       TrendText::field(QStringLiteral("2.0000e-07"))};
+    QStringList second {TrendText::field(QStringLiteral("2.000")),
+                        TrendText::field(QStringLiteral("2.0000e-07"))};
     for (int i = 0; i < 6; ++i)
         second << TrendText::field(QString());
     QCOMPARE(lines.last(), TrendText::line(second));
@@ -293,7 +308,7 @@ void TrendExportTest::autoSaveKeepsItsTimeFormat()
     QVERIFY2(fileLines(path).last().trimmed().startsWith(QStringLiteral("3.000,")),
              qPrintable(fileLines(path).last()));
     // Without an RGA of the Z20 series only the total pressure is saved.
-    QCOMPARE(plot.property("AutoSaveAllSecondaries").value<QList<int>>(), QList<int>{1000});
+    QCOMPARE(plot.property("AutoSaveAllSecondaries").value<QList<int>>(), QList<int> {1000});
 }
 
 void TrendExportTest::autoSaveWithoutSelection()
@@ -317,15 +332,16 @@ void TrendExportTest::leakTestSavesNoAuxColumns()
     LeaktestPlot plot(data.step.get());
     const QString path = m_dir.filePath(QStringLiteral("leak.txt"));
     plot.autoSaveStart(path);
-    data.cycle(1.0, {1e-9}, AuxSample{1e-6, 20.0});
+    data.cycle(1.0, {1e-9}, AuxSample {1e-6, 20.0});
     plot.updateData();
     plot.autoSaveAppend(path);
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.at(lines.size() - 2),
              TrendText::line({TrendText::field(QStringLiteral("Elapsed Time (s)")),
                               TrendText::field(QStringLiteral("He (Torr)"))}));
-    QCOMPARE(lines.last(), TrendText::line({TrendText::field(QStringLiteral("1.000")),
-                                            TrendText::field(QStringLiteral("1.0000e-09"))}));
+    QCOMPARE(lines.last(),
+             TrendText::line({TrendText::field(QStringLiteral("1.000")),
+                              TrendText::field(QStringLiteral("1.0000e-09"))}));
 }
 
 void TrendExportTest::selectionBoxes_data()
@@ -333,10 +349,10 @@ void TrendExportTest::selectionBoxes_data()
     QTest::addColumn<int>("instrument"); // 0 none, 1 series V00, 2 series Z20
     QTest::addColumn<bool>("withOptions");
     QTest::addColumn<QList<bool>>("enabled"); // the six auxiliary boxes
-    QTest::newRow("V00") << 1 << true << QList<bool>{true, false, false, false, false, false};
-    QTest::newRow("Z20") << 2 << true << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("V00") << 1 << true << QList<bool> {true, false, false, false, false, false};
+    QTest::newRow("Z20") << 2 << true << QList<bool> {true, true, true, true, true, true};
     QTest::newRow("no options") << 2 << false
-                                << QList<bool>{false, false, false, false, false, false};
+                                << QList<bool> {false, false, false, false, false, false};
 }
 
 void TrendExportTest::selectionBoxes()
@@ -350,10 +366,10 @@ void TrendExportTest::selectionBoxes()
     RgaV00Params v00;
     RgaZ20Params z20;
     host.params = instrument == 1 ? static_cast<RgaParams *>(&v00)
-                  : instrument == 2 ? static_cast<RgaParams *>(&z20)
-                                    : nullptr;
+        : instrument == 2         ? static_cast<RgaParams *>(&z20)
+                                  : nullptr;
     PvstStep data({{2, QStringLiteral("H2"), false}, {28, QStringLiteral("N2"), false}});
-    data.cycle(1.0, {1e-7, 2e-7}, AuxSample{1e-6});
+    data.cycle(1.0, {1e-7, 2e-7}, AuxSample {1e-6});
     PvstPlot plot(data.step.get());
     data.step->requestSsChartAdd(1000, {});
     plot.curves().first()->setVisible(false);
@@ -419,7 +435,7 @@ void TrendExportTest::selectionAccepted()
     RgaV00Params v00;
     host.params = &v00;
     PvstStep data({{2, QStringLiteral("H2"), false}, {28, QStringLiteral("N2"), false}});
-    data.cycle(1.0, {1e-7, 2e-7}, AuxSample{1e-6, 20.0});
+    data.cycle(1.0, {1e-7, 2e-7}, AuxSample {1e-6, 20.0});
     PvstPlot plot(data.step.get());
     plot.updateData();
     Graphora::setDialogRunner([](QDialog *dialog) {

@@ -54,9 +54,8 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
 
-    QList<BaseCfg *> cfgs{massesCfg(3, {{2, QStringLiteral("H2")},
-                                        {18, QStringLiteral("H2O")},
-                                        {28, QStringLiteral("N2")}})};
+    QList<BaseCfg *> cfgs {massesCfg(
+        3, {{2, QStringLiteral("H2")}, {18, QStringLiteral("H2O")}, {28, QStringLiteral("N2")}})};
     manager.setCfgs(cfgs);
     qDeleteAll(cfgs);
     manager.schedule()->t_setInterval(0);
@@ -136,9 +135,10 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
     // One auto-saved row per cycle after the header.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'),
-                                                                      Qt::SkipEmptyParts);
-    const qsizetype heading = lines.indexOf(QRegularExpression(QStringLiteral(".*Elapsed Time \\(s\\),.*")));
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype heading
+        = lines.indexOf(QRegularExpression(QStringLiteral(".*Elapsed Time \\(s\\),.*")));
     QVERIFY(heading > 0);
     QCOMPARE(lines.size() - heading - 1, cycles);
     QVERIFY(lines.at(heading).contains(QStringLiteral("Total Pressure (Torr),")));
@@ -163,7 +163,7 @@ void TestTrendPlotEndToEnd::leakTestRun()
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
 
-    QList<BaseCfg *> cfgs{massesCfg(4, {{4, QStringLiteral("He")}})};
+    QList<BaseCfg *> cfgs {massesCfg(4, {{4, QStringLiteral("He")}})};
     manager.setCfgs(cfgs);
     qDeleteAll(cfgs);
     manager.schedule()->t_setInterval(0);

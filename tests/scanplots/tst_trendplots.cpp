@@ -160,13 +160,17 @@ void TrendPlotsTest::unitTitles_data()
     QTest::addColumn<QString>("custom");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("mbar to Pascal") << 3 << 5 << "" << "Partial Pressure (mbar)"
+    QTest::newRow("mbar to Pascal") << 3 << 5 << ""
+                                    << "Partial Pressure (mbar)"
                                     << "Partial Pressure (Pascal)";
-    QTest::newRow("Amp to Torr") << 4 << 0 << "" << "Ion Current (Amp)"
+    QTest::newRow("Amp to Torr") << 4 << 0 << ""
+                                 << "Ion Current (Amp)"
                                  << "Partial Pressure (Torr)";
-    QTest::newRow("Torr to Amp") << 0 << 4 << "" << "Partial Pressure (Torr)"
+    QTest::newRow("Torr to Amp") << 0 << 4 << ""
+                                 << "Partial Pressure (Torr)"
                                  << "Ion Current (Amp)";
-    QTest::newRow("custom title") << 3 << 5 << "Pump down (mbar)" << "Pump down (mbar)"
+    QTest::newRow("custom title") << 3 << 5 << "Pump down (mbar)"
+                                  << "Pump down (mbar)"
                                   << "Pump down (Pascal)";
 }
 
@@ -239,7 +243,7 @@ void TrendPlotsTest::rightAxisFollowsAuxCurves()
 void TrendPlotsTest::leakTestShowsAuxCurveWithoutPicker()
 {
     PvstStep data({{4, QStringLiteral("He"), false}}, 4);
-    data.cycle(1.0, {1e-9}, AuxSample{1e-6, 25.0});
+    data.cycle(1.0, {1e-9}, AuxSample {1e-6, 25.0});
     LeaktestPlot plot(data.step.get());
     plot.resize(600, 400);
     plot.replot();
@@ -259,7 +263,7 @@ void TrendPlotsTest::leakTestShowsAuxCurveWithoutPicker()
 void TrendPlotsTest::totalPressureOnce()
 {
     PvstStep data({{28, QStringLiteral("N2"), false}});
-    data.cycle(1.0, {1e-7}, AuxSample{2e-6});
+    data.cycle(1.0, {1e-7}, AuxSample {2e-6});
     PvstPlot plot(data.step.get());
     data.step->requestSsChartAdd(1000, {});
     data.step->requestSsChartAdd(1000, {});
@@ -290,7 +294,7 @@ void TrendPlotsTest::rightZoomNeedsTenPixels()
     QFETCH(bool, zoomed);
     PvstStep data({{28, QStringLiteral("N2"), false}});
     for (int i = 0; i < 10; ++i)
-        data.cycle(i * 10.0, {1e-7}, AuxSample{1e-6, 20.0 + i});
+        data.cycle(i * 10.0, {1e-7}, AuxSample {1e-6, 20.0 + i});
     PvstPlot plot(data.step.get());
     plot.resize(800, 600);
     data.step->requestSsChartAdd(1100, {});
@@ -360,7 +364,7 @@ void TrendPlotsTest::escapedAuxTitles()
     map.measName = QStringLiteral("<b>Flow</b>");
     map.unit = QStringLiteral("sccm");
     data.step->setAnalogInMaps(&map, nullptr);
-    data.cycle(10.0, {1e-7}, AuxSample{1e-6, 20.0, 20.0, 2.5});
+    data.cycle(10.0, {1e-7}, AuxSample {1e-6, 20.0, 20.0, 2.5});
     Open<PvstPlot> plot(data.step.get());
     plot.resize(800, 600);
     data.step->requestSsChartAdd(1300, {});
@@ -397,8 +401,7 @@ void TrendPlotsTest::derivedFirstCurveAddedOnce()
     QCOMPARE(plot.curves().at(0)->title().text(), QStringLiteral("H2"));
 }
 
-void TrendPlotsTest::drag(QWidget *canvas, QPoint from, QPoint to,
-                          Qt::KeyboardModifiers modifiers)
+void TrendPlotsTest::drag(QWidget *canvas, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
 {
     QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::RightButton,
                       Qt::RightButton, modifiers);
