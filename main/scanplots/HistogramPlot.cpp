@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include <qwt_column_symbol.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 
@@ -77,16 +76,9 @@ HistogramPlot::HistogramPlot(SpectrumStepData *scanData, QWidget *parent)
 
     m_intensityChart = new PlotDataBarChart(ScanPlotText::intensity());
     m_previousChart = new PlotDataBarChart(ScanPlotText::previousIntensity());
-    for (PlotDataBarChart *chart : {m_intensityChart, m_previousChart}) {
-        chart->setOrientation(Qt::Vertical);
-        chart->setLayoutPolicy(QwtPlotAbstractBarChart::AutoAdjustSamples);
-        chart->setLayoutHint(2);
-        chart->setBaseline(barChartBaseline());
-        chart->floor = logScaleMinY();
-        setColumnSymbol(chart, chart == m_intensityChart
-                                   ? chartColor()
-                                   : ColorUtility::getLighterColor(chartColor()));
-    }
+    setUpSpectrumBarChart(m_intensityChart, barChartBaseline(), logScaleMinY(), chartColor());
+    setUpSpectrumBarChart(m_previousChart, barChartBaseline(), logScaleMinY(),
+                          ColorUtility::getLighterColor(chartColor()));
     appendBarChart(m_intensityChart, true);
     appendBarChart(m_previousChart, false);
 
@@ -124,15 +116,6 @@ int HistogramPlot::rtti() const
 QString HistogramPlot::plotName() const
 {
     return QStringLiteral("Histogram");
-}
-
-void HistogramPlot::setColumnSymbol(PlotDataBarChart *chart, const QColor &color)
-{
-    auto *symbol = new QwtColumnSymbol(QwtColumnSymbol::Box);
-    symbol->setFrameStyle(QwtColumnSymbol::Plain);
-    symbol->setPalette(QPalette(color));
-    symbol->setLineWidth(PlotDefault::BarLineWidth);
-    chart->setSymbol(symbol);
 }
 
 void HistogramPlot::setScanTitle(int scanIndex, int scanCount)
@@ -327,8 +310,8 @@ void HistogramPlot::applyPlotPrefs(const Pref::Plot &prefs)
 void HistogramPlot::setChartColor(const QColor &color)
 {
     BarPlot::setChartColor(color);
-    setColumnSymbol(m_intensityChart, color);
-    setColumnSymbol(m_previousChart, ColorUtility::getLighterColor(color));
+    setSpectrumColumnColor(m_intensityChart, color);
+    setSpectrumColumnColor(m_previousChart, ColorUtility::getLighterColor(color));
     replotLater();
 }
 
@@ -505,24 +488,8 @@ void HistogramPlot::displayMarkers(int x, const QPointF &point)
             > canvas()->width() - markerLabelWidth(valueText))
             side = Qt::AlignLeft;
     }
-    m_dataMarker->setValue(sample);
-    seriesMarker->setValue(sample);
-    QwtText massLabel = m_markerLabel;
-    QwtText valueLabel = m_markerLabel;
-    const int alignment = markerLabelAlignment();
-    if (alignment == Qt::AlignRight) {
-        massLabel.setText(massText);
-        valueLabel.setText(valueText);
-        m_dataMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignTop));
-        seriesMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignRight));
-    } else {
-        massLabel.setText(massText.isEmpty() ? QString()
-                                             : massText + QStringLiteral("\r\n") + valueText);
-        valueLabel.setText(QString());
-        m_dataMarker->setLabelAlignment(Qt::Alignment(side | alignment));
-    }
-    m_dataMarker->setLabel(massLabel);
-    seriesMarker->setLabel(valueLabel);
+    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel,
+                         markerLabelAlignment(), side, massText, valueText);
 }
 
 void HistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
@@ -535,26 +502,7 @@ void HistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
     QPointF sample;
     int pixel = 1;
     if (chart && chart->dataSize() > 0 && x > 0) {
-        const QwtSeriesData<QPointF> *series = chart->data();
-        const int n = int(series->size());
-        const int d = findNearestSampleIndex(series, x, EstimateFromSpacing);
-        switch (direction) {
-        case ShiftLeft:
-            sample = series->sample(size_t(qBound(0, d - 1, n - 1)));
-            break;
-        case ShiftRight:
-            sample = series->sample(size_t(qBound(0, d + 1, n - 1)));
-            break;
-        case ShiftFirst:
-            sample = series->sample(0);
-            break;
-        case ShiftLast:
-            sample = series->sample(size_t(n - 1));
-            break;
-        default:
-            sample = QPointF(1, 1);
-            break;
-        }
+        sample = steppedSpectrumSample(chart->data(), x, direction);
         // Stepping left off the previous scan's first bar reaches the last
         // measured bar.
         if ((direction == ShiftLeft || direction == ShiftFirst) && chart == m_previousChart

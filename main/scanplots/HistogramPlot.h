@@ -94,7 +94,6 @@ private Q_SLOTS:
 private:
     void setScanTitle(int scanIndex, int scanCount);
     PlotDataBarChart *curveAt(double x, int direction) const;
-    void setColumnSymbol(PlotDataBarChart *chart, const QColor &color);
     QString columnHeading() const;
     bool hasCompleteScan() const;
     qint64 shownScanTime() const;

@@ -1,5 +1,6 @@
 #include "SpectrumPlotShared.h"
 
+#include "PlotDataBuffer.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 
@@ -8,6 +9,8 @@
 #include "scan/StepConfig.h"
 
 #include "PeakLabel.h"
+#include "SampleSearch.h"
+#include "PlotDefaults.h"
 #include "ScaleEngines.h"
 
 #include <QAction>
@@ -15,7 +18,10 @@
 #include <QMenu>
 #include <QDateTime>
 
+#include <qwt_column_symbol.h>
 #include <qwt_plot.h>
+#include <qwt_plot_marker.h>
+#include <qwt_series_data.h>
 
 #include <cmath>
 #include <limits>
@@ -85,6 +91,31 @@ QString yAxisTitleAfterUnitChange(QString title, int oldUnit, int newUnit)
     if (newUnit == AmpereUnit)
         title = QStringLiteral("%1 %2").arg(ScanPlotText::ionCurrent(), newPart);
     return title;
+}
+
+double analogXMargin(double start, double stop)
+{
+    return qBound(0.1, (stop - start - 10) * 0.1, 1.0);
+}
+
+void setUpSpectrumBarChart(PlotDataBarChart *chart, double baseline, double floor,
+                           const QColor &color)
+{
+    chart->setOrientation(Qt::Vertical);
+    chart->setLayoutPolicy(QwtPlotAbstractBarChart::AutoAdjustSamples);
+    chart->setLayoutHint(2);
+    chart->setBaseline(baseline);
+    chart->floor = floor;
+    setSpectrumColumnColor(chart, color);
+}
+
+void setSpectrumColumnColor(PlotDataBarChart *chart, const QColor &color)
+{
+    auto *symbol = new QwtColumnSymbol(QwtColumnSymbol::Box);
+    symbol->setFrameStyle(QwtColumnSymbol::Plain);
+    symbol->setPalette(QPalette(color));
+    symbol->setLineWidth(PlotDefault::BarLineWidth);
+    chart->setSymbol(symbol);
 }
 
 double logScaleLowerBound(const MassRangeCfg *cfg, const Preferences *preferences)
@@ -189,6 +220,48 @@ void appendScanPlotMenu(QMenu &menu, QAction *massTable, QAction *ssTable, QActi
         if (auto *fileMenu = menu.findChild<QMenu *>(QStringLiteral("exportToFileMenu")))
             fileMenu->addAction(allTextData);
     }
+}
+
+QPointF steppedSpectrumSample(const QwtSeriesData<QPointF> *series, double x, int direction)
+{
+    const int n = int(series->size());
+    const int d = Graphora::Internal::findNearestSampleIndex(
+        series, x, Graphora::Internal::EstimateFromSpacing);
+    switch (direction) {
+    case 0:
+        return series->sample(size_t(qBound(0, d - 1, n - 1)));
+    case 1:
+        return series->sample(size_t(qBound(0, d + 1, n - 1)));
+    case 2:
+        return series->sample(0);
+    case 3:
+        return series->sample(size_t(n - 1));
+    default:
+        return QPointF(1, 1);
+    }
+}
+
+void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker,
+                          const QPointF &sample, const QwtText &format, int alignment, int side,
+                          const QString &massText, const QString &valueText)
+{
+    dataMarker->setValue(sample);
+    seriesMarker->setValue(sample);
+    QwtText massLabel = format;
+    QwtText valueLabel = format;
+    if (alignment == Qt::AlignRight) {
+        massLabel.setText(massText);
+        valueLabel.setText(valueText);
+        dataMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignTop));
+        seriesMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignRight));
+    } else {
+        massLabel.setText(massText.isEmpty() ? QString()
+                                             : massText + QStringLiteral("\r\n") + valueText);
+        valueLabel.setText(QString());
+        dataMarker->setLabelAlignment(Qt::Alignment(side | alignment));
+    }
+    dataMarker->setLabel(massLabel);
+    seriesMarker->setLabel(valueLabel);
 }
 
 void setCheckedQuietly(QAction *action, bool on)

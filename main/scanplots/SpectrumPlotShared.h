@@ -14,7 +14,12 @@ class QAction;
 class QDateTime;
 class QMenu;
 class QObject;
+class PlotDataBarChart;
+class QColor;
 class QwtPlot;
+class QwtPlotMarker;
+class QwtText;
+template<typename T> class QwtSeriesData;
 class PeakLabelFormat;
 
 // What the spectrum plots (analog, histogram and their previews) share
@@ -43,6 +48,16 @@ QString yAxisTitleText(int unit, const QString &unitName);
 // The y title after the values changed from oldUnit to newUnit.
 QString yAxisTitleAfterUnitChange(QString title, int oldUnit, int newUnit);
 
+// Margin left of the first mass of an analog spectrum's x axis.
+double analogXMargin(double start, double stop);
+
+// A spectrum bar chart: vertical bars adjusted to the plot, the baseline,
+// the log floor and a column symbol of the colour.
+void setUpSpectrumBarChart(PlotDataBarChart *chart, double baseline, double floor,
+                           const QColor &color);
+// A plain box column symbol of the colour, set on the chart.
+void setSpectrumColumnColor(PlotDataBarChart *chart, const QColor &color);
+
 // Lower bound of the log y axis by the scan's detector; 0 without
 // preferences or configuration.
 double logScaleLowerBound(const MassRangeCfg *cfg, const Preferences *preferences);
@@ -69,6 +84,17 @@ void updateAllTextDataAction(QObject *owner, bool wanted, QAction *&action,
                              const std::function<void()> &triggered);
 // The table options after a separator, the all-scans export in the file menu.
 void appendScanPlotMenu(QMenu &menu, QAction *massTable, QAction *ssTable, QAction *allTextData);
+// The sample a marker step from x lands on in a spectrum series, by the
+// spacing estimate: the neighbours of the nearest sample (directions 0 and
+// 1), the ends (2 and 3), (1, 1) for any other direction.
+QPointF steppedSpectrumSample(const QwtSeriesData<QPointF> *series, double x, int direction);
+// Puts the data marker and the series marker on sample with the mass and
+// value texts: each at its own marker for "Trailing" (Qt::AlignRight), else
+// both in the data marker's label.
+void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker,
+                          const QPointF &sample, const QwtText &format, int alignment, int side,
+                          const QString &massText, const QString &valueText);
+
 // Checks without a toggled signal.
 void setCheckedQuietly(QAction *action, bool on);
 
