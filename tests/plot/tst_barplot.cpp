@@ -72,6 +72,7 @@ private Q_SLOTS:
     void baselineThroughDialog();
     void timeBarPlot();
     void timeBarPlotDialog();
+    void timeBarPlotScreenshot();
 };
 
 void TestBarPlotCase::newPlot()
@@ -363,6 +364,33 @@ void TestBarPlotCase::timeBarPlotDialog()
     plot.editPlotSetting();
     Graphora::setDialogRunner({});
     QCOMPARE(hidden, QStringList({"chartLineWidthSpinBox"}));
+}
+
+// With SCANPLOT_SHOTS set, saves a picture of bars over five minutes.
+void TestBarPlotCase::timeBarPlotScreenshot()
+{
+    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("SCANPLOT_SHOTS not set");
+    struct Open : TimeBarPlot
+    {
+        using TimeBarPlot::displayMarkers;
+    };
+    Open plot;
+    plot.resize(800, 450);
+    auto *chart = new QwtPlotBarChart(QStringLiteral("Total Pressure"));
+    QVector<QPointF> points;
+    for (int i = 0; i < 20; ++i)
+        points.append(QPointF(15.0 * i + 7.5, 2e-6 + 1e-6 * std::sin(i / 3.0)));
+    chart->setSamples(points);
+    plot.appendBarChart(chart, true);
+    plot.setBarChartColor(0, QColor(100, 160, 235));
+    plot.enableLegend(QwtPlot::BottomLegend);
+    plot.show();
+    plot.replot();
+    plot.displayMarkers(0, points.at(8));
+    plot.replot();
+    QVERIFY(plot.grab().save(shots + QStringLiteral("/time-bars.png")));
 }
 
 QTEST_MAIN(TestBarPlotCase)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void baselineFromDialog();
     void shiftMarkers_data();
     void shiftMarkers();
+    void screenshot();
 };
 
 void TestMultiBarPlotCase::newPlot()
@@ -221,6 +222,32 @@ void TestMultiBarPlotCase::shiftMarkers()
         f.plot.displayMarkers(0, samples.at(int(start) - 1));
     f.plot.shiftMarkers(VoidPlot::ShiftDirection(direction));
     QTEST(f.plot.seriesMarkers().first()->xValue(), "target");
+}
+
+// With SCANPLOT_SHOTS set, saves a picture of three bars per group beside a
+// legend of the bar titles.
+void TestMultiBarPlotCase::screenshot()
+{
+    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("SCANPLOT_SHOTS not set");
+    TestMultiBarPlot plot;
+    plot.resize(700, 400);
+    plot.setAxisTitle(QwtAxis::XBottom, QStringLiteral("Gas"));
+    plot.setAxisScale(QwtAxis::XBottom, 0.5, 5.5);
+    plot.setAxisScale(QwtAxis::YLeft, 0.0, 10.0);
+    // Qwt leaves a multi-bar chart out of the legend until asked.
+    plot.barChart()->setItemAttribute(QwtPlotItem::Legend, true);
+    plot.enableLegend(QwtPlot::RightLegend);
+    auto samples = groups({{3, 5, 2}, {6, 4, 1}, {2, 7, 5}, {8, 3, 6}, {4, 6, 9}});
+    plot.updateMultiBarChart(&samples, Colors,
+                             {QwtText("Nitrogen"), QwtText("Oxygen"), QwtText("Argon")});
+    plot.updateLegend(); // new bar titles do not reach the legend by themselves
+    plot.show();
+    plot.replot();
+    plot.displayMarkers(0, samples.at(2));
+    plot.replot();
+    QVERIFY(plot.grab().save(shots + QStringLiteral("/grouped-bars.png")));
 }
 
 QTEST_MAIN(TestMultiBarPlotCase)
