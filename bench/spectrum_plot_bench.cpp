@@ -41,9 +41,9 @@ public:
         }
         return QString();
     }
-    const QMap<double, QString> gases = {{2, "H2"},   {4, "He"},   {14, "N"},    {16, "O"},
-                                         {18, "H2O"}, {28, "N2"},  {32, "O2"},   {40, "Ar"},
-                                         {44, "CO2"}, {84, "Kr"},  {132, "Xe"}, {200, "Hg"}};
+    const QMap<double, QString> gases
+        = {{2, "H2"},  {4, "He"},  {14, "N"},   {16, "O"},  {18, "H2O"}, {28, "N2"},
+           {32, "O2"}, {40, "Ar"}, {44, "CO2"}, {84, "Kr"}, {132, "Xe"}, {200, "Hg"}};
 };
 
 // A spectrum with peaks at the whole masses, different per scan.

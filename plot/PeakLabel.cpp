@@ -27,8 +27,8 @@ QFont defaultLabelFont()
 
 struct PeakLabel::Private
 {
-    PeakLabelFormat format{defaultLabelFont(), PlotDefault::PeakLabelColor,
-                           PlotDefault::PeakLabelRotation};
+    PeakLabelFormat format {defaultLabelFont(), PlotDefault::PeakLabelColor,
+                            PlotDefault::PeakLabelRotation};
     QwtText text;
     QPen pen;
     QPointF value;
@@ -55,8 +55,7 @@ PeakLabel::PeakLabel(const QString &text, const PeakLabelFormat &format)
     }
 }
 
-PeakLabel::PeakLabel(const QString &text, const QFont &font, const QColor &color,
-                     double rotation)
+PeakLabel::PeakLabel(const QString &text, const QFont &font, const QColor &color, double rotation)
     : PeakLabel(text)
 {
     d->format.setFont(font);
@@ -212,8 +211,9 @@ void PeakLabel::draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleM
                      const QRectF &canvasRect) const
 {
     if (!painter || !painter->paintEngine()) {
-        qCritical() << "Invalid painter or paintEngine" << "PeakLabel::draw" << canvasRect
-                    << xMap.s1() << xMap.s2() << yMap.s1() << yMap.s2();
+        qCritical() << "Invalid painter or paintEngine"
+                    << "PeakLabel::draw" << canvasRect << xMap.s1() << xMap.s2() << yMap.s1()
+                    << yMap.s2();
         return;
     }
     const double px = xMap.transform(d->value.x());

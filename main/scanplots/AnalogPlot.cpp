@@ -13,6 +13,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/ViewFileManager.h"
 
 #include "ColorUtility.h"
 #include "PeakLabel.h"
@@ -85,8 +86,8 @@ AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
     m_previousCurve = new PlotDataCurve(ScanPlotText::previousIntensity());
     for (PlotDataCurve *curve : {m_intensityCurve, m_previousCurve}) {
         const QColor color = curve == m_intensityCurve
-                                 ? chartColor()
-                                 : ColorUtility::getLighterColor(chartColor());
+            ? chartColor()
+            : ColorUtility::getLighterColor(chartColor());
         curve->setPen(color, penWidth(), Qt::SolidLine);
         curve->floor = logScaleMinY();
         curve->setPaintAttribute(QwtPlotCurve::FilterPointsAggressive, false);
@@ -150,8 +151,8 @@ void AnalogPlot::setScanTitle(int scanIndex, int scanCount)
 bool AnalogPlot::hasCompleteScan() const
 {
     return m_scanData && m_intensityCurve->xSampleCount() > 0
-           && m_intensityCurve->ySampleCount() == m_intensityCurve->xSampleCount()
-           && m_intensityCurve->xBuffer == m_scanData->pointAxis();
+        && m_intensityCurve->ySampleCount() == m_intensityCurve->xSampleCount()
+        && m_intensityCurve->xBuffer == m_scanData->pointAxis();
 }
 
 qint64 AnalogPlot::shownScanTime() const
@@ -176,8 +177,8 @@ void AnalogPlot::reset(bool full)
         // A copy of the raw values: the step data refill their buffer next.
         const QList<double> *raw = m_intensityCurve->ySource;
         m_previousY = raw && raw->size() == m_intensityCurve->ySampleCount()
-                          ? *raw
-                          : m_intensityCurve->yBuffer;
+            ? *raw
+            : m_intensityCurve->yBuffer;
         m_previousX = m_intensityCurve->xBuffer;
         m_previousTime = m_intensityTime;
         m_previousCurve->setDataSources(&m_previousX, &m_previousY);
@@ -405,21 +406,21 @@ void AnalogPlot::createActions()
         m_peakLabelAct->setText(ScanPlotText::labelCommonGases());
         m_peakLabelAct->setStatusTip(ScanPlotText::labelCommonGasesTip());
     }
-    const auto option = [this](int bit, QAction *&action, const QString &text,
-                               const char *objectName, const QString &tip,
-                               void (AnalogPlot::*signal)(bool)) {
-        if (!(contextMenuItems() & bit)) {
-            removeAction(action);
-            return;
-        }
-        if (action)
-            return;
-        action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(objectName));
-        action->setStatusTip(tip);
-        action->setCheckable(true);
-        connect(action, &QAction::toggled, this, signal);
-    };
+    const auto option
+        = [this](int bit, QAction *&action, const QString &text, const char *objectName,
+                 const QString &tip, void (AnalogPlot::*signal)(bool)) {
+              if (!(contextMenuItems() & bit)) {
+                  removeAction(action);
+                  return;
+              }
+              if (action)
+                  return;
+              action = new QAction(text, this);
+              action->setObjectName(QString::fromLatin1(objectName));
+              action->setStatusTip(tip);
+              action->setCheckable(true);
+              connect(action, &QAction::toggled, this, signal);
+          };
     option(MassTableItem, m_massTableAction, ScanPlotText::showMassTable(), "massTableAct",
            ScanPlotText::showMassTableTip(), &AnalogPlot::massTableOptionToggled);
     option(SsTableItem, m_ssTableAction, ScanPlotText::showSsTable(), "ssTableAct",
@@ -525,7 +526,7 @@ void AnalogPlot::exportTextDataToFile()
     if (dx == m_intensityCurve->ySampleCount() || dx == m_previousCurve->ySampleCount()) {
         QStringList lines;
         textDataTable(lines);
-        ScanPlotFiles::exportTextData(this, lines);
+        ViewFileManager::exportTextData(this, lines);
     } else {
         Alert::warning(this, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
     }
@@ -549,12 +550,11 @@ void AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
     const bool sweeping = dx != m_intensityCurve->ySampleCount();
     const QString t = base.addMSecs(sweeping ? m_previousTime : shownScanTime())
                           .toString(ScanPlotText::fileTimeStampFormat);
-    const QString file
-        = withStepNumber ? QStringLiteral("%1/%2-%3-%4.txt")
-                               .arg(folder, plotName())
-                               .arg(m_scanData ? m_scanData->stepIndex() + 1 : 0)
-                               .arg(t)
-                         : QStringLiteral("%1/%2-%3.txt").arg(folder, plotName(), t);
+    const QString file = withStepNumber ? QStringLiteral("%1/%2-%3-%4.txt")
+                                              .arg(folder, plotName())
+                                              .arg(m_scanData ? m_scanData->stepIndex() + 1 : 0)
+                                              .arg(t)
+                                        : QStringLiteral("%1/%2-%3.txt").arg(folder, plotName(), t);
     QStringList lines;
     textDataTable(lines);
     ScanPlotFiles::writeLines(file, lines);

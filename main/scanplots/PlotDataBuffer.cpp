@@ -170,8 +170,7 @@ PlotDataCurve::PlotDataCurve(const QString &title)
     showRange(0, 0);
 }
 
-PlotDataCurve::PlotDataCurve(const QString &title, const QList<double> *x,
-                             const QList<double> *y)
+PlotDataCurve::PlotDataCurve(const QString &title, const QList<double> *x, const QList<double> *y)
     : QwtPlotCurve(title)
     , PlotDataBuffer(x, y)
 {

@@ -4,7 +4,6 @@
 #include "scan/StepData.h"
 #include "scan/ViewFileManager.h"
 
-
 #include <QCoreApplication>
 #include <QFileDialog>
 
@@ -43,8 +42,9 @@ SCAN_PLOT_TEXT(textDataAllScansTip, "Export chart data of all scans to individua
 SCAN_PLOT_TEXT(showMassTable, "Show Mass Table")
 SCAN_PLOT_TEXT(showMassTableTip, "Mass table shows the peak intensity at each nominal mass number.")
 SCAN_PLOT_TEXT(showSsTable, "Show Auxiliary Signal Table")
-SCAN_PLOT_TEXT(showSsTableTip, "Auxiliary signals include measurements such as total pressure, "
-                               "temperatures, I/O signals, etc.")
+SCAN_PLOT_TEXT(showSsTableTip,
+               "Auxiliary signals include measurements such as total pressure, "
+               "temperatures, I/O signals, etc.")
 SCAN_PLOT_TEXT(labelCommonGases, "Label Common Gases")
 SCAN_PLOT_TEXT(labelCommonGasesTip,
                "Label the peaks of the common gases. Applied to Analog and Histogram plots.")
@@ -57,9 +57,9 @@ namespace AuxSignals {
 
 const QList<int> &all()
 {
-    static const QList<int> ids = {AuxSignal_TotalPressure,    AuxSignal_RtdTemperature,
-                                   AuxSignal_FlangeTemperature, AuxSignal_AnalogInVoltage,
-                                   AuxSignal_AnalogInCurrent,  AuxSignal_GpioInput};
+    static const QList<int> ids
+        = {AuxSignal_TotalPressure,   AuxSignal_RtdTemperature,  AuxSignal_FlangeTemperature,
+           AuxSignal_AnalogInVoltage, AuxSignal_AnalogInCurrent, AuxSignal_GpioInput};
     return ids;
 }
 
@@ -71,8 +71,8 @@ const QList<int> &temperatures()
 
 const QList<int> &inputs()
 {
-    static const QList<int> ids = {AuxSignal_AnalogInVoltage, AuxSignal_AnalogInCurrent,
-                                   AuxSignal_GpioInput};
+    static const QList<int> ids
+        = {AuxSignal_AnalogInVoltage, AuxSignal_AnalogInCurrent, AuxSignal_GpioInput};
     return ids;
 }
 
@@ -137,11 +137,6 @@ static DirectoryDialog s_directoryDialog;
 bool writeLines(const QString &path, const QStringList &lines)
 {
     return s_writer ? s_writer(path, lines) : ViewFileManager::writeLinesToFile(path, lines);
-}
-
-void exportTextData(QWidget *parent, const QStringList &lines)
-{
-    ViewFileManager::exportTextData(parent, lines);
 }
 
 void setLineWriter(LineWriter writer)

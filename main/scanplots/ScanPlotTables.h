@@ -73,8 +73,6 @@ QString spectrumTextRow(double mass, double value, int massDecimals = 2);
 namespace ScanPlotFiles {
 // Replaces the file's content; false (and a log line) when it cannot be written.
 bool writeLines(const QString &path, const QStringList &lines);
-// Asks for a text file ("Export Text Data") and writes the lines there.
-void exportTextData(QWidget *parent, const QStringList &lines);
 
 // Test seams: the writer and the directory dialog. An empty function
 // restores the default.

@@ -15,7 +15,6 @@
 #include <QProgressDialog>
 #include <QSet>
 
-
 static QString tr(const char *text)
 {
     return QCoreApplication::translate("SpectrumPlotItems", text);
@@ -61,9 +60,9 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
     }
     ScanPlotHost *host = ScanPlotHost::instance();
     QWidget *parent = host ? host->dialogParent() : nullptr;
-    const QString dir = ScanPlotFiles::getExistingDirectory(
-        parent, ScanPlotText::exportTextData(),
-        host ? host->lastDataFileLocation() : QStringLiteral("."));
+    const QString dir = ScanPlotFiles::getExistingDirectory(parent, ScanPlotText::exportTextData(),
+                                                            host ? host->lastDataFileLocation()
+                                                                 : QStringLiteral("."));
     if (dir.isEmpty() || !stepData)
         return true;
 

@@ -4,9 +4,13 @@
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/ScanPlotTables.h"
 
+#include "foundation/Preferences.h"
+
 #include "DialogHooks.h"
 #include "PeakLabel.h"
+#include "ScaleEngines.h"
 
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -45,6 +49,9 @@ private Q_SLOTS:
     void labelsFollowTheCommonGases();
     void exportWithoutCompleteScanWarns();
     void autoSaveNamesTheFile();
+    void clipboardJoinsWithCrLf();
+    void preferencesSetTheLogFloor_data();
+    void preferencesSetTheLogFloor();
 };
 
 namespace {
@@ -114,8 +121,8 @@ void TestAnalogPlot::sweepDrawsOverThePreviousScan()
     Graphora::setSaveFileDialog({});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'),
-                                                                      Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList rows;
     for (const QString &line : lines) {
         if (line.size() == 50 && line.trimmed().at(0).isDigit())
@@ -127,7 +134,8 @@ void TestAnalogPlot::sweepDrawsOverThePreviousScan()
     // The rows are the previous scan's (1 s into the run), and so is the
     // time stamp, not that of the sweep (5 s).
     const QString stampLine = lines.filter(QStringLiteral("Scan Timestamp, ")).value(0);
-    const QDateTime stamp = QDateTime::fromString(stampLine.mid(16), ScanPlotText::rowTimeStampFormat);
+    const QDateTime stamp
+        = QDateTime::fromString(stampLine.mid(16), ScanPlotText::rowTimeStampFormat);
     QVERIFY2(stamp.isValid(), qPrintable(stampLine));
     const qint64 offset = QDateTime::currentDateTime().msecsTo(stamp);
     QVERIFY2(offset > 0 && offset < 2500, qPrintable(QString::number(offset)));
@@ -143,8 +151,7 @@ void TestAnalogPlot::navigationKeys_data()
     QTest::newRow("ctrl right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 1 << true;
     QTest::newRow("ctrl home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << -1073741824
                                << true;
-    QTest::newRow("ctrl end") << int(Qt::Key_End) << int(Qt::ControlModifier) << 1073741823
-                              << true;
+    QTest::newRow("ctrl end") << int(Qt::Key_End) << int(Qt::ControlModifier) << 1073741823 << true;
     QTest::newRow("ctrl up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << 0 << true;
     QTest::newRow("up reaches the base") << int(Qt::Key_Up) << int(Qt::NoModifier) << 0 << false;
     QTest::newRow("ctrl shift left")
@@ -196,9 +203,12 @@ void TestAnalogPlot::unitChangeRetitlesTheYAxis_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Amp to Torr") << 4 << 0 << "Ion Current (Amp)" << "Intensity (Torr)";
-    QTest::newRow("Torr to Amp") << 0 << 4 << "Intensity (Torr)" << "Ion Current (Amp)";
-    QTest::newRow("Torr to mbar") << 0 << 3 << "Intensity (Torr)" << "Intensity (mbar)";
+    QTest::newRow("Amp to Torr") << 4 << 0 << "Ion Current (Amp)"
+                                 << "Intensity (Torr)";
+    QTest::newRow("Torr to Amp") << 0 << 4 << "Intensity (Torr)"
+                                 << "Ion Current (Amp)";
+    QTest::newRow("Torr to mbar") << 0 << 3 << "Intensity (Torr)"
+                                  << "Intensity (mbar)";
 }
 
 void TestAnalogPlot::unitChangeRetitlesTheYAxis()
@@ -239,8 +249,8 @@ void TestAnalogPlot::steppingRightCrossesToThePreviousScan()
 void TestAnalogPlot::peakWindow_data()
 {
     QTest::addColumn<int>("ppa");
-    QTest::addColumn<int>("peakAt");   // offset from the mass's point
-    QTest::addColumn<int>("labelAt");  // offset of the labelled sample
+    QTest::addColumn<int>("peakAt"); // offset from the mass's point
+    QTest::addColumn<int>("labelAt"); // offset of the labelled sample
     QTest::newRow("10/AMU inside") << 10 << 3 << 3;
     QTest::newRow("10/AMU outside") << 10 << 4 << 0;
     QTest::newRow("10/AMU before") << 10 << -3 << -3;
@@ -261,7 +271,7 @@ void TestAnalogPlot::peakWindow()
     const int n = 9 * ppa + 1;
     ICVector raw(n, 1.0f);
     const int k = 4 * ppa; // mass 5
-    raw[k] = 2.0f;         // the mass's own point stands above the floor
+    raw[k] = 2.0f; // the mass's own point stands above the floor
     raw[k + peakAt] = 10.0f;
     runCycle(step, raw, 0);
     plot.initializeData();
@@ -278,8 +288,8 @@ void TestAnalogPlot::peakWindow()
 void TestAnalogPlot::labelsFollowTheCommonGases()
 {
     StandInHost host;
-    host.gases = {{2.0, QStringLiteral("H2")}, {18.0, QStringLiteral("H2O")},
-                  {28.0, QStringLiteral("N2")}};
+    host.gases = {
+        {2.0, QStringLiteral("H2")}, {18.0, QStringLiteral("H2O")}, {28.0, QStringLiteral("N2")}};
     auto cfg = analogCfg(1, 50, 10);
     SpectrumStepData step(0, cfg.get(), nullptr);
     AnalogPlot plot(&step);
@@ -291,7 +301,7 @@ void TestAnalogPlot::labelsFollowTheCommonGases()
     QStringList texts;
     for (const PeakLabel *label : plot.peakLabels())
         texts << label->text();
-    QCOMPARE(texts, (QStringList{"H2", "H2O", "N2"}));
+    QCOMPARE(texts, (QStringList {"H2", "H2O", "N2"}));
 
     host.gases.remove(18.0);
     host.gases[28.0] = QStringLiteral("CO");
@@ -299,7 +309,7 @@ void TestAnalogPlot::labelsFollowTheCommonGases()
     texts.clear();
     for (const PeakLabel *label : plot.peakLabels())
         texts << label->text();
-    QCOMPARE(texts, (QStringList{"H2", "CO"}));
+    QCOMPARE(texts, (QStringList {"H2", "CO"}));
 
     plot.setPeakLabelVisible(false);
     QVERIFY(plot.peakLabels().isEmpty());
@@ -335,8 +345,63 @@ void TestAnalogPlot::autoSaveNamesTheFile()
     s.plot.saveScanToFolder(dir.path(), false);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(files.size(), 2);
-    QVERIFY(QRegularExpression("^Analog-1-\\d{8}-\\d{6}-\\d{3}\\.txt$").match(files.at(0)).hasMatch()
-            || QRegularExpression("^Analog-1-\\d{8}").match(files.at(1)).hasMatch());
+    QVERIFY(
+        QRegularExpression("^Analog-1-\\d{8}-\\d{6}-\\d{3}\\.txt$").match(files.at(0)).hasMatch()
+        || QRegularExpression("^Analog-1-\\d{8}").match(files.at(1)).hasMatch());
+}
+
+void TestAnalogPlot::clipboardJoinsWithCrLf()
+{
+    auto cfg = analogCfg(1, 2, 10);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    AnalogPlot plot(&step);
+    runCycle(step, rampScan(11, 1.0f), 0);
+    plot.initializeData();
+    plot.updateData();
+    plot.copyTextDataToClipboard();
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QVERIFY(!text.contains(QRegularExpression("[^\r]\n")));
+    QCOMPARE(lines.last(), spectrumTextRow(2.0, 11.0));
+    QCOMPARE(lines.at(lines.size() - 12),
+             QStringLiteral("%1%2").arg("Mass (AMU),", 25).arg("Intensity (Torr)", 25));
+}
+
+void TestAnalogPlot::preferencesSetTheLogFloor_data()
+{
+    QTest::addColumn<int>("detector");
+    QTest::addColumn<double>("floor");
+    QTest::newRow("Faraday cup") << 0 << 1e-11;
+    QTest::newRow("CEM") << 1 << 1e-13;
+}
+
+void TestAnalogPlot::preferencesSetTheLogFloor()
+{
+    QFETCH(int, detector);
+    QFETCH(double, floor);
+    StandInHost host;
+    Preferences prefs(nullptr);
+    prefs.plot.reset();
+    prefs.plot.yLeft.scale = 1;
+    prefs.plot.yLeft.lowerYFc = 1e-11;
+    prefs.plot.yLeft.lowerYCem = 1e-13;
+    host.prefs = &prefs;
+    auto cfg = analogCfg(1, 10, 10);
+    cfg->setDetector(detector);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    AnalogPlot plot(&step);
+    QVERIFY(plot.isLogScale());
+    auto *engine = dynamic_cast<const BoundLogScaleEngine *>(plot.axisScaleEngine(QwtPlot::yLeft));
+    QVERIFY(engine);
+    QCOMPARE(engine->floor(), floor);
+
+    // A change of the preferences reaches the plot.
+    Pref::Plot linear = prefs.plot;
+    linear.yLeft.scale = 0;
+    linear.charts.chartColor = QColor(1, 2, 3);
+    Q_EMIT prefs.plotChanged(linear);
+    QVERIFY(!plot.isLogScale());
+    QCOMPARE(plot.intensityCurve()->pen().color(), QColor(1, 2, 3));
 }
 
 QTEST_MAIN(TestAnalogPlot)

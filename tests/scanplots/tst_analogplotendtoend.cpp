@@ -40,7 +40,7 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
     analog->setStopMass(100);
     analog->setPointsPerAmu(10);
     analog->setScanRate(100.0);
-    QList<BaseCfg *> cfgs{analog};
+    QList<BaseCfg *> cfgs {analog};
     manager.setCfgs(cfgs);
     qDeleteAll(cfgs);
     manager.schedule()->t_setInterval(0);
@@ -53,8 +53,10 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
     QVERIFY(step);
 
     StandInHost host;
-    host.gases = {{2.0, QStringLiteral("H2")}, {18.0, QStringLiteral("H2O")},
-                  {28.0, QStringLiteral("N2")}, {32.0, QStringLiteral("O2")},
+    host.gases = {{2.0, QStringLiteral("H2")},
+                  {18.0, QStringLiteral("H2O")},
+                  {28.0, QStringLiteral("N2")},
+                  {32.0, QStringLiteral("O2")},
                   {44.0, QStringLiteral("CO2")}};
     AnalogPlot plot(step, &window);
     plot.resize(900, 600);
@@ -105,7 +107,6 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
         plot.replot();
         QVERIFY(plot.grab().save(shots + QStringLiteral("/analog-log.png")));
     }
-
 }
 
 QTEST_MAIN(TestAnalogPlotEndToEnd)

@@ -27,8 +27,8 @@ void TestPlotDataBuffer::clampToFloor_data()
 {
     QTest::addColumn<bool>("clamp");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("clamped") << true << QList<double>{1e-18, 1e-18, 2.0};
-    QTest::newRow("unclamped") << false << QList<double>{0.0, -3.0, 2.0};
+    QTest::newRow("clamped") << true << QList<double> {1e-18, 1e-18, 2.0};
+    QTest::newRow("unclamped") << false << QList<double> {0.0, -3.0, 2.0};
 }
 
 void TestPlotDataBuffer::clampToFloor()
@@ -52,7 +52,7 @@ void TestPlotDataBuffer::scalingFactorRebuilds()
     PlotDataCurve curve(QStringLiteral("c"), &x, &y);
     curve.updateSamples();
     curve.setScalingFactor(2);
-    QCOMPARE(curve.yBuffer, (QList<double>{2, 6, 10}));
+    QCOMPARE(curve.yBuffer, (QList<double> {2, 6, 10}));
     QCOMPARE(curve.yMin, 2.0);
     QCOMPARE(curve.yMax, 10.0);
     QCOMPARE(curve.dataSize(), size_t(3));
@@ -90,10 +90,10 @@ void TestPlotDataBuffer::scaleToMaximumTakesEffectOnRebuild()
     PlotDataBuffer buffer(&x, &y);
     buffer.appendNew();
     buffer.scaleToMaximum(100);
-    QCOMPARE(buffer.yBuffer, (QList<double>{2, 4, 5}));
+    QCOMPARE(buffer.yBuffer, (QList<double> {2, 4, 5}));
     QCOMPARE(buffer.scaleFactor, 20.0);
     buffer.rebuild();
-    QCOMPARE(buffer.yBuffer, (QList<double>{40, 80, 100}));
+    QCOMPARE(buffer.yBuffer, (QList<double> {40, 80, 100}));
 
     // A buffer that has not read its whole source is left alone.
     const QList<double> longer = {2, 4, 5, 7};
@@ -130,7 +130,7 @@ void TestPlotDataBuffer::setDataSourcesKeepsClamp()
     curve.updateSamples();
     y << 0.0;
     curve.updateSamples();
-    QCOMPARE(curve.yBuffer, (QList<double>{1e-18, 1e-18}));
+    QCOMPARE(curve.yBuffer, (QList<double> {1e-18, 1e-18}));
 }
 
 void TestPlotDataBuffer::appendNewReadsOnlyTheGrowth()
@@ -143,8 +143,8 @@ void TestPlotDataBuffer::appendNewReadsOnlyTheGrowth()
     x << 3;
     y << 3;
     buffer.appendNew();
-    QCOMPARE(buffer.xBuffer, (QList<double>{1, 2, 3}));
-    QCOMPARE(buffer.yBuffer, (QList<double>{1, 2, 30}));
+    QCOMPARE(buffer.xBuffer, (QList<double> {1, 2, 3}));
+    QCOMPARE(buffer.yBuffer, (QList<double> {1, 2, 30}));
     QCOMPARE(buffer.yMax, 30.0);
 }
 
@@ -200,7 +200,7 @@ void TestPlotDataBuffer::visibleRangeNarrowsToCanvas()
     int to = 100;
     curve.visibleRange(xMap, QwtScaleMap(), QRectF(200, 0, 305, 10), from, to);
     QCOMPARE(from, 20); // on the edge
-    QCOMPARE(to, 50);   // the last sample left of 505
+    QCOMPARE(to, 50); // the last sample left of 505
     from = 30;
     to = 40;
     curve.visibleRange(xMap, QwtScaleMap(), QRectF(200, 0, 305, 10), from, to);

@@ -19,8 +19,7 @@
 
 // Each plot kind records the virtual operations the appliers reach and the
 // signals of the non-virtual setters, in the order they happen.
-template <class Base>
-class Recording : public Base
+template<class Base> class Recording : public Base
 {
 public:
     using Base::Base;
@@ -53,8 +52,7 @@ public:
     }
 };
 
-template <class Base>
-class RecordingCurves : public Recording<Base>
+template<class Base> class RecordingCurves : public Recording<Base>
 {
 public:
     using Recording<Base>::Recording;
@@ -181,8 +179,7 @@ struct Subject
                          [this](bool on) { calls << QStringLiteral("markerShown %1").arg(on); });
         QObject::connect(v, &VoidPlot::markerLabelVisibleToggled,
                          [this](bool on) { calls << QStringLiteral("labelShown %1").arg(on); });
-        QObject::connect(v, &VoidPlot::markerLabelBgColorChanged,
-                         [this] { calls << "labelBg"; });
+        QObject::connect(v, &VoidPlot::markerLabelBgColorChanged, [this] { calls << "labelBg"; });
         QObject::connect(v, &VoidPlot::peakLabelVisibilityToggled,
                          [this](bool on) { calls << QStringLiteral("peakShown %1").arg(on); });
     }
@@ -206,79 +203,73 @@ void TestPlotPrefAppliers::appliers_data()
     QTest::addColumn<QStringList>("calls");
 
     const Applier nothing = [](VoidPlot &, const Pref::Plot &) {};
-    const Applier all = [](VoidPlot &p, const Pref::Plot &prefs) {
-        applyPlotPrefGroups(p, prefs, analogGroups);
-    };
-    const QStringList axes = {"axisTitle 2", "tick 2", "axisTitle 0", "tick 0", "axisTitle 1",
-                              "tick 1"};
+    const Applier all
+        = [](VoidPlot &p, const Pref::Plot &prefs) { applyPlotPrefGroups(p, prefs, analogGroups); };
+    const QStringList axes
+        = {"axisTitle 2", "tick 2", "axisTitle 0", "tick 0", "axisTitle 1", "tick 1"};
     const QStringList head = {"title", "canvas", "majorGrid", "minorGrid", "chartColor"};
     // Switching the scale installs the engine once, the applier once more.
     const QStringList logOn = {"logEngine 0", "logScale 1", "logEngine 0", "markerShown 0"};
     const QStringList markers = {"markersWidth 3", "markersColor", "labelShown 0", "labelBg"};
 
-    QTest::newRow("void: all groups")
-        << int(Void) << nothing << all
-        << head + QStringList{"dragZoom 1"} + axes + logOn + markers;
-    QTest::newRow("curve: line width after the colour")
-        << int(Curve) << nothing << all
-        << head + QStringList{"penWidth 3", "applyPenWidth", "dragZoom 1"} + axes + logOn
-               + markers;
+    QTest::newRow("void: all groups") << int(Void) << nothing << all
+                                      << head + QStringList {"dragZoom 1"} + axes + logOn + markers;
+    QTest::newRow("curve: line width after the colour") << int(Curve) << nothing << all
+                                                        << head
+            + QStringList {"penWidth 3", "applyPenWidth", "dragZoom 1"} + axes + logOn + markers;
     QTest::newRow("analog: its own pen width, then all the base applies")
         << int(Analog) << nothing << all
-        << head + QStringList{"penWidth 3", "applyPenWidth", "applyPenWidth", "dragZoom 1"} + axes
-               + logOn + markers;
+        << head + QStringList {"penWidth 3", "applyPenWidth", "applyPenWidth", "dragZoom 1"} + axes
+            + logOn + markers;
     // Applied a second time, only the virtual setters and the log engine run.
     QTest::newRow("void: unchanged calls nothing new")
         << int(Void) << all << all
-        << QStringList{"chartColor", "logEngine 0", "markersWidth 3", "markersColor"};
+        << QStringList {"chartColor", "logEngine 0", "markersWidth 3", "markersColor"};
     QTest::newRow("analog: unchanged")
         << int(Analog) << all << all
-        << QStringList{"chartColor", "penWidth 3", "applyPenWidth", "applyPenWidth",
-                       "logEngine 0", "markersWidth 3", "markersColor"};
+        << QStringList {"chartColor",  "penWidth 3",     "applyPenWidth", "applyPenWidth",
+                        "logEngine 0", "markersWidth 3", "markersColor"};
     QTest::newRow("same title calls nothing")
-        << int(Void) << nothing
-        << Applier([](VoidPlot &p, const Pref::Plot &) {
-               Pref::TextFormat same{p.title().font(), p.title().color()};
+        << int(Void) << nothing << Applier([](VoidPlot &p, const Pref::Plot &) {
+               Pref::TextFormat same {p.title().font(), p.title().color()};
                applyPlotTitlePrefs(p, same);
            })
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("zoom 0 on a box-zoom plot calls nothing")
         << int(Curve) << nothing
         << Applier([](VoidPlot &p, const Pref::Plot &) { applyPlotZoomTypePref(p, 0); })
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("zoom 1 on a drag-zoom plot calls nothing")
         << int(Curve) << Applier([](VoidPlot &p, const Pref::Plot &) { p.setDragZoom(true); })
         << Applier([](VoidPlot &p, const Pref::Plot &) { applyPlotZoomTypePref(p, 1); })
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("zoom 2 switches drag zoom off")
         << int(Curve) << Applier([](VoidPlot &p, const Pref::Plot &) { p.setDragZoom(true); })
         << Applier([](VoidPlot &p, const Pref::Plot &) { applyPlotZoomTypePref(p, 2); })
-        << QStringList{"dragZoom 0"};
+        << QStringList {"dragZoom 0"};
     QTest::newRow("linear on a linear plot calls nothing")
-        << int(Analog) << nothing
-        << Applier([](VoidPlot &p, const Pref::Plot &) {
+        << int(Analog) << nothing << Applier([](VoidPlot &p, const Pref::Plot &) {
                Pref::YScale linear;
                linear.scale = 0;
                applyPlotScalePref(p, linear);
            })
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("time format leaves other plots alone")
         << int(Analog) << nothing
         << Applier([](VoidPlot &p, const Pref::Plot &) { applyPlotTimeFormatPref(p, 2); })
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("charts on a plain plot: colour only")
-        << int(Void) << nothing
-        << Applier([](VoidPlot &p, const Pref::Plot &prefs) {
+        << int(Void) << nothing << Applier([](VoidPlot &p, const Pref::Plot &prefs) {
                applyPlotChartsPrefs(p, prefs.charts);
            })
-        << QStringList{"chartColor"};
+        << QStringList {"chartColor"};
     const Applier charts = [](VoidPlot &p, const Pref::Plot &prefs) {
         applyPlotChartsPrefs(p, prefs.charts);
     };
     QTest::newRow("charts on a bar plot: colour and baseline")
-        << int(Bar) << nothing << charts << QStringList{"chartColor", "baseline 5e-06"};
+        << int(Bar) << nothing << charts << QStringList {"chartColor", "baseline 5e-06"};
     QTest::newRow("charts on a histogram: colour and baseline")
-        << int(Histogram) << nothing << charts << QStringList{"chartColor", "baseline 5e-06"};
+        << int(Histogram) << nothing << charts << QStringList {"chartColor", "baseline 5e-06"};
 }
 
 void TestPlotPrefAppliers::appliers()
@@ -287,7 +278,7 @@ void TestPlotPrefAppliers::appliers()
     QFETCH(Applier, before);
     QFETCH(Applier, apply);
     QFETCH(QStringList, calls);
-    Subject s{Kind(kind)};
+    Subject s {Kind(kind)};
     const Pref::Plot prefs = changedPrefs();
     before(*s.plot, prefs);
     s.calls.clear();

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <qwt_series_data.h>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void failedFilesAreCounted();
     void nothingToExport();
     void cancelledDirectoryWritesNothing();
+    void exportStopsWhenThePlotOrStepGoes_data();
+    void exportStopsWhenThePlotOrStepGoes();
     void peakSearch_data();
     void peakSearch();
     void auxSignalTables();
@@ -74,20 +77,11 @@ void TestSpectrumExport::headerWithoutHost()
     items.textDataHeader(lines);
     QCOMPARE(lines.size(), 16);
     QVERIFY(lines.at(1).startsWith(QStringLiteral("Document created on, ")));
-    QCOMPARE(lines.mid(2), (QStringList{"RGA ID, N/A",
-                                        "",
-                                        "",
-                                        "Step Number, 5",
-                                        "Scan Mode, Analog",
-                                        "Number of Data Points, 5",
-                                        "Units, Torr",
-                                        "Start Mass, 1, AMU",
-                                        "Stop Mass, 3, AMU",
-                                        "Points Per AMU, 2",
-                                        "Scan Rate, 12.50, AMU/s",
-                                        "Detector, Faraday Cup",
-                                        "",
-                                        ""}));
+    QCOMPARE(lines.mid(2),
+             (QStringList {"RGA ID, N/A", "", "", "Step Number, 5", "Scan Mode, Analog",
+                           "Number of Data Points, 5", "Units, Torr", "Start Mass, 1, AMU",
+                           "Stop Mass, 3, AMU", "Points Per AMU, 2", "Scan Rate, 12.50, AMU/s",
+                           "Detector, Faraday Cup", "", ""}));
 }
 
 void TestSpectrumExport::headerWithRga()
@@ -168,7 +162,8 @@ void TestSpectrumExport::oneFilePerScan()
     QCOMPARE(lines.at(title + 6), spectrumTextRow(1.5, -2e-9));
     QCOMPARE(lines.at(title + 9), spectrumTextRow(3.0, 5e-10));
     QCOMPARE(lines.at(title + 10), QString());
-    QVERIFY(QRegularExpression("^Analog-\\d{8}-\\d{6}-\\d{3}\\.txt$").match(files.at(0)).hasMatch());
+    QVERIFY(
+        QRegularExpression("^Analog-\\d{8}-\\d{6}-\\d{3}\\.txt$").match(files.at(0)).hasMatch());
 }
 
 void TestSpectrumExport::longExportShowsProgress_data()
@@ -194,12 +189,12 @@ void TestSpectrumExport::longExportShowsProgress()
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QProgressDialog *>(w)) {
                 sawProgress = dialog->labelText() == QStringLiteral("Exporting to files")
-                              && dialog->windowModality() == Qt::ApplicationModal
-                              && dialog->maximum() == scans;
+                    && dialog->windowModality() == Qt::ApplicationModal
+                    && dialog->maximum() == scans;
             }
         }
         sawCursor = QApplication::overrideCursor()
-                    && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         return true;
     });
     SpectrumPlotItems items(&s.step);
@@ -283,17 +278,59 @@ void TestSpectrumExport::cancelledDirectoryWritesNothing()
     QCOMPARE(calls, 0);
 }
 
+void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes_data()
+{
+    QTest::addColumn<bool>("plotGoes");
+    QTest::addColumn<int>("scans");
+    QTest::newRow("plot, wait cursor") << true << 10;
+    QTest::newRow("plot, progress") << true << 30;
+    QTest::newRow("step data, wait cursor") << false << 10;
+    QTest::newRow("step data, progress") << false << 30;
+}
+
+void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes()
+{
+    QFETCH(bool, plotGoes);
+    QFETCH(int, scans);
+    auto *s = new StoredScans(scans);
+    QPointer<AnalogPlot> plot = new AnalogPlot(&s->step);
+    ScanPlotFiles::setDirectoryDialog(
+        [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
+    int written = 0;
+    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
+        if (++written == 2) {
+            // Gone while the export lets events run, as a closing dock would.
+            QTimer::singleShot(0, [&] {
+                if (plotGoes) {
+                    delete plot.data();
+                } else {
+                    delete s;
+                    s = nullptr;
+                }
+            });
+        }
+        return true;
+    });
+    QVERIFY(plot->exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
+    QVERIFY(written >= 2 && written <= 4);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(plot.isNull(), plotGoes);
+    QCOMPARE(s == nullptr, !plotGoes);
+    delete plot.data();
+    delete s;
+}
+
 void TestSpectrumExport::peakSearch_data()
 {
     QTest::addColumn<QList<double>>("ys");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("halfWidth");
     QTest::addColumn<int>("found");
-    QTest::newRow("empty") << QList<double>{} << 0 << 3 << -1;
-    QTest::newRow("window 2..6") << QList<double>{9, 9, 1, 2, 5, 3, 4} << 5 << 3 << 4;
-    QTest::newRow("first of equals") << QList<double>{1, 5, 5, 1} << 1 << 2 << 1;
-    QTest::newRow("all below floor") << QList<double>{-2, -3} << 0 << 1 << -1;
-    QTest::newRow("half width 0") << QList<double>{1, 7, 3} << 2 << 0 << 2;
+    QTest::newRow("empty") << QList<double> {} << 0 << 3 << -1;
+    QTest::newRow("window 2..6") << QList<double> {9, 9, 1, 2, 5, 3, 4} << 5 << 3 << 4;
+    QTest::newRow("first of equals") << QList<double> {1, 5, 5, 1} << 1 << 2 << 1;
+    QTest::newRow("all below floor") << QList<double> {-2, -3} << 0 << 1 << -1;
+    QTest::newRow("half width 0") << QList<double> {1, 7, 3} << 2 << 0 << 2;
 }
 
 void TestSpectrumExport::peakSearch()
@@ -311,10 +348,10 @@ void TestSpectrumExport::peakSearch()
 
 void TestSpectrumExport::auxSignalTables()
 {
-    QCOMPARE(AuxSignals::all(), (QList<int>{1000, 1100, 1200, 1300, 1400, 1500}));
-    QCOMPARE(AuxSignals::temperatures(), (QList<int>{1100, 1200}));
-    QCOMPARE(AuxSignals::inputs(), (QList<int>{1300, 1400, 1500}));
-    QCOMPARE(AuxSignals::analogInputs(), (QList<int>{1300, 1400}));
+    QCOMPARE(AuxSignals::all(), (QList<int> {1000, 1100, 1200, 1300, 1400, 1500}));
+    QCOMPARE(AuxSignals::temperatures(), (QList<int> {1100, 1200}));
+    QCOMPARE(AuxSignals::inputs(), (QList<int> {1300, 1400, 1500}));
+    QCOMPARE(AuxSignals::analogInputs(), (QList<int> {1300, 1400}));
     QCOMPARE(AuxSignals::name(1200), QStringLiteral("Flange Temperature"));
     QCOMPARE(AuxSignals::name(1400), QStringLiteral("Analog Input Current"));
     QVERIFY(AuxSignals::name(999).isEmpty());
