@@ -226,9 +226,9 @@ void BarPlot::displayMarkers(int x, const QPointF &point)
             && int(transform(QwtAxis::XBottom, sample.x()))
                 > canvas()->width() - markerLabelWidth(QString()))
             side = Qt::AlignLeft;
-        const QString line = markerLabelLine(withLegend, barChartColor(chart),
-                                             chart->title().text(),
-                                             axisValueText(QwtAxis::YLeft, sample.y()));
+        const QString line
+            = markerLabelLine(withLegend, barChartColor(chart), chart->title().text(),
+                              axisValueText(QwtAxis::YLeft, sample.y()));
         if (trailing) {
             m_markerLabel.setText(line);
             marker->setLabel(m_markerLabel);
@@ -267,9 +267,9 @@ int BarPlot::markerLabelWidth(const QString &text)
             if (!chart->isVisible() || chart->dataSize() == 0)
                 continue;
             const QPointF last = chart->sample(int(chart->dataSize()) - 1);
-            const QString line = QStringLiteral("M %1: %2")
-                                     .arg(chart->title().text(),
-                                          axisValueText(QwtAxis::YLeft, last.y()));
+            const QString line
+                = QStringLiteral("M %1: %2")
+                      .arg(chart->title().text(), axisValueText(QwtAxis::YLeft, last.y()));
             if (line.size() > measured.size())
                 measured = line;
         }

@@ -214,8 +214,8 @@ void MultiBarPlot::displayMarkers(int x, const QwtSetSample &sample)
     marker->setLabel(QwtText());
 
     const int found = sample.set.isEmpty()
-                          ? findNearestGroupIndex(invTransform(QwtAxis::XBottom, x))
-                          : findGroupIndex(sample.value);
+        ? findNearestGroupIndex(invTransform(QwtAxis::XBottom, x))
+        : findGroupIndex(sample.value);
     if (found < 0)
         return;
     const QwtSetSample group = groupAt(found);
@@ -231,18 +231,18 @@ void MultiBarPlot::displayMarkers(int x, const QwtSetSample &sample)
                 continue;
             const QString title = i < titles.size() ? titles.at(i).text() : QString();
             text += markerLabelSeparator(true)
-                    + markerLabelLine(true, symbol->palette().color(QPalette::Button), title,
-                                      axisValueText(QwtAxis::YLeft, value));
+                + markerLabelLine(true, symbol->palette().color(QPalette::Button), title,
+                                  axisValueText(QwtAxis::YLeft, value));
         }
     }
 
     int alignment = markerLabelAlignment();
     if (alignment == Qt::AlignRight)
         alignment = Qt::AlignTop;
-    const int side
-        = int(transform(QwtAxis::XBottom, group.value)) <= canvas()->width() - markerLabelWidth(QString())
-              ? Qt::AlignRight
-              : Qt::AlignLeft;
+    const int side = int(transform(QwtAxis::XBottom, group.value))
+            <= canvas()->width() - markerLabelWidth(QString())
+        ? Qt::AlignRight
+        : Qt::AlignLeft;
     m_markerLabel.setText(text);
     marker->setLabel(m_markerLabel);
     marker->setValue(group.value, 0.0);
@@ -258,10 +258,9 @@ int MultiBarPlot::markerLabelWidth(const QString &text)
             const QwtSetSample last = groupAt(groupCount() - 1);
             const QList<QwtText> titles = m_barChart->barTitles();
             for (int i = 0; i < last.set.size(); ++i) {
-                const QString line
-                    = QStringLiteral("M %1: %2")
-                          .arg(i < titles.size() ? titles.at(i).text() : QString(),
-                               axisValueText(QwtAxis::YLeft, last.set.at(i)));
+                const QString line = QStringLiteral("M %1: %2")
+                                         .arg(i < titles.size() ? titles.at(i).text() : QString(),
+                                              axisValueText(QwtAxis::YLeft, last.set.at(i)));
                 if (line.size() > measured.size())
                     measured = line;
             }

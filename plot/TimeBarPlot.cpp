@@ -28,6 +28,7 @@ int TimeBarPlot::rtti() const
 QString TimeBarPlot::axisValueText(int axis, double value) const
 {
     if (axis == QwtAxis::XBottom)
-        return QStringLiteral("%1: %2").arg(tr("Time"), TimeUtility::secondsToTimeText(value, 2, 0));
+        return QStringLiteral("%1: %2").arg(tr("Time"),
+                                            TimeUtility::secondsToTimeText(value, 2, 0));
     return BarPlot::axisValueText(axis, value);
 }

@@ -12,6 +12,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/ViewFileManager.h"
 
 #include "ColorUtility.h"
 #include "PeakLabel.h"
@@ -128,8 +129,8 @@ void HistogramPlot::setScanTitle(int scanIndex, int scanCount)
 bool HistogramPlot::hasCompleteScan() const
 {
     return m_scanData && m_intensityChart->xSampleCount() > 0
-           && m_intensityChart->ySampleCount() == m_intensityChart->xSampleCount()
-           && m_intensityChart->xBuffer == m_scanData->pointAxis();
+        && m_intensityChart->ySampleCount() == m_intensityChart->xSampleCount()
+        && m_intensityChart->xBuffer == m_scanData->pointAxis();
 }
 
 qint64 HistogramPlot::shownScanTime() const
@@ -154,8 +155,8 @@ void HistogramPlot::reset(bool full)
         // A copy of the raw values: the step data refill their buffer next.
         const QList<double> *raw = m_intensityChart->ySource;
         m_previousY = raw && raw->size() == m_intensityChart->ySampleCount()
-                          ? *raw
-                          : m_intensityChart->yBuffer;
+            ? *raw
+            : m_intensityChart->yBuffer;
         m_previousX = m_intensityChart->xBuffer;
         m_previousTime = m_intensityTime;
         m_previousChart->setDataSources(&m_previousX, &m_previousY);
@@ -244,9 +245,9 @@ void HistogramPlot::setAxisLogScaleEngine(int axis)
         BarPlot::setAxisLogScaleEngine(axis);
         return;
     }
-    setBoundLogScaleEngine(*this, axis,
-                           logScaleLowerBound(m_scanData ? m_scanData->massRangeCfg() : nullptr,
-                                              m_preferences));
+    setBoundLogScaleEngine(
+        *this, axis,
+        logScaleLowerBound(m_scanData ? m_scanData->massRangeCfg() : nullptr, m_preferences));
 }
 
 void HistogramPlot::zoomFullScale()
@@ -413,7 +414,7 @@ void HistogramPlot::exportTextDataToFile()
     if (dx == m_intensityChart->ySampleCount() || dx == m_previousChart->ySampleCount()) {
         QStringList lines;
         textDataTable(lines);
-        ScanPlotFiles::exportTextData(this, lines);
+        ViewFileManager::exportTextData(this, lines);
     } else {
         Alert::warning(this, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
     }
@@ -488,8 +489,8 @@ void HistogramPlot::displayMarkers(int x, const QPointF &point)
             > canvas()->width() - markerLabelWidth(valueText))
             side = Qt::AlignLeft;
     }
-    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel,
-                         markerLabelAlignment(), side, massText, valueText);
+    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
+                         side, massText, valueText);
 }
 
 void HistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
@@ -506,8 +507,7 @@ void HistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
         // Stepping left off the previous scan's first bar reaches the last
         // measured bar.
         if ((direction == ShiftLeft || direction == ShiftFirst) && chart == m_previousChart
-            && fuzzyEqualPoints(sample, seriesMarker->value())
-            && m_intensityChart->dataSize() > 0)
+            && fuzzyEqualPoints(sample, seriesMarker->value()) && m_intensityChart->dataSize() > 0)
             sample = m_intensityChart->sample(int(m_intensityChart->dataSize()) - 1);
         pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
         if (pixel < 0)

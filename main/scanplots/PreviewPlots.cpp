@@ -32,9 +32,8 @@ using namespace SpectrumPlotShared;
 namespace {
 
 // The preview applies every group but the time format and the peak labels.
-constexpr int PreviewPrefGroups = PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts
-                                  | PlotPrefZoomType | PlotPrefAxes | PlotPrefYScale
-                                  | PlotPrefMarker | PlotPrefMarkerLabel;
+constexpr int PreviewPrefGroups = PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts | PlotPrefZoomType
+    | PlotPrefAxes | PlotPrefYScale | PlotPrefMarker | PlotPrefMarkerLabel;
 
 constexpr double LogBaselineMin = 1e-100;
 constexpr double DefaultBaseline = 1e-18;
@@ -336,7 +335,9 @@ QString LiteAnalogPlot::axisValueText(int axis, double value) const
     if (axis == QwtPlot::xBottom)
         return QStringLiteral("%L1 AMU").arg(value, 0, 'f', 2);
     if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%L1 %2").arg(value, 0, 'e', 2).arg(pressureUnitNames.value(m_dataUnit));
+        return QStringLiteral("%L1 %2")
+            .arg(value, 0, 'e', 2)
+            .arg(pressureUnitNames.value(m_dataUnit));
     return CurvePlot::axisValueText(axis, value);
 }
 
@@ -374,8 +375,8 @@ void LiteAnalogPlot::displayMarkers(int pos, const QPointF &point)
             > canvas()->width() - markerLabelWidth(valueText))
             side = Qt::AlignLeft;
     }
-    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel,
-                         markerLabelAlignment(), side, massText, valueText);
+    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
+                         side, massText, valueText);
 }
 
 void LiteAnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
@@ -567,7 +568,9 @@ QString LiteHistogramPlot::axisValueText(int axis, double value) const
     if (axis == QwtPlot::xBottom)
         return QStringLiteral("%1 AMU").arg(value, 0, 'f', 0);
     if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%1 %2").arg(value, 0, 'e', 2).arg(pressureUnitNames.value(m_dataUnit));
+        return QStringLiteral("%1 %2")
+            .arg(value, 0, 'e', 2)
+            .arg(pressureUnitNames.value(m_dataUnit));
     return BarPlot::axisValueText(axis, value);
 }
 
@@ -602,8 +605,8 @@ void LiteHistogramPlot::displayMarkers(int x, const QPointF &point)
             > canvas()->width() - markerLabelWidth(valueText))
             side = Qt::AlignLeft;
     }
-    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel,
-                         markerLabelAlignment(), side, massText, valueText);
+    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
+                         side, massText, valueText);
 }
 
 void LiteHistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)

@@ -9,14 +9,14 @@
 #include "scan/StepConfig.h"
 
 #include "PeakLabel.h"
-#include "SampleSearch.h"
 #include "PlotDefaults.h"
+#include "SampleSearch.h"
 #include "ScaleEngines.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QDateTime>
+#include <QMenu>
 
 #include <qwt_column_symbol.h>
 #include <qwt_plot.h>
@@ -49,8 +49,8 @@ QString scanTitleText(const QString &subTitle, int scanIndex, int scanCount, boo
 {
     if (scanIndex >= 0 && scanCount >= 0) {
         return grouped
-                   ? QStringLiteral("%1 (%L2/%L3)").arg(subTitle).arg(scanIndex + 1).arg(scanCount)
-                   : QStringLiteral("%1 (%2/%3)").arg(subTitle).arg(scanIndex + 1).arg(scanCount);
+            ? QStringLiteral("%1 (%L2/%L3)").arg(subTitle).arg(scanIndex + 1).arg(scanCount)
+            : QStringLiteral("%1 (%2/%3)").arg(subTitle).arg(scanIndex + 1).arg(scanCount);
     }
     if (scanIndex >= 0 || scanCount >= 0) {
         return grouped ? QStringLiteral("%1 (%L2)").arg(subTitle).arg(scanIndex + 1)
@@ -153,8 +153,8 @@ QString savedScanFileName(const QString &folder, const QString &plotName, int st
         = runStart.isValid() ? runStart.toLocalTime() : QDateTime::currentDateTime();
     const QString t = base.addMSecs(offsetMs).toString(ScanPlotText::fileTimeStampFormat);
     return withStepNumber
-               ? QStringLiteral("%1/%2-%3-%4.txt").arg(folder, plotName).arg(stepNumber).arg(t)
-               : QStringLiteral("%1/%2-%3.txt").arg(folder, plotName, t);
+        ? QStringLiteral("%1/%2-%3-%4.txt").arg(folder, plotName).arg(stepNumber).arg(t)
+        : QStringLiteral("%1/%2-%3.txt").arg(folder, plotName, t);
 }
 
 void renameBaseActions(QAction *peakLabelAction, QAction *textDataToFileAction)

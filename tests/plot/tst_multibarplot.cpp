@@ -27,10 +27,14 @@ public:
     using MultiBarPlot::shiftMarkers;
 
     const QList<QwtPlotMarker *> &seriesMarkers() const { return m_seriesMarkers; }
-    QString label() const { return m_seriesMarkers.value(0) ? m_seriesMarkers[0]->label().text() : QString(); }
+    QString label() const
+    {
+        return m_seriesMarkers.value(0) ? m_seriesMarkers[0]->label().text() : QString();
+    }
     QColor barColor(int i) const
     {
-        const QwtColumnSymbol *symbol = static_cast<const QwtPlotMultiBarChart *>(barChart())->symbol(i);
+        const QwtColumnSymbol *symbol
+            = static_cast<const QwtPlotMultiBarChart *>(barChart())->symbol(i);
         return symbol ? symbol->palette().color(QPalette::Button) : QColor();
     }
 };
@@ -39,7 +43,8 @@ QList<QwtSetSample> groups(const QList<QList<double>> &values, double firstX = 1
 {
     QList<QwtSetSample> samples;
     for (int i = 0; i < values.size(); ++i)
-        samples.append(QwtSetSample(firstX + i, QVector<double>(values.at(i).cbegin(), values.at(i).cend())));
+        samples.append(
+            QwtSetSample(firstX + i, QVector<double>(values.at(i).cbegin(), values.at(i).cend())));
     return samples;
 }
 

@@ -169,7 +169,8 @@ void TestHistogramPlot::logScaleBaseline()
 void TestHistogramPlot::peakLabelsAtExactMasses()
 {
     StandInHost host;
-    host.gases = {{18.0, QStringLiteral("H2O")}, {28.2, QStringLiteral("near CO")},
+    host.gases = {{18.0, QStringLiteral("H2O")},
+                  {28.2, QStringLiteral("near CO")},
                   {44.0, QStringLiteral("CO2")}};
     auto cfg = histogramCfg(1, 50);
     SpectrumStepData step(0, cfg.get(), nullptr);

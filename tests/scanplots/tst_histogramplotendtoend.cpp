@@ -43,7 +43,7 @@ void TestHistogramPlotEndToEnd::liveHistogramIsDrawnOnALogScale()
     histogram->setStopMass(100);
     histogram->setPointsPerAmu(1);
     histogram->setScanRate(100.0);
-    QList<BaseCfg *> cfgs{histogram};
+    QList<BaseCfg *> cfgs {histogram};
     manager.setCfgs(cfgs);
     qDeleteAll(cfgs);
     manager.schedule()->t_setInterval(0);
@@ -57,8 +57,10 @@ void TestHistogramPlotEndToEnd::liveHistogramIsDrawnOnALogScale()
     QCOMPARE(step->dataMode(), 2);
 
     StandInHost host;
-    host.gases = {{2.0, QStringLiteral("H2")}, {18.0, QStringLiteral("H2O")},
-                  {28.0, QStringLiteral("N2")}, {32.0, QStringLiteral("O2")},
+    host.gases = {{2.0, QStringLiteral("H2")},
+                  {18.0, QStringLiteral("H2O")},
+                  {28.0, QStringLiteral("N2")},
+                  {32.0, QStringLiteral("O2")},
                   {44.0, QStringLiteral("CO2")}};
     HistogramPlot plot(step, &window);
     plot.resize(900, 600);
