@@ -272,13 +272,8 @@ QwtText HistogramPlot::defaultPlotTitle() const
 
 QwtText HistogramPlot::defaultAxisTitle(int axis) const
 {
-    QwtText t = m_defaultAxisTitle;
-    if (axis == QwtPlot::yLeft)
-        t.setText(yAxisTitleText(m_scanData ? m_scanData->dataUnit() : -1,
-                                 m_scanData ? m_scanData->dataUnitName() : QString()));
-    else if (axis == QwtPlot::xBottom)
-        t.setText(ScanPlotText::massAmu());
-    return t;
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_scanData ? m_scanData->dataUnit() : -1,
+                             m_scanData ? m_scanData->dataUnitName() : QString());
 }
 
 QString HistogramPlot::axisValueText(int axis, double value) const
@@ -434,13 +429,13 @@ void HistogramPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
         return;
     }
     const bool scanning = dx != m_intensityChart->ySampleCount();
+    const QString file
+        = savedScanFileName(folder, plotName(), m_scanData ? m_scanData->stepIndex() + 1 : 0,
+                            withStepNumber, m_scanData ? m_scanData->runStartTime() : QDateTime(),
+                            scanning ? m_previousTime : shownScanTime());
     QStringList lines;
     textDataTable(lines);
-    ScanPlotFiles::writeLines(
-        savedScanFileName(folder, plotName(), m_scanData ? m_scanData->stepIndex() + 1 : 0,
-                          withStepNumber, m_scanData ? m_scanData->runStartTime() : QDateTime(),
-                          scanning ? m_previousTime : shownScanTime()),
-        lines);
+    ScanPlotFiles::writeLines(file, lines);
 }
 
 // Markers

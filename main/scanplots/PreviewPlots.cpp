@@ -102,16 +102,6 @@ void setTitleText(QwtPlot &plot, const QString &text)
     plot.setTitle(t);
 }
 
-QwtText previewAxisTitle(const QwtText &base, int axis, int dataUnit)
-{
-    QwtText t = base;
-    if (axis == QwtPlot::yLeft)
-        t.setText(yAxisTitleText(dataUnit, pressureUnitNames.value(dataUnit)));
-    else if (axis == QwtPlot::xBottom)
-        t.setText(ScanPlotText::massAmu());
-    return t;
-}
-
 double previewLogLower(const MassRangeCfg *cfg, const Preferences *preferences)
 {
     return cfg && cfg->detector() == 2 ? 0.0 : logScaleLowerBound(cfg, preferences);
@@ -321,7 +311,8 @@ QwtText LiteAnalogPlot::defaultPlotTitle() const
 
 QwtText LiteAnalogPlot::defaultAxisTitle(int axis) const
 {
-    return previewAxisTitle(m_defaultAxisTitle, axis, m_dataUnit);
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_dataUnit,
+                             pressureUnitNames.value(m_dataUnit));
 }
 
 void LiteAnalogPlot::prepareDataForLogScale(bool on)
@@ -546,7 +537,8 @@ QwtText LiteHistogramPlot::defaultPlotTitle() const
 
 QwtText LiteHistogramPlot::defaultAxisTitle(int axis) const
 {
-    return previewAxisTitle(m_defaultAxisTitle, axis, m_dataUnit);
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_dataUnit,
+                             pressureUnitNames.value(m_dataUnit));
 }
 
 void LiteHistogramPlot::prepareDataForLogScale(bool on)

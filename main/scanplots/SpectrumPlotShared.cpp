@@ -82,6 +82,16 @@ QString yAxisTitleText(int unit, const QString &unitName)
                                        parenthesized(unitName));
 }
 
+QwtText spectrumAxisTitle(const QwtText &base, int axis, int unit, const QString &unitName)
+{
+    QwtText t = base;
+    if (axis == QwtPlot::yLeft)
+        t.setText(yAxisTitleText(unit, unitName));
+    else if (axis == QwtPlot::xBottom)
+        t.setText(ScanPlotText::massAmu());
+    return t;
+}
+
 QString yAxisTitleAfterUnitChange(QString title, int oldUnit, int newUnit)
 {
     const QString newPart = parenthesized(pressureUnitNames.value(newUnit));

@@ -45,6 +45,9 @@ int scanStepOfKey(int key);
 
 // "Intensity (unit)", or "Ion Current (unit)" for the ampere.
 QString yAxisTitleText(int unit, const QString &unitName);
+// The default axis titles of a spectrum: y as yAxisTitleText, x "Mass (AMU)";
+// other axes keep base's text.
+QwtText spectrumAxisTitle(const QwtText &base, int axis, int unit, const QString &unitName);
 // The y title after the values changed from oldUnit to newUnit.
 QString yAxisTitleAfterUnitChange(QString title, int oldUnit, int newUnit);
 

@@ -366,15 +366,14 @@ void TestBarPlotCase::timeBarPlotDialog()
     QCOMPARE(hidden, QStringList({"chartLineWidthSpinBox"}));
 }
 
-// With SCANPLOT_SHOTS set, saves a picture of bars over five minutes.
+// Bars over five minutes, the marker label giving the time; with
+// SCANPLOT_SHOTS set, saved as a picture.
 void TestBarPlotCase::timeBarPlotScreenshot()
 {
-    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
-    if (shots.isEmpty())
-        QSKIP("SCANPLOT_SHOTS not set");
     struct Open : TimeBarPlot
     {
         using TimeBarPlot::displayMarkers;
+        QwtPlotMarker *dataMarker() const { return m_dataMarker; }
     };
     Open plot;
     plot.resize(800, 450);
@@ -390,7 +389,10 @@ void TestBarPlotCase::timeBarPlotScreenshot()
     plot.replot();
     plot.displayMarkers(0, points.at(8));
     plot.replot();
-    QVERIFY(plot.grab().save(shots + QStringLiteral("/time-bars.png")));
+    QVERIFY(plot.dataMarker()->label().text().startsWith(QStringLiteral("Time: 00:02:08<br>")));
+    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(plot.grab().save(shots + QStringLiteral("/time-bars.png")));
 }
 
 QTEST_MAIN(TestBarPlotCase)

@@ -229,13 +229,10 @@ void TestMultiBarPlotCase::shiftMarkers()
     QTEST(f.plot.seriesMarkers().first()->xValue(), "target");
 }
 
-// With SCANPLOT_SHOTS set, saves a picture of three bars per group beside a
-// legend of the bar titles.
+// Three bars per group beside a legend of the bar titles; with
+// SCANPLOT_SHOTS set, saved as a picture.
 void TestMultiBarPlotCase::screenshot()
 {
-    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
-    if (shots.isEmpty())
-        QSKIP("SCANPLOT_SHOTS not set");
     TestMultiBarPlot plot;
     plot.resize(700, 400);
     plot.setAxisTitle(QwtAxis::XBottom, QStringLiteral("Gas"));
@@ -252,7 +249,14 @@ void TestMultiBarPlotCase::screenshot()
     plot.replot();
     plot.displayMarkers(0, samples.at(2));
     plot.replot();
-    QVERIFY(plot.grab().save(shots + QStringLiteral("/grouped-bars.png")));
+    QCOMPARE(plot.label(),
+             QStringLiteral("Gas: 3<br><font color=\"#ff0000\">&#9632; </font>Nitrogen: "
+                            "2.0000<br><font color=\"#00ff00\">&#9632; </font>Oxygen: "
+                            "7.0000<br><font color=\"#0000ff\">&#9632; </font>Argon: "
+                            "5.0000"));
+    const QString shots = qEnvironmentVariable("SCANPLOT_SHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(plot.grab().save(shots + QStringLiteral("/grouped-bars.png")));
 }
 
 QTEST_MAIN(TestMultiBarPlotCase)
