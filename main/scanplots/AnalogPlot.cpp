@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
@@ -518,16 +517,11 @@ void AnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
     const double x = seriesMarker->xValue();
     PlotDataCurve *curve = curveAt(x, direction);
     QPointF sample;
-    int pixel = 1;
-    if (curve && curve->dataSize() > 0 && x > 0) {
+    const bool stepped = curve && curve->dataSize() > 0 && x > 0;
+    if (stepped) {
         sample = steppedSpectrumSample(curve->data(), x, direction);
-        pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
-        if (pixel < 0)
-            pixel = 1;
     }
-    pixel = qMin(pixel, canvas()->width());
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pixel, canvas()->height())));
-    displayMarkers(pixel, sample);
+    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
     replotLater();
 }
 

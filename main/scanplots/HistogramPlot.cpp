@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCursor>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -496,21 +495,16 @@ void HistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
     const double x = seriesMarker->xValue();
     PlotDataBarChart *chart = curveAt(x, direction);
     QPointF sample;
-    int pixel = 1;
-    if (chart && chart->dataSize() > 0 && x > 0) {
+    const bool stepped = chart && chart->dataSize() > 0 && x > 0;
+    if (stepped) {
         sample = steppedSpectrumSample(chart->data(), x, direction);
         // Stepping left off the previous scan's first bar reaches the last
         // measured bar.
         if ((direction == ShiftLeft || direction == ShiftFirst) && chart == m_previousChart
             && fuzzyEqualPoints(sample, seriesMarker->value()) && m_intensityChart->dataSize() > 0)
             sample = m_intensityChart->sample(int(m_intensityChart->dataSize()) - 1);
-        pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
-        if (pixel < 0)
-            pixel = 1;
     }
-    pixel = qMin(pixel, canvas()->width());
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pixel, canvas()->height())));
-    displayMarkers(pixel, sample);
+    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
     replotLater();
 }
 

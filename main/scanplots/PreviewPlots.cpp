@@ -17,7 +17,6 @@
 #include "SampleSearch.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -377,16 +376,11 @@ void LiteAnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
         return;
     const double x = seriesMarker->xValue();
     QPointF sample;
-    int pixel = 1;
-    if (m_intensityCurve->dataSize() > 0 && x > 0) {
+    const bool stepped = m_intensityCurve->dataSize() > 0 && x > 0;
+    if (stepped) {
         sample = steppedSpectrumSample(m_intensityCurve->data(), x, direction);
-        pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
-        if (pixel < 0)
-            pixel = 1;
     }
-    pixel = qMin(pixel, canvas()->width());
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pixel, canvas()->height())));
-    displayMarkers(pixel, sample);
+    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
     replotLater();
 }
 
@@ -608,15 +602,10 @@ void LiteHistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
         return;
     const double x = seriesMarker->xValue();
     QPointF sample;
-    int pixel = 1;
-    if (m_intensityChart->dataSize() > 0 && x > 0) {
+    const bool stepped = m_intensityChart->dataSize() > 0 && x > 0;
+    if (stepped) {
         sample = steppedSpectrumSample(m_intensityChart->data(), x, direction);
-        pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
-        if (pixel < 0)
-            pixel = 1;
     }
-    pixel = qMin(pixel, canvas()->width());
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pixel, canvas()->height())));
-    displayMarkers(pixel, sample);
+    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
     replotLater();
 }

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QMenu>
 
@@ -272,6 +273,20 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
     }
     dataMarker->setLabel(massLabel);
     seriesMarker->setLabel(valueLabel);
+}
+
+int movePointerToStep(const QwtPlot &plot, bool stepped, const QPointF &sample)
+{
+    int pixel = 1;
+    if (stepped) {
+        pixel = int(std::lround(plot.transform(QwtPlot::xBottom, sample.x())));
+        if (pixel < 0)
+            pixel = 1;
+    }
+    const QWidget *canvas = plot.canvas();
+    pixel = qMin(pixel, canvas->width());
+    QCursor::setPos(canvas->mapToGlobal(QPoint(pixel, canvas->height())));
+    return pixel;
 }
 
 void setCheckedQuietly(QAction *action, bool on)

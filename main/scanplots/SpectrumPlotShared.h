@@ -98,6 +98,11 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
                           const QPointF &sample, const QwtText &format, int alignment, int side,
                           const QString &massText, const QString &valueText);
 
+// Moves the mouse pointer to the bottom of the canvas below a stepped
+// sample and answers that pixel: 1 when nothing was stepped to or the
+// sample lies left of the canvas, at most the canvas width.
+int movePointerToStep(const QwtPlot &plot, bool stepped, const QPointF &sample);
+
 // Checks without a toggled signal.
 void setCheckedQuietly(QAction *action, bool on);
 
