@@ -289,6 +289,11 @@ bool GasLibrary::removeSpecies(int index)
     return true;
 }
 
+void GasLibrary::appendSpecies(const MassData &record)
+{
+    m_species.append(new MassData(record));
+}
+
 int GasLibrary::duplicateSpecies(int index)
 {
     if (index < 0 || index >= m_species.size())
