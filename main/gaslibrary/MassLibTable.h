@@ -1,5 +1,8 @@
 #pragma once
 
+// The signals carry species: the record type is complete for their meta-types.
+#include "MassData.h"
+
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -15,7 +18,6 @@ class QAction;
 class QCompleter;
 class QLineEdit;
 class QToolButton;
-struct MassData;
 
 // The molecular-weight cell: sorts by number, gases without one last.
 class TableWidgetMWItem : public QTableWidgetItem
