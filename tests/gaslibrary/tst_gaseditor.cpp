@@ -493,10 +493,19 @@ void TestGasEditor::screenshot()
         return; // GASLIB_SHOTS names the folder for screenshots
     QFile::remove(libPath());
     GasLibrary::installDefaultFile();
-    auto *editor = new GasEditor(QStringLiteral("N2"));
+    // N2 of the shipped library, as the table opens it: by its name.
+    GasLibrary library(libPath());
+    QVERIFY(library.load() > 0);
+    QString name;
+    for (const MassData *gas : library.species()) {
+        if (gas->formula == QStringLiteral("N2"))
+            name = gas->name;
+    }
+    QVERIFY(!name.isEmpty());
+    auto *editor = new GasEditor(name);
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor));
-    QTest::qWait(200);
+    QCOMPARE(fragments(editor)->columnCount(), editor->species()->masses.size());
     QVERIFY(editor->grab().save(shots + QStringLiteral("/gas-editor-n2.png")));
     delete editor;
 }

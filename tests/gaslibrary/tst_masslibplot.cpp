@@ -72,6 +72,7 @@ private Q_SLOTS:
     void textExport_data();
     void textExport();
     void emptyChart();
+    void screenshot();
 };
 
 void TestMassLibPlot::bars_data()
@@ -352,6 +353,38 @@ void TestMassLibPlot::emptyChart()
     QCOMPARE(box->windowTitle(), QStringLiteral("Export Data"));
     QCOMPARE(box->text(), QStringLiteral("Not enough data to save"));
     QCOMPARE(box->icon(), QMessageBox::Warning);
+}
+
+void TestMassLibPlot::screenshot()
+{
+    const QString shots = qEnvironmentVariable("GASLIB_SHOTS");
+    if (shots.isEmpty())
+        return; // GASLIB_SHOTS names the folder for screenshots
+
+    // Air's pattern at reference partial pressures on a log axis, redrawn as
+    // the dock does on the plot's request.
+    MassData n2 = makeGas(QStringLiteral("Nitrogen"), {{14, 0.072}, {28, 1.0}, {29, 0.0074}});
+    n2.senFactor = 1.0;
+    MassLibDataManager data;
+    data.setDisplayOption(MassLibDataManager::ReferencePartialPressure);
+    data.addSpecies(&n2);
+    MassLibPlot plot;
+    plot.resize(640, 420);
+    plot.setDisplayOption(MassLibPlot::ReferencePartialPressure);
+    plot.setTitleText(n2.name);
+    plot.setLogScaleMenuVisible(true);
+    connect(&plot, &MassLibPlot::dataRequested, this, [&](bool on) {
+        data.setLogScale(on);
+        plot.setChartSamples(data.samples());
+    });
+    plot.updateMultiBarChart(data.samples(), data.colors(), data.labels());
+    plot.findChild<QAction *>(QStringLiteral("logScaleAct"))->trigger();
+    QVERIFY(plot.isLogScale());
+    QCOMPARE(barAt(data, 15), minLogValue);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot();
+    QVERIFY(plot.grab().save(shots + QStringLiteral("/gaslib-plot-log.png")));
 }
 
 QTEST_MAIN(TestMassLibPlot)
