@@ -33,9 +33,23 @@ double mwSortValue(const QString &text)
 
 } // namespace
 
+TableWidgetMWItem::TableWidgetMWItem(const QString &text)
+    : QTableWidgetItem(text)
+    , m_sortValue(mwSortValue(text))
+{
+}
+
+void TableWidgetMWItem::setData(int role, const QVariant &value)
+{
+    QTableWidgetItem::setData(role, value);
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_sortValue = mwSortValue(text());
+}
+
 bool TableWidgetMWItem::operator<(const QTableWidgetItem &other) const
 {
-    return mwSortValue(text()) < mwSortValue(other.text());
+    const auto *mw = dynamic_cast<const TableWidgetMWItem *>(&other);
+    return m_sortValue < (mw ? mw->m_sortValue : mwSortValue(other.text()));
 }
 
 // ---------------------------------------------------------------- table

@@ -23,8 +23,13 @@ class QToolButton;
 class TableWidgetMWItem : public QTableWidgetItem
 {
 public:
-    using QTableWidgetItem::QTableWidgetItem;
+    explicit TableWidgetMWItem(const QString &text = QString());
+    void setData(int role, const QVariant &value) override;
     bool operator<(const QTableWidgetItem &other) const override;
+
+private:
+    // The text read as a number, kept so that a sort reads each text once.
+    double m_sortValue = 0.0;
 };
 
 // The gases of one library file, one row per species. In single mode
