@@ -18,6 +18,8 @@ bool showMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &titl
     if (s_messageBox)
         return s_messageBox(parent, icon, title, text, question);
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // The texts carry file paths and gas names, never markup.
+    box.setTextFormat(Qt::PlainText);
     if (question)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

@@ -4,6 +4,7 @@
 #include "MassIntensityInput.h"
 #include "MassLibPlot.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void failedWriteKeepsSaveEnabled();
     void closeAsksWhenUnsaved();
     void embeddedMode();
+    void defaultBoxShowsPathAsPlainText();
     void screenshot();
 
 private:
@@ -484,6 +486,30 @@ void TestGasEditor::embeddedMode()
     QCOMPARE(m_messages->seen, QStringList("Error|Fragments must have at least 1 mass"));
     QVERIFY(editor);
     delete editor;
+}
+
+void TestGasEditor::defaultBoxShowsPathAsPlainText()
+{
+    delete m_messages; // the program's own box
+    m_messages = nullptr;
+    QFile file(libPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<b>");
+    file.close();
+
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            format = box->textFormat();
+            box->accept();
+        }
+    });
+    QPointer<GasEditor> editor = new GasEditor(QStringLiteral("N2"));
+    QCOMPARE(text, QStringLiteral("Failed to open file '%1'").arg(libPath()));
+    QCOMPARE(format, Qt::PlainText);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), 10000);
 }
 
 void TestGasEditor::screenshot()
