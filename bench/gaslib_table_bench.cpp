@@ -74,8 +74,8 @@ double plainTable(const QString &path)
         const MassData &gas = *species.at(i);
         table.setItem(i, 0, new QTableWidgetItem(QString::number(i)));
         table.setItem(i, 1, new QTableWidgetItem(gas.name));
-        table.setItem(i, 2, new QTableWidgetItem(gas.mw > 0.0 ? locale.toString(gas.mw, 'g', 6)
-                                                              : QString()));
+        table.setItem(
+            i, 2, new QTableWidgetItem(gas.mw > 0.0 ? locale.toString(gas.mw, 'g', 6) : QString()));
         table.setItem(i, 3, new QTableWidgetItem(gas.formula));
         table.setItem(i, 4, new QTableWidgetItem(locale.toString(gas.senFactor, 'f', 3)));
     }

@@ -314,8 +314,8 @@ void GasEditor::connectControls()
 void GasEditor::showSpecies()
 {
     const QLocale locale;
-    setWindowTitle(QStringLiteral("%1 - %2 (%3)")
-                       .arg(tr("Gas Editor"), m_species->name, m_libFilePath));
+    setWindowTitle(
+        QStringLiteral("%1 - %2 (%3)").arg(tr("Gas Editor"), m_species->name, m_libFilePath));
 
     m_barData->addSpecies(m_species.get(), QColor());
     m_plot->updateMultiBarChart(m_barData->samples(), m_barData->colors(), m_barData->labels());
@@ -356,9 +356,9 @@ void GasEditor::fillFragmentTable()
             massItem->setFlags(Qt::ItemIsEnabled);
             m_fragmentTable->setItem(MassRow, column, massItem);
 
-            auto *intensityItem = new QTableWidgetItem(
-                intensity < 0.001 ? locale.toString(intensity, 'e', 2)
-                                  : locale.toString(intensity, 'f', 4));
+            auto *intensityItem
+                = new QTableWidgetItem(intensity < 0.001 ? locale.toString(intensity, 'e', 2)
+                                                         : locale.toString(intensity, 'f', 4));
             intensityItem->setTextAlignment(Qt::AlignCenter);
             intensityItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             m_fragmentTable->setItem(IntensityRow, column, intensityItem);

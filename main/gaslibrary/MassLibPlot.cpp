@@ -1,12 +1,12 @@
 #include "MassLibPlot.h"
 
+#include "GasLibViewSupport.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/PlotPrefAppliers.h"
-#include "GasLibViewSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,8 +94,9 @@ QwtText MassLibPlot::defaultAxisTitle(int axis) const
     const QwtText look = MultiBarPlot::defaultAxisTitle(axis);
     switch (axis) {
     case QwtAxis::YLeft:
-        return titleWithText(look, m_displayOption == ReferencePartialPressure ? m_pressureTitle
-                                                                               : m_normalizedTitle);
+        return titleWithText(look,
+                             m_displayOption == ReferencePartialPressure ? m_pressureTitle
+                                                                         : m_normalizedTitle);
     case QwtAxis::XBottom:
         return titleWithText(look, tr("Mass (AMU)"));
     default:
@@ -178,7 +179,8 @@ QStringList MassLibPlot::textData() const
               << QString();
     }
     // The title chosen in the plot settings is the one shown.
-    const QString shownTitle = title().text().isEmpty() ? defaultPlotTitle().text() : title().text();
+    const QString shownTitle
+        = title().text().isEmpty() ? defaultPlotTitle().text() : title().text();
     const QString heading = QStringLiteral("%1 Fragments").arg(shownTitle);
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
     lines << QStringLiteral("%1%2")
@@ -189,9 +191,8 @@ QStringList MassLibPlot::textData() const
     const size_t count = barChart()->dataSize();
     for (size_t i = 0; i < count; ++i) {
         const QwtSetSample sample = barChart()->sample(i);
-        QString line = QStringLiteral("%1").arg(QString::number(sample.value, 'f', 0)
-                                                    + QLatin1Char(','),
-                                                FieldWidth);
+        QString line = QStringLiteral("%1").arg(
+            QString::number(sample.value, 'f', 0) + QLatin1Char(','), FieldWidth);
         for (double value : sample.set)
             line += QStringLiteral("%1").arg(valueText(value) + QLatin1Char(','), FieldWidth);
         line.remove(trailingComma);

@@ -75,8 +75,8 @@ MassLibTable::MassLibTable(const QString &libFilePath, int selectionMode, QWidge
     setColumnWidth(NameColumn, 200);
     setColumnWidth(FormulaColumn, 100);
 
-    m_editAction = new QAction(QIcon(QStringLiteral(":/images/edit-dimgray.png")), tr("Edit Gas..."),
-                               this);
+    m_editAction
+        = new QAction(QIcon(QStringLiteral(":/images/edit-dimgray.png")), tr("Edit Gas..."), this);
     connect(m_editAction, &QAction::triggered, this, &MassLibTable::editGas);
 
     loadLibrary();
@@ -127,8 +127,8 @@ void MassLibTable::fillRow(int row, int index, const MassData &species)
     }
     setItem(row, NameColumn, nameItem);
 
-    auto *mwItem = new TableWidgetMWItem(species.mw > 0.0 ? locale.toString(species.mw, 'g', 6)
-                                                          : QString());
+    auto *mwItem
+        = new TableWidgetMWItem(species.mw > 0.0 ? locale.toString(species.mw, 'g', 6) : QString());
     mwItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, MwColumn, mwItem);
 
@@ -255,8 +255,8 @@ void MassLibTable::filterByMasses(const QList<int> &masses, bool principalOnly)
         bool shown = masses.isEmpty() || (species && !species->masses.isEmpty());
         for (int i = 0; shown && !masses.isEmpty() && i < masses.size(); ++i) {
             const int mass = masses.at(i);
-            shown = principalOnly ? species->hasPeakAt(mass, 6, 0.8)
-                                  : species->masses.contains(mass);
+            shown
+                = principalOnly ? species->hasPeakAt(mass, 6, 0.8) : species->masses.contains(mass);
         }
         setRowHidden(row, !shown);
     }
@@ -323,20 +323,20 @@ MassLibTableExt::MassLibTableExt(const QString &libFilePath, int selectionMode, 
 
     m_table = new MassLibTable(libFilePath, selectionMode, this);
 
-    const auto iconButton = [this](const char *name, const QString &text, const QString &tip,
-                                   const char *icon) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(QLatin1String(name));
-        button->setText(text);
-        button->setToolTip(tip);
-        button->setIcon(QIcon(QLatin1String(icon)));
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setAutoRaise(true);
-        return button;
-    };
-    m_reloadButton = iconButton("reloadButton", tr("Reload"),
-                                tr("Reload gases from the Gas Library file"),
-                                ":/images/refresh.png");
+    const auto iconButton
+        = [this](const char *name, const QString &text, const QString &tip, const char *icon) {
+              auto *button = new QToolButton(this);
+              button->setObjectName(QLatin1String(name));
+              button->setText(text);
+              button->setToolTip(tip);
+              button->setIcon(QIcon(QLatin1String(icon)));
+              button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+              button->setAutoRaise(true);
+              return button;
+          };
+    m_reloadButton
+        = iconButton("reloadButton", tr("Reload"), tr("Reload gases from the Gas Library file"),
+                     ":/images/refresh.png");
     m_editButton = iconButton("editButton", tr("Edit"), tr("Edit the highlighted gas"),
                               ":/images/edit-dimgray.png");
     auto *buttonRow = new QHBoxLayout;

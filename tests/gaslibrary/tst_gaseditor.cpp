@@ -37,8 +37,7 @@ QList<MassData> threeGases()
             makeGas("He", {{4, 1.0}}, 4.0026, "He")};
 }
 
-template <typename T>
-T *child(QWidget *parent, const char *name)
+template<typename T> T *child(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }
@@ -162,10 +161,10 @@ void TestGasEditor::showsGasOfTheFile()
     QCOMPARE(child<QLineEdit>(editor, "mwEdit")->text(), QLocale().toString(28.0134, 'g', 6));
     QCOMPARE(child<QDoubleSpinBox>(editor, "sensFactorSpinBox")->value(), 1.0);
     QCOMPARE(row(editor, 0), QStringList({"14", "28"}));
-    QCOMPARE(row(editor, 1), QStringList({QLocale().toString(0.05, 'f', 4),
-                                          QLocale().toString(0.5, 'f', 4)}));
-    QCOMPARE(row(editor, 2), QStringList({QLocale().toString(10.0, 'f', 5),
-                                          QLocale().toString(100.0, 'f', 5)}));
+    QCOMPARE(row(editor, 1),
+             QStringList({QLocale().toString(0.05, 'f', 4), QLocale().toString(0.5, 'f', 4)}));
+    QCOMPARE(row(editor, 2),
+             QStringList({QLocale().toString(10.0, 'f', 5), QLocale().toString(100.0, 'f', 5)}));
     QVERIFY(!(fragments(editor)->item(0, 0)->flags() & Qt::ItemIsEditable));
     QVERIFY(fragments(editor)->item(1, 0)->flags() & Qt::ItemIsEditable);
     QVERIFY(!(fragments(editor)->item(2, 0)->flags() & Qt::ItemIsEnabled));
@@ -282,11 +281,12 @@ void TestGasEditor::intensityEdits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("percentage");
-    QTest::newRow("half") << QString("0" + point + "25") << true << QLocale().toString(50.0, 'f', 5);
+    QTest::newRow("half") << QString("0" + point + "25") << true
+                          << QLocale().toString(50.0, 'f', 5);
     QTest::newRow("upper bound") << QStringLiteral("1000") << true
                                  << QLocale().toString(100.0, 'f', 5);
-    QTest::newRow("above the bound") << QStringLiteral("1001") << false
-                                     << QLocale().toString(10.0, 'f', 5);
+    QTest::newRow("above the bound")
+        << QStringLiteral("1001") << false << QLocale().toString(10.0, 'f', 5);
     QTest::newRow("negative") << QStringLiteral("-1") << false << QLocale().toString(10.0, 'f', 5);
     QTest::newRow("not a number") << QStringLiteral("abc") << false
                                   << QLocale().toString(10.0, 'f', 5);
@@ -354,8 +354,8 @@ void TestGasEditor::normalizeMarksOnlyChanges()
     auto *n2 = new GasEditor(QStringLiteral("N2"));
     n2->normalizeIntensities();
     QVERIFY(button(n2, "saveButton")->isEnabled());
-    QCOMPARE(row(n2, 1), QStringList({QLocale().toString(0.1, 'f', 4),
-                                      QLocale().toString(1.0, 'f', 4)}));
+    QCOMPARE(row(n2, 1),
+             QStringList({QLocale().toString(0.1, 'f', 4), QLocale().toString(1.0, 'f', 4)}));
     delete n2;
 }
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-template <typename T>
-T *child(QWidget &parent, const char *name)
+template<typename T> T *child(QWidget &parent, const char *name)
 {
     return parent.findChild<T *>(QLatin1String(name));
 }

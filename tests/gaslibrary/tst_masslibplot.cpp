@@ -86,8 +86,9 @@ void TestMassLibPlot::bars_data()
     QTest::addColumn<Checks>("checks");
 
     const Fragments air {{14, 0.1}, {16, 0.05}, {28, 1.0}, {32, 0.3}};
-    QTest::newRow("normalized 14-32 gives 10-40") << air << 1.0 << 0 << false << 10 << 40
-                                                  << Checks {{14, 0.1}, {15, 0.0}, {28, 1.0}, {32, 0.3}, {40, 0.0}};
+    QTest::newRow("normalized 14-32 gives 10-40")
+        << air << 1.0 << 0 << false << 10 << 40
+        << Checks {{14, 0.1}, {15, 0.0}, {28, 1.0}, {32, 0.3}, {40, 0.0}};
     QTest::newRow("2-44 gives 1-50") << Fragments {{2, 1.0}, {44, 0.5}} << 1.0 << 0 << false << 1
                                      << 50 << Checks {{1, 0.0}, {2, 1.0}, {44, 0.5}};
     QTest::newRow("12-46 gives 10-50") << Fragments {{12, 0.1}, {46, 1.0}} << 1.0 << 0 << false
@@ -133,8 +134,10 @@ void TestMassLibPlot::bars()
     QCOMPARE(int(data.samples()->last().value), last);
     for (const auto &[mass, expected] : checks) {
         const double value = barAt(data, mass);
-        QVERIFY2(qAbs(value - expected) <= qAbs(expected) * 1e-12,
-                 qPrintable(QStringLiteral("mass %1: %2, expected %3").arg(mass).arg(value).arg(expected)));
+        QVERIFY2(
+            qAbs(value - expected) <= qAbs(expected) * 1e-12,
+            qPrintable(
+                QStringLiteral("mass %1: %2, expected %3").arg(mass).arg(value).arg(expected)));
     }
 }
 
@@ -299,9 +302,14 @@ void TestMassLibPlot::textExport()
 
     const QString yTitle = option == 1 ? "Intensity (Torr)" : "Relative Intensity";
     QStringList expected = textFileHeader();
-    expected << "" << "GAS LIBRARY" << "" << "";
+    expected << ""
+             << "GAS LIBRARY"
+             << ""
+             << "";
     expected << middle;
-    expected << "Argon Fragments" << "---------------" << "";
+    expected << "Argon Fragments"
+             << "---------------"
+             << "";
     expected << field("Mass (AMU),") + field(yTitle);
     expected << row({"10", "0"}) << row({"11", "1.0000e+00"}) << row({"12", "1e-18"});
     const QStringList lines = plot.textData();
@@ -318,10 +326,8 @@ void TestMassLibPlot::textExport()
     // The file gets the same lines through the view-file writer's dialog.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.txt"));
-    Graphora::setSaveFileDialog(
-        [path](QWidget *, const QString &, const QString &, const QString &, QString *) {
-            return path;
-        });
+    Graphora::setSaveFileDialog([path](QWidget *, const QString &, const QString &, const QString &,
+                                       QString *) { return path; });
     plot.exportTextDataToFile();
     Graphora::setSaveFileDialog({});
     QFile file(path);
@@ -335,7 +341,10 @@ void TestMassLibPlot::emptyChart()
     MassLibPlot plot;
     plot.setDisplayOption(1);
     QStringList expected = textFileHeader();
-    expected << "" << "GAS LIBRARY" << "" << "";
+    expected << ""
+             << "GAS LIBRARY"
+             << ""
+             << "";
     QCOMPARE(plot.textData().mid(2), expected.mid(2));
     QCOMPARE(plot.textData().size(), 6);
 

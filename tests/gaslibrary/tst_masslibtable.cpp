@@ -165,7 +165,8 @@ void TestMassLibTable::filterByName_data()
     QTest::newRow("upper case finds a name") << QStringLiteral("ARG") << QStringList("Argon");
     // Hydrogen shows no 3 but sits at index 3.
     QTest::newRow("digit in the hidden index too")
-        << QStringLiteral("3") << QStringList({"Hydrogen", "Methane", "Nitrogen", "Argon", "Heavy"});
+        << QStringLiteral("3")
+        << QStringList({"Hydrogen", "Methane", "Nitrogen", "Argon", "Heavy"});
     QTest::newRow("empty shows all") << QString() << column(MassLibTable(libPath(), 0), 1);
     QTest::newRow("nothing") << QStringLiteral("xyz") << QStringList();
 }
@@ -196,8 +197,8 @@ void TestMassLibTable::filterByMasses_data()
         << QList<int> {28} << true
         << QStringList({"Methane", "Carbon monoxide", "Nitrogen", "Carbon dioxide"});
     QTest::newRow("14 and 16, principal only") << QList<int> {14, 16} << true << QStringList();
-    QTest::newRow("14 and 16, any fragment") << QList<int> {14, 16} << false
-                                             << QStringList("Methane");
+    QTest::newRow("14 and 16, any fragment")
+        << QList<int> {14, 16} << false << QStringList("Methane");
     QTest::newRow("three masses, any fragment")
         << QList<int> {12, 16, 44} << false << QStringList({"Carbon dioxide"});
     QTest::newRow("no mass shows all, the gas without fragments too")
@@ -250,7 +251,8 @@ void TestMassLibTable::checkMode()
 
     // A click on the box itself ticks once: the user cannot toggle it directly.
     const QRect rect = table.visualItemRect(table.item(rowOf(table, "Helium"), 1));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(10, rect.height() / 2));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      rect.topLeft() + QPoint(10, rect.height() / 2));
     QCOMPARE(tick(table, "Helium"), Qt::Checked);
 
     // Space acts on the current row.
@@ -298,16 +300,17 @@ void TestMassLibTable::reloadRestoresByName()
     std::reverse(fewer.begin(), fewer.end());
     QVERIFY(writeLibrary(libPath(), fewer));
     single.reloadLibrary();
-    QCOMPARE(single.table()->speciesAt(single.table()->currentRow())->name, QStringLiteral("Argon"));
+    QCOMPARE(single.table()->speciesAt(single.table()->currentRow())->name,
+             QStringLiteral("Argon"));
     QCOMPARE(single.table()->selectedItems().first()->row(), single.table()->currentRow());
 }
 
 void TestMassLibTable::completerWords()
 {
-    QVERIFY(writeLibrary(libPath(), {makeGas("Nitrogen", {{28, 1.0}}, 28.0, "N2"),
-                                     makeGas("Argon", {{40, 1.0}}, 40.0, "Ar"),
-                                     makeGas("N2", {{28, 1.0}}, 28.0, "N2"),
-                                     makeGas("Helium", {{4, 1.0}}, 4.0, "")}));
+    QVERIFY(writeLibrary(
+        libPath(),
+        {makeGas("Nitrogen", {{28, 1.0}}, 28.0, "N2"), makeGas("Argon", {{40, 1.0}}, 40.0, "Ar"),
+         makeGas("N2", {{28, 1.0}}, 28.0, "N2"), makeGas("Helium", {{4, 1.0}}, 4.0, "")}));
     MassLibTableExt frame(libPath(), MassLibTable::SingleSelection);
     QCOMPARE(frame.completerWords(), QStringList({"Helium", "Argon", "Nitrogen", "N2", "Ar"}));
     auto *box = frame.findChild<QLineEdit *>(QStringLiteral("searchBox"));
