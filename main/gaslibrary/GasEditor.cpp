@@ -50,6 +50,13 @@ QString noFragmentText()
     return GasEditor::tr("Fragments must have at least 1 mass");
 }
 
+QString intensityText(double intensity)
+{
+    const QLocale locale;
+    return intensity < 0.001 ? locale.toString(intensity, 'e', 2)
+                             : locale.toString(intensity, 'f', 4);
+}
+
 QString percentageText(const MassData &species, int mass)
 {
     return QLocale().toString(species.normalized.value(mass, 0.0), 'f', 5);
@@ -295,8 +302,8 @@ void GasEditor::connectControls()
             &GasEditor::onAttributeModified);
     connect(m_fragmentTable, &QTableWidget::itemChanged, this, &GasEditor::onIntensityChanged);
     const auto remember = [this](QTableWidgetItem *item) {
-        if (item)
-            m_rememberedText = item->text();
+        m_rememberedItem = item;
+        m_rememberedText = item ? item->text() : QString();
     };
     connect(m_fragmentTable, &QTableWidget::itemActivated, this, remember);
     connect(m_fragmentTable, &QTableWidget::itemDoubleClicked, this, remember);
@@ -342,6 +349,7 @@ void GasEditor::fillFragmentTable()
     {
         const QSignalBlocker blocker(m_fragmentTable);
         m_fragmentTable->clearContents();
+        m_rememberedItem = nullptr;
         const int count = int(m_species->masses.size());
         m_fragmentTable->setColumnCount(count);
         for (int column = 0; column < count; ++column) {
@@ -356,9 +364,7 @@ void GasEditor::fillFragmentTable()
             massItem->setFlags(Qt::ItemIsEnabled);
             m_fragmentTable->setItem(MassRow, column, massItem);
 
-            auto *intensityItem
-                = new QTableWidgetItem(intensity < 0.001 ? locale.toString(intensity, 'e', 2)
-                                                         : locale.toString(intensity, 'f', 4));
+            auto *intensityItem = new QTableWidgetItem(intensityText(intensity));
             intensityItem->setTextAlignment(Qt::AlignCenter);
             intensityItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             m_fragmentTable->setItem(IntensityRow, column, intensityItem);
@@ -435,15 +441,19 @@ void GasEditor::onIntensityChanged(QTableWidgetItem *item)
     const int column = item->column();
     if (validator.validate(text, position) == QValidator::Acceptable && column >= 0
         && column < m_species->masses.size()) {
-        const QTableWidgetItem *massItem = m_fragmentTable->item(MassRow, column);
-        const int mass = massItem ? massItem->text().toInt() : 0;
-        m_species->setFragmentIntensity(mass, QLocale().toDouble(item->text()));
+        m_species->setFragmentIntensity(m_species->masses.at(column),
+                                        QLocale().toDouble(item->text()));
         updatePlot();
         refreshPercentageRow();
         setModified();
     } else {
+        // An edit begun by typing, without activating the cell first, has no
+        // remembered text of its own: the cell shows the stored value again.
         const QSignalBlocker blocker(m_fragmentTable);
-        item->setText(m_rememberedText);
+        if (item == m_rememberedItem || column < 0 || column >= m_species->intensities.size())
+            item->setText(m_rememberedText);
+        else
+            item->setText(intensityText(m_species->intensities.at(column)));
     }
 }
 
@@ -468,8 +478,9 @@ void GasEditor::removeMass()
         return;
     }
     const int row = m_fragmentTable->currentRow();
-    const QTableWidgetItem *massItem = m_fragmentTable->item(MassRow, column);
-    m_species->removeFragment(massItem ? massItem->text().toInt() : 0);
+    // The columns follow the species' fragments; the mass comes from the
+    // species, since a localised 1000 may carry a group separator.
+    m_species->removeFragment(m_species->masses.value(column));
     updatePlot();
     fillFragmentTable();
     const int next = qMin(column, m_fragmentTable->columnCount() - 1);

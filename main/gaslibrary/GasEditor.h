@@ -68,6 +68,8 @@ private:
     std::unique_ptr<MassData> m_species;
     MassLibDataManager *m_barData = nullptr;
     MassLibPlot *m_plot = nullptr;
+    // Read back when an edited intensity is refused.
+    QTableWidgetItem *m_rememberedItem = nullptr;
     QString m_rememberedText;
 
     QFrame *m_plotContainer = nullptr;

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void blankNameRefused();
     void intensityEdits_data();
     void intensityEdits();
+    void typedEditWithoutActivation();
+    void massOfThousandWithGroupSeparator();
     void removal();
     void normalizeMarksOnlyChanges();
     void attributes();
@@ -314,6 +316,37 @@ void TestGasEditor::intensityEdits()
     QCOMPARE(plot->barChart()->sample(4).value, 14.0);
     QCOMPARE(plot->barChart()->sample(4).set.first(), expected);
     delete editor;
+}
+
+void TestGasEditor::typedEditWithoutActivation()
+{
+    auto *editor = new GasEditor(QStringLiteral("N2"));
+    Q_EMIT fragments(editor)->itemActivated(fragments(editor)->item(1, 0));
+    // Typing into the next cell starts without activating it.
+    QTableWidgetItem *item = fragments(editor)->item(1, 1);
+    item->setText(QStringLiteral("-3"));
+    QCOMPARE(item->text(), QLocale().toString(0.5, 'f', 4));
+    QCOMPARE(editor->species()->intensities, QList<double>({0.05, 0.5}));
+    delete editor;
+}
+
+void TestGasEditor::massOfThousandWithGroupSeparator()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto *editor = new GasEditor(QStringLiteral("He"));
+    {
+        AddMassScript script({{1000, QStringLiteral("0.5")}});
+        editor->addNewMass();
+    }
+    QCOMPARE(row(editor, 0), QStringList({"4", "1,000"}));
+    fragments(editor)->item(1, 1)->setText(QStringLiteral("0.25"));
+    QCOMPARE(editor->species()->intensities, QList<double>({1.0, 0.25}));
+    fragments(editor)->setCurrentCell(1, 1);
+    editor->removeMass();
+    QCOMPARE(editor->species()->masses, QList<int>({4}));
+    delete editor;
+    QLocale::setDefault(previous);
 }
 
 void TestGasEditor::removal()
