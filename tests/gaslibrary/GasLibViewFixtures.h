@@ -3,6 +3,7 @@
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
 #include "MassData.h"
+#include "scanplots/ScanPlotHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,4 +75,26 @@ public:
     QList<QMessageBox::Icon> icons;
     QList<bool> answers;
     int questions = 0;
+};
+
+// The program around the gas library's windows, reduced to its preferences.
+class PreferencesHost : public ScanPlotHost
+{
+public:
+    explicit PreferencesHost(Preferences *preferences)
+        : m_preferences(preferences)
+    {
+        ScanPlotHost::setInstance(this);
+    }
+    ~PreferencesHost() override { ScanPlotHost::setInstance(nullptr); }
+
+    QWidget *dialogParent() const override { return nullptr; }
+    Preferences *preferences() const override { return m_preferences; }
+    RgaParams *rgaParams() const override { return nullptr; }
+    QSharedPointer<QMap<int, int>> ssQueryOpts() const override { return {}; }
+    QString lastDataFileLocation() const override { return {}; }
+    QString commonGasNameAt(double, double) const override { return {}; }
+
+private:
+    Preferences *m_preferences;
 };

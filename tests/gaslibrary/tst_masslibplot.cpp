@@ -4,6 +4,7 @@
 #include "MassLibPlot.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/Preferences.h"
 
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void textExport_data();
     void textExport();
     void emptyChart();
+    void followsThePreferences();
     void screenshot();
 };
 
@@ -362,6 +364,34 @@ void TestMassLibPlot::emptyChart()
     QCOMPARE(box->windowTitle(), QStringLiteral("Export Data"));
     QCOMPARE(box->text(), QStringLiteral("Not enough data to save"));
     QCOMPARE(box->icon(), QMessageBox::Warning);
+}
+
+void TestMassLibPlot::followsThePreferences()
+{
+    Preferences prefs(nullptr);
+    prefs.plot.canvas.background = QColor(10, 20, 30);
+    prefs.plot.title.color = QColor(200, 0, 0);
+    prefs.rgaData.gasLibFile = QStringLiteral("libs/mine.json");
+    {
+        MassLibPlot plot;
+        QVERIFY(plot.canvasBackground().color() != QColor(10, 20, 30));
+        QCOMPARE(GasLibViews::libraryFilePath(), GasLibrary::defaultFilePath());
+    }
+    PreferencesHost host(&prefs);
+    // A relative library file lies in the program's folder.
+    QCOMPARE(GasLibViews::libraryFilePath(),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/libs/mine.json"));
+    prefs.rgaData.gasLibFile = QStringLiteral("/elsewhere/gaslib.json");
+    QCOMPARE(GasLibViews::libraryFilePath(), QStringLiteral("/elsewhere/gaslib.json"));
+
+    MassLibPlot plot;
+    QCOMPARE(plot.canvasBackground().color(), QColor(10, 20, 30));
+    QCOMPARE(plot.title().color(), QColor(200, 0, 0));
+    QCOMPARE(plot.title().text(), QStringLiteral("Mass Spectrum"));
+    Pref::Plot changed = prefs.plot;
+    changed.canvas.background = QColor(40, 50, 60);
+    Q_EMIT prefs.plotChanged(changed);
+    QCOMPARE(plot.canvasBackground().color(), QColor(40, 50, 60));
 }
 
 void TestMassLibPlot::screenshot()
