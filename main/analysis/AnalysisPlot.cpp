@@ -1,4 +1,5 @@
 #include "AnalysisPlot.h"
+#include "AnalysisViewSupport.h"
 
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PlotPrefAppliers.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace AnalysisViewSupport;
 using namespace SpectrumPlotShared;
 
 namespace {
@@ -787,26 +789,8 @@ void AnalysisPlot::applyViewCfg(const AnalysisPlotViewCfg &cfg)
 {
     const QSignalBlocker blocker(this);
     const KvbQtPlot::PlotAttributes &attrs = cfg.attributes();
-
-    const QString savedTitle = attrs.plotTitle.text();
-    QwtText shown = title();
-    if (!savedTitle.isEmpty() && savedTitle != m_baseTitle) {
-        QString rest = shown.text();
-        rest.remove(m_baseTitle);
-        shown.setText(savedTitle + rest);
-        m_baseTitle = savedTitle;
-    }
-    if (shown.font() != attrs.plotTitle.font())
-        shown.setFont(attrs.plotTitle.font());
-    if (attrs.plotTitle.color().isValid() && shown.color() != attrs.plotTitle.color())
-        shown.setColor(attrs.plotTitle.color());
-    setTitle(shown);
-
-    for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
-        setAxisCustomTitle(axis, attrs.axisTitleById(axis));
-        setTickLabel(axis, attrs.tickLabelById(axis));
-    }
-
+    applySavedTitle(*this, m_baseTitle, attrs);
+    applySavedAxes(*this, attrs);
     if (attrs.chartColor.isValid())
         setChartColor(attrs.chartColor);
     if (attrs.penWidth > 0) {
@@ -815,35 +799,12 @@ void AnalysisPlot::applyViewCfg(const AnalysisPlotViewCfg &cfg)
         pen.setWidth(m_penWidth);
         m_scanCurve->setPen(pen);
     }
-    if (attrs.canvasColor.isValid())
-        setCanvasBgColor(attrs.canvasColor);
-    if (attrs.majorGridColor.isValid())
-        setMajorGridColor(attrs.majorGridColor);
-    if (attrs.minorGridColor.isValid())
-        setMinorGridColor(attrs.minorGridColor);
+    applySavedCanvas(*this, attrs);
     if (attrs.logScale >= 0)
         setLogScale(attrs.logScale != 0);
     if (attrs.dragZoom >= 0)
         setDragZoom(attrs.dragZoom != 0);
-    if (attrs.markerVisible >= 0)
-        setMarkerVisible(attrs.markerVisible != 0);
-    if (attrs.markerWidth > 0)
-        setMarkersWidth(attrs.markerWidth);
-    if (attrs.markerColor.isValid())
-        setMarkersColor(attrs.markerColor);
-    const KvbQtPlot::MarkerLabelFormat &labelFormat = attrs.markerLabelFormat;
-    if (attrs.markerLabelVisible >= 0)
-        setMarkerLabelVisible(attrs.markerLabelVisible != 0);
-    if (labelFormat.alignment > 0)
-        setMarkerLabelAlignment(labelFormat.alignment);
-    if (labelFormat.sortOption >= 0)
-        setMarkerLabelSortOption(labelFormat.sortOption);
-    QwtText fontColor;
-    fontColor.setFont(labelFormat.font);
-    fontColor.setColor(labelFormat.color);
-    setMarkerLabelFontColor(fontColor);
-    if (labelFormat.bgColor.isValid())
-        setMarkerLabelBgColor(labelFormat.bgColor);
+    applySavedMarkers(*this, attrs);
     if (attrs.peakLabelVisible >= 0)
         setPeakLabelVisible(attrs.peakLabelVisible != 0);
     if (attrs.peakLabelFormat.isValid())

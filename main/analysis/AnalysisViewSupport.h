@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class VoidPlot;
+namespace KvbQtPlot {
+class PlotAttributes;
+}
+
+// The saved view settings that the analysis plots apply alike, in the order
+// the plots apply them.
+namespace AnalysisViewSupport {
+
+// A saved title replaces the base title inside the shown one, keeping what
+// follows it (the scan number); then the saved font and colour.
+void applySavedTitle(VoidPlot &plot, QString &baseTitle, const KvbQtPlot::PlotAttributes &attrs);
+// Titles and tick labels of the bottom and the left axis.
+void applySavedAxes(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
+// Canvas background and grid colours, each when valid.
+void applySavedCanvas(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
+// Markers, then marker labels.
+void applySavedMarkers(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
+
+} // namespace AnalysisViewSupport
