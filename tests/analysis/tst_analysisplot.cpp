@@ -51,6 +51,15 @@ QString exportRow(const QStringList &cells)
     return line;
 }
 
+// Opens the marker readout to the test.
+class ReadoutPlot : public AnalysisPlot
+{
+public:
+    using AnalysisPlot::AnalysisPlot;
+    using AnalysisPlot::displayMarkers;
+    QList<QwtPlotMarker *> seriesMarkers() const { return m_seriesMarkers; }
+};
+
 } // namespace
 
 class TestAnalysisPlot : public QObject
@@ -225,6 +234,47 @@ private Q_SLOTS:
         QCOMPARE(plot.peakLabels().size(), 1);
         plot.togglePeakLabels(false);
         QVERIFY(plot.peakLabels().isEmpty());
+    }
+
+    // The readout takes the highest scan sample within the window around
+    // the marker's mass, the same window the labels use.
+    void readoutInThePeakWindow_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("onPeak");
+        QTest::newRow("3 off") << 3 << true;
+        QTest::newRow("4 off") << 4 << false;
+    }
+    void readoutInThePeakWindow()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, onPeak);
+        QLocale::setDefault(QLocale(QLocale::English));
+        auto cfg = analogCfg(1, 50, 10);
+        SpectrumStepData step(0, cfg.get(), nullptr);
+        ReadoutPlot plot(&step);
+        plot.resize(800, 500);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        QList<QwtSetSample> bars;
+        for (int m = 1; m <= 50; ++m)
+            bars << QwtSetSample(m, {1e-10});
+        plot.updateMultiBarChart(&bars, {Qt::red}, {QwtText(QStringLiteral("N2"))});
+        plot.setMassRange(1, 50);
+        QList<double> x;
+        QList<double> y;
+        peakScan(x, y, 491, 270 + offset, 5e-9);
+        plot.showScanAsCurve(&x, &y);
+        plot.replot();
+        const int pixel = int(plot.transform(QwtPlot::xBottom, 28.0));
+        plot.displayMarkers(pixel, bars.at(27));
+        QVERIFY(!plot.seriesMarkers().isEmpty());
+        QCOMPARE(plot.seriesMarkers().first()->xValue(), 28.0);
+        QVERIFY(plot.scanMarker()->isVisible());
+        QCOMPARE(plot.scanMarker()->yValue() == 5e-9, onPeak);
+        const QString label = plot.seriesMarkers().first()->label().text();
+        QVERIFY2(label.contains(onPeak ? "Scan Signal: 5.00E-09" : "Scan Signal: 1.00E-12"),
+                 qPrintable(label));
     }
 
     void noLabelsBelowOnePointPerAmu()
