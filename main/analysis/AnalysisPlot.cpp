@@ -83,8 +83,8 @@ AnalysisPlot::AnalysisPlot(BaseStepData *stepData, QWidget *parent)
     plotTitle.setText(m_baseTitle);
     setTitle(plotTitle);
 
-    int options = (customPlotOptions() & ~BarChartBaselineOption) | ChartColorOption
-                  | PeakLabelOption;
+    int options
+        = (customPlotOptions() & ~BarChartBaselineOption) | ChartColorOption | PeakLabelOption;
     setCustomPlotOptions(options);
     updateLineWidthOption();
     setContextMenuItems(contextMenuItems() | PeakLabelItem | ScanDataItem | ComputedDataItem);
@@ -309,9 +309,8 @@ void AnalysisPlot::setAxisLogScaleEngine(int axis)
         return;
     }
     const MassRangeCfg *cfg = rangeCfgOf(m_stepData);
-    const double lower = cfg && cfg->detector() == UnknownDetector
-                             ? 0.0
-                             : logScaleLowerBound(cfg, m_preferences);
+    const double lower
+        = cfg && cfg->detector() == UnknownDetector ? 0.0 : logScaleLowerBound(cfg, m_preferences);
     setBoundLogScaleEngine(*this, axis, lower);
 }
 
@@ -420,19 +419,18 @@ void AnalysisPlot::createActions()
         m_peakLabelAct->setText(ScanPlotText::labelCommonGases());
         m_peakLabelAct->setStatusTip(ScanPlotText::labelCommonGasesTip());
     }
-    const auto update = [this](bool wanted, QAction *&action, const QString &text,
-                               const char *name, int option) {
-        if (wanted && !action) {
-            action = new QAction(text, this);
-            action->setObjectName(QLatin1String(name));
-            connect(action, &QAction::triggered, this,
-                    [this, option] { setDataFrontViewOption(option); });
-        } else if (!wanted && action) {
-            removeAction(action);
-        }
-    };
-    update(items & ScanDataItem, m_scanDataAction, tr("Scan Data"), "scanDataAct",
-           ScanDataInFront);
+    const auto update
+        = [this](bool wanted, QAction *&action, const QString &text, const char *name, int option) {
+              if (wanted && !action) {
+                  action = new QAction(text, this);
+                  action->setObjectName(QLatin1String(name));
+                  connect(action, &QAction::triggered, this,
+                          [this, option] { setDataFrontViewOption(option); });
+              } else if (!wanted && action) {
+                  removeAction(action);
+              }
+          };
+    update(items & ScanDataItem, m_scanDataAction, tr("Scan Data"), "scanDataAct", ScanDataInFront);
     update(items & ComputedDataItem, m_computedDataAction, tr("Computed Data"), "computedDataAct",
            ComputedDataInFront);
 }
@@ -478,8 +476,9 @@ void AnalysisPlot::displayMarkers(int x, const QwtSetSample &sample)
         m_scanMarker->hide();
         return;
     }
-    setMarkerAttrs(m_scanMarker, isMarkerVisible() ? MarkerShow | MarkerLineShow | MarkerLabelClear
-                                                   : MarkerShow | MarkerLineHide | MarkerLabelClear);
+    setMarkerAttrs(m_scanMarker,
+                   isMarkerVisible() ? MarkerShow | MarkerLineShow | MarkerLabelClear
+                                     : MarkerShow | MarkerLineHide | MarkerLabelClear);
 
     QwtPlotMarker *first = m_seriesMarkers.first();
     const double mass = first->xValue();
@@ -514,8 +513,7 @@ void AnalysisPlot::displayMarkers(int x, const QwtSetSample &sample)
         QwtText label = m_markerLabel;
         label.setText(text);
         m_scanMarker->setLabel(label);
-        m_scanMarker->setLabelAlignment(Qt::AlignRight
-                                        | (first->labelAlignment() & Qt::AlignLeft));
+        m_scanMarker->setLabelAlignment(Qt::AlignRight | (first->labelAlignment() & Qt::AlignLeft));
     } else if (!first->label().isEmpty()) {
         QwtText label = first->label();
         label.setText(label.text() + QStringLiteral("<br>") + text);
@@ -705,8 +703,8 @@ void AnalysisPlot::textDataHeader(QStringList &lines) const
 void AnalysisPlot::scanDataLines(QStringList &lines) const
 {
     const PlotDataBuffer *buffer = m_scanCurve->xSampleCount() > 0
-                                       ? static_cast<const PlotDataBuffer *>(m_scanCurve)
-                                       : static_cast<const PlotDataBuffer *>(m_scanBars);
+        ? static_cast<const PlotDataBuffer *>(m_scanCurve)
+        : static_cast<const PlotDataBuffer *>(m_scanBars);
     const int count = buffer->xSampleCount();
     if (count == 0 || count != buffer->ySampleCount())
         return;
@@ -742,12 +740,11 @@ void AnalysisPlot::fragmentsDataLines(QStringList &lines) const
         const QwtSetSample sample = series->sample(i);
         if (sample.value < m_startMass || sample.value > m_stopMass)
             continue;
-        QString line = QStringLiteral("%1").arg(QString::number(sample.value, 'f', 2)
-                                                    + QLatin1Char(','),
-                                                25);
+        QString line = QStringLiteral("%1").arg(
+            QString::number(sample.value, 'f', 2) + QLatin1Char(','), 25);
         for (double v : sample.set) {
-            const QString text = std::abs(v) <= 1e-12 ? QString::number(v, 'g', 6)
-                                                      : QString::number(v, 'e', 4);
+            const QString text
+                = std::abs(v) <= 1e-12 ? QString::number(v, 'g', 6) : QString::number(v, 'e', 4);
             line += QStringLiteral("%1").arg(text + QLatin1Char(','), 25);
         }
         removeTrailingComma(line);
@@ -774,8 +771,8 @@ void AnalysisPlot::copyTextDataToClipboard()
 void AnalysisPlot::exportTextDataToFile()
 {
     const PlotDataBuffer *buffer = m_scanCurve->xSampleCount() > 0
-                                       ? static_cast<const PlotDataBuffer *>(m_scanCurve)
-                                       : static_cast<const PlotDataBuffer *>(m_scanBars);
+        ? static_cast<const PlotDataBuffer *>(m_scanCurve)
+        : static_cast<const PlotDataBuffer *>(m_scanBars);
     const bool hasScan = buffer->xSampleCount() > 0 && buffer->ySampleCount() > 0;
     if (hasScan || !barChart()->barTitles().isEmpty())
         ViewFileManager::exportTextData(this, textData());

@@ -72,10 +72,10 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
     m_table = new QTableWidget(0, 4, this);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    const QStringList labels{tr("Chemical\nName"), tr("Sensitivity\nFactor"),
-                             tr("Computed\nPartial Pressure"), tr("Composition\n(%)")};
-    const QStringList tips{tr("Chemical Name"), tr("Relative Sensitivity Factor"),
-                           tr("Partial Pressure"), tr("Composition")};
+    const QStringList labels {tr("Chemical\nName"), tr("Sensitivity\nFactor"),
+                              tr("Computed\nPartial Pressure"), tr("Composition\n(%)")};
+    const QStringList tips {tr("Chemical Name"), tr("Relative Sensitivity Factor"),
+                            tr("Partial Pressure"), tr("Composition")};
     for (int col = 0; col < 4; ++col) {
         auto *item = new QTableWidgetItem(labels[col]);
         item->setToolTip(tips[col]);
@@ -105,11 +105,13 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
             &QTableWidget::resizeRowsToContents);
     connect(m_table, &QTableWidget::itemChanged, m_applyButton,
             [this] { m_applyButton->setEnabled(true); });
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &CompositionTable::showFragmentsDialog);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this,
+            &CompositionTable::showFragmentsDialog);
     connect(m_table, &QTableWidget::cellClicked, this, &CompositionTable::updateFragmentsDialog);
     connect(reloadButton, &QToolButton::clicked, this, &CompositionTable::onReloadButtonClicked);
     connect(editButton, &QToolButton::clicked, this, &CompositionTable::onEditButtonClicked);
-    connect(m_selectGasesAction, &QAction::triggered, this, &CompositionTable::selectGasesRequested);
+    connect(m_selectGasesAction, &QAction::triggered, this,
+            &CompositionTable::selectGasesRequested);
     connect(m_colorAction, &QAction::triggered, this, &CompositionTable::selectColor);
     connect(m_editAction, &QAction::triggered, this, &CompositionTable::editGas);
     connect(m_fragmentsAction, &QAction::triggered, this,
@@ -129,9 +131,9 @@ CompositionTable::~CompositionTable()
 // The name goes into rich text, so it is escaped.
 QLabel *CompositionTable::makeNameLabel(const QString &name, const QColor &color) const
 {
-    auto *label = new QLabel(QStringLiteral("<font color=\"%1\">%2 </font>%3")
-                                 .arg(color.name(), PlotDefault::HTML::SquareChar,
-                                      name.toHtmlEscaped()));
+    auto *label
+        = new QLabel(QStringLiteral("<font color=\"%1\">%2 </font>%3")
+                         .arg(color.name(), PlotDefault::HTML::SquareChar, name.toHtmlEscaped()));
     label->setTextFormat(Qt::RichText);
     label->setContentsMargins(m_labelMargin, m_labelMargin, m_labelMargin, m_labelMargin);
     return label;
@@ -329,9 +331,10 @@ void CompositionTable::showFragmentsDialog(int row, int col)
             &CompositionTable::onFragmentsDialogDestroyed);
     m_fragmentsDialog->show();
     const QPoint pointer = QCursor::pos();
-    m_fragmentsDialog->move(pointer.x() - (m_fragmentsDialog->frameGeometry().width()
-                                           - m_fragmentsDialog->width() + 10),
-                            pointer.y() - 20);
+    m_fragmentsDialog->move(
+        pointer.x()
+            - (m_fragmentsDialog->frameGeometry().width() - m_fragmentsDialog->width() + 10),
+        pointer.y() - 20);
 }
 
 void CompositionTable::updateFragmentsDialog(int row, int col)

@@ -149,8 +149,8 @@ QwtText CompvstPlot::defaultAxisTitle(int axis) const
     QwtText text = TimeCurvePlot::defaultAxisTitle(axis);
     if (axis == QwtPlot::yLeft) {
         const QString unit = m_dataOption == Percentage
-                                 ? QStringLiteral("%")
-                                 : (m_stepData ? m_stepData->dataUnitName() : QString());
+            ? QStringLiteral("%")
+            : (m_stepData ? m_stepData->dataUnitName() : QString());
         text.setText(yTitleText().arg(unit));
     }
     return text;
@@ -200,19 +200,19 @@ void CompvstPlot::addSeriesCurve(CompvstSeries *series, const QList<double> *tim
     const KvbQtPlot::CurveAttributes &attrs = series->attributes;
     QColor color = attrs.lineColor;
     if (!color.isValid()) {
-        color = curves().isEmpty() ? PlotDefault::ChartColor
-                                   : ColorUtility::getComplementColor(curves().last()->pen().color());
+        color = curves().isEmpty()
+            ? PlotDefault::ChartColor
+            : ColorUtility::getComplementColor(curves().last()->pen().color());
     }
     curve->setPen(color, attrs.lineWidth >= 1 ? attrs.lineWidth : penWidth(),
                   Qt::PenStyle(attrs.lineStyle >= 0 ? attrs.lineStyle : PlotDefault::PenStyle));
 
-    const QColor symbolColor = attrs.symbolColor.isValid() ? attrs.symbolColor
-                                                           : PlotDefault::SymbolColor;
+    const QColor symbolColor
+        = attrs.symbolColor.isValid() ? attrs.symbolColor : PlotDefault::SymbolColor;
     const int width = attrs.symbolWidth >= 1 ? attrs.symbolWidth : PlotDefault::SymbolWidth;
-    curve->setSymbol(new QwtSymbol(QwtSymbol::Style(attrs.symbolStyle >= 0
-                                                        ? attrs.symbolStyle
-                                                        : PlotDefault::SymbolStyle),
-                                   QBrush(symbolColor), QPen(symbolColor), QSize(width, width)));
+    curve->setSymbol(new QwtSymbol(
+        QwtSymbol::Style(attrs.symbolStyle >= 0 ? attrs.symbolStyle : PlotDefault::SymbolStyle),
+        QBrush(symbolColor), QPen(symbolColor), QSize(width, width)));
     curve->setLegendAttribute(QwtPlotCurve::LegendShowSymbol);
     curve->setLegendAttribute(QwtPlotCurve::LegendShowLine);
     appendCurve(curve, true);
@@ -414,8 +414,8 @@ void CompvstPlot::createActions()
 {
     TimeCurvePlot::createActions();
     const int items = contextMenuItems();
-    const auto update = [this](bool wanted, QAction *&action, const QString &text,
-                               const char *name, int option) {
+    const auto update = [this](bool wanted, QAction *&action, const QString &text, const char *name,
+                               int option) {
         if (wanted && !action) {
             action = new QAction(text, this);
             action->setObjectName(QLatin1String(name));
@@ -482,18 +482,17 @@ QStringList CompvstPlot::textDataLines() const
             shown << curve;
     }
     const bool percentage = m_dataOption == Percentage;
-    const QString suffix = percentage ? QStringLiteral(" (%)")
-                                      : (m_stepData ? QStringLiteral(" (%1)")
-                                                          .arg(m_stepData->dataUnitName())
-                                                    : QString());
-    QString head = cell(timeFormat() == LocalTimeFormat ? tr("Local Time")
-                                                        : tr("Elapsed Time (s)"));
+    const QString suffix = percentage
+        ? QStringLiteral(" (%)")
+        : (m_stepData ? QStringLiteral(" (%1)").arg(m_stepData->dataUnitName()) : QString());
+    QString head
+        = cell(timeFormat() == LocalTimeFormat ? tr("Local Time") : tr("Elapsed Time (s)"));
     for (const PlotDataCurve *curve : std::as_const(shown))
         head += cell(curve->title().text() + suffix);
     endLine(lines, head);
 
-    const auto *last = curves().isEmpty() ? nullptr
-                                          : dynamic_cast<const PlotDataCurve *>(curves().last());
+    const auto *last
+        = curves().isEmpty() ? nullptr : dynamic_cast<const PlotDataCurve *>(curves().last());
     if (!last)
         return lines;
     const QDateTime runStart = m_stepData ? m_stepData->runStartTime() : QDateTime();
@@ -526,8 +525,8 @@ void CompvstPlot::copyTextDataToClipboard()
 
 void CompvstPlot::exportTextDataToFile()
 {
-    const auto *first = curves().isEmpty() ? nullptr
-                                           : dynamic_cast<const PlotDataCurve *>(curves().first());
+    const auto *first
+        = curves().isEmpty() ? nullptr : dynamic_cast<const PlotDataCurve *>(curves().first());
     if (first && first->commonSampleCount() > 0)
         ViewFileManager::exportTextData(this, textDataLines());
     else

@@ -80,11 +80,11 @@ QWidget *GasFragmentsDialog::makeHeader() const
     title->setFont(bold);
 
     const QString mw = m_species && m_species->mw > 0.0
-                           ? tr("MW: %L1 AMU").arg(m_species->mw, 0, 'g', QLocale::FloatingPointShortest)
-                           : tr("MW: N/A");
+        ? tr("MW: %L1 AMU").arg(m_species->mw, 0, 'g', QLocale::FloatingPointShortest)
+        : tr("MW: N/A");
     const QString formula = m_species && !m_species->formula.isEmpty()
-                                ? tr("Formula: %2").arg(m_species->formula)
-                                : tr("Formula: N/A");
+        ? tr("Formula: %2").arg(m_species->formula)
+        : tr("Formula: N/A");
     auto *details = new QLabel(QStringLiteral("%1; %2").arg(mw, formula), header);
     details->setTextFormat(Qt::PlainText);
 

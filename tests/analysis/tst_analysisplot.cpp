@@ -7,8 +7,8 @@
 #include "scan/ViewConfig.h"
 #include "scanplots/PlotDataBuffer.h"
 
-#include "ScaleEngines.h"
 #include "PeakLabel.h"
+#include "ScaleEngines.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -285,8 +285,8 @@ private Q_SLOTS:
         SpectrumStepData step(0, cfg.get(), nullptr);
         AnalysisPlot plot(&step);
         plot.setPeakLabelVisible(true);
-        QList<double> x{1.0, 2.0, 3.0};
-        QList<double> y{1e-9, 2e-9, 1e-9};
+        QList<double> x {1.0, 2.0, 3.0};
+        QList<double> y {1e-9, 2e-9, 1e-9};
         plot.showScanAsCurve(&x, &y);
         QVERIFY(plot.peakLabels().isEmpty());
         QCOMPARE(plot.peakHalfWidth(), 0);
@@ -346,8 +346,9 @@ private Q_SLOTS:
         SpectrumStepData step(0, cfg.get(), nullptr);
         AnalysisPlot plot(&step);
         plot.setMassRange(1, 100);
-        QList<QwtSetSample> samples{QwtSetSample(28, {0.0, 2.5e-9}), QwtSetSample(100, {1e-13, 0.0}),
-                                    QwtSetSample(101, {1.0, 1.0})};
+        QList<QwtSetSample> samples {QwtSetSample(28, {0.0, 2.5e-9}),
+                                     QwtSetSample(100, {1e-13, 0.0}),
+                                     QwtSetSample(101, {1.0, 1.0})};
         plot.updateMultiBarChart(&samples, {Qt::red, Qt::blue},
                                  {QwtText(QStringLiteral("N2")), QwtText(QStringLiteral("O2"))});
 
@@ -362,12 +363,13 @@ private Q_SLOTS:
         QCOMPARE(lines.at(5), exportRow({"100.00", "1e-13", "0"}));
         QCOMPARE(lines.size(), 8);
 
-        QList<double> x{28.0, 29.0};
-        QList<double> y{0.0, -3.2e-10};
+        QList<double> x {28.0, 29.0};
+        QList<double> y {0.0, -3.2e-10};
         plot.showScanAsCurve(&x, &y);
         lines.clear();
         plot.scanDataLines(lines);
-        QCOMPARE(lines.at(3), QStringLiteral("%1%2").arg("Mass (AMU),", 25).arg("Intensity (Torr)", 25));
+        QCOMPARE(lines.at(3),
+                 QStringLiteral("%1%2").arg("Mass (AMU),", 25).arg("Intensity (Torr)", 25));
         QCOMPARE(lines.at(4), QStringLiteral("%1%2").arg("28.00,", 25).arg(" 0.0000e+00", 25));
         QCOMPARE(lines.at(5), QStringLiteral("%1%2").arg("29.00,", 25).arg("-3.2000e-10", 25));
         lines.clear();
@@ -382,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Points Per AMU, 1")));
 
         // Counts that differ give no scan block.
-        QList<double> shortY{1e-9};
+        QList<double> shortY {1e-9};
         plot.showScanAsCurve(&x, &shortY);
         lines.clear();
         plot.scanDataLines(lines);

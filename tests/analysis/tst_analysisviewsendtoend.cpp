@@ -51,7 +51,7 @@ void TestAnalysisViewsEndToEnd::airIsFittedAndShown()
     analog->setStopMass(50);
     analog->setPointsPerAmu(10);
     analog->setScanRate(100.0);
-    QList<BaseCfg *> cfgs{analog};
+    QList<BaseCfg *> cfgs {analog};
     configs.setCfgs(cfgs);
     qDeleteAll(cfgs);
     configs.schedule()->t_setInterval(0);
@@ -104,7 +104,8 @@ void TestAnalysisViewsEndToEnd::airIsFittedAndShown()
         names << name;
         shares << manager.gasAt(manager.indexOfGas(name))->percentage;
     }
-    QCOMPARE(names, QStringList({"Hydrogen", "Water", "Nitrogen", "Oxygen", "Argon", "Carbon Dioxide"}));
+    QCOMPARE(names,
+             QStringList({"Hydrogen", "Water", "Nitrogen", "Oxygen", "Argon", "Carbon Dioxide"}));
     const double n2 = shares.at(2);
     const double o2 = shares.at(3);
     for (int row = 0; row < 6; ++row) {

@@ -164,10 +164,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("gasName");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("zero") << "N2" << "0";
-        QTest::newRow("negative") << "N2" << "-1e-9";
-        QTest::newRow("infinite") << "N2" << "inf";
-        QTest::newRow("computed pressure 0") << "H2<x>" << "1e-9";
+        QTest::newRow("zero") << "N2"
+                              << "0";
+        QTest::newRow("negative") << "N2"
+                                  << "-1e-9";
+        QTest::newRow("infinite") << "N2"
+                                  << "inf";
+        QTest::newRow("computed pressure 0") << "H2<x>"
+                                             << "1e-9";
     }
     void unusablePressureRefused()
     {
@@ -214,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(changed.at(0).at(1).value<QColor>(), answer);
         QCOMPARE(table.table()->item(row, 0)->data(CompositionTable::ColorRole).toString(),
                  QStringLiteral("#123456"));
-        QVERIFY(qobject_cast<QLabel *>(table.table()->cellWidget(row, 0))->text().contains("#123456"));
+        QVERIFY(
+            qobject_cast<QLabel *>(table.table()->cellWidget(row, 0))->text().contains("#123456"));
         QVERIFY(table.applyButton()->isEnabled());
 
         // From the dock: only a differing colour replaces the label.
@@ -222,7 +227,10 @@ private Q_SLOTS:
         table.setGasColor(QStringLiteral("N2"), answer);
         QVERIFY(!table.applyButton()->isEnabled());
         table.setGasColor(QStringLiteral("O2"), Qt::yellow);
-        QCOMPARE(table.table()->item(rowOf(table, "O2"), 0)->data(CompositionTable::ColorRole).toString(),
+        QCOMPARE(table.table()
+                     ->item(rowOf(table, "O2"), 0)
+                     ->data(CompositionTable::ColorRole)
+                     .toString(),
                  QStringLiteral("#ffff00"));
         table.setGasColor(QStringLiteral("Xe"), Qt::yellow);
     }
@@ -247,8 +255,9 @@ private Q_SLOTS:
             return texts;
         };
         const QPoint onRow = t->viewport()->mapToGlobal(t->visualItemRect(t->item(1, 1)).center());
-        QCOMPARE(actionsAt(onRow), QStringList({"Show Fragments", "Change Color...", "Edit Gas...",
-                                                "-", "Select Gases for Analysis..."}));
+        QCOMPARE(actionsAt(onRow),
+                 QStringList({"Show Fragments", "Change Color...", "Edit Gas...", "-",
+                              "Select Gases for Analysis..."}));
         const QPoint below = t->viewport()->mapToGlobal(QPoint(5, t->viewport()->height() - 3));
         QCOMPARE(actionsAt(below), QStringList({"Select Gases for Analysis..."}));
         const QPoint onHeader = t->horizontalHeader()->mapToGlobal(QPoint(5, 3));

@@ -8,9 +8,9 @@
 #include "scan/ViewConfig.h"
 #include "scanplots/PlotDataBuffer.h"
 
+#include "ColorUtility.h"
 #include "DialogHooks.h"
 #include "PlotDefaults.h"
-#include "ColorUtility.h"
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -238,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 6);
 
         plot.setDataOption(1);
-        QCOMPARE(plot.textDataLines().at(3), row({"Elapsed Time (s)", "Gas0 (Torr)", "Gas2 (Torr)"}));
+        QCOMPARE(plot.textDataLines().at(3),
+                 row({"Elapsed Time (s)", "Gas0 (Torr)", "Gas2 (Torr)"}));
         QCOMPARE(plot.textDataLines().at(4), row({"0.000", "1.0000e-09", "3.0000e-09"}));
     }
 

@@ -39,13 +39,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("details");
-        QTest::newRow("weight and formula") << true << 28.0134 << "N2" << "Fragments of A&lt;B&gt;"
+        QTest::newRow("weight and formula") << true << 28.0134 << "N2"
+                                            << "Fragments of A&lt;B&gt;"
                                             << "MW: 28.0134 AMU; Formula: N2";
-        QTest::newRow("no weight") << true << 0.0 << "N2" << "Fragments of A&lt;B&gt;"
+        QTest::newRow("no weight") << true << 0.0 << "N2"
+                                   << "Fragments of A&lt;B&gt;"
                                    << "MW: N/A; Formula: N2";
-        QTest::newRow("thousands, no formula") << true << 1234.5 << "" << "Fragments of A&lt;B&gt;"
+        QTest::newRow("thousands, no formula") << true << 1234.5 << ""
+                                               << "Fragments of A&lt;B&gt;"
                                                << "MW: 1,234.5 AMU; Formula: N/A";
-        QTest::newRow("no gas") << false << 0.0 << "" << "Fragments of Unknown"
+        QTest::newRow("no gas") << false << 0.0 << ""
+                                << "Fragments of Unknown"
                                 << "MW: N/A; Formula: N/A";
     }
     void header()
