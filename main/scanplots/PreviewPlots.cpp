@@ -34,9 +34,6 @@ namespace {
 constexpr int PreviewPrefGroups = PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts | PlotPrefZoomType
     | PlotPrefAxes | PlotPrefYScale | PlotPrefMarker | PlotPrefMarkerLabel;
 
-constexpr double LogBaselineMin = 1e-100;
-constexpr double DefaultBaseline = 1e-18;
-
 // The scan's x values: start + i / ppa up to the stop mass.
 QList<double> massesOf(const MassRangeCfg *cfg)
 {
@@ -66,20 +63,13 @@ Preferences *hostPreferences()
 void setUpPreviewAxes(VoidPlot &plot, const QwtText &defaultAxisTitle, double xFrom, double xTo)
 {
     const int p = QApplication::font().pointSize();
+    setUpSpectrumAxes(plot, plot.subTitle(), defaultAxisTitle,
+                      plot.defaultAxisTitle(QwtPlot::yLeft), xFrom, xTo);
     QwtText plotTitle = plot.title();
     QFont titleFont = plotTitle.font();
     titleFont.setPointSize(p + 2);
     plotTitle.setFont(titleFont);
-    plotTitle.setText(plot.subTitle());
     plot.setTitle(plotTitle);
-
-    QwtText xTitle = defaultAxisTitle;
-    xTitle.setText(ScanPlotText::massAmu());
-    plot.setAxisTitle(QwtPlot::xBottom, xTitle);
-    plot.setAxisTitle(QwtPlot::yLeft, plot.defaultAxisTitle(QwtPlot::yLeft));
-    plot.setAxisMaxMajor(QwtPlot::xBottom, 20);
-    plot.setAxisScale(QwtPlot::xBottom, xFrom, xTo);
-    plot.setAxisAutoScale(QwtPlot::yLeft);
     for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
         QFont font = plot.axisFont(axis);
         font.setPointSize(p);
@@ -92,13 +82,6 @@ void setLabelPointSize(QwtText &label)
     QFont font = label.font();
     font.setPointSize(QApplication::font().pointSize());
     label.setFont(font);
-}
-
-void setTitleText(QwtPlot &plot, const QString &text)
-{
-    QwtText t = plot.title();
-    t.setText(text);
-    plot.setTitle(t);
 }
 
 double previewLogLower(const MassRangeCfg *cfg, const Preferences *preferences)
@@ -144,21 +127,23 @@ bool markedSample(const QList<QwtPlotMarker *> &seriesMarkers, QPointF &point)
     return true;
 }
 
-enum class PreviewKey { None, Select, Base };
-
-// What a key press does in a preview: a scan step (step set), a selection,
-// or the base's key handling.
-PreviewKey previewKey(const QKeyEvent *event, int &step)
+// A key press in a preview: with Ctrl a scan step (none for other keys),
+// Return or Enter alone selects the marked sample, the rest goes to the
+// base's key handling.
+void handlePreviewKey(const QKeyEvent *event, const std::function<void(int)> &step,
+                      const std::function<void()> &select, const std::function<void()> &base)
 {
-    step = 0;
     if (event->modifiers() == Qt::ControlModifier) {
-        step = scanStepOfKey(event->key());
-        return PreviewKey::None;
+        if (const int s = scanStepOfKey(event->key()))
+            step(s);
+        return;
     }
     if (event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        return PreviewKey::Select;
-    return PreviewKey::Base;
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        select();
+        return;
+    }
+    base();
 }
 
 } // namespace
@@ -232,10 +217,7 @@ void LiteAnalogPlot::selectMarkedSample()
     QPointF point;
     if (!markedSample(m_seriesMarkers, point))
         return;
-    if (m_selectionMarker) {
-        moveSelectionLine(m_selectionMarker, point);
-        replotLater();
-    }
+    setSelectionMarker(point);
     Q_EMIT sampleSelected(point);
 }
 
@@ -258,29 +240,14 @@ bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
 
 void LiteAnalogPlot::keyPressEvent(QKeyEvent *event)
 {
-    int step = 0;
-    switch (previewKey(event, step)) {
-    case PreviewKey::None:
-        if (step != 0)
-            Q_EMIT nextScanRequested(step);
-        break;
-    case PreviewKey::Select:
-        selectMarkedSample();
-        break;
-    case PreviewKey::Base:
-        CurvePlot::keyPressEvent(event);
-        break;
-    }
+    handlePreviewKey(
+        event, [this](int step) { Q_EMIT nextScanRequested(step); },
+        [this] { selectMarkedSample(); }, [this, event] { CurvePlot::keyPressEvent(event); });
 }
 
 void LiteAnalogPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityCurve->xSampleCount() > 0) {
-        a = m_intensityCurve->xBuffer.first();
-        b = m_intensityCurve->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityCurve);
     setAxisScale(QwtPlot::xBottom, a - analogXMargin(a, b), b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -322,13 +289,9 @@ void LiteAnalogPlot::prepareDataForLogScale(bool on)
 
 QString LiteAnalogPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%L1 AMU").arg(value, 0, 'f', 2);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%L1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(pressureUnitNames.value(m_dataUnit));
-    return CurvePlot::axisValueText(axis, value);
+    const QString text
+        = spectrumAxisValueText(axis, value, 2, pressureUnitNames.value(m_dataUnit), true);
+    return text.isNull() ? CurvePlot::axisValueText(axis, value) : text;
 }
 
 void LiteAnalogPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
@@ -394,10 +357,7 @@ LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCf
     , m_dataUnit(dataUnit)
 {
     setSubTitle(ScanPlotText::histogramScan());
-    setBarChartBaseLineMin(PlotDefault::BarChartBaselineMin);
-    setBarChartBaseLineMax(PlotDefault::BarChartBaselineMax);
-    setDefaultBarChartBaseLine(DefaultBaseline);
-    setBarChartBaseLine(DefaultBaseline);
+    setUpSpectrumBaseline(*this);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 1, 100);
     if (minLogValue > 0.0)
         setLogScaleMinY(minLogValue);
@@ -453,10 +413,7 @@ void LiteHistogramPlot::selectMarkedSample()
     QPointF point;
     if (!markedSample(m_seriesMarkers, point))
         return;
-    if (m_selectionMarker) {
-        moveSelectionLine(m_selectionMarker, point);
-        replotLater();
-    }
+    setSelectionMarker(point);
     Q_EMIT sampleSelected(point);
 }
 
@@ -479,29 +436,14 @@ bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
 
 void LiteHistogramPlot::keyPressEvent(QKeyEvent *event)
 {
-    int step = 0;
-    switch (previewKey(event, step)) {
-    case PreviewKey::None:
-        if (step != 0)
-            Q_EMIT nextScanRequested(step);
-        break;
-    case PreviewKey::Select:
-        selectMarkedSample();
-        break;
-    case PreviewKey::Base:
-        BarPlot::keyPressEvent(event);
-        break;
-    }
+    handlePreviewKey(
+        event, [this](int step) { Q_EMIT nextScanRequested(step); },
+        [this] { selectMarkedSample(); }, [this, event] { BarPlot::keyPressEvent(event); });
 }
 
 void LiteHistogramPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityChart->xSampleCount() > 0) {
-        a = m_intensityChart->xBuffer.first();
-        b = m_intensityChart->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityChart);
     setAxisScale(QwtPlot::xBottom, a, b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -539,25 +481,20 @@ void LiteHistogramPlot::prepareDataForLogScale(bool on)
 {
     BarPlot::prepareDataForLogScale(on);
     m_intensityChart->prepareDataForLogScale(on);
-    if (barChartBaseline() < LogBaselineMin)
-        updateBarChartBaseline(LogBaselineMin);
+    raiseBaselineForLog(*this);
 }
 
 void LiteHistogramPlot::toggleLogScale(bool on)
 {
     BarPlot::toggleLogScale(on);
-    setBarChartBaseLineMin(on ? LogBaselineMin : PlotDefault::BarChartBaselineMin);
+    setBaselineMinForLog(*this, on);
 }
 
 QString LiteHistogramPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%1 AMU").arg(value, 0, 'f', 0);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(pressureUnitNames.value(m_dataUnit));
-    return BarPlot::axisValueText(axis, value);
+    const QString text
+        = spectrumAxisValueText(axis, value, 0, pressureUnitNames.value(m_dataUnit), false);
+    return text.isNull() ? BarPlot::axisValueText(axis, value) : text;
 }
 
 void LiteHistogramPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
