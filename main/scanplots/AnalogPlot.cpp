@@ -318,9 +318,7 @@ void AnalogPlot::setSsTableOptionChecked(bool on)
 
 QString AnalogPlot::columnHeading() const
 {
-    return QStringLiteral("%1%2")
-        .arg(axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
-        .arg(axisTitle(QwtPlot::yLeft).text(), 25);
+    return spectrumColumnHeading(*this);
 }
 
 void AnalogPlot::textDataTable(QStringList &lines)

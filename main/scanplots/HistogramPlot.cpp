@@ -293,9 +293,7 @@ void HistogramPlot::setSsTableOptionChecked(bool on)
 
 QString HistogramPlot::columnHeading() const
 {
-    return QStringLiteral("%1%2")
-        .arg(axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
-        .arg(axisTitle(QwtPlot::yLeft).text(), 25);
+    return spectrumColumnHeading(*this);
 }
 
 void HistogramPlot::textDataTable(QStringList &lines)

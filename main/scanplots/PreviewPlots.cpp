@@ -102,7 +102,7 @@ void moveSelectionLine(QwtPlotMarker *marker, const QPointF &point)
 }
 
 // A mouse event on the canvas while the program has the active window.
-const QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *event)
+QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *event)
 {
     if (watched != canvas || !Graphora::hasActiveWindow())
         return nullptr;
@@ -111,10 +111,23 @@ const QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEv
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        return static_cast<const QMouseEvent *>(event);
+        return static_cast<QMouseEvent *>(event);
     default:
         return nullptr;
     }
+}
+
+// A canvas mouse event in a preview: with Shift alone the level at the
+// pointer is selected, a left click selects the marked sample.
+void handlePreviewMouse(const QwtPlot &plot, const QMouseEvent *mouse,
+                        const std::function<void(const QPointF &)> &selectLevel,
+                        const std::function<bool()> &leftClicked,
+                        const std::function<void()> &selectMarked)
+{
+    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier)
+        selectLevel(QPointF(0.0, plot.invTransform(QwtPlot::yLeft, mouse->position().y())));
+    if (leftClicked())
+        selectMarked();
 }
 
 // The marked sample to select, or nullopt when nothing is marked.
@@ -224,17 +237,17 @@ void LiteAnalogPlot::selectMarkedSample()
 bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
 {
     CurvePlot::eventFilter(watched, event);
-    const QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
+    QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
     if (!mouse)
         return false;
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
-        const QPointF point(0.0, invTransform(QwtPlot::yLeft, mouse->position().y()));
-        setSelectionMarker(point);
-        replotLater();
-        Q_EMIT sampleSelected(point);
-    }
-    if (isMouseLeftClicked(const_cast<QMouseEvent *>(mouse)))
-        selectMarkedSample();
+    handlePreviewMouse(
+        *this, mouse,
+        [this](const QPointF &point) {
+            setSelectionMarker(point);
+            replotLater();
+            Q_EMIT sampleSelected(point);
+        },
+        [this, mouse] { return isMouseLeftClicked(mouse); }, [this] { selectMarkedSample(); });
     return false;
 }
 
@@ -420,17 +433,17 @@ void LiteHistogramPlot::selectMarkedSample()
 bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
 {
     BarPlot::eventFilter(watched, event);
-    const QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
+    QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
     if (!mouse)
         return false;
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
-        const QPointF point(0.0, invTransform(QwtPlot::yLeft, mouse->position().y()));
-        setSelectionMarker(point);
-        replotLater();
-        Q_EMIT sampleSelected(point);
-    }
-    if (isMouseLeftClicked(const_cast<QMouseEvent *>(mouse)))
-        selectMarkedSample();
+    handlePreviewMouse(
+        *this, mouse,
+        [this](const QPointF &point) {
+            setSelectionMarker(point);
+            replotLater();
+            Q_EMIT sampleSelected(point);
+        },
+        [this, mouse] { return isMouseLeftClicked(mouse); }, [this] { selectMarkedSample(); });
     return false;
 }
 

@@ -331,6 +331,13 @@ void copyLinesToClipboard(const QStringList &lines)
         clipboard->setText(lines.join(QStringLiteral("\r\n")));
 }
 
+QString spectrumColumnHeading(const QwtPlot &plot)
+{
+    return QStringLiteral("%1%2")
+        .arg(plot.axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
+        .arg(plot.axisTitle(QwtPlot::yLeft).text(), 25);
+}
+
 std::pair<double, double> massSpan(const PlotDataBuffer &series)
 {
     if (series.xSampleCount() > 0)

@@ -76,6 +76,8 @@ void setBoundLogScaleEngine(QwtPlot &plot, int axis, double lower);
 // of the scan and the column heading.
 void appendScanTableHead(QStringList &lines, const QString &title, const QDateTime &runStart,
                          qint64 offsetMs, const QString &columnHeading);
+// The column heading of a spectrum table: the x and the y axis titles.
+QString spectrumColumnHeading(const QwtPlot &plot);
 // Name of an automatically saved scan file in folder.
 QString savedScanFileName(const QString &folder, const QString &plotName, int stepNumber,
                           bool withStepNumber, const QDateTime &runStart, qint64 offsetMs);
