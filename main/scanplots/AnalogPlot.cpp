@@ -394,9 +394,7 @@ void AnalogPlot::displayMarkers(int pos, const QPointF &point)
     if (!sample.isNull() && isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, x);
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     if (sample.isNull()) {
         m_dataMarker->hide();

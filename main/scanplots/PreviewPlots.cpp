@@ -337,9 +337,7 @@ void LiteAnalogPlot::displayMarkers(int pos, const QPointF &point)
     if (isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, x);
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
                          side, massText, valueText);
@@ -537,9 +535,7 @@ void LiteHistogramPlot::displayMarkers(int x, const QPointF &point)
     if (isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, sample.x());
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
                          side, massText, valueText);

@@ -283,6 +283,13 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
     seriesMarker->setLabel(valueLabel);
 }
 
+int markerLabelSide(const QwtPlot &plot, double x, int labelWidth)
+{
+    return int(plot.transform(QwtPlot::xBottom, x)) > plot.canvas()->width() - labelWidth
+        ? Qt::AlignLeft
+        : Qt::AlignRight;
+}
+
 int movePointerToStep(const QwtPlot &plot, bool stepped, const QPointF &sample)
 {
     int pixel = 1;

@@ -105,6 +105,10 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
                           const QPointF &sample, const QwtText &format, int alignment, int side,
                           const QString &massText, const QString &valueText);
 
+// The side of a marker label at x: left where labelWidth would not fit
+// right of it on the canvas.
+int markerLabelSide(const QwtPlot &plot, double x, int labelWidth);
+
 // Moves the mouse pointer to the bottom of the canvas below a stepped
 // sample and answers that pixel: 1 when nothing was stepped to or the
 // sample lies left of the canvas, at most the canvas width.
