@@ -119,13 +119,16 @@ QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *e
 
 // A canvas mouse event in a preview: with Shift alone the level at the
 // pointer is selected, a left click selects the marked sample.
-void handlePreviewMouse(const QwtPlot &plot, const QMouseEvent *mouse,
-                        const std::function<void(const QPointF &)> &selectLevel,
+template<typename Preview>
+void handlePreviewMouse(Preview &plot, const QMouseEvent *mouse,
                         const std::function<bool()> &leftClicked,
                         const std::function<void()> &selectMarked)
 {
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier)
-        selectLevel(QPointF(0.0, plot.invTransform(QwtPlot::yLeft, mouse->position().y())));
+    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
+        const QPointF point(0.0, plot.invTransform(QwtPlot::yLeft, mouse->position().y()));
+        plot.setSelectionMarker(point);
+        Q_EMIT plot.sampleSelected(point);
+    }
     if (leftClicked())
         selectMarked();
 }
@@ -237,17 +240,9 @@ void LiteAnalogPlot::selectMarkedSample()
 bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
 {
     CurvePlot::eventFilter(watched, event);
-    QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
-    if (!mouse)
-        return false;
-    handlePreviewMouse(
-        *this, mouse,
-        [this](const QPointF &point) {
-            setSelectionMarker(point);
-            replotLater();
-            Q_EMIT sampleSelected(point);
-        },
-        [this, mouse] { return isMouseLeftClicked(mouse); }, [this] { selectMarkedSample(); });
+    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
+        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
+                           [this] { selectMarkedSample(); });
     return false;
 }
 
@@ -431,17 +426,9 @@ void LiteHistogramPlot::selectMarkedSample()
 bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
 {
     BarPlot::eventFilter(watched, event);
-    QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
-    if (!mouse)
-        return false;
-    handlePreviewMouse(
-        *this, mouse,
-        [this](const QPointF &point) {
-            setSelectionMarker(point);
-            replotLater();
-            Q_EMIT sampleSelected(point);
-        },
-        [this, mouse] { return isMouseLeftClicked(mouse); }, [this] { selectMarkedSample(); });
+    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
+        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
+                           [this] { selectMarkedSample(); });
     return false;
 }
 
