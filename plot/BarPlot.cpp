@@ -2,11 +2,10 @@
 
 #include "DialogHooks.h"
 #include "MarkerLabelLines.h"
+#include "MarkerMoves.h"
 #include "PlotSettingsDialog.h"
 #include "SampleSearch.h"
 
-#include <QCursor>
-#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <qwt_column_symbol.h>
@@ -167,16 +166,7 @@ void BarPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &dialog)
 
 void BarPlot::togglePlotItem(const QVariant &itemInfo, bool on, int index)
 {
-    const QwtPlotItemList charts = itemList(QwtPlotItem::Rtti_PlotBarChart);
-    for (int i = 0; i < charts.size(); ++i) {
-        if (itemToInfo(charts.at(i)) != itemInfo)
-            continue;
-        if (i < m_seriesMarkers.size()) {
-            if (QwtPlotMarker *marker = m_seriesMarkers.at(i))
-                marker->setVisible(on);
-        }
-        break;
-    }
+    setItemMarkerVisible(*this, QwtPlotItem::Rtti_PlotBarChart, m_seriesMarkers, itemInfo, on);
     VoidPlot::togglePlotItem(itemInfo, on, index);
 }
 
@@ -277,40 +267,17 @@ int BarPlot::markerLabelWidth(const QString &text)
         if (header.size() > measured.size())
             measured = header;
     }
-    const QFontMetrics metrics(m_markerLabel.font());
-    return metrics.boundingRect(measured).width() + 2 * int(m_markerLabel.borderPen().widthF());
+    return markerLabelTextWidth(m_markerLabel, measured);
 }
 
 void BarPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
 {
-    const QwtPlotBarChart *reference = nullptr;
     double x = 0.0;
-    for (int i = 0; i < m_barCharts.size(); ++i) {
-        reference = m_barCharts.at(i);
-        const QwtPlotMarker *marker = i < m_seriesMarkers.size() ? m_seriesMarkers.at(i) : nullptr;
-        if (!reference->isVisible() || !marker)
-            continue;
-        x = marker->xValue();
-        if (x > 0.0)
-            break;
-    }
-
+    const QwtPlotBarChart *reference = markedSeries(m_barCharts, m_seriesMarkers, x);
     int pos = 1;
-    QPointF target(0.0, 0.0);
-    const PointSeries *series = reference ? reference->data() : nullptr;
-    const int n = series ? int(series->size()) : 0;
-    if (series && x >= 0.0 && n > 0) {
-        target = steppedSample(series, x, direction);
-        pos = int(std::lround(transform(QwtAxis::XBottom, target.x())));
-        if (pos < 0)
-            pos = 1;
-    }
-    if (pos > canvas()->width())
-        pos = canvas()->width();
-
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pos, canvas()->height())));
-    setCursor(cursor());
-    displayMarkers(pos, target);
+    const QPointF target
+        = stepTarget(*this, reference ? reference->data() : nullptr, x, direction, pos);
+    displayMarkers(movePointerToPixel(*this, pos), target);
     replotLater();
 }
 

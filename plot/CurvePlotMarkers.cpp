@@ -3,10 +3,9 @@
 #include "CurvePlotPrivate.h"
 #include "DialogHooks.h"
 #include "MarkerLabelLines.h"
+#include "MarkerMoves.h"
 #include "SampleSearch.h"
 
-#include <QCursor>
-#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <qwt_plot_curve.h>
@@ -132,8 +131,7 @@ int CurvePlot::markerLabelWidth(const QString &text)
         if (header.size() > measured.size())
             measured = header;
     }
-    const QFontMetrics metrics(m_markerLabel.font());
-    return metrics.boundingRect(measured).width() + 2 * int(m_markerLabel.borderPen().widthF());
+    return markerLabelTextWidth(m_markerLabel, measured);
 }
 
 void CurvePlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
@@ -187,34 +185,12 @@ void CurvePlot::alignMarkers()
 
 void CurvePlot::shiftMarkers(VoidPlot::ShiftDirection direction)
 {
-    const QwtPlotCurve *reference = nullptr;
     double x = 0.0;
-    for (int i = 0; i < d->curveList.size(); ++i) {
-        reference = d->curveList.at(i);
-        const QwtPlotMarker *marker = i < m_seriesMarkers.size() ? m_seriesMarkers.at(i) : nullptr;
-        if (!reference->isVisible() || !marker)
-            continue;
-        x = marker->xValue();
-        if (x > 0.0)
-            break;
-    }
-
+    const QwtPlotCurve *reference = markedSeries(d->curveList, m_seriesMarkers, x);
     int pos = 1;
-    QPointF target(0.0, 0.0);
-    const PointSeries *series = reference ? reference->data() : nullptr;
-    const int n = series ? int(series->size()) : 0;
-    if (series && x >= 0.0 && n > 0) {
-        target = steppedSample(series, x, direction);
-        pos = int(std::lround(transform(QwtAxis::XBottom, target.x())));
-        if (pos < 0)
-            pos = 1;
-    }
-    if (pos > canvas()->width())
-        pos = canvas()->width();
-
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pos, canvas()->height())));
-    setCursor(cursor());
-    displayMarkers(pos, target);
+    const QPointF target
+        = stepTarget(*this, reference ? reference->data() : nullptr, x, direction, pos);
+    displayMarkers(movePointerToPixel(*this, pos), target);
     replot();
 }
 

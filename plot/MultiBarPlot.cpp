@@ -3,11 +3,10 @@
 #include "ColorUtility.h"
 #include "DialogHooks.h"
 #include "MarkerLabelLines.h"
+#include "MarkerMoves.h"
 #include "PlotSettingsDialog.h"
 #include "SampleSearch.h"
 
-#include <QCursor>
-#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <qwt_column_symbol.h>
@@ -191,16 +190,7 @@ void MultiBarPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &dialog)
 
 void MultiBarPlot::togglePlotItem(const QVariant &itemInfo, bool on, int index)
 {
-    const QwtPlotItemList charts = itemList(QwtPlotItem::Rtti_PlotMultiBarChart);
-    for (int i = 0; i < charts.size(); ++i) {
-        if (itemToInfo(charts.at(i)) != itemInfo)
-            continue;
-        if (i < m_seriesMarkers.size()) {
-            if (QwtPlotMarker *marker = m_seriesMarkers.at(i))
-                marker->setVisible(on);
-        }
-        break;
-    }
+    setItemMarkerVisible(*this, QwtPlotItem::Rtti_PlotMultiBarChart, m_seriesMarkers, itemInfo, on);
     VoidPlot::togglePlotItem(itemInfo, on, index);
 }
 
@@ -270,8 +260,7 @@ int MultiBarPlot::markerLabelWidth(const QString &text)
         if (header.size() > measured.size())
             measured = header;
     }
-    const QFontMetrics metrics(m_markerLabel.font());
-    return metrics.boundingRect(measured).width() + 2 * int(m_markerLabel.borderPen().widthF());
+    return markerLabelTextWidth(m_markerLabel, measured);
 }
 
 int MultiBarPlot::groupPixel(const QwtSetSample &group) const
@@ -325,12 +314,7 @@ void MultiBarPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
         if (pos < 0)
             pos = 1;
     }
-    if (pos > canvas()->width())
-        pos = canvas()->width();
-
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pos, canvas()->height())));
-    setCursor(cursor());
-    displayMarkers(pos, target);
+    displayMarkers(movePointerToPixel(*this, pos), target);
     replotLater();
 }
 

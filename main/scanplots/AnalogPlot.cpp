@@ -51,23 +51,15 @@ AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
     : CurvePlot(parent)
     , SpectrumPlotItems(scanData)
     , m_scanData(scanData)
+    , m_scans(scanData, nullptr, nullptr)
 {
     setSubTitle(ScanPlotText::analogScan());
-    QwtText plotTitle = title();
-    plotTitle.setText(subTitle());
-    setTitle(plotTitle);
-
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);
     setCustomPlotOptions((customPlotOptions() & ~ApplyLineWidthOption) | PeakLabelOption);
 
-    QwtText xTitle = m_defaultAxisTitle;
-    xTitle.setText(ScanPlotText::massAmu());
-    setAxisTitle(QwtPlot::xBottom, xTitle);
-    setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
-    setAxisMaxMajor(QwtPlot::xBottom, 20);
-    setAxisScale(QwtPlot::xBottom, 0, 100);
-    setAxisAutoScale(QwtPlot::yLeft);
+    setUpSpectrumAxes(*this, subTitle(), m_defaultAxisTitle, defaultAxisTitle(QwtPlot::yLeft), 0,
+                      100);
 
     if (minLogValue > 0.0)
         setLogScaleMinY(minLogValue);
@@ -84,6 +76,7 @@ AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
     }
     appendCurve(m_intensityCurve, true);
     appendCurve(m_previousCurve, false);
+    m_scans = SpectrumScanSeries(m_scanData, m_intensityCurve, m_previousCurve);
 
     ScanPlotHost *host = ScanPlotHost::instance();
     m_preferences = host ? host->preferences() : nullptr;
@@ -128,53 +121,16 @@ double AnalogPlot::xMargin(double start, double stop) const
 
 void AnalogPlot::setScanTitle(int scanIndex, int scanCount)
 {
-    QwtText t = title();
-    t.setText(scanTitleText(subTitle(), scanIndex, scanCount, true));
-    setTitle(t);
-}
-
-bool AnalogPlot::hasCompleteScan() const
-{
-    return m_scanData && m_intensityCurve->xSampleCount() > 0
-        && m_intensityCurve->ySampleCount() == m_intensityCurve->xSampleCount()
-        && m_intensityCurve->xBuffer == m_scanData->pointAxis();
-}
-
-qint64 AnalogPlot::shownScanTime() const
-{
-    const SpectrumScan *scan = m_scanData ? m_scanData->shownScan() : nullptr;
-    return scan ? scan->time : 0;
+    setTitleText(*this, scanTitleText(subTitle(), scanIndex, scanCount, true));
 }
 
 void AnalogPlot::reset(bool full)
 {
-    if (m_scanData) {
-        const double start = m_scanData->startMass();
-        const double stop = m_scanData->stopMass();
-        if (!fuzzyEqual(start, m_scaledStartMass) || !fuzzyEqual(stop, m_scaledStopMass)) {
-            setAxisScale(QwtPlot::xBottom, start - xMargin(start, stop), stop);
-            m_scaledStartMass = start;
-            m_scaledStopMass = stop;
-        }
-    }
-    const QList<double> *masses = m_scanData ? &m_scanData->pointAxis() : nullptr;
-    if (!full && hasCompleteScan()) {
-        // A copy of the raw values: the step data refill their buffer next.
-        const QList<double> *raw = m_intensityCurve->ySource;
-        m_previousY = raw && raw->size() == m_intensityCurve->ySampleCount()
-            ? *raw
-            : m_intensityCurve->yBuffer;
-        m_previousX = m_intensityCurve->xBuffer;
-        m_previousTime = m_intensityTime;
-        m_previousCurve->setDataSources(&m_previousX, &m_previousY);
-        m_previousCurve->rebuild();
-    } else {
-        m_previousX.clear();
-        m_previousY.clear();
-        m_previousTime = -1;
-        m_previousCurve->setDataSources(masses, nullptr);
-    }
-    m_intensityCurve->setDataSources(masses, nullptr);
+    double start = 0.0;
+    double stop = 0.0;
+    if (m_scans.takeNewMassRange(start, stop))
+        setAxisScale(QwtPlot::xBottom, start - xMargin(start, stop), stop);
+    m_scans.reset(full);
     if (m_previousCurve->xSampleCount() == 0)
         removePeakLabels();
     updateData();
@@ -186,31 +142,19 @@ void AnalogPlot::initializeData()
 {
     if (!m_scanData)
         return;
-    const SpectrumScan *previous = m_scanData->previousScan();
-    if (previous && !previous->values.isEmpty()) {
-        m_previousX = m_scanData->pointAxis();
-        m_previousY = previous->values;
-        const SpectrumScan *last = m_scanData->lastScan();
-        m_previousTime = last ? last->time : previous->time;
-        m_previousCurve->setDataSources(&m_previousX, &m_previousY);
-        m_previousCurve->rebuild();
-    }
-    const SpectrumScan *shown = m_scanData->shownScan();
-    m_intensityCurve->setYSource(shown ? &shown->values : nullptr);
+    m_scans.initialize();
     if (m_intensityCurve->clampToFloor != isLogScale()) {
         prepareDataForLogScale(isLogScale());
         if (isLogScale())
             setAxisLogScaleEngine(QwtPlot::yLeft);
     }
-    const int cycles = m_scanData->cycleCount();
-    auto *manager = qobject_cast<ScanDataManager *>(m_scanData->parent());
-    setScanTitle(manager && manager->isRunning() ? cycles : cycles - 1, -1);
+    setScanTitle(m_scans.initialScanIndex(), -1);
 }
 
 void AnalogPlot::updateData()
 {
     m_intensityCurve->updateSamples();
-    m_intensityTime = shownScanTime();
+    m_scans.noteSamplesRead();
     const int n = m_intensityCurve->ySampleCount();
     m_previousCurve->setSamplesFrom(qMax(n - 1, 0));
     createPeakLabels();
@@ -220,8 +164,7 @@ void AnalogPlot::updateData()
 
 void AnalogPlot::onScanSelected(int scanIndex)
 {
-    const SpectrumScan *shown = m_scanData ? m_scanData->shownScan() : nullptr;
-    m_intensityCurve->setYSource(shown ? &shown->values : nullptr);
+    m_scans.readShownScan();
     updateData();
     setScanTitle(scanIndex, m_scanData ? m_scanData->cycleCount() : -1);
 }
@@ -257,12 +200,7 @@ void AnalogPlot::setAxisLogScaleEngine(int axis)
 
 void AnalogPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityCurve->xSampleCount() > 0) {
-        a = m_intensityCurve->xBuffer.first();
-        b = m_intensityCurve->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityCurve);
     setAxisScale(QwtPlot::xBottom, a - xMargin(a, b), b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -283,13 +221,9 @@ QwtText AnalogPlot::defaultAxisTitle(int axis) const
 
 QString AnalogPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%L1 AMU").arg(value, 0, 'f', 2);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%L1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(m_scanData ? m_scanData->dataUnitName() : QString());
-    return CurvePlot::axisValueText(axis, value);
+    const QString text = spectrumAxisValueText(
+        axis, value, 2, m_scanData ? m_scanData->dataUnitName() : QString(), true);
+    return text.isNull() ? CurvePlot::axisValueText(axis, value) : text;
 }
 
 void AnalogPlot::changeDataUnit(int oldUnit, int newUnit)
@@ -384,52 +318,27 @@ void AnalogPlot::setSsTableOptionChecked(bool on)
 
 QString AnalogPlot::columnHeading() const
 {
-    return QStringLiteral("%1%2")
-        .arg(axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
-        .arg(axisTitle(QwtPlot::yLeft).text(), 25);
+    return spectrumColumnHeading(*this);
 }
 
 void AnalogPlot::textDataTable(QStringList &lines)
 {
-    if (!m_scanData || m_scanData->dataMode() != 1)
+    if (!m_scans.hasTableData(1))
         return;
-    const int dx = m_intensityCurve->xSampleCount();
-    const int dy = m_intensityCurve->ySampleCount();
-    if (dx == 0 || dy == 0)
-        return;
-    // During a sweep the previous scan is the one complete scan: its values
-    // go out with its own time.
-    const bool sweeping = dy != dx;
-    const QList<double> *values = sweeping ? &m_previousY : m_intensityCurve->ySource;
     textDataHeader(lines);
-    appendScanTableHead(lines, subTitle() + dataText(), m_scanData->runStartTime(),
-                        sweeping ? m_previousTime : shownScanTime(), columnHeading());
-    if (!values)
-        return;
-    const qsizetype rows = qMin(qsizetype(dx), values->size());
-    for (qsizetype i = 0; i < rows; ++i)
-        lines << spectrumTextRow(m_intensityCurve->xBuffer.at(i), values->at(i));
+    m_scans.appendTextTable(lines, subTitle() + dataText(), columnHeading(), 2);
 }
 
 void AnalogPlot::copyTextDataToClipboard()
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        QStringList lines;
-        textDataTable(lines);
-        clipboard->setText(lines.join(QStringLiteral("\r\n")));
-    }
+    QStringList lines;
+    textDataTable(lines);
+    copyLinesToClipboard(lines);
 }
 
 void AnalogPlot::exportTextDataToFile()
 {
-    const int dx = m_intensityCurve->xSampleCount();
-    if (dx == m_intensityCurve->ySampleCount() || dx == m_previousCurve->ySampleCount()) {
-        QStringList lines;
-        textDataTable(lines);
-        ViewFileManager::exportTextData(this, lines);
-    } else {
-        Alert::warning(this, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
-    }
+    m_scans.exportToFile(this, [this](QStringList &lines) { textDataTable(lines); });
 }
 
 void AnalogPlot::exportAllTextDataToFiles()
@@ -440,19 +349,8 @@ void AnalogPlot::exportAllTextDataToFiles()
 
 void AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    const int dx = m_intensityCurve->xSampleCount();
-    if (dx != m_intensityCurve->ySampleCount() && dx != m_previousCurve->ySampleCount()) {
-        qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
-        return;
-    }
-    const bool sweeping = dx != m_intensityCurve->ySampleCount();
-    const QString file
-        = savedScanFileName(folder, plotName(), m_scanData ? m_scanData->stepIndex() + 1 : 0,
-                            withStepNumber, m_scanData ? m_scanData->runStartTime() : QDateTime(),
-                            sweeping ? m_previousTime : shownScanTime());
-    QStringList lines;
-    textDataTable(lines);
-    ScanPlotFiles::writeLines(file, lines);
+    m_scans.saveToFolder(folder, plotName(), withStepNumber,
+                         [this](QStringList &lines) { textDataTable(lines); });
 }
 
 // Markers
@@ -496,9 +394,7 @@ void AnalogPlot::displayMarkers(int pos, const QPointF &point)
     if (!sample.isNull() && isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, x);
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     if (sample.isNull()) {
         m_dataMarker->hide();

@@ -97,24 +97,14 @@ private:
     void removePeakLabels();
     double xMargin(double start, double stop) const;
     QString columnHeading() const;
-    bool hasCompleteScan() const;
-    qint64 shownScanTime() const;
 
     SpectrumStepData *m_scanData = nullptr;
     PlotDataCurve *m_intensityCurve = nullptr;
     PlotDataCurve *m_previousCurve = nullptr;
     PeakLabelList m_peakLabels;
-    double m_scaledStartMass = -1.0;
-    double m_scaledStopMass = -1.0;
     QAction *m_massTableAction = nullptr;
     QAction *m_ssTableAction = nullptr;
     QAction *m_allTextDataAction = nullptr;
     QPointer<Preferences> m_preferences;
-    // The previous complete scan, kept by the plot: the step data reuse
-    // its buffers for the next sweep.
-    QList<double> m_previousX;
-    QList<double> m_previousY;
-    qint64 m_previousTime = -1;
-    // Time of the scan the intensity samples were last read from.
-    qint64 m_intensityTime = 0;
+    SpectrumScanSeries m_scans;
 };

@@ -35,9 +35,6 @@ using namespace SpectrumPlotShared;
 
 namespace {
 
-constexpr double LogBaselineMin = 1e-100;
-constexpr double DefaultBaseline = 1e-18;
-
 QString dataText()
 {
     return QCoreApplication::translate("AnalogPlot", " Data");
@@ -49,27 +46,16 @@ HistogramPlot::HistogramPlot(SpectrumStepData *scanData, QWidget *parent)
     : BarPlot(parent)
     , SpectrumPlotItems(scanData)
     , m_scanData(scanData)
+    , m_scans(scanData, nullptr, nullptr)
 {
     setSubTitle(ScanPlotText::histogramScan());
-    QwtText plotTitle = title();
-    plotTitle.setText(subTitle());
-    setTitle(plotTitle);
-
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);
     setCustomPlotOptions(customPlotOptions() | PeakLabelOption);
-    setBarChartBaseLineMin(PlotDefault::BarChartBaselineMin);
-    setBarChartBaseLineMax(PlotDefault::BarChartBaselineMax);
-    setDefaultBarChartBaseLine(DefaultBaseline);
-    setBarChartBaseLine(DefaultBaseline);
+    setUpSpectrumBaseline(*this);
 
-    QwtText xTitle = m_defaultAxisTitle;
-    xTitle.setText(ScanPlotText::massAmu());
-    setAxisTitle(QwtPlot::xBottom, xTitle);
-    setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
-    setAxisMaxMajor(QwtPlot::xBottom, 20);
-    setAxisScale(QwtPlot::xBottom, 1, 100);
-    setAxisAutoScale(QwtPlot::yLeft);
+    setUpSpectrumAxes(*this, subTitle(), m_defaultAxisTitle, defaultAxisTitle(QwtPlot::yLeft), 1,
+                      100);
 
     if (minLogValue > 0.0)
         setLogScaleMinY(minLogValue);
@@ -81,6 +67,7 @@ HistogramPlot::HistogramPlot(SpectrumStepData *scanData, QWidget *parent)
                           ColorUtility::getLighterColor(chartColor()));
     appendBarChart(m_intensityChart, true);
     appendBarChart(m_previousChart, false);
+    m_scans = SpectrumScanSeries(m_scanData, m_intensityChart, m_previousChart);
 
     ScanPlotHost *host = ScanPlotHost::instance();
     m_preferences = host ? host->preferences() : nullptr;
@@ -120,53 +107,16 @@ QString HistogramPlot::plotName() const
 
 void HistogramPlot::setScanTitle(int scanIndex, int scanCount)
 {
-    QwtText t = title();
-    t.setText(scanTitleText(subTitle(), scanIndex, scanCount, true));
-    setTitle(t);
-}
-
-bool HistogramPlot::hasCompleteScan() const
-{
-    return m_scanData && m_intensityChart->xSampleCount() > 0
-        && m_intensityChart->ySampleCount() == m_intensityChart->xSampleCount()
-        && m_intensityChart->xBuffer == m_scanData->pointAxis();
-}
-
-qint64 HistogramPlot::shownScanTime() const
-{
-    const SpectrumScan *scan = m_scanData ? m_scanData->shownScan() : nullptr;
-    return scan ? scan->time : 0;
+    setTitleText(*this, scanTitleText(subTitle(), scanIndex, scanCount, true));
 }
 
 void HistogramPlot::reset(bool full)
 {
-    if (m_scanData) {
-        const double start = m_scanData->startMass();
-        const double stop = m_scanData->stopMass();
-        if (!fuzzyEqual(start, m_scaledStartMass) || !fuzzyEqual(stop, m_scaledStopMass)) {
-            setAxisScale(QwtPlot::xBottom, start, stop);
-            m_scaledStartMass = start;
-            m_scaledStopMass = stop;
-        }
-    }
-    const QList<double> *masses = m_scanData ? &m_scanData->pointAxis() : nullptr;
-    if (!full && hasCompleteScan()) {
-        // A copy of the raw values: the step data refill their buffer next.
-        const QList<double> *raw = m_intensityChart->ySource;
-        m_previousY = raw && raw->size() == m_intensityChart->ySampleCount()
-            ? *raw
-            : m_intensityChart->yBuffer;
-        m_previousX = m_intensityChart->xBuffer;
-        m_previousTime = m_intensityTime;
-        m_previousChart->setDataSources(&m_previousX, &m_previousY);
-        m_previousChart->rebuild();
-    } else {
-        m_previousX.clear();
-        m_previousY.clear();
-        m_previousTime = -1;
-        m_previousChart->setDataSources(masses, nullptr);
-    }
-    m_intensityChart->setDataSources(masses, nullptr);
+    double start = 0.0;
+    double stop = 0.0;
+    if (m_scans.takeNewMassRange(start, stop))
+        setAxisScale(QwtPlot::xBottom, start, stop);
+    m_scans.reset(full);
     if (m_previousChart->xSampleCount() == 0)
         m_peakLabels.clear();
     updateData();
@@ -178,26 +128,14 @@ void HistogramPlot::initializeData()
 {
     if (!m_scanData)
         return;
-    const SpectrumScan *previous = m_scanData->previousScan();
-    if (previous && !previous->values.isEmpty()) {
-        m_previousX = m_scanData->pointAxis();
-        m_previousY = previous->values;
-        const SpectrumScan *last = m_scanData->lastScan();
-        m_previousTime = last ? last->time : previous->time;
-        m_previousChart->setDataSources(&m_previousX, &m_previousY);
-        m_previousChart->rebuild();
-    }
-    const SpectrumScan *shown = m_scanData->shownScan();
-    m_intensityChart->setYSource(shown ? &shown->values : nullptr);
-    const int cycles = m_scanData->cycleCount();
-    auto *manager = qobject_cast<ScanDataManager *>(m_scanData->parent());
-    setScanTitle(manager && manager->isRunning() ? cycles : cycles - 1, -1);
+    m_scans.initialize();
+    setScanTitle(m_scans.initialScanIndex(), -1);
 }
 
 void HistogramPlot::updateData()
 {
     m_intensityChart->updateSamples();
-    m_intensityTime = shownScanTime();
+    m_scans.noteSamplesRead();
     // No shared bar: the previous scan starts after the last measured one.
     m_previousChart->setSamplesFrom(m_intensityChart->ySampleCount());
     createPeakLabels();
@@ -207,8 +145,7 @@ void HistogramPlot::updateData()
 
 void HistogramPlot::onScanSelected(int scanIndex)
 {
-    const SpectrumScan *shown = m_scanData ? m_scanData->shownScan() : nullptr;
-    m_intensityChart->setYSource(shown ? &shown->values : nullptr);
+    m_scans.readShownScan();
     updateData();
     setScanTitle(scanIndex, m_scanData ? m_scanData->cycleCount() : -1);
 }
@@ -228,14 +165,13 @@ void HistogramPlot::prepareDataForLogScale(bool on)
     BarPlot::prepareDataForLogScale(on);
     m_intensityChart->prepareDataForLogScale(on);
     m_previousChart->prepareDataForLogScale(on, m_intensityChart->ySampleCount());
-    if (barChartBaseline() < LogBaselineMin)
-        updateBarChartBaseline(LogBaselineMin);
+    raiseBaselineForLog(*this);
 }
 
 void HistogramPlot::toggleLogScale(bool on)
 {
     BarPlot::toggleLogScale(on);
-    setBarChartBaseLineMin(on ? LogBaselineMin : PlotDefault::BarChartBaselineMin);
+    setBaselineMinForLog(*this, on);
 }
 
 void HistogramPlot::setAxisLogScaleEngine(int axis)
@@ -251,12 +187,7 @@ void HistogramPlot::setAxisLogScaleEngine(int axis)
 
 void HistogramPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityChart->xSampleCount() > 0) {
-        a = m_intensityChart->xBuffer.first();
-        b = m_intensityChart->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityChart);
     setAxisScale(QwtPlot::xBottom, a, b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -277,13 +208,9 @@ QwtText HistogramPlot::defaultAxisTitle(int axis) const
 
 QString HistogramPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%L1 AMU").arg(value, 0, 'f', 0);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%L1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(m_scanData ? m_scanData->dataUnitName() : QString());
-    return BarPlot::axisValueText(axis, value);
+    const QString text = spectrumAxisValueText(
+        axis, value, 0, m_scanData ? m_scanData->dataUnitName() : QString(), true);
+    return text.isNull() ? BarPlot::axisValueText(axis, value) : text;
 }
 
 void HistogramPlot::changeDataUnit(int oldUnit, int newUnit)
@@ -366,52 +293,27 @@ void HistogramPlot::setSsTableOptionChecked(bool on)
 
 QString HistogramPlot::columnHeading() const
 {
-    return QStringLiteral("%1%2")
-        .arg(axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
-        .arg(axisTitle(QwtPlot::yLeft).text(), 25);
+    return spectrumColumnHeading(*this);
 }
 
 void HistogramPlot::textDataTable(QStringList &lines)
 {
-    if (!m_scanData || m_scanData->dataMode() != 2)
+    if (!m_scans.hasTableData(2))
         return;
-    const int dx = m_intensityChart->xSampleCount();
-    const int dy = m_intensityChart->ySampleCount();
-    if (dx == 0 || dy == 0)
-        return;
-    // During a scan the previous scan is the one complete scan: its values
-    // go out with its own time.
-    const bool scanning = dy != dx;
-    const QList<double> *values = scanning ? &m_previousY : m_intensityChart->ySource;
     textDataHeader(lines);
-    appendScanTableHead(lines, subTitle() + dataText(), m_scanData->runStartTime(),
-                        scanning ? m_previousTime : shownScanTime(), columnHeading());
-    if (!values)
-        return;
-    const qsizetype rows = qMin(qsizetype(dx), values->size());
-    for (qsizetype i = 0; i < rows; ++i)
-        lines << spectrumTextRow(m_intensityChart->xBuffer.at(i), values->at(i), 0);
+    m_scans.appendTextTable(lines, subTitle() + dataText(), columnHeading(), 0);
 }
 
 void HistogramPlot::copyTextDataToClipboard()
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        QStringList lines;
-        textDataTable(lines);
-        clipboard->setText(lines.join(QStringLiteral("\r\n")));
-    }
+    QStringList lines;
+    textDataTable(lines);
+    copyLinesToClipboard(lines);
 }
 
 void HistogramPlot::exportTextDataToFile()
 {
-    const int dx = m_intensityChart->xSampleCount();
-    if (dx == m_intensityChart->ySampleCount() || dx == m_previousChart->ySampleCount()) {
-        QStringList lines;
-        textDataTable(lines);
-        ViewFileManager::exportTextData(this, lines);
-    } else {
-        Alert::warning(this, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
-    }
+    m_scans.exportToFile(this, [this](QStringList &lines) { textDataTable(lines); });
 }
 
 void HistogramPlot::exportAllTextDataToFiles()
@@ -422,19 +324,8 @@ void HistogramPlot::exportAllTextDataToFiles()
 
 void HistogramPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    const int dx = m_intensityChart->xSampleCount();
-    if (dx != m_intensityChart->ySampleCount() && dx != m_previousChart->ySampleCount()) {
-        qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
-        return;
-    }
-    const bool scanning = dx != m_intensityChart->ySampleCount();
-    const QString file
-        = savedScanFileName(folder, plotName(), m_scanData ? m_scanData->stepIndex() + 1 : 0,
-                            withStepNumber, m_scanData ? m_scanData->runStartTime() : QDateTime(),
-                            scanning ? m_previousTime : shownScanTime());
-    QStringList lines;
-    textDataTable(lines);
-    ScanPlotFiles::writeLines(file, lines);
+    m_scans.saveToFolder(folder, plotName(), withStepNumber,
+                         [this](QStringList &lines) { textDataTable(lines); });
 }
 
 // Markers
@@ -479,9 +370,7 @@ void HistogramPlot::displayMarkers(int x, const QPointF &point)
     if (isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, sample.x());
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
                          side, massText, valueText);

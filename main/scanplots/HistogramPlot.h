@@ -95,23 +95,14 @@ private:
     void setScanTitle(int scanIndex, int scanCount);
     PlotDataBarChart *curveAt(double x, int direction) const;
     QString columnHeading() const;
-    bool hasCompleteScan() const;
-    qint64 shownScanTime() const;
 
     SpectrumStepData *m_scanData = nullptr;
     PlotDataBarChart *m_intensityChart = nullptr;
     PlotDataBarChart *m_previousChart = nullptr;
     PeakLabelList m_peakLabels;
-    double m_scaledStartMass = -1.0;
-    double m_scaledStopMass = -1.0;
     QAction *m_massTableAction = nullptr;
     QAction *m_ssTableAction = nullptr;
     QAction *m_allTextDataAction = nullptr;
     QPointer<Preferences> m_preferences;
-    // The previous complete scan, kept by the plot: the step data reuse its
-    // buffers for the next scan.
-    QList<double> m_previousX;
-    QList<double> m_previousY;
-    qint64 m_previousTime = -1;
-    qint64 m_intensityTime = 0;
+    SpectrumScanSeries m_scans;
 };

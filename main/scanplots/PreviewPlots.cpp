@@ -34,9 +34,6 @@ namespace {
 constexpr int PreviewPrefGroups = PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts | PlotPrefZoomType
     | PlotPrefAxes | PlotPrefYScale | PlotPrefMarker | PlotPrefMarkerLabel;
 
-constexpr double LogBaselineMin = 1e-100;
-constexpr double DefaultBaseline = 1e-18;
-
 // The scan's x values: start + i / ppa up to the stop mass.
 QList<double> massesOf(const MassRangeCfg *cfg)
 {
@@ -66,20 +63,13 @@ Preferences *hostPreferences()
 void setUpPreviewAxes(VoidPlot &plot, const QwtText &defaultAxisTitle, double xFrom, double xTo)
 {
     const int p = QApplication::font().pointSize();
+    setUpSpectrumAxes(plot, plot.subTitle(), defaultAxisTitle,
+                      plot.defaultAxisTitle(QwtPlot::yLeft), xFrom, xTo);
     QwtText plotTitle = plot.title();
     QFont titleFont = plotTitle.font();
     titleFont.setPointSize(p + 2);
     plotTitle.setFont(titleFont);
-    plotTitle.setText(plot.subTitle());
     plot.setTitle(plotTitle);
-
-    QwtText xTitle = defaultAxisTitle;
-    xTitle.setText(ScanPlotText::massAmu());
-    plot.setAxisTitle(QwtPlot::xBottom, xTitle);
-    plot.setAxisTitle(QwtPlot::yLeft, plot.defaultAxisTitle(QwtPlot::yLeft));
-    plot.setAxisMaxMajor(QwtPlot::xBottom, 20);
-    plot.setAxisScale(QwtPlot::xBottom, xFrom, xTo);
-    plot.setAxisAutoScale(QwtPlot::yLeft);
     for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
         QFont font = plot.axisFont(axis);
         font.setPointSize(p);
@@ -92,13 +82,6 @@ void setLabelPointSize(QwtText &label)
     QFont font = label.font();
     font.setPointSize(QApplication::font().pointSize());
     label.setFont(font);
-}
-
-void setTitleText(QwtPlot &plot, const QString &text)
-{
-    QwtText t = plot.title();
-    t.setText(text);
-    plot.setTitle(t);
 }
 
 double previewLogLower(const MassRangeCfg *cfg, const Preferences *preferences)
@@ -119,7 +102,7 @@ void moveSelectionLine(QwtPlotMarker *marker, const QPointF &point)
 }
 
 // A mouse event on the canvas while the program has the active window.
-const QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *event)
+QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *event)
 {
     if (watched != canvas || !Graphora::hasActiveWindow())
         return nullptr;
@@ -128,10 +111,26 @@ const QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEv
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        return static_cast<const QMouseEvent *>(event);
+        return static_cast<QMouseEvent *>(event);
     default:
         return nullptr;
     }
+}
+
+// A canvas mouse event in a preview: with Shift alone the level at the
+// pointer is selected, a left click selects the marked sample.
+template<typename Preview>
+void handlePreviewMouse(Preview &plot, const QMouseEvent *mouse,
+                        const std::function<bool()> &leftClicked,
+                        const std::function<void()> &selectMarked)
+{
+    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
+        const QPointF point(0.0, plot.invTransform(QwtPlot::yLeft, mouse->position().y()));
+        plot.setSelectionMarker(point);
+        Q_EMIT plot.sampleSelected(point);
+    }
+    if (leftClicked())
+        selectMarked();
 }
 
 // The marked sample to select, or nullopt when nothing is marked.
@@ -144,21 +143,23 @@ bool markedSample(const QList<QwtPlotMarker *> &seriesMarkers, QPointF &point)
     return true;
 }
 
-enum class PreviewKey { None, Select, Base };
-
-// What a key press does in a preview: a scan step (step set), a selection,
-// or the base's key handling.
-PreviewKey previewKey(const QKeyEvent *event, int &step)
+// A key press in a preview: with Ctrl a scan step (none for other keys),
+// Return or Enter alone selects the marked sample, the rest goes to the
+// base's key handling.
+void handlePreviewKey(const QKeyEvent *event, const std::function<void(int)> &step,
+                      const std::function<void()> &select, const std::function<void()> &base)
 {
-    step = 0;
     if (event->modifiers() == Qt::ControlModifier) {
-        step = scanStepOfKey(event->key());
-        return PreviewKey::None;
+        if (const int s = scanStepOfKey(event->key()))
+            step(s);
+        return;
     }
     if (event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        return PreviewKey::Select;
-    return PreviewKey::Base;
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        select();
+        return;
+    }
+    base();
 }
 
 } // namespace
@@ -232,55 +233,29 @@ void LiteAnalogPlot::selectMarkedSample()
     QPointF point;
     if (!markedSample(m_seriesMarkers, point))
         return;
-    if (m_selectionMarker) {
-        moveSelectionLine(m_selectionMarker, point);
-        replotLater();
-    }
+    setSelectionMarker(point);
     Q_EMIT sampleSelected(point);
 }
 
 bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
 {
     CurvePlot::eventFilter(watched, event);
-    const QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
-    if (!mouse)
-        return false;
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
-        const QPointF point(0.0, invTransform(QwtPlot::yLeft, mouse->position().y()));
-        setSelectionMarker(point);
-        replotLater();
-        Q_EMIT sampleSelected(point);
-    }
-    if (isMouseLeftClicked(const_cast<QMouseEvent *>(mouse)))
-        selectMarkedSample();
+    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
+        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
+                           [this] { selectMarkedSample(); });
     return false;
 }
 
 void LiteAnalogPlot::keyPressEvent(QKeyEvent *event)
 {
-    int step = 0;
-    switch (previewKey(event, step)) {
-    case PreviewKey::None:
-        if (step != 0)
-            Q_EMIT nextScanRequested(step);
-        break;
-    case PreviewKey::Select:
-        selectMarkedSample();
-        break;
-    case PreviewKey::Base:
-        CurvePlot::keyPressEvent(event);
-        break;
-    }
+    handlePreviewKey(
+        event, [this](int step) { Q_EMIT nextScanRequested(step); },
+        [this] { selectMarkedSample(); }, [this, event] { CurvePlot::keyPressEvent(event); });
 }
 
 void LiteAnalogPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityCurve->xSampleCount() > 0) {
-        a = m_intensityCurve->xBuffer.first();
-        b = m_intensityCurve->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityCurve);
     setAxisScale(QwtPlot::xBottom, a - analogXMargin(a, b), b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -322,13 +297,9 @@ void LiteAnalogPlot::prepareDataForLogScale(bool on)
 
 QString LiteAnalogPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%L1 AMU").arg(value, 0, 'f', 2);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%L1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(pressureUnitNames.value(m_dataUnit));
-    return CurvePlot::axisValueText(axis, value);
+    const QString text
+        = spectrumAxisValueText(axis, value, 2, pressureUnitNames.value(m_dataUnit), true);
+    return text.isNull() ? CurvePlot::axisValueText(axis, value) : text;
 }
 
 void LiteAnalogPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
@@ -361,9 +332,7 @@ void LiteAnalogPlot::displayMarkers(int pos, const QPointF &point)
     if (isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, x);
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
                          side, massText, valueText);
@@ -394,10 +363,7 @@ LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCf
     , m_dataUnit(dataUnit)
 {
     setSubTitle(ScanPlotText::histogramScan());
-    setBarChartBaseLineMin(PlotDefault::BarChartBaselineMin);
-    setBarChartBaseLineMax(PlotDefault::BarChartBaselineMax);
-    setDefaultBarChartBaseLine(DefaultBaseline);
-    setBarChartBaseLine(DefaultBaseline);
+    setUpSpectrumBaseline(*this);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 1, 100);
     if (minLogValue > 0.0)
         setLogScaleMinY(minLogValue);
@@ -453,55 +419,29 @@ void LiteHistogramPlot::selectMarkedSample()
     QPointF point;
     if (!markedSample(m_seriesMarkers, point))
         return;
-    if (m_selectionMarker) {
-        moveSelectionLine(m_selectionMarker, point);
-        replotLater();
-    }
+    setSelectionMarker(point);
     Q_EMIT sampleSelected(point);
 }
 
 bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
 {
     BarPlot::eventFilter(watched, event);
-    const QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event);
-    if (!mouse)
-        return false;
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
-        const QPointF point(0.0, invTransform(QwtPlot::yLeft, mouse->position().y()));
-        setSelectionMarker(point);
-        replotLater();
-        Q_EMIT sampleSelected(point);
-    }
-    if (isMouseLeftClicked(const_cast<QMouseEvent *>(mouse)))
-        selectMarkedSample();
+    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
+        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
+                           [this] { selectMarkedSample(); });
     return false;
 }
 
 void LiteHistogramPlot::keyPressEvent(QKeyEvent *event)
 {
-    int step = 0;
-    switch (previewKey(event, step)) {
-    case PreviewKey::None:
-        if (step != 0)
-            Q_EMIT nextScanRequested(step);
-        break;
-    case PreviewKey::Select:
-        selectMarkedSample();
-        break;
-    case PreviewKey::Base:
-        BarPlot::keyPressEvent(event);
-        break;
-    }
+    handlePreviewKey(
+        event, [this](int step) { Q_EMIT nextScanRequested(step); },
+        [this] { selectMarkedSample(); }, [this, event] { BarPlot::keyPressEvent(event); });
 }
 
 void LiteHistogramPlot::zoomFullScale()
 {
-    double a = 1.0;
-    double b = 100.0;
-    if (m_intensityChart->xSampleCount() > 0) {
-        a = m_intensityChart->xBuffer.first();
-        b = m_intensityChart->xBuffer.last();
-    }
+    const auto [a, b] = massSpan(*m_intensityChart);
     setAxisScale(QwtPlot::xBottom, a, b);
     setAxisAutoScale(QwtPlot::yLeft);
     replot();
@@ -539,25 +479,20 @@ void LiteHistogramPlot::prepareDataForLogScale(bool on)
 {
     BarPlot::prepareDataForLogScale(on);
     m_intensityChart->prepareDataForLogScale(on);
-    if (barChartBaseline() < LogBaselineMin)
-        updateBarChartBaseline(LogBaselineMin);
+    raiseBaselineForLog(*this);
 }
 
 void LiteHistogramPlot::toggleLogScale(bool on)
 {
     BarPlot::toggleLogScale(on);
-    setBarChartBaseLineMin(on ? LogBaselineMin : PlotDefault::BarChartBaselineMin);
+    setBaselineMinForLog(*this, on);
 }
 
 QString LiteHistogramPlot::axisValueText(int axis, double value) const
 {
-    if (axis == QwtPlot::xBottom)
-        return QStringLiteral("%1 AMU").arg(value, 0, 'f', 0);
-    if (axis == QwtPlot::yLeft)
-        return QStringLiteral("%1 %2")
-            .arg(value, 0, 'e', 2)
-            .arg(pressureUnitNames.value(m_dataUnit));
-    return BarPlot::axisValueText(axis, value);
+    const QString text
+        = spectrumAxisValueText(axis, value, 0, pressureUnitNames.value(m_dataUnit), false);
+    return text.isNull() ? BarPlot::axisValueText(axis, value) : text;
 }
 
 void LiteHistogramPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
@@ -587,9 +522,7 @@ void LiteHistogramPlot::displayMarkers(int x, const QPointF &point)
     if (isMarkerLabelVisible()) {
         massText = axisValueText(QwtPlot::xBottom, sample.x());
         valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        if (int(transform(QwtPlot::xBottom, sample.x()))
-            > canvas()->width() - markerLabelWidth(valueText))
-            side = Qt::AlignLeft;
+        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
     }
     placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
                          side, massText, valueText);

@@ -4,19 +4,27 @@
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 
+#include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "scan/ScanDataManager.h"
+#include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/ViewFileManager.h"
 
+#include "BarPlot.h"
 #include "PeakLabel.h"
 #include "PlotDefaults.h"
 #include "SampleSearch.h"
 #include "ScaleEngines.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDebug>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <qwt_column_symbol.h>
@@ -275,6 +283,13 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
     seriesMarker->setLabel(valueLabel);
 }
 
+int markerLabelSide(const QwtPlot &plot, double x, int labelWidth)
+{
+    return int(plot.transform(QwtPlot::xBottom, x)) > plot.canvas()->width() - labelWidth
+        ? Qt::AlignLeft
+        : Qt::AlignRight;
+}
+
 int movePointerToStep(const QwtPlot &plot, bool stepped, const QPointF &sample)
 {
     int pixel = 1;
@@ -297,7 +312,233 @@ void setCheckedQuietly(QAction *action, bool on)
     action->setChecked(on);
 }
 
+void setTitleText(QwtPlot &plot, const QString &text)
+{
+    QwtText t = plot.title();
+    t.setText(text);
+    plot.setTitle(t);
+}
+
+void setUpSpectrumAxes(QwtPlot &plot, const QString &subTitle, const QwtText &defaultAxisTitle,
+                       const QwtText &yTitle, double xFrom, double xTo)
+{
+    setTitleText(plot, subTitle);
+    QwtText xTitle = defaultAxisTitle;
+    xTitle.setText(ScanPlotText::massAmu());
+    plot.setAxisTitle(QwtPlot::xBottom, xTitle);
+    plot.setAxisTitle(QwtPlot::yLeft, yTitle);
+    plot.setAxisMaxMajor(QwtPlot::xBottom, 20);
+    plot.setAxisScale(QwtPlot::xBottom, xFrom, xTo);
+    plot.setAxisAutoScale(QwtPlot::yLeft);
+}
+
+void copyLinesToClipboard(const QStringList &lines)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+QString spectrumColumnHeading(const QwtPlot &plot)
+{
+    return QStringLiteral("%1%2")
+        .arg(plot.axisTitle(QwtPlot::xBottom).text() + QLatin1Char(','), 25)
+        .arg(plot.axisTitle(QwtPlot::yLeft).text(), 25);
+}
+
+std::pair<double, double> massSpan(const PlotDataBuffer &series)
+{
+    if (series.xSampleCount() > 0)
+        return {series.xBuffer.first(), series.xBuffer.last()};
+    return {1.0, 100.0};
+}
+
+QString spectrumAxisValueText(int axis, double value, int massDecimals, const QString &unitName,
+                              bool grouped)
+{
+    if (axis == QwtPlot::xBottom)
+        return (grouped ? QStringLiteral("%L1 AMU") : QStringLiteral("%1 AMU"))
+            .arg(value, 0, 'f', massDecimals);
+    if (axis == QwtPlot::yLeft)
+        return (grouped ? QStringLiteral("%L1 %2") : QStringLiteral("%1 %2"))
+            .arg(value, 0, 'e', 2)
+            .arg(unitName);
+    return QString();
+}
+
+static constexpr double LogBaselineMin = 1e-100;
+static constexpr double DefaultBaseline = 1e-18;
+
+void setUpSpectrumBaseline(BarPlot &plot)
+{
+    plot.setBarChartBaseLineMin(PlotDefault::BarChartBaselineMin);
+    plot.setBarChartBaseLineMax(PlotDefault::BarChartBaselineMax);
+    plot.setDefaultBarChartBaseLine(DefaultBaseline);
+    plot.setBarChartBaseLine(DefaultBaseline);
+}
+
+void raiseBaselineForLog(BarPlot &plot)
+{
+    if (plot.barChartBaseline() < LogBaselineMin)
+        plot.updateBarChartBaseline(LogBaselineMin);
+}
+
+void setBaselineMinForLog(BarPlot &plot, bool on)
+{
+    plot.setBarChartBaseLineMin(on ? LogBaselineMin : PlotDefault::BarChartBaselineMin);
+}
+
 } // namespace SpectrumPlotShared
+
+using namespace SpectrumPlotShared;
+
+SpectrumScanSeries::SpectrumScanSeries(SpectrumStepData *stepData, PlotDataBuffer *intensity,
+                                       PlotDataBuffer *previous)
+    : m_stepData(stepData)
+    , m_intensity(intensity)
+    , m_previous(previous)
+{
+}
+
+bool SpectrumScanSeries::takeNewMassRange(double &start, double &stop)
+{
+    if (!m_stepData)
+        return false;
+    start = m_stepData->startMass();
+    stop = m_stepData->stopMass();
+    if (fuzzyEqual(start, m_scaledStartMass) && fuzzyEqual(stop, m_scaledStopMass))
+        return false;
+    m_scaledStartMass = start;
+    m_scaledStopMass = stop;
+    return true;
+}
+
+bool SpectrumScanSeries::hasCompleteScan() const
+{
+    return m_stepData && m_intensity->xSampleCount() > 0
+        && m_intensity->ySampleCount() == m_intensity->xSampleCount()
+        && m_intensity->xBuffer == m_stepData->pointAxis();
+}
+
+qint64 SpectrumScanSeries::shownScanTime() const
+{
+    const SpectrumScan *scan = m_stepData ? m_stepData->shownScan() : nullptr;
+    return scan ? scan->time : 0;
+}
+
+void SpectrumScanSeries::reset(bool full)
+{
+    const QList<double> *masses = m_stepData ? &m_stepData->pointAxis() : nullptr;
+    if (!full && hasCompleteScan()) {
+        // A copy of the raw values: the step data refill their buffer next.
+        const QList<double> *raw = m_intensity->ySource;
+        m_previousY = raw && raw->size() == m_intensity->ySampleCount() ? *raw
+                                                                        : m_intensity->yBuffer;
+        m_previousX = m_intensity->xBuffer;
+        m_previousTime = m_intensityTime;
+        m_previous->setDataSources(&m_previousX, &m_previousY);
+        m_previous->rebuild();
+    } else {
+        m_previousX.clear();
+        m_previousY.clear();
+        m_previousTime = -1;
+        m_previous->setDataSources(masses, nullptr);
+    }
+    m_intensity->setDataSources(masses, nullptr);
+}
+
+void SpectrumScanSeries::initialize()
+{
+    if (!m_stepData)
+        return;
+    const SpectrumScan *previous = m_stepData->previousScan();
+    if (previous && !previous->values.isEmpty()) {
+        m_previousX = m_stepData->pointAxis();
+        m_previousY = previous->values;
+        const SpectrumScan *last = m_stepData->lastScan();
+        m_previousTime = last ? last->time : previous->time;
+        m_previous->setDataSources(&m_previousX, &m_previousY);
+        m_previous->rebuild();
+    }
+    readShownScan();
+}
+
+int SpectrumScanSeries::initialScanIndex() const
+{
+    if (!m_stepData)
+        return -1;
+    const int cycles = m_stepData->cycleCount();
+    auto *manager = qobject_cast<ScanDataManager *>(m_stepData->parent());
+    return manager && manager->isRunning() ? cycles : cycles - 1;
+}
+
+void SpectrumScanSeries::readShownScan()
+{
+    const SpectrumScan *shown = m_stepData ? m_stepData->shownScan() : nullptr;
+    m_intensity->setYSource(shown ? &shown->values : nullptr);
+}
+
+bool SpectrumScanSeries::hasExportableScan() const
+{
+    const int dx = m_intensity->xSampleCount();
+    return dx == m_intensity->ySampleCount() || dx == m_previous->ySampleCount();
+}
+
+bool SpectrumScanSeries::isScanning() const
+{
+    return m_intensity->xSampleCount() != m_intensity->ySampleCount();
+}
+
+qint64 SpectrumScanSeries::exportedScanTime() const
+{
+    return isScanning() ? m_previousTime : shownScanTime();
+}
+
+bool SpectrumScanSeries::hasTableData(int dataMode) const
+{
+    return m_stepData && m_stepData->dataMode() == dataMode && m_intensity->xSampleCount() != 0
+        && m_intensity->ySampleCount() != 0;
+}
+
+void SpectrumScanSeries::appendTextTable(QStringList &lines, const QString &title,
+                                         const QString &columnHeading, int massDecimals) const
+{
+    const QList<double> *values = isScanning() ? &m_previousY : m_intensity->ySource;
+    appendScanTableHead(lines, title, m_stepData->runStartTime(), exportedScanTime(),
+                        columnHeading);
+    if (!values)
+        return;
+    const qsizetype rows = qMin(qsizetype(m_intensity->xSampleCount()), values->size());
+    for (qsizetype i = 0; i < rows; ++i)
+        lines << spectrumTextRow(m_intensity->xBuffer.at(i), values->at(i), massDecimals);
+}
+
+void SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
+                                      bool withStepNumber,
+                                      const std::function<void(QStringList &)> &table) const
+{
+    if (!hasExportableScan()) {
+        qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
+        return;
+    }
+    const QString file = savedScanFileName(
+        folder, plotName, m_stepData ? m_stepData->stepIndex() + 1 : 0, withStepNumber,
+        m_stepData ? m_stepData->runStartTime() : QDateTime(), exportedScanTime());
+    QStringList lines;
+    table(lines);
+    ScanPlotFiles::writeLines(file, lines);
+}
+
+void SpectrumScanSeries::exportToFile(QWidget *parent,
+                                      const std::function<void(QStringList &)> &table) const
+{
+    if (!hasExportableScan()) {
+        Alert::warning(parent, ScanPlotText::exportData(), ScanPlotText::notEnoughData());
+        return;
+    }
+    QStringList lines;
+    table(lines);
+    ViewFileManager::exportTextData(parent, lines);
+}
 
 void PeakLabelList::add(PeakLabel *label)
 {

@@ -6,9 +6,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class MassRangeCfg;
 class PeakLabel;
+class PlotDataBuffer;
 class Preferences;
 class QAction;
 class QDateTime;
@@ -16,8 +18,11 @@ class QMenu;
 class QObject;
 class PlotDataBarChart;
 class QColor;
+class BarPlot;
+class QWidget;
 class QwtPlot;
 class QwtPlotMarker;
+class SpectrumStepData;
 class QwtText;
 template<typename T> class QwtSeriesData;
 class PeakLabelFormat;
@@ -71,6 +76,8 @@ void setBoundLogScaleEngine(QwtPlot &plot, int axis, double lower);
 // of the scan and the column heading.
 void appendScanTableHead(QStringList &lines, const QString &title, const QDateTime &runStart,
                          qint64 offsetMs, const QString &columnHeading);
+// The column heading of a spectrum table: the x and the y axis titles.
+QString spectrumColumnHeading(const QwtPlot &plot);
 // Name of an automatically saved scan file in folder.
 QString savedScanFileName(const QString &folder, const QString &plotName, int stepNumber,
                           bool withStepNumber, const QDateTime &runStart, qint64 offsetMs);
@@ -98,6 +105,10 @@ void placeSpectrumMarkers(QwtPlotMarker *dataMarker, QwtPlotMarker *seriesMarker
                           const QPointF &sample, const QwtText &format, int alignment, int side,
                           const QString &massText, const QString &valueText);
 
+// The side of a marker label at x: left where labelWidth would not fit
+// right of it on the canvas.
+int markerLabelSide(const QwtPlot &plot, double x, int labelWidth);
+
 // Moves the mouse pointer to the bottom of the canvas below a stepped
 // sample and answers that pixel: 1 when nothing was stepped to or the
 // sample lies left of the canvas, at most the canvas width.
@@ -105,6 +116,28 @@ int movePointerToStep(const QwtPlot &plot, bool stepped, const QPointF &sample);
 
 // Checks without a toggled signal.
 void setCheckedQuietly(QAction *action, bool on);
+
+// Sets the text of the plot's title, keeping its format.
+void setTitleText(QwtPlot &plot, const QString &text);
+// The title (the subtitle's text), the mass x axis from xFrom to xTo with
+// its default title and the auto-scaled y axis of a spectrum plot.
+void setUpSpectrumAxes(QwtPlot &plot, const QString &subTitle, const QwtText &defaultAxisTitle,
+                       const QwtText &yTitle, double xFrom, double xTo);
+// Puts the lines on the clipboard, one a row.
+void copyLinesToClipboard(const QStringList &lines);
+// The first and the last mass of the series; 1 to 100 without samples.
+std::pair<double, double> massSpan(const PlotDataBuffer &series);
+// The marker text of a mass (x) or a value (y) with the unit; a null
+// string for other axes. grouped chooses locale digit grouping.
+QString spectrumAxisValueText(int axis, double value, int massDecimals, const QString &unitName,
+                              bool grouped);
+
+// The baseline bounds and the default baseline of a spectrum bar plot.
+void setUpSpectrumBaseline(BarPlot &plot);
+// On a log axis, keeps the baseline and its lower bound above the floor a
+// log scale can show.
+void raiseBaselineForLog(BarPlot &plot);
+void setBaselineMinForLog(BarPlot &plot, bool on);
 
 } // namespace SpectrumPlotShared
 
@@ -126,4 +159,64 @@ public:
 
 private:
     QList<PeakLabel *> m_labels;
+};
+
+// The displayed scan and the previous complete scan of a spectrum plot over
+// a step's data. The previous scan is a copy kept here: the step data reuse
+// their buffers for the next scan.
+class SpectrumScanSeries
+{
+public:
+    SpectrumScanSeries(SpectrumStepData *stepData, PlotDataBuffer *intensity,
+                       PlotDataBuffer *previous);
+
+    // True, with the range, when the step's mass range differs from the one
+    // last taken.
+    bool takeNewMassRange(double &start, double &stop);
+    // Keeps the complete displayed scan as the previous one unless full, else
+    // forgets it; binds the displayed series to the step's masses again.
+    void reset(bool full);
+    // Takes the previous scan and the shown scan from the step data.
+    void initialize();
+    // The scan index of the title after initialize(): the scan being
+    // measured while the run goes on, else the last stored one.
+    int initialScanIndex() const;
+    // Reads the scan the step shows now.
+    void readShownScan();
+    // Notes the time of the scan the displayed samples were just read from.
+    void noteSamplesRead() { m_intensityTime = shownScanTime(); }
+    qint64 shownScanTime() const;
+
+    // A complete scan to export: the displayed one or, while a scan comes
+    // in, the previous one.
+    bool hasExportableScan() const;
+    // Whether the step's data are of dataMode and samples were read.
+    bool hasTableData(int dataMode) const;
+    // The heading block and the rows of the one complete scan; during a
+    // scan that is the previous scan, with its own time.
+    void appendTextTable(QStringList &lines, const QString &title, const QString &columnHeading,
+                         int massDecimals) const;
+    // Writes the table of table() to the automatically saved scan file in
+    // folder; a warning instead when no scan is complete.
+    void saveToFolder(const QString &folder, const QString &plotName, bool withStepNumber,
+                      const std::function<void(QStringList &)> &table) const;
+    // Exports the table of table() through the file dialog; a warning box
+    // over parent when no scan is complete.
+    void exportToFile(QWidget *parent, const std::function<void(QStringList &)> &table) const;
+
+private:
+    bool hasCompleteScan() const;
+    bool isScanning() const;
+    qint64 exportedScanTime() const;
+
+    SpectrumStepData *m_stepData = nullptr;
+    PlotDataBuffer *m_intensity = nullptr;
+    PlotDataBuffer *m_previous = nullptr;
+    double m_scaledStartMass = -1.0;
+    double m_scaledStopMass = -1.0;
+    QList<double> m_previousX;
+    QList<double> m_previousY;
+    qint64 m_previousTime = -1;
+    // Time of the scan the intensity samples were last read from.
+    qint64 m_intensityTime = 0;
 };

@@ -1,19 +1,74 @@
 #pragma once
 
 #include "common/FakeSecretStores.h"
+#include "common/SimulatorProcess.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
+#include "scan/RunDataFile.h"
 #include "scan/RunHooks.h"
+#include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "simulator/RgaSimulator.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
 #include <memory>
+
+// Starts the simulator program as name for the rest of the test, or skips
+// the test when port 818 is not free here.
+#define START_ECHOLAB_OR_SKIP(name)                                                                \
+    if (!instrumentPortFree())                                                                     \
+        QSKIP("port 818 is taken or cannot be bound here");                                        \
+    SimulatorProcess name(QStringLiteral(ECHOLAB_PATH));                                           \
+    if (name.portTaken())                                                                          \
+        QSKIP("port 818 was taken by another program");                                            \
+    QVERIFY2(name.ready(), name.output().constData())
+
+// A spectrum step (mode 1 analog, 2 histogram) of the masses start to stop
+// at ppa points per AMU, scanned at rate 100.
+inline MassRangeCfg *spectrumStepCfg(int mode, int start, int stop, int ppa)
+{
+    auto *cfg = new MassRangeCfg(mode, nullptr);
+    cfg->setStartMass(start);
+    cfg->setStopMass(stop);
+    cfg->setPointsPerAmu(ppa);
+    cfg->setScanRate(100.0);
+    return cfg;
+}
+
+// Gives the manager copies of the steps (deleting cfgs) and a schedule of n
+// cycles without interval.
+inline void setRunSteps(ConfigurationManager &manager, QList<BaseCfg *> cfgs, int cycles)
+{
+    manager.setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    manager.schedule()->t_setInterval(0);
+    manager.schedule()->t_setEnableNCycles(true);
+    manager.schedule()->t_setNCycles(cycles);
+}
+
+// Writes the run of data to a run file at path as the program does: created
+// when the run starts, a record a cycle, finished when the run ends.
+inline void recordRunFile(RunDataFileWriter &writer, const QString &path, ScanDataManager &data,
+                          const ConfigurationManager &manager)
+{
+    QJsonObject header;
+    header.insert("rgaParams", QJsonObject {{"rtti", 102}});
+    header.insert("cfgs", writeStepList(manager.cfgs()));
+    header.insert("dataUnit", data.dataUnit());
+    QObject::connect(&data, &ScanDataManager::runInitiated, [&writer, path, header] {
+        QVERIFY(writer.create(path, header, true));
+    });
+    QObject::connect(&data, &ScanDataManager::cycleEnded,
+                     [&writer, &data] { writer.appendCycle(data.steps()); });
+    QObject::connect(&data, &ScanDataManager::runEnded,
+                     [&writer, &data] { writer.finish(data.steps()); });
+}
 
 // Connects the device facade to the simulator program on port 818 and waits
 // until the RGA is identified and idle. Callers check
@@ -58,11 +113,7 @@ public:
     // interval.
     void setAnalogAndPvstSteps(const QList<int> &masses, int cycles)
     {
-        auto *analog = new MassRangeCfg(1, nullptr);
-        analog->setStartMass(1);
-        analog->setStopMass(50);
-        analog->setPointsPerAmu(10);
-        analog->setScanRate(100.0);
+        auto *analog = spectrumStepCfg(1, 1, 50, 10);
         auto *pvst = new MultiMassCfg(3, nullptr);
         for (int m : masses) {
             auto *gas = new SingleMassCfg;
@@ -70,12 +121,7 @@ public:
             gas->setScanRate(20.0);
             pvst->addGas(gas);
         }
-        QList<BaseCfg *> cfgs {analog, pvst};
-        manager.setCfgs(cfgs);
-        qDeleteAll(cfgs);
-        manager.schedule()->t_setInterval(0);
-        manager.schedule()->t_setEnableNCycles(true);
-        manager.schedule()->t_setNCycles(cycles);
+        setRunSteps(manager, {analog, pvst}, cycles);
     }
 
     QWidget window;

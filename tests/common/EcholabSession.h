@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/EcholabRun.h"
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "foundation/RegistryManager.h"

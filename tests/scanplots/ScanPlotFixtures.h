@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scanplots/ScanPlotHost.h"
@@ -34,6 +35,36 @@ public:
     QString lastLocation = QStringLiteral(".");
     QMap<double, QString> gases;
 };
+
+// The common gases of the end-to-end runs.
+inline QMap<double, QString> runGases()
+{
+    return {{2.0, QStringLiteral("H2")},
+            {18.0, QStringLiteral("H2O")},
+            {28.0, QStringLiteral("N2")},
+            {32.0, QStringLiteral("O2")},
+            {44.0, QStringLiteral("CO2")}};
+}
+
+// Drives the spectrum plot of the run's first step as its dock does: it
+// starts over at every scan and draws every batch, counted in batches.
+template<typename Plot>
+void driveAsTheDock(ScanDataManager &data, Plot &plot, int &batches)
+{
+    QObject::connect(&data, &ScanDataManager::scanStarted, &plot, [&plot](int index) {
+        if (index != 0)
+            return;
+        plot.reset(false);
+        plot.initializeData();
+    });
+    QObject::connect(&data, &ScanDataManager::spectrumDataAvailable, &plot,
+                     [&plot, &batches](int index) {
+                         if (index != 0)
+                             return;
+                         ++batches;
+                         plot.updateData();
+                     });
+}
 
 inline std::unique_ptr<MassRangeCfg> analogCfg(int start, int stop, int ppa)
 {

@@ -24,28 +24,13 @@ private Q_SLOTS:
 
 void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab);
     EcholabSession session;
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
     QWidget &window = session.window;
 
-    auto *analog = new MassRangeCfg(1, nullptr);
-    analog->setStartMass(1);
-    analog->setStopMass(100);
-    analog->setPointsPerAmu(10);
-    analog->setScanRate(100.0);
-    QList<BaseCfg *> cfgs {analog};
-    manager.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    manager.schedule()->t_setInterval(0);
-    manager.schedule()->t_setEnableNCycles(true);
-    manager.schedule()->t_setNCycles(2);
+    setRunSteps(manager, {spectrumStepCfg(1, 1, 100, 10)}, 2);
 
     ScanDataManager data(&session.proxy, &manager, nullptr);
     data.onCfgsUpdated();
@@ -53,31 +38,15 @@ void TestAnalogPlotEndToEnd::liveScanIsDrawnWithPeakLabels()
     QVERIFY(step);
 
     StandInHost host;
-    host.gases = {{2.0, QStringLiteral("H2")},
-                  {18.0, QStringLiteral("H2O")},
-                  {28.0, QStringLiteral("N2")},
-                  {32.0, QStringLiteral("O2")},
-                  {44.0, QStringLiteral("CO2")}};
+    host.gases = runGases();
     AnalogPlot plot(step, &window);
     plot.resize(900, 600);
     plot.setPeakLabelVisible(true);
     window.resize(900, 600);
     window.show();
 
-    // As the dock: start over at every scan, draw every batch.
     int batches = 0;
-    QObject::connect(&data, &ScanDataManager::scanStarted, &plot, [&](int index) {
-        if (index != 0)
-            return;
-        plot.reset(false);
-        plot.initializeData();
-    });
-    QObject::connect(&data, &ScanDataManager::spectrumDataAvailable, &plot, [&](int index) {
-        if (index != 0)
-            return;
-        ++batches;
-        plot.updateData();
-    });
+    driveAsTheDock(data, plot, batches);
     QSignalSpy ended(&data, &ScanDataManager::runEnded);
     manager.run();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);

@@ -27,28 +27,13 @@ private Q_SLOTS:
 
 void TestHistogramPlotEndToEnd::liveHistogramIsDrawnOnALogScale()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab);
     EcholabSession session;
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
     QWidget &window = session.window;
 
-    auto *histogram = new MassRangeCfg(2, nullptr);
-    histogram->setStartMass(1);
-    histogram->setStopMass(100);
-    histogram->setPointsPerAmu(1);
-    histogram->setScanRate(100.0);
-    QList<BaseCfg *> cfgs {histogram};
-    manager.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    manager.schedule()->t_setInterval(0);
-    manager.schedule()->t_setEnableNCycles(true);
-    manager.schedule()->t_setNCycles(2);
+    setRunSteps(manager, {spectrumStepCfg(2, 1, 100, 1)}, 2);
 
     ScanDataManager data(&session.proxy, &manager, nullptr);
     data.onCfgsUpdated();
@@ -57,11 +42,7 @@ void TestHistogramPlotEndToEnd::liveHistogramIsDrawnOnALogScale()
     QCOMPARE(step->dataMode(), 2);
 
     StandInHost host;
-    host.gases = {{2.0, QStringLiteral("H2")},
-                  {18.0, QStringLiteral("H2O")},
-                  {28.0, QStringLiteral("N2")},
-                  {32.0, QStringLiteral("O2")},
-                  {44.0, QStringLiteral("CO2")}};
+    host.gases = runGases();
     HistogramPlot plot(step, &window);
     plot.resize(900, 600);
     plot.setPeakLabelVisible(true);
@@ -73,18 +54,7 @@ void TestHistogramPlotEndToEnd::liveHistogramIsDrawnOnALogScale()
     QVERIFY(plot.isLogScale());
 
     int batches = 0;
-    QObject::connect(&data, &ScanDataManager::scanStarted, &plot, [&](int index) {
-        if (index != 0)
-            return;
-        plot.reset(false);
-        plot.initializeData();
-    });
-    QObject::connect(&data, &ScanDataManager::spectrumDataAvailable, &plot, [&](int index) {
-        if (index != 0)
-            return;
-        ++batches;
-        plot.updateData();
-    });
+    driveAsTheDock(data, plot, batches);
     QSignalSpy ended(&data, &ScanDataManager::runEnded);
     manager.run();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);

@@ -44,23 +44,13 @@ private Q_SLOTS:
 
 void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab);
     EcholabSession session;
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
 
-    QList<BaseCfg *> cfgs {massesCfg(
-        3, {{2, QStringLiteral("H2")}, {18, QStringLiteral("H2O")}, {28, QStringLiteral("N2")}})};
-    manager.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    manager.schedule()->t_setInterval(0);
-    manager.schedule()->t_setEnableNCycles(true);
-    manager.schedule()->t_setNCycles(6);
+    setRunSteps(manager, {massesCfg(
+        3, {{2, QStringLiteral("H2")}, {18, QStringLiteral("H2O")}, {28, QStringLiteral("N2")}})}, 6);
 
     ScanDataManager data(&session.proxy, &manager, nullptr);
     data.onCfgsUpdated();
@@ -153,22 +143,12 @@ void TestTrendPlotEndToEnd::pvstRunIsDrawnPerCycle()
 
 void TestTrendPlotEndToEnd::leakTestRun()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab);
     EcholabSession session;
     QVERIFY(session.connected());
     ConfigurationManager &manager = *session.manager;
 
-    QList<BaseCfg *> cfgs {massesCfg(4, {{4, QStringLiteral("He")}})};
-    manager.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    manager.schedule()->t_setInterval(0);
-    manager.schedule()->t_setEnableNCycles(true);
-    manager.schedule()->t_setNCycles(4);
+    setRunSteps(manager, {massesCfg(4, {{4, QStringLiteral("He")}})}, 4);
 
     ScanDataManager data(&session.proxy, &manager, nullptr);
     data.onCfgsUpdated();

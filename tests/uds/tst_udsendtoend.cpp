@@ -48,12 +48,7 @@ private Q_SLOTS:
 
 void TestUdsEndToEnd::threeCyclesAndTheReopenedFile()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab);
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
 
     DeviceProxy proxy;
@@ -73,14 +68,7 @@ void TestUdsEndToEnd::threeCyclesAndTheReopenedFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("run.rgadata");
     RunDataFileWriter writer;
-    QJsonObject header;
-    header.insert("rgaParams", QJsonObject {{"rtti", 102}});
-    header.insert("cfgs", writeStepList(manager.cfgs()));
-    header.insert("dataUnit", data.dataUnit());
-    QObject::connect(&data, &ScanDataManager::runInitiated, [&] {
-        QVERIFY(writer.create(path, header, true));
-    });
-    QObject::connect(&data, &ScanDataManager::cycleEnded, [&] { writer.appendCycle(data.steps()); });
+    recordRunFile(writer, path, data, manager);
     // What the step data hold at each cycle end, read after the signals.
     QList<double> quotients, pressures, times;
     QObject::connect(&uds, &UdsDataManager::cycleEnded, [&] {
@@ -91,7 +79,6 @@ void TestUdsEndToEnd::threeCyclesAndTheReopenedFile()
     });
     QSignalSpy ended(&data, &ScanDataManager::runEnded);
     QSignalSpy udsEnded(&uds, &UdsDataManager::runEnded);
-    QObject::connect(&data, &ScanDataManager::runEnded, [&] { writer.finish(data.steps()); });
     manager.run();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
     QCOMPARE(udsEnded.size(), 1);
