@@ -1,6 +1,7 @@
 #include "PlotPrefAppliers.h"
 
 #include "CurvePlot.h"
+#include "TimeCurvePlot.h"
 #include "VoidPlot.h"
 
 #include <qwt_text.h>
@@ -46,9 +47,12 @@ void applyPlotZoomTypePref(VoidPlot &plot, int zoomType)
 
 void applyPlotTimeFormatPref(VoidPlot &plot, int timeFormat)
 {
-    // Time curve plots take the format here.
-    Q_UNUSED(plot)
-    Q_UNUSED(timeFormat)
+    auto *timePlot = qobject_cast<TimeCurvePlot *>(&plot);
+    if (!timePlot)
+        return;
+    if (timePlot->timeFormat() != timeFormat)
+        timePlot->setTimeFormat(timeFormat);
+    timePlot->setDefaultTimeFormat(timeFormat);
 }
 
 void applyPlotAxesPrefs(VoidPlot &plot, const Pref::Axes &axes)
