@@ -1,5 +1,6 @@
 #include "PlotPrefAppliers.h"
 
+#include "BarPlot.h"
 #include "CurvePlot.h"
 #include "TimeCurvePlot.h"
 #include "VoidPlot.h"
@@ -35,8 +36,9 @@ void applyPlotChartsPrefs(VoidPlot &plot, const Pref::Charts &charts)
     if (auto *curvePlot = qobject_cast<CurvePlot *>(&plot)) {
         curvePlot->updatePenWidth(charts.lineWidth);
         curvePlot->applyPenWidthToAll();
+    } else if (auto *barPlot = qobject_cast<BarPlot *>(&plot)) {
+        barPlot->updateBarChartBaseline(charts.barChartBaseline);
     }
-    // Bar plots take the baseline here.
 }
 
 void applyPlotZoomTypePref(VoidPlot &plot, int zoomType)
