@@ -23,6 +23,8 @@ private Q_SLOTS:
     void oneEntryPerStep();
     void disabledStepDock();
     void stepUpdateKeepsOrReplacesDock();
+    void insertSwapRemoveFollowSteps();
+    void peakTuningKeepsTheViews();
     void runningMark();
     void saveViewShape_data();
     void saveViewShape();
@@ -108,6 +110,60 @@ void TestDockManager::stepUpdateKeepsOrReplacesDock()
     QVERIFY(f.plotDock(1));
     QTRY_VERIFY(f.plotDock(1)->isVisible());
     QCOMPARE(f.plotDock(1)->parent(), &f.window);
+}
+
+void TestDockManager::insertSwapRemoveFollowSteps()
+{
+    DockFixture f;
+    f.makeSteps({1, 3});
+    QPointer<PlotDock> analog = f.plotDock(0);
+    QPointer<PlotDock> pvst = f.plotDock(1);
+
+    QVERIFY(f.insertStep(1, 5));
+    QCOMPARE(f.manager.docks().size(), 3);
+    QVERIFY(qobject_cast<HwControlDock *>(f.manager.docks().at(1).data()));
+    QCOMPARE(pvst->windowTitle(), QStringLiteral("3 - Pressure vs Time"));
+
+    QSignalSpy swapped(&f.data, &ScanDataManager::stepsSwapped);
+    f.cfgs.swapCfgs(0, 2);
+    QVERIFY(swapped.wait(5000));
+    QCOMPARE(f.plotDock(0), pvst.data());
+    QCOMPARE(f.plotDock(2), analog.data());
+    QCOMPARE(pvst->windowTitle(), QStringLiteral("1 - Pressure vs Time"));
+    QCOMPARE(analog->windowTitle(), QStringLiteral("3 - Analog"));
+
+    QSignalSpy removed(&f.data, &ScanDataManager::stepRemoved);
+    f.cfgs.removeCfg(0);
+    QVERIFY(removed.wait(5000));
+    QVERIFY(!pvst);
+    QCOMPARE(f.manager.docks().size(), 2);
+    QCOMPARE(analog->windowTitle(), QStringLiteral("2 - Analog"));
+    QCOMPARE(f.manager.docks().at(1).data(), analog.data());
+}
+
+void TestDockManager::peakTuningKeepsTheViews()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    auto *plot = qobject_cast<AnalogPlot *>(f.plotDock(0)->mainWidget());
+    const bool wasLog = plot->isLogScale();
+    QVERIFY(QMetaObject::invokeMethod(plot, "toggleLogScale", Q_ARG(bool, !wasLog)));
+
+    Q_EMIT f.data.peakTuneStepsCreated();
+    QVERIFY(f.manager.docks().isEmpty());
+    QPointer<PeakTunePlotDock> tuning = f.manager.peakTuneDock();
+    QVERIFY(tuning);
+    QCOMPARE(tuning->parent(), &f.window);
+    QCOMPARE(f.host.visibleRightDockWidget(), tuning.data());
+
+    // Peak tuning off: the steps come back and take their views again.
+    f.makeSteps({1});
+    QVERIFY(!tuning);
+    plot = qobject_cast<AnalogPlot *>(f.plotDock(0)->mainWidget());
+    QCOMPARE(plot->isLogScale(), wasLog);
+    f.manager.restoreSavedViews();
+    QCOMPARE(plot->isLogScale(), !wasLog);
+    QVERIFY(!f.manager.hasUnsavedChanges());
 }
 
 void TestDockManager::runningMark()

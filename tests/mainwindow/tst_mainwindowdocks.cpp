@@ -60,6 +60,8 @@ void TestMainWindowDocks::stepDocksOnTheRight()
     QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
     QTRY_VERIFY(dock->isVisible());
     QCOMPARE(window.visibleRightDockWidget(), dock);
+    // The preferences' layout is no unsaved view change.
+    QVERIFY(!docks->hasUnsavedChanges());
     bool inViewMenu = false;
     for (QAction *action : window.form()->menuView->actions())
         inViewMenu = inViewMenu || action->menu() == dock->dockMenu();
