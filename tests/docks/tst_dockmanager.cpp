@@ -234,9 +234,10 @@ void TestDockManager::loadViewLeavesDocksAlone_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("no dockWidgets") << QJsonObject {{"version", 1}} << 206 << QString();
     QJsonObject shown {{"showMassTable", true}, {"showNavPanel", true}};
-    QTest::newRow("one dock short") << QJsonObject {{"dockWidgets", QJsonArray {shown}}} << 0
-                                    << QStringLiteral("There's a discrepancy between the scan settings and "
-                                                      "the view configuration. Custom view will be ignored");
+    QTest::newRow("one dock short")
+        << QJsonObject {{"dockWidgets", QJsonArray {shown}}} << 0
+        << QStringLiteral("There's a discrepancy between the scan settings and "
+                          "the view configuration. Custom view will be ignored");
 }
 
 void TestDockManager::loadViewLeavesDocksAlone()

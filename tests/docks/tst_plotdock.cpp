@@ -104,7 +104,8 @@ void TestPlotDock::widgetsAndMenusPerMode_data()
             + tables + QStringList {"", "Show Scan Analysis", "", "Apply Data Averaging..."}
                                << true;
     QTest::newRow("pvst") << 3 << "Show Plot Toolbar"
-                          << QStringList {"Dock/Undock", "", "Show Plot Toolbar", "Show Annunciators", ""}
+                          << QStringList {"Dock/Undock", "", "Show Plot Toolbar",
+                                          "Show Annunciators", ""}
             + tables << true;
     QTest::newRow("leak test") << 4 << "Show Plot Toolbar"
                                << QStringList {"Dock/Undock", "", "Show Plot Toolbar", ""} + tables

@@ -76,7 +76,8 @@ void TestMainWindowDocks::stepDocksOnTheRight()
     for (int i = 0; i < step->pointsPerScan(); ++i) {
         const double mass = step->startMass() + double(i) / step->pointsPerAmu();
         double v = 2e-11;
-        for (auto [peak, height] : {std::pair {18.0, 6e-9}, {28.0, 1e-8}, {32.0, 2e-9}, {44.0, 1e-9}})
+        for (auto [peak, height] :
+             {std::pair {18.0, 6e-9}, {28.0, 1e-8}, {32.0, 2e-9}, {44.0, 1e-9}})
             v += height * std::exp(-std::pow((mass - peak) * 3.0, 2.0));
         values << v;
     }
