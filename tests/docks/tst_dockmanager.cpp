@@ -35,6 +35,7 @@ private Q_SLOTS:
     void placeholderWhenAllClosed();
     void floatingDockIsNoAnchor();
     void otherWindowsDockStays();
+    void raiseRunDocksQuietly();
     void deferredReviewNeedsItsManager();
 };
 
@@ -374,6 +375,33 @@ void TestDockManager::otherWindowsDockStays()
     f.host.addRightDockWidget(own);
     f.host.removeAndDeleteDockWidget(own);
     QVERIFY(!own);
+}
+
+void TestDockManager::raiseRunDocksQuietly()
+{
+    DockFixture f;
+    f.makeSteps({1, 3});
+    QTRY_VERIFY(f.plotDock(0)->isVisible() && f.plotDock(1)->isVisible());
+    auto *other = new QDockWidget(QStringLiteral("other"));
+    f.host.addRightDockWidget(other);
+    other->show();
+    other->raise();
+    QTRY_VERIFY(f.plotDock(0)->visibleRegion().isEmpty()
+                && f.plotDock(1)->visibleRegion().isEmpty());
+
+    QSignalSpy activated(&f.window, &QMainWindow::tabifiedDockWidgetActivated);
+    f.manager.raiseRgaPlotDocks();
+    QTRY_VERIFY(!f.plotDock(0)->visibleRegion().isEmpty());
+    QVERIFY(other->visibleRegion().isEmpty());
+    // The window's reaction to tab activation stays out of it.
+    QCOMPARE(activated.count(), 0);
+
+    // A run dock in front already: nothing changes.
+    f.plotDock(1)->raise();
+    QTRY_VERIFY(!f.plotDock(1)->visibleRegion().isEmpty());
+    f.manager.raiseRgaPlotDocks();
+    QTest::qWait(20);
+    QVERIFY(!f.plotDock(1)->visibleRegion().isEmpty());
 }
 
 void TestDockManager::deferredReviewNeedsItsManager()
