@@ -8,7 +8,7 @@
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
@@ -420,8 +420,10 @@ void FileManager::takeHeader(RunFileHeader &header)
     qDeleteAll(m_steps);
     m_steps = header.cfgs;
     header.cfgs.clear();
-    delete m_schedule;
-    m_schedule = header.schedule ? header.schedule.release() : new Schedule(nullptr);
+    // The scan data and their steps keep pointing at this schedule: it stays
+    // the same object and takes the file's settings.
+    const Schedule fresh;
+    m_schedule->copyFrom(header.schedule ? header.schedule.get() : &fresh);
     m_rgaParams = std::move(header.rgaParams);
     m_ssQueryOpts = header.ssQueryOpts;
     m_dataUnit = header.dataUnit;
@@ -491,7 +493,7 @@ int FileManager::openDataFile(const QString &path)
 void FileManager::applyDataUnitToDocks()
 {
     if (m_docks && m_dataUnit != preferenceUnit())
-        m_docks->setDataUnit(m_dataUnit);
+        m_docks->applyFileDataUnit(m_dataUnit);
 }
 
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
@@ -549,7 +551,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
         if (readViewData() != 0)
             return 1;
         if (m_docks)
-            m_docks->setDataUnit(m_dataUnit);
+            m_docks->applyFileDataUnit(m_dataUnit);
         return 0;
     }();
     forgetDataFile();
