@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 #include "MainWindowPlotHost.h"
 
-#include "DockManager.h"
+#include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SpineStandIns.h"
 #include "connections/ConnectionManager.h"
@@ -133,6 +133,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     // The scan plots reach the window's services through their host.
     ScanPlotHost::setInstance(new MainWindowPlotHost(this));
     m_dockManager = new DockManager(m_scanDataManager, this);
+    installDockHost();
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
                                     m_scanDataManager, m_dockManager, this);
     m_configurationManager->setFileManager(m_fileManager);
@@ -216,6 +217,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    releaseDockHost();
     // Teardown code that asks for the window finds none.
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
