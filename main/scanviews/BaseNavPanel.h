@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QToolButton;
+
+// The thin bar above a plot that steps through the cycles of its data: a
+// go-to field over the cycle count and two arrows that jump by the skip
+// count. The plot's own tools sit on its left, given by the subclass.
+class BaseNavPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit BaseNavPanel(QWidget *parent = nullptr);
+
+    void setNavigationDisabled(bool disabled);
+    void setCycleCount(int n);
+    // 0 when the count label is not a number.
+    int cycleCount() const;
+    void setSkipCount(int n);
+    // -1 when the skip field is not a number.
+    int skipCount() const;
+    void setToolsLayout(QLayout *layout);
+
+    QWidget *tools() const { return toolsWidget; }
+    QWidget *navigation() const { return navigationWidget; }
+    QLineEdit *skipField() const { return skipEdit; }
+    QLineEdit *gotoField() const { return gotoEdit; }
+    QLabel *countText() const { return countLabel; }
+    QToolButton *back() const { return backButton; }
+    QToolButton *forwardTool() const { return forwardButton; }
+
+Q_SIGNALS:
+    void forward(int n);
+    void backward(int n);
+    void jumpedTo(int index);
+
+public Q_SLOTS:
+    virtual void reset();
+    virtual void clearNavigation();
+    virtual void refreshNavigation() {}
+    virtual void moveBy(int n) { Q_UNUSED(n) }
+    virtual void selectCycle(int index) { Q_UNUSED(index) }
+    virtual void jumpTo();
+    virtual void onLeftClicked();
+    virtual void onRightClicked();
+    void adjustLineEditWidth();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+    QWidget *toolsWidget = nullptr;
+    QWidget *navigationWidget = nullptr;
+    QLineEdit *skipEdit = nullptr;
+    QLineEdit *gotoEdit = nullptr;
+    QLabel *gotoLabel = nullptr;
+    QLabel *countLabel = nullptr;
+    QToolButton *backButton = nullptr;
+    QToolButton *forwardButton = nullptr;
+};
+
+// The plot tools of the run, analysis, offline and user-signal bars: full
+// scale, custom scale, log scale and marker labels.
+struct PlotScaleTools
+{
+    // Builds the four tools as children of the panel and installs their row.
+    void build(BaseNavPanel *panel);
+    // Both boxes checked without a preference model; each set with its
+    // signals blocked.
+    void applyPreferences(const class Preferences *preferences);
+
+    QToolButton *fullScaleButton = nullptr;
+    QToolButton *customScaleButton = nullptr;
+    QCheckBox *logScaleBox = nullptr;
+    QCheckBox *markerLabelBox = nullptr;
+};
