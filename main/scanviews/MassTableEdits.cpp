@@ -152,7 +152,9 @@ void MassTablePanel::onCellChanged(int row, int column)
         const double factor = rowFactor(row);
         {
             // The editor leaves a bare number; keep the two-decimal text.
+            // A text equal in number to the old value counts as unchanged: clear first.
             const QSignalBlocker blocker(massTableWidget);
+            massTableWidget->item(row, 3)->setData(Qt::DisplayRole, QVariant());
             massTableWidget->item(row, 3)->setText(QLocale().toString(factor, 'f', 2));
         }
         if (auto *spectrum = qobject_cast<SpectrumStepData *>(stepData)) {
