@@ -84,10 +84,24 @@ struct SpectrumStep
 
 using Mass = std::tuple<int, QString>;
 
+// Step data whose cycles were recorded but none selected yet.
+class UnselectedPvstStepData : public PvstStepData
+{
+public:
+    using PvstStepData::PvstStepData;
+    int currentCycle() const override { return selected ? PvstStepData::currentCycle() : -1; }
+    void select(int index)
+    {
+        selected = true;
+        selectPvstScanData(index);
+    }
+    bool selected = false;
+};
+
 // A pressure-versus-time or leak-test step.
 struct PvstStep
 {
-    explicit PvstStep(const QList<Mass> &masses, int mode = 3)
+    explicit PvstStep(const QList<Mass> &masses, int mode = 3, bool unselected = false)
     {
         cfg = std::make_unique<MultiMassCfg>(mode, nullptr);
         for (const auto &[mass, name] : masses) {
@@ -96,7 +110,14 @@ struct PvstStep
             gas->setName(name);
             cfg->addGas(gas);
         }
-        step = std::make_unique<PvstStepData>(0, cfg.get(), &schedule);
+        if (unselected) {
+            auto *data = new UnselectedPvstStepData(0, cfg.get(), &schedule);
+            QObject::connect(data, &BaseStepData::scanSelected, data,
+                             [data] { data->selected = true; });
+            step.reset(data);
+        } else {
+            step = std::make_unique<PvstStepData>(0, cfg.get(), &schedule);
+        }
     }
 
     void cycle(double t, const QList<double> &values, const AuxSample &aux = AuxSample())
