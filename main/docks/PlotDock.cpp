@@ -106,6 +106,8 @@ PlotDock::PlotDock(ScanDataManager *scanDataManager, BaseStepData *stepData, QWi
     connect(toolBar, &RgaPlotToolBar::editCustomScaleRequested, this, &PlotDock::editCustomScale);
     connect(toolBar, &RgaPlotToolBar::logScaleRequested, this, &PlotDock::toggleLogScale);
     connect(toolBar, &RgaPlotToolBar::showMarkerLabelRequested, this, &PlotDock::toggleMarkerLabel);
+    // The preferences' layout is no change of the user's.
+    viewChanged = false;
 }
 
 PlotDock::~PlotDock()

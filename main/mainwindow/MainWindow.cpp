@@ -162,12 +162,14 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
         m_hyvPlotDock->setVisible(false);
         m_ui->menuView->addMenu(m_hyvPlotDock->menu());
+        connect(m_hyvPlotDock, &HyvPlotDock::dockShowed, this, &MainWindow::onHyvPlotDockShowed);
+        connect(m_hyvPlotDock, &HyvPlotDock::closed, this, &MainWindow::onHyvPlotDockClosed);
         QPointer<HyvPlotDock> dock = m_hyvPlotDock;
-        QTimer::singleShot(0, [this, dock] {
+        QTimer::singleShot(0, this, [this, dock] {
             if (!dock)
                 return;
+            addRightDockWidget(dock);
             dock->setVisible(true);
-            addDockWidget(Qt::RightDockWidgetArea, dock);
         });
         m_hyvFileManager = new HyvFileManager(m_statusManager, m_hyvDataManager, m_hyvPlotDock, this);
     }
