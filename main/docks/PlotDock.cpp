@@ -365,7 +365,7 @@ void PlotDock::applyReferenceTime()
         }
     });
     if (massTable)
-        massTable->setStartTime(reference);
+        massTable->setStartTime(&reference);
 }
 
 void PlotDock::setStepData(BaseStepData *step)

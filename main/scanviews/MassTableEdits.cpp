@@ -192,7 +192,7 @@ void MassTablePanel::onCellDoubleClicked(int row, int column)
         editAlarmThresholds();
 }
 
-void MassTablePanel::applyRowCfg(int id, MassTableRowCfg &cfg)
+void MassTablePanel::applyRowCfg(int id, const MassTableRowCfg &cfg)
 {
     if (id > maxMassId) {
         if (cfg.checked) {

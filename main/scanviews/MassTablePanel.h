@@ -45,7 +45,7 @@ public:
     void setStartTime(const QDateTime *time);
     void showSsTable(bool show);
     void refresh();
-    void applyRowCfg(int id, MassTableRowCfg &cfg);
+    void applyRowCfg(int id, const MassTableRowCfg &cfg);
 
     QTableWidget *massTable() const { return massTableWidget; }
     QTableWidget *ssTable() const { return ssTableWidget; }
