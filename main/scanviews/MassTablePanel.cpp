@@ -20,6 +20,11 @@
 
 #include <climits>
 
+namespace {
+// Room around a value text in its cell, more than the style's frame margins.
+constexpr int valueCellMargin = 12;
+}
+
 MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg, QWidget *parent)
     : QScrollArea(parent)
     , stepData(stepData)
@@ -243,7 +248,7 @@ void MassTablePanel::setValueCell(int row, double value)
     item->setData(ValueRole, value);
 }
 
-void MassTablePanel::updateMTableIntensityColumn(int start, int end)
+void MassTablePanel::updateMTableIntensityColumn(int start, int end, bool refit)
 {
     auto *spectrum = qobject_cast<SpectrumStepData *>(stepData);
     if (!spectrum)
@@ -251,6 +256,8 @@ void MassTablePanel::updateMTableIntensityColumn(int start, int end)
     const QList<double> &values = spectrum->integerMassValues();
     const int count = int(values.size());
     const QColor normal = massTableWidget->palette().color(QPalette::Active, QPalette::Text);
+    const QFontMetrics metrics(massTableWidget->font());
+    int widest = 0;
     {
         const QSignalBlocker blocker(massTableWidget);
         for (int i = start; i < end; ++i) {
@@ -262,11 +269,16 @@ void MassTablePanel::updateMTableIntensityColumn(int start, int end)
             }
             const int row = massRowMap.rowOf(i);
             setValueCell(row, (i < count ? values.at(i) : 0.0) * rowFactor(row));
-            if (QTableWidgetItem *item = massTableWidget->item(row, 1))
+            if (QTableWidgetItem *item = massTableWidget->item(row, 1)) {
                 item->setForeground(normal);
+                widest = qMax(widest, metrics.horizontalAdvance(item->text()));
+            }
         }
     }
-    massTableWidget->resizeColumnToContents(1);
+    // Measuring every row is what costs during a scan: there only a wider new
+    // value fits the column again; whole rewrites fit it always.
+    if (refit || widest + valueCellMargin > massTableWidget->columnWidth(1))
+        massTableWidget->resizeColumnToContents(1);
 }
 
 void MassTablePanel::paintMTableIntensityColumnText(int start, int end, const QColor &color)
@@ -370,7 +382,7 @@ void MassTablePanel::onScanSelected(int scanIndex)
     selectedScanIndex = scanIndex;
     double time = 0.0;
     if (auto *spectrum = qobject_cast<SpectrumStepData *>(stepData)) {
-        updateMTableIntensityColumn(0, int(spectrum->integerMassValues().size()));
+        updateMTableIntensityColumn(0, int(spectrum->integerMassValues().size()), true);
         time = spectrum->timeAt(scanIndex);
     } else if (stepData) {
         rewritePvstValueColumn();
@@ -391,7 +403,7 @@ void MassTablePanel::onDataUnitChanged(int, int)
     }
     setValueHeader();
     if (scanMode == 1 || scanMode == 2)
-        updateMTableIntensityColumn(0, shownCount);
+        updateMTableIntensityColumn(0, shownCount, true);
     else
         rewritePvstValueColumn();
     if (scanMode == 4)

@@ -94,7 +94,7 @@ protected:
 private:
     // Mass table (MassTablePanel.cpp).
     void buildMassRows();
-    void updateMTableIntensityColumn(int start, int end);
+    void updateMTableIntensityColumn(int start, int end, bool refit = false);
     void paintMTableIntensityColumnText(int start, int end, const QColor &color);
     void rewritePvstValueColumn();
     void setValueCell(int row, double value);
