@@ -2,11 +2,13 @@
 
 #include "foundation/Preferences.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -240,4 +242,42 @@ void PlotScaleTools::applyPreferences(const Preferences *preferences)
     }
     const QSignalBlocker blocker(markerLabelBox);
     markerLabelBox->setChecked(label);
+}
+
+void PlotScaleTools::setLogScaleChecked(bool on)
+{
+    const QSignalBlocker blocker(logScaleBox);
+    logScaleBox->setChecked(on);
+}
+
+void PlotScaleTools::setMarkerLabelChecked(bool on)
+{
+    const QSignalBlocker blocker(markerLabelBox);
+    markerLabelBox->setChecked(on);
+}
+
+void PlotScaleTools::resetChecks(BaseNavPanel *panel)
+{
+    const QSignalBlocker blocker(panel);
+    logScaleBox->setChecked(false);
+    markerLabelBox->setChecked(true);
+}
+
+QAction *PlotScaleTools::makeEditScaleAction(BaseNavPanel *panel)
+{
+    auto *action = new QAction(BaseNavPanel::tr("Edit Scale..."), panel);
+    action->setObjectName(QStringLiteral("editCustomScaleAct"));
+    action->setStatusTip(BaseNavPanel::tr("Edit custom scale"));
+    return action;
+}
+
+void PlotScaleTools::popUpCustomScaleMenu(BaseNavPanel *panel, QAction *editAction,
+                                          const std::function<void(QMenu &)> &fill) const
+{
+    auto *menu = new QMenu(panel);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(editAction);
+    fill(*menu);
+    menu->popup(customScaleButton->mapToGlobal(QPoint(0, 0))
+                + QPoint(customScaleButton->width() / 2, customScaleButton->height() / 2));
 }

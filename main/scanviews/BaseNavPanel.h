@@ -2,10 +2,14 @@
 
 #include <QFrame>
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 // The thin bar above a plot that steps through the cycles of its data: a
@@ -73,6 +77,17 @@ struct PlotScaleTools
     // Both boxes checked without a preference model; each set with its
     // signals blocked.
     void applyPreferences(const class Preferences *preferences);
+    // Each sets its box with the box's signals blocked.
+    void setLogScaleChecked(bool on);
+    void setMarkerLabelChecked(bool on);
+    // Log scale off, marker labels on, with the panel's signals blocked.
+    void resetChecks(BaseNavPanel *panel);
+    // The "Edit Scale..." action, a child of the panel.
+    static QAction *makeEditScaleAction(BaseNavPanel *panel);
+    // Pops a menu up at the centre of the custom-scale button, its first entry
+    // the edit action; fill lets the plot add its saved scales first.
+    void popUpCustomScaleMenu(BaseNavPanel *panel, QAction *editAction,
+                              const std::function<void(QMenu &)> &fill) const;
 
     QToolButton *fullScaleButton = nullptr;
     QToolButton *customScaleButton = nullptr;

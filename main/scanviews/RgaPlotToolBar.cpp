@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 RgaPlotToolBar::RgaPlotToolBar(ScanDataManager *manager, BaseStepData *step, QWidget *parent)
@@ -17,14 +16,8 @@ RgaPlotToolBar::RgaPlotToolBar(ScanDataManager *manager, BaseStepData *step, QWi
 {
     tools.build(this);
     BaseNavPanel::reset();
-    {
-        const QSignalBlocker blocker(this);
-        tools.logScaleBox->setChecked(false);
-        tools.markerLabelBox->setChecked(true);
-    }
-    editScaleAction = new QAction(tr("Edit Scale..."), this);
-    editScaleAction->setObjectName(QStringLiteral("editCustomScaleAct"));
-    editScaleAction->setStatusTip(tr("Edit custom scale"));
+    tools.resetChecks(this);
+    editScaleAction = PlotScaleTools::makeEditScaleAction(this);
     connect(editScaleAction, &QAction::triggered, this, &RgaPlotToolBar::editCustomScaleRequested);
     tools.applyPreferences(manager ? manager->preferences() : nullptr);
 
@@ -44,22 +37,18 @@ void RgaPlotToolBar::setStepData(BaseStepData *step)
 
 void RgaPlotToolBar::setLogScaleChecked(bool on)
 {
-    const QSignalBlocker blocker(tools.logScaleBox);
-    tools.logScaleBox->setChecked(on);
+    tools.setLogScaleChecked(on);
 }
 
 void RgaPlotToolBar::setMarkerLabelChecked(bool on)
 {
-    const QSignalBlocker blocker(tools.markerLabelBox);
-    tools.markerLabelBox->setChecked(on);
+    tools.setMarkerLabelChecked(on);
 }
 
 void RgaPlotToolBar::reset()
 {
     BaseNavPanel::reset();
-    const QSignalBlocker blocker(this);
-    tools.logScaleBox->setChecked(false);
-    tools.markerLabelBox->setChecked(true);
+    tools.resetChecks(this);
 }
 
 bool RgaPlotToolBar::hasStepData() const
@@ -100,28 +89,30 @@ int RgaPlotToolBar::skipForArrow()
 
 void RgaPlotToolBar::onLeftClicked()
 {
-    if (!hasStepData() || isRunning())
-        return;
-    const int count = stepData->cycleCount();
-    if (count < 1)
-        return;
-    const int n = skipForArrow();
-    const int current = stepData->currentCycle();
-    selectCycle(current < 0 ? count - 1 : qMax(current - n, 0));
-    emit backward(n);
+    if (const int n = arrowStep(false))
+        emit backward(n);
 }
 
 void RgaPlotToolBar::onRightClicked()
 {
+    if (const int n = arrowStep(true))
+        emit forward(n);
+}
+
+int RgaPlotToolBar::arrowStep(bool forwards)
+{
     if (!hasStepData() || isRunning())
-        return;
+        return 0;
     const int count = stepData->cycleCount();
     if (count < 1)
-        return;
+        return 0;
     const int n = skipForArrow();
     const int current = stepData->currentCycle();
-    selectCycle(current < 0 || current + n >= count ? count - 1 : current + n);
-    emit forward(n);
+    int target = count - 1;
+    if (current >= 0)
+        target = forwards ? (current + n >= count ? count - 1 : current + n) : qMax(current - n, 0);
+    selectCycle(target);
+    return n;
 }
 
 void RgaPlotToolBar::moveBy(int n)
@@ -147,13 +138,8 @@ void RgaPlotToolBar::selectCycle(int index)
 
 void RgaPlotToolBar::attachCustomScaleContextMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(editScaleAction);
-    emit loadCustomScaleRequested(*menu);
-    const QToolButton *button = tools.customScaleButton;
-    menu->popup(button->mapToGlobal(QPoint(0, 0))
-                + QPoint(button->width() / 2, button->height() / 2));
+    tools.popUpCustomScaleMenu(this, editScaleAction,
+                               [this](QMenu &menu) { emit loadCustomScaleRequested(menu); });
 }
 
 AnalysisPlotToolBar::AnalysisPlotToolBar(AnalysisManager *analysis, ScanDataManager *manager,

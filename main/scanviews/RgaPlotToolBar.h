@@ -51,6 +51,9 @@ protected:
 
 private:
     int skipForArrow();
+    // Selects the cycle an arrow leads to; the skip count, or 0 when the
+    // arrows may not move.
+    int arrowStep(bool forwards);
 
     PlotScaleTools tools;
     QAction *editScaleAction = nullptr;

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 UdsPlotToolBar::UdsPlotToolBar(UdsDataManager *manager, UdsGroupData *group,
@@ -18,9 +17,7 @@ UdsPlotToolBar::UdsPlotToolBar(UdsDataManager *manager, UdsGroupData *group,
 {
     tools.build(this);
     UdsPlotToolBar::reset();
-    editScaleAction = new QAction(tr("Edit Scale..."), this);
-    editScaleAction->setObjectName(QStringLiteral("editCustomScaleAct"));
-    editScaleAction->setStatusTip(tr("Edit custom scale"));
+    editScaleAction = PlotScaleTools::makeEditScaleAction(this);
     connect(editScaleAction, &QAction::triggered, this, &UdsPlotToolBar::editCustomScaleRequested);
     tools.applyPreferences(preferences);
 
@@ -34,22 +31,18 @@ UdsPlotToolBar::UdsPlotToolBar(UdsDataManager *manager, UdsGroupData *group,
 
 void UdsPlotToolBar::setLogScaleChecked(bool on)
 {
-    const QSignalBlocker blocker(tools.logScaleBox);
-    tools.logScaleBox->setChecked(on);
+    tools.setLogScaleChecked(on);
 }
 
 void UdsPlotToolBar::setMarkerLabelChecked(bool on)
 {
-    const QSignalBlocker blocker(tools.markerLabelBox);
-    tools.markerLabelBox->setChecked(on);
+    tools.setMarkerLabelChecked(on);
 }
 
 void UdsPlotToolBar::reset()
 {
     BaseNavPanel::reset();
-    const QSignalBlocker blocker(this);
-    tools.logScaleBox->setChecked(false);
-    tools.markerLabelBox->setChecked(true);
+    tools.resetChecks(this);
 }
 
 bool UdsPlotToolBar::isRunning() const
@@ -99,11 +92,6 @@ void UdsPlotToolBar::onRightClicked()
 
 void UdsPlotToolBar::attachCustomScaleContextMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(editScaleAction);
-    emit loadCustomScaleRequested(*menu);
-    const QToolButton *button = tools.customScaleButton;
-    menu->popup(button->mapToGlobal(QPoint(0, 0))
-                + QPoint(button->width() / 2, button->height() / 2));
+    tools.popUpCustomScaleMenu(this, editScaleAction,
+                               [this](QMenu &menu) { emit loadCustomScaleRequested(menu); });
 }

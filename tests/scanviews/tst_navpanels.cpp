@@ -9,9 +9,11 @@
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void runToolBar();
     void runToolBarDuringRun();
     void toolSettersEmitNothing();
+    void customScaleMenu();
     void offlineToolBar();
     void analysisToolBar();
     void udsToolBar_data();
@@ -215,6 +218,26 @@ void TestNavPanels::toolSettersEmitNothing()
     QVERIFY(!bar.scaleTools().logScaleBox->isChecked());
     QVERIFY(bar.scaleTools().markerLabelBox->isChecked());
     QCOMPARE(log.size(), 1);
+}
+
+void TestNavPanels::customScaleMenu()
+{
+    RgaPlotToolBar bar(nullptr, nullptr);
+    QStringList entries;
+    connect(&bar, &RgaPlotToolBar::loadCustomScaleRequested, this, [&](QMenu &menu) {
+        for (QAction *action : menu.actions())
+            entries << action->objectName();
+        menu.addAction(QStringLiteral("Scale A"));
+    });
+    QSignalSpy edit(&bar, &RgaPlotToolBar::editCustomScaleRequested);
+    bar.scaleTools().customScaleButton->click();
+    QCOMPARE(entries, QStringList {QStringLiteral("editCustomScaleAct")});
+    bar.editCustomScaleAction()->trigger();
+    QCOMPARE(edit.size(), 1);
+    auto *menu = bar.findChild<QMenu *>();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    menu->close();
 }
 
 void TestNavPanels::offlineToolBar()
