@@ -35,7 +35,7 @@ public:
 
 public Q_SLOTS:
     void updateData() { ++updateCount; }
-    void reset() {}
+    void reset() { }
     void setSuspended(bool suspended) { blockSignals(suspended); }
     void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
 
@@ -54,7 +54,7 @@ public:
 
 public Q_SLOTS:
     void updateData() { ++updateCount; }
-    void openAlarmSetup() {}
+    void openAlarmSetup() { }
     void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
 };
 
@@ -66,9 +66,9 @@ public:
     AnalysisDock(ScanDataManager *scanData, SpectrumStepData *step, QWidget *parent = nullptr);
 
     bool hasUnsavedData() const { return false; }
-    void markSaved() {}
-    void reset() {}
-    void updateTitle() {}
+    void markSaved() { }
+    void reset() { }
+    void updateTitle() { }
     void toJson(QJsonObject &dock) const { Q_UNUSED(dock) }
     void fromJson(const QJsonObject &dock) { Q_UNUSED(dock) }
 

@@ -243,8 +243,10 @@ void PlotDock::createPlots(MassTableViewCfg *massCfg)
         vSplitter->setStretchFactor(1, 0);
     }
     if (auto *derived = qobject_cast<DerivedPvstPlot *>(lower)) {
-        connect(derived, &DerivedPvstPlot::firstCurveAdded, this, &PlotDock::showDerivedPvstPlotPanel);
-        connect(derived, &DerivedPvstPlot::analysisScansSelected, this, &PlotDock::activateAnalysisDock);
+        connect(derived, &DerivedPvstPlot::firstCurveAdded, this,
+                &PlotDock::showDerivedPvstPlotPanel);
+        connect(derived, &DerivedPvstPlot::analysisScansSelected, this,
+                &PlotDock::activateAnalysisDock);
         connectTablePlotOptions(derived);
     }
     if (auto *plot = qobject_cast<VoidPlot *>(lower)) {
@@ -410,13 +412,26 @@ void PlotDock::updateControls()
         averagingActionPtr->setEnabled(cycles >= 1);
 }
 
-// Text auto-save and the scan analysis come with their own work; the dock manager may call them already.
-void PlotDock::resetAutoSave() {}
-void PlotDock::autoSave() {}
-void PlotDock::toggleAnalysisDock(bool) {}
-void PlotDock::onAnalysisDockClosed() {}
-void PlotDock::activateAnalysisDock() {}
-void PlotDock::applyAverage() {}
+// Text auto-save and the scan analysis come with their own work; the dock
+// manager may call them already.
+void PlotDock::resetAutoSave()
+{
+}
+void PlotDock::autoSave()
+{
+}
+void PlotDock::toggleAnalysisDock(bool)
+{
+}
+void PlotDock::onAnalysisDockClosed()
+{
+}
+void PlotDock::activateAnalysisDock()
+{
+}
+void PlotDock::applyAverage()
+{
+}
 
 void PlotDock::showMinMaxButton(bool floating)
 {
@@ -476,11 +491,14 @@ void PlotDock::setTableOptionOnPlots(bool massTableOption, bool checked)
     for (int i = 0; i < vSplitter->count(); ++i) {
         QWidget *w = vSplitter->widget(i);
         if (auto *p = qobject_cast<AnalogPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
         else if (auto *p = qobject_cast<HistogramPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
         else if (auto *p = qobject_cast<AbstractPvsTPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
     }
 }
 
