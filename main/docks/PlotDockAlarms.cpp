@@ -96,8 +96,8 @@ void PlotDock::updateAnnunciators()
 
 void PlotDock::applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg)
 {
-    auto *pane = vSplitter->count() > 1 ? qobject_cast<AnnunciatorPane *>(vSplitter->widget(1))
-                                        : nullptr;
+    auto *pane
+        = vSplitter->count() > 1 ? qobject_cast<AnnunciatorPane *>(vSplitter->widget(1)) : nullptr;
     if (!pane || !cfg || cfg->heightRatio() < 0)
         return;
     pane->setSuspended(true);

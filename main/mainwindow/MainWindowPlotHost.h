@@ -24,8 +24,8 @@ public:
     StatusManager *statusManager() const override;
     bool isRunInProgress() const override;
     // The set-up dialogs come with the instrument commands; until then nothing opens.
-    void openSSQuerySetup() override {}
-    void openIOSetup() override {}
+    void openSSQuerySetup() override { }
+    void openIOSetup() override { }
 
 private:
     MainWindow *m_window;

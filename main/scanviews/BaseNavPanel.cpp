@@ -50,8 +50,9 @@ BaseNavPanel::BaseNavPanel(QWidget *parent)
     countLabel = new QLabel(QStringLiteral("0"), navigationWidget);
     backButton = iconButton(navigationWidget, QStringLiteral(":images/triangle-left-dimgray.png"),
                             tr("Jump backward N cycles"));
-    forwardButton = iconButton(navigationWidget, QStringLiteral(":images/triangle-right-dimgray.png"),
-                               tr("Jump forward N cycles"));
+    forwardButton
+        = iconButton(navigationWidget, QStringLiteral(":images/triangle-right-dimgray.png"),
+                     tr("Jump forward N cycles"));
 
     auto *gotoRow = new QHBoxLayout;
     gotoRow->setSpacing(4);

@@ -47,7 +47,7 @@ Q_SIGNALS:
 public Q_SLOTS:
     virtual void reset();
     virtual void clearNavigation();
-    virtual void refreshNavigation() {}
+    virtual void refreshNavigation() { }
     virtual void moveBy(int n) { Q_UNUSED(n) }
     virtual void selectCycle(int index) { Q_UNUSED(index) }
     virtual void jumpTo();

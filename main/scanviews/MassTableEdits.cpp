@@ -34,7 +34,7 @@ QString MassTablePanel::curveTitle(int row) const
 QColor MassTablePanel::nextColor()
 {
     lastColor = ColorUtility::getComplementColor(lastColor.isValid() ? lastColor
-                                                                      : PlotDefault::ChartColor);
+                                                                     : PlotDefault::ChartColor);
     return lastColor;
 }
 
@@ -166,7 +166,8 @@ void MassTablePanel::onCellChanged(int row, int column)
                 setValueCell(row, v * factor);
             }
         } else if (auto *pvst = qobject_cast<PvstStepData *>(stepData)) {
-            const PvstSeries *series = row < pvst->massSeriesCount() ? pvst->massSeries(row) : nullptr;
+            const PvstSeries *series
+                = row < pvst->massSeriesCount() ? pvst->massSeries(row) : nullptr;
             if (series && !series->values.isEmpty()) {
                 const QSignalBlocker blocker(massTableWidget);
                 setValueCell(row, series->values.last() * factor);
@@ -277,8 +278,8 @@ void MassTablePanel::editAlarmThresholds()
     const int mass = row < 0 ? 0 : rowMass(row);
     if (mass <= 0 || !viewCfg)
         return;
-    const QString name = massTableWidget->item(row, 2) ? massTableWidget->item(row, 2)->text()
-                                                       : QString();
+    const QString name
+        = massTableWidget->item(row, 2) ? massTableWidget->item(row, 2)->text() : QString();
     const bool listed = viewCfg->massCfgs().contains(mass);
     AlarmThresholds thresholds = listed ? viewCfg->massCfgs().value(mass).alarmThresholds
                                         : AlarmThresholds {-1.0, -1.0, -1.0, -1.0, -1.0};

@@ -58,21 +58,24 @@ QStringList MassTablePanel::headerLines() const
     if (scanMode == 4 && multi) {
         lines << QStringLiteral("Leak Units, %1").arg(multi->leakUnitName());
         if (multi->leakUnit() == 1)
-            lines << QStringLiteral("Leak Rate Factor, %1, L/s").arg(QString::number(multi->leakRateFactor(), 'g'));
+            lines << QStringLiteral("Leak Rate Factor, %1, L/s")
+                         .arg(QString::number(multi->leakRateFactor(), 'g'));
     }
     if (auto *range = qobject_cast<MassRangeCfg *>(stepData->cfg());
         range && (scanMode == 1 || scanMode == 2)) {
         lines << QStringLiteral("Start Mass, %1, AMU").arg(range->startMass());
         lines << QStringLiteral("Stop Mass, %1, AMU").arg(range->stopMass());
         lines << QStringLiteral("Points Per AMU, %1").arg(range->pointsPerAmu());
-        lines << QStringLiteral("Scan Rate, %1, AMU/s").arg(QString::number(range->scanRate(), 'f', 2));
+        lines << QStringLiteral("Scan Rate, %1, AMU/s")
+                     .arg(QString::number(range->scanRate(), 'f', 2));
         lines << QStringLiteral("Detector, %1").arg(range->detectorName());
     }
     params->settingsReport(lines);
     if (multi && (scanMode == 3 || scanMode == 4)) {
         lines << QStringLiteral("Detector, %1").arg(multi->detectorName());
         lines << QString() << QString();
-        lines << fields({QStringLiteral("Mass,"), QStringLiteral("Name,"), QStringLiteral("Scan Rate,")});
+        lines << fields(
+            {QStringLiteral("Mass,"), QStringLiteral("Name,"), QStringLiteral("Scan Rate,")});
         for (const SingleMassCfg *gas : multi->gases()) {
             if (gas->isDisabled())
                 continue;
@@ -98,8 +101,7 @@ QStringList MassTablePanel::massSectionLines() const
         quantity = QStringLiteral("Leak Rate");
         unit += QStringLiteral("*L/s");
     }
-    lines << fields({QStringLiteral("Mass (AMU),"),
-                     QStringLiteral("%1 (%2),").arg(quantity, unit),
+    lines << fields({QStringLiteral("Mass (AMU),"), QStringLiteral("%1 (%2),").arg(quantity, unit),
                      QStringLiteral("Name,"), QStringLiteral("Scaling Factor")});
     for (int row = 0; row < massTableWidget->rowCount(); ++row) {
         const QTableWidgetItem *value = massTableWidget->item(row, 1);
@@ -124,7 +126,7 @@ QStringList MassTablePanel::ssSectionLines() const
     if (scanMode == 4)
         return lines;
     lines << tr("Auxiliary Signal Table").toUpper()
-                 + QStringLiteral(" DATA (%1)").arg(exportTimeText());
+            + QStringLiteral(" DATA (%1)").arg(exportTimeText());
     lines << QString();
     lines << fields({QStringLiteral("Name,"), QStringLiteral("Value")});
     const bool auxCmdSet = !auxCmdText.isEmpty();

@@ -23,7 +23,7 @@
 namespace {
 // Room around a value text in its cell, more than the style's frame margins.
 constexpr int valueCellMargin = 12;
-}
+} // namespace
 
 MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg, QWidget *parent)
     : QScrollArea(parent)
@@ -46,8 +46,8 @@ MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg
     massTableWidget->verticalHeader()->hide();
     massTableWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     massTableWidget->verticalHeader()->setDefaultSectionSize(16);
-    massTableWidget->setHorizontalHeaderLabels({tr("Mass"), tr("Partial\nPressure"), tr("Name"),
-                                                tr("Scaling\nFactor")});
+    massTableWidget->setHorizontalHeaderLabels(
+        {tr("Mass"), tr("Partial\nPressure"), tr("Name"), tr("Scaling\nFactor")});
     auto *massLayout = new QVBoxLayout(massPart);
     massLayout->setContentsMargins(0, 0, 0, 0);
     massLayout->addWidget(timeLabelWidget, 0, Qt::AlignHCenter);
@@ -104,7 +104,8 @@ MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg
     }
     connect(massTableWidget->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MassTablePanel::onHeaderClicked);
-    connect(massTableWidget, &QTableWidget::cellClicked, this, &MassTablePanel::toggleMassSelection);
+    connect(massTableWidget, &QTableWidget::cellClicked, this,
+            &MassTablePanel::toggleMassSelection);
     connect(massTableWidget, &QTableWidget::cellDoubleClicked, this,
             &MassTablePanel::onCellDoubleClicked);
     connect(massTableWidget, &QTableWidget::cellChanged, this, &MassTablePanel::onCellChanged);
@@ -155,9 +156,9 @@ double MassTablePanel::rowFactor(int row) const
 bool MassTablePanel::isStale(const QTableWidgetItem *item) const
 {
     return item
-           && item->foreground().color()
-                  == massTableWidget->palette().color(QPalette::Disabled, QPalette::Text)
-           && item->foreground().style() != Qt::NoBrush;
+        && item->foreground().color()
+        == massTableWidget->palette().color(QPalette::Disabled, QPalette::Text)
+        && item->foreground().style() != Qt::NoBrush;
 }
 
 void MassTablePanel::fitColumns(QTableWidget *table)
@@ -178,9 +179,8 @@ void MassTablePanel::buildMassRows()
         const int last = spectrum->stopMass();
         const int n = last - first + 1;
         const int rows = massTableWidget->rowCount();
-        auto shownMass = [this](int row) {
-            return isStale(massTableWidget->item(row, 1)) ? 0 : rowMass(row);
-        };
+        auto shownMass
+            = [this](int row) { return isStale(massTableWidget->item(row, 1)) ? 0 : rowMass(row); };
         const bool keep = rows > 0 && shownMass(0) == first && shownMass(rows - 1) == last;
         if (!keep) {
             massTableWidget->clearContents();
@@ -262,9 +262,9 @@ void MassTablePanel::updateMTableIntensityColumn(int start, int end, bool refit)
         const QSignalBlocker blocker(massTableWidget);
         for (int i = start; i < end; ++i) {
             if (i < 0 || i >= massRowMap.size()) {
-                qCritical() << "Internal error -" << "MassTablePanel::updateMTableIntensityColumn"
-                            << start << end << i << massRowMap.size()
-                            << massTableWidget->rowCount();
+                qCritical() << "Internal error -"
+                            << "MassTablePanel::updateMTableIntensityColumn" << start << end << i
+                            << massRowMap.size() << massTableWidget->rowCount();
                 break;
             }
             const int row = massRowMap.rowOf(i);
@@ -289,8 +289,9 @@ void MassTablePanel::paintMTableIntensityColumnText(int start, int end, const QC
         int row = i;
         if (spectrum) {
             if (i < 0 || i >= massRowMap.size()) {
-                qCritical() << "Internal error -" << "MassTablePanel::paintMTableIntensityColumnText"
-                            << start << end << i << massRowMap.size();
+                qCritical() << "Internal error -"
+                            << "MassTablePanel::paintMTableIntensityColumnText" << start << end << i
+                            << massRowMap.size();
                 break;
             }
             row = massRowMap.rowOf(i);
@@ -324,9 +325,9 @@ void MassTablePanel::markIntensitiesStale()
     if (scanMode != 1 && scanMode != 2)
         return;
     shownCount = 0;
-    paintMTableIntensityColumnText(0, massRowMap.size() - 1,
-                                   massTableWidget->palette().color(QPalette::Disabled,
-                                                                    QPalette::Text));
+    paintMTableIntensityColumnText(
+        0, massRowMap.size() - 1,
+        massTableWidget->palette().color(QPalette::Disabled, QPalette::Text));
 }
 
 void MassTablePanel::reset(bool clearValues)
@@ -438,7 +439,8 @@ QString MassTablePanel::timeText(double seconds)
     if (timeFormatValue == 2) {
         if (!startTime || !startTime->isValid())
             return QString();
-        return startTime->addMSecs(qint64(t * 1000.0)).toString(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
+        return startTime->addMSecs(qint64(t * 1000.0))
+            .toString(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
     }
     int hours = 0;
     int minutes = 0;
@@ -456,7 +458,8 @@ QString MassTablePanel::timeText(double seconds)
 void MassTablePanel::showTime(double seconds)
 {
     const QString text = timeText(seconds);
-    timeLabelWidget->setText(text.isEmpty() ? labelPrefix + QStringLiteral("N/A") : labelPrefix + text);
+    timeLabelWidget->setText(text.isEmpty() ? labelPrefix + QStringLiteral("N/A")
+                                            : labelPrefix + text);
 }
 
 void MassTablePanel::setTimeFormat(int format)

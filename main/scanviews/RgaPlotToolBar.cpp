@@ -21,7 +21,8 @@ RgaPlotToolBar::RgaPlotToolBar(ScanDataManager *manager, BaseStepData *step, QWi
     connect(editScaleAction, &QAction::triggered, this, &RgaPlotToolBar::editCustomScaleRequested);
     tools.applyPreferences(manager ? manager->preferences() : nullptr);
 
-    connect(tools.fullScaleButton, &QToolButton::clicked, this, &RgaPlotToolBar::fullScaleRequested);
+    connect(tools.fullScaleButton, &QToolButton::clicked, this,
+            &RgaPlotToolBar::fullScaleRequested);
     connect(tools.customScaleButton, &QToolButton::clicked, this,
             &RgaPlotToolBar::attachCustomScaleContextMenu);
     connect(tools.logScaleBox, &QCheckBox::toggled, this, &RgaPlotToolBar::logScaleRequested);
@@ -158,8 +159,8 @@ bool AnalysisPlotToolBar::hasAnalysisData() const
 void AnalysisPlotToolBar::refreshNavigation()
 {
     RgaPlotToolBar::refreshNavigation();
-    setNavigationDisabled(!(hasAnalysisData() && analysisScanDataManager
-                            && !analysisScanDataManager->isRunning()));
+    setNavigationDisabled(
+        !(hasAnalysisData() && analysisScanDataManager && !analysisScanDataManager->isRunning()));
 }
 
 void AnalysisPlotToolBar::moveBy(int n)
@@ -173,7 +174,9 @@ void AnalysisPlotToolBar::moveBy(int n)
         emit backward(-n);
 }
 
-void AnalysisPlotToolBar::selectCycle(int) {}
+void AnalysisPlotToolBar::selectCycle(int)
+{
+}
 
 OfflinePlotToolBar::OfflinePlotToolBar(int cycleCount, QWidget *parent)
     : RgaPlotToolBar(nullptr, nullptr, parent)

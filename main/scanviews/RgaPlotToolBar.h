@@ -91,7 +91,7 @@ public:
     OfflinePlotToolBar(int cycleCount, QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    void refreshNavigation() override {}
+    void refreshNavigation() override { }
     void moveBy(int n) override;
     void selectCycle(int index) override { Q_UNUSED(index) }
     void jumpTo() override;

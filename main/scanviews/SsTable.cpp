@@ -121,7 +121,8 @@ void MassTablePanel::rebuildSsRows()
     SSQueryMapSharedPointer options;
     bool isRgaZ20 = false;
     ScanViewHost *host = ScanViewHost::instance();
-    if (StatusManager *status = host ? host->statusManager() : nullptr; status && status->rgaParams()) {
+    if (StatusManager *status = host ? host->statusManager() : nullptr;
+        status && status->rgaParams()) {
         options = status->ssQueryOpts();
         isRgaZ20 = status->isRgaZ20();
     }
@@ -231,13 +232,14 @@ void MassTablePanel::updateSsValues(int cycleIndex)
              rtd > missingAuxReading ? QLocale().toString(rtd, 'f', 2) : QString());
     const double flange = stepData->flangeTemperature(cycleIndex);
     setValue(AuxSignal_FlangeTemperature, flange,
-             flange > missingAuxReading
-                 ? QLocale().toString(flange, auxCmdSet ? 'e' : 'f', 2)
-                 : QString());
+             flange > missingAuxReading ? QLocale().toString(flange, auxCmdSet ? 'e' : 'f', 2)
+                                        : QString());
     const double vin = stepData->analogInVoltage(cycleIndex);
-    setValue(AuxSignal_AnalogInVoltage, vin, vin > missingAuxReading ? auxReadingText(vin) : QString());
+    setValue(AuxSignal_AnalogInVoltage, vin,
+             vin > missingAuxReading ? auxReadingText(vin) : QString());
     const double iin = stepData->analogInCurrent(cycleIndex);
-    setValue(AuxSignal_AnalogInCurrent, iin, iin > missingAuxReading ? auxReadingText(iin) : QString());
+    setValue(AuxSignal_AnalogInCurrent, iin,
+             iin > missingAuxReading ? auxReadingText(iin) : QString());
     const double gpio = stepData->gpioInput(cycleIndex);
     setValue(AuxSignal_GpioInput, gpio, gpio > missingGpioInput ? auxReadingText(gpio) : QString());
 }

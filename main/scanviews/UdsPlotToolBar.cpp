@@ -21,7 +21,8 @@ UdsPlotToolBar::UdsPlotToolBar(UdsDataManager *manager, UdsGroupData *group,
     connect(editScaleAction, &QAction::triggered, this, &UdsPlotToolBar::editCustomScaleRequested);
     tools.applyPreferences(preferences);
 
-    connect(tools.fullScaleButton, &QToolButton::clicked, this, &UdsPlotToolBar::fullScaleRequested);
+    connect(tools.fullScaleButton, &QToolButton::clicked, this,
+            &UdsPlotToolBar::fullScaleRequested);
     connect(tools.customScaleButton, &QToolButton::clicked, this,
             &UdsPlotToolBar::attachCustomScaleContextMenu);
     connect(tools.logScaleBox, &QCheckBox::toggled, this, &UdsPlotToolBar::logScaleRequested);

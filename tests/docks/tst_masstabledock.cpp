@@ -46,8 +46,8 @@ public:
         }
         return QString();
     }
-    void openSSQuerySetup() override {}
-    void openIOSetup() override {}
+    void openSSQuerySetup() override { }
+    void openIOSetup() override { }
 
     RgaZ20Params params;
     StatusManager status;
@@ -87,8 +87,8 @@ void TestMassTableDock::analogDockWithCommonGases()
     for (int i = 0; i < step->pointsPerScan(); ++i) {
         const double mass = step->startMass() + double(i) / step->pointsPerAmu();
         double v = 2e-11;
-        for (const auto &[peak, height] : {std::pair {18.0, 4e-8}, {28.0, 1.5e-8}, {44.0, 3e-9},
-                                           {2.0, 6e-9}, {32.0, 2e-9}})
+        for (const auto &[peak, height] :
+             {std::pair {18.0, 4e-8}, {28.0, 1.5e-8}, {44.0, 3e-9}, {2.0, 6e-9}, {32.0, 2e-9}})
             v += height * std::exp(-std::pow((mass - peak) * 4.0, 2.0));
         values << v;
     }

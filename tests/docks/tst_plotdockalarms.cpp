@@ -81,7 +81,8 @@ void compareThresholds(const AlarmThresholds &actual, const AlarmThresholds &exp
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < actual.size(); ++i)
         QVERIFY2(qFuzzyCompare(actual.at(i), expected.at(i)),
-                 qPrintable(QStringLiteral("%1: %2 != %3").arg(i).arg(actual.at(i)).arg(expected.at(i))));
+                 qPrintable(
+                     QStringLiteral("%1: %2 != %3").arg(i).arg(actual.at(i)).arg(expected.at(i))));
 }
 
 int sum(const QList<int> &sizes)
@@ -201,7 +202,8 @@ void TestPlotDockAlarms::legacyRecord_data()
     QTest::addColumn<bool>("thresholdsImported");
     QTest::newRow("table") << 3 << QList<int> {1, 0, 0, 0} << true << true << true;
     QTest::newRow("panel") << 3 << QList<int> {0, 1, 0, 0} << false << true << true;
-    QTest::newRow("pressure versus time") << 3 << QList<int> {0, 0, 1, 0} << false << false << false;
+    QTest::newRow("pressure versus time")
+        << 3 << QList<int> {0, 0, 1, 0} << false << false << false;
     QTest::newRow("table then pvst") << 3 << QList<int> {1, 0, 1, 0} << false << false << true;
     QTest::newRow("leak") << 4 << QList<int> {0, 0, 0, 1} << false << false << true;
     QTest::newRow("none") << 3 << QList<int> {0, 0, 0, 0} << false << false << false;

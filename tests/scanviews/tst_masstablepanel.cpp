@@ -244,7 +244,8 @@ void TestMassTablePanel::colourChainOfCheckedMasses()
     panel.toggleMassSelection(rowOfMass(panel, 7), 0);
     QCOMPARE(cfg.massCfgs().value(7).curveAttrs.lineColor, QColor(Qt::magenta));
     panel.toggleMassSelection(rowOfMass(panel, 8), 0);
-    QCOMPARE(cfg.massCfgs().value(8).curveAttrs.lineColor, ColorUtility::getComplementColor(expected));
+    QCOMPARE(cfg.massCfgs().value(8).curveAttrs.lineColor,
+             ColorUtility::getComplementColor(expected));
 
     QCOMPARE(s.step->derivedData().series.at(0)->name, QStringLiteral("Mass 2"));
     panel.toggleMassSelection(rowOfMass(panel, 2), 0);
@@ -307,7 +308,8 @@ void TestMassTablePanel::commonGasesSelectedAndCleared()
 
 void TestMassTablePanel::copyTextEqualsFixture()
 {
-    PvstStep p({{2, QStringLiteral("H2")}, {18, QStringLiteral("H2O")}, {28, QStringLiteral("N2")}});
+    PvstStep p(
+        {{2, QStringLiteral("H2")}, {18, QStringLiteral("H2O")}, {28, QStringLiteral("N2")}});
     MassTablePanel panel(p.step.get(), nullptr);
     AuxSample aux;
     aux.totalPressure = 3.25e-7;
@@ -427,7 +429,9 @@ void TestMassTablePanel::leakRateHeaders()
     p.cfg->setLeakUnit(1);
     MassTablePanel panel(p.step.get(), nullptr);
     QCOMPARE(panel.massTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Leak Rate"));
-    QVERIFY(panel.exportLines().join(QLatin1Char('\n')).contains(QStringLiteral("Leak Rate (Torr*L/s),")));
+    QVERIFY(panel.exportLines()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("Leak Rate (Torr*L/s),")));
 }
 
 void TestMassTablePanel::rowMapFollowsSorting()

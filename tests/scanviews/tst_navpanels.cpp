@@ -81,17 +81,72 @@ void TestNavPanels::basePanel_data()
     QTest::addColumn<QString>("moves");
     QTest::addColumn<QString>("gotoText");
     QTest::addColumn<QString>("skipText");
-    QTest::newRow("go to 4") << 10 << "1" << "4" << "enter" << "jumpedTo 3" << "4" << "1";
-    QTest::newRow("go to 0") << 10 << "1" << "0" << "enter" << "jumpedTo 0" << "1" << "1";
-    QTest::newRow("go to negative") << 10 << "1" << "-5" << "enter" << "jumpedTo 0" << "1" << "1";
-    QTest::newRow("go to text") << 10 << "1" << "abc" << "enter" << "jumpedTo 0" << "1" << "1";
-    QTest::newRow("go past the end") << 10 << "1" << "25" << "enter" << "jumpedTo 9" << "10" << "1";
-    QTest::newRow("nothing to go to") << 0 << "1" << "3" << "enter" << "" << "3" << "1";
-    QTest::newRow("left by 3") << 10 << "3" << "" << "left" << "backward 3" << "" << "3";
-    QTest::newRow("empty skip") << 10 << "" << "" << "right" << "forward 1" << "" << "1";
-    QTest::newRow("zero skip passed on") << 10 << "0" << "" << "left" << "backward 0" << "" << "0";
-    QTest::newRow("key right") << 10 << "2" << "" << "key right" << "forward 2" << "" << "2";
-    QTest::newRow("key left") << 10 << "2" << "" << "key left" << "backward 2" << "" << "2";
+    QTest::newRow("go to 4") << 10 << "1"
+                             << "4"
+                             << "enter"
+                             << "jumpedTo 3"
+                             << "4"
+                             << "1";
+    QTest::newRow("go to 0") << 10 << "1"
+                             << "0"
+                             << "enter"
+                             << "jumpedTo 0"
+                             << "1"
+                             << "1";
+    QTest::newRow("go to negative") << 10 << "1"
+                                    << "-5"
+                                    << "enter"
+                                    << "jumpedTo 0"
+                                    << "1"
+                                    << "1";
+    QTest::newRow("go to text") << 10 << "1"
+                                << "abc"
+                                << "enter"
+                                << "jumpedTo 0"
+                                << "1"
+                                << "1";
+    QTest::newRow("go past the end") << 10 << "1"
+                                     << "25"
+                                     << "enter"
+                                     << "jumpedTo 9"
+                                     << "10"
+                                     << "1";
+    QTest::newRow("nothing to go to") << 0 << "1"
+                                      << "3"
+                                      << "enter"
+                                      << ""
+                                      << "3"
+                                      << "1";
+    QTest::newRow("left by 3") << 10 << "3"
+                               << ""
+                               << "left"
+                               << "backward 3"
+                               << ""
+                               << "3";
+    QTest::newRow("empty skip") << 10 << ""
+                                << ""
+                                << "right"
+                                << "forward 1"
+                                << ""
+                                << "1";
+    QTest::newRow("zero skip passed on") << 10 << "0"
+                                         << ""
+                                         << "left"
+                                         << "backward 0"
+                                         << ""
+                                         << "0";
+    QTest::newRow("key right") << 10 << "2"
+                               << ""
+                               << "key right"
+                               << "forward 2"
+                               << ""
+                               << "2";
+    QTest::newRow("key left") << 10 << "2"
+                              << ""
+                              << "key left"
+                              << "backward 2"
+                              << ""
+                              << "2";
 }
 
 void TestNavPanels::basePanel()
@@ -126,16 +181,46 @@ void TestNavPanels::runToolBar_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("moves");
     QTest::addColumn<QString>("skipText");
-    QTest::newRow("left from 3 by 5") << 10 << 3 << "5" << "" << "left" << 0 << "backward 5" << "5";
-    QTest::newRow("right from 8 by 5") << 10 << 8 << "5" << "" << "right" << 9 << "forward 5" << "5";
-    QTest::newRow("right from 2 by 5") << 10 << 2 << "5" << "" << "right" << 7 << "forward 5" << "5";
-    QTest::newRow("left with none") << 10 << -1 << "2" << "" << "left" << 9 << "backward 2" << "2";
-    QTest::newRow("right with none") << 10 << -1 << "2" << "" << "right" << 9 << "forward 2" << "2";
-    QTest::newRow("typed zero skip") << 10 << 4 << "0" << "" << "right" << 5 << "forward 1" << "1";
-    QTest::newRow("cleared skip") << 10 << 4 << "" << "" << "left" << 3 << "backward 1" << "1";
-    QTest::newRow("key right") << 10 << 4 << "2" << "" << "key right" << 6 << "forward 2" << "2";
-    QTest::newRow("go to 7") << 10 << 4 << "1" << "7" << "enter" << 6 << "jumpedTo 6" << "1";
-    QTest::newRow("no cycles") << 0 << -1 << "1" << "" << "right" << -1 << "" << "1";
+    QTest::newRow("left from 3 by 5") << 10 << 3 << "5"
+                                      << ""
+                                      << "left" << 0 << "backward 5"
+                                      << "5";
+    QTest::newRow("right from 8 by 5") << 10 << 8 << "5"
+                                       << ""
+                                       << "right" << 9 << "forward 5"
+                                       << "5";
+    QTest::newRow("right from 2 by 5") << 10 << 2 << "5"
+                                       << ""
+                                       << "right" << 7 << "forward 5"
+                                       << "5";
+    QTest::newRow("left with none") << 10 << -1 << "2"
+                                    << ""
+                                    << "left" << 9 << "backward 2"
+                                    << "2";
+    QTest::newRow("right with none") << 10 << -1 << "2"
+                                     << ""
+                                     << "right" << 9 << "forward 2"
+                                     << "2";
+    QTest::newRow("typed zero skip") << 10 << 4 << "0"
+                                     << ""
+                                     << "right" << 5 << "forward 1"
+                                     << "1";
+    QTest::newRow("cleared skip") << 10 << 4 << ""
+                                  << ""
+                                  << "left" << 3 << "backward 1"
+                                  << "1";
+    QTest::newRow("key right") << 10 << 4 << "2"
+                               << ""
+                               << "key right" << 6 << "forward 2"
+                               << "2";
+    QTest::newRow("go to 7") << 10 << 4 << "1"
+                             << "7"
+                             << "enter" << 6 << "jumpedTo 6"
+                             << "1";
+    QTest::newRow("no cycles") << 0 << -1 << "1"
+                               << ""
+                               << "right" << -1 << ""
+                               << "1";
 }
 
 void TestNavPanels::runToolBar()
@@ -290,10 +375,22 @@ void TestNavPanels::udsToolBar_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("moves");
     QTest::addColumn<QString>("skipText");
-    QTest::newRow("right by 2") << 6 << "2" << "right" << "forward 2" << "2";
-    QTest::newRow("typed zero") << 6 << "0" << "left" << "backward 1" << "1";
-    QTest::newRow("go to") << 6 << "1" << "enter" << "jumpedTo 5" << "1";
-    QTest::newRow("empty group") << 0 << "2" << "right" << "" << "2";
+    QTest::newRow("right by 2") << 6 << "2"
+                                << "right"
+                                << "forward 2"
+                                << "2";
+    QTest::newRow("typed zero") << 6 << "0"
+                                << "left"
+                                << "backward 1"
+                                << "1";
+    QTest::newRow("go to") << 6 << "1"
+                           << "enter"
+                           << "jumpedTo 5"
+                           << "1";
+    QTest::newRow("empty group") << 0 << "2"
+                                 << "right"
+                                 << ""
+                                 << "2";
 }
 
 void TestNavPanels::udsToolBar()

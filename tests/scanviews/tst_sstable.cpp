@@ -140,9 +140,10 @@ void TestSsTable::exclusionGroups()
     QVERIFY(!isChecked(panel, 1100) && !isChecked(panel, 1200));
     QVERIFY(isChecked(panel, 1000) && isChecked(panel, 1300));
     click(panel, 1500);
-    QCOMPARE(requests, (QStringList {"add 1100 #ff0000", "add 1200 #800000", "add 1000 #000000",
-                                     "remove 1100", "remove 1200", "add 1300 #00ffff",
-                                     "remove 1300", "add 1500 #008000"}));
+    QCOMPARE(
+        requests,
+        (QStringList {"add 1100 #ff0000", "add 1200 #800000", "add 1000 #000000", "remove 1100",
+                      "remove 1200", "add 1300 #00ffff", "remove 1300", "add 1500 #008000"}));
     QVERIFY(cfg.massCfgs().value(1500).checked);
     QVERIFY(!cfg.massCfgs().value(1300).checked);
     // A click on the value column does nothing.
@@ -157,18 +158,42 @@ void TestSsTable::valueAndExportFormats_data()
     QTest::addColumn<QString>("auxCmd");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("exported");
-    QTest::newRow("total pressure") << 1000 << 1.234567e-7 << "" << "1.23e-07" << "1.2346e-07";
-    QTest::newRow("no total pressure") << 1000 << 0.0 << "" << "" << "0.0000e+00";
-    QTest::newRow("rtd") << 1100 << 21.5 << "" << "21.50" << "21.50";
-    QTest::newRow("no rtd") << 1100 << -1000.0 << "" << "" << "-1000.00";
-    QTest::newRow("flange") << 1200 << 23.456 << "" << "23.46" << "23.46";
-    QTest::newRow("aux command") << 1200 << 0.0001234 << "IG" << "1.23e-04" << "0.0001234";
-    QTest::newRow("voltage") << 1300 << 2.5 << "" << "2.5" << "2.5";
-    QTest::newRow("small voltage") << 1300 << 0.0005 << "" << "5.00e-04" << "0.0005";
-    QTest::newRow("negative current") << 1400 << -3.25 << "" << "-3.25e+00" << "-3.25";
-    QTest::newRow("zero current") << 1400 << 0.0 << "" << "0" << "0";
-    QTest::newRow("gpio") << 1500 << 3.0 << "" << "3" << "3";
-    QTest::newRow("no gpio") << 1500 << -1.0 << "" << "" << "-1";
+    QTest::newRow("total pressure") << 1000 << 1.234567e-7 << ""
+                                    << "1.23e-07"
+                                    << "1.2346e-07";
+    QTest::newRow("no total pressure") << 1000 << 0.0 << ""
+                                       << ""
+                                       << "0.0000e+00";
+    QTest::newRow("rtd") << 1100 << 21.5 << ""
+                         << "21.50"
+                         << "21.50";
+    QTest::newRow("no rtd") << 1100 << -1000.0 << ""
+                            << ""
+                            << "-1000.00";
+    QTest::newRow("flange") << 1200 << 23.456 << ""
+                            << "23.46"
+                            << "23.46";
+    QTest::newRow("aux command") << 1200 << 0.0001234 << "IG"
+                                 << "1.23e-04"
+                                 << "0.0001234";
+    QTest::newRow("voltage") << 1300 << 2.5 << ""
+                             << "2.5"
+                             << "2.5";
+    QTest::newRow("small voltage") << 1300 << 0.0005 << ""
+                                   << "5.00e-04"
+                                   << "0.0005";
+    QTest::newRow("negative current") << 1400 << -3.25 << ""
+                                      << "-3.25e+00"
+                                      << "-3.25";
+    QTest::newRow("zero current") << 1400 << 0.0 << ""
+                                  << "0"
+                                  << "0";
+    QTest::newRow("gpio") << 1500 << 3.0 << ""
+                          << "3"
+                          << "3";
+    QTest::newRow("no gpio") << 1500 << -1.0 << ""
+                             << ""
+                             << "-1";
 }
 
 void TestSsTable::valueAndExportFormats()
@@ -184,12 +209,23 @@ void TestSsTable::valueAndExportFormats()
     MassTablePanel panel(p.step.get(), nullptr);
     AuxSample aux;
     switch (id) {
-    case 1000: aux.totalPressure = value; break;
-    case 1100: aux.rtdTemperature = value; break;
-    case 1200: aux.flangeTemperature = value; break;
-    case 1300: aux.analogInVoltage = value; break;
-    case 1400: aux.analogInCurrent = value; break;
-    default: aux.gpioInput = value;
+    case 1000:
+        aux.totalPressure = value;
+        break;
+    case 1100:
+        aux.rtdTemperature = value;
+        break;
+    case 1200:
+        aux.flangeTemperature = value;
+        break;
+    case 1300:
+        aux.analogInVoltage = value;
+        break;
+    case 1400:
+        aux.analogInCurrent = value;
+        break;
+    default:
+        aux.gpioInput = value;
     }
     p.cycle(1.0, {1e-9}, aux);
     panel.refresh();
