@@ -316,6 +316,15 @@ GLYPHS = {
     "search-dimgray": glyph(disc(6, 6, 4.5, DIM, 1.5), line(9, 9, 14, 14, 2, DIM)),
     "electronics": glyph(box(3, 3, 12, 12, GREY), box(5, 5, 10, 10, BLUE), line(1, 5, 3, 5, 1, GREY),
                          line(1, 10, 3, 10, 1, GREY), line(12, 5, 14, 5, 1, GREY), line(12, 10, 14, 10, 1, GREY)),
+    "triangle-left-dimgray": glyph(tri([(11, 3), (11, 13), (4, 8)], DIM)),
+    "triangle-right-dimgray": glyph(tri([(5, 3), (5, 13), (12, 8)], DIM)),
+    "full-scale": glyph(line(2, 2, 6, 2, 1.5, DIM), line(2, 2, 2, 6, 1.5, DIM), line(13, 13, 9, 13, 1.5, DIM),
+                        line(13, 13, 13, 9, 1.5, DIM), line(3, 3, 12, 12, 1, DIM)),
+    "custom-scale": glyph(box(2, 2, 13, 13, DIM), box(3, 3, 12, 12, WHITE), line(4, 11, 8, 5, 1.5, BLUE),
+                          line(8, 5, 11, 9, 1.5, BLUE)),
+    "clipboard": glyph(box(3, 2, 12, 14, GREY), box(4, 4, 11, 13, WHITE), box(6, 1, 9, 3, GREY),
+                       box(5, 6, 10, 6, GREY), box(5, 9, 10, 9, GREY)),
+    "file": glyph(box(3, 1, 12, 14, GREY), box(4, 2, 11, 13, WHITE), box(5, 5, 10, 5, GREY), box(5, 8, 10, 8, GREY)),
 }
 
 

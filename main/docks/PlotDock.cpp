@@ -154,6 +154,7 @@ MassTablePanel *PlotDock::createMassTablePanel(MassTableViewCfg *cfg)
     connect(this, &PlotDock::timeFormatChanged, table, &MassTablePanel::setTimeFormat);
     connect(table, &MassTablePanel::resized, this, &PlotDock::setTopControlsSpacing);
     connect(table, &MassTablePanel::ssTableShowed, this, &PlotDock::setSSTableCheckState);
+    connect(table, &MassTablePanel::alarmThresholdsChanged, this, &PlotDock::updateAnnunciators);
     return table;
 }
 
@@ -255,6 +256,7 @@ void PlotDock::createPlots(MassTableViewCfg *massCfg)
         appendPlotViewCfg(plot);
     } else if (widgetTypeId(lower) == annunciatorTypeId) {
         viewCfgs.append(new AnnunciatorViewCfg(this));
+        connectAnnunciator(static_cast<AnnunciatorPane *>(lower), int(viewCfgs.size()) - 1);
     } else {
         viewCfgs.append(new WidgetViewCfg(WidgetViewCfg::NoSettingsRtti, this));
     }
@@ -367,7 +369,7 @@ void PlotDock::applyReferenceTime()
         }
     });
     if (massTable)
-        massTable->setStartTime(reference);
+        massTable->setStartTime(&reference);
 }
 
 void PlotDock::setStepData(BaseStepData *step)
@@ -410,24 +412,12 @@ void PlotDock::updateControls()
         averagingActionPtr->setEnabled(cycles >= 1);
 }
 
-// Text auto-save, alarms, legacy display settings and the scan analysis
-// come with their own work; the dock manager may call them already.
+// Text auto-save and the scan analysis come with their own work; the dock
+// manager may call them already.
 void PlotDock::resetAutoSave()
 {
 }
 void PlotDock::autoSave()
-{
-}
-void PlotDock::openAlarmSetup()
-{
-}
-void PlotDock::applyAlarmPreferences(const Pref::Alarms &)
-{
-}
-void PlotDock::convertAlarmThresholds(int, int)
-{
-}
-void PlotDock::applyLegacyDisplayAttributes()
 {
 }
 void PlotDock::toggleAnalysisDock(bool)
@@ -441,12 +431,6 @@ void PlotDock::activateAnalysisDock()
 }
 void PlotDock::applyAverage()
 {
-}
-
-// The alarm thresholds follow the file's unit with the alarm work.
-void PlotDock::applyFileDataUnit(int unit)
-{
-    lastFileDataUnit = unit;
 }
 
 void PlotDock::showMinMaxButton(bool floating)

@@ -9,6 +9,9 @@
 #include <QPointer>
 
 class AnalysisDock;
+class AnnunciatorPane;
+class AnnunciatorViewCfg;
+struct CDisplayAttributes;
 class BaseStepData;
 class MassTablePanel;
 class MassTableViewCfg;
@@ -66,7 +69,10 @@ public:
     void applyFileDataUnit(int unit);
     // The pressure unit of the data file last applied, -1 before any.
     int fileDataUnit() const { return lastFileDataUnit; }
-    void applyLegacyDisplayAttributes();
+    // The display settings and alarm thresholds of a document of the earlier
+    // software, for the plot at that splitter index.
+    void applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record);
+    void applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg);
     void toJson(QJsonObject &dock);
     void fromJson(const QJsonObject &dock);
 
@@ -133,6 +139,9 @@ private:
     void applyReferenceTime();
     int shownMode() const;
     void setTableOptionOnPlots(bool massTable, bool checked);
+    // Alarms and annunciators (PlotDockAlarms.cpp).
+    void connectAnnunciator(AnnunciatorPane *pane, int cfgPosition);
+    void updateAnnunciators();
     // Menu, actions and title (PlotDockMenus.cpp).
     QHBoxLayout *createMenuButton();
     void buildMenus();

@@ -235,8 +235,9 @@ void PlotDock::applyViewCfg()
                 pane->updateData();
             else if (auto *pane = qobject_cast<AnnunciatorPane *>(lowerWidget()))
                 pane->updateData();
+        } else if (cfg->isAnnunciatorViewCfg()) {
+            applyAnnunciatorViewCfg(static_cast<AnnunciatorViewCfg *>(cfg));
         }
-        // The annunciator's height comes with the alarm work.
     }
     if (averagingActionPtr)
         averagingActionPtr->setEnabled(stepData && stepData->cycleCount() >= 1);

@@ -130,8 +130,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     // The least status manager takes only its parent so far.
     m_statusManager = new StatusManager(this);
     m_scanDataManager->setStatusManager(m_statusManager);
-    // The scan plots reach the window's services through their host.
-    ScanPlotHost::setInstance(new MainWindowPlotHost(this));
+    // The scan plots and scan views reach the window's services through their host.
+    auto *plotHost = new MainWindowPlotHost(this);
+    ScanPlotHost::setInstance(plotHost);
+    ScanViewHost::setInstance(plotHost);
     m_dockManager = new DockManager(m_scanDataManager, this);
     installDockHost();
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,

@@ -41,3 +41,13 @@ QString MainWindowPlotHost::commonGasNameAt(double mass, double tolerance) const
 {
     return m_window->commonGasNameAt(mass, tolerance);
 }
+
+StatusManager *MainWindowPlotHost::statusManager() const
+{
+    return m_window->statusManager();
+}
+
+bool MainWindowPlotHost::isRunInProgress() const
+{
+    return m_window->isRunInProgress();
+}

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "scanplots/ScanPlotHost.h"
+#include "scanviews/ScanViewHost.h"
 
 class MainWindow;
 
-// The main window as the scan plots' host: its preferences, the status
-// manager's RGA parameter set and query options, the last data folder and
-// the common gases.
-class MainWindowPlotHost : public ScanPlotHost
+// The main window as the scan plots' and scan views' host: its preferences,
+// the status manager with its RGA parameter set and query options, the run
+// state, the last data folder and the common gases.
+class MainWindowPlotHost : public ScanPlotHost, public ScanViewHost
 {
     Q_OBJECT
 
@@ -20,6 +21,11 @@ public:
     QSharedPointer<QMap<int, int>> ssQueryOpts() const override;
     QString lastDataFileLocation() const override;
     QString commonGasNameAt(double mass, double tolerance) const override;
+    StatusManager *statusManager() const override;
+    bool isRunInProgress() const override;
+    // The set-up dialogs come with the instrument commands; until then nothing opens.
+    void openSSQuerySetup() override { }
+    void openIOSetup() override { }
 
 private:
     MainWindow *m_window;

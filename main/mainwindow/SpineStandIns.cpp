@@ -37,11 +37,6 @@ StatusPane::StatusPane(StatusManager *, QWidget *parent)
     addTitle(this, tr("Status"));
 }
 
-HyvDataManager::HyvDataManager(DeviceProxy *, Preferences *, QObject *parent)
-    : QObject(parent)
-{
-}
-
 HyvStatusPane::HyvStatusPane(DeviceProxy *, ConfigurationManager *, QWidget *parent)
     : QWidget(parent)
 {

@@ -5,6 +5,8 @@
 // signals and slots it connects, nothing more. Each later issue replaces its
 // class here by the real one.
 
+#include "hyvpanels/HyvDataManager.h"
+
 #include <QDockWidget>
 #include <QIcon>
 #include <QObject>
@@ -74,14 +76,6 @@ class StatusPane : public QWidget
 
 public:
     StatusPane(StatusManager *statusManager, QWidget *parent);
-};
-
-class HyvDataManager : public QObject
-{
-    Q_OBJECT
-
-public:
-    HyvDataManager(DeviceProxy *proxy, Preferences *preferences, QObject *parent);
 };
 
 // The "HYV" page.

@@ -13,6 +13,9 @@
 class BaseCfg;
 class Schedule;
 
+// Auxiliary signal id -> queried with each scan (non-zero).
+using SSQueryMapSharedPointer = QSharedPointer<QMap<int, int>>;
+
 // The values the status views show and the data file's header is written
 // from: connection, schedule, the shown RGA parameter set (the live RGA's
 // or the opened file's), steps, pressure reduction, auxiliary query options
@@ -38,10 +41,17 @@ public:
     double pressureReductionFactor() const { return m_pressureReductionFactor; }
     void setPressureReduction(bool enabled, double factor);
     QSharedPointer<QMap<int, int>> ssQueryOpts() const { return m_ssQueryOpts; }
-    void setSsQueryOpts(const QSharedPointer<QMap<int, int>> &opts) { m_ssQueryOpts = opts; }
+    // Both setters tell the mass tables through the signals below.
+    void setSsQueryOpts(const QSharedPointer<QMap<int, int>> &opts);
     AnalogInMap *analogIinMap() const { return m_iinMap.data(); }
     AnalogInMap *analogVinMap() const { return m_vinMap.data(); }
     void setAnalogInMaps(AnalogInMap *vinMap, AnalogInMap *iinMap);
+    // Whether the shown parameter set is a series Z20 one.
+    bool isRgaZ20() const;
+
+Q_SIGNALS:
+    void ssQueryOptsUpdated(bool isRgaZ20, SSQueryMapSharedPointer opts);
+    void analogInMapUpdated(SW::AnalogSig signal, AnalogInMap *map);
 
 private:
     ConnectionTarget m_connection;

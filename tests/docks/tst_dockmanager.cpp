@@ -8,6 +8,7 @@
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PvstPlot.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -284,7 +285,7 @@ void TestDockManager::logScaleComesBackOnFreshDocks()
     QCOMPARE(plot->isLogScale(), wasLog); // read, not yet shown
     Q_EMIT f.data.fileDataAvailable();
     QCOMPARE(plot->isLogScale(), !wasLog);
-    QCOMPARE(f.plotDock(0)->plotToolBar()->logScaleChecked, !wasLog);
+    QCOMPARE(f.plotDock(0)->plotToolBar()->scaleTools().logScaleBox->isChecked(), !wasLog);
 }
 
 void TestDockManager::placeholderTakesTheFirstDock()

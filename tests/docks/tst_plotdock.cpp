@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -64,7 +65,9 @@ void TestPlotDock::spectrumDataRedrawsAnalogPlot()
     // The scan's start binds the plot to the step's shown scan, its data
     // redraw it.
     Q_EMIT f.data.scanStarted(0);
-    QCOMPARE(dock->massTablePanel()->staleCount, 1);
+    QTableWidget *table = dock->massTablePanel()->massTable();
+    const QColor grey = table->palette().color(QPalette::Disabled, QPalette::Text);
+    QCOMPARE(table->item(0, 1)->foreground().color(), grey);
     Q_EMIT f.data.spectrumDataAvailable(0);
 
     QwtPlotCurve *curve = plot->intensityCurve();
@@ -72,12 +75,15 @@ void TestPlotDock::spectrumDataRedrawsAnalogPlot()
     for (int i = 0; i < n; i += 7)
         QCOMPARE(curve->sample(i).y(), values.at(i));
     QCOMPARE(curve->sample(n - 1).y(), values.last());
-    QCOMPARE(dock->massTablePanel()->refreshCount, 1);
-    QCOMPARE(dock->plotToolBar()->refreshCount, 1);
+    // The table shows the new values, the tool bar the step's cycles.
+    QVERIFY(table->item(0, 1)->foreground().color() != grey);
+    QVERIFY(!table->item(0, 1)->text().isEmpty());
+    QCOMPARE(dock->plotToolBar()->cycleCount(), qMax(0, step->cycleCount()));
 
     // Data of another step leave this dock alone.
+    dock->massTablePanel()->markIntensitiesStale();
     Q_EMIT f.data.spectrumDataAvailable(3);
-    QCOMPARE(dock->massTablePanel()->refreshCount, 1);
+    QCOMPARE(table->item(0, 1)->foreground().color(), grey);
 
     const QString folder = qEnvironmentVariable("DOCK_SHOTS");
     if (!folder.isEmpty()) {
@@ -222,12 +228,14 @@ void TestPlotDock::sameModeKeepsPlots()
     PlotDock *dock = f.plotDock(0);
     QWidget *plot = dock->mainWidget();
     QWidget *pane = dock->lowerWidget();
-    const int resets = dock->massTablePanel()->resetCount;
+    // A reset of the table forgets the selected scan.
+    dock->massTablePanel()->onScanSelected(0);
+    QCOMPARE(dock->massTablePanel()->selectedScan(), 0);
     QVERIFY(f.touchStep(0));
     Q_EMIT f.data.runInitiated();
     QCOMPARE(dock->mainWidget(), plot);
     QCOMPARE(dock->lowerWidget(), pane);
-    QVERIFY(dock->massTablePanel()->resetCount > resets);
+    QCOMPARE(dock->massTablePanel()->selectedScan(), -1);
 }
 
 void TestPlotDock::pvstViewInLeakTestDock()

@@ -1,0 +1,6 @@
+#include "HyvDataManager.h"
+
+HyvDataManager::HyvDataManager(DeviceProxy *, Preferences *, QObject *parent)
+    : QObject(parent)
+{
+}
