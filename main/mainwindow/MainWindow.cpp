@@ -3,7 +3,9 @@
 
 #include "DockManager.h"
 #include "MainWindowForm.h"
+#include "SideBar.h"
 #include "SpineStandIns.h"
+#include "prefalarms/AlarmPlayer.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedIni.h"
@@ -217,6 +219,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Teardown code that asks for the window finds none.
+    if (m_alarmPlayer)
+        m_alarmPlayer->stop();
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
         RunHooks::setWindow(nullptr);
@@ -259,6 +263,8 @@ void MainWindow::armStartUp()
         openConnections();
         m_startingUp = false;
     });
+    if (ArgvParser::isHyv())
+        QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
 }
 
 void MainWindow::logPlatform() const
@@ -348,16 +354,6 @@ bool MainWindow::hasPeakTab() const
     return tabIndex(peakTuningTabTitle()) >= 0;
 }
 
-void MainWindow::showHideControlPanel()
-{
-    const bool show = m_ui->tabWidget->isHidden();
-    m_ui->tabWidget->setVisible(show);
-    m_ui->showHideButton->setArrowType(show ? Qt::LeftArrow : Qt::RightArrow);
-    m_ui->showHideButton->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
-    m_ui->showHideButton->setToolTip(show ? tr("Hide panel") : tr("Show panel"));
-    m_ui->showHideButton->setStatusTip(m_ui->showHideButton->toolTip());
-}
-
 void MainWindow::makeConnections()
 {
     connect(m_sideBar, &SideBar::buttonChanged, this,
@@ -390,11 +386,7 @@ void MainWindow::makeConnections()
             [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
     connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
     makeMenuConnections();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    return QMainWindow::eventFilter(watched, event);
+    connectInstrumentReactions();
 }
 
 namespace {
@@ -421,15 +413,4 @@ void MainWindow::rememberSuppressedCode(QObject *box)
     const unsigned int code = box->objectName().toUInt(&ok);
     if (ok && !suppressedNotificationCodes.contains(code))
         suppressedNotificationCodes.append(code);
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    QMainWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
-    if (!isMaximized())
-        m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
-    m_registryManager->saveAll();
 }
