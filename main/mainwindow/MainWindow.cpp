@@ -241,12 +241,14 @@ MainWindow *MainWindow::instance()
 
 void MainWindow::setFilamentOn(bool on)
 {
-    if (!m_deviceProxy || !m_deviceProxy->isRgaConnected())
-        return;
-    const bool isOn
-        = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
-    if (isOn != on)
-        m_deviceProxy->setFilamentOn(on);
+    // Without a reading the configured on-current tells the state.
+    double current = m_deviceProxy->electronEmissionCurrent();
+    if (current < 0)
+        current = m_deviceProxy->filamentOnEmissionCurrent();
+    const bool isOff = current == 0;
+    // The same switching sequence as the user's filament button.
+    if (on == isOff)
+        m_sideBar->toggleFilament();
 }
 
 void MainWindow::limitTabWidgetWidth()
