@@ -1,6 +1,7 @@
 #include "CurvePlot.h"
 
 #include "CurvePlotPrivate.h"
+#include "MarkerLabelLines.h"
 #include "PlotSettingsDialog.h"
 
 #include <QLocale>
@@ -179,9 +180,7 @@ QString CurvePlot::axisValueText(int axis, double value) const
             .arg(value, 0, 'f', 2);
     case QwtAxis::YLeft:
     case QwtAxis::YRight:
-        if (value == 0.0 || value >= 0.001)
-            return QLocale().toString(value, 'f', 4);
-        return QLocale().toString(value, 'e', 2);
+        return markerYValueText(value);
     default:
         return VoidPlot::axisValueText(axis, value);
     }

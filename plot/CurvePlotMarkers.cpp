@@ -204,24 +204,7 @@ void CurvePlot::shiftMarkers(VoidPlot::ShiftDirection direction)
     const PointSeries *series = reference ? reference->data() : nullptr;
     const int n = series ? int(series->size()) : 0;
     if (series && x >= 0.0 && n > 0) {
-        const int index = findSampleIndex(series, x);
-        const auto clamped = [series, n](int i) { return series->sample(std::clamp(i, 0, n - 1)); };
-        switch (direction) {
-        case ShiftLeft:
-            target = index >= 0 ? previousSample(series, index)
-                                : clamped(findNearestSampleIndex(series, x, BinarySearch) - 1);
-            break;
-        case ShiftRight:
-            target = index >= 0 ? nextSample(series, index)
-                                : clamped(findNearestSampleIndex(series, x, BinarySearch) + 1);
-            break;
-        case ShiftFirst:
-            target = series->sample(0);
-            break;
-        case ShiftLast:
-            target = series->sample(n - 1);
-            break;
-        }
+        target = steppedSample(series, x, direction);
         pos = int(std::lround(transform(QwtAxis::XBottom, target.x())));
         if (pos < 0)
             pos = 1;

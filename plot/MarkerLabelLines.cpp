@@ -2,12 +2,49 @@
 
 #include "PlotDefaults.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <qwt_axis.h>
 
 #include <qwt_plot_curve.h>
 #include <qwt_text.h>
 
 #include <algorithm>
+
+QString markerLabelLine(bool withLegend, const QColor &color, const QString &title,
+                        const QString &valueText)
+{
+    if (!withLegend)
+        return QStringLiteral("%1: %2").arg(title, valueText);
+    return QStringLiteral("<font color=\"%1\">%2 </font>%3: %4")
+        .arg(color.name(), PlotDefault::HTML::SquareChar, title.toHtmlEscaped(), valueText);
+}
+
+QString markerYValueText(double value)
+{
+    if (value == 0.0 || value >= 0.001)
+        return QLocale().toString(value, 'f', 4);
+    return QLocale().toString(value, 'e', 2);
+}
+
+QString barAxisValueText(const QString &xTitle, int axis, double value)
+{
+    switch (axis) {
+    case QwtAxis::XBottom:
+        return QStringLiteral("%1: %L2").arg(xTitle).arg(value, 0, 'f', 0);
+    case QwtAxis::YLeft:
+    case QwtAxis::YRight:
+        return markerYValueText(value);
+    default:
+        return QLocale().toString(value, 'g', 6);
+    }
+}
+
+QString markerLabelSeparator(bool withLegend)
+{
+    return withLegend ? QStringLiteral("<br>") : QStringLiteral("\r\n");
+}
 
 MarkerLabelLines::MarkerLabelLines(bool withLegend)
     : m_withLegend(withLegend)
@@ -16,15 +53,8 @@ MarkerLabelLines::MarkerLabelLines(bool withLegend)
 
 QString MarkerLabelLines::line(const QwtPlotCurve *curve, const QString &valueText)
 {
-    const QString title = curve->title().text();
-    if (!m_withLegend) {
-        m_separator = QStringLiteral("\r\n");
-        return QStringLiteral("%1: %2").arg(title, valueText);
-    }
-    m_separator = QStringLiteral("<br>");
-    return QStringLiteral("<font color=\"%1\">%2 </font>%3: %4")
-        .arg(curve->pen().color().name(), PlotDefault::HTML::SquareChar, title.toHtmlEscaped(),
-             valueText);
+    m_separator = markerLabelSeparator(m_withLegend);
+    return markerLabelLine(m_withLegend, curve->pen().color(), curve->title().text(), valueText);
 }
 
 void MarkerLabelLines::append(QwtPlotCurve *curve, double value, const QString &line, bool byValue)

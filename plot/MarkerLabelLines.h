@@ -7,7 +7,22 @@
 #include <utility>
 #include <vector>
 
+class QColor;
 class QwtPlotCurve;
+
+// One item's line of a marker label: beside a legend rich text with a square
+// in the item's colour and the escaped title, else plain "title: value".
+QString markerLabelLine(bool withLegend, const QColor &color, const QString &title,
+                        const QString &valueText);
+// A y value in a marker label: 0 and values from 0.001 up with 4 decimals,
+// the rest in exponent form with 2 (default locale).
+QString markerYValueText(double value);
+// The x value of the bar plots' labels: "<bottom axis title>: <value>" with
+// no decimals; y axes as markerYValueText; other axes the shortest form.
+QString barAxisValueText(const QString &xTitle, int axis, double value);
+
+// What separates those lines: <br> beside a legend, else CR LF.
+QString markerLabelSeparator(bool withLegend);
 
 // Collects the per-curve lines of a combined marker label: plain "title:
 // value" lines joined by CR LF, or, beside a legend, rich-text lines with a

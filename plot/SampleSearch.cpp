@@ -1,5 +1,7 @@
 #include "SampleSearch.h"
 
+#include <QtGlobal>
+
 #include <cmath>
 
 namespace Graphora::Internal {
@@ -109,6 +111,29 @@ QPointF nextSample(const PointSeries *series, int index)
 QPointF previousSample(const PointSeries *series, int index)
 {
     return clampedSample(series, index - 1);
+}
+
+QPointF steppedSample(const PointSeries *series, double x, int direction)
+{
+    const int n = seriesSize(series);
+    if (n == 0)
+        return QPointF(0.0, 0.0);
+    const int index = findSampleIndex(series, x);
+    const auto clamped = [series, n](int i) { return series->sample(qBound(0, i, n - 1)); };
+    switch (direction) {
+    case 0:
+        return index >= 0 ? previousSample(series, index)
+                          : clamped(findNearestSampleIndex(series, x, BinarySearch) - 1);
+    case 1:
+        return index >= 0 ? nextSample(series, index)
+                          : clamped(findNearestSampleIndex(series, x, BinarySearch) + 1);
+    case 2:
+        return series->sample(0);
+    case 3:
+        return series->sample(n - 1);
+    default:
+        return QPointF(0.0, 0.0);
+    }
 }
 
 } // namespace Graphora::Internal

@@ -22,5 +22,9 @@ int findNearestSampleIndex(const PointSeries *series, double x, int mode);
 // The neighbouring sample, clamped to the series; (0, 0) for an empty series.
 QPointF nextSample(const PointSeries *series, int index);
 QPointF previousSample(const PointSeries *series, int index);
+// The sample a marker step from x lands on: direction 0 or 1 the previous or
+// next of an exact match, else of the nearest sample (BinarySearch); 2 and 3
+// the first and last sample. (0, 0) for an empty series or another direction.
+QPointF steppedSample(const PointSeries *series, double x, int direction);
 
 } // namespace Graphora::Internal

@@ -4,10 +4,10 @@
 #include "PlotPrefAppliers.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
+#include "SpectrumPlotShared.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
-#include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ScanDataManager.h"
@@ -19,11 +19,9 @@
 #include "PeakLabel.h"
 #include "PlotSettingsDialog.h"
 #include "SampleSearch.h"
-#include "ScaleEngines.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
@@ -34,21 +32,13 @@
 #include <qwt_scale_map.h>
 
 #include <cmath>
-#include <limits>
 
 using namespace Graphora::Internal;
+using namespace SpectrumPlotShared;
 
 namespace {
 
-constexpr int AmpereUnit = 4;
-constexpr int FirstScan = -1073741824;
-constexpr int LastScan = 1073741823;
 constexpr double GasTolerance = 0.3;
-
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1e12 <= qMin(std::abs(a), std::abs(b));
-}
 
 QString dataText()
 {
@@ -118,7 +108,7 @@ AnalogPlot::~AnalogPlot()
     HelpMapper::removeHelpId(this);
     HelpMapper::removeHelpId(canvas());
     // The labels are plot items and go with the plot.
-    m_peakLabels.clear();
+    m_peakLabels.forget();
 }
 
 int AnalogPlot::rtti() const
@@ -138,13 +128,8 @@ double AnalogPlot::xMargin(double start, double stop) const
 
 void AnalogPlot::setScanTitle(int scanIndex, int scanCount)
 {
-    QString text = subTitle();
-    if (scanIndex >= 0 && scanCount >= 0)
-        text = QStringLiteral("%1 (%L2/%L3)").arg(subTitle()).arg(scanIndex + 1).arg(scanCount);
-    else if (scanIndex >= 0 || scanCount >= 0)
-        text = QStringLiteral("%1 (%L2)").arg(subTitle()).arg(scanIndex + 1);
     QwtText t = title();
-    t.setText(text);
+    t.setText(scanTitleText(subTitle(), scanIndex, scanCount, true));
     setTitle(t);
 }
 
@@ -247,22 +232,8 @@ void AnalogPlot::keyPressEvent(QKeyEvent *event)
         CurvePlot::keyPressEvent(event);
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        Q_EMIT nextScanRequested(-1);
-        break;
-    case Qt::Key_Right:
-        Q_EMIT nextScanRequested(1);
-        break;
-    case Qt::Key_Home:
-        Q_EMIT nextScanRequested(FirstScan);
-        break;
-    case Qt::Key_End:
-        Q_EMIT nextScanRequested(LastScan);
-        break;
-    default:
-        break;
-    }
+    if (const int step = scanStepOfKey(event->key()))
+        Q_EMIT nextScanRequested(step);
 }
 
 void AnalogPlot::prepareDataForLogScale(bool on)
@@ -279,15 +250,9 @@ void AnalogPlot::setAxisLogScaleEngine(int axis)
         CurvePlot::setAxisLogScaleEngine(axis);
         return;
     }
-    double lower = 0.0;
-    const MassRangeCfg *cfg = m_scanData ? m_scanData->massRangeCfg() : nullptr;
-    if (cfg && m_preferences)
-        lower = cfg->detector() == 1 ? m_preferences->plot.yLeft.lowerYCem
-                                     : m_preferences->plot.yLeft.lowerYFc;
-    const auto *engine = dynamic_cast<const BoundLogScaleEngine *>(axisScaleEngine(axis));
-    if (engine && fuzzyEqual(lower + 1.0, engine->floor() + 1.0))
-        return;
-    setAxisScaleEngine(axis, new BoundLogScaleEngine(lower, std::numeric_limits<double>::max()));
+    setBoundLogScaleEngine(
+        *this, axis,
+        logScaleLowerBound(m_scanData ? m_scanData->massRangeCfg() : nullptr, m_preferences));
 }
 
 void AnalogPlot::zoomFullScale()
@@ -312,16 +277,8 @@ QwtText AnalogPlot::defaultPlotTitle() const
 
 QwtText AnalogPlot::defaultAxisTitle(int axis) const
 {
-    QwtText t = m_defaultAxisTitle;
-    if (axis == QwtPlot::yLeft) {
-        const bool ampere = m_scanData && m_scanData->dataUnit() == AmpereUnit;
-        const QString unit = m_scanData ? m_scanData->dataUnitName() : QString();
-        t.setText(QStringLiteral("%1 %2").arg(
-            ampere ? ScanPlotText::ionCurrent() : ScanPlotText::intensity(), parenthesized(unit)));
-    } else if (axis == QwtPlot::xBottom) {
-        t.setText(ScanPlotText::massAmu());
-    }
-    return t;
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_scanData ? m_scanData->dataUnit() : -1,
+                             m_scanData ? m_scanData->dataUnitName() : QString());
 }
 
 QString AnalogPlot::axisValueText(int axis, double value) const
@@ -337,15 +294,8 @@ QString AnalogPlot::axisValueText(int axis, double value) const
 
 void AnalogPlot::changeDataUnit(int oldUnit, int newUnit)
 {
-    QString t = axisTitle(QwtPlot::yLeft).text();
-    const QString newPart = parenthesized(pressureUnitNames.value(newUnit));
-    t.replace(parenthesized(pressureUnitNames.value(oldUnit)), newPart);
-    if (oldUnit == AmpereUnit && t.contains(ScanPlotText::ionCurrent()))
-        t = QStringLiteral("%1 %2").arg(ScanPlotText::intensity(), newPart);
-    if (newUnit == AmpereUnit)
-        t = QStringLiteral("%1 %2").arg(ScanPlotText::ionCurrent(), newPart);
     QwtText yTitle = axisTitle(QwtPlot::yLeft);
-    yTitle.setText(t);
+    yTitle.setText(yAxisTitleAfterUnitChange(yTitle.text(), oldUnit, newUnit));
     setAxisTitle(QwtPlot::yLeft, yTitle);
     prepareDataForLogScale(isLogScale());
     createPeakLabels();
@@ -402,66 +352,22 @@ void AnalogPlot::setPlotSettingDialogHelper(QWidget *dialog)
 void AnalogPlot::createActions()
 {
     CurvePlot::createActions();
-    if (m_peakLabelAct) {
-        m_peakLabelAct->setText(ScanPlotText::labelCommonGases());
-        m_peakLabelAct->setStatusTip(ScanPlotText::labelCommonGasesTip());
-    }
-    const auto option
-        = [this](int bit, QAction *&action, const QString &text, const char *objectName,
-                 const QString &tip, void (AnalogPlot::*signal)(bool)) {
-              if (!(contextMenuItems() & bit)) {
-                  removeAction(action);
-                  return;
-              }
-              if (action)
-                  return;
-              action = new QAction(text, this);
-              action->setObjectName(QString::fromLatin1(objectName));
-              action->setStatusTip(tip);
-              action->setCheckable(true);
-              connect(action, &QAction::toggled, this, signal);
-          };
-    option(MassTableItem, m_massTableAction, ScanPlotText::showMassTable(), "massTableAct",
-           ScanPlotText::showMassTableTip(), &AnalogPlot::massTableOptionToggled);
-    option(SsTableItem, m_ssTableAction, ScanPlotText::showSsTable(), "ssTableAct",
-           ScanPlotText::showSsTableTip(), &AnalogPlot::ssTableOptionToggled);
-    if (m_textDataToFileAct) {
-        m_textDataToFileAct->setText(ScanPlotText::textDataCurrentScan() + QStringLiteral("..."));
-        m_textDataToFileAct->setStatusTip(ScanPlotText::textDataCurrentScanTip());
-    }
-    if (!(contextMenuItems() & AllTextDataToFileItem)) {
-        removeAction(m_allTextDataAction);
-    } else if (!m_allTextDataAction) {
-        m_allTextDataAction
-            = new QAction(ScanPlotText::textDataAllScans() + QStringLiteral("..."), this);
-        m_allTextDataAction->setObjectName(QStringLiteral("allTextDataToFileAct"));
-        m_allTextDataAction->setStatusTip(ScanPlotText::textDataAllScansTip());
-        connect(m_allTextDataAction, &QAction::triggered, this,
-                &AnalogPlot::exportAllTextDataToFiles);
-    }
+    renameBaseActions(m_peakLabelAct, m_textDataToFileAct);
+    const int items = contextMenuItems();
+    updateOptionAction(this, items & MassTableItem, m_massTableAction,
+                       ScanPlotText::showMassTable(), "massTableAct",
+                       ScanPlotText::showMassTableTip(),
+                       [this](bool on) { Q_EMIT massTableOptionToggled(on); });
+    updateOptionAction(this, items & SsTableItem, m_ssTableAction, ScanPlotText::showSsTable(),
+                       "ssTableAct", ScanPlotText::showSsTableTip(),
+                       [this](bool on) { Q_EMIT ssTableOptionToggled(on); });
+    updateAllTextDataAction(this, items & AllTextDataToFileItem, m_allTextDataAction,
+                            [this] { exportAllTextDataToFiles(); });
 }
 
 void AnalogPlot::appendContextMenu(QMenu &menu)
 {
-    if (m_massTableAction || m_ssTableAction) {
-        menu.addSeparator();
-        if (m_massTableAction)
-            menu.addAction(m_massTableAction);
-        if (m_ssTableAction)
-            menu.addAction(m_ssTableAction);
-    }
-    if (m_allTextDataAction) {
-        if (auto *fileMenu = menu.findChild<QMenu *>(QStringLiteral("exportToFileMenu")))
-            fileMenu->addAction(m_allTextDataAction);
-    }
-}
-
-static void setCheckedQuietly(QAction *action, bool on)
-{
-    if (!action || action->isChecked() == on)
-        return;
-    const QSignalBlocker blocker(action);
-    action->setChecked(on);
+    appendScanPlotMenu(menu, m_massTableAction, m_ssTableAction, m_allTextDataAction);
 }
 
 void AnalogPlot::setMassTableOptionChecked(bool on)
@@ -495,15 +401,9 @@ void AnalogPlot::textDataTable(QStringList &lines)
     // go out with its own time.
     const bool sweeping = dy != dx;
     const QList<double> *values = sweeping ? &m_previousY : m_intensityCurve->ySource;
-    const qint64 offset = sweeping ? m_previousTime : shownScanTime();
     textDataHeader(lines);
-    const QString heading = subTitle() + dataText();
-    lines << heading << QString(heading.size(), QLatin1Char('-'));
-    const QDateTime start = m_scanData->runStartTime();
-    const QDateTime base = start.isValid() ? start.toLocalTime() : QDateTime::currentDateTime();
-    lines << QCoreApplication::translate("AnalogPlot", "Scan Timestamp, %1")
-                 .arg(base.addMSecs(offset).toString(ScanPlotText::rowTimeStampFormat));
-    lines << QString() << columnHeading();
+    appendScanTableHead(lines, subTitle() + dataText(), m_scanData->runStartTime(),
+                        sweeping ? m_previousTime : shownScanTime(), columnHeading());
     if (!values)
         return;
     const qsizetype rows = qMin(qsizetype(dx), values->size());
@@ -545,16 +445,11 @@ void AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
         qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
         return;
     }
-    const QDateTime start = m_scanData ? m_scanData->runStartTime() : QDateTime();
-    const QDateTime base = start.isValid() ? start.toLocalTime() : QDateTime::currentDateTime();
     const bool sweeping = dx != m_intensityCurve->ySampleCount();
-    const QString t = base.addMSecs(sweeping ? m_previousTime : shownScanTime())
-                          .toString(ScanPlotText::fileTimeStampFormat);
-    const QString file = withStepNumber ? QStringLiteral("%1/%2-%3-%4.txt")
-                                              .arg(folder, plotName())
-                                              .arg(m_scanData ? m_scanData->stepIndex() + 1 : 0)
-                                              .arg(t)
-                                        : QStringLiteral("%1/%2-%3.txt").arg(folder, plotName(), t);
+    const QString file
+        = savedScanFileName(folder, plotName(), m_scanData ? m_scanData->stepIndex() + 1 : 0,
+                            withStepNumber, m_scanData ? m_scanData->runStartTime() : QDateTime(),
+                            sweeping ? m_previousTime : shownScanTime());
     QStringList lines;
     textDataTable(lines);
     ScanPlotFiles::writeLines(file, lines);
@@ -610,24 +505,8 @@ void AnalogPlot::displayMarkers(int pos, const QPointF &point)
         seriesMarker->hide();
         return;
     }
-    m_dataMarker->setValue(sample);
-    seriesMarker->setValue(sample);
-    QwtText massLabel = m_markerLabel;
-    QwtText valueLabel = m_markerLabel;
-    const int alignment = markerLabelAlignment();
-    if (alignment == Qt::AlignRight) {
-        massLabel.setText(massText);
-        valueLabel.setText(valueText);
-        m_dataMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignTop));
-        seriesMarker->setLabelAlignment(Qt::Alignment(side | Qt::AlignRight));
-    } else {
-        massLabel.setText(massText.isEmpty() ? QString()
-                                             : massText + QStringLiteral("\r\n") + valueText);
-        valueLabel.setText(QString());
-        m_dataMarker->setLabelAlignment(Qt::Alignment(side | alignment));
-    }
-    m_dataMarker->setLabel(massLabel);
-    seriesMarker->setLabel(valueLabel);
+    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
+                         side, massText, valueText);
 }
 
 void AnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
@@ -638,35 +517,11 @@ void AnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
     const double x = seriesMarker->xValue();
     PlotDataCurve *curve = curveAt(x, direction);
     QPointF sample;
-    int pixel = 1;
-    if (curve && curve->dataSize() > 0 && x > 0) {
-        const QwtSeriesData<QPointF> *series = curve->data();
-        const int n = int(series->size());
-        const int d = findNearestSampleIndex(series, x, EstimateFromSpacing);
-        switch (direction) {
-        case ShiftLeft:
-            sample = series->sample(size_t(qBound(0, d - 1, n - 1)));
-            break;
-        case ShiftRight:
-            sample = series->sample(size_t(qBound(0, d + 1, n - 1)));
-            break;
-        case ShiftFirst:
-            sample = series->sample(0);
-            break;
-        case ShiftLast:
-            sample = series->sample(size_t(n - 1));
-            break;
-        default:
-            sample = QPointF(1, 1);
-            break;
-        }
-        pixel = int(std::lround(transform(QwtPlot::xBottom, sample.x())));
-        if (pixel < 0)
-            pixel = 1;
+    const bool stepped = curve && curve->dataSize() > 0 && x > 0;
+    if (stepped) {
+        sample = steppedSpectrumSample(curve->data(), x, direction);
     }
-    pixel = qMin(pixel, canvas()->width());
-    QCursor::setPos(canvas()->mapToGlobal(QPoint(pixel, canvas()->height())));
-    displayMarkers(pixel, sample);
+    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
     replotLater();
 }
 
@@ -719,19 +574,7 @@ void AnalogPlot::createPeakLabels()
 
 void AnalogPlot::addPeakLabel(PeakLabel *label)
 {
-    if (!label->userData(0).isValid() || label->text().isEmpty())
-        return;
-    const int mass = label->userData(0).toInt();
-    for (int i = 0; i < m_peakLabels.size(); ++i) {
-        PeakLabel *old = m_peakLabels.at(i);
-        if (old->userData(0).toInt() == mass && old->text() == label->text()) {
-            m_peakLabels.removeAt(i);
-            old->detach();
-            delete old;
-            break;
-        }
-    }
-    m_peakLabels.append(label);
+    m_peakLabels.add(label);
 }
 
 void AnalogPlot::updatePeakLabels(const PeakLabelFormat &)
@@ -743,35 +586,12 @@ void AnalogPlot::refreshPeakLabels()
 {
     if (!isPeakLabelVisible())
         return;
-    ScanPlotHost *host = ScanPlotHost::instance();
-    QList<int> gone;
-    for (int i = 0; i < m_peakLabels.size(); ++i) {
-        PeakLabel *label = m_peakLabels.at(i);
-        if (label->format() != getPeakLabelFormat())
-            label->setFormat(getPeakLabelFormat());
-        if (!label->userData(0).isValid())
-            continue;
-        const QString name
-            = host ? host->commonGasNameAt(label->userData(0).toInt(), GasTolerance) : QString();
-        if (name.isEmpty())
-            gone.append(i);
-        else if (name != label->text())
-            label->setText(name);
-    }
-    for (int i = int(gone.size()) - 1; i >= 0; --i) {
-        PeakLabel *label = m_peakLabels.takeAt(gone.at(i));
-        label->detach();
-        delete label;
-    }
+    m_peakLabels.refresh(getPeakLabelFormat(), GasTolerance);
     replotLater();
 }
 
 void AnalogPlot::removePeakLabels()
 {
-    for (PeakLabel *label : std::as_const(m_peakLabels)) {
-        label->detach();
-        delete label;
-    }
     m_peakLabels.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CurvePlot.h"
 #include "SpectrumPlotItems.h"
+#include "SpectrumPlotShared.h"
 
 #include "foundation/PrefRecords.h"
 
@@ -54,7 +55,7 @@ public:
 
     PlotDataCurve *intensityCurve() const { return m_intensityCurve; }
     PlotDataCurve *previousCurve() const { return m_previousCurve; }
-    const QList<PeakLabel *> &peakLabels() const { return m_peakLabels; }
+    const QList<PeakLabel *> &peakLabels() const { return m_peakLabels.labels(); }
 
 Q_SIGNALS:
     void massTableOptionToggled(bool on);
@@ -102,7 +103,7 @@ private:
     SpectrumStepData *m_scanData = nullptr;
     PlotDataCurve *m_intensityCurve = nullptr;
     PlotDataCurve *m_previousCurve = nullptr;
-    QList<PeakLabel *> m_peakLabels;
+    PeakLabelList m_peakLabels;
     double m_scaledStartMass = -1.0;
     double m_scaledStopMass = -1.0;
     QAction *m_massTableAction = nullptr;

@@ -1,6 +1,8 @@
 #include "PlotPrefAppliers.h"
 
+#include "BarPlot.h"
 #include "CurvePlot.h"
+#include "TimeCurvePlot.h"
 #include "VoidPlot.h"
 
 #include <qwt_text.h>
@@ -34,8 +36,9 @@ void applyPlotChartsPrefs(VoidPlot &plot, const Pref::Charts &charts)
     if (auto *curvePlot = qobject_cast<CurvePlot *>(&plot)) {
         curvePlot->updatePenWidth(charts.lineWidth);
         curvePlot->applyPenWidthToAll();
+    } else if (auto *barPlot = qobject_cast<BarPlot *>(&plot)) {
+        barPlot->updateBarChartBaseline(charts.barChartBaseline);
     }
-    // Bar plots take the baseline here.
 }
 
 void applyPlotZoomTypePref(VoidPlot &plot, int zoomType)
@@ -46,9 +49,12 @@ void applyPlotZoomTypePref(VoidPlot &plot, int zoomType)
 
 void applyPlotTimeFormatPref(VoidPlot &plot, int timeFormat)
 {
-    // Time curve plots take the format here.
-    Q_UNUSED(plot)
-    Q_UNUSED(timeFormat)
+    auto *timePlot = qobject_cast<TimeCurvePlot *>(&plot);
+    if (!timePlot)
+        return;
+    if (timePlot->timeFormat() != timeFormat)
+        timePlot->setTimeFormat(timeFormat);
+    timePlot->setDefaultTimeFormat(timeFormat);
 }
 
 void applyPlotAxesPrefs(VoidPlot &plot, const Pref::Axes &axes)

@@ -120,9 +120,9 @@ int findPeakSampleIndex(const QwtSeriesData<QPointF> *series, int index, int hal
     return found;
 }
 
-QString spectrumTextRow(double mass, double value)
+QString spectrumTextRow(double mass, double value, int massDecimals)
 {
-    const QString massText = QString::number(mass, 'f', 2) + QLatin1Char(',');
+    const QString massText = QString::number(mass, 'f', massDecimals) + QLatin1Char(',');
     QString valueText = QString::number(value, 'e', 4);
     if (value >= 0.0)
         valueText.prepend(QLatin1Char(' '));

@@ -67,7 +67,7 @@ int findPeakSampleIndex(const QwtSeriesData<QPointF> *series, int index, int hal
 
 // One row of a spectrum export: mass and value right-aligned in 25
 // characters each.
-QString spectrumTextRow(double mass, double value);
+QString spectrumTextRow(double mass, double value, int massDecimals = 2);
 
 // Text files of the plots, written by the view-file helpers.
 namespace ScanPlotFiles {

@@ -2,8 +2,10 @@
 
 #include "foundation/Preferences.h"
 #include "scanplots/AnalogPlot.h"
+#include "scanplots/HistogramPlot.h"
 #include "scanplots/PlotPrefAppliers.h"
 
+#include "BarPlot.h"
 #include "CurvePlot.h"
 #include "PlotSettingsDialog.h"
 #include "VoidPlot.h"
@@ -67,7 +69,20 @@ public:
     }
 };
 
-enum Kind { Void, Curve, Analog };
+template <class Base>
+class RecordingBars : public Recording<Base>
+{
+public:
+    using Recording<Base>::Recording;
+
+    void updateBarChartBaseline(double value) override
+    {
+        *this->calls << QStringLiteral("baseline %1").arg(value);
+        Base::updateBarChartBaseline(value);
+    }
+};
+
+enum Kind { Void, Curve, Analog, Bar, Histogram };
 
 class TestPlotPrefAppliers : public QObject
 {
@@ -96,6 +111,7 @@ Pref::Plot changedPrefs()
     p.canvas.minorGrid = QColor(7, 8, 9);
     p.charts.chartColor = QColor(11, 12, 13);
     p.charts.lineWidth = 3;
+    p.charts.barChartBaseline = 5e-06;
     p.zoomType = 1;
     p.axes.title.font = QFont(QStringLiteral("Serif"), 15);
     p.axes.title.color = QColor(14, 15, 16);
@@ -130,6 +146,18 @@ struct Subject
         }
         case Analog: {
             auto *p = new RecordingCurves<AnalogPlot>(&step);
+            p->calls = &calls;
+            plot.reset(p);
+            break;
+        }
+        case Bar: {
+            auto *p = new RecordingBars<BarPlot>;
+            p->calls = &calls;
+            plot.reset(p);
+            break;
+        }
+        case Histogram: {
+            auto *p = new RecordingBars<HistogramPlot>(&step);
             p->calls = &calls;
             plot.reset(p);
             break;
@@ -235,6 +263,13 @@ void TestPlotPrefAppliers::appliers_data()
                applyPlotChartsPrefs(p, prefs.charts);
            })
         << QStringList {"chartColor"};
+    const Applier charts = [](VoidPlot &p, const Pref::Plot &prefs) {
+        applyPlotChartsPrefs(p, prefs.charts);
+    };
+    QTest::newRow("charts on a bar plot: colour and baseline")
+        << int(Bar) << nothing << charts << QStringList {"chartColor", "baseline 5e-06"};
+    QTest::newRow("charts on a histogram: colour and baseline")
+        << int(Histogram) << nothing << charts << QStringList {"chartColor", "baseline 5e-06"};
 }
 
 void TestPlotPrefAppliers::appliers()
