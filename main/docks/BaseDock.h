@@ -16,17 +16,17 @@ public:
     explicit BaseDock(QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    virtual void updateTitle() {}
+    virtual void updateTitle() { }
     virtual void setRunningMark(bool running) { Q_UNUSED(running) }
-    virtual void initializeViews() {}
-    virtual void updateViews() {}
-    virtual void resetAutoSave() {}
-    virtual void autoSave() {}
-    virtual void updateControls() {}
+    virtual void initializeViews() { }
+    virtual void updateViews() { }
+    virtual void resetAutoSave() { }
+    virtual void autoSave() { }
+    virtual void updateControls() { }
     virtual void replaceTable(bool flag) { Q_UNUSED(flag) }
-    virtual void applyViewCfg() {}
+    virtual void applyViewCfg() { }
     virtual bool hasUnsavedData() { return false; }
-    virtual void markSaved() {}
+    virtual void markSaved() { }
     // Floating: docks again and raises; docked: floats.
     void setDocking();
 

@@ -46,7 +46,8 @@ DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
     connect(s, &ScanDataManager::stepStarted, this, &DockManager::onStepStarted);
     connect(s, &ScanDataManager::stepEnded, this, &DockManager::onStepEnded);
     connect(s, &ScanDataManager::runEnded, this, &DockManager::onRunEnded);
-    connect(s, &ScanDataManager::spectrumDataAvailable, this, &DockManager::onSpectrumDataAvailable);
+    connect(s, &ScanDataManager::spectrumDataAvailable, this,
+            &DockManager::onSpectrumDataAvailable);
     connect(s, &ScanDataManager::pvstDataAvailable, this, &DockManager::onPvstDataAvailable);
     connect(s, &ScanDataManager::fileDataAvailable, this, &DockManager::onFileDataAvailable);
 }

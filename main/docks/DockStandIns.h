@@ -32,7 +32,11 @@ public:
 
     void markIntensitiesStale() { ++staleCount; }
     void refresh() { ++refreshCount; }
-    void reset(bool clearValues) { Q_UNUSED(clearValues) ++resetCount; }
+    void reset(bool clearValues)
+    {
+        Q_UNUSED(clearValues)
+        ++resetCount;
+    }
     void showSsTable(bool show);
     void applyRowCfg(int mass, const MassTableRowCfg &row);
     void setStartTime(const QDateTime &time) { startTime = time; }
@@ -65,9 +69,9 @@ public:
 
     void setNavigationDisabled(bool disabled) { navigationDisabled = disabled; }
     void refreshNavigation() { ++refreshCount; }
-    void clearNavigation() {}
+    void clearNavigation() { }
     void setStepData(BaseStepData *step) { stepData = step; }
-    void reset() {}
+    void reset() { }
 
     BaseStepData *stepData = nullptr;
     bool navigationDisabled = false;
@@ -99,7 +103,7 @@ public:
 
 public Q_SLOTS:
     void updateData() { ++updateCount; }
-    void reset() {}
+    void reset() { }
     void setSuspended(bool suspended) { blockSignals(suspended); }
     void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
 
@@ -118,7 +122,7 @@ public:
 
 public Q_SLOTS:
     void updateData() { ++updateCount; }
-    void openAlarmSetup() {}
+    void openAlarmSetup() { }
     void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
 };
 
@@ -130,9 +134,9 @@ public:
     AnalysisDock(ScanDataManager *scanData, SpectrumStepData *step, QWidget *parent = nullptr);
 
     bool hasUnsavedData() const { return false; }
-    void markSaved() {}
-    void reset() {}
-    void updateTitle() {}
+    void markSaved() { }
+    void reset() { }
+    void updateTitle() { }
     void toJson(QJsonObject &dock) const { Q_UNUSED(dock) }
     void fromJson(const QJsonObject &dock) { Q_UNUSED(dock) }
 

@@ -242,8 +242,10 @@ void PlotDock::createPlots(MassTableViewCfg *massCfg)
         vSplitter->setStretchFactor(1, 0);
     }
     if (auto *derived = qobject_cast<DerivedPvstPlot *>(lower)) {
-        connect(derived, &DerivedPvstPlot::firstCurveAdded, this, &PlotDock::showDerivedPvstPlotPanel);
-        connect(derived, &DerivedPvstPlot::analysisScansSelected, this, &PlotDock::activateAnalysisDock);
+        connect(derived, &DerivedPvstPlot::firstCurveAdded, this,
+                &PlotDock::showDerivedPvstPlotPanel);
+        connect(derived, &DerivedPvstPlot::analysisScansSelected, this,
+                &PlotDock::activateAnalysisDock);
         connectTablePlotOptions(derived);
     }
     if (auto *plot = qobject_cast<VoidPlot *>(lower)) {
@@ -410,16 +412,36 @@ void PlotDock::updateControls()
 
 // Text auto-save, alarms, legacy display settings and the scan analysis
 // come with their own work; the dock manager may call them already.
-void PlotDock::resetAutoSave() {}
-void PlotDock::autoSave() {}
-void PlotDock::openAlarmSetup() {}
-void PlotDock::applyAlarmPreferences(const Pref::Alarms &) {}
-void PlotDock::convertAlarmThresholds(int, int) {}
-void PlotDock::applyLegacyDisplayAttributes() {}
-void PlotDock::toggleAnalysisDock(bool) {}
-void PlotDock::onAnalysisDockClosed() {}
-void PlotDock::activateAnalysisDock() {}
-void PlotDock::applyAverage() {}
+void PlotDock::resetAutoSave()
+{
+}
+void PlotDock::autoSave()
+{
+}
+void PlotDock::openAlarmSetup()
+{
+}
+void PlotDock::applyAlarmPreferences(const Pref::Alarms &)
+{
+}
+void PlotDock::convertAlarmThresholds(int, int)
+{
+}
+void PlotDock::applyLegacyDisplayAttributes()
+{
+}
+void PlotDock::toggleAnalysisDock(bool)
+{
+}
+void PlotDock::onAnalysisDockClosed()
+{
+}
+void PlotDock::activateAnalysisDock()
+{
+}
+void PlotDock::applyAverage()
+{
+}
 
 // The alarm thresholds follow the file's unit with the alarm work.
 void PlotDock::applyFileDataUnit(int unit)
@@ -485,11 +507,14 @@ void PlotDock::setTableOptionOnPlots(bool massTableOption, bool checked)
     for (int i = 0; i < vSplitter->count(); ++i) {
         QWidget *w = vSplitter->widget(i);
         if (auto *p = qobject_cast<AnalogPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
         else if (auto *p = qobject_cast<HistogramPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
         else if (auto *p = qobject_cast<AbstractPvsTPlot *>(w))
-            massTableOption ? p->setMassTableOptionChecked(checked) : p->setSsTableOptionChecked(checked);
+            massTableOption ? p->setMassTableOptionChecked(checked)
+                            : p->setSsTableOptionChecked(checked);
     }
 }
 

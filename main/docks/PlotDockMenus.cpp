@@ -41,8 +41,8 @@ QHBoxLayout *PlotDock::createMenuButton()
     menuButton->setFlat(true);
     menuButton->setToolTip(tr("Menu"));
     menuButton->setMenu(contentMenuPtr);
-    menuButton->setStyleSheet(
-        QStringLiteral("QPushButton::menu-indicator{ image: none; }QPushButton { border-radius: 0; }"));
+    menuButton->setStyleSheet(QStringLiteral(
+        "QPushButton::menu-indicator{ image: none; }QPushButton { border-radius: 0; }"));
     menuButton->installEventFilter(new MenuButtonHoverWatcher(menuButton));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +55,8 @@ QHBoxLayout *PlotDock::createMenuButton()
 void PlotDock::createSpectrumActions()
 {
     if (!showDerivedPlotAction) {
-        showDerivedPlotAction = makeAction(tr("Show Derived PvsT Plot"),
-                                           tr("Show/hide the Derived Pressure vs. Time plot"), true);
+        showDerivedPlotAction = makeAction(
+            tr("Show Derived PvsT Plot"), tr("Show/hide the Derived Pressure vs. Time plot"), true);
         connect(showDerivedPlotAction, &QAction::toggled, this, &PlotDock::toggleDerivedPvstPlot);
     }
     if (!showAnalysisAction) {
@@ -82,15 +82,16 @@ void PlotDock::createPvstActions()
     const int mode = stepData ? stepData->dataMode() : 0;
     if (mode == 3) {
         if (!showAnnunciatorAction) {
-            showAnnunciatorAction = makeAction(tr("Show Annunciators"),
-                                               tr("Show/hide the Annunciator panel"), true);
-            connect(showAnnunciatorAction, &QAction::toggled, this, &PlotDock::toggleAnnunciatorPanel);
+            showAnnunciatorAction
+                = makeAction(tr("Show Annunciators"), tr("Show/hide the Annunciator panel"), true);
+            connect(showAnnunciatorAction, &QAction::toggled, this,
+                    &PlotDock::toggleAnnunciatorPanel);
         }
         dropAction(alarmSetupAction);
     } else {
         if (!alarmSetupAction) {
-            alarmSetupAction = makeAction(tr("Set up Alarms..."), tr("Open the alarm setup dialog box"),
-                                          false);
+            alarmSetupAction
+                = makeAction(tr("Set up Alarms..."), tr("Open the alarm setup dialog box"), false);
             alarmSetupAction->setIcon(QIcon(QStringLiteral(":/images/alarm-dimgray.png")));
             connect(alarmSetupAction, &QAction::triggered, this, &PlotDock::openAlarmSetup);
         }

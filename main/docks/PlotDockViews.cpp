@@ -94,7 +94,8 @@ void copyPlotSettings(const KvbQtPlot::PlotAttributes &from, PlotViewCfg &to)
         to.setMarkerLabelSortOption(label.sortOption);
     QwtText fontColor;
     fontColor.setFont(label.font);
-    fontColor.setColor(label.color.isValid() ? label.color : to.attributes().markerLabelFormat.color);
+    fontColor.setColor(label.color.isValid() ? label.color
+                                             : to.attributes().markerLabelFormat.color);
     to.setMarkerLabelFontColor(fontColor);
     if (label.bgColor.isValid())
         to.setMarkerLabelBgColor(label.bgColor);
@@ -147,19 +148,23 @@ void PlotDock::trackPlotSettings(VoidPlot *plot, int index)
         if (auto *cfg = cfgAt())
             cfg->setAxisTitle(axis, title);
     });
-    connect(plot, &VoidPlot::tickLabelChanged, this, [cfgAt](int axis, const TickLabelFormat &format) {
-        if (auto *cfg = cfgAt(); cfg && format.isValid())
-            cfg->setTickLabel(axis, format);
-    });
+    connect(plot, &VoidPlot::tickLabelChanged, this,
+            [cfgAt](int axis, const TickLabelFormat &format) {
+                if (auto *cfg = cfgAt(); cfg && format.isValid())
+                    cfg->setTickLabel(axis, format);
+            });
     auto colorHandler = [cfgAt](void (PlotViewCfg::*setter)(const QColor &)) {
         return [cfgAt, setter](const QColor &color) {
             if (auto *cfg = cfgAt(); cfg && color.isValid())
                 (cfg->*setter)(color);
         };
     };
-    connect(plot, &VoidPlot::canvasBgColorChanged, this, colorHandler(&PlotViewCfg::setCanvasColor));
-    connect(plot, &VoidPlot::majorGridColorChanged, this, colorHandler(&PlotViewCfg::setMajorGridColor));
-    connect(plot, &VoidPlot::minorGridColorChanged, this, colorHandler(&PlotViewCfg::setMinorGridColor));
+    connect(plot, &VoidPlot::canvasBgColorChanged, this,
+            colorHandler(&PlotViewCfg::setCanvasColor));
+    connect(plot, &VoidPlot::majorGridColorChanged, this,
+            colorHandler(&PlotViewCfg::setMajorGridColor));
+    connect(plot, &VoidPlot::minorGridColorChanged, this,
+            colorHandler(&PlotViewCfg::setMinorGridColor));
     connect(plot, &VoidPlot::chartColorChanged, this, colorHandler(&PlotViewCfg::setChartColor));
     connect(plot, &VoidPlot::markerVisibleToggled, this, [cfgAt](bool on) {
         if (auto *cfg = cfgAt())
@@ -370,7 +375,8 @@ void PlotDock::applyCurveAttributes(MassTableViewCfg *cfg)
         if (!attrs.isLineEmpty())
             plot->setLineAttributes(position, attrs.lineStyle, attrs.lineWidth, attrs.lineColor);
         if (!attrs.isSymbolEmpty())
-            plot->setSymbolAttributes(position, attrs.symbolStyle, attrs.symbolWidth, attrs.symbolColor);
+            plot->setSymbolAttributes(position, attrs.symbolStyle, attrs.symbolWidth,
+                                      attrs.symbolColor);
         changed = true;
     }
     if (changed)
@@ -481,7 +487,8 @@ void PlotDock::fromJson(const QJsonObject &dock)
                 matches = cfg->isMassTableViewCfg();
                 if (matches) {
                     cfg->setRtti(rtti);
-                    const QJsonObject massTableObj = entry.value(QStringLiteral("massTable")).toObject();
+                    const QJsonObject massTableObj
+                        = entry.value(QStringLiteral("massTable")).toObject();
                     if (!massTableObj.isEmpty())
                         static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj);
                 }
@@ -493,7 +500,8 @@ void PlotDock::fromJson(const QJsonObject &dock)
                 }
             }
             if (!matches)
-                qDebug() << "The order of viewCfgs might have been changed. Ignoring viewCfgs loading";
+                qDebug()
+                    << "The order of viewCfgs might have been changed. Ignoring viewCfgs loading";
         }
     }
     showToolBarAction->setChecked(dock.value(QStringLiteral("showNavPanel")).toBool(false));

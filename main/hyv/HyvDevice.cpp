@@ -358,6 +358,12 @@ void HyvDevice::processReply()
         }
     }
 
+    // On the shared link the rest may be the RGA's reply.
+    if (awaited && m_awaitedKey.isEmpty() && !m_rxBuffer.trimmed().isEmpty()
+        && handOnUnclaimedBytes(m_rxBuffer)) {
+        m_droppingReply = false;
+        return;
+    }
     // Bytes nobody asked for would otherwise be read as the next reply.
     if (m_rxBuffer.trimmed().isEmpty() && awaited) {
         m_rxBuffer.clear();

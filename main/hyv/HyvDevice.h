@@ -189,7 +189,7 @@ Q_SIGNALS:
     void remainingBakeTimeChanged(int mins);
 
 protected Q_SLOTS:
-    void processReply();
+    void processReply() override;
     void onPeriodicSendCmd();
     void onHeartBeatTimeout();
 

@@ -20,6 +20,17 @@ Device::Device(QIODevice **port, QObject *parent)
         qCritical() << "Unrecognized ioDevice type" << current;
 }
 
+bool Device::handOnUnclaimedBytes(QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        return false;
+    bool taken = false;
+    emit unclaimedBytes(buffer, taken);
+    if (taken)
+        buffer.clear();
+    return taken;
+}
+
 void Device::delay(int milliseconds)
 {
     ::delay(milliseconds);

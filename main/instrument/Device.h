@@ -38,6 +38,9 @@ public:
     static qsizetype textReplyEnd(QByteArray &buffer, bool &dropping, const QByteArray &awaited,
                                   bool &overlong);
 
+    // Reads and handles what the port holds for this driver.
+    virtual void processReply() {}
+
     int portType() const { return m_portType; }
     bool holdsPort() const { return m_holdsPort; }
     void setHoldsPort(bool holds) { m_holdsPort = holds; }
@@ -47,9 +50,16 @@ Q_SIGNALS:
     void replyProcessed(QByteArray cmd = QByteArray());
     void reqReadWrite(bool bulkRW = false);
     void releaseBulkRW();
+    // Bytes read past this driver's last awaited reply. On a link shared by
+    // two drivers they may be the other one's reply: the link owner then
+    // takes them back (taken) for the driver whose reply is due.
+    void unclaimedBytes(const QByteArray &bytes, bool &taken);
 
 protected:
     QIODevice *port() const { return m_port ? *m_port : nullptr; }
+    // Offers bytes nobody of this driver waits for to the link; clears them
+    // and returns true when another driver's reply is due.
+    bool handOnUnclaimedBytes(QByteArray &buffer);
 
 private:
     QIODevice **m_port;

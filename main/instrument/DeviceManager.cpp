@@ -295,6 +295,11 @@ void DeviceManager::onReadyRead()
     }
     // Hand the port to the driver whose reply is due; the drivers' own
     // handlers run after this one.
+    handPortToWaitingDriver();
+}
+
+void DeviceManager::handPortToWaitingDriver()
+{
     if (!ArgvParser::isHyv() || m_waitingReplies.isEmpty())
         return;
     Device *head = m_waitingReplies.first().device;
@@ -557,6 +562,25 @@ void DeviceManager::wireArbitration(Device *device, bool replies)
     connect(device, &Device::waitingReply, this, &DeviceManager::addToWaitingReplyQueue);
     connect(device, &Device::replyProcessed, this,
             qOverload<QByteArray>(&DeviceManager::removeFromWaitingReplyQueue));
+    connect(device, &Device::unclaimedBytes, this, &DeviceManager::onUnclaimedBytes);
+}
+
+// Two replies can arrive in one read on the analyzer's shared link: the
+// driver that read them keeps its own, and the rest goes back in front of
+// what the port still holds, for the driver whose reply is due.
+void DeviceManager::onUnclaimedBytes(const QByteArray &bytes, bool &taken)
+{
+    Device *from = senderDevice();
+    if (!from || !m_currentPort || m_waitingReplies.isEmpty())
+        return;
+    Device *head = m_waitingReplies.first().device;
+    if (head == from || (head != m_hyv && head != m_rga))
+        return;
+    for (qsizetype i = bytes.size(); i-- > 0;)
+        m_currentPort->ungetChar(bytes.at(i));
+    taken = true;
+    handPortToWaitingDriver();
+    QMetaObject::invokeMethod(head, &Device::processReply, Qt::QueuedConnection);
 }
 
 void DeviceManager::relayRgaSignals(RgaDevice *rga)

@@ -232,4 +232,7 @@ private:
     void resetArbitration();
     void relayRgaSignals(RgaDevice *rga);
     Device *senderDevice() const;
+    // Gives the port to the driver at the head of the waiting replies.
+    void handPortToWaitingDriver();
+    void onUnclaimedBytes(const QByteArray &bytes, bool &taken);
 };

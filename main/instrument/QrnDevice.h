@@ -62,7 +62,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onPeriodicSendCmd();
-    void processReply();
+    void processReply() override;
 
 private:
     void sendCommand(const QByteArray &line);

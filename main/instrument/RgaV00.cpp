@@ -270,6 +270,9 @@ void RgaV00::processReply()
             break;
         }
     }
+    // Behind an analyzer the rest may be the analyzer's reply.
+    if (m_currentReply.isEmpty() && m_awaited.isEmpty())
+        handOnUnclaimedBytes(m_replyBuffer);
 }
 
 void RgaV00::handleUnexpectedBytes()

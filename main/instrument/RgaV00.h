@@ -106,7 +106,7 @@ public:
     void setCisParameter(int n, double value);
 
 protected Q_SLOTS:
-    void processReply();
+    void processReply() override;
     void onReplyAvailable(QByteArray cmd, QByteArray value);
 
 protected:

@@ -546,6 +546,9 @@ void RgaZ20::processReply()
             break;
         }
     }
+    // On an analyzer's shared link the rest may be the analyzer's reply.
+    if (m_currentReply.isEmpty() && m_awaited.isEmpty())
+        handOnUnclaimedBytes(m_replyBuffer);
 }
 
 void RgaZ20::onReplyAvailable(QByteArray cmd, QByteArray value)

@@ -166,7 +166,7 @@ public:
     void setTriggerPollLimit(int polls) { m_triggerPollLimit = polls; }
 
 public Q_SLOTS:
-    void processReply();
+    void processReply() override;
     void onReplyAvailable(QByteArray cmd, QByteArray value);
 
 private:

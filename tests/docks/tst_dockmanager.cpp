@@ -23,6 +23,8 @@ private Q_SLOTS:
     void oneEntryPerStep();
     void disabledStepDock();
     void stepUpdateKeepsOrReplacesDock();
+    void insertSwapRemoveFollowSteps();
+    void peakTuningKeepsTheViews();
     void runningMark();
     void saveViewShape_data();
     void saveViewShape();
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void placeholderWhenAllClosed();
     void floatingDockIsNoAnchor();
     void otherWindowsDockStays();
+    void raiseRunDocksQuietly();
     void deferredReviewNeedsItsManager();
 };
 
@@ -110,6 +113,60 @@ void TestDockManager::stepUpdateKeepsOrReplacesDock()
     QCOMPARE(f.plotDock(1)->parent(), &f.window);
 }
 
+void TestDockManager::insertSwapRemoveFollowSteps()
+{
+    DockFixture f;
+    f.makeSteps({1, 3});
+    QPointer<PlotDock> analog = f.plotDock(0);
+    QPointer<PlotDock> pvst = f.plotDock(1);
+
+    QVERIFY(f.insertStep(1, 5));
+    QCOMPARE(f.manager.docks().size(), 3);
+    QVERIFY(qobject_cast<HwControlDock *>(f.manager.docks().at(1).data()));
+    QCOMPARE(pvst->windowTitle(), QStringLiteral("3 - Pressure vs Time"));
+
+    QSignalSpy swapped(&f.data, &ScanDataManager::stepsSwapped);
+    f.cfgs.swapCfgs(0, 2);
+    QVERIFY(swapped.wait(5000));
+    QCOMPARE(f.plotDock(0), pvst.data());
+    QCOMPARE(f.plotDock(2), analog.data());
+    QCOMPARE(pvst->windowTitle(), QStringLiteral("1 - Pressure vs Time"));
+    QCOMPARE(analog->windowTitle(), QStringLiteral("3 - Analog"));
+
+    QSignalSpy removed(&f.data, &ScanDataManager::stepRemoved);
+    f.cfgs.removeCfg(0);
+    QVERIFY(removed.wait(5000));
+    QVERIFY(!pvst);
+    QCOMPARE(f.manager.docks().size(), 2);
+    QCOMPARE(analog->windowTitle(), QStringLiteral("2 - Analog"));
+    QCOMPARE(f.manager.docks().at(1).data(), analog.data());
+}
+
+void TestDockManager::peakTuningKeepsTheViews()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    auto *plot = qobject_cast<AnalogPlot *>(f.plotDock(0)->mainWidget());
+    const bool wasLog = plot->isLogScale();
+    QVERIFY(QMetaObject::invokeMethod(plot, "toggleLogScale", Q_ARG(bool, !wasLog)));
+
+    Q_EMIT f.data.peakTuneStepsCreated();
+    QVERIFY(f.manager.docks().isEmpty());
+    QPointer<PeakTunePlotDock> tuning = f.manager.peakTuneDock();
+    QVERIFY(tuning);
+    QCOMPARE(tuning->parent(), &f.window);
+    QCOMPARE(f.host.visibleRightDockWidget(), tuning.data());
+
+    // Peak tuning off: the steps come back and take their views again.
+    f.makeSteps({1});
+    QVERIFY(!tuning);
+    plot = qobject_cast<AnalogPlot *>(f.plotDock(0)->mainWidget());
+    QCOMPARE(plot->isLogScale(), wasLog);
+    f.manager.restoreSavedViews();
+    QCOMPARE(plot->isLogScale(), !wasLog);
+    QVERIFY(!f.manager.hasUnsavedChanges());
+}
+
 void TestDockManager::runningMark()
 {
     const QString mark = QStringLiteral("\u25B6 ");
@@ -178,9 +235,10 @@ void TestDockManager::loadViewLeavesDocksAlone_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("no dockWidgets") << QJsonObject {{"version", 1}} << 206 << QString();
     QJsonObject shown {{"showMassTable", true}, {"showNavPanel", true}};
-    QTest::newRow("one dock short") << QJsonObject {{"dockWidgets", QJsonArray {shown}}} << 0
-                                    << QStringLiteral("There's a discrepancy between the scan settings and "
-                                                      "the view configuration. Custom view will be ignored");
+    QTest::newRow("one dock short")
+        << QJsonObject {{"dockWidgets", QJsonArray {shown}}} << 0
+        << QStringLiteral("There's a discrepancy between the scan settings and "
+                          "the view configuration. Custom view will be ignored");
 }
 
 void TestDockManager::loadViewLeavesDocksAlone()
@@ -317,6 +375,33 @@ void TestDockManager::otherWindowsDockStays()
     f.host.addRightDockWidget(own);
     f.host.removeAndDeleteDockWidget(own);
     QVERIFY(!own);
+}
+
+void TestDockManager::raiseRunDocksQuietly()
+{
+    DockFixture f;
+    f.makeSteps({1, 3});
+    QTRY_VERIFY(f.plotDock(0)->isVisible() && f.plotDock(1)->isVisible());
+    auto *other = new QDockWidget(QStringLiteral("other"));
+    f.host.addRightDockWidget(other);
+    other->show();
+    other->raise();
+    QTRY_VERIFY(f.plotDock(0)->visibleRegion().isEmpty()
+                && f.plotDock(1)->visibleRegion().isEmpty());
+
+    QSignalSpy activated(&f.window, &QMainWindow::tabifiedDockWidgetActivated);
+    f.manager.raiseRgaPlotDocks();
+    QTRY_VERIFY(!f.plotDock(0)->visibleRegion().isEmpty());
+    QVERIFY(other->visibleRegion().isEmpty());
+    // The window's reaction to tab activation stays out of it.
+    QCOMPARE(activated.count(), 0);
+
+    // A run dock in front already: nothing changes.
+    f.plotDock(1)->raise();
+    QTRY_VERIFY(!f.plotDock(1)->visibleRegion().isEmpty());
+    f.manager.raiseRgaPlotDocks();
+    QTest::qWait(20);
+    QVERIFY(!f.plotDock(1)->visibleRegion().isEmpty());
 }
 
 void TestDockManager::deferredReviewNeedsItsManager()

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QSplitter>
 #include <QtTest>
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void pvstToLeakTestDropsAuxiliaryRows();
     void analogToHistogramKeepsChartColour();
     void sameModeKeepsPlots();
+    void pvstViewInLeakTestDock();
+    void viewWithoutTableKeysHidesTables();
+    void emptyTitleTextKeepsPlotTitle();
 };
 
 void TestPlotDock::spectrumDataRedrawsAnalogPlot()
@@ -104,7 +108,8 @@ void TestPlotDock::widgetsAndMenusPerMode_data()
             + tables + QStringList {"", "Show Scan Analysis", "", "Apply Data Averaging..."}
                                << true;
     QTest::newRow("pvst") << 3 << "Show Plot Toolbar"
-                          << QStringList {"Dock/Undock", "", "Show Plot Toolbar", "Show Annunciators", ""}
+                          << QStringList {"Dock/Undock", "", "Show Plot Toolbar",
+                                          "Show Annunciators", ""}
             + tables << true;
     QTest::newRow("leak test") << 4 << "Show Plot Toolbar"
                                << QStringList {"Dock/Undock", "", "Show Plot Toolbar", ""} + tables
@@ -223,6 +228,76 @@ void TestPlotDock::sameModeKeepsPlots()
     QCOMPARE(dock->mainWidget(), plot);
     QCOMPARE(dock->lowerWidget(), pane);
     QVERIFY(dock->massTablePanel()->resetCount > resets);
+}
+
+void TestPlotDock::pvstViewInLeakTestDock()
+{
+    DockFixture f;
+    f.makeSteps({3});
+    auto *plotCfg = qobject_cast<PlotViewCfg *>(f.plotDock(0)->viewConfigurations().at(1));
+    plotCfg->setCanvasColor(QColor(10, 20, 30));
+    QJsonObject view;
+    f.manager.saveView(view);
+
+    f.makeSteps({4});
+    PlotDock *dock = f.plotDock(0);
+    const QColor before = qobject_cast<VoidPlot *>(dock->mainWidget())->canvasBackground().color();
+    QTest::ignoreMessage(
+        QtDebugMsg, "The order of viewCfgs might have been changed. Ignoring viewCfgs loading");
+    QCOMPARE(f.manager.loadView(view), 0);
+    // The PvsT plot's settings went into the leak-test plot's entry, which
+    // now names the PvsT plot and so is not applied.
+    QCOMPARE(dock->viewConfigurations().at(1)->rtti(), 400);
+    dock->applyViewCfg();
+    QCOMPARE(qobject_cast<VoidPlot *>(dock->mainWidget())->canvasBackground().color(), before);
+}
+
+void TestPlotDock::viewWithoutTableKeysHidesTables()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    PlotDock *dock = f.plotDock(0);
+    dock->ssTableAction()->setChecked(true);
+    dock->toolBarAction()->setChecked(true);
+    QTRY_VERIFY(dock->tableSplitter()->sizes().at(1) > 0);
+    QJsonObject saved;
+    dock->toJson(saved);
+    QCOMPARE(saved.value("showMassTable").toBool(), true);
+    QCOMPARE(saved.value("showSSTable").toBool(), true);
+    saved.remove("showMassTable");
+    saved.remove("showSSTable");
+    saved.remove("showNavPanel");
+    dock->fromJson(saved);
+    QVERIFY(!dock->massTableAction()->isChecked());
+    QVERIFY(!dock->ssTableAction()->isChecked());
+    QVERIFY(!dock->toolBarAction()->isChecked());
+    QCOMPARE(dock->tableSplitter()->sizes().at(1), 0);
+    QVERIFY(!dock->hasUnsavedData());
+}
+
+void TestPlotDock::emptyTitleTextKeepsPlotTitle()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    auto *plot = qobject_cast<VoidPlot *>(f.plotDock(0)->mainWidget());
+    const QString text = plot->title().text();
+    KvbQtPlot::PlotAttributes attributes;
+    QwtText title;
+    QFont font(QStringLiteral("Serif"), 17);
+    title.setFont(font);
+    title.setColor(QColor(0, 120, 0));
+    attributes.plotTitle = title;
+    PlotDock::applyPlotTitle(plot, attributes);
+    QCOMPARE(plot->title().text(), text);
+    QCOMPARE(plot->title().font().pointSize(), 17);
+    QCOMPARE(plot->title().color(), QColor(0, 120, 0));
+
+    // A user part replaces the old one in front of the rest.
+    title.setText(QStringLiteral("Chamber A"));
+    attributes.plotTitle = title;
+    PlotDock::applyPlotTitle(plot, attributes);
+    QVERIFY(plot->title().text().startsWith(QStringLiteral("Chamber A")));
+    QCOMPARE(plot->subTitle(), QStringLiteral("Chamber A"));
 }
 
 QTEST_MAIN(TestPlotDock)

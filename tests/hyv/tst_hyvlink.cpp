@@ -73,6 +73,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void bulkMeasurementHoldsBackTheRga();
     void strayBytesAreDropped();
+    void repliesInOneReadReachBothDrivers_data();
+    void repliesInOneReadReachBothDrivers();
     void queryTimeout_data();
     void queryTimeout();
     void echolabHyvProgram();
@@ -149,6 +151,61 @@ void TestHyvLink::strayBytesAreDropped()
     QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
     QCOMPARE(hyv->params()->systemMode(), 8);
     QCOMPARE(modes.size(), 1);
+}
+
+void TestHyvLink::repliesInOneReadReachBothDrivers_data()
+{
+    QTest::addColumn<bool>("analyzerFirst");
+    QTest::newRow("analyzer's reply first") << true;
+    QTest::newRow("rga's reply first") << false;
+}
+
+// Both drivers wait on the shared link and their replies arrive in one read:
+// each driver gets its own, none is dropped as unexpected.
+void TestHyvLink::repliesInOneReadReachBothDrivers()
+{
+    QFETCH(bool, analyzerFirst);
+    HyvPeer peer;
+    peer.greeting = "\n\rName: ";
+    bool holdReplies = false;
+    peer.setResponder([&holdReplies](const QByteArray &line) {
+        if (holdReplies && (line == "ZMOD?" || line == "mi?"))
+            return QByteArray();
+        return scriptedAnalyzer(line);
+    });
+    HyvLink link;
+    QSignalSpy status(&link, &DeviceManager::hyvFullStatusReady);
+    link.connectTcp(QStringLiteral("vumpt"), QStringLiteral("s3cret"), QStringLiteral("127.0.0.1"),
+                    peer.port(), SW::CommDevice_HYV);
+    QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+    HyvDevice *hyv = link.hyvDriver();
+    QTRY_COMPARE(hyv->pendingCommandCount(), 0);
+    QTRY_VERIFY(link.waitingReplyQueue().isEmpty());
+    link.addBuiltInRga();
+    QCOMPARE(hyv->params()->systemMode(), 8);
+
+    holdReplies = true;
+    s_messages.clear();
+    // The second query goes out while the first is unanswered, as a
+    // driver's follow-up query written after its short wait does.
+    if (analyzerFirst) {
+        hyv->reqSystemMode();
+        QTRY_VERIFY(peer.lines.contains("ZMOD?"));
+        link.rga()->setHoldsPort(true);
+        link.rga()->queueCommand("mi?");
+    } else {
+        link.rga()->queueCommand("mi?");
+        QTRY_VERIFY(peer.lines.contains("mi?"));
+        hyv->setHoldsPort(true);
+        hyv->reqSystemMode();
+    }
+    QTRY_COMPARE(link.waitingReplyQueue().size(), 2);
+    peer.send(analyzerFirst ? "6\n\r7\n\r" : "7\n\r6\n\r");
+
+    QTRY_VERIFY_WITH_TIMEOUT(link.waitingReplyQueue().isEmpty(), 5000);
+    QTRY_COMPARE(link.rga()->params()->value("mi"), QByteArray("7"));
+    QCOMPARE(hyv->params()->systemMode(), 6);
+    QVERIFY2(!s_messages.join('\n').contains("Unexpected reply"), qPrintable(s_messages.join('\n')));
 }
 
 void TestHyvLink::queryTimeout_data()

@@ -60,6 +60,8 @@ void TestMainWindowDocks::stepDocksOnTheRight()
     QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
     QTRY_VERIFY(dock->isVisible());
     QCOMPARE(window.visibleRightDockWidget(), dock);
+    // The preferences' layout is no unsaved view change.
+    QVERIFY(!docks->hasUnsavedChanges());
     bool inViewMenu = false;
     for (QAction *action : window.form()->menuView->actions())
         inViewMenu = inViewMenu || action->menu() == dock->dockMenu();
@@ -74,7 +76,8 @@ void TestMainWindowDocks::stepDocksOnTheRight()
     for (int i = 0; i < step->pointsPerScan(); ++i) {
         const double mass = step->startMass() + double(i) / step->pointsPerAmu();
         double v = 2e-11;
-        for (auto [peak, height] : {std::pair {18.0, 6e-9}, {28.0, 1e-8}, {32.0, 2e-9}, {44.0, 1e-9}})
+        for (auto [peak, height] :
+             {std::pair {18.0, 6e-9}, {28.0, 1e-8}, {32.0, 2e-9}, {44.0, 1e-9}})
             v += height * std::exp(-std::pow((mass - peak) * 3.0, 2.0));
         values << v;
     }
