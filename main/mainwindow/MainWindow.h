@@ -33,6 +33,7 @@ class SideBar;
 class StatusManager;
 class StatusPane;
 class UdsDataManager;
+class AlarmPlayer;
 struct MainWindowForm;
 
 // Titles of the control panel's tabs; tabs are found by their text.
@@ -64,6 +65,24 @@ public:
     void setFilamentOn(bool on);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Before a command replaces the scan data: true to go on.
+    bool confirmDiscardUntitledData();
+    // The closing question about unsaved scan data; true to close.
+    bool confirmExitWithUnsavedData(const QString &intro);
+    // The device facade announced a filament switch: the flag stays set
+    // until 30 s after the last switch.
+    void onTogglingFilament(bool on);
+    bool isFilamentToggling() const { return m_filamentToggling; }
+    void showHyvWelcomeNote();
+    void startAlarmPlayer();
+    AlarmPlayer *alarmPlayer() const { return m_alarmPlayer; }
+    // Appends the hint texts that belong to a device status code.
+    static void appendErrorHints(uint code, QString &text);
+    // The right dock area: its size, storing it, and giving its docks a width.
+    QSize dockAreaSize() const;
+    void saveDockAreaSize();
+    void setRightDockWidth(int width);
 
     // Callbacks of message boxes with a "do not show again" check box; they
     // act only when the box was accepted with its check box ticked.
@@ -146,11 +165,33 @@ public Q_SLOTS:
     void openConnections();
     void disconnectDevice();
     void controlHwOnDisconnect();
-    // Filled with the window state handling.
-    void restoreCentralWidgetDefaultSize() {}
-    // Before a run: offers to save the last run's data when they exist only
-    // in the temporary file; Save As... and Cancel stop the run.
+    void restoreCentralWidgetDefaultSize();
+    void showConfigurationPanel();
+    void showSchedulePanel();
+    void enableOnlyStatusTab();
+    // Before a run or a connection: offers to save the last run's data when
+    // they exist only in the temporary file; Save As... and Cancel stop the
+    // caller. A named file gets its changed views saved.
     void saveFileOnRequest(bool &continued);
+    // Rewrites the open data file under its own name; false when it failed.
+    bool saveCurrentFile();
+    // Saves the run data under a name the user chooses; true when saved.
+    bool saveFileAs();
+    void setAlarmAudio(bool on);
+    // Reactions to the instrument and the window title.
+    void onRgaConnected();
+    void onRgaDisconnected();
+    void onRgaFullStatusReady();
+    void onRgaIdMismatched(const QString &id);
+    void onHyvConnected();
+    void onHyvDisconnected();
+    void onHyvFullStatusReady();
+    void onRunEnded();
+    void onScanSettingsModified();
+    void updateWindowTitle();
+    void setConfigFileInWindowTitle(const QString &fileName = QString());
+    void setConfigFileInWindowTitle(bool modified);
+    void clearConfigFileInWindowTitle();
     // The control panel's tabs and the dock tabs follow each other.
     void onTabBarChanged(int index);
     void onTabifiedDockWidgetActivated(QDockWidget *dock);
@@ -159,6 +200,9 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void connectFileManager();
@@ -170,6 +214,13 @@ private:
     void limitTabWidgetWidth();
     void armStartUp();
     void logPlatform() const;
+    void connectInstrumentReactions();
+    bool isPanelShown() const;
+    // Shows the panel on its "Scan Settings" tab; false when there is none.
+    bool showScanSettingsTab();
+    int storedCentralWidth(int fallback) const;
+    QString currentDataFileBaseName() const;
+    bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
     int tabIndex(const QString &title) const;
 
@@ -201,5 +252,7 @@ private:
     bool m_startingUp = true;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
+    AlarmPlayer *m_alarmPlayer = nullptr;
     bool m_filamentToggling = false;
+    QTimer *m_filamentToggleTimer = nullptr;
 };
