@@ -128,9 +128,13 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_preferences = m_registryManager->preferences();
     m_connectionManager = new ConnectionManager(this, m_deviceProxy, m_registryManager);
     m_configurationManager = new ConfigurationManager(m_deviceProxy, m_registryManager, this);
-    m_scanDataManager = new ScanDataManager(m_deviceProxy, m_configurationManager, m_preferences, this);
     // The least status manager takes only its parent so far.
     m_statusManager = new StatusManager(this);
+    // Connected before the scan data manager, whose run start has the run
+    // file's header written from the status manager.
+    connect(m_configurationManager, &ConfigurationManager::runInitiated, this,
+            &MainWindow::showLiveRunInStatus);
+    m_scanDataManager = new ScanDataManager(m_deviceProxy, m_configurationManager, m_preferences, this);
     m_scanDataManager->setStatusManager(m_statusManager);
     // The scan plots and scan views reach the window's services through their host.
     auto *plotHost = new MainWindowPlotHost(this);

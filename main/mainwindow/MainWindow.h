@@ -165,6 +165,9 @@ public Q_SLOTS:
     void openConnections();
     void disconnectDevice();
     void controlHwOnDisconnect();
+    // Points the status manager at the live instrument and run configuration,
+    // from which the run file's header is written.
+    void showLiveRunInStatus();
     void restoreCentralWidgetDefaultSize();
     void showConfigurationPanel();
     void showSchedulePanel();

@@ -195,11 +195,8 @@ void TestMainRoad::connectRunStopAndFindTheData()
     QVERIFY(reader.bytes().startsWith(RunDataFile::headerText()));
     RunFileHeader header;
     const int read = reader.readHeader(header, 0);
-    // The header takes the parameter set and steps from the status manager,
-    // which nothing feeds yet: the index is read all the same.
-    QEXPECT_FAIL("", "the status manager does not yet follow the live RGA", Continue);
+    // The header holds the live instrument's parameter set and the steps.
     QCOMPARE(read, 0);
-    QVERIFY(read == 0 || read == DataFile_NoRgaParams);
     QCOMPARE(header.version, 18);
     QCOMPARE(header.index.recordCount, completed);
     // A record: the auxiliary readings (five floats and an integer), then
