@@ -4,6 +4,7 @@
 #include "DockManager.h"
 #include "MainWindowForm.h"
 #include "SpineStandIns.h"
+#include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedIni.h"
@@ -390,6 +391,7 @@ void MainWindow::makeConnections()
             [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
     connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
     makeMenuConnections();
+    makeEditorConnections();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

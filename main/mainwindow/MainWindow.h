@@ -134,6 +134,10 @@ public Q_SLOTS:
     void onSideBarButtonChanged(int buttonId, QIcon icon, QString buttonText);
     void onSideBarButtonStateChanged(int buttonId, bool enabled);
     void showHideControlPanel();
+    // Open the "Scan Settings" tab on its first step or on "Trigger Setup"
+    // (MainWindowEditors.cpp).
+    void showConfigurationPanel();
+    void showSchedulePanel();
     // The connect dialog and the disconnect road (MainWindowConnections.cpp).
     void openConnections();
     void disconnectDevice();
@@ -152,6 +156,8 @@ private:
     void loadCommonGases();
     void makeConnections();
     void makeMenuConnections();
+    void makeEditorConnections();
+    bool showScanSettingsTab();
     void limitTabWidgetWidth();
     void armStartUp();
     void logPlatform() const;

@@ -25,12 +25,6 @@ SideBar::SideBar(DeviceProxy *, ConnectionManager *, ConfigurationManager *, Pre
     setStyleSheet(QStringLiteral("background-color: #404044;"));
 }
 
-ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *, ConfigurationManager *, QWidget *parent)
-    : QWidget(parent)
-{
-    addTitle(this, tr("Scan Settings"));
-}
-
 StatusPane::StatusPane(StatusManager *, QWidget *parent)
     : QWidget(parent)
 {
