@@ -554,5 +554,41 @@ void TestConfigurationAccordion::paneAddMenu()
     verifyInStep(run);
 }
 
-QTEST_MAIN(TestConfigurationAccordion)
+// With "--shot <folder>", pictures of the accordion on an analog step being
+// run and on "Trigger Setup" instead of the tests.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    if (argc > 2 && QByteArray(argv[1]) == "--shot") {
+        Run run(3);
+        run.connectRga();
+        for (BaseCfg *cfg : run.cfgs.cfgs())
+            cfg->setRgaModel(320);
+        run.cfgs.changeCfgMode(1, ScanMode_Histogram);
+        massRange(run.cfgs.cfgs().at(1))->setEnableAveraging(true);
+        run.cfgs.cfgs().at(2)->setDisabled(true);
+        run.cfgs.schedule()->t_setInterval(10);
+        run.cfgs.schedule()->t_setEnableNCycles(true);
+        Q_EMIT run.cfgs.cfgsUpdated();
+        Q_EMIT run.cfgs.stepStarted(0);
+        const QDir folder(QString::fromLocal8Bit(argv[2]));
+        run.accordion->resize(330, 720);
+        run.accordion->show();
+        const auto save = [&](int item, const char *name) {
+            run.accordion->setCurrentTab(item);
+            for (int i = 0; i < 20; ++i) {
+                QCoreApplication::processEvents();
+                QTest::qWait(10);
+            }
+            run.accordion->grab().save(folder.filePath(QString::fromLatin1(name)));
+        };
+        save(0, "run-editor-analog.png");
+        save(1, "run-editor-histogram.png");
+        save(3, "run-editor-schedule.png");
+        return 0;
+    }
+    TestConfigurationAccordion test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_configurationaccordion.moc"
