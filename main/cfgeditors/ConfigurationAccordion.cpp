@@ -1,7 +1,6 @@
 #include "ConfigurationAccordion.h"
 
 #include "ConfigurationPane.h"
-#include "EditorHooks.h"
 #include "SchedulePane.h"
 
 #include "connections/ConnectionManager.h"
@@ -9,6 +8,8 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
+
+#include "DialogHooks.h"
 
 #include <QToolBox>
 #include <QVBoxLayout>
@@ -19,8 +20,8 @@ namespace {
 const QString kRunMark = QStringLiteral(":images/run.png");
 } // namespace
 
-ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *connections, ConfigurationManager *cfgManager,
-                                               QWidget *parent)
+ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *connections,
+                                               ConfigurationManager *cfgManager, QWidget *parent)
     : QScrollArea(parent)
     , m_connections(connections)
     , m_cfgManager(cfgManager)
@@ -46,19 +47,27 @@ ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *connections, C
     setTabsEnabled(isRgaConnected());
 
     if (m_connections) {
-        connect(m_connections, &ConnectionManager::rgaConnected, this, &ConfigurationAccordion::onRgaConnected);
+        connect(m_connections, &ConnectionManager::rgaConnected, this,
+                &ConfigurationAccordion::onRgaConnected);
         connect(m_connections, &ConnectionManager::rgaDisconnected, this,
                 &ConfigurationAccordion::onRgaDisconnected);
-        connect(m_connections, &ConnectionManager::error, this, &ConfigurationAccordion::onConnectionError);
+        connect(m_connections, &ConnectionManager::error, this,
+                &ConfigurationAccordion::onConnectionError);
     }
-    connect(m_cfgManager, &ConfigurationManager::runInitiated, this, &ConfigurationAccordion::onRunInitiated);
-    connect(m_cfgManager, &ConfigurationManager::stepStarted, this, &ConfigurationAccordion::onStepStarted);
-    connect(m_cfgManager, &ConfigurationManager::stepEnded, this, &ConfigurationAccordion::onStepEnded);
-    connect(m_cfgManager, &ConfigurationManager::runEnded, this, &ConfigurationAccordion::onRunEnded);
-    connect(m_cfgManager, &ConfigurationManager::cfgsUpdated, this, &ConfigurationAccordion::reloadCfgs);
+    connect(m_cfgManager, &ConfigurationManager::runInitiated, this,
+            &ConfigurationAccordion::onRunInitiated);
+    connect(m_cfgManager, &ConfigurationManager::stepStarted, this,
+            &ConfigurationAccordion::onStepStarted);
+    connect(m_cfgManager, &ConfigurationManager::stepEnded, this,
+            &ConfigurationAccordion::onStepEnded);
+    connect(m_cfgManager, &ConfigurationManager::runEnded, this,
+            &ConfigurationAccordion::onRunEnded);
+    connect(m_cfgManager, &ConfigurationManager::cfgsUpdated, this,
+            &ConfigurationAccordion::reloadCfgs);
     connect(m_cfgManager, &ConfigurationManager::peakTuneCfgsUpdated, this,
             &ConfigurationAccordion::onPeakTuneCfgsUpdated);
-    connect(m_cfgManager, &ConfigurationManager::cfgsRestored, this, &ConfigurationAccordion::reloadCfgs);
+    connect(m_cfgManager, &ConfigurationManager::cfgsRestored, this,
+            &ConfigurationAccordion::reloadCfgs);
 }
 
 QString ConfigurationAccordion::scheduleTabTitle()
@@ -134,11 +143,15 @@ ConfigurationPane *ConfigurationAccordion::createPane(int index)
 {
     auto *pane = new ConfigurationPane(index, m_cfgManager, nullptr);
     connect(pane, &ConfigurationPane::titleChanged, this, &ConfigurationAccordion::updateTabTitle);
-    connect(pane, &ConfigurationPane::addNewRequested, this, &ConfigurationAccordion::insertTabBelow);
-    connect(pane, &ConfigurationPane::duplicateRequested, this, &ConfigurationAccordion::duplicateTab);
-    connect(pane, &ConfigurationPane::removeRequested, this, &ConfigurationAccordion::removeCurrentTab);
+    connect(pane, &ConfigurationPane::addNewRequested, this,
+            &ConfigurationAccordion::insertTabBelow);
+    connect(pane, &ConfigurationPane::duplicateRequested, this,
+            &ConfigurationAccordion::duplicateTab);
+    connect(pane, &ConfigurationPane::removeRequested, this,
+            &ConfigurationAccordion::removeCurrentTab);
     connect(pane, &ConfigurationPane::shiftUpRequested, this, &ConfigurationAccordion::shiftTabUp);
-    connect(pane, &ConfigurationPane::shiftDownRequested, this, &ConfigurationAccordion::shiftTabDown);
+    connect(pane, &ConfigurationPane::shiftDownRequested, this,
+            &ConfigurationAccordion::shiftTabDown);
     return pane;
 }
 
@@ -178,7 +191,7 @@ void ConfigurationAccordion::renumberTabs()
 void ConfigurationAccordion::insertTab(int index, const BaseCfg *source)
 {
     if (m_cfgManager->cfgs().size() >= maxStepCount) {
-        EditorHooks::critical(this, tr("Error"), tr("You have reached maximum number of scan steps."));
+        Graphora::critical(this, tr("Error"), tr("You have reached maximum number of scan steps."));
         return;
     }
     int mode = ScanMode_Analog;
@@ -227,9 +240,10 @@ void ConfigurationAccordion::removeCurrentTab()
     if (!isStepItem(k))
         return;
     if (m_toolBox->count() == 2) {
-        EditorHooks::critical(this, tr("Error"),
-                              tr("There must be at least 1 scan step. Consider changing the scan mode on the "
-                                 "current step instead."));
+        Graphora::critical(
+            this, tr("Error"),
+            tr("There must be at least 1 scan step. Consider changing the scan mode on the "
+               "current step instead."));
         return;
     }
     QWidget *pane = m_toolBox->widget(k);

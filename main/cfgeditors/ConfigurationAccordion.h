@@ -23,7 +23,8 @@ public:
     // A run has at most this many steps.
     static constexpr int maxStepCount = 32;
 
-    ConfigurationAccordion(ConnectionManager *connections, ConfigurationManager *cfgManager, QWidget *parent);
+    ConfigurationAccordion(ConnectionManager *connections, ConfigurationManager *cfgManager,
+                           QWidget *parent);
 
     // Title of the schedule's item, always the last.
     static QString scheduleTabTitle();

@@ -76,7 +76,8 @@ void ConfigurationPane::Form::setupUi(QFrame *frame)
     xButton->setContextMenuPolicy(Qt::NoContextMenu);
     scanModeLayout->addWidget(scanModeLbl, 0, 0);
     scanModeLayout->addWidget(scanModeCbox, 0, 1);
-    scanModeLayout->addItem(new QSpacerItem(5, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    scanModeLayout->addItem(new QSpacerItem(5, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                            2);
     scanModeLayout->addWidget(xButton, 0, 3);
     cfgVLayout->addLayout(scanModeLayout);
 
@@ -91,27 +92,33 @@ void ConfigurationPane::Form::setupUi(QFrame *frame)
     applyButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     applyButton->setAutoDefault(true);
     applyButton->setDefault(false);
-    disableButton = toolButton("disableButton", ":/images/unavailable-dimgray.png", tr("Disable/skip this step"));
+    disableButton = toolButton("disableButton", ":/images/unavailable-dimgray.png",
+                               tr("Disable/skip this step"));
     disableButton->setCheckable(true);
     addButton = toolButton("addButton", ":/images/add-dimgray.png", tr("Add a step"));
-    shiftUpButton = toolButton("shiftUpButton", ":/images/shift-up-dimgray.png", tr("Move the step up"));
-    shiftDownButton = toolButton("shiftDownButton", ":/images/shift-down-dimgray.png", tr("Move the step down"));
+    shiftUpButton
+        = toolButton("shiftUpButton", ":/images/shift-up-dimgray.png", tr("Move the step up"));
+    shiftDownButton = toolButton("shiftDownButton", ":/images/shift-down-dimgray.png",
+                                 tr("Move the step down"));
     for (QToolButton *shift : {shiftUpButton, shiftDownButton}) {
         shift->setFocusPolicy(Qt::TabFocus);
         shift->setContextMenuPolicy(Qt::NoContextMenu);
     }
     scanModeLayout_2->addWidget(applyButton, 0, 0);
-    scanModeLayout_2->addItem(new QSpacerItem(5, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    scanModeLayout_2->addItem(new QSpacerItem(5, 10, QSizePolicy::Expanding, QSizePolicy::Minimum),
+                              0, 1);
     scanModeLayout_2->addWidget(disableButton, 0, 2);
-    scanModeLayout_2->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 3);
+    scanModeLayout_2->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0,
+                              3);
     scanModeLayout_2->addWidget(addButton, 0, 4);
-    scanModeLayout_2->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 5);
+    scanModeLayout_2->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0,
+                              5);
     scanModeLayout_2->addWidget(shiftUpButton, 0, 6);
     scanModeLayout_2->addWidget(shiftDownButton, 0, 7);
     cfgVLayout->addLayout(scanModeLayout_2);
 
-    QWidget *order[] = {scanModeCbox, applyButton, disableButton, addButton, shiftUpButton, shiftDownButton,
-                        xButton};
+    QWidget *order[] = {scanModeCbox,  applyButton,     disableButton, addButton,
+                        shiftUpButton, shiftDownButton, xButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -135,21 +142,25 @@ ConfigurationPane::ConfigurationPane(int index, ConfigurationManager *cfgManager
     }
     setIndex(m_index);
 
-    connect(ui.scanModeCbox, &QComboBox::currentTextChanged, this, &ConfigurationPane::onModeChanged);
-    connect(ui.disableButton, &QToolButton::toggled, this, &ConfigurationPane::onDisableButtonToggled);
+    connect(ui.scanModeCbox, &QComboBox::currentTextChanged, this,
+            &ConfigurationPane::onModeChanged);
+    connect(ui.disableButton, &QToolButton::toggled, this,
+            &ConfigurationPane::onDisableButtonToggled);
     connect(ui.applyButton, &QPushButton::clicked, this, &ConfigurationPane::onApplyButtonClicked);
     connect(ui.addButton, &QToolButton::clicked, this, &ConfigurationPane::onAddButtonClicked);
     if (cfg)
         connect(cfg, &BaseCfg::disabledChanged, this, &ConfigurationPane::setDisableButtonChecked);
     connect(ui.xButton, &QToolButton::clicked, this, &ConfigurationPane::removeRequested);
     connect(ui.shiftUpButton, &QToolButton::clicked, this, &ConfigurationPane::shiftUpRequested);
-    connect(ui.shiftDownButton, &QToolButton::clicked, this, &ConfigurationPane::shiftDownRequested);
+    connect(ui.shiftDownButton, &QToolButton::clicked, this,
+            &ConfigurationPane::shiftDownRequested);
 
-    m_addNewAction = new QAction(QIcon(QStringLiteral(":/images/insert-below-dimgray.png")), tr("Add New Step"), this);
+    m_addNewAction = new QAction(QIcon(QStringLiteral(":/images/insert-below-dimgray.png")),
+                                 tr("Add New Step"), this);
     m_addNewAction->setToolTip(tr("Add a new step after the current one"));
     m_addNewAction->setStatusTip(m_addNewAction->toolTip());
-    m_duplicateAction
-        = new QAction(QIcon(QStringLiteral(":/images/duplicate-dimgray.png")), tr("Duplicate Step"), this);
+    m_duplicateAction = new QAction(QIcon(QStringLiteral(":/images/duplicate-dimgray.png")),
+                                    tr("Duplicate Step"), this);
     m_duplicateAction->setToolTip(tr("Duplicate the current step and append to it"));
     m_duplicateAction->setStatusTip(m_duplicateAction->toolTip());
     connect(m_addNewAction, &QAction::triggered, this, &ConfigurationPane::addNewRequested);

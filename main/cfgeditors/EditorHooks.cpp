@@ -1,40 +1,24 @@
 #include "EditorHooks.h"
 
-#include "foundation/Alert.h"
-
 #include <QFileDialog>
 
 namespace EditorHooks {
 
 namespace {
-template <typename Function>
-Function &installed()
+template<typename Function> Function &installed()
 {
     static Function function;
     return function;
 }
 } // namespace
 
-void setCriticalMessage(CriticalMessage message)
-{
-    installed<CriticalMessage>() = std::move(message);
-}
-
-void critical(QWidget *parent, const QString &title, const QString &text)
-{
-    if (const CriticalMessage &message = installed<CriticalMessage>()) {
-        message(parent, title, text);
-        return;
-    }
-    Alert::critical(parent, title, text);
-}
-
 void setOpenFileDialog(OpenFileDialog dialog)
 {
     installed<OpenFileDialog>() = std::move(dialog);
 }
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
 {
     if (const OpenFileDialog &dialog = installed<OpenFileDialog>())
         return dialog(parent, caption, dir, filter);

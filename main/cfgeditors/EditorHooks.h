@@ -8,19 +8,16 @@ class QWidget;
 
 // What the run editor asks of the user and of the window above it, each
 // replaceable so that tests and headless runs answer it. Installing an empty
-// function restores the default.
+// function restores the default. Its message boxes go through the plot
+// library's (Graphora::critical).
 namespace EditorHooks {
 
-// A critical box with OK; by default a non-blocking box (Alert::critical).
-using CriticalMessage = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
-void setCriticalMessage(CriticalMessage message);
-void critical(QWidget *parent, const QString &title, const QString &text);
-
 // Arguments as QFileDialog::getOpenFileName; an empty answer means cancelled.
-using OpenFileDialog = std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
-                                             const QString &filter)>;
+using OpenFileDialog = std::function<QString(QWidget *parent, const QString &caption,
+                                             const QString &dir, const QString &filter)>;
 void setOpenFileDialog(OpenFileDialog dialog);
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
 
 // The folder of the last opened data file; the main window installs its own.
 // Empty without one.

@@ -26,8 +26,7 @@
 
 namespace {
 
-template <typename Widget>
-Widget *named(QWidget *parent, const char *name)
+template<typename Widget> Widget *named(QWidget *parent, const char *name)
 {
     auto *widget = new Widget(parent);
     widget->setObjectName(QString::fromLatin1(name));
@@ -91,11 +90,12 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
 
     gridLayout = new QGridLayout;
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    const auto row = [this, frame](int r, QLabel *&label, const char *labelName, const QString &text) {
-        label = named<QLabel>(frame, labelName);
-        label->setText(text);
-        gridLayout->addWidget(label, r, 0);
-    };
+    const auto row
+        = [this, frame](int r, QLabel *&label, const char *labelName, const QString &text) {
+              label = named<QLabel>(frame, labelName);
+              label->setText(text);
+              gridLayout->addWidget(label, r, 0);
+          };
     row(0, startMassLabel, "startMassLabel", tr("Start Mass (AMU)"));
     startMassBox = named<QSpinBox>(frame, "startMassBox");
     gridLayout->addWidget(startMassBox, 0, 1);
@@ -188,7 +188,8 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
     calMethodGBox->setTitle(tr("Calculation Method"));
     auto *method = new QGridLayout(calMethodGBox);
     const auto choice = [this](QRadioButton *&radio, const char *radioName, QPushButton *&info,
-                               const char *infoName, const QString &text, const QString &tip, int r) {
+                               const char *infoName, const QString &text, const QString &tip,
+                               int r) {
         radio = named<QRadioButton>(calMethodGBox, radioName);
         radio->setText(text);
         info = named<QPushButton>(calMethodGBox, infoName);
@@ -211,10 +212,22 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
     options->addWidget(bgSetupGBox);
     verticalLayout->addWidget(advOptionsContainer);
 
-    QWidget *order[] = {startMassBox,         stopMassBox,         pointPerAmuBox,     scanRateComboBox,
-                        scanRateSpinBox,      detectorCbox,        advOptionsButton,   enableAveraging,
-                        avgLinearRadButton,   avgExponentialRadButton, avgNScan,       enableBgMode,
-                        bgDataFileEdit,       selectBgFileButton,  dataMinusBgRadButton, bgMinusDataRadButton};
+    QWidget *order[] = {startMassBox,
+                        stopMassBox,
+                        pointPerAmuBox,
+                        scanRateComboBox,
+                        scanRateSpinBox,
+                        detectorCbox,
+                        advOptionsButton,
+                        enableAveraging,
+                        avgLinearRadButton,
+                        avgExponentialRadButton,
+                        avgNScan,
+                        enableBgMode,
+                        bgDataFileEdit,
+                        selectBgFileButton,
+                        dataMinusBgRadButton,
+                        bgMinusDataRadButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     QMetaObject::connectSlotsByName(frame);
@@ -316,14 +329,17 @@ void MassRangeCfgUi::makeConnections()
     connect(ui.stopMassBox, &QSpinBox::valueChanged, this, &MassRangeCfgUi::setStopMass);
     connect(ui.pointPerAmuBox, &QSpinBox::valueChanged, this, &MassRangeCfgUi::setPointsPerAmu);
     connect(ui.scanRateSpinBox, &QDoubleSpinBox::valueChanged, this, &MassRangeCfgUi::setScanRate);
-    connect(ui.scanRateComboBox, &QComboBox::currentIndexChanged, this, &MassRangeCfgUi::setDiscreteScanRate);
+    connect(ui.scanRateComboBox, &QComboBox::currentIndexChanged, this,
+            &MassRangeCfgUi::setDiscreteScanRate);
     connect(ui.detectorCbox, &QComboBox::currentIndexChanged, this, &MassRangeCfgUi::setDetector);
     connect(ui.enableAveraging, &QCheckBox::toggled, this, &MassRangeCfgUi::setEnableAveraging);
-    connect(ui.avgLinearRadButton, &QRadioButton::toggled, this, &MassRangeCfgUi::setAveragingFunction);
+    connect(ui.avgLinearRadButton, &QRadioButton::toggled, this,
+            &MassRangeCfgUi::setAveragingFunction);
     connect(ui.avgNScan, &QSpinBox::valueChanged, this, &MassRangeCfgUi::setAveragingNScan);
     connect(ui.enableBgMode, &QCheckBox::toggled, this, &MassRangeCfgUi::setEnableBgMode);
     connect(ui.bgDataFileEdit, &QLineEdit::textChanged, this, &MassRangeCfgUi::setBgDataPath);
-    connect(ui.dataMinusBgRadButton, &QRadioButton::toggled, this, &MassRangeCfgUi::setBgCalcMethod);
+    connect(ui.dataMinusBgRadButton, &QRadioButton::toggled, this,
+            &MassRangeCfgUi::setBgCalcMethod);
     if (m_cfg)
         connect(m_cfg, &BaseCfg::rgaModelChanged, this, &MassRangeCfgUi::onRgaModelChanged);
 }
@@ -349,10 +365,11 @@ void MassRangeCfgUi::setBgDescription(bool on)
         m_ui->bgModeDescription->setText(shortText);
         return;
     }
-    m_ui->bgModeDescription->setText(shortText + QLatin1Char(' ')
-                                     + tr("Background subtraction uses the reference signal from the provided "
-                                          "data and the live scan data to calculate the final value. Specify the "
-                                          "calculation method below."));
+    m_ui->bgModeDescription->setText(
+        shortText + QLatin1Char(' ')
+        + tr("Background subtraction uses the reference signal from the provided "
+             "data and the live scan data to calculate the final value. Specify the "
+             "calculation method below."));
 }
 
 void MassRangeCfgUi::setOptionsOpen(bool open)
@@ -477,8 +494,9 @@ void MassRangeCfgUi::on_selectBgFileButton_clicked()
     QString start = m_ui->bgDataFileEdit->text();
     if (start.isEmpty())
         start = EditorHooks::lastDataFileLocation();
-    const QString path = EditorHooks::getOpenFileName(this, tr("Select Data File"), start,
-                                                      tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
+    const QString path
+        = EditorHooks::getOpenFileName(this, tr("Select Data File"), start,
+                                       tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
     if (!path.isEmpty())
         m_ui->bgDataFileEdit->setText(path);
 }

@@ -140,7 +140,8 @@ void SchedulePane::Form::setupUi(QFrame *frame)
     timeoutLabel = label(hwtSetupContainer, "timeoutLabel", tr("Timeout"));
     hwtTimeoutBox = spinBox(hwtSetupContainer, "hwtTimeoutBox", 1, kMaxUnits);
     hwtTimeoutUnitCBox = comboBox(hwtSetupContainer, "hwtTimeoutUnitCBox");
-    afterDetectedLabel = label(hwtSetupContainer, "afterDetectedLabel", tr("After a trigger is detected,"));
+    afterDetectedLabel
+        = label(hwtSetupContainer, "afterDetectedLabel", tr("After a trigger is detected,"));
     repeatLoopLabel = label(hwtSetupContainer, "repeatLoopLabel", tr("Repeat the Cycle every"));
     repeatLoopLabel->setWordWrap(true);
     hwtIntervalBox = spinBox(hwtSetupContainer, "hwtIntervalBox", 0, kMaxUnits);
@@ -164,14 +165,16 @@ void SchedulePane::Form::setupUi(QFrame *frame)
     verticalLayout_2->addWidget(hwtSetupContainer);
     verticalLayout_2->addStretch();
 
-    QWidget *order[] = {timeTriggeredRadButton, hwTriggeredRadButton, ttIntervalBox,      ttIntervalUnitCBox,
-                        ttEnableNLoopsCheckBox, ttNLoopsBox,          hwtModeCBox,        hwtTimeoutBox,
-                        hwtTimeoutUnitCBox,     hwtIntervalBox,       hwtIntervalUnitCBox, hwtNLoopBox};
+    QWidget *order[]
+        = {timeTriggeredRadButton, hwTriggeredRadButton, ttIntervalBox,       ttIntervalUnitCBox,
+           ttEnableNLoopsCheckBox, ttNLoopsBox,          hwtModeCBox,         hwtTimeoutBox,
+           hwtTimeoutUnitCBox,     hwtIntervalBox,       hwtIntervalUnitCBox, hwtNLoopBox};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-SchedulePane::SchedulePane(ConnectionManager *connections, ConfigurationManager *cfgManager, QWidget *parent)
+SchedulePane::SchedulePane(ConnectionManager *connections, ConfigurationManager *cfgManager,
+                           QWidget *parent)
     : QFrame(parent)
     , m_ui(new Form)
     , m_connections(connections)
@@ -201,7 +204,8 @@ Schedule *SchedulePane::schedule() const
 void SchedulePane::prepare()
 {
     Form &ui = *m_ui;
-    for (QComboBox *units : {ui.ttIntervalUnitCBox, ui.hwtTimeoutUnitCBox, ui.hwtIntervalUnitCBox}) {
+    for (QComboBox *units :
+         {ui.ttIntervalUnitCBox, ui.hwtTimeoutUnitCBox, ui.hwtIntervalUnitCBox}) {
         for (int unit : {TimeUnit_Second, TimeUnit_Minute, TimeUnit_Hour})
             units->addItem(timeUnitText(unit));
     }
@@ -247,27 +251,36 @@ void SchedulePane::makeConnections()
 {
     Form &ui = *m_ui;
     if (m_connections) {
-        connect(m_connections, &ConnectionManager::rgaConnected, this, &SchedulePane::onRgaConnected);
-        connect(m_connections, &ConnectionManager::rgaDisconnected, this, &SchedulePane::onRgaDisconnected);
+        connect(m_connections, &ConnectionManager::rgaConnected, this,
+                &SchedulePane::onRgaConnected);
+        connect(m_connections, &ConnectionManager::rgaDisconnected, this,
+                &SchedulePane::onRgaDisconnected);
         connect(m_connections, &ConnectionManager::error, this, &SchedulePane::onConnectionError);
     }
     if (m_cfgManager) {
-        connect(m_cfgManager, &ConfigurationManager::runInitiated, this, &SchedulePane::onRunInitiated);
+        connect(m_cfgManager, &ConfigurationManager::runInitiated, this,
+                &SchedulePane::onRunInitiated);
         connect(m_cfgManager, &ConfigurationManager::runEnded, this, &SchedulePane::onRunEnded);
-        connect(ui.ttIntervalBox, &QSpinBox::valueChanged, this, &SchedulePane::onTtIntervalBoxValueChanged);
+        connect(ui.ttIntervalBox, &QSpinBox::valueChanged, this,
+                &SchedulePane::onTtIntervalBoxValueChanged);
         connect(ui.ttIntervalUnitCBox, &QComboBox::currentTextChanged, this,
                 &SchedulePane::onTtIntervalUnitCBoxCurrentTextChanged);
-        connect(ui.ttEnableNLoopsCheckBox, &QCheckBox::toggled, this, &SchedulePane::onTtEnableNLoopsCheckBoxToggled);
-        connect(ui.ttNLoopsBox, &QSpinBox::valueChanged, this, &SchedulePane::onTtNLoopsBoxValueChanged);
+        connect(ui.ttEnableNLoopsCheckBox, &QCheckBox::toggled, this,
+                &SchedulePane::onTtEnableNLoopsCheckBoxToggled);
+        connect(ui.ttNLoopsBox, &QSpinBox::valueChanged, this,
+                &SchedulePane::onTtNLoopsBoxValueChanged);
         connect(ui.hwtModeCBox, &QComboBox::currentTextChanged, this,
                 &SchedulePane::onHwtModeCBoxCurrentValueChanged);
-        connect(ui.hwtTimeoutBox, &QSpinBox::valueChanged, this, &SchedulePane::onHwtTimeoutBoxValueChanged);
+        connect(ui.hwtTimeoutBox, &QSpinBox::valueChanged, this,
+                &SchedulePane::onHwtTimeoutBoxValueChanged);
         connect(ui.hwtTimeoutUnitCBox, &QComboBox::currentTextChanged, this,
                 &SchedulePane::onHwtTimeoutUnitCBoxCurrentTextChanged);
-        connect(ui.hwtIntervalBox, &QSpinBox::valueChanged, this, &SchedulePane::onHwtIntervalBoxValueChanged);
+        connect(ui.hwtIntervalBox, &QSpinBox::valueChanged, this,
+                &SchedulePane::onHwtIntervalBoxValueChanged);
         connect(ui.hwtIntervalUnitCBox, &QComboBox::currentTextChanged, this,
                 &SchedulePane::onHwtIntervalUnitCBoxCurrentTextChanged);
-        connect(ui.hwtNLoopBox, &QSpinBox::valueChanged, this, &SchedulePane::onHwtNLoopBoxValueChanged);
+        connect(ui.hwtNLoopBox, &QSpinBox::valueChanged, this,
+                &SchedulePane::onHwtNLoopBoxValueChanged);
     }
     connect(ui.timeTriggeredRadButton, &QRadioButton::toggled, this, &SchedulePane::onModeToggled);
     connect(ui.hwTriggeredRadButton, &QRadioButton::toggled, this, &SchedulePane::onModeToggled);
@@ -313,9 +326,10 @@ void SchedulePane::refreshEstimate()
     }
     // 3600 s x 9999 cycles x 500 exceeds 32 bits.
     const qint64 seconds = qint64(timeUnitSecondsFromText(ui.ttIntervalUnitCBox->currentText()))
-                           * ui.ttNLoopsBox->value() * interval;
+        * ui.ttNLoopsBox->value() * interval;
     ui.ttDurationCalculationLabel->setText(
-        tr("If the triggered interval is longer than the time to run 1 cycle, the run will take about %1 to "
+        tr("If the triggered interval is longer than the time to run 1 cycle, the run will take "
+           "about %1 to "
            "finish.")
             .arg(TimeUtility::secondsToTimeText(double(seconds), 2, 0)));
     ui.ttDurationCalculationLabel->show();

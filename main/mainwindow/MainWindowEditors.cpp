@@ -12,11 +12,13 @@
 
 void MainWindow::makeEditorConnections()
 {
-    connect(m_ui->actionConfiguration, &QAction::triggered, this, &MainWindow::showConfigurationPanel);
+    connect(m_ui->actionConfiguration, &QAction::triggered, this,
+            &MainWindow::showConfigurationPanel);
     connect(m_ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedulePanel);
     // The function outlives a window closed in tests: it asks it only while it exists.
     const QPointer<MainWindow> window(this);
-    EditorHooks::setLastDataFileLocation([window] { return window ? window->lastDataFileLocation() : QString(); });
+    EditorHooks::setLastDataFileLocation(
+        [window] { return window ? window->lastDataFileLocation() : QString(); });
 }
 
 bool MainWindow::showScanSettingsTab()

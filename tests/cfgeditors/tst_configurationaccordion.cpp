@@ -1,6 +1,5 @@
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/ConfigurationPane.h"
-#include "cfgeditors/EditorHooks.h"
 #include "cfgeditors/MassRangeCfgUi.h"
 #include "cfgeditors/SchedulePane.h"
 #include "connections/ConnectionManager.h"
@@ -10,6 +9,8 @@
 #include "scan/StepConfig.h"
 
 #include "common/ScriptedRga.h"
+
+#include "DialogHooks.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -54,18 +55,22 @@ struct Run
             massRange(cfgs.cfgs().at(i))->setStartMass(10 + i);
         // The manager's announcements of the inserts are over before a test looks.
         QTest::qWait(1);
-        EditorHooks::setCriticalMessage(
-            [this](QWidget *, const QString &title, const QString &text) { boxes << title + ": " + text; });
+        Graphora::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
+            boxes << title + ": " + text;
+        });
         accordion = std::make_unique<ConfigurationAccordion>(&connections, &cfgs, nullptr);
     }
     ~Run()
     {
         accordion.reset();
-        EditorHooks::setCriticalMessage({});
+        Graphora::setCriticalMessage({});
     }
 
     QToolBox *toolBox() const { return accordion->toolBox(); }
-    ConfigurationPane *pane(int i) const { return qobject_cast<ConfigurationPane *>(toolBox()->widget(i)); }
+    ConfigurationPane *pane(int i) const
+    {
+        return qobject_cast<ConfigurationPane *>(toolBox()->widget(i));
+    }
     int startMass(int i) const { return massRange(cfgs.cfgs().at(i))->startMass(); }
     QList<int> startMasses() const
     {
@@ -108,13 +113,17 @@ void verifyInStep(const Run &run)
         ConfigurationPane *pane = run.pane(i);
         QVERIFY(pane);
         QCOMPARE(pane->index(), i);
-        QCOMPARE(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox"))->value(), run.startMass(i));
+        QCOMPARE(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox"))->value(),
+                 run.startMass(i));
         QString title = QStringLiteral("%1 - Analog").arg(i + 1);
         if (run.cfgs.cfgs().at(i)->isDisabled())
             title += QStringLiteral(" (Disabled)");
         QCOMPARE(run.toolBox()->itemText(i), title);
-        QCOMPARE(pane->findChild<QToolButton *>(QStringLiteral("shiftUpButton"))->isEnabledTo(pane), i > 0);
-        QCOMPARE(pane->findChild<QToolButton *>(QStringLiteral("shiftDownButton"))->isEnabledTo(pane), i < n - 1);
+        QCOMPARE(pane->findChild<QToolButton *>(QStringLiteral("shiftUpButton"))->isEnabledTo(pane),
+                 i > 0);
+        QCOMPARE(
+            pane->findChild<QToolButton *>(QStringLiteral("shiftDownButton"))->isEnabledTo(pane),
+            i < n - 1);
     }
     QCOMPARE(run.toolBox()->itemText(n), kTriggerSetup);
     QVERIFY(qobject_cast<SchedulePane *>(run.toolBox()->widget(n)));
@@ -154,11 +163,13 @@ void TestConfigurationAccordion::editsByStepCount_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("current"); // -1: "Trigger Setup"
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QList<int>>("masses"); // start masses afterwards, 0 for a new step; empty: unchanged
-    QTest::addColumn<int>("opened");        // -1: as before
+    QTest::addColumn<QList<int>>(
+        "masses"); // start masses afterwards, 0 for a new step; empty: unchanged
+    QTest::addColumn<int>("opened"); // -1: as before
 
-    const QString atLeastOne = QStringLiteral(
-        "Error: There must be at least 1 scan step. Consider changing the scan mode on the current step instead.");
+    const QString atLeastOne
+        = QStringLiteral("Error: There must be at least 1 scan step. Consider changing the scan "
+                         "mode on the current step instead.");
     const QString atMost = QStringLiteral("Error: You have reached maximum number of scan steps.");
     QList<int> thirtyOne;
     for (int i = 0; i < 31; ++i)
@@ -174,25 +185,36 @@ void TestConfigurationAccordion::editsByStepCount_data()
         return masses;
     };
 
-    QTest::newRow("1: remove the only step") << 1 << "remove" << 0 << atLeastOne << QList<int>() << -1;
-    QTest::newRow("1: insert above the first") << 1 << "above" << 0 << QString() << QList<int>({1, 10}) << 0;
+    QTest::newRow("1: remove the only step")
+        << 1 << "remove" << 0 << atLeastOne << QList<int>() << -1;
+    QTest::newRow("1: insert above the first")
+        << 1 << "above" << 0 << QString() << QList<int>({1, 10}) << 0;
     QTest::newRow("1: insert below on Trigger Setup")
         << 1 << "below" << -1 << QString() << QList<int>({10, 1}) << 1;
-    QTest::newRow("1: remove on Trigger Setup") << 1 << "remove" << -1 << QString() << QList<int>() << -1;
-    QTest::newRow("2: remove the first") << 2 << "remove" << 0 << QString() << QList<int>({11}) << 0;
+    QTest::newRow("1: remove on Trigger Setup")
+        << 1 << "remove" << -1 << QString() << QList<int>() << -1;
+    QTest::newRow("2: remove the first")
+        << 2 << "remove" << 0 << QString() << QList<int>({11}) << 0;
     QTest::newRow("2: remove the last") << 2 << "remove" << 1 << QString() << QList<int>({10}) << 0;
-    QTest::newRow("2: duplicate on Trigger Setup") << 2 << "duplicate" << -1 << QString() << QList<int>() << -1;
-    QTest::newRow("31: insert above") << 31 << "above" << 5 << QString() << with(thirtyOne, 5, 1) << 5;
-    QTest::newRow("31: insert below") << 31 << "below" << 5 << QString() << with(thirtyOne, 6, 1) << 6;
+    QTest::newRow("2: duplicate on Trigger Setup")
+        << 2 << "duplicate" << -1 << QString() << QList<int>() << -1;
+    QTest::newRow("31: insert above")
+        << 31 << "above" << 5 << QString() << with(thirtyOne, 5, 1) << 5;
+    QTest::newRow("31: insert below")
+        << 31 << "below" << 5 << QString() << with(thirtyOne, 6, 1) << 6;
     QTest::newRow("31: insert below the last")
         << 31 << "below" << 30 << QString() << with(thirtyOne, 31, 1) << 31;
-    QTest::newRow("31: duplicate") << 31 << "duplicate" << 5 << QString() << with(thirtyOne, 6, 15) << 6;
-    QTest::newRow("31: remove the last") << 31 << "remove" << 30 << QString() << without(thirtyOne, 30) << 29;
+    QTest::newRow("31: duplicate")
+        << 31 << "duplicate" << 5 << QString() << with(thirtyOne, 6, 15) << 6;
+    QTest::newRow("31: remove the last")
+        << 31 << "remove" << 30 << QString() << without(thirtyOne, 30) << 29;
     QTest::newRow("32: insert above") << 32 << "above" << 5 << atMost << QList<int>() << -1;
     QTest::newRow("32: insert below") << 32 << "below" << 5 << atMost << QList<int>() << -1;
-    QTest::newRow("32: insert below on Trigger Setup") << 32 << "below" << -1 << atMost << QList<int>() << -1;
+    QTest::newRow("32: insert below on Trigger Setup")
+        << 32 << "below" << -1 << atMost << QList<int>() << -1;
     QTest::newRow("32: duplicate") << 32 << "duplicate" << 5 << atMost << QList<int>() << -1;
-    QTest::newRow("32: remove a middle step") << 32 << "remove" << 10 << QString() << without(thirtyTwo, 10) << 10;
+    QTest::newRow("32: remove a middle step")
+        << 32 << "remove" << 10 << QString() << without(thirtyTwo, 10) << 10;
 }
 
 void TestConfigurationAccordion::editsByStepCount()
@@ -360,7 +382,8 @@ void TestConfigurationAccordion::runMarks()
     Q_EMIT run.cfgs.runInitiated();
     Q_EMIT run.cfgs.stepStarted(0);
     QVERIFY(run.runMarks().at(0));
-    QCOMPARE(iconImage(run.toolBox()->itemIcon(0)), iconImage(QIcon(QStringLiteral(":/images/run.png"))));
+    QCOMPARE(iconImage(run.toolBox()->itemIcon(0)),
+             iconImage(QIcon(QStringLiteral(":/images/run.png"))));
     Q_EMIT run.cfgs.stepEnded(0);
     QCOMPARE(run.runMarks(), afterFirstEnded);
     if (steps > 1) {
@@ -463,7 +486,8 @@ void TestConfigurationAccordion::paneModeChange()
     QCOMPARE(qobject_cast<MassRangeCfgUi *>(pane->editor()) != nullptr, massRangeEditor);
     if (massRangeEditor) {
         QCOMPARE(pane->editor()->scanMode(), to);
-        QCOMPARE(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox"))->value(), range->startMass());
+        QCOMPARE(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox"))->value(),
+                 range->startMass());
     }
     QVERIFY(updated.wait(5000));
     QCOMPARE(updated.first(), QVariantList({0, from, to}));
@@ -537,8 +561,10 @@ void TestConfigurationAccordion::paneAddMenu()
     run.accordion->setCurrentTab(0);
     ConfigurationPane *pane = run.pane(0);
     QCOMPARE(pane->addNewAction()->text(), QStringLiteral("Add New Step"));
-    QCOMPARE(pane->addNewAction()->toolTip(), QStringLiteral("Add a new step after the current one"));
-    QCOMPARE(pane->duplicateAction()->toolTip(), QStringLiteral("Duplicate the current step and append to it"));
+    QCOMPARE(pane->addNewAction()->toolTip(),
+             QStringLiteral("Add a new step after the current one"));
+    QCOMPARE(pane->duplicateAction()->toolTip(),
+             QStringLiteral("Duplicate the current step and append to it"));
     pane->findChild<QToolButton *>(QStringLiteral("addButton"))->click();
     auto *menu = pane->findChild<QMenu *>();
     QVERIFY(menu);

@@ -32,8 +32,7 @@ struct Editor
             prepare(cfg);
         ui = std::make_unique<MassRangeCfgUi>(mode, &cfg, nullptr);
     }
-    template <typename Widget>
-    Widget *get(const char *name) const
+    template<typename Widget> Widget *get(const char *name) const
     {
         auto *widget = ui->findChild<Widget *>(QString::fromLatin1(name));
         if (!widget)
@@ -46,7 +45,7 @@ struct Editor
     bool optionsOpen() const
     {
         return !get<QWidget>("advOptionsContainer")->isHidden()
-               && get<QToolButton>("advOptionsButton")->arrowType() == Qt::DownArrow;
+            && get<QToolButton>("advOptionsButton")->arrowType() == Qt::DownArrow;
     }
 };
 
@@ -149,12 +148,16 @@ void TestMassRangeCfgUi::modelChange_data()
     QTest::addColumn<int>("newStop");
     QTest::addColumn<double>("newRate");
 
-    QTest::newRow("320 to 100: masses lowered") << 320 << 100 << 150 << 300 << 5.0 << 100 << 100 << 5.0;
+    QTest::newRow("320 to 100: masses lowered")
+        << 320 << 100 << 150 << 300 << 5.0 << 100 << 100 << 5.0;
     QTest::newRow("320 to 100: rate 3.0") << 320 << 100 << 1 << 65 << 3.0 << 1 << 65 << 2.5;
     QTest::newRow("320 to 100: midpoint 3.75") << 320 << 100 << 1 << 65 << 3.75 << 1 << 65 << 2.5;
-    QTest::newRow("320 to 100: above midpoint 3.76") << 320 << 100 << 1 << 65 << 3.76 << 1 << 65 << 5.0;
-    QTest::newRow("320 to 100: above the table") << 320 << 100 << 1 << 65 << 200.0 << 1 << 65 << 66.67;
-    QTest::newRow("200 to 120: table rate kept") << 200 << 120 << 1 << 150 << 7.94 << 1 << 120 << 7.94;
+    QTest::newRow("320 to 100: above midpoint 3.76")
+        << 320 << 100 << 1 << 65 << 3.76 << 1 << 65 << 5.0;
+    QTest::newRow("320 to 100: above the table")
+        << 320 << 100 << 1 << 65 << 200.0 << 1 << 65 << 66.67;
+    QTest::newRow("200 to 120: table rate kept")
+        << 200 << 120 << 1 << 150 << 7.94 << 1 << 120 << 7.94;
     QTest::newRow("100 to 320: masses stay") << 100 << 320 << 10 << 90 << 1.0 << 10 << 90 << 1.0;
 }
 
@@ -232,13 +235,15 @@ void TestMassRangeCfgUi::modeAndLaunchMode()
 
     // Switching background subtraction on shows its setup and the long description.
     auto *description = editor.get<QLabel>("bgModeDescription");
-    const QString shortText = QStringLiteral("Using background subtraction yields a cleaner baseline.");
+    const QString shortText
+        = QStringLiteral("Using background subtraction yields a cleaner baseline.");
     QCOMPARE(description->text(), shortText);
     QVERIFY(editor.get<QGroupBox>("bgSetupGBox")->isHidden());
     editor.get<QCheckBox>("enableBgMode")->setChecked(true);
     QVERIFY(editor.cfg.isBgModeEnabled());
     QVERIFY(!editor.get<QGroupBox>("bgSetupGBox")->isHidden());
-    QVERIFY(description->text().startsWith(shortText + QStringLiteral(" Background subtraction uses")));
+    QVERIFY(
+        description->text().startsWith(shortText + QStringLiteral(" Background subtraction uses")));
     editor.get<QRadioButton>("bgMinusDataRadButton")->setChecked(true);
     QCOMPARE(editor.cfg.bgCalcMethod(), 1);
     editor.get<QRadioButton>("dataMinusBgRadButton")->setChecked(true);

@@ -9,6 +9,7 @@
 #include "scan/StepConfig.h"
 
 #include "common/DialogAnswerer.h"
+#include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 
 #include <QMenu>
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtFatalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 QList<int> startMasses(const ConfigurationManager *cfgs)
 {
@@ -59,7 +54,7 @@ private:
 void TestRunEditorWindow::initTestCase()
 {
     m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_previous = qInstallMessageHandler(quietMessages);
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
 }
 
 void TestRunEditorWindow::cleanupTestCase()
@@ -99,7 +94,9 @@ void TestRunEditorWindow::scanMenuActsOnOpenItem()
                              20000);
     QTRY_VERIFY(items->widget(0)->isEnabled());
     // Echolab is a series Z20 instrument: it can be hardware triggered.
-    QVERIFY(items->widget(1)->findChild<QRadioButton *>(QStringLiteral("hwTriggeredRadButton"))->isEnabled());
+    QVERIFY(items->widget(1)
+                ->findChild<QRadioButton *>(QStringLiteral("hwTriggeredRadButton"))
+                ->isEnabled());
 
     ConfigurationManager *cfgs = window->configurationManager();
     qobject_cast<MassRangeCfg *>(cfgs->cfgs().at(0))->setStartMass(10);

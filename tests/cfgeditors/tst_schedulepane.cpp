@@ -40,8 +40,7 @@ struct Pane
     }
     void build() { pane = std::make_unique<SchedulePane>(&connections, &cfgs, nullptr); }
     Schedule *schedule() const { return cfgs.schedule(); }
-    template <typename Widget>
-    Widget *get(const char *name) const
+    template<typename Widget> Widget *get(const char *name) const
     {
         auto *widget = pane->findChild<Widget *>(QString::fromLatin1(name));
         if (!widget)
@@ -56,20 +55,23 @@ struct Pane
     bool showsTimeTriggered() const
     {
         return get<QRadioButton>("timeTriggeredRadButton")->isChecked()
-               && !get<QWidget>("ttSetupContainer")->isHidden() && get<QWidget>("hwtSetupContainer")->isHidden()
-               && get<QLabel>("descriptionLabel")->text() == timeTriggeredHelpText;
+            && !get<QWidget>("ttSetupContainer")->isHidden()
+            && get<QWidget>("hwtSetupContainer")->isHidden()
+            && get<QLabel>("descriptionLabel")->text() == timeTriggeredHelpText;
     }
     bool showsHardwareTriggered() const
     {
         return get<QRadioButton>("hwTriggeredRadButton")->isChecked()
-               && get<QWidget>("ttSetupContainer")->isHidden() && !get<QWidget>("hwtSetupContainer")->isHidden()
-               && get<QLabel>("descriptionLabel")->text() == hwTriggeredHelpText;
+            && get<QWidget>("ttSetupContainer")->isHidden()
+            && !get<QWidget>("hwtSetupContainer")->isHidden()
+            && get<QLabel>("descriptionLabel")->text() == hwTriggeredHelpText;
     }
 };
 
 QString estimateText(const QString &time)
 {
-    return QStringLiteral("If the triggered interval is longer than the time to run 1 cycle, the run will take "
+    return QStringLiteral("If the triggered interval is longer than the time to run 1 cycle, the "
+                          "run will take "
                           "about %1 to finish.")
         .arg(time);
 }
@@ -151,9 +153,12 @@ void TestSchedulePane::hourBoundsIntervals_data()
     QTest::addColumn<QString>("units");
     QTest::addColumn<int>("smallest");
 
-    QTest::newRow("triggered every") << "ttIntervalBox" << "ttIntervalUnitCBox" << 0;
-    QTest::newRow("timeout") << "hwtTimeoutBox" << "hwtTimeoutUnitCBox" << 1;
-    QTest::newRow("repeat every") << "hwtIntervalBox" << "hwtIntervalUnitCBox" << 0;
+    QTest::newRow("triggered every") << "ttIntervalBox"
+                                     << "ttIntervalUnitCBox" << 0;
+    QTest::newRow("timeout") << "hwtTimeoutBox"
+                             << "hwtTimeoutUnitCBox" << 1;
+    QTest::newRow("repeat every") << "hwtIntervalBox"
+                                  << "hwtIntervalUnitCBox" << 0;
 }
 
 void TestSchedulePane::hourBoundsIntervals()
@@ -267,7 +272,8 @@ void TestSchedulePane::hardwareTriggerRule()
 
     auto *hardware = pane.get<QRadioButton>("hwTriggeredRadButton");
     QCOMPARE(hardware->isEnabledTo(pane.pane.get()), offered);
-    QCOMPARE(hardware->toolTip(), offered ? QString() : QStringLiteral("Available in MSQ120 series only"));
+    QCOMPARE(hardware->toolTip(),
+             offered ? QString() : QStringLiteral("Available in MSQ120 series only"));
     QCOMPARE(pane.schedule()->mode(), mode);
     QVERIFY(mode == 1 ? pane.showsHardwareTriggered() : pane.showsTimeTriggered());
     QCOMPARE(pane.pane->isEnabled(), !id.isEmpty());
