@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's small bitmap images (resize grips, menu icons, window
 icons, menu and tab glyphs, the wait animation, the preference page icons, the
-warning sign) as PNG and GIF files into main/resources/images.
+warning sign, the side bar's buttons, indicators and animations) as PNG and
+GIF files into main/resources/images.
 Plain Python, no imaging library: each image is a function of (x, y)
 returning an RGBA tuple."""
 import math
@@ -397,6 +398,94 @@ def warning_sign(x, y):
     return (250, 200, 30, 255)
 
 
+# The side bar's images: the 16-unit glyphs drawn large on the dark strip.
+def scaled(pixel16, size, samples=4):
+    """A 16 x 16 glyph drawn at size x size, smoothed by supersampling."""
+    def pixel(x, y):
+        acc = [0, 0, 0, 0]
+        for i in range(samples):
+            for j in range(samples):
+                u = (x + (i + 0.5) / samples) * 16.0 / size - 0.5
+                v = (y + (j + 0.5) / samples) * 16.0 / size - 0.5
+                r, g, b, a = pixel16(u, v)
+                acc[0] += r * a
+                acc[1] += g * a
+                acc[2] += b * a
+                acc[3] += a
+        if acc[3] == 0:
+            return CLEAR
+        n = samples * samples
+        return (int(acc[0] / acc[3]), int(acc[1] / acc[3]), int(acc[2] / acc[3]), int(acc[3] / n))
+    return pixel
+
+
+LIGHT, OFFWHITE, DISABLED = (200, 200, 200), (235, 235, 225), (120, 120, 120)
+LED_GREEN, LED_OFF = (60, 220, 80), (90, 90, 95)
+
+
+def speaker(colour):
+    return [box(2, 6, 5, 10, colour), tri([(4, 6), (9, 2), (9, 14)], colour), tri([(4, 10), (9, 2), (9, 14)], colour)]
+
+
+def alarm_bell(colour):
+    def hit(x, y):
+        return colour if alarm_icon(int(round(x * 2)), int(round(y * 2))) != CLEAR else None
+    return hit
+
+
+SIDEBAR = {
+    # name: (size, glyph)
+    "run": (64, glyph(tri([(3, 2), (14, 8), (3, 14)], GREEN))),
+    "run-once": (48, glyph(tri([(2, 2), (11, 8), (2, 14)], GREEN), box(12, 2, 14, 14, GREEN))),
+    "stop": (64, glyph(box(3, 3, 12, 12, RED))),
+    "end": (48, glyph(tri([(2, 2), (9, 8), (2, 14)], ORANGE), box(10, 2, 13, 14, RED))),
+    "ending": (48, glyph(tri([(2, 2), (9, 8), (2, 14)], YELLOW), box(10, 2, 13, 14, RED))),
+    "pause": (64, glyph(box(3, 2, 6, 13, BLUE), box(9, 2, 12, 13, BLUE))),
+    "resume-run": (64, glyph(box(2, 2, 4, 13, BLUE), tri([(6, 2), (14, 8), (6, 14)], GREEN))),
+    "led-on": (28, glyph(disc(7.5, 7.5, 6.5, LED_GREEN), disc(5.5, 5.5, 1.5, WHITE))),
+    "led-off": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1))),
+    "alarm-lit-orange": (32, glyph(alarm_bell(ORANGE))),
+    "alarm-unlit-active": (32, glyph(alarm_bell(OFFWHITE))),
+    "alarm-unlit-disabled": (32, glyph(alarm_bell(DISABLED))),
+    "audio-offwhite": (32, glyph(*speaker(OFFWHITE), line(11, 5, 12, 8, 1, OFFWHITE), line(12, 8, 11, 11, 1, OFFWHITE),
+                                 line(13, 3, 14.5, 8, 1, OFFWHITE), line(14.5, 8, 13, 13, 1, OFFWHITE))),
+    "audio-disabledgray": (32, glyph(*speaker(DISABLED), line(11, 5, 12, 8, 1, DISABLED),
+                                     line(12, 8, 11, 11, 1, DISABLED))),
+    "mute-offwhite": (32, glyph(*speaker(OFFWHITE), line(10, 5, 15, 11, 1.5, RED), line(15, 5, 10, 11, 1.5, RED))),
+    "mute-disabledgray": (32, glyph(*speaker(DISABLED), line(10, 5, 15, 11, 1.5, DISABLED),
+                                    line(15, 5, 10, 11, 1.5, DISABLED))),
+    "connected-text": (48, glyph(disc(7.5, 7.5, 7.5, GREEN, 1), line(3, 12, 6, 9, 1.5, LIGHT),
+                                 line(9, 6, 12, 3, 1.5, LIGHT), box(5, 5, 10, 10, LIGHT))),
+    "disconnected-text": (48, glyph(disc(7.5, 7.5, 7.5, DISABLED, 1), line(3, 12, 6, 9, 1.5, LIGHT),
+                                    line(9, 6, 12, 3, 1.5, LIGHT), line(5, 5, 10, 10, 1, RED))),
+    "help-white": (32, glyph(disc(7.5, 7.5, 7, WHITE, 1.2), line(5.5, 5, 7.5, 3.5, 1.3, WHITE),
+                             line(7.5, 3.5, 10, 5, 1.3, WHITE), line(10, 5, 7.5, 8, 1.3, WHITE),
+                             line(7.5, 8, 7.5, 9.5, 1.3, WHITE), disc(7.5, 11.7, 0.9, WHITE))),
+    "KVB-logo-lightgray": (60, glyph(line(1, 5, 1, 11, 1, LIGHT), line(1, 8, 4, 5, 1, LIGHT), line(1, 8, 4, 11, 1, LIGHT),
+                                     line(5.5, 5, 7.5, 11, 1, LIGHT), line(7.5, 11, 9.5, 5, 1, LIGHT),
+                                     line(11, 5, 11, 11, 1, LIGHT), disc(12.5, 6.5, 1.7, LIGHT, 1),
+                                     disc(12.7, 9.5, 1.7, LIGHT, 1))),
+}
+
+
+def blend(colour, share):
+    """colour faded toward the side bar's background by share (0 none, 1 all)."""
+    bg = (64, 64, 68)
+    return tuple(int(c + (b - c) * share) for c, b in zip(colour, bg))
+
+
+def animations():
+    """The run panel's three looping animations, 64 or 48 pixels, 8 frames."""
+    frames = 8
+    fades = [abs(math.sin(math.pi * i / frames)) * 0.7 for i in range(frames)]
+    pausing = [scaled(glyph(box(3, 2, 6, 13, blend(BLUE, f)), box(9, 2, 12, 13, blend(BLUE, f))), 64, 1) for f in fades]
+    resume = [scaled(glyph(box(2, 2, 4, 13, BLUE), tri([(6, 2), (14, 8), (6, 14)], blend(GREEN, f))), 64, 1)
+              for f in fades]
+    ending = [scaled(glyph(tri([(2, 2), (9, 8), (2, 14)], blend(ORANGE, f)), box(10, 2, 13, 14, RED)), 48, 1)
+              for f in fades]
+    return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
@@ -417,6 +506,10 @@ def main():
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
               [hourglass(i, steps) for i in range(steps)], 15)
+    for name, (size, pixel) in SIDEBAR.items():
+        write_png(os.path.join(OUT, name + ".png"), size, size, scaled(pixel, size))
+    for name, (size, frames) in animations().items():
+        write_gif(os.path.join(OUT, name + ".gif"), size, size, frames, 12)
 
 
 if __name__ == "__main__":

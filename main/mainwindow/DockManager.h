@@ -15,6 +15,7 @@ public:
     DockManager(ScanDataManager *scanData, QObject *parent);
 
     void raiseRgaPlotDocks() { }
+    bool hasUnsavedChanges() const { return false; }
 
     // The docks' view objects as the array "dockWidgets".
     void saveViews(QJsonObject &jObj) const;

@@ -3,8 +3,10 @@
 
 #include "DockManager.h"
 #include "MainWindowForm.h"
+#include "SideBar.h"
 #include "SpineStandIns.h"
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "prefalarms/AlarmPlayer.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedIni.h"
@@ -218,6 +220,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Teardown code that asks for the window finds none.
+    if (m_alarmPlayer)
+        m_alarmPlayer->stop();
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
         RunHooks::setWindow(nullptr);
@@ -238,12 +242,14 @@ MainWindow *MainWindow::instance()
 
 void MainWindow::setFilamentOn(bool on)
 {
-    if (!m_deviceProxy || !m_deviceProxy->isRgaConnected())
-        return;
-    const bool isOn
-        = m_deviceProxy->electronEmissionCurrent() >= m_deviceProxy->activeMinEmissionCurrent();
-    if (isOn != on)
-        m_deviceProxy->setFilamentOn(on);
+    // Without a reading the configured on-current tells the state.
+    double current = m_deviceProxy->electronEmissionCurrent();
+    if (current < 0)
+        current = m_deviceProxy->filamentOnEmissionCurrent();
+    const bool isOff = current == 0;
+    // The same switching sequence as the user's filament button.
+    if (on == isOff)
+        m_sideBar->toggleFilament();
 }
 
 void MainWindow::limitTabWidgetWidth()
@@ -260,6 +266,8 @@ void MainWindow::armStartUp()
         openConnections();
         m_startingUp = false;
     });
+    if (ArgvParser::isHyv())
+        QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
 }
 
 void MainWindow::logPlatform() const
@@ -349,16 +357,6 @@ bool MainWindow::hasPeakTab() const
     return tabIndex(peakTuningTabTitle()) >= 0;
 }
 
-void MainWindow::showHideControlPanel()
-{
-    const bool show = m_ui->tabWidget->isHidden();
-    m_ui->tabWidget->setVisible(show);
-    m_ui->showHideButton->setArrowType(show ? Qt::LeftArrow : Qt::RightArrow);
-    m_ui->showHideButton->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
-    m_ui->showHideButton->setToolTip(show ? tr("Hide panel") : tr("Show panel"));
-    m_ui->showHideButton->setStatusTip(m_ui->showHideButton->toolTip());
-}
-
 void MainWindow::makeConnections()
 {
     connect(m_sideBar, &SideBar::buttonChanged, this,
@@ -391,12 +389,8 @@ void MainWindow::makeConnections()
             [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
     connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
     makeMenuConnections();
+    connectInstrumentReactions();
     makeEditorConnections();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    return QMainWindow::eventFilter(watched, event);
 }
 
 namespace {
@@ -423,15 +417,4 @@ void MainWindow::rememberSuppressedCode(QObject *box)
     const unsigned int code = box->objectName().toUInt(&ok);
     if (ok && !suppressedNotificationCodes.contains(code))
         suppressedNotificationCodes.append(code);
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    QMainWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
-    if (!isMaximized())
-        m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
-    m_registryManager->saveAll();
 }

@@ -31,6 +31,7 @@ class SideBar;
 class StatusManager;
 class StatusPane;
 class UdsDataManager;
+class AlarmPlayer;
 struct MainWindowForm;
 
 // Titles of the control panel's tabs; tabs are found by their text.
@@ -62,6 +63,24 @@ public:
     void setFilamentOn(bool on);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Before a command replaces the scan data: true to go on.
+    bool confirmDiscardUntitledData();
+    // The closing question about unsaved scan data; true to close.
+    bool confirmExitWithUnsavedData(const QString &intro);
+    // The device facade announced a filament switch: the flag stays set
+    // until 30 s after the last switch.
+    void onTogglingFilament(bool on);
+    bool isFilamentToggling() const { return m_filamentToggling; }
+    void showHyvWelcomeNote();
+    void startAlarmPlayer();
+    AlarmPlayer *alarmPlayer() const { return m_alarmPlayer; }
+    // Appends the hint texts that belong to a device status code.
+    static void appendErrorHints(uint code, QString &text);
+    // The right dock area: its size, storing it, and giving its docks a width.
+    QSize dockAreaSize() const;
+    void saveDockAreaSize();
+    void setRightDockWidth(int width);
 
     // Callbacks of message boxes with a "do not show again" check box; they
     // act only when the box was accepted with its check box ticked.
@@ -134,22 +153,43 @@ public Q_SLOTS:
     void onSideBarButtonChanged(int buttonId, QIcon icon, QString buttonText);
     void onSideBarButtonStateChanged(int buttonId, bool enabled);
     void showHideControlPanel();
-    // Open the "Scan Settings" tab on its first step or on "Trigger Setup"
-    // (MainWindowEditors.cpp).
-    void showConfigurationPanel();
-    void showSchedulePanel();
     // The connect dialog and the disconnect road (MainWindowConnections.cpp).
     void openConnections();
     void disconnectDevice();
     void controlHwOnDisconnect();
-    // Filled with the window state handling.
-    void restoreCentralWidgetDefaultSize() {}
-    // Before a run: offers to save the last run's data when they exist only
-    // in the temporary file; Save As... and Cancel stop the run.
+    void restoreCentralWidgetDefaultSize();
+    void showConfigurationPanel();
+    void showSchedulePanel();
+    void enableOnlyStatusTab();
+    // Before a run or a connection: offers to save the last run's data when
+    // they exist only in the temporary file; Save As... and Cancel stop the
+    // caller. A named file gets its changed views saved.
     void saveFileOnRequest(bool &continued);
+    // Rewrites the open data file under its own name; false when it failed.
+    bool saveCurrentFile();
+    // Saves the run data under a name the user chooses; true when saved.
+    bool saveFileAs();
+    void setAlarmAudio(bool on);
+    // Reactions to the instrument and the window title.
+    void onRgaConnected();
+    void onRgaDisconnected();
+    void onRgaFullStatusReady();
+    void onRgaIdMismatched(const QString &id);
+    void onHyvConnected();
+    void onHyvDisconnected();
+    void onHyvFullStatusReady();
+    void onRunEnded();
+    void onScanSettingsModified();
+    void updateWindowTitle();
+    void setConfigFileInWindowTitle(const QString &fileName = QString());
+    void setConfigFileInWindowTitle(bool modified);
+    void clearConfigFileInWindowTitle();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void connectFileManager();
@@ -157,10 +197,14 @@ private:
     void makeConnections();
     void makeMenuConnections();
     void makeEditorConnections();
-    bool showScanSettingsTab();
     void limitTabWidgetWidth();
     void armStartUp();
     void logPlatform() const;
+    void connectInstrumentReactions();
+    bool isPanelShown() const;
+    int storedCentralWidth(int fallback) const;
+    QString currentDataFileBaseName() const;
+    bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
     int tabIndex(const QString &title) const;
 
@@ -191,5 +235,7 @@ private:
     bool m_startingUp = true;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
+    AlarmPlayer *m_alarmPlayer = nullptr;
     bool m_filamentToggling = false;
+    QTimer *m_filamentToggleTimer = nullptr;
 };

@@ -1,14 +1,12 @@
-// The run editor in the "Scan Settings" tab: the commands that open it and
-// what it asks of the window.
+// The run editor in the "Scan Settings" tab: the menu commands that open it
+// and what it asks of the window.
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
-#include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/EditorHooks.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QTabWidget>
 
 void MainWindow::makeEditorConnections()
 {
@@ -19,27 +17,4 @@ void MainWindow::makeEditorConnections()
     const QPointer<MainWindow> window(this);
     EditorHooks::setLastDataFileLocation(
         [window] { return window ? window->lastDataFileLocation() : QString(); });
-}
-
-bool MainWindow::showScanSettingsTab()
-{
-    const int index = tabIndex(scanSettingsTabTitle());
-    if (index < 0 || !m_ui->tabWidget->isTabVisible(index))
-        return false;
-    if (m_ui->tabWidget->isHidden())
-        showHideControlPanel();
-    m_ui->tabWidget->setCurrentIndex(index);
-    return true;
-}
-
-void MainWindow::showConfigurationPanel()
-{
-    if (showScanSettingsTab())
-        m_configurationAccordion->setCurrentTab(0);
-}
-
-void MainWindow::showSchedulePanel()
-{
-    if (showScanSettingsTab())
-        m_configurationAccordion->setCurrentTabByTitle(ConfigurationAccordion::scheduleTabTitle());
 }

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
+#include "SideBar.h"
 #include "SpineStandIns.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"

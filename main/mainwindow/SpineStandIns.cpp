@@ -16,15 +16,6 @@ void addTitle(QWidget *page, const QString &text)
 }
 } // namespace
 
-SideBar::SideBar(DeviceProxy *, ConnectionManager *, ConfigurationManager *, Preferences *, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("sideBar"));
-    setFixedWidth(48);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color: #404044;"));
-}
-
 StatusPane::StatusPane(StatusManager *, QWidget *parent)
     : QWidget(parent)
 {

@@ -22,31 +22,6 @@ class QAction;
 class QMenu;
 class StatusManager;
 
-class SideBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    SideBar(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
-            Preferences *preferences, QWidget *parent);
-
-Q_SIGNALS:
-    // Button ids: 0 Run, 1 Run Once, 2 Stop, 3 End, 4 audible alarm.
-    void buttonChanged(int buttonId, QIcon icon, QString buttonText, QString toolTip);
-    void buttonStateChanged(int buttonId, bool enabled);
-    void openConnectionsRequested();
-    void disconnectRequested();
-    void helpRequested();
-
-public Q_SLOTS:
-    void toggleFilament() {}
-    void toggleCem() {}
-    void run() {}
-    void runOnce() {}
-    void stop() {}
-    void end() {}
-};
-
 // The "Status" page.
 class StatusPane : public QWidget
 {

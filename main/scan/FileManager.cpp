@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -123,8 +124,10 @@ void FileHooks::setUnsavedQuestion(UnsavedQuestion question)
     installedUnsaved() = std::move(question);
 }
 
-FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent)
+FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent, bool *dontAskAgain)
 {
+    if (dontAskAgain)
+        *dontAskAgain = false;
     if (installedUnsaved())
         return installedUnsaved()(parent);
     QMessageBox box(QMessageBox::Warning, QObject::tr("Data Not Saved"),
@@ -136,7 +139,12 @@ FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent)
         = box.addButton(QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(saveAs);
+    box.setObjectName(QStringLiteral("DataNotSavedBox"));
+    if (dontAskAgain)
+        box.setCheckBox(new QCheckBox(QObject::tr("Do not show this message again (data will be discarded).")));
     box.exec();
+    if (dontAskAgain && box.checkBox())
+        *dontAskAgain = box.checkBox()->isChecked();
     if (box.clickedButton() == saveAs)
         return UnsavedAnswer::SaveAs;
     if (box.clickedButton() == discard)
@@ -378,27 +386,6 @@ void FileManager::onDeviceConnected()
     }
     m_writer.reset();
     forgetDataFile();
-}
-
-bool FileManager::saveUnsavedData(QWidget *parent)
-{
-    if (!isTemporaryDataFile() || !QFile::exists(m_dataFileName) || recordsWritten() == 0)
-        return true;
-    switch (FileHooks::askUnsaved(parent)) {
-    case FileHooks::UnsavedAnswer::Continue:
-        return true;
-    case FileHooks::UnsavedAnswer::SaveAs: {
-        const QString path = Graphora::getSaveFileName(
-            parent, tr("Save As"), rgaPrefs(m_registry).fileLocation,
-            tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
-        if (!path.isEmpty() && !saveDataFileAs(path))
-            FileHooks::critical(parent, tr("Error"), m_lastError);
-        return false;
-    }
-    case FileHooks::UnsavedAnswer::Cancel:
-        break;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------- open, load

@@ -47,11 +47,12 @@ using Message = std::function<void(QWidget *parent, const QString &title, const 
 void setMessage(Message message);
 void critical(QWidget *parent, const QString &title, const QString &text);
 
-// "Data Not Saved": "Save As...", "Continue without Saving" or Cancel.
+// "Data Not Saved": "Save As...", "Continue without Saving" or Cancel. With
+// dontAskAgain the box offers a check box to stop asking and reports it.
 enum class UnsavedAnswer { SaveAs, Continue, Cancel };
 using UnsavedQuestion = std::function<UnsavedAnswer(QWidget *parent)>;
 void setUnsavedQuestion(UnsavedQuestion question);
-UnsavedAnswer askUnsaved(QWidget *parent);
+UnsavedAnswer askUnsaved(QWidget *parent, bool *dontAskAgain = nullptr);
 
 // "Select Legacy Data Set": which of the two named data sets of a split
 // legacy document to load; 0 or 1, or -1 for Cancel.
@@ -106,9 +107,6 @@ public:
     // Names a data file without a run (tests of the run controller).
     void setDataFileName(const QString &path) { m_dataFileName = path; }
     bool isTemporaryDataFile() const;
-    // When the last run's data exist only in a temporary file: asks "Data
-    // Not Saved" and saves on request. False when the user cancelled.
-    bool saveUnsavedData(QWidget *parent);
 
     void writeViewData(const QString &viewPath);
     int readViewData();

@@ -61,6 +61,8 @@ public:
 
     // Set by the file manager when a data file is opened.
     void setFollowedCfgs(const QList<BaseCfg *> *cfgs) { m_cfgs = cfgs; }
+    // The step list the data follow: the live configuration or a shown file's.
+    const QList<BaseCfg *> *followedCfgs() const;
     void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }
     void setCycleCount(int count) { m_cycleCount = count; }
 
@@ -137,7 +139,6 @@ private:
     void renumberSteps();
     int managerStep() const;
     static int expectedActivity(const BaseStepData *step);
-    const QList<BaseCfg *> *followedCfgs() const;
     RgaParams *shownRgaParams() const;
 
     QList<BaseStepData *> m_steps;

@@ -1,6 +1,7 @@
 #include "common/DialogAnswerer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/SideBar.h"
 #include "mainwindow/SpineStandIns.h"
 
 #include <QHBoxLayout>

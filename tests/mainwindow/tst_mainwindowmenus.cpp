@@ -4,6 +4,7 @@
 #include "common/DialogAnswerer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/SideBar.h"
 #include "mainwindow/SpineStandIns.h"
 #include "scan/DeviceProxy.h"
 
@@ -250,8 +251,9 @@ void TestMainWindowMenus::connectedToEcholab()
     QCOMPARE(enabledNames(ui.menuEcuAdvanced->actions()),
              QStringList({"actionAutoScanOffset", "actionDetectorAutoCal", "actionSetupServiceLED",
                           "actionEnableEventStatus", "actionResetHW"}));
+    // The run panel offers Run and Run Once once the RGA is ready.
     QCOMPARE(enabledNames(ui.menuScan->actions()),
-             QStringList({"actionstopOnErrors", "actionSchedule", "actionConfiguration",
+             QStringList({"actionRun", "actionRunOnce", "actionstopOnErrors", "actionSchedule", "actionConfiguration",
                           "actionInsertCfgBelow", "actionDuplicateCfg", "menuMoveCfg", "actionRemoveCfg",
                           "actionSetupSSReading", "actionSetupUds"}));
     QVERIFY(!ui.actionNetworkSetup->isEnabled());

@@ -1,0 +1,273 @@
+// The main window's geometry, the control panel's width across resizes and
+// state changes, the panel toggle and tab commands, and closing.
+#include "MainWindow.h"
+
+#include "DockManager.h"
+#include "MainWindowForm.h"
+#include "SideBar.h"
+#include "SpineStandIns.h"
+#include "cfgeditors/ConfigurationAccordion.h"
+#include "foundation/RegistryManager.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/FileManager.h"
+#include "scan/ScanDataManager.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCentralSizeKey = QStringLiteral("MainWindow/CentralWidgetSize");
+const QString kDockSizeKey = QStringLiteral("MainWindow/DockPlotSize");
+const QString kUntitledMarker = QStringLiteral("~rgaUntitled");
+const int kLargestWidgetSize = 16777215;
+
+// The control panel keeps its width but never takes more than a third.
+int dockWidthFor(int windowWidth, int centralWidth)
+{
+    return windowWidth - std::min(windowWidth / 3, centralWidth);
+}
+
+} // namespace
+
+bool MainWindow::isPanelShown() const
+{
+    return m_ui->showHideButton->arrowType() == Qt::LeftArrow;
+}
+
+int MainWindow::storedCentralWidth(int fallback) const
+{
+    if (!m_registryManager->contains(kCentralSizeKey))
+        return fallback;
+    const QSize stored = m_registryManager->value(kCentralSizeKey).toSize();
+    return stored.isValid() ? stored.width() : fallback;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_ui && watched == m_ui->centralWidget && event->type() == QEvent::Resize && !m_startingUp
+        && isPanelShown()) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        if (size.isValid()) {
+            m_registryManager->setValue(kCentralSizeKey, size);
+            m_registryManager->setValue(kDockSizeKey, this->size() - size);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    // While the border is dragged the docks take the whole change.
+    if (!m_startingUp) {
+        m_ui->centralWidget->setFixedWidth(m_ui->centralWidget->width());
+        m_centralRestoreTimer->start(1500);
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::restoreCentralWidgetDefaultSize()
+{
+    m_ui->centralWidget->setMinimumSize(0, 0);
+    m_ui->centralWidget->setMaximumSize(m_centralWidgetMaxWidth, kLargestWidgetSize);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) {
+        const int windowWidth = width();
+        int central = m_ui->centralWidget->sizeHint().width();
+        if (!isPanelShown()) {
+            if (m_sideBar)
+                central = m_sideBar->width();
+            m_ui->centralWidget->setFixedWidth(central);
+            m_centralRestoreTimer->start(0);
+        } else {
+            central = storedCentralWidth(central);
+        }
+        setRightDockWidth(dockWidthFor(windowWidth, central));
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))
+        return;
+    const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());
+    QTimer::singleShot(500, this, [this, central] { setRightDockWidth(dockWidthFor(width(), central)); });
+}
+
+void MainWindow::showHideControlPanel()
+{
+    QToolButton *button = m_ui->showHideButton;
+    if (isPanelShown()) {
+        m_ui->tabWidget->hide();
+        button->setArrowType(Qt::RightArrow);
+        button->setText(QStringLiteral(">"));
+        button->setToolTip(tr("Show panel"));
+        button->setStatusTip(tr("Show panel"));
+        saveDockAreaSize();
+        setRightDockWidth(width() - (m_sideBar ? m_sideBar->width() : 0));
+        m_ui->centralWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    } else {
+        m_ui->centralWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        m_ui->tabWidget->show();
+        button->setArrowType(Qt::LeftArrow);
+        button->setText(QStringLiteral("<"));
+        button->setToolTip(tr("Hide panel"));
+        button->setStatusTip(tr("Hide panel"));
+        const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());
+        setRightDockWidth(dockWidthFor(width(), central));
+    }
+}
+
+void MainWindow::showConfigurationPanel()
+{
+    const int index = tabIndex(scanSettingsTabTitle());
+    if (index < 0 || !m_ui->tabWidget->isTabVisible(index))
+        return;
+    if (m_ui->tabWidget->isHidden())
+        showHideControlPanel();
+    m_ui->tabWidget->setCurrentIndex(index);
+    m_configurationAccordion->setCurrentTab(0);
+}
+
+void MainWindow::showSchedulePanel()
+{
+    const int index = tabIndex(scanSettingsTabTitle());
+    if (index < 0 || !m_ui->tabWidget->isTabVisible(index))
+        return;
+    if (m_ui->tabWidget->isHidden())
+        showHideControlPanel();
+    m_ui->tabWidget->setCurrentIndex(index);
+    m_configurationAccordion->setCurrentTabByTitle(tr("Trigger Setup"));
+}
+
+void MainWindow::enableOnlyStatusTab()
+{
+    QTabWidget *tabs = m_ui->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString title = tabs->tabText(i);
+        if (title == hyvTabTitle())
+            continue;
+        if (title == statusTabTitle())
+            tabs->setCurrentIndex(i);
+        else
+            tabs->setTabEnabled(i, false);
+    }
+}
+
+// ---------------------------------------------------------------- the right dock area
+
+QSize MainWindow::dockAreaSize() const
+{
+    QSize size;
+    const auto shownOnScreen = [](const QDockWidget *dock) { return !dock->visibleRegion().isEmpty(); };
+    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        if (dock == m_hyvPlotDock)
+            continue;
+        if (dock->isVisible() && dockWidgetArea(dock) == Qt::RightDockWidgetArea && shownOnScreen(dock)) {
+            size = dock->size();
+            break;
+        }
+    }
+    QDockWidget *hyv = m_hyvPlotDock;
+    if (hyv && dockWidgetArea(hyv) == Qt::RightDockWidgetArea && shownOnScreen(hyv))
+        size = hyv->size();
+    return size;
+}
+
+void MainWindow::saveDockAreaSize()
+{
+    const QSize size = dockAreaSize();
+    if (!size.isValid())
+        return;
+    m_registryManager->setValue(kDockSizeKey, size);
+    m_registryManager->setValue(kCentralSizeKey, this->size() - size);
+}
+
+void MainWindow::setRightDockWidth(int width)
+{
+    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        if (dock == m_hyvPlotDock)
+            continue;
+        if (dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+            resizeDocks({dock}, {width}, Qt::Horizontal);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+bool MainWindow::confirmExitWithUnsavedData(const QString &intro)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Exit"), intro + tr("Are you sure you want to exit?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ExitUnsavedBox"));
+    box.button(QMessageBox::Save)->setText(tr(" Save && Exit "));
+    box.button(QMessageBox::Discard)->setText(tr(" Discard && Exit "));
+    box.setDefaultButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    // The window closes only when the data reached a named file.
+    const QString name = currentDataFileBaseName();
+    if (name.isEmpty() || name.startsWith(kUntitledMarker))
+        return saveFileAs();
+    return saveCurrentFile();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const bool hasData = m_scanDataManager && m_scanDataManager->hasData();
+    if (isRunInProgress()) {
+        QMessageBox box(QMessageBox::Warning, tr("Exit"),
+                        tr("Scan is in progress. ") + tr("Are you sure you want to exit?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("ExitRunningBox"));
+        box.button(QMessageBox::Ok)->setText(tr("Exit"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok) {
+            event->ignore();
+            return;
+        }
+        m_configurationManager->stop();
+    }
+    // Also after a stopped run: its data may exist only in the temporary file.
+    if (hasData || (m_scanDataManager && m_scanDataManager->hasData())) {
+        const QString name = currentDataFileBaseName();
+        if (name.startsWith(kUntitledMarker) && !suppressedSessionPrompts.contains(1)) {
+            if (!confirmExitWithUnsavedData(tr("Scan data has not been saved. "))) {
+                event->ignore();
+                return;
+            }
+        } else if (hasUnsavedViewChanges()) {
+            saveCurrentFile();
+        }
+    }
+    controlHwOnDisconnect();
+    m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    if (!isMaximized())
+        m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
+    if (m_ui->tabWidget->isVisible())
+        saveDockAreaSize();
+    m_registryManager->saveAll();
+    event->accept();
+}

@@ -1,0 +1,196 @@
+#include "SideBar.h"
+
+#include "RgaSideBar.h"
+#include "connections/ConnectionManager.h"
+#include "scan/DeviceProxy.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
+                 Preferences *preferences, QWidget *parent)
+    : QFrame(parent)
+    , m_proxy(proxy)
+    , m_connections(connections)
+    , m_configurations(configurations)
+    , m_preferences(preferences)
+{
+    buildForm();
+    setConnected(m_connections && m_connections->isConnected());
+
+    m_openAction = new QAction(tr("Open Connections..."), this);
+    connect(m_openAction, &QAction::triggered, this, &SideBar::openConnectionsRequested);
+    m_disconnectAction
+        = new QAction(QIcon(QStringLiteral(":/images/disconnected.png")), tr("Disconnect instrument"), this);
+    connect(m_disconnectAction, &QAction::triggered, this, &SideBar::disconnectRequested);
+
+    // The HYV side panel joins the run panel here once it exists.
+    m_runPanel = new RgaSideBar(m_proxy, m_connections, m_configurations, m_preferences, this);
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(2, m_runPanel, 0, Qt::AlignHCenter);
+    setConnected(m_connections && m_connections->isConnected());
+
+    if (m_connections) {
+        connect(m_connections, &ConnectionManager::hyvConnected, this, &SideBar::onHyvConnected);
+        connect(m_connections, &ConnectionManager::hyvDisconnected, this, &SideBar::onHyvDisconnected);
+        connect(m_connections, &ConnectionManager::rgaConnected, this, &SideBar::onRgaConnected);
+        connect(m_connections, &ConnectionManager::rgaDisconnected, this, &SideBar::onRgaDisconnected);
+        connect(m_connections, &ConnectionManager::error, this, &SideBar::onConnectionError);
+    }
+    connect(m_runPanel, &RgaSideBar::buttonChanged, this, &SideBar::buttonChanged);
+    connect(m_runPanel, &RgaSideBar::buttonStateChanged, this, &SideBar::buttonStateChanged);
+    connect(m_connect, &QPushButton::clicked, this, &SideBar::onConnectClicked);
+    connect(m_help, &QPushButton::clicked, this, &SideBar::helpRequested);
+}
+
+void SideBar::buildForm()
+{
+    setObjectName(QStringLiteral("SideBar"));
+    resize(108, 516);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setMaximumWidth(108);
+    setFrameShape(QFrame::Box);
+    setLineWidth(0);
+    setStyleSheet(QStringLiteral("QFrame#SideBar { background: #404044; } QScrollBar:horizontal { height: 0px; "
+                                 "width: 0px; } QScrollBar:vertical { height: 0px; width: 0px; } "));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    QMargins margins = layout->contentsMargins();
+    margins.setTop(12);
+    margins.setBottom(12);
+    layout->setContentsMargins(margins);
+
+    m_connect = new QPushButton(this);
+    m_connect->setObjectName(QStringLiteral("connect"));
+    m_connect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_connect->setFlat(true);
+    m_connect->setIcon(QIcon(QStringLiteral(":/images/disconnected-text.png")));
+    m_connect->setIconSize(QSize(48, 48));
+    m_connect->setToolTip(tr("Open Connections"));
+    m_connect->setStatusTip(tr("Open Connections"));
+    m_connect->setAutoDefault(false);
+    m_connect->setAutoFillBackground(false);
+    m_connect->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_connect, 0, Qt::AlignHCenter);
+    layout->addSpacing(40);
+    layout->addStretch(1);
+
+    m_help = new QPushButton(this);
+    m_help->setObjectName(QStringLiteral("help"));
+    m_help->setFlat(true);
+    m_help->setFocusPolicy(Qt::NoFocus);
+    m_help->setIcon(QIcon(QStringLiteral(":/images/help-white.png")));
+    m_help->setIconSize(QSize(32, 32));
+    m_help->setToolTip(tr("Help"));
+    m_help->setStatusTip(tr("Help"));
+    layout->addWidget(m_help, 0, Qt::AlignHCenter);
+
+    m_logo = new QLabel(tr("KVB Logo"), this);
+    m_logo->setObjectName(QStringLiteral("kvbLogo"));
+    m_logo->setPixmap(QPixmap(QStringLiteral(":images/KVB-logo-lightgray.png"))
+                          .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_logo, 0, Qt::AlignCenter);
+}
+
+void SideBar::setConnected(bool connected)
+{
+    m_connect->setIcon(QIcon(connected ? QStringLiteral(":/images/connected-text.png")
+                                       : QStringLiteral(":/images/disconnected-text.png")));
+    m_connect->setProperty("isConnected", connected);
+}
+
+void SideBar::run()
+{
+    if (m_runPanel)
+        m_runPanel->run();
+}
+
+void SideBar::runOnce()
+{
+    if (m_runPanel)
+        m_runPanel->runOnce();
+}
+
+void SideBar::stop()
+{
+    if (m_runPanel)
+        m_runPanel->stop();
+}
+
+void SideBar::end()
+{
+    if (m_runPanel)
+        m_runPanel->end();
+}
+
+void SideBar::toggleFilament()
+{
+    if (m_runPanel)
+        m_runPanel->toggleFilament();
+}
+
+void SideBar::toggleCem()
+{
+    if (m_runPanel)
+        m_runPanel->toggleCem();
+}
+
+void SideBar::setAlarmStatus(bool triggered)
+{
+    if (m_runPanel)
+        m_runPanel->setAlarmStatus(triggered, sender());
+}
+
+void SideBar::setAlarmAudioIcon(bool audioEnabled)
+{
+    if (m_runPanel)
+        m_runPanel->setAlarmAudioIcon(audioEnabled);
+}
+
+void SideBar::onHyvConnected()
+{
+    setConnected(true);
+}
+
+void SideBar::onHyvDisconnected()
+{
+    setConnected(false);
+}
+
+void SideBar::onRgaConnected()
+{
+    setConnected(m_connections->isConnected());
+}
+
+void SideBar::onRgaDisconnected()
+{
+    // In HYV mode the analyzer may still be connected.
+    setConnected(m_connections->isHyvConnected());
+}
+
+void SideBar::onConnectionError()
+{
+    setConnected(false);
+}
+
+void SideBar::onConnectClicked()
+{
+    if (!m_connect->property("isConnected").toBool()) {
+        emit openConnectionsRequested();
+        return;
+    }
+    const bool hyv = m_proxy && m_proxy->isHyvConnected();
+    m_disconnectAction->setText(tr("Disconnect ") + (hyv ? QStringLiteral("HYV") : QStringLiteral("RGA")));
+    QMenu menu(this);
+    menu.addAction(m_openAction);
+    menu.addAction(m_disconnectAction);
+    const QPoint centre = m_connect->mapToGlobal(QPoint(0, 0))
+                          + QPoint(m_connect->width() / 2, m_connect->height() / 2);
+    menu.exec(centre);
+}
