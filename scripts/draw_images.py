@@ -486,6 +486,50 @@ def animations():
     return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
 
 
+def tinted(pixel, shade):
+    # The same shape in another grey.
+    def tint(x, y):
+        c = pixel(x, y)
+        return (shade, shade, shade, c[3]) if c[3] else c
+    return tint
+
+
+def window_frame(x, y, x0, y0, x1, y1):
+    return x0 <= x <= x1 and y0 <= y <= y1 and (x in (x0, x1) or y in (y0, y1, y0 + 1))
+
+
+def dock_left(x, y):
+    # A window with its left part filled: dock into the main window.
+    if window_frame(x, y, 1, 2, 14, 13) or (2 <= x <= 6 and 4 <= y <= 12):
+        return DIM + (255,)
+    return CLEAR
+
+
+def undock(x, y):
+    # A small window lifted out of a larger one.
+    if window_frame(x, y, 1, 5, 10, 14):
+        return DIM + (255,)
+    if window_frame(x, y, 6, 1, 15, 10) or (7 <= x <= 14 and 3 <= y <= 9):
+        return GREY + (255,)
+    return CLEAR
+
+
+def logo(x, y):
+    # The placeholder's logo: a light grey ring around three spectrum peaks.
+    size = 200
+    c = (size - 1) / 2
+    r = math.hypot(x - c, y - c)
+    shade = (215, 215, 215, 255)
+    if 86 <= r <= 96:
+        return shade
+    for px, top in ((62, 110), (100, 50), (138, 80)):
+        if abs(x - px) <= 5 and top <= y <= 140:
+            return shade
+    if 142 <= y <= 148 and 45 <= x <= 155:
+        return shade
+    return CLEAR
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
@@ -503,6 +547,10 @@ def main():
     write_png(os.path.join(OUT, "binary-black.png"), 32, 32, binary_icon)
     write_png(os.path.join(OUT, "tools-black.png"), 32, 32, tools_icon)
     write_png(os.path.join(OUT, "warning.png"), 32, 32, warning_sign)
+    write_png(os.path.join(OUT, "alarm-dimgray.png"), 32, 32, tinted(alarm_icon, 105))
+    write_png(os.path.join(OUT, "dock-left.png"), 16, 16, dock_left)
+    write_png(os.path.join(OUT, "undock.png"), 16, 16, undock)
+    write_png(os.path.join(OUT, "KVB-logo-lightergray.png"), 200, 200, logo)
     steps = 8
     write_gif(os.path.join(OUT, "ani-hourglass.gif"), 32, 32,
               [hourglass(i, steps) for i in range(steps)], 15)

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 #include "MainWindowPlotHost.h"
 
-#include "DockManager.h"
+#include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
@@ -136,6 +136,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     // The scan plots reach the window's services through their host.
     ScanPlotHost::setInstance(new MainWindowPlotHost(this));
     m_dockManager = new DockManager(m_scanDataManager, this);
+    installDockHost();
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
                                     m_scanDataManager, m_dockManager, this);
     m_configurationManager->setFileManager(m_fileManager);
@@ -164,12 +165,14 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
         m_hyvPlotDock->setVisible(false);
         m_ui->menuView->addMenu(m_hyvPlotDock->menu());
+        connect(m_hyvPlotDock, &HyvPlotDock::dockShowed, this, &MainWindow::onHyvPlotDockShowed);
+        connect(m_hyvPlotDock, &HyvPlotDock::closed, this, &MainWindow::onHyvPlotDockClosed);
         QPointer<HyvPlotDock> dock = m_hyvPlotDock;
-        QTimer::singleShot(0, [this, dock] {
+        QTimer::singleShot(0, this, [this, dock] {
             if (!dock)
                 return;
+            addRightDockWidget(dock);
             dock->setVisible(true);
-            addDockWidget(Qt::RightDockWidgetArea, dock);
         });
         m_hyvFileManager = new HyvFileManager(m_statusManager, m_hyvDataManager, m_hyvPlotDock, this);
     }
@@ -219,6 +222,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    releaseDockHost();
     // Teardown code that asks for the window finds none.
     if (m_alarmPlayer)
         m_alarmPlayer->stop();

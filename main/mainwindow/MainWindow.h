@@ -14,6 +14,7 @@ class ConfigurationManager;
 class ConnectionManager;
 class ContextHelp;
 class DeviceProxy;
+class DockHost;
 class DockManager;
 class FileManager;
 class HelpMapper;
@@ -23,6 +24,7 @@ class HyvPlotDock;
 class HyvStatusPane;
 class Preferences;
 class ProgressDialog;
+class QDockWidget;
 class QMenu;
 class QTimer;
 class RegistryManager;
@@ -112,6 +114,12 @@ public:
     // 4 Probe, 5 ECU, 6 HYV; other indexes do nothing. Not taken over.
     void addSubMenu(int index, QMenu *menu);
 
+    // Dock placement on the right side (MainWindowDocks.cpp).
+    QDockWidget *visibleRightDockWidget() const;
+    void addRightDockWidget(QDockWidget *dock);
+    void removeAndDeleteDockWidget(QDockWidget *dock);
+    void updateEmptyDockVisibility();
+
     MainWindowForm *form() const { return m_ui; }
     DeviceProxy *deviceProxy() const { return m_deviceProxy; }
     RegistryManager *registryManager() const { return m_registryManager; }
@@ -184,6 +192,11 @@ public Q_SLOTS:
     void setConfigFileInWindowTitle(const QString &fileName = QString());
     void setConfigFileInWindowTitle(bool modified);
     void clearConfigFileInWindowTitle();
+    // The control panel's tabs and the dock tabs follow each other.
+    void onTabBarChanged(int index);
+    void onTabifiedDockWidgetActivated(QDockWidget *dock);
+    void onHyvPlotDockShowed(bool checked);
+    void onHyvPlotDockClosed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -193,6 +206,8 @@ protected:
 
 private:
     void connectFileManager();
+    void installDockHost();
+    void releaseDockHost();
     void loadCommonGases();
     void makeConnections();
     void makeMenuConnections();
@@ -224,6 +239,7 @@ private:
     HyvDataManager *m_hyvDataManager = nullptr;
     StatusManager *m_statusManager = nullptr;
     DockManager *m_dockManager = nullptr;
+    DockHost *m_dockHost = nullptr;
     FileManager *m_fileManager = nullptr;
     HyvFileManager *m_hyvFileManager = nullptr;
     SideBar *m_sideBar = nullptr;

@@ -2,7 +2,7 @@
 // the folder of the text exports, the save questions and the save commands.
 #include "MainWindow.h"
 
-#include "DockManager.h"
+#include "docks/DockManager.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
 #include "DialogHooks.h"

@@ -2,7 +2,7 @@
 // state changes, the panel toggle and tab commands, and closing.
 #include "MainWindow.h"
 
-#include "DockManager.h"
+#include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"

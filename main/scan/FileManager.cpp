@@ -8,7 +8,7 @@
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
@@ -478,7 +478,7 @@ int FileManager::openDataFile(const QString &path)
 void FileManager::applyDataUnitToDocks()
 {
     if (m_docks && m_dataUnit != preferenceUnit())
-        m_docks->setDataUnit(m_dataUnit);
+        m_docks->applyFileDataUnit(m_dataUnit);
 }
 
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
@@ -536,7 +536,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
         if (readViewData() != 0)
             return 1;
         if (m_docks)
-            m_docks->setDataUnit(m_dataUnit);
+            m_docks->applyFileDataUnit(m_dataUnit);
         return 0;
     }();
     forgetDataFile();

@@ -1,7 +1,7 @@
 #include "scan/FileManager.h"
 
 #include "foundation/EnumTexts.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
 #include "scan/ViewFileManager.h"
 
 #include <QDebug>
@@ -18,7 +18,7 @@ void FileManager::writeViewData(const QString &viewPath)
     if (QFileInfo::exists(viewPath) && ViewFileManager::readJsonFile(viewPath, jObj) != 0)
         jObj = QJsonObject();
     if (m_docks)
-        m_docks->saveViews(jObj);
+        m_docks->saveView(jObj);
     jObj.insert(QStringLiteral("version"), 1);
     Q_EMIT savingViewData(jObj);
     ViewFileManager::writeJsonFile(viewPath, jObj);
@@ -40,7 +40,7 @@ int FileManager::readViewData()
     int result = ViewFileManager::readJsonFile(path, jObj);
     if (result == 0) {
         if (m_docks) {
-            result = m_docks->restoreViews(jObj);
+            result = m_docks->loadView(jObj);
         } else {
             qCritical().noquote() << QStringLiteral("dockMgr not available. %1")
                                          .arg(QStringLiteral("FileManager::readViewData"));

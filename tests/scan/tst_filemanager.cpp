@@ -2,7 +2,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaZ20Params.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
@@ -482,7 +483,9 @@ void TestFileManager::openRestoresDataAndHeader()
     QCOMPARE(header.size(), 1);
     QCOMPARE(loading.size(), 1);
     QCOMPARE(loading.first().first().toJsonObject(), view);
-    QCOMPARE(m_docks->dataUnit(), 0); // the docks take the file's unit
+    // The docks take the file's unit.
+    QCOMPARE(m_docks->docks().size(), 3);
+    QCOMPARE(qobject_cast<PlotDock *>(m_docks->docks().at(0).data())->fileDataUnit(), 0);
     QCOMPARE(m_files->steps().size(), 3);
     QVERIFY(m_files->pressureReductionEnabled());
     QCOMPARE(m_files->pressureReductionFactor(), 2.5);

@@ -5,7 +5,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"

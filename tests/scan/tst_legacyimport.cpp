@@ -6,7 +6,7 @@
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
-#include "mainwindow/DockManager.h"
+#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
 #include "scan/ScanDataManager.h"

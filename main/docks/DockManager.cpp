@@ -1,0 +1,516 @@
+#include "DockManager.h"
+
+#include "BaseDock.h"
+#include "DockHost.h"
+#include "DockStandIns.h"
+#include "PlotDock.h"
+
+#include "foundation/ArgvParser.h"
+#include "scan/ScanDataManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString dockWidgetsKey = QStringLiteral("dockWidgets");
+constexpr int runDockDefaultWidth = 10000;
+constexpr int peakTuneDockDefaultWidth = 2000;
+constexpr int viewMenuIndex = 2;
+constexpr int logoDelayMs = 5000;
+constexpr int hyvRaiseDelayMs = 5;
+} // namespace
+
+DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
+    : QObject(parent)
+    , scanDataManager(scanDataManager)
+{
+    if (!scanDataManager)
+        return;
+    auto *s = scanDataManager;
+    connect(s, &ScanDataManager::stepsCreated, this, &DockManager::createDocks);
+    connect(s, &ScanDataManager::stepsReset, this, &DockManager::resetDocksContent);
+    connect(s, &ScanDataManager::stepUpdated, this, &DockManager::updateDock);
+    connect(s, &ScanDataManager::stepInserted, this, &DockManager::insertDock);
+    connect(s, &ScanDataManager::stepRemoved, this, &DockManager::removeDock);
+    connect(s, &ScanDataManager::stepsSwapped, this, &DockManager::swapDocks);
+    connect(s, &ScanDataManager::peakTuneStepsCreated, this, &DockManager::createPeakTuneDock);
+    connect(s, &ScanDataManager::runInitiated, this, &DockManager::onRunInitiated);
+    connect(s, &ScanDataManager::scanStarted, this, &DockManager::onScanStarted);
+    connect(s, &ScanDataManager::stepStarted, this, &DockManager::onStepStarted);
+    connect(s, &ScanDataManager::stepEnded, this, &DockManager::onStepEnded);
+    connect(s, &ScanDataManager::runEnded, this, &DockManager::onRunEnded);
+    connect(s, &ScanDataManager::spectrumDataAvailable, this,
+            &DockManager::onSpectrumDataAvailable);
+    connect(s, &ScanDataManager::pvstDataAvailable, this, &DockManager::onPvstDataAvailable);
+    connect(s, &ScanDataManager::fileDataAvailable, this, &DockManager::onFileDataAvailable);
+}
+
+DockManager::~DockManager() = default;
+
+PeakTunePlotDock *DockManager::peakTuneDock() const
+{
+    return peakTuneDockPtr.data();
+}
+
+QDockWidget *DockManager::emptyDock() const
+{
+    return emptyDockPtr.data();
+}
+
+BaseDock *DockManager::liveDock(int index) const
+{
+    if (index < 0 || index >= dockList.size())
+        return nullptr;
+    return dockList.at(index).data();
+}
+
+BaseDock *DockManager::createDock(BaseStepData *step)
+{
+    if (!step)
+        return nullptr;
+    BaseDock *dock = nullptr;
+    if (step->dataMode() != 0)
+        dock = new PlotDock(scanDataManager, step, nullptr);
+    else
+        dock = new HwControlDock(step, nullptr);
+    qDebug() << dock << "is created";
+    connect(dock, &QDockWidget::topLevelChanged, this, &DockManager::reviewDockDisplay);
+    connect(dock, &BaseDock::closed, this, &DockManager::onDockClosed);
+    connect(dock, &QObject::destroyed, this, &DockManager::onDockDestroyed);
+    return dock;
+}
+
+// The plot dock's menu goes into the View menu and the dock to the right side.
+void DockManager::placePlotDock(BaseDock *dock)
+{
+    auto *plotDock = qobject_cast<PlotDock *>(dock);
+    if (!plotDock)
+        return;
+    connect(plotDock, &PlotDock::dockShowed, this, &DockManager::onPlotDockShowed);
+    if (DockHost *host = DockHost::instance()) {
+        host->addSubMenu(viewMenuIndex, plotDock->dockMenu());
+        host->addRightDockWidget(plotDock);
+    }
+}
+
+void DockManager::createDocks()
+{
+    removeDocks();
+    reviewDockDisplay();
+    if (scanDataManager) {
+        const QList<BaseStepData *> steps = scanDataManager->steps();
+        for (BaseStepData *step : steps) {
+            BaseDock *dock = createDock(step);
+            if (!dock)
+                continue;
+            if (qobject_cast<PlotDock *>(dock)) {
+                placePlotDock(dock);
+                // Lets the window's layout settle before the next dock is
+                // tabified; user input waits, so no click edits the steps
+                // being walked here.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            dockList.append(dock);
+            if (dock->isVisible() && emptyDockPtr && emptyDockPtr->isVisible())
+                emptyDockPtr->hide();
+        }
+    }
+    QTimer::singleShot(0, this, &DockManager::reviewDockDisplay);
+    if (dockList.isEmpty())
+        return;
+    BaseDock *first = dockList.first().data();
+    if (!first)
+        return;
+    if (DockHost *host = DockHost::instance()) {
+        int width = runDockDefaultWidth;
+        if (host->isTabWidgetVisible()) {
+            if (const auto size = host->storedDockPlotSize(); size && size->isValid())
+                width = size->width();
+        }
+        host->window()->resizeDocks({first}, {width}, Qt::Horizontal);
+    }
+    first->raise();
+}
+
+void DockManager::takeOutAndDelete(BaseDock *dock)
+{
+    if (!dock)
+        return;
+    DockHost *host = DockHost::instance();
+    if (auto *plotDock = qobject_cast<PlotDock *>(dock)) {
+        if (AnalysisDock *analysis = plotDock->analysisDockWidget(); analysis && host)
+            host->removeAndDeleteDockWidget(analysis);
+    }
+    if (host && dock->parent() == host->window())
+        host->removeAndDeleteDockWidget(dock);
+    else if (!dock->parent())
+        delete dock;
+}
+
+// Without a window the docks were never placed and have no parent: they
+// go too, or the next steps' docks would join docks whose step data are
+// already deleted.
+void DockManager::removeDocks()
+{
+    while (!dockList.isEmpty())
+        takeOutAndDelete(dockList.takeFirst().data());
+    if (peakTuneDockPtr && DockHost::instance())
+        DockHost::instance()->removeAndDeleteDockWidget(peakTuneDockPtr.data());
+}
+
+void DockManager::makeEmptyDock()
+{
+    auto *dock = new QDockWidget();
+    dock->setObjectName(QStringLiteral("emptyDock"));
+    dock->setAllowedAreas(Qt::RightDockWidgetArea);
+    dock->setFeatures(dock->features()
+                      & ~(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                          | QDockWidget::DockWidgetFloatable));
+    auto *container = new QWidget(dock);
+    auto *layout = new QVBoxLayout(container);
+    auto *label = new QLabel(container);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    dock->setWidget(container);
+    emptyDockPtr = dock;
+    QTimer::singleShot(logoDelayMs, label, [label] {
+        const QPixmap logo(QStringLiteral(":images/KVB-logo-lightergray.png"));
+        label->setPixmap(logo.scaled(300, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
+}
+
+void DockManager::reviewDockDisplay()
+{
+    DockHost *host = DockHost::instance();
+    if (!host)
+        return;
+    if (host->visibleRightDockWidget()) {
+        if (emptyDockPtr && emptyDockPtr->isVisible())
+            emptyDockPtr->hide();
+        return;
+    }
+    if (emptyDockPtr) {
+        emptyDockPtr->show();
+        return;
+    }
+    makeEmptyDock();
+    host->window()->addDockWidget(Qt::RightDockWidgetArea, emptyDockPtr.data());
+}
+
+void DockManager::raiseRgaPlotDocks()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock && dock->isVisible() && !dock->visibleRegion().isEmpty() && !dock->isFloating())
+            return;
+    }
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock && dock->isVisible() && !dock->isFloating()) {
+            DockHost *host = DockHost::instance();
+            QMainWindow *window = host ? host->window() : nullptr;
+            const bool blocked = window ? window->blockSignals(true) : false;
+            dock->raise();
+            if (window)
+                window->blockSignals(blocked);
+            return;
+        }
+    }
+}
+
+void DockManager::updateDock(int index, int oldMode, int newMode)
+{
+    if (oldMode == newMode || (oldMode != 0 && newMode != 0)) {
+        BaseDock *dock = liveDock(index);
+        if (!dock)
+            return;
+        if (auto *plotDock = qobject_cast<PlotDock *>(dock))
+            plotDock->setStepData(scanDataManager ? scanDataManager->stepData(index) : nullptr);
+        dock->replaceTable(true);
+        reviewDockDisplay();
+        return;
+    }
+    removeDock(index);
+    insertDock(index);
+    if (newMode == 0 && ArgvParser::isHyv())
+        QTimer::singleShot(hyvRaiseDelayMs, this, &DockManager::raiseRgaPlotDocks);
+}
+
+void DockManager::resetDocksContent()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock)
+            dock->replaceTable(true);
+    }
+    if (peakTuneDockPtr)
+        peakTuneDockPtr->resetPlots(true);
+}
+
+void DockManager::onRunInitiated()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock) {
+            dock->replaceTable(false);
+            dock->resetAutoSave();
+        }
+    }
+    if (peakTuneDockPtr)
+        peakTuneDockPtr->resetPlots(false);
+    reviewDockDisplay();
+}
+
+void DockManager::insertDock(int index)
+{
+    BaseStepData *step = scanDataManager ? scanDataManager->stepData(index) : nullptr;
+    if (!step)
+        return;
+    BaseDock *dock = createDock(step);
+    if (!dock)
+        return;
+    placePlotDock(dock);
+    dockList.insert(qBound(0, index, int(dockList.size())), dock);
+    adjustDockTitles();
+    QPointer<BaseDock> guarded(dock);
+    QTimer::singleShot(0, this, [this, guarded] {
+        reviewDockDisplay();
+        if (guarded && guarded->isVisible())
+            guarded->raise();
+    });
+}
+
+void DockManager::removeDock(int index)
+{
+    if (index < 0 || index >= dockList.size())
+        return;
+    takeOutAndDelete(dockList.takeAt(index).data());
+    adjustDockTitles();
+    reviewDockDisplay();
+}
+
+void DockManager::swapDocks(int first, int second)
+{
+    const int count = int(dockList.size());
+    if (first < 0 || first >= count || second < 0 || second >= count)
+        return;
+    dockList.swapItemsAt(first, second);
+    adjustDockTitles();
+    if (BaseDock *dock = liveDock(second))
+        dock->raise();
+}
+
+void DockManager::createPeakTuneDock()
+{
+    savedDockViews = std::make_unique<QJsonArray>();
+    collectViewCfgs(*savedDockViews);
+    removeDocks();
+    DockHost *host = DockHost::instance();
+    if (!host || !scanDataManager)
+        return;
+    QDockWidget *anchor = host->visibleRightDockWidget();
+    auto *dock = new PeakTunePlotDock(scanDataManager->steps(), nullptr);
+    peakTuneDockPtr = dock;
+    QMainWindow *window = host->window();
+    if (anchor) {
+        window->tabifyDockWidget(anchor, dock);
+    } else {
+        if (emptyDockPtr && emptyDockPtr->isVisible())
+            emptyDockPtr->hide();
+        window->addDockWidget(Qt::RightDockWidgetArea, dock);
+    }
+    int width = peakTuneDockDefaultWidth;
+    if (const auto size = host->storedDockPlotSize(); size && size->isValid())
+        width = size->width();
+    window->resizeDocks({dock}, {width}, Qt::Horizontal);
+    QTimer::singleShot(0, this, [this] {
+        if (peakTuneDockPtr)
+            peakTuneDockPtr->raise();
+    });
+}
+
+void DockManager::onPlotDockShowed(bool shown)
+{
+    if (!shown)
+        return;
+    reviewDockDisplay();
+    if (auto *dock = qobject_cast<PlotDock *>(sender()))
+        dock->raise();
+}
+
+void DockManager::onDockClosed()
+{
+    QTimer::singleShot(0, this, &DockManager::reviewDockDisplay);
+}
+
+void DockManager::onDockDestroyed(QObject *dock)
+{
+    if (!dock)
+        return;
+    for (int i = 0; i < dockList.size(); ++i) {
+        if (static_cast<QObject *>(dockList.at(i).data()) == dock) {
+            dockList.removeAt(i);
+            qDebug() << this << dockList << "excludes" << dock << "from its list.";
+            return;
+        }
+    }
+}
+
+void DockManager::adjustDockTitles()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock)
+            dock->updateTitle();
+    }
+}
+
+void DockManager::onScanStarted(int index)
+{
+    if (peakTuneDockPtr) {
+        peakTuneDockPtr->onScanStarted(index);
+        return;
+    }
+    if (BaseDock *dock = liveDock(index))
+        dock->initializeViews();
+}
+
+void DockManager::onStepStarted(int index)
+{
+    if (BaseDock *dock = liveDock(index))
+        dock->setRunningMark(true);
+}
+
+void DockManager::onStepEnded(int index)
+{
+    BaseDock *dock = liveDock(index);
+    if (!dock)
+        return;
+    dock->autoSave();
+    if (dockList.size() > 1)
+        dock->setRunningMark(false);
+}
+
+void DockManager::onRunEnded()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock) {
+            dock->setRunningMark(false);
+            dock->updateControls();
+        }
+    }
+}
+
+void DockManager::onSpectrumDataAvailable(int index)
+{
+    if (peakTuneDockPtr) {
+        peakTuneDockPtr->onSpectrumDataAvailable(index);
+        return;
+    }
+    if (BaseDock *dock = liveDock(index))
+        dock->updateViews();
+}
+
+void DockManager::onPvstDataAvailable(int index)
+{
+    if (BaseDock *dock = liveDock(index))
+        dock->updateViews();
+}
+
+void DockManager::onFileDataAvailable()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock) {
+            dock->initializeViews();
+            dock->updateViews();
+            dock->applyViewCfg();
+        }
+    }
+}
+
+bool DockManager::hasUnsavedChanges() const
+{
+    for (const QPointer<BaseDock> &dock : dockList) {
+        if (dock && dock->hasUnsavedData())
+            return true;
+    }
+    return false;
+}
+
+int DockManager::loadView(const QJsonObject &view)
+{
+    if (!view.contains(dockWidgetsKey))
+        return 206;
+    applyViewCfgs(view.value(dockWidgetsKey).toArray());
+    markDocksSaved();
+    return 0;
+}
+
+void DockManager::saveView(QJsonObject &view)
+{
+    QJsonArray views;
+    collectViewCfgs(views);
+    view.insert(dockWidgetsKey, views);
+    markDocksSaved();
+}
+
+void DockManager::applyFileDataUnit(int unit)
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (!dock)
+            continue;
+        if (auto *plotDock = qobject_cast<PlotDock *>(dock.data()))
+            plotDock->applyFileDataUnit(unit);
+        dock->applyViewCfg();
+    }
+}
+
+void DockManager::restoreSavedViews()
+{
+    if (!savedDockViews || savedDockViews->isEmpty())
+        return;
+    applyViewCfgs(*savedDockViews);
+    markDocksSaved();
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock)
+            dock->applyViewCfg();
+    }
+    savedDockViews.reset();
+}
+
+void DockManager::applyViewCfgs(const QJsonArray &views)
+{
+    if (views.size() != dockList.size()) {
+        qWarning() << "There's a discrepancy between the scan settings and the view configuration. "
+                      "Custom view will be ignored";
+        return;
+    }
+    for (int i = 0; i < dockList.size(); ++i) {
+        auto *plotDock = qobject_cast<PlotDock *>(dockList.at(i).data());
+        if (!plotDock)
+            continue;
+        const QJsonObject dock = views.at(i).toObject();
+        if (!dock.isEmpty())
+            plotDock->fromJson(dock);
+    }
+}
+
+void DockManager::collectViewCfgs(QJsonArray &views) const
+{
+    for (const QPointer<BaseDock> &entry : dockList) {
+        QJsonObject dock;
+        if (auto *plotDock = qobject_cast<PlotDock *>(entry.data()))
+            plotDock->toJson(dock);
+        views.append(dock);
+    }
+}
+
+void DockManager::markDocksSaved()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock)
+            dock->markSaved();
+    }
+}

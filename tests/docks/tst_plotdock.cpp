@@ -1,0 +1,304 @@
+// The plot dock: live data reaching the plots, the widgets, menus and view
+// settings per scan mode, and what a change of the step's mode keeps.
+
+#include "DockFixture.h"
+
+#include "docks/DockStandIns.h"
+#include "scan/SpectrumStepData.h"
+#include "scan/ViewConfig.h"
+#include "scanplots/AnalogPlot.h"
+#include "scanplots/DerivedPvstPlot.h"
+#include "scanplots/HistogramPlot.h"
+#include "scanplots/PlotDataBuffer.h"
+#include "scanplots/PvstPlot.h"
+
+#include <QAction>
+#include <QDir>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QSplitter>
+#include <QtTest>
+
+#include <cmath>
+
+class TestPlotDock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void spectrumDataRedrawsAnalogPlot();
+    void widgetsAndMenusPerMode_data();
+    void widgetsAndMenusPerMode();
+    void analogToLeakTestMenus();
+    void pvstToLeakTestDropsAuxiliaryRows();
+    void analogToHistogramKeepsChartColour();
+    void sameModeKeepsPlots();
+    void pvstViewInLeakTestDock();
+    void viewWithoutTableKeysHidesTables();
+    void emptyTitleTextKeepsPlotTitle();
+};
+
+void TestPlotDock::spectrumDataRedrawsAnalogPlot()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    auto *step = qobject_cast<SpectrumStepData *>(f.data.stepData(0));
+    QVERIFY(step);
+    PlotDock *dock = f.plotDock(0);
+    auto *plot = qobject_cast<AnalogPlot *>(dock->mainWidget());
+    QVERIFY(plot);
+    QVERIFY(qobject_cast<DerivedPvstPlot *>(dock->lowerWidget()));
+
+    // A fixture spectrum: three gas peaks over a low floor.
+    QList<double> values;
+    const int n = step->pointsPerScan();
+    QVERIFY(n > 10);
+    for (int i = 0; i < n; ++i) {
+        const double mass = step->startMass() + double(i) / step->pointsPerAmu();
+        double v = 1e-11;
+        for (double peak : {2.0, 18.0, 28.0})
+            v += 1e-8 * std::exp(-std::pow((mass - peak) * 3.0, 2.0));
+        values << v;
+    }
+    QCOMPARE(f.data.fillSpectrumStep(0, values), 0);
+    // The scan's start binds the plot to the step's shown scan, its data
+    // redraw it.
+    Q_EMIT f.data.scanStarted(0);
+    QCOMPARE(dock->massTablePanel()->staleCount, 1);
+    Q_EMIT f.data.spectrumDataAvailable(0);
+
+    QwtPlotCurve *curve = plot->intensityCurve();
+    QCOMPARE(int(curve->dataSize()), n);
+    for (int i = 0; i < n; i += 7)
+        QCOMPARE(curve->sample(i).y(), values.at(i));
+    QCOMPARE(curve->sample(n - 1).y(), values.last());
+    QCOMPARE(dock->massTablePanel()->refreshCount, 1);
+    QCOMPARE(dock->plotToolBar()->refreshCount, 1);
+
+    // Data of another step leave this dock alone.
+    Q_EMIT f.data.spectrumDataAvailable(3);
+    QCOMPARE(dock->massTablePanel()->refreshCount, 1);
+
+    const QString folder = qEnvironmentVariable("DOCK_SHOTS");
+    if (!folder.isEmpty()) {
+        dock->massTableAction()->setChecked(true);
+        dock->toolBarAction()->setChecked(true);
+        f.window.resize(1100, 650);
+        QTest::qWait(300);
+        plot->replot();
+        QVERIFY(f.window.grab().save(QDir(folder).filePath("plotdock-analog.png")));
+    }
+}
+
+void TestPlotDock::widgetsAndMenusPerMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("toolBarText");
+    QTest::addColumn<QStringList>("content");
+    QTest::addColumn<bool>("lowerCollapsible");
+    const QStringList tables {"Show Mass Table", "Show Auxiliary Signal Table"};
+    QTest::newRow("analog") << 1 << "Show Analog Plot Toolbar"
+                            << QStringList {"Dock/Undock", "", "Show Analog Plot Toolbar",
+                                            "Show Derived PvsT Plot", ""}
+            + tables + QStringList {"", "Show Scan Analysis", "", "Apply Data Averaging..."}
+                            << true;
+    QTest::newRow("histogram") << 2 << "Show Histogram Plot Toolbar"
+                               << QStringList {"Dock/Undock", "", "Show Histogram Plot Toolbar",
+                                               "Show Derived PvsT Plot", ""}
+            + tables + QStringList {"", "Show Scan Analysis", "", "Apply Data Averaging..."}
+                               << true;
+    QTest::newRow("pvst") << 3 << "Show Plot Toolbar"
+                          << QStringList {"Dock/Undock", "", "Show Plot Toolbar",
+                                          "Show Annunciators", ""}
+            + tables << true;
+    QTest::newRow("leak test") << 4 << "Show Plot Toolbar"
+                               << QStringList {"Dock/Undock", "", "Show Plot Toolbar", ""} + tables
+            + QStringList {"", "Set up Alarms..."}
+                               << false;
+}
+
+void TestPlotDock::widgetsAndMenusPerMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, toolBarText);
+    QFETCH(QStringList, content);
+    QFETCH(bool, lowerCollapsible);
+    DockFixture f;
+    f.makeSteps({mode});
+    PlotDock *dock = f.plotDock(0);
+    QCOMPARE(dock->toolBarAction()->text(), toolBarText);
+    QStringList texts;
+    for (QAction *a : dock->contentMenu()->actions())
+        texts << a->text();
+    QCOMPARE(texts, content);
+    QCOMPARE(dock->ssTableAction()->isEnabled(), mode != 4);
+    QCOMPARE(dock->massTableAction()->toolTip(), QStringLiteral("Show/hide the mass table"));
+    QCOMPARE(dock->massTableAction()->statusTip(), dock->massTableAction()->toolTip());
+    if (dock->averagingAction())
+        QVERIFY(!dock->averagingAction()->isEnabled());
+
+    QSplitter *split = dock->plotSplitter();
+    QCOMPARE(split->count(), 2);
+    QCOMPARE(split->isCollapsible(0), true);
+    QCOMPARE(split->isCollapsible(1), lowerCollapsible);
+    QCOMPARE(PlotDock::widgetTypeId(dock->massTablePanel()), 10100);
+    const QList<int> paneTypes {500, 500, 10200, 10300};
+    QCOMPARE(PlotDock::widgetTypeId(dock->lowerWidget()), paneTypes.at(mode - 1));
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(split->sizes().at(1), 0);
+    QCOMPARE(dock->tableSplitter()->sizes().at(1), 0);
+}
+
+void TestPlotDock::analogToLeakTestMenus()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    PlotDock *dock = f.plotDock(0);
+    dock->ssTableAction()->setChecked(true);
+    QVERIFY(dock->massTableAction()->isChecked());
+    QVERIFY(f.changeMode(0, 4));
+    QCOMPARE(f.plotDock(0), dock);
+    QVERIFY(!dock->derivedPlotAction());
+    QVERIFY(!dock->analysisAction());
+    QVERIFY(!dock->averagingAction());
+    QVERIFY(dock->alarmAction());
+    QCOMPARE(dock->alarmAction()->text(), QStringLiteral("Set up Alarms..."));
+    QVERIFY(!dock->ssTableAction()->isChecked());
+    QVERIFY(!dock->ssTableAction()->isEnabled());
+    QVERIFY(qobject_cast<LeaktestPlot *>(dock->mainWidget()));
+    QCOMPARE(dock->windowTitle(), QStringLiteral("1 - Leak Test"));
+    QCOMPARE(dock->dockMenu()->title(), dock->windowTitle());
+}
+
+void TestPlotDock::pvstToLeakTestDropsAuxiliaryRows()
+{
+    DockFixture f;
+    f.makeSteps({3});
+    PlotDock *dock = f.plotDock(0);
+    auto *massCfg = qobject_cast<MassTableViewCfg *>(dock->viewConfigurations().first());
+    QVERIFY(massCfg);
+    massCfg->setMassCfg(28, MassTableRowCfg(QStringLiteral("N2")));
+    massCfg->setMassCfg(1000, MassTableRowCfg(QStringLiteral("Total")));
+    massCfg->setMassCfg(1100, MassTableRowCfg(QStringLiteral("RTD")));
+    QVERIFY(dock->hasUnsavedData());
+    auto *plotCfg = qobject_cast<PlotViewCfg *>(dock->viewConfigurations().at(1));
+    plotCfg->setCanvasColor(Qt::darkBlue);
+
+    QVERIFY(f.changeMode(0, 4));
+    const QList<WidgetViewCfg *> &cfgs = dock->viewConfigurations();
+    QCOMPARE(cfgs.size(), 3);
+    auto *newMass = qobject_cast<MassTableViewCfg *>(cfgs.first());
+    QVERIFY(newMass && newMass != massCfg);
+    QCOMPARE(newMass->massCfgs().keys(), QList<int> {28});
+    QCOMPARE(newMass->massCfgs().value(28).name, QStringLiteral("N2"));
+    auto *leakCfg = qobject_cast<PlotViewCfg *>(cfgs.at(1));
+    QCOMPARE(leakCfg->rtti(), 450);
+    QCOMPARE(leakCfg->attributes().canvasColor, QColor(Qt::darkBlue));
+    QCOMPARE(cfgs.at(2)->rtti(), -1);
+}
+
+void TestPlotDock::analogToHistogramKeepsChartColour()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    PlotDock *dock = f.plotDock(0);
+    dock->derivedPlotAction()->setChecked(true);
+    auto *analog = qobject_cast<AnalogPlot *>(dock->mainWidget());
+    Q_EMIT analog->chartColorChanged(QColor(200, 30, 30));
+    Q_EMIT analog->chartColorChanged(QColor()); // an invalid colour is no setting
+
+    QVERIFY(f.changeMode(0, 2));
+    auto *histogram = qobject_cast<HistogramPlot *>(dock->mainWidget());
+    QVERIFY(histogram);
+    QCOMPARE(histogram->chartColor(), QColor(200, 30, 30));
+    QVERIFY(dock->derivedPlotAction()->isChecked());
+    QVERIFY(dock->plotSplitter()->sizes().at(1) > 0);
+}
+
+void TestPlotDock::sameModeKeepsPlots()
+{
+    DockFixture f;
+    f.makeSteps({3});
+    PlotDock *dock = f.plotDock(0);
+    QWidget *plot = dock->mainWidget();
+    QWidget *pane = dock->lowerWidget();
+    const int resets = dock->massTablePanel()->resetCount;
+    QVERIFY(f.touchStep(0));
+    Q_EMIT f.data.runInitiated();
+    QCOMPARE(dock->mainWidget(), plot);
+    QCOMPARE(dock->lowerWidget(), pane);
+    QVERIFY(dock->massTablePanel()->resetCount > resets);
+}
+
+void TestPlotDock::pvstViewInLeakTestDock()
+{
+    DockFixture f;
+    f.makeSteps({3});
+    auto *plotCfg = qobject_cast<PlotViewCfg *>(f.plotDock(0)->viewConfigurations().at(1));
+    plotCfg->setCanvasColor(QColor(10, 20, 30));
+    QJsonObject view;
+    f.manager.saveView(view);
+
+    f.makeSteps({4});
+    PlotDock *dock = f.plotDock(0);
+    const QColor before = qobject_cast<VoidPlot *>(dock->mainWidget())->canvasBackground().color();
+    QTest::ignoreMessage(
+        QtDebugMsg, "The order of viewCfgs might have been changed. Ignoring viewCfgs loading");
+    QCOMPARE(f.manager.loadView(view), 0);
+    // The PvsT plot's settings went into the leak-test plot's entry, which
+    // now names the PvsT plot and so is not applied.
+    QCOMPARE(dock->viewConfigurations().at(1)->rtti(), 400);
+    dock->applyViewCfg();
+    QCOMPARE(qobject_cast<VoidPlot *>(dock->mainWidget())->canvasBackground().color(), before);
+}
+
+void TestPlotDock::viewWithoutTableKeysHidesTables()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    PlotDock *dock = f.plotDock(0);
+    dock->ssTableAction()->setChecked(true);
+    dock->toolBarAction()->setChecked(true);
+    QTRY_VERIFY(dock->tableSplitter()->sizes().at(1) > 0);
+    QJsonObject saved;
+    dock->toJson(saved);
+    QCOMPARE(saved.value("showMassTable").toBool(), true);
+    QCOMPARE(saved.value("showSSTable").toBool(), true);
+    saved.remove("showMassTable");
+    saved.remove("showSSTable");
+    saved.remove("showNavPanel");
+    dock->fromJson(saved);
+    QVERIFY(!dock->massTableAction()->isChecked());
+    QVERIFY(!dock->ssTableAction()->isChecked());
+    QVERIFY(!dock->toolBarAction()->isChecked());
+    QCOMPARE(dock->tableSplitter()->sizes().at(1), 0);
+    QVERIFY(!dock->hasUnsavedData());
+}
+
+void TestPlotDock::emptyTitleTextKeepsPlotTitle()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    auto *plot = qobject_cast<VoidPlot *>(f.plotDock(0)->mainWidget());
+    const QString text = plot->title().text();
+    KvbQtPlot::PlotAttributes attributes;
+    QwtText title;
+    QFont font(QStringLiteral("Serif"), 17);
+    title.setFont(font);
+    title.setColor(QColor(0, 120, 0));
+    attributes.plotTitle = title;
+    PlotDock::applyPlotTitle(plot, attributes);
+    QCOMPARE(plot->title().text(), text);
+    QCOMPARE(plot->title().font().pointSize(), 17);
+    QCOMPARE(plot->title().color(), QColor(0, 120, 0));
+
+    // A user part replaces the old one in front of the rest.
+    title.setText(QStringLiteral("Chamber A"));
+    attributes.plotTitle = title;
+    PlotDock::applyPlotTitle(plot, attributes);
+    QVERIFY(plot->title().text().startsWith(QStringLiteral("Chamber A")));
+    QCOMPARE(plot->subTitle(), QStringLiteral("Chamber A"));
+}
+
+QTEST_MAIN(TestPlotDock)
+#include "tst_plotdock.moc"
