@@ -485,7 +485,6 @@ def animations():
               for f in fades]
     return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
 
-
 def tinted(pixel, shade):
     # The same shape in another grey.
     def tint(x, y):

@@ -2,7 +2,9 @@
 // state changes, the panel toggle and tab commands, and closing.
 #include "MainWindow.h"
 
+#include "docks/BaseDock.h"
 #include "docks/DockManager.h"
+#include "docks/DockStandIns.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
@@ -175,14 +177,17 @@ QSize MainWindow::dockAreaSize() const
 {
     QSize size;
     const auto shownOnScreen = [](const QDockWidget *dock) { return !dock->visibleRegion().isEmpty(); };
-    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QDockWidget *dock : docks) {
-        if (dock == m_hyvPlotDock)
-            continue;
-        if (dock->isVisible() && dockWidgetArea(dock) == Qt::RightDockWidgetArea && shownOnScreen(dock)) {
-            size = dock->size();
-            break;
+    if (m_dockManager) {
+        for (const QPointer<BaseDock> &dock : m_dockManager->docks()) {
+            if (dock && dock->isVisible() && dockWidgetArea(dock) == Qt::RightDockWidgetArea
+                && shownOnScreen(dock)) {
+                size = dock->size();
+                break;
+            }
         }
+        QDockWidget *tuning = m_dockManager->peakTuneDock();
+        if (tuning && dockWidgetArea(tuning) == Qt::RightDockWidgetArea)
+            size = tuning->size();
     }
     QDockWidget *hyv = m_hyvPlotDock;
     if (hyv && dockWidgetArea(hyv) == Qt::RightDockWidgetArea && shownOnScreen(hyv))
@@ -201,15 +206,18 @@ void MainWindow::saveDockAreaSize()
 
 void MainWindow::setRightDockWidth(int width)
 {
-    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QDockWidget *dock : docks) {
-        if (dock == m_hyvPlotDock)
-            continue;
-        if (dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
-            resizeDocks({dock}, {width}, Qt::Horizontal);
+    if (!m_dockManager)
+        return;
+    // The first run dock sets the width of the whole right area.
+    for (const QPointer<BaseDock> &dock : m_dockManager->docks()) {
+        if (dock && dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+            resizeDocks({dock.data()}, {width}, Qt::Horizontal);
             break;
         }
     }
+    QDockWidget *tuning = m_dockManager->peakTuneDock();
+    if (tuning && dockWidgetArea(tuning) == Qt::RightDockWidgetArea)
+        resizeDocks({tuning}, {width}, Qt::Horizontal);
 }
 
 // ---------------------------------------------------------------- closing
