@@ -264,6 +264,7 @@ ORANGE, YELLOW, WHITE = (230, 130, 30), (240, 200, 40), (255, 255, 255)
 GLYPHS = {
     "connection": glyph(line(2, 13, 7, 8, 2, GREEN), line(8, 7, 13, 2, 2, GREEN), box(6, 6, 9, 9, GREEN)),
     "disconnected": glyph(line(2, 13, 6, 9, 2, RED), line(9, 6, 13, 2, 2, RED), line(5, 5, 10, 10, 1, GREY)),
+    "save": glyph(box(2, 2, 13, 13, DIM), box(4, 2, 11, 6, WHITE), box(4, 9, 11, 13, WHITE)),
     "save-as": glyph(box(2, 2, 13, 13, BLUE), box(4, 2, 11, 6, WHITE), box(5, 9, 10, 13, WHITE)),
     "exit": glyph(box(2, 2, 8, 13, GREY), tri([(9, 4), (15, 8), (9, 12)], RED)),
     "filament-dimgray": glyph(line(2, 12, 5, 4, 1.5, DIM), line(5, 4, 8, 12, 1.5, DIM), line(8, 12, 11, 4, 1.5, DIM),

@@ -131,9 +131,11 @@ int GasLibrary::save(const QString &path) const
     top.insert(QLatin1String("species"), entries);
     top.insert(QLatin1String("version"), 1);
 
-    // The old file stays until the new one is complete.
+    // The old file stays until the new one is complete. Unbuffered, so that
+    // a short write (a full disk) shows here: a buffered one would be cut
+    // short at commit, which still reports success.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
     if (file.write(bytes) != bytes.size()) {
@@ -287,6 +289,11 @@ bool GasLibrary::removeSpecies(int index)
         return false;
     m_removed.append(m_species.takeAt(index));
     return true;
+}
+
+void GasLibrary::appendSpecies(const MassData &record)
+{
+    m_species.append(new MassData(record));
 }
 
 int GasLibrary::duplicateSpecies(int index)

@@ -39,6 +39,8 @@ public:
     // The record leaves the list but stays readable until the library goes.
     bool removeSpecies(int index);
     int duplicateSpecies(int index);
+    // A copy of the record joins the end of the list.
+    void appendSpecies(const MassData &record);
     QString uniqueCopyName(const QString &name) const;
     void normalizeAll();
 

@@ -217,6 +217,8 @@ private:
     void logPlatform() const;
     void connectInstrumentReactions();
     bool isPanelShown() const;
+    // Shows the panel on its "Scan Settings" tab; false when there is none.
+    bool showScanSettingsTab();
     int storedCentralWidth(int fallback) const;
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;

@@ -79,6 +79,8 @@ void MainWindow::connectInstrumentReactions()
             &MainWindow::clearConfigFileInWindowTitle);
     connect(m_scanDataManager, &ScanDataManager::fileDataAvailable, this, &MainWindow::enableOnlyStatusTab);
     connect(m_ui->actionEnableAudibleAlarm, &QAction::toggled, this, &MainWindow::setAlarmAudio);
+    connect(m_ui->actionConfiguration, &QAction::triggered, this, &MainWindow::showConfigurationPanel);
+    connect(m_ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedulePanel);
 }
 
 void MainWindow::onRgaConnected()

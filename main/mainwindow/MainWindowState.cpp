@@ -135,26 +135,27 @@ void MainWindow::showHideControlPanel()
     }
 }
 
-void MainWindow::showConfigurationPanel()
+bool MainWindow::showScanSettingsTab()
 {
     const int index = tabIndex(scanSettingsTabTitle());
     if (index < 0 || !m_ui->tabWidget->isTabVisible(index))
-        return;
+        return false;
     if (m_ui->tabWidget->isHidden())
         showHideControlPanel();
     m_ui->tabWidget->setCurrentIndex(index);
-    m_configurationAccordion->setCurrentTab(0);
+    return true;
+}
+
+void MainWindow::showConfigurationPanel()
+{
+    if (showScanSettingsTab())
+        m_configurationAccordion->setCurrentTab(0);
 }
 
 void MainWindow::showSchedulePanel()
 {
-    const int index = tabIndex(scanSettingsTabTitle());
-    if (index < 0 || !m_ui->tabWidget->isTabVisible(index))
-        return;
-    if (m_ui->tabWidget->isHidden())
-        showHideControlPanel();
-    m_ui->tabWidget->setCurrentIndex(index);
-    m_configurationAccordion->setCurrentTabByTitle(tr("Trigger Setup"));
+    if (showScanSettingsTab())
+        m_configurationAccordion->setCurrentTabByTitle(tr("Trigger Setup"));
 }
 
 void MainWindow::enableOnlyStatusTab()

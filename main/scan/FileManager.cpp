@@ -407,8 +407,10 @@ void FileManager::takeHeader(RunFileHeader &header)
     qDeleteAll(m_steps);
     m_steps = header.cfgs;
     header.cfgs.clear();
-    delete m_schedule;
-    m_schedule = header.schedule ? header.schedule.release() : new Schedule(nullptr);
+    // The scan data and their steps keep pointing at this schedule: it stays
+    // the same object and takes the file's settings.
+    const Schedule fresh;
+    m_schedule->copyFrom(header.schedule ? header.schedule.get() : &fresh);
     m_rgaParams = std::move(header.rgaParams);
     m_ssQueryOpts = header.ssQueryOpts;
     m_dataUnit = header.dataUnit;

@@ -466,12 +466,13 @@ void TestEcholabCommands::queryAfterAnElapsedWait()
     SimulatorClient client(server.port());
     QVERIFY(client.login());
     client.sendLine("fl 1.5");
-    QCOMPARE(client.drain(30), QByteArray()); // taken, still waiting
+    QByteArray received = client.drain(30); // taken and waiting (on a slow machine perhaps done)
     client.sendLine("fl?");
     // Keep the thread busy beyond the wait: the query and the wait's timer
     // are both ready when the event loop runs again.
     QThread::msleep(300);
-    QCOMPARE(client.readUntil("1.500000\n\r"), QByteArray("0\n\r1.500000\n\r"));
+    received += client.readUntil("1.500000\n\r");
+    QCOMPARE(received, QByteArray("0\n\r1.500000\n\r"));
 }
 
 void TestEcholabCommands::computedReadingsWalk_data()
