@@ -291,6 +291,8 @@ GLYPHS = {
     "duplicate-dimgray": glyph(box(1, 1, 9, 9, DIM), box(3, 3, 7, 7, WHITE), box(6, 6, 14, 14, DIM)),
     "shift-up-dimgray": glyph(tri([(8, 2), (14, 9), (2, 9)], DIM), box(6, 9, 9, 14, DIM)),
     "shift-down-dimgray": glyph(tri([(8, 14), (14, 7), (2, 7)], DIM), box(6, 2, 9, 7, DIM)),
+    "unavailable-dimgray": glyph(disc(8, 8, 6.5, DIM, 1.6), line(3.5, 12.5, 12.5, 3.5, 1.6, DIM)),
+    "unavailable-orange": glyph(disc(8, 8, 6.5, ORANGE, 1.6), line(3.5, 12.5, 12.5, 3.5, 1.6, ORANGE)),
     "x-red": glyph(line(3, 3, 12, 12, 2.5, RED), line(12, 3, 3, 12, 2.5, RED)),
     "circled-start": glyph(disc(8, 8, 7, GREEN, 1.5), tri([(6, 4), (12, 8), (6, 12)], GREEN)),
     "moon": glyph(disc(8, 8, 6, BLUE), disc(11, 6, 5, WHITE)),

@@ -5,6 +5,7 @@
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
+#include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmPlayer.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -399,6 +400,7 @@ void MainWindow::makeConnections()
     connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
     makeMenuConnections();
     connectInstrumentReactions();
+    makeEditorConnections();
 }
 
 namespace {

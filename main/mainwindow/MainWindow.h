@@ -214,6 +214,7 @@ private:
     void loadCommonGases();
     void makeConnections();
     void makeMenuConnections();
+    void makeEditorConnections();
     void limitTabWidgetWidth();
     void armStartUp();
     void logPlatform() const;

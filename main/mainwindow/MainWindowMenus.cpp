@@ -6,6 +6,7 @@
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
+#include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/AdvancedSettings.h"
@@ -196,7 +197,8 @@ void MainWindow::setMenuScan()
     enable({ui.actionSchedule, ui.actionConfiguration}, rgaReady && !peakTab);
     const bool onAccordion = ui.tabWidget->currentWidget() == m_configurationAccordion;
     const bool editable = rgaReady && !running && isTabWidgetVisible() && onAccordion
-                          && m_configurationAccordion->currentTabTitle() != tr("Trigger Setup") && !peakTab;
+                          && m_configurationAccordion->currentTabTitle() != ConfigurationAccordion::scheduleTabTitle()
+                          && !peakTab;
     enable({ui.actionInsertCfgBelow, ui.actionDuplicateCfg, ui.actionRemoveCfg, ui.menuMoveCfg->menuAction()},
            editable);
     ui.actionSetupSSReading->setEnabled(rgaReady && !peakTab && !running);

@@ -16,12 +16,6 @@ void addTitle(QWidget *page, const QString &text)
 }
 } // namespace
 
-ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *, ConfigurationManager *, QWidget *parent)
-    : QWidget(parent)
-{
-    addTitle(this, tr("Scan Settings"));
-}
-
 StatusPane::StatusPane(StatusManager *, QWidget *parent)
     : QWidget(parent)
 {

@@ -24,26 +24,6 @@ class QAction;
 class QMenu;
 class StatusManager;
 
-// The "Scan Settings" page.
-class ConfigurationAccordion : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ConfigurationAccordion(ConnectionManager *connections, ConfigurationManager *configurations,
-                           QWidget *parent);
-    QString currentTabTitle() const { return QString(); }
-
-public Q_SLOTS:
-    void insertTabBelow() {}
-    void duplicateTab() {}
-    void removeCurrentTab() {}
-    void shiftTabUp() {}
-    void shiftTabDown() {}
-    void setCurrentTab(int) {}
-    void setCurrentTabByTitle(const QString &) {}
-};
-
 // The "Status" page.
 class StatusPane : public QWidget
 {
