@@ -1,6 +1,6 @@
 #include "AnalysisPlot.h"
 
-#include "../scanplots/ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Preferences.h"

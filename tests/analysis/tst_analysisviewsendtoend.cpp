@@ -4,7 +4,7 @@
 #include "CompvstPlot.h"
 #include "GasFragmentsDialog.h"
 
-#include "../scanplots/ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "common/EcholabSession.h"
 #include "common/SimulatorProcess.h"

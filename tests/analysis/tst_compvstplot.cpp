@@ -2,7 +2,7 @@
 #include "AnalysisRunState.h"
 #include "CompvstPlot.h"
 
-#include "../scanplots/ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "scan/Schedule.h"
 #include "scan/ViewConfig.h"

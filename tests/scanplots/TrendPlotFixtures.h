@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"

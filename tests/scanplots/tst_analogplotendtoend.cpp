@@ -1,4 +1,4 @@
-#include "ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "common/EcholabSession.h"
 #include "common/SimulatorProcess.h"

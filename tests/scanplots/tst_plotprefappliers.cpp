@@ -1,4 +1,4 @@
-#include "ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "foundation/Preferences.h"
 #include "scanplots/AnalogPlot.h"

@@ -1,4 +1,4 @@
-#include "ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PreviewPlots.h"

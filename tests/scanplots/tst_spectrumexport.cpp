@@ -1,4 +1,4 @@
-#include "ScanPlotFixtures.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "instrument/RgaZ20Params.h"
 #include "scanplots/AnalogPlot.h"
