@@ -4,14 +4,18 @@
 #include "common/DialogAnswerer.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedPeer.h"
+#include "common/ThreadedServer.h"
 #include "common/Z20Script.h"
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
 #include "foundation/RegistryManager.h"
+#include "instrument/InstrumentIdentity.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
 #include "scan/DeviceProxy.h"
+#include "simulator-lite/Msq100Simulator.h"
+#include "simulator/RgaSimulator.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 class TestMainWindowState : public QObject
@@ -33,6 +38,7 @@ private Q_SLOTS:
     void cleanup();
     void firmwareCheck_data();
     void firmwareCheck();
+    void emissionCurrentKeptPerSerial();
     void panelHideAndShow();
     void closeMaximizedKeepsGeometry();
 
@@ -137,6 +143,46 @@ void TestMainWindowState::firmwareCheck()
                                  .arg(QString::fromLatin1(version));
     QCOMPARE(titles.filter(QStringLiteral("Update Notification")), notified ? QStringList({expected}) : QStringList());
     proxy->disconnectDevice();
+}
+
+// A series V00 RGA's emission current is stored under its serial number
+// when it is on.
+void TestMainWindowState::emissionCurrentKeptPerSerial()
+{
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(simulator.port() != 0);
+    DeviceProxy *proxy = m_window->deviceProxy();
+    const auto connectToSimulator = [&] {
+        QSignalSpy status(proxy, &DeviceManager::rgaFullStatusReady);
+        proxy->connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                          QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                          QStringLiteral("127.0.0.1"), simulator.port(), SW::CommDevice_RGA);
+        return QTest::qWaitFor([&status] { return !status.isEmpty(); }, 20000);
+    };
+    const auto disconnectFromSimulator = [&] {
+        proxy->disconnectDevice();
+        return QTest::qWaitFor([proxy] { return !proxy->isRgaConnected(); }, 10000);
+    };
+    const QString key = QStringLiteral("SN%1/EmissionCurrent")
+                            .arg(rgaSerialFromId(QString::fromLatin1(sim::echolite::defaultRgaId)));
+    RegistryManager *registry = m_window->registryManager();
+
+    // Echolite starts every session with its filament on: the current it
+    // reports is stored under its serial number and used to switch it on.
+    QVERIFY(connectToSimulator());
+    const double reported = proxy->electronEmissionCurrent();
+    QVERIFY(reported > 0);
+    QCOMPARE(registry->value(key).toDouble(), std::round(reported * 100.0) / 100.0);
+    QCOMPARE(proxy->filamentOnEmissionCurrent(), reported);
+    QVERIFY(disconnectFromSimulator());
+
+    // A changed stored value is replaced by what the RGA reports next time.
+    registry->setValue(key, 0.25);
+    proxy->setFilamentOnEmissionCurrent(0.25);
+    QVERIFY(connectToSimulator());
+    QCOMPARE(registry->value(key).toDouble(), std::round(reported * 100.0) / 100.0);
+    QCOMPARE(proxy->filamentOnEmissionCurrent(), reported);
+    QVERIFY(disconnectFromSimulator());
 }
 
 void TestMainWindowState::panelHideAndShow()
