@@ -283,7 +283,15 @@ void Schedule::decideAfterCycle()
             || elapsed >= scaledMs(m_hwIntervalSeconds);
     }
     if (m_running && due) {
-        emitQueued(&Schedule::nextActionDue);
+        // A pause asked for before the queued start is delivered holds the
+        // next cycle, as it does between cycles.
+        QTimer::singleShot(0, this, [this] {
+            if (m_pauseRequested && !m_cycleActive) {
+                Q_EMIT paused();
+                return;
+            }
+            Q_EMIT nextActionDue();
+        });
         return;
     }
     if (m_running && !m_endRequested) {
