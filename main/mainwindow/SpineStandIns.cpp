@@ -47,8 +47,3 @@ void HyvPlotDock::setDataQueryChecked(bool checked)
     if (m_dataQuery)
         m_dataQuery->setChecked(checked);
 }
-
-HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *, HyvPlotDock *, QObject *parent)
-    : QObject(parent)
-{
-}

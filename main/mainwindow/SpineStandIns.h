@@ -6,6 +6,7 @@
 // class here by the real one.
 
 #include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvFileManager.h"
 
 #include <QDockWidget>
 #include <QIcon>
@@ -61,15 +62,4 @@ Q_SIGNALS:
 private:
     QMenu *m_menu = nullptr;
     QAction *m_dataQuery = nullptr;
-};
-
-class HyvFileManager : public QObject
-{
-    Q_OBJECT
-
-public:
-    HyvFileManager(StatusManager *statusManager, HyvDataManager *data, HyvPlotDock *dock, QObject *parent);
-
-Q_SIGNALS:
-    void textDataFileNameChanged(QString fname);
 };
