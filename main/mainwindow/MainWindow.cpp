@@ -26,6 +26,7 @@
 #include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
 #include "statusio/StatusManager.h"
+#include "statusio/StatusPane.h"
 #include "uds/UdsDataManager.h"
 
 #include <QAction>

@@ -25,15 +25,6 @@ class QAction;
 class QMenu;
 class StatusManager;
 
-// The "Status" page.
-class StatusPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    StatusPane(StatusManager *statusManager, QWidget *parent);
-};
-
 // The "HYV" page.
 class HyvStatusPane : public QWidget
 {
