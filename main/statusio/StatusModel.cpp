@@ -9,6 +9,7 @@
 #include "statusio/StatusState.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -121,6 +122,17 @@ StatusModel::StatusModel(StatusState *manager, QObject *parent)
     m_auxSignals = addTopRow(l.auxSignals, QStringLiteral(":/images/multiple-choice.png"));
     m_fileInfo = addTopRow(l.fileInfo, QStringLiteral(":/images/file-info.png"));
 
+    // Any change of rows may move or delete a remembered label row.
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &StatusModel::forgetBranchRows);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &StatusModel::forgetBranchRows);
+    connect(this, &QAbstractItemModel::rowsMoved, this, &StatusModel::forgetBranchRows);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &StatusModel::forgetBranchRows);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &StatusModel::forgetBranchRows);
+    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+        if (topLeft.column() == 0)
+            forgetBranchRows();
+    });
+
     setConnectionData();
     setConfigurationData();
     setScheduleData();
@@ -218,14 +230,29 @@ void StatusModel::setValue(QStandardItem *label, const QString &text, const QCol
         else
             label->model()->setItem(label->row(), label->column() + 1, valueItem);
     }
-    valueItem->setText(text);
-    valueItem->setToolTip(text);
+    // One change announcement for text, tool tip and colour, none when all
+    // stay as they are: single values arrive often while the tree is shown.
+    QMap<int, QVariant> roles;
+    if (valueItem->text() != text) {
+        roles.insert(Qt::DisplayRole, text);
+        roles.insert(Qt::ToolTipRole, text);
+    }
     if (color.isValid()) {
         QBrush brush = label->foreground();
         if (brush.style() == Qt::NoBrush)
             brush.setStyle(Qt::SolidPattern);
         brush.setColor(color);
-        valueItem->setForeground(brush);
+        if (valueItem->foreground() != brush)
+            roles.insert(Qt::ForegroundRole, brush);
+    }
+    if (roles.isEmpty())
+        return;
+    // Roles not named keep their values.
+    if (QStandardItemModel *model = valueItem->model()) {
+        model->setItemData(valueItem->index(), roles);
+    } else {
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            valueItem->setData(it.value(), it.key());
     }
 }
 
@@ -243,6 +270,35 @@ QStandardItem *StatusModel::findItem(QStandardItem *start, const QString &text)
             return found;
     }
     return nullptr;
+}
+
+QStandardItem *StatusModel::findBranchRow(QStandardItem *branch, const QString &label)
+{
+    if (!branch)
+        return nullptr;
+    if (!m_branchRowsValid) {
+        m_branchRows.clear();
+        m_branchRowsValid = true;
+    }
+    auto branchIt = m_branchRows.find(branch);
+    if (branchIt == m_branchRows.end()) {
+        // Depth first, children before later siblings: the first row wins.
+        QHash<QString, QStandardItem *> first;
+        std::function<void(QStandardItem *)> walkFirst = [&](QStandardItem *item) {
+            for (int row = 0; row < item->rowCount(); ++row) {
+                QStandardItem *child = item->child(row, 0);
+                if (!child)
+                    continue;
+                const QString text = child->text();
+                if (!first.contains(text))
+                    first.insert(text, child);
+                walkFirst(child);
+            }
+        };
+        walkFirst(branch);
+        branchIt = m_branchRows.insert(branch, first);
+    }
+    return branchIt->value(label);
 }
 
 void StatusModel::clearRows(QStandardItem *item)

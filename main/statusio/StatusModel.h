@@ -4,6 +4,7 @@
 #include "scan/StepConfig.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -69,7 +70,14 @@ private:
     static void removeRowOf(QStandardItem *item);
     static void appendLines(QStringList &lines, const QStandardItem *item, int depth);
 
+    // First row of each label below "RGA" and "HYV", for the single-value
+    // updates; rebuilt lazily after any change of the tree's rows.
+    QStandardItem *findBranchRow(QStandardItem *branch, const QString &label);
+    void forgetBranchRows() { m_branchRowsValid = false; }
+
     QPointer<StatusState> m_manager;
+    QHash<const QStandardItem *, QHash<QString, QStandardItem *>> m_branchRows;
+    bool m_branchRowsValid = false;
     QStandardItem *m_connection = nullptr;
     QStandardItem *m_scanSettings = nullptr;
     QStandardItem *m_triggerSetup = nullptr;

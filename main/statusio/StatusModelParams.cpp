@@ -12,6 +12,7 @@
 #include "statusio/StatusState.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <climits>
 
@@ -33,15 +34,24 @@ const CommandTable &rgaTable(const RgaParams *params)
     return isZ20Set(params) ? RgaZ20::commandTableFor(cis) : RgaV00::commandTableFor(cis);
 }
 
+// The series' mnemonics, and those of its status category, for the lookups
+// of the single-value updates.
+const QSet<QByteArray> &rgaCommandSet(const RgaParams *params, bool statusOnly)
+{
+    auto makeSet = [](const QByteArrayList &list) { return QSet<QByteArray>(list.cbegin(), list.cend()); };
+    static const QSet<QByteArray> v00All = makeSet(RgaV00::allCommands());
+    static const QSet<QByteArray> z20All = makeSet(RgaZ20::allCommands());
+    static const QSet<QByteArray> v00Status = makeSet(RgaV00::commandsInCategory(SW::RgaCategory_StatusErrors));
+    static const QSet<QByteArray> z20Status = makeSet(RgaZ20::commandsInCategory(SW::RgaCategory_StatusErrors));
+    if (isZ20Set(params))
+        return statusOnly ? z20Status : z20All;
+    return statusOnly ? v00Status : v00All;
+}
+
 QByteArrayList rgaCategory(const RgaParams *params, int category)
 {
     return isZ20Set(params) ? RgaZ20::commandsInCategory(category)
                             : RgaV00::commandsInCategory(category);
-}
-
-const QByteArrayList &rgaAllCommands(const RgaParams *params)
-{
-    return isZ20Set(params) ? RgaZ20::allCommands() : RgaV00::allCommands();
 }
 
 QByteArray statusMnemonic(const RgaParams *params)
@@ -174,7 +184,7 @@ void StatusModel::setRgaParamSubGroup(SW::RgaCmdCategory category, QStandardItem
 void StatusModel::setRgaParam(QByteArray cmd, QByteArray data)
 {
     const RgaParams *params = m_manager ? m_manager->rgaParams() : nullptr;
-    if (!isKnownRgaSet(params) || !m_rga || !rgaAllCommands(params).contains(cmd))
+    if (!isKnownRgaSet(params) || !m_rga || !rgaCommandSet(params, false).contains(cmd))
         return;
     const CommandTable &table = rgaTable(params);
     const auto entry = table.constFind(cmd);
@@ -183,7 +193,7 @@ void StatusModel::setRgaParam(QByteArray cmd, QByteArray data)
     QColor color = m_rga->foreground().color();
     QString value = QString::fromLatin1(data);
     QString names;
-    if (rgaCategory(params, SW::RgaCategory_StatusErrors).contains(cmd)) {
+    if (rgaCommandSet(params, true).contains(cmd)) {
         qlonglong integer = 0;
         if (readInt(value, integer) && integer > 0) {
             // Expected states that are no faults: a board without the option.
@@ -207,7 +217,7 @@ void StatusModel::setRgaParam(QByteArray cmd, QByteArray data)
     if (entry->queryable) {
         if (isIonizerModeParam(params, cmd))
             value = ionizerModeText(value);
-        if (QStandardItem *row = findItem(m_rga, entry->description))
+        if (QStandardItem *row = findBranchRow(m_rga, entry->description))
             setValue(row, value, color);
     }
 }
@@ -299,7 +309,7 @@ void StatusModel::setHyvParam(QByteArray cmd, QByteArray data)
             setValue(m_hyv->child(row, 0), integer >= 1 ? value : QString(), color);
     }
     if (entry->queryable) {
-        if (QStandardItem *row = findItem(m_hyv, entry->description))
+        if (QStandardItem *row = findBranchRow(m_hyv, entry->description))
             setValue(row, value, color);
     }
 }
