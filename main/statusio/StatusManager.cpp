@@ -176,15 +176,20 @@ void StatusManager::announceDataFileLater()
     });
 }
 
+void StatusManager::announceOptionsMapsAndReduction()
+{
+    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
+    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
+    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
+    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+}
+
 void StatusManager::updateFromLiveRga()
 {
     if (!isHyvReady())
         updateConnection(SW::CommDevice_RGA);
     takeLiveConfiguration();
-    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
-    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
-    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
-    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+    announceOptionsMapsAndReduction();
     announceDataFileLater();
 }
 
@@ -289,8 +294,5 @@ void StatusManager::onRunInitiated()
     emit configurationChanged();
     emit scheduleChanged();
     emit rgaParamsChanged();
-    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
-    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
-    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
-    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+    announceOptionsMapsAndReduction();
 }

@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include <functional>
+
 class StatusManager;
 class StatusState;
 
@@ -67,6 +69,10 @@ private:
     static void setValue(QStandardItem *label, const QString &text, const QColor &color);
     static QStandardItem *appendGroup(QStandardItem *parent, const QString &text, int row = -1);
     static void clearRows(QStandardItem *item);
+    // Each numbered group row below branch emptied (or made) and refilled;
+    // a group left without rows goes.
+    void rebuildGroups(QStandardItem *branch, int count, QString (*name)(int), bool insertAtNumber,
+                       const std::function<void(int, QStandardItem *)> &fill);
     static void removeRowOf(QStandardItem *item);
     static void appendLines(QStringList &lines, const QStandardItem *item, int depth);
 
