@@ -241,6 +241,7 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     }
 
     // Disconnect and open the file: its steps, connection and RGA values.
+    const QString liveName = shown(model, "Connection", "Name");
     QSignalSpy gone(connections, &ConnectionManager::rgaDisconnected);
     connections->disconnectDevice();
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 20000);
@@ -249,9 +250,10 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QCOMPARE(m_window->fileManager()->openDataFile(path), 0);
     QCOMPARE(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"));
     QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
-    QCOMPARE(shown(model, "Connection", "S/N"),
-             QString::number(m_window->fileManager()->connectionTarget().serialNumber));
-    QVERIFY(m_window->fileManager()->connectionTarget().serialNumber > 0);
+    // The file's record: the instrument's name as it was while connected.
+    QCOMPARE(m_window->fileManager()->connectionTarget().deviceName,
+             liveName == QLatin1String("<none>") ? QString() : liveName);
+    QCOMPARE(shown(model, "Connection", "Name"), liveName);
     QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(), 10.0);
     QCOMPARE(shown(model, "File Information", "RGA Data File"), path);
 }
@@ -286,7 +288,11 @@ void TestStatusTabEndToEnd::hyvBranch()
     const CommandTable &table = HyvCommandSet::cmdTable(10);
     QCOMPARE(shown(model, "HYV", table.value("ZQID").description),
              QString::fromLatin1(m_window->deviceProxy()->hyvParams()->value("ZQID")));
-    QVERIFY(!shown(model, "HYV", table.value("ZERR").description).isEmpty());
+    // The error code is asked for a second after the connection: updated in place.
+    const QString errLabel = table.value("ZERR").description;
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(model, "HYV", errLabel).isEmpty(), 20000);
+    const int code = m_window->deviceProxy()->hyvParams()->value("ZERR").toInt();
+    QCOMPARE(shown(model, "HYV", errLabel), QStringLiteral("%1 (%2)").arg(code).arg(HyvParams::errorText(code)));
     QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains(
         QString::fromLatin1(sim::echolab::hyvLoginPassword())));
     connections->disconnectDevice();
