@@ -12,6 +12,7 @@
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "hyv/HyvParams.h"
+#include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
@@ -32,6 +33,8 @@
 #include "statusio/StatusPane.h"
 
 #include <QDir>
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSettings>
@@ -235,7 +238,11 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     m_window->selectTab(QStringLiteral("Status"));
     const QString shots = qEnvironmentVariable("STATUS_TAB_SHOTS");
     if (!shots.isEmpty()) {
+        // The tab alone, beside the side bar: the plot docks are put away.
+        for (QDockWidget *dock : m_window->findChildren<QDockWidget *>())
+            dock->hide();
         m_window->statusPane()->treeView()->expandAll();
+        m_window->statusPane()->treeView()->header()->resizeSection(0, 300);
         QTest::qWait(500);
         QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("status-tab.png"))));
     }
@@ -254,7 +261,10 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QCOMPARE(m_window->fileManager()->connectionTarget().deviceName,
              liveName == QLatin1String("<none>") ? QString() : liveName);
     QCOMPARE(shown(model, "Connection", "Name"), liveName);
-    QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(), 10.0);
+    // The file's parameter set is the one its header was written with, at
+    // the run's start.
+    QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(),
+             m_window->fileManager()->rgaParams()->value("SCAN:RATE").toDouble());
     QCOMPARE(shown(model, "File Information", "RGA Data File"), path);
 }
 
@@ -288,11 +298,11 @@ void TestStatusTabEndToEnd::hyvBranch()
     const CommandTable &table = HyvCommandSet::cmdTable(10);
     QCOMPARE(shown(model, "HYV", table.value("ZQID").description),
              QString::fromLatin1(m_window->deviceProxy()->hyvParams()->value("ZQID")));
-    // The error code is asked for a second after the connection: updated in place.
-    const QString errLabel = table.value("ZERR").description;
-    QTRY_VERIFY_WITH_TIMEOUT(!shown(model, "HYV", errLabel).isEmpty(), 20000);
-    const int code = m_window->deviceProxy()->hyvParams()->value("ZERR").toInt();
-    QCOMPARE(shown(model, "HYV", errLabel), QStringLiteral("%1 (%2)").arg(code).arg(HyvParams::errorText(code)));
+    // The baud rate index shows as its rate.
+    const QByteArray baud = m_window->deviceProxy()->hyvParams()->value("ZPBA");
+    QVERIFY(!baud.isEmpty());
+    QCOMPARE(shown(model, "HYV", table.value("ZPBA").description),
+             QString::number(hyvBaudRateFromIndex(baud.toInt())));
     QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains(
         QString::fromLatin1(sim::echolab::hyvLoginPassword())));
     connections->disconnectDevice();
