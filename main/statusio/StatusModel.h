@@ -67,6 +67,7 @@ private:
     static QStandardItem *appendFact(QStandardItem *parent, const QString &label,
                                      const QString &value, const QColor &color = QColor());
     static void setValue(QStandardItem *label, const QString &text, const QColor &color);
+    static void appendBackgroundRows(QStandardItem *parent, const ScanCfg *step);
     static QStandardItem *appendGroup(QStandardItem *parent, const QString &text, int row = -1);
     static void clearRows(QStandardItem *item);
     // Each numbered group row below branch emptied (or made) and refilled;
