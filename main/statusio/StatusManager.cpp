@@ -281,14 +281,13 @@ void StatusManager::onPressureReductionUpdated(bool enabled, double reductionFac
 
 void StatusManager::onRunInitiated()
 {
-    if (!m_proxy || !m_proxy->isRgaConnected() || isHyvReady())
-        return;
     const bool live = m_configuration && hasCfgs() && cfgs() == m_configuration->cfgs()
-        && schedule() == m_configuration->schedule() && rgaParams() == m_proxy->rgaParams()
-        && m_optsFromConfiguration;
-    if (live)
+        && schedule() == m_configuration->schedule() && m_optsFromConfiguration
+        && (!m_proxy || rgaParams() == m_proxy->rgaParams());
+    if (live || !m_configuration)
         return;
-    updateConnection(SW::CommDevice_RGA);
+    if (!isHyvReady())
+        updateConnection(SW::CommDevice_RGA);
     takeLiveConfiguration();
     emit connectionChanged();
     emit configurationChanged();
