@@ -16,12 +16,6 @@ void addTitle(QWidget *page, const QString &text)
 }
 } // namespace
 
-StatusPane::StatusPane(StatusManager *, QWidget *parent)
-    : QWidget(parent)
-{
-    addTitle(this, tr("Status"));
-}
-
 HyvStatusPane::HyvStatusPane(DeviceProxy *, ConfigurationManager *, QWidget *parent)
     : QWidget(parent)
 {
@@ -46,9 +40,4 @@ void HyvPlotDock::setDataQueryChecked(bool checked)
 {
     if (m_dataQuery)
         m_dataQuery->setChecked(checked);
-}
-
-HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *, HyvPlotDock *, QObject *parent)
-    : QObject(parent)
-{
 }

@@ -6,6 +6,7 @@
 // class here by the real one.
 
 #include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvFileManager.h"
 
 #include <QDockWidget>
 #include <QIcon>
@@ -23,15 +24,6 @@ class Preferences;
 class QAction;
 class QMenu;
 class StatusManager;
-
-// The "Status" page.
-class StatusPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    StatusPane(StatusManager *statusManager, QWidget *parent);
-};
 
 // The "HYV" page.
 class HyvStatusPane : public QWidget
@@ -61,15 +53,4 @@ Q_SIGNALS:
 private:
     QMenu *m_menu = nullptr;
     QAction *m_dataQuery = nullptr;
-};
-
-class HyvFileManager : public QObject
-{
-    Q_OBJECT
-
-public:
-    HyvFileManager(StatusManager *statusManager, HyvDataManager *data, HyvPlotDock *dock, QObject *parent);
-
-Q_SIGNALS:
-    void textDataFileNameChanged(QString fname);
 };

@@ -1,0 +1,6 @@
+#include "HyvFileManager.h"
+
+HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *, HyvPlotDock *, QObject *parent)
+    : QObject(parent)
+{
+}
