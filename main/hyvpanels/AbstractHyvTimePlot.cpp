@@ -333,7 +333,7 @@ void AbstractHyvTimePlot::onMouseLeftClicked(QMouseEvent *event)
         replotLater();
         return;
     }
-    selectSample(event->position().toPoint().x() - canvas()->x());
+    selectSample(int(event->position().x()));
 }
 
 void AbstractHyvTimePlot::selectSampleWithKey()
@@ -466,7 +466,8 @@ void AbstractHyvTimePlot::textDataTable(const QList<int> &measIds, QStringList &
                  .arg(connected.isValid() ? connected.toLocalTime().toString(timeStampFormat)
                                           : tr("N/A"));
     lines << QString() << QString();
-    const QString heading = title().text() + tr(" Data");
+    // The title proper, without the sample count it shows.
+    const QString heading = (m_baseTitle.isEmpty() ? title() : m_baseTitle).text() + tr(" Data");
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
 
     const bool localTime = timeFormat() == TimeUtility::LocalDateTime;
