@@ -12,6 +12,7 @@
 #include "scanplots/AbstractPvsTPlot.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PlotPrefAppliers.h"
+#include "scanplots/TrendFollow.h"
 
 #include "PlotSettingsDialog.h"
 #include "TimeUtility.h"
@@ -25,7 +26,6 @@
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
-#include <qwt_scale_div.h>
 #include <qwt_symbol.h>
 
 #include <algorithm>
@@ -174,33 +174,11 @@ void AbstractHyvTimePlot::removeCurveOnReq(int measId)
 
 void AbstractHyvTimePlot::rebuildCurves()
 {
-    QPointF last(0.0, 0.0);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        PlotDataCurve *data = asDataCurve(curve);
-        if (!data)
-            continue;
-        data->updateSamples();
-        if (data->dataSize() > 0)
-            last = data->sample(int(data->dataSize()) - 1);
-    }
-    if (isAutoScroll() && isReadActive() && m_history && m_history->sampleCount() > 0) {
-        const double t = m_history->timeAt(-1);
-        const QwtScaleDiv &division = axisScaleDiv(QwtPlot::xBottom);
-        const double lo = division.lowerBound();
-        const double span = division.upperBound() - lo;
-        const double x = transform(QwtPlot::xBottom, t);
-        const double w = canvas()->width();
-        const double m = markerLabelWidth(QString());
-        if (isMarkerVisible() && x >= w - m && w > 0.0) {
-            const double lower = t - (w - m) / w * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-            replot();
-        } else if (t >= lo + 0.95 * span) {
-            const double lower = t - 0.95 * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        }
-    }
-    if (isMarkerVisible() && last != QPointF(0.0, 0.0))
+    const QPointF last = appendNewCurveSamples(curves());
+    if (isAutoScroll() && isReadActive() && m_history && m_history->sampleCount() > 0)
+        scrollTimeAxisTo(*this, m_history->timeAt(-1), isSeriesMarkerAtEnd(),
+                         markerLabelWidth(QString()), true);
+    if (isSeriesMarkerAtEnd() && last != QPointF(0.0, 0.0))
         displayMarkers(canvas()->contentsRect().right(), last);
 }
 

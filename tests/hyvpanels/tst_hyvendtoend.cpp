@@ -9,6 +9,7 @@
 #include "common/HyvMode.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
+#include "common/TextFiles.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "foundation/Preferences.h"
@@ -29,19 +30,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-} // namespace
 
 class TestHyvEndToEnd : public QObject
 {
@@ -124,9 +112,9 @@ void TestHyvEndToEnd::readLogAndStop()
     // The log: the header and one line per sample.
     const QString firstLog = window->hyvFileManager()->textFileName();
     QVERIFY(firstLog.startsWith(logs.path() + QStringLiteral("/HYV-SN")));
-    QTRY_VERIFY_WITH_TIMEOUT(fileLines(firstLog).size() == 10 + history->sampleCount(), 10000);
-    QCOMPARE(fileLines(firstLog).at(2).left(8), QStringLiteral("HYV ID, "));
-    QVERIFY(fileLines(firstLog).at(9).contains(QStringLiteral("Bypass Line (Torr)")));
+    QTRY_VERIFY_WITH_TIMEOUT(readTextLines(firstLog).size() == 10 + history->sampleCount(), 10000);
+    QCOMPARE(readTextLines(firstLog).at(2).left(8), QStringLiteral("HYV ID, "));
+    QVERIFY(readTextLines(firstLog).at(9).contains(QStringLiteral("Bypass Line (Torr)")));
 
     // mbar: the log ends, the next sample starts another.
     hyvData.pressureUnit = 3;
@@ -136,7 +124,7 @@ void TestHyvEndToEnd::readLogAndStop()
     QTRY_VERIFY_WITH_TIMEOUT(samples.size() > before, 30000);
     const QString secondLog = window->hyvFileManager()->textFileName();
     QVERIFY(!secondLog.isEmpty() && secondLog != firstLog);
-    QVERIFY(fileLines(secondLog).at(9).contains(QStringLiteral("Bypass Line (mbar)")));
+    QVERIFY(readTextLines(secondLog).at(9).contains(QStringLiteral("Bypass Line (mbar)")));
     QCOMPARE(QDir(logs.path()).entryList({QStringLiteral("*.txt")}).size(), 2);
     QCOMPARE(rows.size(), table->table()->rowCount());
     QCOMPARE(table->table()->item(0, 0)->text(), QStringLiteral("Bypass Line (mbar)"));
@@ -147,6 +135,10 @@ void TestHyvEndToEnd::readLogAndStop()
             table->setMeasItemChecked(id, true);
         const int start = int(samples.size());
         QTRY_VERIFY_WITH_TIMEOUT(samples.size() >= start + 30, 180000);
+        // Undocked at a readable size for the picture.
+        dock->setFloating(true);
+        dock->resize(1200, 800);
+        QTest::qWait(500);
         QVERIFY(dock->grab().save(QDir(keep).filePath(QStringLiteral("hyv-dock-30-samples.png"))));
     }
 

@@ -1,5 +1,6 @@
 #include "common/HyvFacade.h"
 #include "common/MessageCapture.h"
+#include "common/TextFiles.h"
 #include "foundation/Preferences.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
@@ -14,16 +15,6 @@ const QByteArray plainId = "KVB_HYV,S/N:12345,V.1.00";
 const QByteArray ltId = "KVB_HYV_LT,S/N:777,V.1.00";
 const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // The log writer on a facade double, logging into a folder of its own
 // (made by the writer: it does not exist yet).
@@ -108,7 +99,7 @@ void TestHyvLog::nameAndHeader()
                                                   QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     QVERIFY(qAbs(stamp.msecsTo(rig.manager->measData()->startTime().toLocalTime())) < 1000);
 
-    const QStringList lines = fileLines(name);
+    const QStringList lines = readTextLines(name);
     QCOMPARE(lines.size(), 12);
     QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Residual Gas Analyzer Software")));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("Document created on, ")));
@@ -140,7 +131,7 @@ void TestHyvLog::missingMeasurementsAreEmptyCells()
     rig.proxy.setMeas("ZQHZ", "500");
     rig.proxy.setMeas("ZQCU", "250");
     rig.sample();
-    const QStringList lines = fileLines(rig.writer->textFileName());
+    const QStringList lines = readTextLines(rig.writer->textFileName());
     QCOMPARE(lines.size(), 11);
     const HyvMeasData *history = rig.manager->measData();
     const QString time = history->startTime().toLocalTime().toString(timeFormat);
@@ -160,7 +151,7 @@ void TestHyvLog::newFileOnUnitChangeAndSwitch()
     rig.sample();
     rig.sample();
     const QString first = rig.writer->textFileName();
-    QCOMPARE(fileLines(first).size(), 12);
+    QCOMPARE(readTextLines(first).size(), 12);
 
     // A unit change ends the log; the next sample starts one in the new unit.
     rig.setPrefs(true, false, 3);
@@ -168,15 +159,15 @@ void TestHyvLog::newFileOnUnitChangeAndSwitch()
     rig.sample();
     const QString second = rig.writer->textFileName();
     QVERIFY(second != first);
-    QVERIFY(fileLines(second).at(9).contains(QStringLiteral("Bypass Line (mbar)")));
-    QCOMPARE(fileLines(second).size(), 11);
-    QCOMPARE(fileLines(first).size(), 12);
+    QVERIFY(readTextLines(second).at(9).contains(QStringLiteral("Bypass Line (mbar)")));
+    QCOMPARE(readTextLines(second).size(), 11);
+    QCOMPARE(readTextLines(first).size(), 12);
 
     // Auto-save off and on again.
     rig.setPrefs(false, false, 3);
     rig.sample();
     QVERIFY(rig.writer->textFileName().isEmpty());
-    QCOMPARE(fileLines(second).size(), 11);
+    QCOMPARE(readTextLines(second).size(), 11);
     rig.setPrefs(true, false, 3);
     rig.sample();
     const QString third = rig.writer->textFileName();
@@ -223,7 +214,7 @@ void TestHyvLog::autoSaveSwitchedOnStartsAtNextSample()
     QVERIFY(rig.logs().isEmpty());
     rig.sample();
     QCOMPARE(rig.logs().size(), 1);
-    QCOMPARE(fileLines(rig.writer->textFileName()).size(), 11);
+    QCOMPARE(readTextLines(rig.writer->textFileName()).size(), 11);
 }
 
 void TestHyvLog::unparsableIdWritesNothing()

@@ -1,6 +1,7 @@
 #include "HyvViewFixtures.h"
 
 #include "common/HyvFacade.h"
+#include "common/TextFiles.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
@@ -29,16 +30,13 @@ public:
     using HyvTvstPlot::axisValueText;
 };
 
-QStringList fileLines(const QString &path)
+// Places the data markers as a user's move to the newest sample would.
+class PressureProbe : public HyvPvstPlot
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+public:
+    using HyvPvstPlot::HyvPvstPlot;
+    using HyvPvstPlot::displayMarkers;
+};
 
 QTableWidgetItem *rowItem(const HyvMeasTablePanel &panel, int measId, int column)
 {
@@ -236,7 +234,7 @@ void TestHyvViews::plotExportAndWarnings()
     plot.exportTextDataToFile();
     QStringList expected;
     plot.textDataTable({2010}, expected);
-    const QStringList written = fileLines(path);
+    const QStringList written = readTextLines(path);
     QCOMPARE(written.mid(2), expected.mid(2));
     QCOMPARE(written.size(), 13);
 
@@ -407,7 +405,7 @@ void TestHyvViews::tableTextAndCopy()
     Graphora::setSaveFileDialog(
         [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
     panel.exportToFile();
-    QCOMPARE(fileLines(path).mid(2), panel.textLines().mid(2));
+    QCOMPARE(readTextLines(path).mid(2), panel.textLines().mid(2));
 
     // A row without a value at that sample: an empty cell, never the missing-value mark.
     HyvMeasData partial;
@@ -449,38 +447,49 @@ void TestHyvViews::noSelectionWhileReading()
     HyvFacade proxy;
     HyvDataManager manager(&proxy, nullptr);
     proxy.connectHyv(10, fixtureId.toLatin1());
-    HyvPvstPlot plot(manager.measData(), nullptr);
+    PressureProbe plot(manager.measData(), nullptr);
     plot.resize(800, 400);
     plot.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
     plot.addCurveOnReq(2010);
     for (int i = 0; i < 5; ++i) {
+        QTest::qWait(20); // samples at distinct times
         proxy.setMeas("ZQAD:0", QByteArray::number(1000 * (i + 1)));
         manager.readMeasurements();
         plot.updateData();
     }
-    plot.replot();
+    plot.zoomFullScale();
+    const QwtPlotCurve *curve = plot.curves().first();
+    plot.displayMarkers(plot.canvas()->contentsRect().right(), curve->sample(4));
     QSignalSpy selected(&plot, &CurvePlot::sampleSelected);
     const QPoint middle = plot.canvas()->rect().center();
     QVERIFY(manager.isReadActive());
     QTest::mouseClick(plot.canvas(), Qt::LeftButton, {}, middle);
     QTest::keyClick(&plot, Qt::Key_Return);
-    QTest::qWait(100);
+    QTest::qWait(200);
     QCOMPARE(selected.size(), 0);
 
+    // Reading off: the key selects the marked sample (the click moved the
+    // markers: back to the newest), a click the nearest one.
     manager.setReadEnabled(false);
+    QTest::mouseMove(plot.canvas(), QPoint(plot.canvas()->width() - 2, middle.y()));
+    plot.displayMarkers(plot.canvas()->contentsRect().right(), curve->sample(4));
+    QTest::keyClick(&plot, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 1, 10000);
+    QCOMPARE(selected.last().first().toInt(), 4);
     QTest::mouseClick(plot.canvas(), Qt::LeftButton, {}, middle);
-    QVERIFY(selected.wait(5000) || selected.size() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 2, 10000);
     QCOMPARE(plot.selectedIndex(), selected.last().first().toInt());
+    QVERIFY(plot.selectedIndex() > 0 && plot.selectedIndex() < 4);
 
-    // Reading again: the next sample clears the selection marker.
+    // Reading again: nothing selects, and the next sample clears the marker.
     manager.setReadEnabled(true);
+    QTest::keyClick(&plot, Qt::Key_Return);
+    QTest::mouseClick(plot.canvas(), Qt::LeftButton, {}, middle);
     manager.readMeasurements();
     plot.updateData();
-    const int before = selected.size();
-    QTest::keyClick(&plot, Qt::Key_Return);
-    QTest::qWait(100);
-    QCOMPARE(selected.size(), before);
+    QTest::qWait(200);
+    QCOMPARE(selected.size(), 2);
 }
 
 QTEST_MAIN(TestHyvViews)
