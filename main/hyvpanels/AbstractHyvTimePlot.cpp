@@ -3,6 +3,7 @@
 #include "HyvDataManager.h"
 #include "HyvMeasData.h"
 #include "HyvMeasIds.h"
+#include "HyvTextExport.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
@@ -481,17 +482,9 @@ void AbstractHyvTimePlot::textDataTable(const QList<int> &measIds, QStringList &
     }
 }
 
-bool AbstractHyvTimePlot::textDataToWrite()
-{
-    if (m_history && !m_history->hyvId().isEmpty() && m_history->sampleCount() > 0)
-        return true;
-    Alert::warning(this, tr("HYV Measurements"), tr("No HYV measurements to write."));
-    return false;
-}
-
 void AbstractHyvTimePlot::copyTextDataToClipboard()
 {
-    if (!textDataToWrite())
+    if (!hasHyvTextToWrite(m_history, this))
         return;
     QStringList lines;
     textDataTable(visibleCurveIds(), lines);
@@ -505,7 +498,7 @@ void AbstractHyvTimePlot::exportTextDataToFile()
         Alert::warning(this, tr("Export Chart"), tr("No charts are visible."));
         return;
     }
-    if (!textDataToWrite())
+    if (!hasHyvTextToWrite(m_history, this))
         return;
     QStringList lines;
     textDataTable(ids, lines);

@@ -92,8 +92,6 @@ protected:
     QPointer<Preferences> m_preferences;
 
 private:
-    bool textDataToWrite();
-
     HyvMeasData *m_history = nullptr;
     int m_selectedIndex = -1;
     QAction *m_measTableAct = nullptr;

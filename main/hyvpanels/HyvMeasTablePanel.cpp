@@ -2,8 +2,8 @@
 
 #include "HyvMeasData.h"
 #include "HyvMeasIds.h"
+#include "HyvTextExport.h"
 
-#include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/PrefRecords.h"
@@ -342,22 +342,14 @@ QStringList HyvMeasTablePanel::textLines() const
     return lines;
 }
 
-bool HyvMeasTablePanel::textToWrite()
-{
-    if (m_history && !m_history->hyvId().isEmpty() && m_history->sampleCount() > 0)
-        return true;
-    Alert::warning(this, tr("HYV Measurements"), tr("No HYV measurements to write."));
-    return false;
-}
-
 void HyvMeasTablePanel::copyToClipboard()
 {
-    if (textToWrite())
+    if (hasHyvTextToWrite(m_history, this))
         QApplication::clipboard()->setText(textLines().join(QStringLiteral("\r\n")));
 }
 
 void HyvMeasTablePanel::exportToFile()
 {
-    if (textToWrite())
+    if (hasHyvTextToWrite(m_history, this))
         ViewFileManager::exportTextData(this, textLines());
 }

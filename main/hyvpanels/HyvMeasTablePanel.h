@@ -69,7 +69,6 @@ private:
     // Negative seconds show the last time again.
     QString timeText(double seconds);
     void showValue(int row, double value);
-    bool textToWrite();
 
     HyvMeasData *m_history = nullptr;
     Preferences *m_preferences = nullptr;
