@@ -328,6 +328,10 @@ GLYPHS = {
     "clipboard": glyph(box(3, 2, 12, 14, GREY), box(4, 4, 11, 13, WHITE), box(6, 1, 9, 3, GREY),
                        box(5, 6, 10, 6, GREY), box(5, 9, 10, 9, GREY)),
     "file": glyph(box(3, 1, 12, 14, GREY), box(4, 2, 11, 13, WHITE), box(5, 5, 10, 5, GREY), box(5, 8, 10, 8, GREY)),
+    "file-info": glyph(box(3, 1, 12, 14, GREY), box(4, 2, 11, 13, WHITE), disc(8, 5, 1, BLUE), box(7, 7, 8, 11, BLUE)),
+    "multiple-choice": glyph(box(2, 2, 5, 5, GREEN), box(7, 3, 13, 4, GREY), box(2, 7, 5, 10, GREY),
+                             box(3, 8, 4, 9, WHITE), box(7, 8, 13, 9, GREY), box(2, 12, 5, 15, GREEN),
+                             box(7, 13, 13, 14, GREY)),
 }
 
 

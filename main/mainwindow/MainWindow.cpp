@@ -29,6 +29,7 @@
 #include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
 #include "statusio/StatusManager.h"
+#include "statusio/StatusPane.h"
 #include "uds/UdsDataManager.h"
 
 #include <QAction>
@@ -132,12 +133,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_preferences = m_registryManager->preferences();
     m_connectionManager = new ConnectionManager(this, m_deviceProxy, m_registryManager);
     m_configurationManager = new ConfigurationManager(m_deviceProxy, m_registryManager, this);
-    // The least status manager takes only its parent so far.
-    m_statusManager = new StatusManager(this);
-    // Connected before the scan data manager, whose run start has the run
-    // file's header written from the status manager.
-    connect(m_configurationManager, &ConfigurationManager::runInitiated, this,
-            &MainWindow::showLiveRunInStatus);
+    // Before the scan data manager: at a run's start the status manager takes
+    // the live run before the run file's header is written from it.
+    m_statusManager = new StatusManager(m_deviceProxy, m_connectionManager, m_configurationManager, this);
     m_scanDataManager = new ScanDataManager(m_deviceProxy, m_configurationManager, m_preferences, this);
     m_scanDataManager->setStatusManager(m_statusManager);
     // The scan plots and scan views reach the window's services through their host.
@@ -149,6 +147,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
                                     m_scanDataManager, m_dockManager, this);
     m_configurationManager->setFileManager(m_fileManager);
+    m_statusManager->setFileManager(m_fileManager);
     connectFileManager();
 
     m_sideBar = new SideBar(m_deviceProxy, m_connectionManager, m_configurationManager, m_preferences, this);
@@ -184,6 +183,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
             dock->setVisible(true);
         });
         m_hyvFileManager = new HyvFileManager(m_statusManager, m_hyvDataManager, m_hyvPlotDock, this);
+        m_statusManager->setHyvFileManager(m_hyvFileManager);
     }
     m_udsDataManager = new UdsDataManager(m_scanDataManager, m_hyvDataManager, this);
 

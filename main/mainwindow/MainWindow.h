@@ -167,7 +167,6 @@ public Q_SLOTS:
     void controlHwOnDisconnect();
     // Points the status manager at the live instrument and run configuration,
     // from which the run file's header is written.
-    void showLiveRunInStatus();
     void restoreCentralWidgetDefaultSize();
     void showConfigurationPanel();
     void showSchedulePanel();

@@ -140,27 +140,8 @@ void MainWindow::onRgaDisconnected()
         m_alarmPlayer->clearAlarms();
 }
 
-void MainWindow::showLiveRunInStatus()
-{
-    if (!m_deviceProxy->isRgaConnected())
-        return;
-    m_statusManager->updateFromLiveRga(m_deviceProxy->rgaParams());
-    m_statusManager->setCfgs(m_configurationManager->cfgs());
-    m_statusManager->setSchedule(m_configurationManager->schedule());
-    m_statusManager->setPressureReduction(m_configurationManager->isPressureReductionEnabled(),
-                                          m_configurationManager->pressureReductionFactor());
-    m_statusManager->setSsQueryOpts(
-        QSharedPointer<QMap<int, int>>::create(m_configurationManager->ssQueryOpts()));
-    m_statusManager->setAnalogInMaps(m_configurationManager->analogInVoltageMap(),
-                                     m_configurationManager->analogInCurrentMap());
-    if (const ConnectionTarget *record
-        = m_connectionManager->connectionByKindAndId(SW::CommDevice_RGA, Connected))
-        m_statusManager->setConnection(*record);
-}
-
 void MainWindow::onRgaFullStatusReady()
 {
-    showLiveRunInStatus();
     if (m_deviceProxy->rgaSeries() == 100) {
         const QString key = emissionCurrentKey(rgaSerialFromId(m_connectionManager->rgaId()));
         const double current = m_deviceProxy->electronEmissionCurrent();

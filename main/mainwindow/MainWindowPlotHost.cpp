@@ -42,7 +42,7 @@ QString MainWindowPlotHost::commonGasNameAt(double mass, double tolerance) const
     return m_window->commonGasNameAt(mass, tolerance);
 }
 
-StatusManager *MainWindowPlotHost::statusManager() const
+StatusState *MainWindowPlotHost::statusManager() const
 {
     return m_window->statusManager();
 }

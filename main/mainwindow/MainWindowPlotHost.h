@@ -21,7 +21,7 @@ public:
     QSharedPointer<QMap<int, int>> ssQueryOpts() const override;
     QString lastDataFileLocation() const override;
     QString commonGasNameAt(double mass, double tolerance) const override;
-    StatusManager *statusManager() const override;
+    StatusState *statusManager() const override;
     bool isRunInProgress() const override;
     // The set-up dialogs come with the instrument commands; until then nothing opens.
     void openSSQuerySetup() override { }

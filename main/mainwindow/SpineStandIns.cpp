@@ -14,12 +14,6 @@ void addTitle(QWidget *page, const QString &text)
 }
 } // namespace
 
-StatusPane::StatusPane(StatusManager *, QWidget *parent)
-    : QWidget(parent)
-{
-    addTitle(this, tr("Status"));
-}
-
 HyvStatusPane::HyvStatusPane(DeviceProxy *, ConfigurationManager *, QWidget *parent)
     : QWidget(parent)
 {

@@ -14,15 +14,6 @@ class ConfigurationManager;
 class DeviceProxy;
 class StatusManager;
 
-// The "Status" page.
-class StatusPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    StatusPane(StatusManager *statusManager, QWidget *parent);
-};
-
 // The "HYV" page.
 class HyvStatusPane : public QWidget
 {

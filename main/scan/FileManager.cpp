@@ -17,7 +17,7 @@
 #include "scan/SwEnums.h"
 #include "scan/ViewFileManager.h"
 #include "statusio/AnalogInMap.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -164,7 +164,7 @@ QWidget *FileHooks::window()
 
 // ---------------------------------------------------------------- life
 
-FileManager::FileManager(ConnectionManager *connections, StatusManager *status,
+FileManager::FileManager(ConnectionManager *connections, StatusState *status,
                          RegistryManager *registry, ScanDataManager *scanData, DockManager *docks,
                          QObject *parent)
     : QObject(parent)
@@ -190,13 +190,6 @@ FileManager::FileManager(ConnectionManager *connections, StatusManager *status,
         connect(m_scanData, &ScanDataManager::runInitiated, this, &FileManager::initializeDataFile);
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
-    }
-    if (m_status) {
-        // The status views show the opened file's instrument and connection.
-        connect(this, &FileManager::rgaParamsAvailable, m_status,
-                [this] { m_status->updateFromFile(m_rgaParams.get()); });
-        connect(this, &FileManager::headerInfoAvailable, m_status,
-                [this] { m_status->setConnection(*m_connection); });
     }
 }
 

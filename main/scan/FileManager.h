@@ -28,7 +28,7 @@ class RgaParams;
 class ScanCfg;
 class ScanDataManager;
 class Schedule;
-class StatusManager;
+class StatusState;
 struct PvstSeries;
 struct SpectrumScan;
 
@@ -79,7 +79,7 @@ class FileManager : public QObject
     Q_OBJECT
 
 public:
-    FileManager(ConnectionManager *connections = nullptr, StatusManager *status = nullptr,
+    FileManager(ConnectionManager *connections = nullptr, StatusState *status = nullptr,
                 RegistryManager *registry = nullptr, ScanDataManager *scanData = nullptr,
                 DockManager *docks = nullptr, QObject *parent = nullptr);
     ~FileManager() override;
@@ -184,7 +184,7 @@ private:
     void followOwnSteps();
 
     QPointer<ConnectionManager> m_connections;
-    QPointer<StatusManager> m_status;
+    QPointer<StatusState> m_status;
     QPointer<ScanDataManager> m_scanData;
     QPointer<RegistryManager> m_registry;
     QPointer<DockManager> m_docks;

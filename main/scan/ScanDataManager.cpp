@@ -9,7 +9,7 @@
 #include "StepConfig.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -97,7 +97,7 @@ void ScanDataManager::connectSignals()
     }
 }
 
-void ScanDataManager::setStatusManager(StatusManager *status)
+void ScanDataManager::setStatusManager(StatusState *status)
 {
     m_status = status;
 }
@@ -719,7 +719,7 @@ int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
     return pvst->replaceData(scaled, times) ? DataFile_Ok : DataFile_Corrupted;
 }
 
-QJsonObject runFileHeader(const StatusManager &status, int dataUnit)
+QJsonObject runFileHeader(const StatusState &status, int dataUnit)
 {
     QJsonObject json;
     const ConnectionTarget &target = status.connection();

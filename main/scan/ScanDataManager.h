@@ -20,7 +20,7 @@ class QDataStream;
 class QIODevice;
 class RgaParams;
 class Schedule;
-class StatusManager;
+class StatusState;
 
 // Owns the step-data objects of the run, one per step of the followed
 // configuration list, feeds them the run and scan events in the chosen
@@ -36,7 +36,7 @@ public:
 
     // The status views' manager: the source of the shown RGA parameter set
     // for unit changes. Given by the main window.
-    void setStatusManager(StatusManager *status);
+    void setStatusManager(StatusState *status);
     void setFileManager(FileManager *fileManager) { m_fileManager = fileManager; }
 
     // Makes the step-data objects; createStepData unless replaced (tests
@@ -155,11 +155,11 @@ private:
     int m_cycleCount = 0;
     QPointer<AnalogInMap> m_vinMap;
     QPointer<AnalogInMap> m_iinMap;
-    QPointer<StatusManager> m_status;
+    QPointer<StatusState> m_status;
     FileManager *m_fileManager = nullptr;
     StepFactory m_stepFactory;
 };
 
 // The JSON header of a run data file, from the status manager's copy of the
 // run settings; the values are stored in dataUnit.
-QJsonObject runFileHeader(const StatusManager &status, int dataUnit);
+QJsonObject runFileHeader(const StatusState &status, int dataUnit);

@@ -53,6 +53,19 @@ SCAN_PLOT_TEXT(exportData, "Export Data")
 SCAN_PLOT_TEXT(exportTextData, "Export Text Data")
 } // namespace ScanPlotText
 
+const QMap<int, QString> &auxSignalNames()
+{
+    static const QMap<int, QString> names = {
+        {AuxSignal_TotalPressure, ScanPlotText::totalPressure()},
+        {AuxSignal_RtdTemperature, ScanPlotText::rtdTemperature()},
+        {AuxSignal_FlangeTemperature, ScanPlotText::flangeTemperature()},
+        {AuxSignal_AnalogInVoltage, tr("Analog Input Voltage")},
+        {AuxSignal_AnalogInCurrent, tr("Analog Input Current")},
+        {AuxSignal_GpioInput, ScanPlotText::gpioInput()},
+    };
+    return names;
+}
+
 namespace AuxSignals {
 
 const QList<int> &all()
@@ -84,15 +97,7 @@ const QList<int> &analogInputs()
 
 QString name(int id)
 {
-    static const QMap<int, QString> names = {
-        {AuxSignal_TotalPressure, ScanPlotText::totalPressure()},
-        {AuxSignal_RtdTemperature, ScanPlotText::rtdTemperature()},
-        {AuxSignal_FlangeTemperature, ScanPlotText::flangeTemperature()},
-        {AuxSignal_AnalogInVoltage, tr("Analog Input Voltage")},
-        {AuxSignal_AnalogInCurrent, tr("Analog Input Current")},
-        {AuxSignal_GpioInput, ScanPlotText::gpioInput()},
-    };
-    return names.value(id);
+    return auxSignalNames().value(id);
 }
 
 QColor color(int id)

@@ -61,6 +61,11 @@ QString name(int id);
 QColor color(int id);
 } // namespace AuxSignals
 
+// Auxiliary-signal id to its display name: 1000 "Total Pressure", 1100 "RTD
+// Temperature", 1200 "Flange Temperature", 1300 "Analog Input Voltage",
+// 1400 "Analog Input Current", 1500 "GPIO Input".
+const QMap<int, QString> &auxSignalNames();
+
 // Index of the highest sample within halfWidth samples of index: the first
 // one above all before it, starting from -1; -1 when none.
 int findPeakSampleIndex(const QwtSeriesData<QPointF> *series, int index, int halfWidth);

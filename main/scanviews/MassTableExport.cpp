@@ -33,7 +33,7 @@ QString fields(const QStringList &texts)
 RgaParams *hostRgaParams()
 {
     ScanViewHost *host = ScanViewHost::instance();
-    StatusManager *status = host ? host->statusManager() : nullptr;
+    StatusState *status = host ? host->statusManager() : nullptr;
     return status ? status->rgaParams() : nullptr;
 }
 } // namespace

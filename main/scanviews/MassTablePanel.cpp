@@ -112,9 +112,9 @@ MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg
     connect(ssTableWidget, &QTableWidget::itemClicked, this, &MassTablePanel::toggleSSSelection);
     connect(splitterWidget, &QSplitter::splitterMoved, this, &MassTablePanel::onVSplitterMoved);
     if (host && host->statusManager()) {
-        connect(host->statusManager(), &StatusManager::ssQueryOptsUpdated, this,
+        connect(host->statusManager(), &StatusState::ssQueryOptsUpdated, this,
                 &MassTablePanel::enableSecondarySignals);
-        connect(host->statusManager(), &StatusManager::analogInMapUpdated, this,
+        connect(host->statusManager(), &StatusState::analogInMapUpdated, this,
                 &MassTablePanel::updateAnalogInName);
     }
     createActions();

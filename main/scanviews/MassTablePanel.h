@@ -4,7 +4,7 @@
 
 #include "PlotAttributes.h"
 #include "scan/SwEnums.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include <QString>
 
 class Preferences;
-class StatusManager;
+class StatusState;
 class QWidget;
 
 // What the mass tables and navigation bars need of the program around them:
@@ -23,7 +23,7 @@ public:
     static void setInstance(ScanViewHost *host);
 
     virtual QWidget *dialogParent() const = 0;
-    virtual StatusManager *statusManager() const = 0;
+    virtual StatusState *statusManager() const = 0;
     virtual Preferences *preferences() const = 0;
     virtual bool isRunInProgress() const = 0;
     // The first common gas, by ascending mass, within mass +- tolerance.

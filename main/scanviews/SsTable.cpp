@@ -121,7 +121,7 @@ void MassTablePanel::rebuildSsRows()
     SSQueryMapSharedPointer options;
     bool isRgaZ20 = false;
     ScanViewHost *host = ScanViewHost::instance();
-    if (StatusManager *status = host ? host->statusManager() : nullptr;
+    if (StatusState *status = host ? host->statusManager() : nullptr;
         status && status->rgaParams()) {
         options = status->ssQueryOpts();
         isRgaZ20 = status->isRgaZ20();
@@ -222,7 +222,7 @@ void MassTablePanel::updateSsValues(int cycleIndex)
     double tp = stepData->totalPressure(cycleIndex);
     if (tp > 0 && stepData->dataUnit() == 4) {
         ScanViewHost *host = ScanViewHost::instance();
-        StatusManager *status = host ? host->statusManager() : nullptr;
+        StatusState *status = host ? host->statusManager() : nullptr;
         if (RgaParams *params = status ? status->rgaParams() : nullptr)
             tp *= ScanDataManager::conversionFactor(4, 0, params->tpSensitivity());
     }

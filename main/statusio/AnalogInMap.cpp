@@ -1,5 +1,6 @@
 #include "AnalogInMap.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QSettings>
 
@@ -7,12 +8,42 @@
 
 AnalogInMap::AnalogInMap(int type, QObject *parent)
     : QObject(parent)
-    , type(static_cast<SW::AnalogSig>(type))
+    , type(type)
 {
-    // The input's full range: 0-12 V or 0-24 mA.
+    // The input's full range: 0-12 V or 0-24 mA, mapped onto itself.
     const double top = type == SW::Analog_I ? 24.0 : 12.0;
     inputMax = top;
-    mapToMax = top;
+    maptoMax = top;
+}
+
+AnalogInMap::AnalogInMap(const AnalogInMap &other, QObject *parent)
+    : QObject(parent)
+    , type(other.type)
+{
+    *this = other;
+}
+
+AnalogInMap::~AnalogInMap() = default;
+
+AnalogInMap &AnalogInMap::operator=(const AnalogInMap &other)
+{
+    if (&other == this)
+        return *this;
+    type = other.type;
+    enabled = other.enabled;
+    inputMin = other.inputMin;
+    inputMax = other.inputMax;
+    maptoMin = other.maptoMin;
+    maptoMax = other.maptoMax;
+    scalingMethod = other.scalingMethod;
+    measName = other.measName;
+    unit = other.unit;
+    return *this;
+}
+
+void AnalogInMap::copyFrom(const AnalogInMap &other)
+{
+    *this = other;
 }
 
 QString AnalogInMap::group() const
@@ -42,9 +73,9 @@ void AnalogInMap::loadSettings(QSettings *settings)
         else if (key == QLatin1String("InputMax"))
             inputMax = value.toDouble();
         else if (key == QLatin1String("MaptoMin"))
-            mapToMin = value.toDouble();
+            maptoMin = value.toDouble();
         else if (key == QLatin1String("MaptoMax"))
-            mapToMax = value.toDouble();
+            maptoMax = value.toDouble();
         else if (key == QLatin1String("MeasName"))
             measName = value.toString();
         else if (key == QLatin1String("Unit"))
@@ -64,8 +95,8 @@ void AnalogInMap::saveSettings(QSettings *settings) const
     settings->setValue(QStringLiteral("Enabled"), enabled);
     settings->setValue(QStringLiteral("InputMin"), inputMin);
     settings->setValue(QStringLiteral("InputMax"), inputMax);
-    settings->setValue(QStringLiteral("MaptoMin"), mapToMin);
-    settings->setValue(QStringLiteral("MaptoMax"), mapToMax);
+    settings->setValue(QStringLiteral("MaptoMin"), maptoMin);
+    settings->setValue(QStringLiteral("MaptoMax"), maptoMax);
     settings->setValue(QStringLiteral("MeasName"), measName);
     settings->setValue(QStringLiteral("Unit"), unit);
     settings->setValue(QStringLiteral("ScalingMethod"), scalingMethod);
@@ -74,42 +105,32 @@ void AnalogInMap::saveSettings(QSettings *settings) const
 
 bool AnalogInMap::operator!=(const AnalogInMap &other) const
 {
+    // != on doubles is already true when either side is NaN.
     return type != other.type || enabled != other.enabled || inputMin != other.inputMin
-        || inputMax != other.inputMax || mapToMin != other.mapToMin || mapToMax != other.mapToMax
+        || inputMax != other.inputMax || maptoMin != other.maptoMin || maptoMax != other.maptoMax
         || scalingMethod != other.scalingMethod || measName != other.measName || unit != other.unit;
-}
-
-void AnalogInMap::copyFrom(const AnalogInMap &other)
-{
-    if (&other == this)
-        return;
-    type = other.type;
-    enabled = other.enabled;
-    inputMin = other.inputMin;
-    inputMax = other.inputMax;
-    mapToMin = other.mapToMin;
-    mapToMax = other.mapToMax;
-    scalingMethod = other.scalingMethod;
-    measName = other.measName;
-    unit = other.unit;
 }
 
 double AnalogInMap::map(const AnalogInMap *map, double raw)
 {
     if (!map || !map->enabled)
         return raw;
-    const double span = map->inputMax - map->inputMin;
-    if (span == 0.0)
-        return raw;
-    const double t = (raw - map->inputMin) / span;
-    if (map->scalingMethod == 1) {
-        if (map->mapToMin <= 0.0 || map->mapToMax <= 0.0)
+    switch (map->scalingMethod) {
+    case 0: {
+        const double span = map->inputMax - map->inputMin;
+        if (span == 0.0)
             return raw;
-        const double lo = std::log10(map->mapToMin);
-        const double hi = std::log10(map->mapToMax);
-        return std::pow(10.0, lo + t * (hi - lo));
+        return (raw - map->inputMin) / span * (map->maptoMax - map->maptoMin) + map->maptoMin;
     }
-    return map->mapToMin + t * (map->mapToMax - map->mapToMin);
+    case 1: {
+        const double lo = map->maptoMin <= 0.0 ? 1e-20 : map->maptoMin;
+        const double hi = map->maptoMax <= 0.0 ? 1e-20 : map->maptoMax;
+        const double top = map->inputMax == map->inputMin ? map->inputMin + 1e-20 : map->inputMax;
+        return std::exp(std::log(lo) + (raw - map->inputMin) / (top - map->inputMin) * std::log(hi / lo));
+    }
+    default:
+        return raw;
+    }
 }
 
 void AnalogInMap::toJson(QJsonObject &json) const
@@ -117,19 +138,36 @@ void AnalogInMap::toJson(QJsonObject &json) const
     json.insert(QStringLiteral("enabled"), enabled);
     json.insert(QStringLiteral("inputMin"), inputMin);
     json.insert(QStringLiteral("inputMax"), inputMax);
-    json.insert(QStringLiteral("maptoMin"), mapToMin);
-    json.insert(QStringLiteral("maptoMax"), mapToMax);
+    json.insert(QStringLiteral("maptoMin"), maptoMin);
+    json.insert(QStringLiteral("maptoMax"), maptoMax);
     json.insert(QStringLiteral("measName"), measName);
     json.insert(QStringLiteral("unit"), unit);
 }
 
 void AnalogInMap::fromJson(const QJsonObject &json)
 {
-    enabled = json.value(QStringLiteral("enabled")).toBool(enabled);
-    inputMin = json.value(QStringLiteral("inputMin")).toDouble(inputMin);
-    inputMax = json.value(QStringLiteral("inputMax")).toDouble(inputMax);
-    mapToMin = json.value(QStringLiteral("maptoMin")).toDouble(mapToMin);
-    mapToMax = json.value(QStringLiteral("maptoMax")).toDouble(mapToMax);
-    measName = json.value(QStringLiteral("measName")).toString(measName);
-    unit = json.value(QStringLiteral("unit")).toString(unit);
+    if (json.isEmpty())
+        return;
+    // A present key of the wrong JSON type reads as false, 0 or an empty text.
+    auto read = [&json](const char *key, auto apply) {
+        const auto it = json.constFind(QLatin1String(key));
+        if (it != json.constEnd())
+            apply(it.value());
+    };
+    read("enabled", [this](const QJsonValue &v) { enabled = v.toBool(); });
+    read("inputMin", [this](const QJsonValue &v) { inputMin = v.toDouble(); });
+    read("inputMax", [this](const QJsonValue &v) { inputMax = v.toDouble(); });
+    read("maptoMin", [this](const QJsonValue &v) { maptoMin = v.toDouble(); });
+    read("maptoMax", [this](const QJsonValue &v) { maptoMax = v.toDouble(); });
+    read("measName", [this](const QJsonValue &v) { measName = v.toString(); });
+    read("unit", [this](const QJsonValue &v) { unit = v.toString(); });
+}
+
+const QMap<int, QString> &scalingMethodTexts()
+{
+    static const QMap<int, QString> texts = {
+        {0, QCoreApplication::translate("AnalogInMap", "Linear")},
+        {1, QCoreApplication::translate("AnalogInMap", "Logarithmic")},
+    };
+    return texts;
 }

@@ -2,6 +2,7 @@
 
 #include "scan/SwEnums.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -16,19 +17,24 @@ class AnalogInMap : public QObject
 
 public:
     AnalogInMap(int type, QObject *parent = nullptr);
+    AnalogInMap(const AnalogInMap &other, QObject *parent = nullptr);
+    ~AnalogInMap() override;
+    AnalogInMap &operator=(const AnalogInMap &other);
 
     // Read and write the group "AuxiliarySignal/AnalogVin" or ".../AnalogIin"
     // of the given store; absent keys leave their field as it is.
     void loadSettings(QSettings *settings);
     void saveSettings(QSettings *settings) const;
 
+    // A limit that is not a number on either side counts as different.
     bool operator!=(const AnalogInMap &other) const;
     bool operator==(const AnalogInMap &other) const { return !(*this != other); }
     void copyFrom(const AnalogInMap &other);
 
-    // The raw reading in the mapped range; unchanged without an enabled map
-    // or when the ranges give no mapping (empty input range, or a
-    // logarithmic target range that is not positive).
+    // The raw reading in the mapped range, extrapolated outside it; unchanged
+    // without an enabled map. A linear map over an empty input range also
+    // returns the reading: the formula would divide by zero and put inf or
+    // NaN into step data and files.
     static double map(const AnalogInMap *map, double raw);
 
     // The map in a data file's header: "enabled", "inputMin", "inputMax",
@@ -36,12 +42,12 @@ public:
     void toJson(QJsonObject &json) const;
     void fromJson(const QJsonObject &json);
 
-    SW::AnalogSig type;
+    int type; // SW::AnalogSig
     bool enabled = false;
     double inputMin = 0.0;
     double inputMax = 0.0;
-    double mapToMin = 0.0;
-    double mapToMax = 0.0;
+    double maptoMin = 0.0;
+    double maptoMax = 0.0;
     int scalingMethod = 0; // 0 linear, 1 logarithmic
     QString measName;
     QString unit;
@@ -49,3 +55,6 @@ public:
 private:
     QString group() const;
 };
+
+// Texts of the scaling methods: 0 "Linear", 1 "Logarithmic".
+const QMap<int, QString> &scalingMethodTexts();

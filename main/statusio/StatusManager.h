@@ -1,66 +1,61 @@
 #pragma once
 
-#include "connections/ConnectionTarget.h"
-#include "instrument/RgaParams.h"
-#include "statusio/AnalogInMap.h"
+#include "statusio/StatusState.h"
 
-#include <QList>
-#include <QMap>
-#include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 
-class BaseCfg;
-class Schedule;
+class ConfigurationManager;
+class ConnectionManager;
+class DeviceProxy;
+class FileManager;
+class HyvFileManager;
 
-// Auxiliary signal id -> queried with each scan (non-zero).
-using SSQueryMapSharedPointer = QSharedPointer<QMap<int, int>>;
-
-// The values the status views show and the data file's header is written
-// from: connection, schedule, the shown RGA parameter set (the live RGA's
-// or the opened file's), steps, pressure reduction, auxiliary query options
-// and the analog-input maps.
-class StatusManager : public QObject
+// The one source the status views learn from: follows the connection
+// manager, the configuration manager, the device facade and the data-file
+// managers, holds what applies now (live or from a data file) and
+// re-announces every change. Whichever source announced itself last is shown.
+class StatusManager : public StatusState
 {
     Q_OBJECT
 
 public:
-    explicit StatusManager(QObject *parent = nullptr);
+    StatusManager(DeviceProxy *proxy, ConnectionManager *connections,
+                  ConfigurationManager *configuration, QObject *parent);
 
-    const ConnectionTarget &connection() const { return m_connection; }
-    void setConnection(const ConnectionTarget &connection) { m_connection = connection; }
-    Schedule *schedule() const { return m_schedule; }
-    void setSchedule(Schedule *schedule) { m_schedule = schedule; }
-    // Null when the set is gone.
-    RgaParams *rgaParams() const { return m_rgaParams.data(); }
-    void updateFromLiveRga(RgaParams *params) { m_rgaParams = params; }
-    void updateFromFile(RgaParams *params) { m_rgaParams = params; }
-    const QList<BaseCfg *> &cfgs() const { return m_cfgs; }
-    void setCfgs(const QList<BaseCfg *> &cfgs) { m_cfgs = cfgs; }
-    bool isPressureReductionEnabled() const { return m_pressureReduction; }
-    double pressureReductionFactor() const { return m_pressureReductionFactor; }
-    void setPressureReduction(bool enabled, double factor);
-    QSharedPointer<QMap<int, int>> ssQueryOpts() const { return m_ssQueryOpts; }
-    // Both setters tell the mass tables through the signals below.
-    void setSsQueryOpts(const QSharedPointer<QMap<int, int>> &opts);
-    AnalogInMap *analogIinMap() const { return m_iinMap.data(); }
-    AnalogInMap *analogVinMap() const { return m_vinMap.data(); }
-    void setAnalogInMaps(AnalogInMap *vinMap, AnalogInMap *iinMap);
-    // Whether the shown parameter set is a series Z20 one.
-    bool isRgaZ20() const;
+    void setFileManager(FileManager *fileManager);
+    void setHyvFileManager(HyvFileManager *fileManager);
 
-Q_SIGNALS:
-    void ssQueryOptsUpdated(bool isRgaZ20, SSQueryMapSharedPointer opts);
-    void analogInMapUpdated(SW::AnalogSig signal, AnalogInMap *map);
+public Q_SLOTS:
+    void updateConnection(SW::CommDevice device);
+    void clearConnection();
+    void onRgaDeviceNameChanged(QString name);
+    void onLiveRgaParamsChanged();
+    void onLiveHyvParamsChanged();
+    void onSSQueryOptsChanged();
+    void onRgaDisconnected();
+    void updateFromLiveRga();
+    void updateFromLiveHyv();
+    void updateRgaParamsFromFile();
+    void updateFromFile();
+    void onCfgsWrittenToFile(QString fileName);
+    void onPeakTuneCfgsUpdated();
+    void onCfgsRestored();
+    void onRgaModelChanged();
+    void onScheduleUpdated();
+    void onPressureReductionUpdated(bool enabled, double reductionFactor);
 
 private:
-    ConnectionTarget m_connection;
-    Schedule *m_schedule = nullptr;
-    QPointer<RgaParams> m_rgaParams;
-    QList<BaseCfg *> m_cfgs;
-    bool m_pressureReduction = false;
-    double m_pressureReductionFactor = 1.0;
-    QSharedPointer<QMap<int, int>> m_ssQueryOpts;
-    QPointer<AnalogInMap> m_vinMap;
-    QPointer<AnalogInMap> m_iinMap;
+    bool isHyvReady() const;
+    void takeLiveConfiguration();
+    void announceDataFileLater();
+    void onRunInitiated();
+
+    QPointer<DeviceProxy> m_proxy;
+    QPointer<ConnectionManager> m_connections;
+    QPointer<ConfigurationManager> m_configuration;
+    QPointer<FileManager> m_fileManager;
+    QPointer<HyvFileManager> m_hyvFileManager;
+    // The configuration keeps its options by value: while they are the ones
+    // shown, a change is copied in so that the views never show stale options.
+    bool m_optsFromConfiguration = false;
 };

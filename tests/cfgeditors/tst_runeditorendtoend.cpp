@@ -24,7 +24,7 @@
 #include "scan/StepConfig.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PlotDataBuffer.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -150,14 +150,6 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     pane->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
     QVERIFY(updated.wait(5000));
     QCOMPARE(updated.first(), QVariantList({0, 1, 1}));
-
-    // The data file's header is written from the status manager; following
-    // the run's steps and the instrument is its own work, so the test hands
-    // them over as it will.
-    StatusManager *status = m_window->statusManager();
-    status->setCfgs(manager->cfgs());
-    status->setSchedule(manager->schedule());
-    status->updateFromLiveRga(m_window->deviceProxy()->rgaParams());
 
     QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);

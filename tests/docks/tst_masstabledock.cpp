@@ -6,7 +6,7 @@
 #include "scan/ViewConfig.h"
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanviews/ScanViewHost.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,7 +25,7 @@ class TableHost : public ScanViewHost
 public:
     TableHost()
     {
-        status.updateFromLiveRga(&params);
+        status.setRgaParams(&params);
         SSQueryMapSharedPointer options(new QMap<int, int>);
         for (int id : {1000, 1100, 1200, 1300, 1400, 1500})
             options->insert(id, 1);
@@ -35,7 +35,7 @@ public:
     ~TableHost() override { ScanViewHost::setInstance(nullptr); }
 
     QWidget *dialogParent() const override { return nullptr; }
-    StatusManager *statusManager() const override { return const_cast<StatusManager *>(&status); }
+    StatusState *statusManager() const override { return const_cast<StatusState *>(&status); }
     Preferences *preferences() const override { return nullptr; }
     bool isRunInProgress() const override { return false; }
     QString commonGasNameAt(double mass, double tolerance) const override
@@ -50,7 +50,7 @@ public:
     void openIOSetup() override { }
 
     RgaZ20Params params;
-    StatusManager status;
+    StatusState status;
     QMap<double, QString> gases {{18.0, QStringLiteral("H2O")},
                                  {28.0, QStringLiteral("N2 or CO")},
                                  {44.0, QStringLiteral("CO2")}};

@@ -152,7 +152,7 @@ void TestRegistryManager::emptyStore()
              (QMap<int, int> {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}}));
     QVERIFY(*reg->analogVinMap() == AnalogInMap(SW::Analog_V));
     QCOMPARE(reg->analogVinMap()->inputMax, 12.0);
-    QCOMPARE(reg->analogIinMap()->mapToMax, 24.0);
+    QCOMPARE(reg->analogIinMap()->maptoMax, 24.0);
     QCOMPARE(reg->preferences()->version, 0);
     QCOMPARE(reg->preferences()->layout, Pref::Layout());
     QCOMPARE(m_vault.reads, 0);
@@ -593,7 +593,7 @@ void TestRegistryManager::analogInMaps()
     auto reg = registry();
     AnalogInMap *current = reg->analogIinMap();
     QVERIFY(current->enabled);
-    QCOMPARE(current->mapToMax, 1000.0);
+    QCOMPARE(current->maptoMax, 1000.0);
     QCOMPARE(current->inputMax, 24.0);
     QCOMPARE(current->measName, QStringLiteral("Flow"));
 

@@ -176,10 +176,10 @@ void TestFileManager::init()
     prefs.fileLocation = m_dir->path();
     prefs.autoSave = Pref::DataAutoSave();
     prefs.pressureUnit = PressureUnit_Torr;
-    m_status = std::make_unique<StatusManager>();
+    m_status = std::make_unique<StatusManager>(nullptr, nullptr, nullptr, nullptr);
     m_params = std::make_unique<RgaZ20Params>();
     m_params->insertValue("ID", rgaId);
-    m_status->updateFromLiveRga(m_params.get());
+    m_status->setRgaParams(m_params.get());
     m_cfgs = std::make_unique<ConfigurationManager>(nullptr, m_registry.get());
     m_status->setCfgs(m_cfgs->cfgs());
     m_status->setSchedule(m_cfgs->schedule());
@@ -191,6 +191,7 @@ void TestFileManager::init()
                                             m_docks.get());
     m_cfgs->setFileManager(m_files.get());
     m_data->setFileManager(m_files.get());
+    m_status->setFileManager(m_files.get());
     m_messages.clear();
     m_questions.clear();
     m_answer = true;

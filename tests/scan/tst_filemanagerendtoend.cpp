@@ -15,7 +15,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewFileManager.h"
 #include "simulator/RgaSimulator.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,10 +115,10 @@ void TestFileManagerEndToEnd::autoSavedRunReopensAndLoads()
     manager.schedule()->t_setNCycles(4);
     manager.setPressureReduction(true, 3.0);
 
-    StatusManager status;
+    StatusState status;
     status.setCfgs(manager.cfgs());
     status.setSchedule(manager.schedule());
-    status.updateFromLiveRga(proxy.rgaParams());
+    status.setRgaParams(proxy.rgaParams());
     status.setPressureReduction(true, 3.0);
     ScanDataManager data(&proxy, &manager, registry.preferences());
     data.setStatusManager(&status);

@@ -14,7 +14,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,7 +117,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
     std::unique_ptr<RegistryManager> m_registry;
-    std::unique_ptr<StatusManager> m_status;
+    std::unique_ptr<StatusState> m_status;
     std::unique_ptr<ConfigurationManager> m_cfgs;
     std::unique_ptr<ScanDataManager> m_data;
     std::unique_ptr<DockManager> m_docks;
@@ -133,7 +133,7 @@ void TestLegacyImport::init()
     Pref::RgaData &prefs = m_registry->preferences()->rgaData;
     prefs.fileLocation = m_dir->path();
     prefs.pressureUnit = PressureUnit_Torr;
-    m_status = std::make_unique<StatusManager>();
+    m_status = std::make_unique<StatusState>();
     m_cfgs = std::make_unique<ConfigurationManager>(nullptr, m_registry.get());
     m_data = std::make_unique<ScanDataManager>(nullptr, m_cfgs.get(), m_registry->preferences());
     m_data->setStatusManager(m_status.get());

@@ -5,7 +5,7 @@
 #include "scan/SpectrumStepData.h"
 #include "instrument/RgaZ20Params.h"
 #include "instrument/Z20Mnemonics.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -128,10 +128,10 @@ void TestScanDataManager::unitChangeRescalesStoredData()
 {
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
-    StatusManager status;
+    StatusState status;
     RgaZ20Params params;
     params.setValues({{Z20Cmd::ppSensitivity, "0.0002"}, {Z20Cmd::tpSensitivity, "0.0004"}});
-    status.updateFromLiveRga(&params);
+    status.setRgaParams(&params);
     sdm.setStatusManager(&status);
     QList<BaseCfg *> cfgs = twoSteps();
     cm.setCfgs(cfgs);
@@ -160,7 +160,7 @@ void TestScanDataManager::unitChangeWithoutParameterSet()
 {
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
-    StatusManager status;
+    StatusState status;
     sdm.setStatusManager(&status);
     emit cm.cfgsUpdated();
     sdm.convertToUnit(5);
@@ -223,10 +223,10 @@ void TestScanDataManager::recordWrittenAndReadBack()
 
 void TestScanDataManager::headerFromTheStatusManager()
 {
-    StatusManager status;
+    StatusState status;
     RgaZ20Params params;
     params.setValues({{Z20Cmd::ppSensitivity, "0.0002"}});
-    status.updateFromLiveRga(&params);
+    status.setRgaParams(&params);
     QList<BaseCfg *> cfgs = twoSteps();
     status.setCfgs(cfgs);
     status.setPressureReduction(true, 4.0);

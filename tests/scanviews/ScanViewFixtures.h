@@ -5,7 +5,7 @@
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
 #include "scanviews/ScanViewHost.h"
-#include "statusio/StatusManager.h"
+#include "statusio/StatusState.h"
 
 #include <QMap>
 
@@ -20,7 +20,7 @@ public:
     ~TestViewHost() override { ScanViewHost::setInstance(nullptr); }
 
     QWidget *dialogParent() const override { return nullptr; }
-    StatusManager *statusManager() const override { return status; }
+    StatusState *statusManager() const override { return status; }
     Preferences *preferences() const override { return prefs; }
     bool isRunInProgress() const override { return running; }
     QString commonGasNameAt(double mass, double tolerance) const override
@@ -34,7 +34,7 @@ public:
     void openSSQuerySetup() override { ++ssSetupCount; }
     void openIOSetup() override { ++ioSetupCount; }
 
-    StatusManager *status = nullptr;
+    StatusState *status = nullptr;
     Preferences *prefs = nullptr;
     bool running = false;
     QMap<double, QString> gases;

@@ -33,14 +33,14 @@ struct Status
             params = std::make_unique<RgaZ20Params>();
         else
             params = std::make_unique<RgaV00Params>();
-        status.updateFromLiveRga(params.get());
+        status.setRgaParams(params.get());
         status.setSsQueryOpts(queried(ids));
         host.status = &status;
     }
 
     TestViewHost host;
     std::unique_ptr<RgaParams> params;
-    StatusManager status;
+    StatusState status;
 };
 
 bool isEnabled(const MassTablePanel &panel, int id)
@@ -107,7 +107,7 @@ void TestSsTable::usability()
     QFETCH(QList<int>, usableIds);
     Status s(series == 120, queriedIds);
     if (series == 0)
-        s.status.updateFromLiveRga(nullptr);
+        s.status.setRgaParams(nullptr);
     PvstStep p({{28, QStringLiteral("N2")}});
     MassTablePanel panel(p.step.get(), nullptr);
     QCOMPARE(panel.ssTable()->rowCount(), 6);

@@ -1,0 +1,298 @@
+// The "Status" tab end to end on Echolab through the main window: the
+// connection rows, the RGA categories after the full status, an applied step
+// edit, one run cycle with the scan rate updated in place and the data file
+// named, then the file reopened after a disconnection; and in HYV mode the
+// "HYV" branch. Under Xvfb, STATUS_TAB_SHOTS=<folder> writes a picture of the
+// tab after the run as status-tab.png.
+#include "cfgeditors/ConfigurationAccordion.h"
+#include "common/DialogAnswerer.h"
+#include "common/HyvMode.h"
+#include "common/QuietMessages.h"
+#include "common/SimulatorProcess.h"
+#include "connections/ConnectionManager.h"
+#include "connections/ConnectionTarget.h"
+#include "hyv/HyvParams.h"
+#include "instrument/RgaParams.h"
+#include "foundation/EnumTexts.h"
+#include "foundation/Preferences.h"
+#include "foundation/ProgressDialog.h"
+#include "hyv/HyvCommandSet.h"
+#include "instrument/RgaZ20.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/RgaSideBar.h"
+#include "mainwindow/SideBar.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
+#include "scan/RunHooks.h"
+#include "scan/Schedule.h"
+#include "scan/StepConfig.h"
+#include "simulator/RgaSimulator.h"
+#include "statusio/StatusModel.h"
+#include "statusio/StatusPane.h"
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBox>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void typeInto(QAbstractSpinBox *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Enter);
+}
+
+QStandardItem *topRow(StatusModel *model, const QString &text)
+{
+    const QList<QStandardItem *> found = model->findItems(text, Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The value shown beside the first row labelled label below the top row;
+// "<none>" without such a row.
+QString shown(StatusModel *model, const QString &top, const QString &label)
+{
+    QStandardItem *row = StatusModel::findItem(topRow(model, top), label);
+    if (!row)
+        return QStringLiteral("<none>");
+    QStandardItem *value = row->parent()->child(row->row(), 1);
+    return value ? value->text() : QString();
+}
+
+QStringList childTexts(QStandardItem *item)
+{
+    QStringList texts;
+    for (int row = 0; item && row < item->rowCount(); ++row)
+        texts << item->child(row, 0)->text();
+    return texts;
+}
+
+QString z20Label(const char *cmd)
+{
+    return RgaZ20::commandTableFor(false).value(cmd).description;
+}
+
+std::unique_ptr<MainWindow> openWindow(bool hyv)
+{
+    QByteArray program("vapomon"), option("-y");
+    std::vector<char *> argv {program.data()};
+    if (hyv)
+        argv.push_back(option.data());
+    int argc = int(argv.size());
+    auto window = std::make_unique<MainWindow>(argc, argv.data());
+    window->resize(1280, 900);
+    window->show();
+    return window;
+}
+
+} // namespace
+
+class TestStatusTabEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void liveRunAndItsFile();
+    void hyvBranch();
+
+private:
+    std::unique_ptr<SimulatorProcess> m_echolab;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestStatusTabEndToEnd::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+    QSettings().clear();
+    if (!instrumentPortFree())
+        QSKIP("port 818 is taken or cannot be bound here");
+    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
+}
+
+void TestStatusTabEndToEnd::cleanup()
+{
+    if (m_window
+        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
+        m_window->configurationManager()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->configurationManager()->runState()
+                                     == ConfigurationManager::RunState::Idle,
+                                 30000);
+    }
+    m_window.reset();
+    m_startUpDialogCloser.reset();
+    m_echolab.reset();
+}
+
+void TestStatusTabEndToEnd::cleanupTestCase()
+{
+    RunHooks::setQuestionFunction({});
+    FileHooks::setUnsavedQuestion({});
+    qInstallMessageHandler(m_previous);
+}
+
+void TestStatusTabEndToEnd::liveRunAndItsFile()
+{
+    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
+    if (m_echolab->portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    m_startUpDialogCloser = closeStartUpConnectDialog();
+    m_window = openWindow(false);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    QTemporaryDir folder;
+    m_window->configurationManager()->setTimeScale(0.01);
+    m_window->preferences()->rgaData.fileLocation = folder.path();
+    m_window->preferences()->rgaData.autoSave = Pref::DataAutoSave();
+    m_window->preferences()->rgaData.autoSave.enabled = true;
+    StatusModel *model = m_window->statusPane()->model();
+    QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Disconnected"));
+
+    // Connect: the connection rows, then the categories after the full status.
+    ConnectionManager *connections = m_window->connectionManager();
+    DeviceProxy *proxy = m_window->deviceProxy();
+    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
+    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Connected"));
+    QCOMPARE(shown(model, "Connection", "Target"), QStringLiteral("127.0.0.1"));
+    QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains("vumpt"));
+    QTRY_COMPARE_WITH_TIMEOUT(childTexts(topRow(model, "RGA")),
+                              QStringList({"General", "Scan Parameters", "Ionizer Parameters",
+                                           "CEM Parameters", "Tuning Parameters", "I/O Parameters",
+                                           "Status/Errors"}),
+                              30000);
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->pendingRgaCommandCount() == 0
+                                 && !m_window->progressDialog()->isRunning(),
+                             30000);
+    const QStringList rates = {"28800", "38400", "57600", "115200"};
+    QVERIFY2(rates.contains(shown(model, "RGA", z20Label("BAUD:SERIAL"))),
+             qPrintable(shown(model, "RGA", z20Label("BAUD:SERIAL"))));
+    QVERIFY(rates.contains(shown(model, "RGA", z20Label("BAUD:USB"))));
+    const QString rtd = shown(model, "RGA", z20Label("RTD:STATUS"));
+    const int rtdState = proxy->rgaParams()->value("RTD:STATUS").toInt();
+    QCOMPARE(rtd, rtdStateText(rtdState));
+    QVERIFY(!rtd.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
+                              10000);
+
+    // Edit step 1 and apply: "Scan Settings" follows.
+    ConfigurationManager *manager = m_window->configurationManager();
+    manager->schedule()->t_setInterval(0);
+    manager->schedule()->t_setEnableNCycles(true);
+    manager->schedule()->t_setNCycles(1);
+    ConfigurationAccordion *accordion = m_window->configurationAccordion();
+    m_window->selectTab(QStringLiteral("Scan Settings"));
+    accordion->setCurrentTabByTitle(QStringLiteral("1 - Analog"));
+    QWidget *pane = accordion->toolBox()->widget(0);
+    auto *rate = pane->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox"));
+    QTRY_VERIFY_WITH_TIMEOUT(rate->isVisible(), 5000);
+    typeInto(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox")), QStringLiteral("10"));
+    typeInto(pane->findChild<QSpinBox *>(QStringLiteral("stopMassBox")), QStringLiteral("40"));
+    typeInto(rate, QStringLiteral("10.00"));
+    pane->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"), 10000);
+    QCOMPARE(shown(model, "Scan Settings", "Start Mass"), QStringLiteral("10"));
+    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
+
+    // One cycle: the scan rate row follows the read-back, the file is named.
+    QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
+    QSignalSpy ended(manager, &ConfigurationManager::runEnded);
+    QSignalSpy values(proxy, &DeviceManager::rgaParamValueChanged);
+    m_window->sideBar()->findChild<QPushButton *>(QStringLiteral("run"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(headers.size(), 1, 10000);
+    const QString path = headers.first().first().toString();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(model, "File Information", "RGA Data File"), path, 10000);
+    bool rateReadBack = false;
+    for (const QList<QVariant> &v : std::as_const(values))
+        rateReadBack = rateReadBack || v.first().toByteArray() == "SCAN:RATE";
+    QVERIFY(rateReadBack);
+    const QString rateShown = shown(model, "RGA", z20Label("SCAN:RATE"));
+    QCOMPARE(rateShown, QString::fromLatin1(proxy->rgaParams()->value("SCAN:RATE")));
+    QCOMPARE(rateShown.toDouble(), 10.0);
+
+    m_window->selectTab(QStringLiteral("Status"));
+    const QString shots = qEnvironmentVariable("STATUS_TAB_SHOTS");
+    if (!shots.isEmpty()) {
+        m_window->statusPane()->treeView()->expandAll();
+        QTest::qWait(500);
+        QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("status-tab.png"))));
+    }
+
+    // Disconnect and open the file: its steps, connection and RGA values.
+    QSignalSpy gone(connections, &ConnectionManager::rgaDisconnected);
+    connections->disconnectDevice();
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 20000);
+    QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Disconnected"));
+    QTRY_COMPARE_WITH_TIMEOUT(topRow(model, "RGA")->rowCount(), 0, 10000);
+    QCOMPARE(m_window->fileManager()->openDataFile(path), 0);
+    QCOMPARE(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"));
+    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
+    QCOMPARE(shown(model, "Connection", "S/N"),
+             QString::number(m_window->fileManager()->connectionTarget().serialNumber));
+    QVERIFY(m_window->fileManager()->connectionTarget().serialNumber > 0);
+    QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(), 10.0);
+    QCOMPARE(shown(model, "File Information", "RGA Data File"), path);
+}
+
+void TestStatusTabEndToEnd::hyvBranch()
+{
+    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH),
+                                                   QStringList {QStringLiteral("--hyv")});
+    if (m_echolab->portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    m_startUpDialogCloser = closeStartUpConnectDialog();
+    m_window = openWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    StatusModel *model = m_window->statusPane()->model();
+    QVERIFY(topRow(model, "HYV"));
+
+    ConnectionManager *connections = m_window->connectionManager();
+    auto *record = new ConnectionTarget(SW::CommDevice_HYV);
+    record->target = QStringLiteral("127.0.0.1");
+    record->userName = QString::fromLatin1(sim::echolab::hyvLoginName);
+    record->password = QString::fromLatin1(sim::echolab::hyvLoginPassword());
+    connections->addConnection(record);
+    QSignalSpy connected(connections, &ConnectionManager::hyvConnected);
+    QVERIFY(connections->connectTarget(record));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QCOMPARE(shown(model, "Connection", "Instrument"), QStringLiteral("HYV"));
+    QTRY_VERIFY_WITH_TIMEOUT(childTexts(topRow(model, "HYV")).contains("General"), 30000);
+    QStringList groups = childTexts(topRow(model, "HYV"));
+    QCOMPARE(groups.first(), QStringLiteral("General"));
+    const CommandTable &table = HyvCommandSet::cmdTable(10);
+    QCOMPARE(shown(model, "HYV", table.value("ZQID").description),
+             QString::fromLatin1(m_window->deviceProxy()->hyvParams()->value("ZQID")));
+    QVERIFY(!shown(model, "HYV", table.value("ZERR").description).isEmpty());
+    QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains(
+        QString::fromLatin1(sim::echolab::hyvLoginPassword())));
+    connections->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isHyvConnected(), 20000);
+    setHyvMode(false);
+}
+
+QTEST_MAIN(TestStatusTabEndToEnd)
+#include "tst_statustabendtoend.moc"
