@@ -402,7 +402,7 @@ void HyvPlotDock::onHSplitterMoved(int, int)
 
 int HyvPlotDock::topControlsSpacing() const
 {
-    const int capture = m_captureLabel->isVisible() ? m_captureLabel->width() : 0;
+    const int capture = m_captureLabel->isHidden() ? 0 : m_captureLabel->width();
     const int spacing = m_table->width() - capture - m_toolWidget->width();
     return std::clamp(spacing, minTopSpacing, maxTopSpacing);
 }

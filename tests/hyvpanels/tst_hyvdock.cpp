@@ -73,6 +73,8 @@ private Q_SLOTS:
     void curveRequestsOutsideTheFamily();
     void showTableOffCollapses();
     void captureMarkFollowsReadingAndLink();
+    void topRowSpacing_data();
+    void topRowSpacing();
     void navigation_data();
     void navigation();
     void newSamplesReachPlotsAndTable();
@@ -183,6 +185,32 @@ void TestHyvDock::captureMarkFollowsReadingAndLink()
     // The read action is offered only while an analyzer is connected.
     rig.dock->aboutToShowMenu();
     QVERIFY(!rig.dock->readMeasAction()->isEnabled());
+}
+
+void TestHyvDock::topRowSpacing_data()
+{
+    QTest::addColumn<int>("tableWidth");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("300 px table") << 300 << 240;
+    QTest::newRow("20 px table: at least 40") << 20 << 40;
+    QTest::newRow("900 px table: at most 500") << 900 << 500;
+}
+
+void TestHyvDock::topRowSpacing()
+{
+    QFETCH(int, tableWidth);
+    QFETCH(int, spacing);
+    DockRig rig;
+    rig.dock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.dock));
+    QWidget *tools = rig.dock->captureLabel()->parentWidget();
+    tools->setFixedWidth(60);
+    rig.dock->tablePanel()->setFixedWidth(tableWidth);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dock->tablePanel()->width(), tableWidth, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tools->width(), 60, 10000);
+    rig.dock->setTopControlsSpacing();
+    QVERIFY(rig.dock->captureLabel()->isHidden());
+    QCOMPARE(rig.dock->topControlsSpacing(), spacing);
 }
 
 void TestHyvDock::navigation_data()
