@@ -59,7 +59,8 @@ void mirror(PlainPair &plain, const AbstractHyvTimePlot &model, double span)
         auto *curve = new QwtPlotCurve(source->title());
         curve->setPen(source->pen());
         if (const QwtSymbol *symbol = source->symbol())
-            curve->setSymbol(new QwtSymbol(symbol->style(), symbol->brush(), symbol->pen(), symbol->size()));
+            curve->setSymbol(
+                new QwtSymbol(symbol->style(), symbol->brush(), symbol->pen(), symbol->size()));
         curve->attach(&plain.plot);
         plain.curves.append(curve);
     }
@@ -152,6 +153,7 @@ int main(int argc, char **argv)
     std::printf("QwtPlots   %.2f ms per sample\n", plainMs);
     std::printf("ratio      %.2f (target at most 1.5)\n", hyvMs / plainMs);
     std::printf("unit change (Torr to mbar, replot)  %.1f ms\n", unitMs);
-    std::printf("text table (%lld lines)  %.1f ms\n", static_cast<long long>(lines.size()), tableMs);
+    std::printf("text table (%lld lines)  %.1f ms\n", static_cast<long long>(lines.size()),
+                tableMs);
     return 0;
 }

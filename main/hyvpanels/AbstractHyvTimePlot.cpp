@@ -80,8 +80,7 @@ AbstractHyvTimePlot::AbstractHyvTimePlot(HyvMeasData *history, Preferences *pref
     }
     connect(this, &CurvePlot::sampleSelected, this, &AbstractHyvTimePlot::onSampleSelected);
     if (m_history)
-        connect(m_history, &HyvMeasData::startTimeUpdated, this,
-                &TimeCurvePlot::setReferenceTime);
+        connect(m_history, &HyvMeasData::startTimeUpdated, this, &TimeCurvePlot::setReferenceTime);
 }
 
 AbstractHyvTimePlot::~AbstractHyvTimePlot() = default;
@@ -453,8 +452,7 @@ void AbstractHyvTimePlot::textDataTable(const QList<int> &measIds, QStringList &
     QString unit = dataUnit();
     unit.remove(QChar(0x00B0));
     QList<int> ids;
-    QStringList cells {
-        TrendText::field(localTime ? tr("Local Time") : tr("Elapsed Time (s)"))};
+    QStringList cells {TrendText::field(localTime ? tr("Local Time") : tr("Elapsed Time (s)"))};
     for (const QwtPlotCurve *curve : curves()) {
         const int id = measIdOf(curve);
         if (!measIds.contains(id))

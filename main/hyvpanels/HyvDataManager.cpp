@@ -31,8 +31,7 @@ HyvDataManager::HyvDataManager(DeviceProxy *proxy, Preferences *preferences, QOb
         connect(m_proxy, &DeviceProxy::hyvDisconnected, this, &HyvDataManager::onHyvDisconnected);
         connect(m_proxy, &DeviceManager::hyvFullStatusReady, this,
                 &HyvDataManager::onHyvFullStatusReady);
-        connect(m_proxy, &DeviceManager::hyvBulkMeasAvail, this,
-                &HyvDataManager::readMeasurements);
+        connect(m_proxy, &DeviceManager::hyvBulkMeasAvail, this, &HyvDataManager::readMeasurements);
     }
     connect(m_pollTimer, &QTimer::timeout, this, &HyvDataManager::requestMeasurements);
     connect(m_overdueTimer, &QTimer::timeout, this, &HyvDataManager::onReadOverdue);
@@ -141,11 +140,15 @@ void HyvDataManager::readMeasurements()
         }
         m_measData->appendValue(id, value);
     }
+    // The first sample of a connection is the time origin.
+    qint64 elapsed = 0;
     if (m_sampleCount == 0) {
         m_measData->setStartTime(QDateTime::currentDateTimeUtc());
         m_elapsed.restart();
+    } else {
+        elapsed = m_elapsed.elapsed();
     }
-    m_measData->appendTime(double(m_elapsed.elapsed()));
+    m_measData->appendTime(double(elapsed));
     m_pollTimer->start(scaled(m_interval));
     Q_EMIT measAvail();
     ++m_sampleCount;

@@ -86,8 +86,8 @@ void HyvFileManager::onHyvMeasAvail()
         if (data.binaryDataAutoSave && m_textFileName.isEmpty() && m_binaryFileName.isEmpty())
             stem = makeFileName(QString());
         if (m_textFileName.isEmpty()) {
-            const QString name
-                = stem.isEmpty() ? makeFileName(QStringLiteral("txt")) : stem + QStringLiteral("txt");
+            const QString name = stem.isEmpty() ? makeFileName(QStringLiteral("txt"))
+                                                : stem + QStringLiteral("txt");
             if (!name.isEmpty()) {
                 m_textFileName = name;
                 Q_EMIT textDataFileNameChanged(name);
@@ -142,9 +142,11 @@ QString HyvFileManager::newestDataLine() const
 {
     const HyvMeasData *history = m_dataManager->measData();
     const double t = history->timeAt(-1);
-    const QString time = history->startTime().isValid()
-        ? history->startTime().toLocalTime().addMSecs(qRound64(t * 1000.0)).toString(timeStampFormat)
-        : QString::number(t, 'f', 3);
+    const QString time = history->startTime().isValid() ? history->startTime()
+                                                              .toLocalTime()
+                                                              .addMSecs(qRound64(t * 1000.0))
+                                                              .toString(timeStampFormat)
+                                                        : QString::number(t, 'f', 3);
     QStringList cells {TrendText::field(time)};
     for (int id : hyvAllMeasIds) {
         // An id the family does not measure has no value: its cell stays empty.

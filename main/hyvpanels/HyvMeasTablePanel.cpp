@@ -335,9 +335,8 @@ QStringList HyvMeasTablePanel::textLines() const
         const QVariant value = item ? item->data(ValueRole) : QVariant();
         const QString valueText
             = value.isValid() ? QString::number(value.toDouble(), 'g', 5) : QString();
-        lines << QStringLiteral("%1  %2")
-                     .arg(name->text() + QLatin1Char(','), 25)
-                     .arg(valueText, 25);
+        lines
+            << QStringLiteral("%1  %2").arg(name->text() + QLatin1Char(','), 25).arg(valueText, 25);
     }
     return lines;
 }

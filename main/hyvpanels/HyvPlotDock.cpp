@@ -87,8 +87,8 @@ HyvPlotDock::HyvPlotDock(HyvDataManager *dataManager, ConnectionManager *connect
     connect(m_table, &HyvMeasTablePanel::resized, this, &HyvPlotDock::setTopControlsSpacing);
     connect(m_table, &HyvMeasTablePanel::itemChecked, this, &HyvPlotDock::addCurveToPlot);
     connect(m_table, &HyvMeasTablePanel::itemUnchecked, this, &HyvPlotDock::removeCurveFromPlot);
-    for (AbstractHyvTimePlot *plot : {static_cast<AbstractHyvTimePlot *>(m_pvst),
-                                      static_cast<AbstractHyvTimePlot *>(m_tvst)}) {
+    for (AbstractHyvTimePlot *plot :
+         {static_cast<AbstractHyvTimePlot *>(m_pvst), static_cast<AbstractHyvTimePlot *>(m_tvst)}) {
         connect(plot, &CurvePlot::sampleSelected, this, &HyvPlotDock::syncSelectedSample);
         connect(plot, &TimeCurvePlot::timeFormatChanged, this, &HyvPlotDock::syncTimeFormat);
         connect(plot, &AbstractHyvTimePlot::measTableOptToggled, this,
@@ -110,8 +110,7 @@ HyvPlotDock::HyvPlotDock(HyvDataManager *dataManager, ConnectionManager *connect
     if (m_preferences) {
         connect(m_preferences, &Preferences::layoutChanged, this,
                 &HyvPlotDock::applyLayoutPreferences);
-        connect(m_preferences, &Preferences::plotChanged, this,
-                &HyvPlotDock::applyPlotPreferences);
+        connect(m_preferences, &Preferences::plotChanged, this, &HyvPlotDock::applyPlotPreferences);
         connect(m_preferences, &Preferences::hyvDataChanged, this,
                 &HyvPlotDock::applyDataPreferences);
     }
@@ -152,8 +151,8 @@ void HyvPlotDock::buildMenus()
     connect(m_showToolbarAct, &QAction::toggled, this, &HyvPlotDock::toggleNavPanel);
     m_showTableAct = makeAction(tr("Show Table"), tr("Show/hide table"), true);
     connect(m_showTableAct, &QAction::toggled, this, &HyvPlotDock::syncMeasTableOption);
-    m_readAct = makeAction(tr("Read HYV Measurements"), tr("Enable/disable reading measurements"),
-                           true);
+    m_readAct
+        = makeAction(tr("Read HYV Measurements"), tr("Enable/disable reading measurements"), true);
     connect(m_readAct, &QAction::toggled, this, &HyvPlotDock::enableDataQuery);
 
     m_contentMenu = new QMenu(tr("Content"), this);
@@ -289,8 +288,7 @@ AbstractHyvTimePlot *HyvPlotDock::plotOf(int measId) const
 void HyvPlotDock::addCurveToPlot(int measId)
 {
     static const QList<int> families = {10, 40, 60, 80};
-    if (families.contains(m_modelFamily)
-        && !HyvCommandSet::measIds(m_modelFamily).contains(measId))
+    if (families.contains(m_modelFamily) && !HyvCommandSet::measIds(m_modelFamily).contains(measId))
         return;
     if (AbstractHyvTimePlot *plot = plotOf(measId))
         plot->addCurveOnReq(measId);
@@ -431,7 +429,8 @@ void HyvPlotDock::showMinMaxButton(bool floating)
 void HyvPlotDock::aboutToShowMenu()
 {
     const QString text = isFloating() ? tr("Dock") : tr("Undock");
-    const QString tip = isFloating() ? tr("Dock to the main window") : tr("Detach from the main window");
+    const QString tip
+        = isFloating() ? tr("Dock to the main window") : tr("Detach from the main window");
     m_dockAct->setText(text);
     m_dockAct->setToolTip(tip);
     m_dockAct->setStatusTip(tip);

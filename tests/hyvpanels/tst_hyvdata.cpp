@@ -47,9 +47,10 @@ void TestHyvData::familyListsOnReconnect_data()
     QTest::addColumn<QList<int>>("ids");
     QTest::newRow("40 then 80: lists added")
         << 40 << 80 << QList<int> {2010, 2020, 2030, 2100, 2110, 2120, 2130, 2140, 2200, 2300};
-    QTest::newRow("10 then 40: lists deleted") << 10 << 40 << QList<int> {2010, 2020, 2100, 2200, 2300};
-    QTest::newRow("60 then 10") << 60 << 10
-                                << QList<int> {2000, 2010, 2020, 2100, 2110, 2120, 2130, 2140, 2200, 2300};
+    QTest::newRow("10 then 40: lists deleted")
+        << 10 << 40 << QList<int> {2010, 2020, 2100, 2200, 2300};
+    QTest::newRow("60 then 10") << 60 << 10 << QList<int> {2000, 2010, 2020, 2100, 2110,
+                                                           2120, 2130, 2140, 2200, 2300};
 }
 
 void TestHyvData::familyListsOnReconnect()
@@ -88,12 +89,12 @@ void TestHyvData::scaling_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("id");
     QTest::addColumn<double>("expected");
-    QTest::newRow("bypass line micro-Torr") << 10 << QByteArray("ZQAD:2") << QByteArray("1500000")
-                                            << QByteArray() << 0 << 2000 << 1.5;
+    QTest::newRow("bypass line micro-Torr")
+        << 10 << QByteArray("ZQAD:2") << QByteArray("1500000") << QByteArray() << 0 << 2000 << 1.5;
     QTest::newRow("roughing line in mbar") << 10 << QByteArray("ZQAD:0") << QByteArray("2000000")
                                            << QByteArray() << 3 << 2010 << 2.0 * 1.333223684;
-    QTest::newRow("chamber pico-Torr") << 40 << QByteArray("ZQAD:3") << QByteArray("5000000")
-                                       << QByteArray() << 0 << 2020 << 5e-6;
+    QTest::newRow("chamber pico-Torr")
+        << 40 << QByteArray("ZQAD:3") << QByteArray("5000000") << QByteArray() << 0 << 2020 << 5e-6;
     QTest::newRow("chamber in Pa") << 10 << QByteArray("ZQAD:3") << QByteArray("1000000")
                                    << QByteArray() << 5 << 2020 << 1e-6 * 133.3223684;
     QTest::newRow("external CM range 10") << 80 << QByteArray("ZQAD:2") << QByteArray("400000")
@@ -102,14 +103,14 @@ void TestHyvData::scaling_data()
                                          << QByteArray("0") << 0 << 2030 << 0.0;
     QTest::newRow("external CM range -1") << 80 << QByteArray("ZQAD:2") << QByteArray("400000")
                                           << QByteArray("-1") << 0 << 2030 << 0.0;
-    QTest::newRow("turbo temperature, mbar ignored") << 10 << QByteArray("ZQTT") << QByteArray("38")
-                                                     << QByteArray() << 3 << 2100 << 38.0;
-    QTest::newRow("speed to kRPM") << 60 << QByteArray("ZQHZ") << QByteArray("1000") << QByteArray()
-                                   << 0 << 2200 << 60.0;
+    QTest::newRow("turbo temperature, mbar ignored")
+        << 10 << QByteArray("ZQTT") << QByteArray("38") << QByteArray() << 3 << 2100 << 38.0;
+    QTest::newRow("speed to kRPM")
+        << 60 << QByteArray("ZQHZ") << QByteArray("1000") << QByteArray() << 0 << 2200 << 60.0;
     QTest::newRow("current") << 40 << QByteArray("ZQCU") << QByteArray("250") << QByteArray() << 0
                              << 2300 << 250.0;
-    QTest::newRow("never reported reads 0") << 10 << QByteArray("ZQTA") << QByteArray() << QByteArray()
-                                            << 0 << 2110 << 0.0;
+    QTest::newRow("never reported reads 0")
+        << 10 << QByteArray("ZQTA") << QByteArray() << QByteArray() << 0 << 2110 << 0.0;
 }
 
 void TestHyvData::scaling()
@@ -161,7 +162,9 @@ void TestHyvData::pressureUnitChange()
     manager.readMeasurements();
     QList<QPair<int, int>> changes;
     connect(history, &HyvMeasData::pressureUnitChanged, this,
-            [&](PressureUnit from, PressureUnit to) { changes.append({from, to}); });
+            [&](PressureUnit from, PressureUnit to) {
+                changes.append({from, to});
+            });
     history->setPressureUnit(unit);
     QCOMPARE(changes.size(), expectedChanges);
     if (expectedChanges)
@@ -210,7 +213,8 @@ void TestHyvData::firstSampleOrderAndTimes()
         order << QStringLiteral("startTimeUpdated");
         announced = start;
     });
-    connect(&manager, &HyvDataManager::measAvail, this, [&] { order << QStringLiteral("measAvail"); });
+    connect(&manager, &HyvDataManager::measAvail, this,
+            [&] { order << QStringLiteral("measAvail"); });
     proxy.connectHyv(10, plainId);
     QVERIFY(manager.connectionTime().isValid());
     QCOMPARE(history->hyvId(), QString::fromLatin1(plainId));
@@ -219,7 +223,7 @@ void TestHyvData::firstSampleOrderAndTimes()
     QCOMPARE(order, QStringList({"startTimeUpdated", "measAvail"}));
     QCOMPARE(announced, &history->startTime());
     QVERIFY(history->startTime() >= before);
-    QVERIFY(history->timeAt(0) < 1.0);
+    QCOMPARE(history->timeAt(0), 0.0);
     QTest::qWait(30);
     proxy.finishBulkRead();
     QCOMPARE(order.size(), 3); // no new start time

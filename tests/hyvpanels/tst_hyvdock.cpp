@@ -134,7 +134,8 @@ void TestHyvDock::showTableOffCollapses()
     QAction *temperatureAct = rig.dock->temperaturePlot()->measTableAction();
     QVERIFY(pressureAct->isChecked() && temperatureAct->isChecked());
     QSignalSpy fromPressure(rig.dock->pressurePlot(), &AbstractHyvTimePlot::measTableOptToggled);
-    QSignalSpy fromTemperature(rig.dock->temperaturePlot(), &AbstractHyvTimePlot::measTableOptToggled);
+    QSignalSpy fromTemperature(rig.dock->temperaturePlot(),
+                               &AbstractHyvTimePlot::measTableOptToggled);
 
     rig.dock->showTableAction()->setChecked(false);
     QCOMPARE(rig.dock->tableSplitter()->sizes().value(1), 0);

@@ -102,9 +102,10 @@ void TestHyvEndToEnd::readLogAndStop()
     QStringList rows;
     for (int row = 0; row < table->table()->rowCount(); ++row)
         rows << table->table()->item(row, 0)->text();
-    QCOMPARE(rows, QStringList({"Bypass Line (Torr)", "Roughing Line (Torr)", "Chamber (Torr)",
-                                "Turbo Pump (°C)", "Elbow (°C)", "Chamber (°C)", "Sample Line (°C)",
-                                "Capillary (°C)", "TP Speed (kRPM)", "TP Current (mA)"}));
+    QCOMPARE(rows,
+             QStringList({"Bypass Line (Torr)", "Roughing Line (Torr)", "Chamber (Torr)",
+                          "Turbo Pump (°C)", "Elbow (°C)", "Chamber (°C)", "Sample Line (°C)",
+                          "Capillary (°C)", "TP Speed (kRPM)", "TP Current (mA)"}));
     QTRY_COMPARE_WITH_TIMEOUT(table->displayedIndex(), history->sampleCount() - 1, 10000);
     for (int row = 0; row < table->table()->rowCount(); ++row)
         QVERIFY2(!table->table()->item(row, 1)->text().isEmpty(), qPrintable(rows.at(row)));

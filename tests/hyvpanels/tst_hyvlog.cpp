@@ -15,7 +15,6 @@ const QByteArray plainId = "KVB_HYV,S/N:12345,V.1.00";
 const QByteArray ltId = "KVB_HYV_LT,S/N:777,V.1.00";
 const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 
-
 // The log writer on a facade double, logging into a folder of its own
 // (made by the writer: it does not exist yet).
 struct LogRig
@@ -95,8 +94,9 @@ void TestHyvLog::nameAndHeader()
                                      + QStringLiteral("/HYV-SN12345-\\d{8}-\\d{6}-\\d{3}\\.txt"));
     QVERIFY2(pattern.match(name).hasMatch(), qPrintable(name));
     // The time stamp is the first sample's local time.
-    const QDateTime stamp = QDateTime::fromString(name.section(QStringLiteral("SN12345-"), 1).left(19),
-                                                  QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    const QDateTime stamp
+        = QDateTime::fromString(name.section(QStringLiteral("SN12345-"), 1).left(19),
+                                QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     QVERIFY(qAbs(stamp.msecsTo(rig.manager->measData()->startTime().toLocalTime())) < 1000);
 
     const QStringList lines = readTextLines(name);
@@ -104,14 +104,15 @@ void TestHyvLog::nameAndHeader()
     QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Residual Gas Analyzer Software")));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("Document created on, ")));
     const QString connected = rig.manager->connectionTime().toLocalTime().toString(timeFormat);
-    QCOMPARE(lines.mid(2, 8),
-             QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "Connected at, " + connected, "", "",
-                          "HYV Measurements", "----------------", "",
-                          "              Local Time,        Bypass Line (Torr),      Roughing Line "
-                          "(Torr),            Chamber (Torr),        External CM (Torr),            "
-                          "Turbo Pump (C),                 Elbow (C),               Chamber (C),     "
-                          "      Sample Line (C),             Capillary (C),           TP Speed "
-                          "(kRPM),           TP Current (mA)"}));
+    QCOMPARE(
+        lines.mid(2, 8),
+        QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "Connected at, " + connected, "", "",
+                     "HYV Measurements", "----------------", "",
+                     "              Local Time,        Bypass Line (Torr),      Roughing Line "
+                     "(Torr),            Chamber (Torr),        External CM (Torr),            "
+                     "Turbo Pump (C),                 Elbow (C),               Chamber (C),     "
+                     "      Sample Line (C),             Capillary (C),           TP Speed "
+                     "(kRPM),           TP Current (mA)"}));
     QCOMPARE(lines.at(9).count(QLatin1Char(',')) + 1, 12);
     const HyvMeasData *history = rig.manager->measData();
     const QString second = history->startTime()
@@ -135,13 +136,14 @@ void TestHyvLog::missingMeasurementsAreEmptyCells()
     QCOMPARE(lines.size(), 11);
     const HyvMeasData *history = rig.manager->measData();
     const QString time = history->startTime().toLocalTime().toString(timeFormat);
-    QCOMPARE(lines.at(10),
-             QStringLiteral(" %1,  ").arg(time)
-                 + QStringLiteral(
-                     "                        ,                       1.5,                     2e-06,  "
-                     "                        ,                        38,                          ,  "
-                     "                        ,                          ,                          ,  "
-                     "                      30,                       250"));
+    QCOMPARE(
+        lines.at(10),
+        QStringLiteral(" %1,  ").arg(time)
+            + QStringLiteral(
+                "                        ,                       1.5,                     2e-06,  "
+                "                        ,                        38,                          ,  "
+                "                        ,                          ,                          ,  "
+                "                      30,                       250"));
 }
 
 void TestHyvLog::newFileOnUnitChangeAndSwitch()

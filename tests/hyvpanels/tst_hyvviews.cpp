@@ -26,16 +26,16 @@ namespace {
 class TemperatureProbe : public HyvTvstPlot
 {
 public:
-    using HyvTvstPlot::HyvTvstPlot;
     using HyvTvstPlot::axisValueText;
+    using HyvTvstPlot::HyvTvstPlot;
 };
 
 // Places the data markers as a user's move to the newest sample would.
 class PressureProbe : public HyvPvstPlot
 {
 public:
-    using HyvPvstPlot::HyvPvstPlot;
     using HyvPvstPlot::displayMarkers;
+    using HyvPvstPlot::HyvPvstPlot;
 };
 
 QTableWidgetItem *rowItem(const HyvMeasTablePanel &panel, int measId, int column)
@@ -128,7 +128,8 @@ void TestHyvViews::temperatureCeiling()
     HyvTvstPlot plot(&history, nullptr);
     plot.addCurveOnReq(2100);
     QCOMPARE(plot.yCeiling(), 1.0);
-    const QList<QPair<double, double>> steps = {{23.4, 25.4}, {31.0, 35.0}, {255.0, 35.0}, {33.0, 35.0}};
+    const QList<QPair<double, double>> steps
+        = {{23.4, 25.4}, {31.0, 35.0}, {255.0, 35.0}, {33.0, 35.0}};
     for (const auto &[value, ceiling] : steps) {
         history.appendValue(2100, value);
         history.appendTime(1000.0 * history.sampleCount());
@@ -192,12 +193,18 @@ void TestHyvViews::plotTextTable()
     QCOMPARE(lines.size(), 13);
     QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Residual Gas Analyzer Software")));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("Document created on, ")));
-    QCOMPARE(lines.mid(2, 8),
-             QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "Connected at, 2026-03-04 05:06:07.089",
-                          "", "", "HYV Pressure vs. Time Data", QString(26, QLatin1Char('-')), "",
-                          "        Elapsed Time (s),      Roughing Line (Torr),            Chamber (Torr)"}));
-    QCOMPARE(lines.at(10), QStringLiteral("                   0.000,                    0.0015,                   4.2e-09"));
-    QCOMPARE(lines.at(12), QStringLiteral("                  21.000,                    0.0025,                   4.6e-09"));
+    QCOMPARE(
+        lines.mid(2, 8),
+        QStringList(
+            {"HYV ID, KVB_HYV,S/N:12345,V.1.00", "Connected at, 2026-03-04 05:06:07.089", "", "",
+             "HYV Pressure vs. Time Data", QString(26, QLatin1Char('-')), "",
+             "        Elapsed Time (s),      Roughing Line (Torr),            Chamber (Torr)"}));
+    QCOMPARE(lines.at(10),
+             QStringLiteral(
+                 "                   0.000,                    0.0015,                   4.2e-09"));
+    QCOMPARE(lines.at(12),
+             QStringLiteral(
+                 "                  21.000,                    0.0025,                   4.6e-09"));
 
     lines.clear();
     temperatures.textDataTable(temperatures.visibleCurveIds(), lines);
@@ -222,11 +229,11 @@ void TestHyvViews::plotExportAndWarnings()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pressures.txt"));
     int asked = 0;
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                    QString *) {
-        ++asked;
-        return path;
-    });
+    Graphora::setSaveFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &, QString *) {
+            ++asked;
+            return path;
+        });
     HyvMeasData history;
     fillFixtureHistory(history);
     HyvPvstPlot plot(&history, nullptr);
@@ -262,7 +269,8 @@ void TestHyvViews::plotExportAndWarnings()
     QCOMPARE(asked, 1);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(bare.findChildren<QMessageBox *>().size(), 2);
-    QCOMPARE(bare.findChild<QMessageBox *>()->text(), QStringLiteral("No HYV measurements to write."));
+    QCOMPARE(bare.findChild<QMessageBox *>()->text(),
+             QStringLiteral("No HYV measurements to write."));
 }
 
 void TestHyvViews::tableRows_data()
@@ -271,15 +279,16 @@ void TestHyvViews::tableRows_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("checkable");
     QTest::newRow("family 40") << 40
-                               << QStringList {"Roughing Line (Torr)", "Chamber (Torr)", "Turbo Pump (°C)",
-                                               "TP Speed (kRPM)", "TP Current (mA)"}
+                               << QStringList {"Roughing Line (Torr)", "Chamber (Torr)",
+                                               "Turbo Pump (°C)", "TP Speed (kRPM)",
+                                               "TP Current (mA)"}
                                << 3;
-    QTest::newRow("family 80")
-        << 80
-        << QStringList {"Roughing Line (Torr)", "Chamber (Torr)", "External CM (Torr)", "Turbo Pump (°C)",
-                        "Elbow (°C)", "Chamber (°C)", "Sample Line (°C)", "Capillary (°C)",
-                        "TP Speed (kRPM)", "TP Current (mA)"}
-        << 8;
+    QTest::newRow("family 80") << 80 << QStringList {"Roughing Line (Torr)", "Chamber (Torr)",
+                                                     "External CM (Torr)",   "Turbo Pump (°C)",
+                                                     "Elbow (°C)",           "Chamber (°C)",
+                                                     "Sample Line (°C)",     "Capillary (°C)",
+                                                     "TP Speed (kRPM)",      "TP Current (mA)"}
+                               << 8;
     QTest::newRow("unknown family") << 0 << QStringList() << 0;
 }
 
@@ -331,10 +340,14 @@ void TestHyvViews::notConnectedRows_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("sample line 255") << 2130 << 0 << "N/C" << "Not Connected";
-    QTest::newRow("sample line 120") << 2130 << 1 << "120" << "";
-    QTest::newRow("capillary 255") << 2140 << 2 << "N/C" << "Not Connected";
-    QTest::newRow("elbow 255") << 2110 << 0 << "255" << "";
+    QTest::newRow("sample line 255") << 2130 << 0 << "N/C"
+                                     << "Not Connected";
+    QTest::newRow("sample line 120") << 2130 << 1 << "120"
+                                     << "";
+    QTest::newRow("capillary 255") << 2140 << 2 << "N/C"
+                                   << "Not Connected";
+    QTest::newRow("elbow 255") << 2110 << 0 << "255"
+                               << "";
     QTest::newRow("capillary 100.25") << 2140 << 0 << QLocale().toString(100.25, 'g', 3) << "";
 }
 
@@ -387,23 +400,24 @@ void TestHyvViews::tableTextAndCopy()
     panel.showLatest();
     const QStringList lines = panel.textLines();
     QCOMPARE(lines.size(), 2 + 3 + 3 + 10);
-    QCOMPARE(lines.mid(2, 6), QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "", "",
-                                           "HYV Measurements (Time: 00:00:21)",
-                                           QString(33, QLatin1Char('-')), ""}));
+    QCOMPARE(lines.mid(2, 6),
+             QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "", "",
+                          "HYV Measurements (Time: 00:00:21)", QString(33, QLatin1Char('-')), ""}));
     QCOMPARE(lines.at(9), QStringLiteral("    Roughing Line (Torr),                     0.0025"));
     QCOMPARE(lines.at(14), QStringLiteral("        Sample Line (°C),                        255"));
 
     panel.setTimeFormat(2);
     QCOMPARE(panel.heading()->text(), QStringLiteral("Time: 2026-03-04\n05:06:30"));
-    QCOMPARE(panel.textLines().at(5), QStringLiteral("HYV Measurements (Time: 2026-03-04 05:06:30)"));
+    QCOMPARE(panel.textLines().at(5),
+             QStringLiteral("HYV Measurements (Time: 2026-03-04 05:06:30)"));
 
     panel.copyToClipboard();
     QCOMPARE(QApplication::clipboard()->text(), panel.textLines().join(QStringLiteral("\r\n")));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table.txt"));
-    Graphora::setSaveFileDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
+    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                    QString *) { return path; });
     panel.exportToFile();
     QCOMPARE(readTextLines(path).mid(2), panel.textLines().mid(2));
 
@@ -416,7 +430,8 @@ void TestHyvViews::tableTextAndCopy()
     gaps.showLatest();
     QCOMPARE(rowItem(gaps, 2000, 1)->text(), QString());
     QVERIFY(!gaps.textLines().join(QString()).contains(QStringLiteral("e+09")));
-    QCOMPARE(gaps.textLines().at(8), QStringLiteral("      Bypass Line (Torr),                           "));
+    QCOMPARE(gaps.textLines().at(8),
+             QStringLiteral("      Bypass Line (Torr),                           "));
 }
 
 void TestHyvViews::spaceBarLeavesCheckBoxes()
