@@ -176,15 +176,20 @@ void StatusManager::announceDataFileLater()
     });
 }
 
+void StatusManager::announceOptionsMapsAndReduction()
+{
+    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
+    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
+    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
+    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+}
+
 void StatusManager::updateFromLiveRga()
 {
     if (!isHyvReady())
         updateConnection(SW::CommDevice_RGA);
     takeLiveConfiguration();
-    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
-    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
-    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
-    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+    announceOptionsMapsAndReduction();
     announceDataFileLater();
 }
 
@@ -276,21 +281,17 @@ void StatusManager::onPressureReductionUpdated(bool enabled, double reductionFac
 
 void StatusManager::onRunInitiated()
 {
-    if (!m_proxy || !m_proxy->isRgaConnected() || isHyvReady())
-        return;
     const bool live = m_configuration && hasCfgs() && cfgs() == m_configuration->cfgs()
-        && schedule() == m_configuration->schedule() && rgaParams() == m_proxy->rgaParams()
-        && m_optsFromConfiguration;
-    if (live)
+        && schedule() == m_configuration->schedule() && m_optsFromConfiguration
+        && (!m_proxy || rgaParams() == m_proxy->rgaParams());
+    if (live || !m_configuration)
         return;
-    updateConnection(SW::CommDevice_RGA);
+    if (!isHyvReady())
+        updateConnection(SW::CommDevice_RGA);
     takeLiveConfiguration();
     emit connectionChanged();
     emit configurationChanged();
     emit scheduleChanged();
     emit rgaParamsChanged();
-    emit ssQueryOptsUpdated(isRgaZ20(), m_ssQueryOpts);
-    emit analogInMapUpdated(SW::Analog_V, analogVinMap());
-    emit analogInMapUpdated(SW::Analog_I, analogIinMap());
-    emit pressureReductionUpdated(m_pressureReduction, m_pressureReductionFactor);
+    announceOptionsMapsAndReduction();
 }

@@ -48,6 +48,7 @@ private:
     bool isHyvReady() const;
     void takeLiveConfiguration();
     void announceDataFileLater();
+    void announceOptionsMapsAndReduction();
     void onRunInitiated();
 
     QPointer<DeviceProxy> m_proxy;

@@ -94,11 +94,6 @@ const QLocale &startLocale()
     return locale;
 }
 
-QString yesNo(bool yes)
-{
-    return yesNoText(yes);
-}
-
 QString valueWithUnit(int value, const QString &unitName)
 {
     return QStringLiteral("%L1 %2(s)").arg(value).arg(unitName);
@@ -368,7 +363,7 @@ void StatusModel::setConfigurationData()
                 setControlConfigurationData(parent, control);
         }
         if (step->isDisabled())
-            appendFact(parent, l.disabled, yesNo(true));
+            appendFact(parent, l.disabled, yesNoText(true));
     }
     const bool reduction = m_manager && m_manager->isPressureReductionEnabled();
     appendFact(m_scanSettings, l.pressureReduction, enabledText(reduction));
@@ -377,18 +372,15 @@ void StatusModel::setConfigurationData()
                    QString::number(m_manager->pressureReductionFactor(), 'g', 6));
 }
 
-namespace {
-void appendBackgroundRows(QStandardItem *parent, const ScanCfg *step,
-                          QStandardItem *(*append)(QStandardItem *, const QString &, const QString &))
+void StatusModel::appendBackgroundRows(QStandardItem *parent, const ScanCfg *step)
 {
     const Labels &l = labels();
-    append(parent, l.bgSubtraction, enabledText(step->isBgModeEnabled()));
+    appendFact(parent, l.bgSubtraction, enabledText(step->isBgModeEnabled()));
     if (step->isBgModeEnabled()) {
-        append(parent, l.bgDataFile, step->bgDataPath());
-        append(parent, l.bgCalcMethod, step->bgCalcMethodName());
+        appendFact(parent, l.bgDataFile, step->bgDataPath());
+        appendFact(parent, l.bgCalcMethod, step->bgCalcMethodName());
     }
 }
-} // namespace
 
 void StatusModel::setMassRangeConfigurationData(QStandardItem *parent, const MassRangeCfg *step)
 {
@@ -410,9 +402,7 @@ void StatusModel::setMassRangeConfigurationData(QStandardItem *parent, const Mas
                    locale.toString(step->averagingNScan()));
     }
     if (step->mode() == 2 || (step->mode() == 1 && launchMode == DevLaunch))
-        appendBackgroundRows(parent, step, [](QStandardItem *p, const QString &a, const QString &b) {
-            return appendFact(p, a, b);
-        });
+        appendBackgroundRows(parent, step);
 }
 
 void StatusModel::setMultiMassConfigurationData(QStandardItem *parent, const MultiMassCfg *step)
@@ -423,9 +413,7 @@ void StatusModel::setMultiMassConfigurationData(QStandardItem *parent, const Mul
     appendFact(parent, l.mode, scanModeText(step->mode()));
     appendFact(parent, l.detector, step->detectorName());
     if (step->mode() != 4)
-        appendBackgroundRows(parent, step, [](QStandardItem *p, const QString &a, const QString &b) {
-            return appendFact(p, a, b);
-        });
+        appendBackgroundRows(parent, step);
     const QList<SingleMassCfg *> &gases = step->gases();
     if (gases.size() >= 2) {
         auto *group = new QStandardItem(l.gases);
@@ -458,7 +446,7 @@ void StatusModel::setSingleMassConfigurationData(QStandardItem *parent, const Si
     appendFact(parent, l.mass, locale.toString(entry->mass()));
     appendFact(parent, l.scanRate, locale.toString(entry->scanRate(), 'f', 2));
     if (mode != 4)
-        appendFact(parent, l.disabled, yesNo(entry->isDisabled()));
+        appendFact(parent, l.disabled, yesNoText(entry->isDisabled()));
 }
 
 void StatusModel::setControlConfigurationData(QStandardItem *parent, const ControlCfg *step)
@@ -468,7 +456,7 @@ void StatusModel::setControlConfigurationData(QStandardItem *parent, const Contr
     const Labels &l = labels();
     if (step->script().isEmpty() && (step->cemControl() != 0 || step->idleTime() > 0)) {
         const bool toggling = step->cemControl() & 0x2;
-        appendFact(parent, l.togglingCem, yesNo(toggling));
+        appendFact(parent, l.togglingCem, yesNoText(toggling));
         if (toggling)
             appendFact(parent, l.cemTargetState, onOffText(step->cemControl() & 0x1));
         appendFact(parent, l.idleFor, QStringLiteral("%L1 Second(s)").arg(step->idleTime()));
@@ -574,11 +562,11 @@ void StatusModel::setAnalogInputOptions(int ssId, QStandardItem *groupItem)
         maxLabel = l.maxInputMa;
     }
     if (!map || !map->enabled) {
-        appendFact(groupItem, l.enableMapping, yesNo(false));
+        appendFact(groupItem, l.enableMapping, yesNoText(false));
         return;
     }
     const QLocale &locale = startLocale();
-    appendFact(groupItem, l.enableMapping, yesNo(true));
+    appendFact(groupItem, l.enableMapping, yesNoText(true));
     appendFact(groupItem, minLabel, locale.toString(map->inputMin, 'g', 6));
     appendFact(groupItem, maxLabel, locale.toString(map->inputMax, 'g', 6));
     appendFact(groupItem, l.minMapping, locale.toString(map->maptoMin, 'g', 6));

@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include <functional>
+
 class StatusManager;
 class StatusState;
 
@@ -65,8 +67,13 @@ private:
     static QStandardItem *appendFact(QStandardItem *parent, const QString &label,
                                      const QString &value, const QColor &color = QColor());
     static void setValue(QStandardItem *label, const QString &text, const QColor &color);
+    static void appendBackgroundRows(QStandardItem *parent, const ScanCfg *step);
     static QStandardItem *appendGroup(QStandardItem *parent, const QString &text, int row = -1);
     static void clearRows(QStandardItem *item);
+    // Each numbered group row below branch emptied (or made) and refilled;
+    // a group left without rows goes.
+    void rebuildGroups(QStandardItem *branch, int count, QString (*name)(int), bool insertAtNumber,
+                       const std::function<void(int, QStandardItem *)> &fill);
     static void removeRowOf(QStandardItem *item);
     static void appendLines(QStringList &lines, const QStandardItem *item, int depth);
 

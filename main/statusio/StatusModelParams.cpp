@@ -113,20 +113,29 @@ bool inHyvSubGroups(const QByteArray &cmd)
 
 } // namespace
 
+void StatusModel::rebuildGroups(QStandardItem *branch, int count, QString (*name)(int),
+                                bool insertAtNumber, const std::function<void(int, QStandardItem *)> &fill)
+{
+    for (int number = 0; number < count; ++number) {
+        const QString text = name(number);
+        const int row = findCategoryRow(branch, text);
+        QStandardItem *group = row >= 0 ? branch->child(row, 0)
+                                        : appendGroup(branch, text, insertAtNumber ? number : -1);
+        fill(number, group);
+        if (group->rowCount() == 0)
+            branch->removeRow(group->row());
+    }
+}
+
 // ---------------------------------------------------------------- RGA
 
 void StatusModel::setRgaParams()
 {
     if (!m_rga)
         return;
-    for (int category = 0; category <= 6; ++category) {
-        const QString name = rgaParamGroupText(category);
-        const int row = findCategoryRow(m_rga, name);
-        QStandardItem *group = row >= 0 ? m_rga->child(row, 0) : appendGroup(m_rga, name);
+    rebuildGroups(m_rga, 7, rgaParamGroupText, false, [this](int category, QStandardItem *group) {
         setRgaParamSubGroup(SW::RgaCmdCategory(category), group);
-        if (group->rowCount() == 0)
-            m_rga->removeRow(group->row());
-    }
+    });
     const RgaParams *params = m_manager ? m_manager->rgaParams() : nullptr;
     if (params) {
         const QByteArray mnemonic = statusMnemonic(params);
@@ -228,14 +237,10 @@ void StatusModel::setHyvParams()
 {
     if (!m_hyv)
         return;
-    for (int subGroup = 0; subGroup <= 3; ++subGroup) {
-        const QString name = hyvParamGroupText(subGroup);
-        const int row = findCategoryRow(m_hyv, name);
-        QStandardItem *group = row >= 0 ? m_hyv->child(row, 0) : appendGroup(m_hyv, name, subGroup);
+    // A new sub-group row goes to the position of its number.
+    rebuildGroups(m_hyv, 4, hyvParamGroupText, true, [this](int subGroup, QStandardItem *group) {
         setHyvParamSubGroup(SW::HyvCmdCategory(subGroup), group);
-        if (group->rowCount() == 0)
-            m_hyv->removeRow(group->row());
-    }
+    });
     if (const HyvParams *params = m_manager ? m_manager->hyvParams() : nullptr)
         setHyvParam(QByteArrayLiteral("ZERR"), params->value("ZERR"));
 }

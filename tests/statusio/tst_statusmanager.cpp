@@ -65,6 +65,7 @@ private Q_SLOTS:
     void destroyedMappingAndParameterSetReadAsNull();
     void stepsAndScheduleGoWithTheirOwner();
     void hyvFileNameIsRelayed();
+    void runStartShowsTheLiveRunAgain();
 };
 
 namespace {
@@ -255,6 +256,27 @@ void TestStatusManager::hyvFileNameIsRelayed()
     Recorder r(s.status);
     emit hyvFiles.textDataFileNameChanged(QStringLiteral("hyv.txt"));
     QCOMPARE(r.take(), QStringList({"hyvFile hyv.txt"}));
+}
+
+void TestStatusManager::runStartShowsTheLiveRunAgain()
+{
+    // A run's file header is written from what the status manager holds:
+    // a data file shown before must not stand in for the run's own steps.
+    StatusSources s;
+    const QString path = writeRunFile(s.dir.filePath("run.rgadata"), oneAnalogStep(),
+                                      {{"rtti", 102}, {"ID", "KVBMSQ120VER0.00SN12345"}}, {});
+    QCOMPARE(s.files->openDataFile(path), 0);
+    QCOMPARE(s.status->cfgs(), s.files->steps());
+    Recorder r(s.status);
+    emit s.configuration->runInitiated();
+    QCOMPARE(r.take().mid(0, 8),
+             QStringList({"connection", "configuration", "schedule", "rgaParams", "opts z20=0 set",
+                          "map 0 set", "map 1 set", "reduction 0 1"}));
+    QCOMPARE(s.status->cfgs(), s.configuration->cfgs());
+    QCOMPARE(s.status->schedule(), s.configuration->schedule());
+    // Already live: a second start announces nothing of its own.
+    emit s.configuration->runInitiated();
+    QVERIFY(!r.take().contains("rgaParams"));
 }
 
 QTEST_MAIN(TestStatusManager)

@@ -12,6 +12,7 @@
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "hyv/HyvParams.h"
+#include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
@@ -32,6 +33,8 @@
 #include "statusio/StatusPane.h"
 
 #include <QDir>
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSettings>
@@ -235,12 +238,17 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     m_window->selectTab(QStringLiteral("Status"));
     const QString shots = qEnvironmentVariable("STATUS_TAB_SHOTS");
     if (!shots.isEmpty()) {
+        // The tab alone, beside the side bar: the plot docks are put away.
+        for (QDockWidget *dock : m_window->findChildren<QDockWidget *>())
+            dock->hide();
         m_window->statusPane()->treeView()->expandAll();
+        m_window->statusPane()->treeView()->header()->resizeSection(0, 300);
         QTest::qWait(500);
         QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("status-tab.png"))));
     }
 
     // Disconnect and open the file: its steps, connection and RGA values.
+    const QString liveName = shown(model, "Connection", "Name");
     QSignalSpy gone(connections, &ConnectionManager::rgaDisconnected);
     connections->disconnectDevice();
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 20000);
@@ -249,10 +257,14 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QCOMPARE(m_window->fileManager()->openDataFile(path), 0);
     QCOMPARE(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"));
     QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
-    QCOMPARE(shown(model, "Connection", "S/N"),
-             QString::number(m_window->fileManager()->connectionTarget().serialNumber));
-    QVERIFY(m_window->fileManager()->connectionTarget().serialNumber > 0);
-    QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(), 10.0);
+    // The file's record: the instrument's name as it was while connected.
+    QCOMPARE(m_window->fileManager()->connectionTarget().deviceName,
+             liveName == QLatin1String("<none>") ? QString() : liveName);
+    QCOMPARE(shown(model, "Connection", "Name"), liveName);
+    // The file's parameter set is the one its header was written with, at
+    // the run's start.
+    QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(),
+             m_window->fileManager()->rgaParams()->value("SCAN:RATE").toDouble());
     QCOMPARE(shown(model, "File Information", "RGA Data File"), path);
 }
 
@@ -286,7 +298,11 @@ void TestStatusTabEndToEnd::hyvBranch()
     const CommandTable &table = HyvCommandSet::cmdTable(10);
     QCOMPARE(shown(model, "HYV", table.value("ZQID").description),
              QString::fromLatin1(m_window->deviceProxy()->hyvParams()->value("ZQID")));
-    QVERIFY(!shown(model, "HYV", table.value("ZERR").description).isEmpty());
+    // The baud rate index shows as its rate.
+    const QByteArray baud = m_window->deviceProxy()->hyvParams()->value("ZPBA");
+    QVERIFY(!baud.isEmpty());
+    QCOMPARE(shown(model, "HYV", table.value("ZPBA").description),
+             QString::number(hyvBaudRateFromIndex(baud.toInt())));
     QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains(
         QString::fromLatin1(sim::echolab::hyvLoginPassword())));
     connections->disconnectDevice();
