@@ -414,16 +414,7 @@ bool AbstractHyvTimePlot::editCurveAttributes(QwtPlotCurve *curve)
     HyvCurvePrefs *entry = m_preferences->plot.hyvCharts.value(id);
     if (!entry)
         return accepted;
-    KvbQtPlot::CurveAttributes attributes;
-    const QPen pen = curve->pen();
-    attributes.lineStyle = int(pen.style());
-    attributes.lineWidth = pen.width();
-    attributes.lineColor = pen.color();
-    if (const QwtSymbol *symbol = curve->symbol()) {
-        attributes.symbolStyle = int(symbol->style());
-        attributes.symbolWidth = symbol->size().width();
-        attributes.symbolColor = symbol->brush().color();
-    }
+    const KvbQtPlot::CurveAttributes attributes = drawnCurveAttributes(*curve);
     if (entry->attributes != attributes)
         entry->attributes = attributes;
     return accepted;

@@ -480,16 +480,7 @@ bool AbstractPvsTPlot::editCurveAttributes(QwtPlotCurve *curve)
     PlotDataCurve *data = asDataCurve(curve);
     if (!accepted || !data || !m_stepData)
         return accepted;
-    KvbQtPlot::CurveAttributes attributes;
-    const QPen pen = curve->pen();
-    attributes.lineStyle = int(pen.style());
-    attributes.lineWidth = pen.width();
-    attributes.lineColor = pen.color();
-    if (const QwtSymbol *symbol = curve->symbol()) {
-        attributes.symbolStyle = int(symbol->style());
-        attributes.symbolWidth = symbol->size().width();
-        attributes.symbolColor = symbol->brush().color();
-    }
+    const KvbQtPlot::CurveAttributes attributes = drawnCurveAttributes(*curve);
     Q_EMIT m_stepData->curveAttributesChanged(signalId(data), attributes);
     return accepted;
 }

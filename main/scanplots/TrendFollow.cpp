@@ -5,6 +5,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_div.h>
+#include <qwt_symbol.h>
 
 QPointF appendNewCurveSamples(const QList<QwtPlotCurve *> &curves)
 {
@@ -37,4 +38,19 @@ void scrollTimeAxisTo(QwtPlot &plot, double t, bool markersAtEnd, double markerW
         const double lower = t - 0.95 * span;
         plot.setAxisScale(QwtPlot::xBottom, lower, lower + span);
     }
+}
+
+KvbQtPlot::CurveAttributes drawnCurveAttributes(const QwtPlotCurve &curve)
+{
+    KvbQtPlot::CurveAttributes attributes;
+    const QPen pen = curve.pen();
+    attributes.lineStyle = int(pen.style());
+    attributes.lineWidth = pen.width();
+    attributes.lineColor = pen.color();
+    if (const QwtSymbol *symbol = curve.symbol()) {
+        attributes.symbolStyle = int(symbol->style());
+        attributes.symbolWidth = symbol->size().width();
+        attributes.symbolColor = symbol->brush().color();
+    }
+    return attributes;
 }

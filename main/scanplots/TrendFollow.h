@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlotAttributes.h"
+
 #include <QList>
 #include <QPointF>
 
@@ -19,3 +21,7 @@ QPointF appendNewCurveSamples(const QList<QwtPlotCurve *> &curves);
 // plot is redrawn now when asked); otherwise once t passes 95 % of the span.
 void scrollTimeAxisTo(QwtPlot &plot, double t, bool markersAtEnd, double markerWidth,
                       bool replotAtMarkerEdge);
+
+// The line and symbol a curve is drawn with, as the curve settings dialog
+// left them; what the trends store back into their view or preferences.
+KvbQtPlot::CurveAttributes drawnCurveAttributes(const QwtPlotCurve &curve);
