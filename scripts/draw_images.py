@@ -503,6 +503,18 @@ def animations():
               for f in fades]
     return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
 
+def three_dots(lit):
+    """The HYV dock's capture mark: three green dots, the lit one full and the
+    others faded, on a transparent ground (24 x 8)."""
+    def pixel(x, y):
+        for i in range(3):
+            cx = 4 + 8 * i
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - 4) ** 2 <= 9:
+                return GREEN + (255,) if i == lit else (140, 200, 150, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 def tinted(pixel, shade):
     # The same shape in another grey.
     def tint(x, y):
@@ -575,6 +587,7 @@ def main():
         write_png(os.path.join(OUT, name + ".png"), size, size, scaled(pixel, size))
     for name, (size, frames) in animations().items():
         write_gif(os.path.join(OUT, name + ".gif"), size, size, frames, 12)
+    write_gif(os.path.join(OUT, "animated-3dots-green.gif"), 24, 8, [three_dots(i) for i in range(3)], 30)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,158 @@
 #include "HyvFileManager.h"
 
-HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *, HyvPlotDock *, QObject *parent)
+#include "HyvDataManager.h"
+#include "HyvMeasIds.h"
+
+#include "foundation/EnumTexts.h"
+#include "foundation/Preferences.h"
+#include "instrument/InstrumentIdentity.h"
+#include "scan/DeviceProxy.h"
+#include "scan/ViewFileManager.h"
+#include "scanplots/AbstractPvsTPlot.h"
+
+#include <QDir>
+
+namespace {
+const QString timeStampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+} // namespace
+
+HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *dataManager, HyvPlotDock *,
+                               QObject *parent)
     : QObject(parent)
+    , m_dataManager(dataManager)
 {
+    if (!m_dataManager)
+        return;
+    if (DeviceProxy *proxy = m_dataManager->deviceProxy()) {
+        connect(proxy, &DeviceProxy::hyvConnected, this, &HyvFileManager::onHyvConnected);
+        connect(proxy, &DeviceProxy::hyvDisconnected, this, &HyvFileManager::onHyvDisconnected);
+    }
+    connect(m_dataManager, &HyvDataManager::measAvail, this, &HyvFileManager::onHyvMeasAvail);
+    connect(m_dataManager->measData(), &HyvMeasData::pressureUnitChanged, this,
+            &HyvFileManager::onPressureUnitChanged);
+}
+
+void HyvFileManager::clearNames()
+{
+    m_textFileName.clear();
+    m_binaryFileName.clear();
+}
+
+void HyvFileManager::onHyvConnected()
+{
+    clearNames();
+    Q_EMIT textDataFileNameChanged(QString());
+    Q_EMIT binaryDataFileNameChanged(QString());
+}
+
+void HyvFileManager::onHyvDisconnected()
+{
+    onHyvConnected();
+}
+
+void HyvFileManager::onPressureUnitChanged(PressureUnit, PressureUnit)
+{
+    clearNames();
+}
+
+QString HyvFileManager::makeFileName(const QString &extension) const
+{
+    const DeviceProxy *proxy = m_dataManager->deviceProxy();
+    const QString id = proxy ? proxy->hyvId() : QString();
+    QString folder;
+    if (const Preferences *prefs = m_dataManager->preferences()) {
+        folder = prefs->hyvData.fileLocation;
+        QDir().mkpath(folder);
+    }
+    QString model, serial, version;
+    if (!parseHyvId(id, model, serial, version)) {
+        qCritical() << "Failed to create HYV file name. HYV ID =" << id;
+        return QString();
+    }
+    return QStringLiteral("%1/HYV-SN%2-%3.%4")
+        .arg(folder, serial,
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")),
+             extension);
+}
+
+void HyvFileManager::onHyvMeasAvail()
+{
+    const Preferences *prefs = m_dataManager->preferences();
+    if (!prefs)
+        return;
+    const Pref::HyvData &data = prefs->hyvData;
+    QString stem;
+    if (data.textDataAutoSave) {
+        if (data.binaryDataAutoSave && m_textFileName.isEmpty() && m_binaryFileName.isEmpty())
+            stem = makeFileName(QString());
+        if (m_textFileName.isEmpty()) {
+            const QString name = stem.isEmpty() ? makeFileName(QStringLiteral("txt"))
+                                                : stem + QStringLiteral("txt");
+            if (!name.isEmpty()) {
+                m_textFileName = name;
+                Q_EMIT textDataFileNameChanged(name);
+                ViewFileManager::writeLinesToFile(name, headerLines());
+            }
+        }
+        if (!m_textFileName.isEmpty() && m_dataManager->measData()->sampleCount() > 0)
+            ViewFileManager::appendLinesToFile(m_textFileName, {newestDataLine()});
+    } else {
+        m_textFileName.clear();
+    }
+    if (data.binaryDataAutoSave) {
+        if (m_binaryFileName.isEmpty())
+            m_binaryFileName = stem.isEmpty() ? makeFileName(QStringLiteral("hyvData"))
+                                              : stem + QStringLiteral("hyvData");
+    } else {
+        m_binaryFileName.clear();
+    }
+}
+
+QStringList HyvFileManager::headerLines() const
+{
+    const HyvMeasData *history = m_dataManager->measData();
+    const DeviceProxy *proxy = m_dataManager->deviceProxy();
+    const QDateTime &connected = m_dataManager->connectionTime();
+    QStringList lines = textFileHeader();
+    lines << tr("HYV ID, %1").arg(proxy ? proxy->hyvId() : QString());
+    lines << tr("Connected at, %1")
+                 .arg(connected.isValid() ? connected.toLocalTime().toString(timeStampFormat)
+                                          : tr("N/A"));
+    lines << QString() << QString();
+    const QString title = tr("HYV Measurements");
+    lines << title << QString(title.size(), QLatin1Char('-')) << QString();
+    QStringList cells {TrendText::field(tr("Local Time"))};
+    for (int id : hyvAllMeasIds) {
+        QString unit;
+        if (hyvPressureMeasIds.contains(id))
+            unit = history->pressureUnitText();
+        else if (hyvTemperatureMeasIds.contains(id))
+            unit = QStringLiteral("C");
+        else if (id == 2200)
+            unit = hyvSpeedUnitText;
+        else
+            unit = hyvCurrentUnitText;
+        cells << TrendText::field(QStringLiteral("%1 (%2)").arg(hyvMeasNames.value(id), unit));
+    }
+    lines << TrendText::line(cells);
+    return lines;
+}
+
+QString HyvFileManager::newestDataLine() const
+{
+    const HyvMeasData *history = m_dataManager->measData();
+    const double t = history->timeAt(-1);
+    const QString time = history->startTime().isValid() ? history->startTime()
+                                                              .toLocalTime()
+                                                              .addMSecs(qRound64(t * 1000.0))
+                                                              .toString(timeStampFormat)
+                                                        : QString::number(t, 'f', 3);
+    QStringList cells {TrendText::field(time)};
+    for (int id : hyvAllMeasIds) {
+        // An id the family does not measure has no value: its cell stays empty.
+        const double value = history->valueAt(id, -1);
+        cells << TrendText::field(isHyvMissingValue(value) ? QString()
+                                                           : QString::number(value, 'g', 5));
+    }
+    return TrendText::line(cells);
 }

@@ -1,22 +1,52 @@
 #pragma once
 
+#include "scan/SwEnums.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class HyvDataManager;
 class HyvPlotDock;
 class StatusManager;
 
-// The least form of the HYV measurement-log writer: the constructor the main
-// window calls and the file-name signal the status manager relays.
+// The text log of the HYV measurements: while text auto-save is on, every
+// sample is appended as one line to "HYV-SN<serial>-<time stamp>.txt" in the
+// HYV data folder. A new file starts at the first sample after a connection,
+// a pressure unit change or text auto-save switched off and on. With binary
+// auto-save on, only the binary file's name is chosen (same stem).
 class HyvFileManager : public QObject
 {
     Q_OBJECT
 
 public:
-    HyvFileManager(StatusManager *statusManager, HyvDataManager *data, HyvPlotDock *dock,
-                   QObject *parent);
+    HyvFileManager(StatusManager *statusManager, HyvDataManager *dataManager, HyvPlotDock *dock,
+                   QObject *parent = nullptr);
+
+    const QString &textFileName() const { return m_textFileName; }
+    const QString &binaryFileName() const { return m_binaryFileName; }
+
+    // The header lines of a new log and the line of the newest sample.
+    QStringList headerLines() const;
+    QString newestDataLine() const;
 
 Q_SIGNALS:
     void textDataFileNameChanged(QString fname);
+    void binaryDataFileNameChanged(QString fname);
+
+public Q_SLOTS:
+    void onHyvConnected();
+    void onHyvDisconnected();
+    void onHyvMeasAvail();
+    void onPressureUnitChanged(PressureUnit oldUnit, PressureUnit newUnit);
+
+private:
+    // Empty when the analyzer's ID gives no serial number; the extension
+    // may be empty for a stem ending in ".".
+    QString makeFileName(const QString &extension) const;
+    void clearNames();
+
+    HyvDataManager *m_dataManager = nullptr;
+    QString m_textFileName;
+    QString m_binaryFileName;
 };

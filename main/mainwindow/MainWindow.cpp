@@ -19,6 +19,9 @@
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/GasLibrary.h"
+#include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvFileManager.h"
+#include "hyvpanels/HyvPlotDock.h"
 #include "instrument/RgaZ20.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ConfigurationManager.h"
@@ -169,7 +172,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         selectTab(hyvTabTitle());
         m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
         m_hyvPlotDock->setVisible(false);
-        m_ui->menuView->addMenu(m_hyvPlotDock->menu());
+        m_ui->menuView->addMenu(m_hyvPlotDock->viewMenu());
         connect(m_hyvPlotDock, &HyvPlotDock::dockShowed, this, &MainWindow::onHyvPlotDockShowed);
         connect(m_hyvPlotDock, &HyvPlotDock::closed, this, &MainWindow::onHyvPlotDockClosed);
         QPointer<HyvPlotDock> dock = m_hyvPlotDock;
@@ -385,7 +388,7 @@ void MainWindow::makeConnections()
             &QAction::setChecked);
     connect(m_ui->showHideButton, &QToolButton::clicked, this, &MainWindow::showHideControlPanel);
     if (m_hyvPlotDock)
-        connect(m_ui->actionReadHyvMeas, &QAction::toggled, m_hyvPlotDock, &HyvPlotDock::setDataQueryChecked);
+        connect(m_ui->actionReadHyvMeas, &QAction::toggled, m_hyvPlotDock, &HyvPlotDock::toggleReadMeas);
 
     connect(m_ui->actionToggleControlPanel, &QAction::triggered, this, &MainWindow::showHideControlPanel);
     const auto showTab = [this](const QString &title) {

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "SpineStandIns.h"
+#include "hyvpanels/HyvPlotDock.h"
 
 #include "docks/DockHost.h"
 #include "docks/DockManager.h"

@@ -6,6 +6,7 @@
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
+#include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -252,7 +253,7 @@ void MainWindow::setMenuHYV()
     }
 
     ui.actionReadHyvMeas->setEnabled(ready);
-    ui.actionReadHyvMeas->setChecked(m_hyvPlotDock && m_hyvPlotDock->isDataQueryChecked());
+    ui.actionReadHyvMeas->setChecked(m_hyvPlotDock && m_hyvPlotDock->isReadMeasChecked());
     ui.actionEnableAutoVentValve->setEnabled(ready);
     if (params)
         ui.actionEnableAutoVentValve->setChecked(params->autoVentValve() == 1);

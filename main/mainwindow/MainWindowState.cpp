@@ -8,6 +8,7 @@
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"
+#include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"

@@ -4,6 +4,7 @@
 #include "PlotPrefAppliers.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
+#include "TrendFollow.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
@@ -479,16 +480,7 @@ bool AbstractPvsTPlot::editCurveAttributes(QwtPlotCurve *curve)
     PlotDataCurve *data = asDataCurve(curve);
     if (!accepted || !data || !m_stepData)
         return accepted;
-    KvbQtPlot::CurveAttributes attributes;
-    const QPen pen = curve->pen();
-    attributes.lineStyle = int(pen.style());
-    attributes.lineWidth = pen.width();
-    attributes.lineColor = pen.color();
-    if (const QwtSymbol *symbol = curve->symbol()) {
-        attributes.symbolStyle = int(symbol->style());
-        attributes.symbolWidth = symbol->size().width();
-        attributes.symbolColor = symbol->brush().color();
-    }
+    const KvbQtPlot::CurveAttributes attributes = drawnCurveAttributes(*curve);
     Q_EMIT m_stepData->curveAttributesChanged(signalId(data), attributes);
     return accepted;
 }
@@ -637,35 +629,12 @@ void AbstractPvsTPlot::setPlotSettingDialogHelper(QWidget *dialog)
 
 QPointF AbstractPvsTPlot::updatePrimarySamples()
 {
-    QPointF last(0.0, 0.0);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        PlotDataCurve *data = asDataCurve(curve);
-        if (!data)
-            continue;
-        data->updateSamples();
-        if (data->dataSize() > 0)
-            last = data->sample(int(data->dataSize()) - 1);
-    }
-    return last;
+    return appendNewCurveSamples(curves());
 }
 
 void AbstractPvsTPlot::autoScrollTo(double t, bool replotAtMarkerEdge)
 {
-    const QwtScaleDiv &division = axisScaleDiv(QwtPlot::xBottom);
-    const double span = division.upperBound() - division.lowerBound();
-    const double px = transform(QwtPlot::xBottom, t);
-    const double w = canvas()->width();
-    const double m = markerLabelWidth(QString());
-    if (isSeriesMarkerAtEnd() && px >= w - m && w > 0.0) {
-        // The marker's label keeps its room at the right edge.
-        const double lower = t - (w - m) / w * span;
-        setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        if (replotAtMarkerEdge)
-            replot();
-    } else if (t >= division.lowerBound() + 0.95 * span) {
-        const double lower = t - 0.95 * span;
-        setAxisScale(QwtPlot::xBottom, lower, lower + span);
-    }
+    scrollTimeAxisTo(*this, t, isSeriesMarkerAtEnd(), markerLabelWidth(QString()), replotAtMarkerEdge);
 }
 
 void AbstractPvsTPlot::followNewestSample(const QPointF &sample)

@@ -57,5 +57,5 @@ void HyvNavPanel::refreshNavigation()
         return;
     const int n = measData->sampleCount();
     setCycleCount(n);
-    setNavigationDisabled(n == 0 || hyvDataManager->isReading());
+    setNavigationDisabled(n == 0 || hyvDataManager->isReadActive());
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
 #include "mainwindow/SpineStandIns.h"
+#include "hyvpanels/HyvPlotDock.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -129,7 +130,7 @@ void TestMainWindow::construction()
     QCOMPARE(window->hyvFileManager() != nullptr, hyv);
     QVERIFY(window->udsDataManager());
     if (hyv)
-        QCOMPARE(ui.menuView->actions().constLast(), window->hyvPlotDock()->menu()->menuAction());
+        QCOMPARE(ui.menuView->actions().constLast(), window->hyvPlotDock()->viewMenu()->menuAction());
 
     // The File and View menus name the device of the mode.
     Q_EMIT ui.menuFile->aboutToShow();

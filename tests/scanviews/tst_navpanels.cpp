@@ -1,6 +1,7 @@
 #include "ScanViewFixtures.h"
 
 #include "analysis/AnalysisManager.h"
+#include "common/HyvFacade.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "scan/ScanDataManager.h"
 #include "scanviews/HyvNavPanel.h"
@@ -421,7 +422,8 @@ void TestNavPanels::udsToolBar()
 
 void TestNavPanels::hyvPanel()
 {
-    HyvDataManager manager(nullptr, nullptr, nullptr);
+    HyvFacade proxy;
+    HyvDataManager manager(&proxy, nullptr, nullptr);
     HyvNavPanel panel(&manager);
     QVERIFY(panel.isSyncPlots());
     QSignalSpy full(&panel, &HyvNavPanel::fullScaleRequested);
@@ -436,13 +438,16 @@ void TestNavPanels::hyvPanel()
 
     panel.refreshNavigation();
     QVERIFY(!panel.navigation()->isEnabled());
-    manager.measData()->times = {0.0, 10.0, 20.0};
+    // Three samples while reading: counted, but no navigation.
+    proxy.connectHyv(10, "KVB_HYV,S/N:7,V.1.00");
+    for (int i = 0; i < 3; ++i)
+        manager.readMeasurements();
     panel.refreshNavigation();
     QCOMPARE(panel.cycleCount(), 3);
-    QVERIFY(panel.navigation()->isEnabled());
-    manager.setReading(true);
-    panel.refreshNavigation();
     QVERIFY(!panel.navigation()->isEnabled());
+    manager.setReadEnabled(false);
+    panel.refreshNavigation();
+    QVERIFY(panel.navigation()->isEnabled());
     Moves m(&panel);
     panel.gotoField()->setText(QStringLiteral("2"));
     panel.jumpTo();

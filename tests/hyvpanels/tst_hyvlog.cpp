@@ -1,0 +1,241 @@
+#include "common/HyvFacade.h"
+#include "common/MessageCapture.h"
+#include "common/TextFiles.h"
+#include "foundation/Preferences.h"
+#include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvFileManager.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QByteArray plainId = "KVB_HYV,S/N:12345,V.1.00";
+const QByteArray ltId = "KVB_HYV_LT,S/N:777,V.1.00";
+const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+
+// The log writer on a facade double, logging into a folder of its own
+// (made by the writer: it does not exist yet).
+struct LogRig
+{
+    explicit LogRig(bool text = true, bool binary = false)
+        : prefs(nullptr)
+    {
+        folder = dir.filePath(QStringLiteral("logs/hyv"));
+        prefs.hyvData.fileLocation = folder;
+        prefs.hyvData.textDataAutoSave = text;
+        prefs.hyvData.binaryDataAutoSave = binary;
+        manager = new HyvDataManager(&proxy, &prefs);
+        writer = new HyvFileManager(nullptr, manager, nullptr);
+    }
+    ~LogRig()
+    {
+        delete writer;
+        delete manager;
+    }
+    void sample()
+    {
+        // File names carry milliseconds: keep two logs apart.
+        QTest::qWait(3);
+        manager->readMeasurements();
+    }
+    void setPrefs(bool text, bool binary, int unit = 0)
+    {
+        Pref::HyvData data = prefs.hyvData;
+        data.textDataAutoSave = text;
+        data.binaryDataAutoSave = binary;
+        data.pressureUnit = unit;
+        prefs.hyvData = data;
+        Q_EMIT prefs.hyvDataChanged(data);
+    }
+    QStringList logs() const
+    {
+        return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    HyvFacade proxy;
+    Preferences prefs;
+    HyvDataManager *manager = nullptr;
+    HyvFileManager *writer = nullptr;
+};
+} // namespace
+
+class TestHyvLog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameAndHeader();
+    void missingMeasurementsAreEmptyCells();
+    void newFileOnUnitChangeAndSwitch();
+    void bothSwitchesShareOneStem();
+    void autoSaveSwitchedOnStartsAtNextSample();
+    void unparsableIdWritesNothing();
+};
+
+void TestHyvLog::nameAndHeader()
+{
+    LogRig rig;
+    QSignalSpy names(rig.writer, &HyvFileManager::textDataFileNameChanged);
+    rig.proxy.connectHyv(10, plainId);
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.first().first().toString(), QString());
+    QVERIFY(rig.logs().isEmpty());
+
+    rig.sample();
+    rig.sample();
+    QCOMPARE(names.size(), 2);
+    const QString name = names.last().first().toString();
+    QCOMPARE(rig.writer->textFileName(), name);
+    const QRegularExpression pattern(QRegularExpression::escape(rig.folder)
+                                     + QStringLiteral("/HYV-SN12345-\\d{8}-\\d{6}-\\d{3}\\.txt"));
+    QVERIFY2(pattern.match(name).hasMatch(), qPrintable(name));
+    // The time stamp is the first sample's local time.
+    const QDateTime stamp
+        = QDateTime::fromString(name.section(QStringLiteral("SN12345-"), 1).left(19),
+                                QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    QVERIFY(qAbs(stamp.msecsTo(rig.manager->measData()->startTime().toLocalTime())) < 1000);
+
+    const QStringList lines = readTextLines(name);
+    QCOMPARE(lines.size(), 12);
+    QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Residual Gas Analyzer Software")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("Document created on, ")));
+    const QString connected = rig.manager->connectionTime().toLocalTime().toString(timeFormat);
+    QCOMPARE(
+        lines.mid(2, 8),
+        QStringList({"HYV ID, KVB_HYV,S/N:12345,V.1.00", "Connected at, " + connected, "", "",
+                     "HYV Measurements", "----------------", "",
+                     "              Local Time,        Bypass Line (Torr),      Roughing Line "
+                     "(Torr),            Chamber (Torr),        External CM (Torr),            "
+                     "Turbo Pump (C),                 Elbow (C),               Chamber (C),     "
+                     "      Sample Line (C),             Capillary (C),           TP Speed "
+                     "(kRPM),           TP Current (mA)"}));
+    QCOMPARE(lines.at(9).count(QLatin1Char(',')) + 1, 12);
+    const HyvMeasData *history = rig.manager->measData();
+    const QString second = history->startTime()
+                               .toLocalTime()
+                               .addMSecs(qRound64(history->timeAt(1) * 1000.0))
+                               .toString(timeFormat);
+    QVERIFY(lines.at(11).startsWith(QStringLiteral(" %1,  ").arg(second)));
+}
+
+void TestHyvLog::missingMeasurementsAreEmptyCells()
+{
+    LogRig rig;
+    rig.proxy.connectHyv(40, ltId);
+    rig.proxy.setMeas("ZQAD:0", "1500000");
+    rig.proxy.setMeas("ZQAD:3", "2000000");
+    rig.proxy.setMeas("ZQTT", "38");
+    rig.proxy.setMeas("ZQHZ", "500");
+    rig.proxy.setMeas("ZQCU", "250");
+    rig.sample();
+    const QStringList lines = readTextLines(rig.writer->textFileName());
+    QCOMPARE(lines.size(), 11);
+    const HyvMeasData *history = rig.manager->measData();
+    const QString time = history->startTime().toLocalTime().toString(timeFormat);
+    QCOMPARE(
+        lines.at(10),
+        QStringLiteral(" %1,  ").arg(time)
+            + QStringLiteral(
+                "                        ,                       1.5,                     2e-06,  "
+                "                        ,                        38,                          ,  "
+                "                        ,                          ,                          ,  "
+                "                      30,                       250"));
+}
+
+void TestHyvLog::newFileOnUnitChangeAndSwitch()
+{
+    LogRig rig;
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    rig.sample();
+    const QString first = rig.writer->textFileName();
+    QCOMPARE(readTextLines(first).size(), 12);
+
+    // A unit change ends the log; the next sample starts one in the new unit.
+    rig.setPrefs(true, false, 3);
+    QVERIFY(rig.writer->textFileName().isEmpty());
+    rig.sample();
+    const QString second = rig.writer->textFileName();
+    QVERIFY(second != first);
+    QVERIFY(readTextLines(second).at(9).contains(QStringLiteral("Bypass Line (mbar)")));
+    QCOMPARE(readTextLines(second).size(), 11);
+    QCOMPARE(readTextLines(first).size(), 12);
+
+    // Auto-save off and on again.
+    rig.setPrefs(false, false, 3);
+    rig.sample();
+    QVERIFY(rig.writer->textFileName().isEmpty());
+    QCOMPARE(readTextLines(second).size(), 11);
+    rig.setPrefs(true, false, 3);
+    rig.sample();
+    const QString third = rig.writer->textFileName();
+    QVERIFY(third != second && !third.isEmpty());
+    QCOMPARE(rig.logs().size(), 3);
+
+    // A new connection starts a new log too.
+    rig.proxy.disconnectHyv();
+    QVERIFY(rig.writer->textFileName().isEmpty());
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    QCOMPARE(rig.logs().size(), 4);
+}
+
+void TestHyvLog::bothSwitchesShareOneStem()
+{
+    LogRig rig(true, true);
+    QSignalSpy binaryNames(rig.writer, &HyvFileManager::binaryDataFileNameChanged);
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    const QString text = rig.writer->textFileName();
+    const QString binary = rig.writer->binaryFileName();
+    QVERIFY(text.endsWith(QStringLiteral(".txt")));
+    QVERIFY(binary.endsWith(QStringLiteral(".hyvData")));
+    QCOMPARE(text.chopped(3), binary.chopped(7));
+    // The binary file only gets its name.
+    QVERIFY(!QFile::exists(binary));
+    QCOMPARE(binaryNames.size(), 1); // the connection's empty name only
+    rig.sample();
+    QCOMPARE(rig.writer->binaryFileName(), binary);
+    rig.setPrefs(true, false);
+    rig.sample();
+    QVERIFY(rig.writer->binaryFileName().isEmpty());
+    QCOMPARE(rig.writer->textFileName(), text);
+}
+
+void TestHyvLog::autoSaveSwitchedOnStartsAtNextSample()
+{
+    LogRig rig(false);
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    QVERIFY(!QDir(rig.folder).exists());
+    rig.setPrefs(true, false);
+    QVERIFY(rig.logs().isEmpty());
+    rig.sample();
+    QCOMPARE(rig.logs().size(), 1);
+    QCOMPARE(readTextLines(rig.writer->textFileName()).size(), 11);
+}
+
+void TestHyvLog::unparsableIdWritesNothing()
+{
+    MessageCapture messages;
+    LogRig rig;
+    rig.proxy.connectHyv(10, "KVB_XYZ,S/N:1");
+    rig.sample();
+    rig.sample();
+    QVERIFY(rig.writer->textFileName().isEmpty());
+    QVERIFY(rig.logs().isEmpty());
+    int criticals = 0;
+    for (const auto &message : MessageCapture::messages()) {
+        if (message.first == QtCriticalMsg
+            && message.second.contains(QStringLiteral("Failed to create HYV file name. HYV ID =")))
+            ++criticals;
+    }
+    QCOMPARE(criticals, 2);
+}
+
+QTEST_MAIN(TestHyvLog)
+#include "tst_hyvlog.moc"
