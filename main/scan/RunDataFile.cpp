@@ -42,11 +42,6 @@ qint64 bytesLeft(const QDataStream &in)
     return dev->size() - dev->pos();
 }
 
-int floatSize(const QDataStream &in)
-{
-    return in.floatingPointPrecision() == QDataStream::SinglePrecision ? 4 : 8;
-}
-
 } // namespace
 
 QByteArray RunDataFile::headerText()

@@ -75,13 +75,13 @@ void TestAnalysisViewsEndToEnd::airIsFittedAndShown()
     manager.setMaxMass(50);
     manager.setDataUnit(step->dataUnit());
     // The library names its gases in full; they are picked by formula.
-    for (const QString &formula : {"N2", "O2", "H2O", "Ar", "CO2", "H2"}) {
+    for (const char *formula : {"N2", "O2", "H2O", "Ar", "CO2", "H2"}) {
         const MassData *gas = nullptr;
         for (const MassData *one : library.species()) {
             if (one->formula == formula)
                 gas = one;
         }
-        QVERIFY2(gas, qPrintable(formula));
+        QVERIFY2(gas, formula);
         QVERIFY(manager.addGas(*gas, KvbQtPlot::CurveAttributes()));
     }
     QList<double> wholeMass;
