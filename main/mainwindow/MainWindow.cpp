@@ -4,6 +4,7 @@
 #include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
+#include "ProgramLauncher.h"
 #include "SpineStandIns.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmPlayer.h"
@@ -98,7 +99,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     , m_ui(new MainWindowForm)
 {
     s_mainWindow = this;
-    m_programPath = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
+    m_programPath = ProgramLauncher::programPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
     qRegisterMetaType<ConnectionStatus>();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));

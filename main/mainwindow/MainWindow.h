@@ -139,6 +139,8 @@ public:
     HyvStatusPane *hyvStatusPane() const { return m_hyvStatusPane; }
     HyvPlotDock *hyvPlotDock() const { return m_hyvPlotDock; }
     ProgressDialog *progressDialog() const { return m_progressDialog; }
+    // The program file that new windows of this program start from.
+    QString programPath() const { return m_programPath; }
     bool isStartingUp() const { return m_startingUp; }
     bool stopScanOnErrors() const { return m_stopScanOnErrors; }
 
