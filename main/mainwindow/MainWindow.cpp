@@ -6,6 +6,7 @@
 #include "SideBar.h"
 #include "ProgramLauncher.h"
 #include "SpineStandIns.h"
+#include "ToolDialogs.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmPlayer.h"
 #include "connections/ConnectionManager.h"
@@ -122,6 +123,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_helpMapper = new HelpMapper(this, QApplication::instance());
     m_commonGases = new QMap<double, QString>;
     m_progressDialog = new ProgressDialog(this);
+    m_toolDialogs = std::make_unique<ToolDialogs>();
     m_deviceProxy = new DeviceProxy(this);
     RunHooks::setWindow(this);
     RunHooks::setFilamentSwitch([this](bool on) { setFilamentOn(on); });
@@ -402,6 +404,7 @@ void MainWindow::makeConnections()
     makeMenuConnections();
     connectInstrumentReactions();
     makeEditorConnections();
+    makeCommandConnections();
 }
 
 namespace {

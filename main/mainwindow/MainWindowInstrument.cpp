@@ -62,11 +62,6 @@ void MainWindow::connectInstrumentReactions()
     connect(m_deviceProxy, &DeviceManager::hyvFullStatusReady, this, &MainWindow::onHyvFullStatusReady);
     connect(m_deviceProxy, &DeviceManager::rgaDeviceNameAvailable, this, &MainWindow::updateWindowTitle);
     connect(m_deviceProxy, &DeviceProxy::togglingFilament, this, &MainWindow::onTogglingFilament);
-    // The instrument-error handler proper comes later; the ID check is needed now.
-    connect(m_deviceProxy, &DeviceManager::error, this, [this](MsgCode code, const QString &info) {
-        if (code == LinkError::IdMismatch)
-            onRgaIdMismatched(info);
-    });
     connect(m_connectionManager, &ConnectionManager::rgaConnected, this, &MainWindow::onRgaConnected);
     connect(m_connectionManager, &ConnectionManager::rgaDisconnected, this, &MainWindow::onRgaDisconnected);
     connect(m_connectionManager, &ConnectionManager::hyvConnected, this, &MainWindow::onHyvConnected);

@@ -272,6 +272,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     controlHwOnDisconnect();
+    stopEcholab();
     m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
     if (!isMaximized())
         m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
