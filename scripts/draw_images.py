@@ -431,6 +431,7 @@ def scaled(pixel16, size, samples=4):
 
 LIGHT, OFFWHITE, DISABLED = (200, 200, 200), (235, 235, 225), (120, 120, 120)
 LED_GREEN, LED_OFF = (60, 220, 80), (90, 90, 95)
+LED_IDLE = (70, 130, 220)
 
 
 def speaker(colour):
@@ -454,6 +455,10 @@ SIDEBAR = {
     "resume-run": (64, glyph(box(2, 2, 4, 13, BLUE), tri([(6, 2), (14, 8), (6, 14)], GREEN))),
     "led-on": (28, glyph(disc(7.5, 7.5, 6.5, LED_GREEN), disc(5.5, 5.5, 1.5, WHITE))),
     "led-off": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1))),
+    # The HYV panel's system-mode LEDs: sleep, baking and not applicable.
+    "led-idle": (28, glyph(disc(7.5, 7.5, 6.5, LED_IDLE), disc(5.5, 5.5, 1.5, WHITE))),
+    "led-orange": (28, glyph(disc(7.5, 7.5, 6.5, ORANGE), disc(5.5, 5.5, 1.5, WHITE))),
+    "led-na": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1), line(4, 11, 11, 4, 1.5, GREY))),
     "alarm-lit-orange": (32, glyph(alarm_bell(ORANGE))),
     "alarm-unlit-active": (32, glyph(alarm_bell(OFFWHITE))),
     "alarm-unlit-disabled": (32, glyph(alarm_bell(DISABLED))),
@@ -493,7 +498,10 @@ def animations():
               for f in fades]
     ending = [scaled(glyph(tri([(2, 2), (9, 8), (2, 14)], blend(ORANGE, f)), box(10, 2, 13, 14, RED)), 48, 1)
               for f in fades]
-    return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
+    # The HYV panel's LED while the analyzer changes mode: a green pulse.
+    led = [scaled(glyph(disc(7.5, 7.5, 6.5, blend(LED_GREEN, f)), disc(5.5, 5.5, 1.5, WHITE)), 28, 1) for f in fades]
+    return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending),
+            "led-green-ani": (28, led)}
 
 def tinted(pixel, shade):
     # The same shape in another grey.
