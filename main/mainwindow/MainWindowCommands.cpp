@@ -30,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -382,7 +383,7 @@ void MainWindow::editCommonGases()
     // Keys keep the full mass, so that 28.0 and 28.4 stay two entries.
     QVariantMap stored;
     for (auto it = gases.cbegin(); it != gases.cend(); ++it)
-        stored.insert(QString::number(it.key(), 'g', 17), it.value());
+        stored.insert(QString::number(it.key(), 'g', QLocale::FloatingPointShortest), it.value());
     const QString key = QStringLiteral("MassLib/CommonGases");
     m_registryManager->setValue(key, stored);
     m_registryManager->saveValue(key);

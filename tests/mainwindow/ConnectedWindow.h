@@ -129,7 +129,8 @@ private:
 class AnsweringDialogs : public ToolDialogs
 {
 public:
-    int answer = QDialog::Accepted;
+    // Dialogs whose note begins with this text are rejected, the rest accepted.
+    QString rejected = QStringLiteral("-");
     QStringList opened;
 
     int degas(DeviceProxy *, QWidget *) override { return note(QStringLiteral("degas")); }
@@ -146,13 +147,13 @@ public:
     int sensitivityTuning(DeviceProxy *, QWidget *) override { return note(QStringLiteral("sensitivityTuning")); }
     int eventEnableSetup(DeviceProxy *, QList<int> &values, QWidget *) override
     {
-        if (answer == QDialog::Accepted)
+        if (!rejected.startsWith(QStringLiteral("eventEnableSetup")))
             values = eventValues;
         return note(QStringLiteral("eventEnableSetup"));
     }
     int pressureReduction(bool &enabled, double &factor, QWidget *) override
     {
-        if (answer == QDialog::Accepted) {
+        if (!rejected.startsWith(QStringLiteral("pressureReduction"))) {
             enabled = reductionEnabled;
             factor = reductionFactor;
         }
@@ -160,7 +161,7 @@ public:
     }
     int commonGases(QMap<double, QString> &gases, QWidget *) override
     {
-        if (answer == QDialog::Accepted)
+        if (!rejected.startsWith(QStringLiteral("commonGases")))
             gases = gasTable;
         return note(QStringLiteral("commonGases"));
     }
@@ -176,6 +177,6 @@ private:
     int note(const QString &what)
     {
         opened << what;
-        return answer;
+        return what.startsWith(rejected) ? QDialog::Rejected : QDialog::Accepted;
     }
 };
