@@ -62,6 +62,21 @@ public:
     // Waits for the start-up; true when the window is ready.
     bool started() const { return QTest::qWaitFor([this] { return !window->isStartingUp(); }, 10000); }
 
+    // Logs the window's facade in to an HYV analyzer simulator on a thread;
+    // true when the analyzer's full status has been read.
+    bool connectHyvSimulator()
+    {
+        if (!m_simulator)
+            m_simulator = std::make_unique<ThreadedServer>(
+                [] { return new sim::RgaSimulator(0, sim::EcholabVariant {true, false}); });
+        DeviceProxy *proxy = window->deviceProxy();
+        QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
+        proxy->connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
+                          QString::fromLatin1(sim::echolab::hyvLoginPassword()), QStringLiteral("127.0.0.1"),
+                          m_simulator->port(), SW::CommDevice_HYV);
+        return QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000);
+    }
+
     // Logs the window's facade in to the simulator; true when its full
     // status has been read.
     bool connectSimulator()
