@@ -131,8 +131,9 @@ public:
     // Shortens the command waits (sensitivity-tuning polls, the simulator's
     // stop) for tests; 1 is real time.
     void setCommandTimeScale(double scale) { m_commandTimeScale = scale; }
-    // The simulator's program beside this program.
+    // The simulator's program beside this program; tests may name another.
     static QString echolabProgramPath();
+    static void setEcholabProgramPath(const QString &path) { s_echolabProgramPath = path; }
     QProcess *simulatorProcess() const { return m_simulatorProcess; }
 
     // Instrument commands that other subsystems call.
@@ -348,4 +349,5 @@ private:
     std::unique_ptr<ToolDialogs> m_toolDialogs;
     double m_commandTimeScale = 1.0;
     QProcess *m_simulatorProcess = nullptr;
+    static inline QString s_echolabProgramPath;
 };

@@ -64,6 +64,8 @@ bool connectedToSimulator(ConnectionManager *connections)
 
 QString MainWindow::echolabProgramPath()
 {
+    if (!s_echolabProgramPath.isEmpty())
+        return s_echolabProgramPath;
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("Echolab.exe");
 #else

@@ -6,6 +6,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
+#include "common/RecordingLauncher.h"
 #include "common/ScriptedRga.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/RegistryManager.h"
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void sidePanelModes_data();
     void sidePanelModes();
     void sidePanelClearedOnDisconnect();
+    void newWindowArguments_data();
+    void newWindowArguments();
+    void newWindowThatFailsIsShown();
     void confirmedCommands_data();
     void confirmedCommands();
     void heatersInTransitionAskNothing();
@@ -142,6 +146,52 @@ void TestHyvCommands::sidePanelClearedOnDisconnect()
     Q_EMIT connections.error(QStringLiteral("lost"));
     QVERIFY(!panel.isEnabled());
     QCOMPARE(panel.modeLabel()->text(), QStringLiteral("(Ready)"));
+}
+
+void TestHyvCommands::newWindowArguments_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("RGA") << false << QStringList();
+    QTest::newRow("HYV") << true << QStringList {"--hyv"};
+}
+
+void TestHyvCommands::newWindowArguments()
+{
+    QFETCH(bool, hyv);
+    QFETCH(QStringList, after);
+    ConnectedWindow session(hyv);
+    QVERIFY(session.started());
+    session.window->setGeometry(QRect(QPoint(100, 50), session.window->size()));
+    // The new window opens 40 pixels right and down, as large as this one.
+    const QRect frame = session.window->geometry();
+    QCOMPARE(frame.topLeft(), QPoint(100, 50));
+    const QStringList arguments = QStringList {QStringLiteral("-g=@Rect(140 90 %1 %2)")
+                                                   .arg(frame.width())
+                                                   .arg(frame.height())}
+                                  + after;
+    RecordingLauncher launcher;
+    session.window->startNewApp();
+    QCOMPARE(launcher.starts.size(), 1);
+    QCOMPARE(launcher.starts.first().program, session.window->programPath());
+    QCOMPARE(launcher.starts.first().arguments, arguments);
+}
+
+void TestHyvCommands::newWindowThatFailsIsShown()
+{
+    ConnectedWindow session;
+    QVERIFY(session.started());
+    RecordingLauncher launcher;
+    launcher.startResult = false;
+    MessageCapture capture;
+    session.window->startNewApp();
+    QCOMPARE(launcher.starts.size(), 1);
+    QCOMPARE(session.boxes().size(), 1);
+    QCOMPARE(session.boxes().first()->icon(), QMessageBox::Critical);
+    bool logged = false;
+    for (const auto &message : capture.messages())
+        logged = logged || (message.first == QtCriticalMsg && message.second.contains(QStringLiteral("-g=@Rect(")));
+    QVERIFY(logged);
 }
 
 void TestHyvCommands::confirmedCommands_data()
