@@ -547,8 +547,41 @@ def logo(x, y):
     return CLEAR
 
 
+def quick_view(hyv):
+    """The Quick Help picture: the side bar's controls on the dark strip beside
+    a light window, 320 x 400; in HYV mode the system-mode LED heads the strip."""
+    width, height, strip = 320, 400, 96
+    controls = [("run", 64), ("run-once", 48), ("stop", 64), ("end", 48)]
+    if hyv:
+        controls.insert(0, ("led-on", 28))
+    placed = []
+    top = 24
+    for name, size in controls:
+        placed.append((top, (strip - size) // 2, size, scaled(SIDEBAR[name][1], size, 2)))
+        top += size + 16
+
+    def pixel(x, y):
+        if x >= strip:
+            frame = x in (strip + 12, width - 13) or y in (24, height - 25)
+            inside = strip + 12 <= x <= width - 13 and 24 <= y <= height - 25
+            if frame and inside:
+                return (160, 160, 165, 255)
+            return (245, 245, 245, 255) if inside else (225, 225, 228, 255)
+        for y0, x0, size, glyph_pixel in placed:
+            if y0 <= y < y0 + size and x0 <= x < x0 + size:
+                r, g, b, a = glyph_pixel(x - x0, y - y0)
+                if a:
+                    return (int((r * a + 64 * (255 - a)) / 255), int((g * a + 64 * (255 - a)) / 255),
+                            int((b * a + 68 * (255 - a)) / 255), 255)
+        return (64, 64, 68, 255)
+    return width, height, pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    for name, hyv in (("ui-controls-quick-view", False), ("hyv-ui-controls-quick-view", True)):
+        width, height, pixel = quick_view(hyv)
+        write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
     write_png(os.path.join(OUT, "h-resize-handle.png"), 20, 4, grip(False))
     write_png(os.path.join(OUT, "menu-darkgray.png"), 16, 16, menu(64))

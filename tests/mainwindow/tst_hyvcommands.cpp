@@ -1,6 +1,7 @@
 // The HYV side panel's mode display and the HYV menu's confirmed commands:
 // titles, questions, the commands sent on Ok, nothing on Cancel, and the
 // sample heaters left alone while they change state.
+// Under Xvfb, HYV_PANEL_SHOTS=<folder> keeps a picture of the panel per mode.
 #include "ConnectedWindow.h"
 
 #include "common/FakeSecretStores.h"
@@ -114,6 +115,11 @@ void TestHyvCommands::sidePanelModes()
         QCOMPARE(panel.ledButton()->toolTip(), QString());
         QCOMPARE(panel.modeLabel()->toolTip(), QString());
     }
+    const QString shots = qEnvironmentVariable("HYV_PANEL_SHOTS");
+    if (!shots.isEmpty()) {
+        panel.setEnabled(true);
+        panel.grab().save(QDir(shots).filePath(QStringLiteral("hyv-panel-%1.png").arg(mode)));
+    }
 }
 
 void TestHyvCommands::sidePanelClearedOnDisconnect()
@@ -170,6 +176,9 @@ void TestHyvCommands::newWindowArguments()
                                                    .arg(frame.width())
                                                    .arg(frame.height())}
                                   + after;
+    const QString shots = qEnvironmentVariable("HYV_PANEL_SHOTS");
+    if (hyv && !shots.isEmpty())
+        session.window->grab().save(QDir(shots).filePath(QStringLiteral("hyv-window.png")));
     RecordingLauncher launcher;
     session.window->startNewApp();
     QCOMPARE(launcher.starts.size(), 1);
