@@ -6,13 +6,16 @@
 #include "ConnectedWindow.h"
 
 #include "common/QuietMessages.h"
+#include "foundation/AppLog.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/SmallWidgets.h"
 #include "instrument/RgaParams.h"
 #include "instrument/Z20Mnemonics.h"
 #include "mainwindow/MainWindowForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void quickHelpAndLogFile();
     void withoutRga_data();
     void withoutRga();
     void resetQuestions_data();
@@ -92,6 +96,32 @@ void TestInstrumentCommands::cleanup()
 {
     m_session->closeBoxes();
     window()->progressDialog()->stop();
+}
+
+void TestInstrumentCommands::quickHelpAndLogFile()
+{
+    // Each Quick Help is a viewer of its own, showing the controls' picture.
+    window()->showQuickHelp();
+    window()->showQuickHelp();
+    const QList<ImageViewer *> viewers = window()->findChildren<ImageViewer *>();
+    QCOMPARE(viewers.size(), 2);
+    for (ImageViewer *viewer : viewers) {
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Quick Help"));
+        QVERIFY(viewer->isVisible());
+        const QList<QLabel *> labels = viewer->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                            [](const QLabel *label) { return !label->pixmap().isNull(); }));
+        viewer->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window()->findChildren<ImageViewer *>().isEmpty(), 10000);
+
+    const QString kept = logFileName;
+    logFileName.clear();
+    window()->openLogFile();
+    logFileName = kept;
+    const QList<QMessageBox *> boxes = m_session->boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(), QStringLiteral("Failed to find the log file."));
 }
 
 void TestInstrumentCommands::withoutRga_data()
