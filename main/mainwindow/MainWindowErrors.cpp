@@ -5,6 +5,7 @@
 // program's run; its log lines go on.
 #include "MainWindow.h"
 
+#include "PlainMessageBox.h"
 #include "foundation/Alert.h"
 #include "foundation/ColorFontButtons.h"
 #include "foundation/EnumTexts.h"
@@ -36,45 +37,38 @@ constexpr uint bitCode(uint status, uint bit)
 namespace V00 = FW::RgaV00;
 namespace Z20 = FW::RgaZ20;
 
-const QList<uint> &v00Notices()
+// The classes of the reported bits that are not errors.
+struct StatusClasses
 {
-    static const QList<uint> codes {bitCode(V00::RS232_ERR, V00::Bad_Command_Received),
-                                    bitCode(V00::RS232_ERR, V00::Parameter_Conflict),
-                                    bitCode(V00::CEM_ERR, V00::EM7_No_Electron_Multiplier)};
-    return codes;
+    QList<uint> notices;
+    QList<uint> warnings;
+    QList<uint> criticals;
+};
+
+const StatusClasses &v00Classes()
+{
+    static const StatusClasses classes {{bitCode(V00::RS232_ERR, V00::Bad_Command_Received),
+                                         bitCode(V00::RS232_ERR, V00::Parameter_Conflict),
+                                         bitCode(V00::CEM_ERR, V00::EM7_No_Electron_Multiplier)},
+                                        {bitCode(V00::FIL_ERR, V00::FL0_Single_Filament_Operation)},
+                                        {}};
+    return classes;
 }
 
-const QList<uint> &v00Warnings()
+const StatusClasses &z20Classes()
 {
-    static const QList<uint> codes {bitCode(V00::FIL_ERR, V00::FL0_Single_Filament_Operation)};
-    return codes;
-}
-
-const QList<uint> &z20Notices()
-{
-    static const QList<uint> codes {bitCode(Z20::CEM, Z20::No_CEM_Detected),
-                                    bitCode(Z20::Electronics, Z20::Power_On_Reset)};
-    return codes;
-}
-
-const QList<uint> &z20Warnings()
-{
-    static const QList<uint> codes {bitCode(Z20::Filament, Z20::Single_Filament_Detected)};
-    return codes;
-}
-
-const QList<uint> &z20Criticals()
-{
-    static const QList<uint> codes {bitCode(Z20::Auxiliary_IO, Z20::HV_Disabled),
-                                    bitCode(Z20::Detector, Z20::Detector_Latchup),
-                                    bitCode(Z20::Electronics, Z20::Watchdog_Reset),
-                                    bitCode(Z20::Electronics, Z20::Unexpected_Instrument_Reset)};
-    return codes;
+    static const StatusClasses classes {{bitCode(Z20::CEM, Z20::No_CEM_Detected),
+                                         bitCode(Z20::Electronics, Z20::Power_On_Reset)},
+                                        {bitCode(Z20::Filament, Z20::Single_Filament_Detected)},
+                                        {bitCode(Z20::Auxiliary_IO, Z20::HV_Disabled),
+                                         bitCode(Z20::Detector, Z20::Detector_Latchup),
+                                         bitCode(Z20::Electronics, Z20::Watchdog_Reset),
+                                         bitCode(Z20::Electronics, Z20::Unexpected_Instrument_Reset)}};
+    return classes;
 }
 
 // The most serious class among the set bits of one status code.
-Severity classify(uint status, uint bits, const QList<uint> &notices, const QList<uint> &warnings,
-                  const QList<uint> &criticals)
+Severity classify(uint status, uint bits, const StatusClasses &classes)
 {
     Severity worst = Severity::Notice;
     for (uint bit = 1; bit != 0 && bit <= 0x8000; bit <<= 1) {
@@ -82,11 +76,11 @@ Severity classify(uint status, uint bits, const QList<uint> &notices, const QLis
             continue;
         const uint code = bitCode(status, bit);
         Severity severity = Severity::Error;
-        if (criticals.contains(code))
+        if (classes.criticals.contains(code))
             severity = Severity::Critical;
-        else if (warnings.contains(code))
+        else if (classes.warnings.contains(code))
             severity = Severity::Warning;
-        else if (notices.contains(code))
+        else if (classes.notices.contains(code))
             severity = Severity::Notice;
         worst = std::max(worst, severity);
     }
@@ -101,18 +95,6 @@ QString codeName(uint code)
 QString notificationState(uint code)
 {
     return MainWindow::suppressedNotificationCodes.contains(code) ? QStringLiteral("off") : QStringLiteral("on");
-}
-
-// Instrument and socket texts are shown as they are, never as markup.
-QMessageBox *plainBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
-                      const QString &objectName)
-{
-    QMessageBox *box = Alert::createMessageBox(parent, title, text);
-    box->setIcon(icon);
-    box->setTextFormat(Qt::PlainText);
-    if (!objectName.isEmpty())
-        box->setObjectName(objectName);
-    return box;
 }
 
 void openWithOptOut(QMessageBox *box)
@@ -151,7 +133,7 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
     case LinkError::TriggerError:
         stopRunWithRga();
         qCritical().noquote() << info;
-        plainBox(QMessageBox::Critical, this, tr("Error"), info, QString())->open();
+        plainMessageBox(QMessageBox::Critical, this, tr("Error"), info, QString())->open();
         break;
     case LinkError::IdMismatch:
         onRgaIdMismatched(info);
@@ -167,7 +149,7 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         const QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
         stopRunWithRga();
         qCritical().noquote() << text;
-        plainBox(QMessageBox::Critical, this, tr("Error"), text, QString())->open();
+        plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString())->open();
         break;
     }
     default:
@@ -183,7 +165,7 @@ void MainWindow::onConnectionError(QString msg)
     updateWindowTitle();
     if (msg.isEmpty() || findTopLevelWidget("ConnectDialog"))
         return;
-    plainBox(QMessageBox::Critical, this, tr("Error"), msg, QString())->open();
+    plainMessageBox(QMessageBox::Critical, this, tr("Error"), msg, QString())->open();
 }
 
 void MainWindow::notifyV00Status(const QString &info)
@@ -195,7 +177,7 @@ void MainWindow::notifyV00Status(const QString &info)
     const QString text = QStringLiteral("%1 - %2").arg(keys, v00ErrorByteText(int(status), int(bits)));
     if (bits == 0)
         return;
-    switch (classify(status, bits, v00Notices(), v00Warnings(), {})) {
+    switch (classify(status, bits, v00Classes())) {
     case Severity::Critical:
         showRgaCriticalError(text, code);
         break;
@@ -222,7 +204,7 @@ void MainWindow::notifyZ20Status(const QString &info)
                                   setBitsText(bits));
     if (bits == 0)
         return;
-    switch (classify(status, bits, z20Notices(), z20Warnings(), z20Criticals())) {
+    switch (classify(status, bits, z20Classes())) {
     case Severity::Critical:
         showRgaCriticalError(text, code);
         break;
@@ -265,7 +247,7 @@ void MainWindow::showRgaError(const QString &text, uint code, bool stop)
     } else {
         message += tr("\n\nPlease see the hardware manual for full description of the error.");
     }
-    openWithOptOut(plainBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code)));
+    openWithOptOut(plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code)));
 }
 
 void MainWindow::showRgaCriticalError(const QString &text, uint code)
@@ -278,7 +260,7 @@ void MainWindow::showRgaCriticalError(const QString &text, uint code)
     qCritical().noquote() << message << hints;
     message += tr("\n\nPlease refer to the hardware manual and app logs for additional error details.");
     if (!hasMessageBox(code))
-        plainBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code))->open();
+        plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code))->open();
 }
 
 void MainWindow::showRgaWarning(const QString &text, uint code)
@@ -287,12 +269,12 @@ void MainWindow::showRgaWarning(const QString &text, uint code)
     qWarning().noquote() << message << tr("Notification is %1.").arg(notificationState(code));
     message += tr("\n\nPlease refer to the hardware manual and app logs for additional details.");
     if (!suppressedNotificationCodes.contains(code) && !hasMessageBox(code))
-        openWithOptOut(plainBox(QMessageBox::Warning, this, tr("RGA Warning"), message, codeName(code)));
+        openWithOptOut(plainMessageBox(QMessageBox::Warning, this, tr("RGA Warning"), message, codeName(code)));
 }
 
 void MainWindow::askFilamentOverpressureBypass(const QString &message, uint code)
 {
-    QMessageBox *box = plainBox(
+    QMessageBox *box = plainMessageBox(
         QMessageBox::Warning, this, tr("Turning On Filament"),
         message + QStringLiteral("\n\n")
             + tr("While enabling filament emission, the system performed a safety test to detect overpressure "

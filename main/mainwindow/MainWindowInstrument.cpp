@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
+#include "PlainMessageBox.h"
 #include "SideBar.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -43,15 +44,6 @@ const int kLastKnownFirmware = 355;
 QString emissionCurrentKey(const QString &serial)
 {
     return QStringLiteral("SN") + serial + QStringLiteral("/") + QStringLiteral("EmissionCurrent");
-}
-
-// Instrument texts are shown as they are, never as markup.
-void plainCritical(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox *box = Alert::createMessageBox(parent, title, text);
-    box->setIcon(QMessageBox::Critical);
-    box->setTextFormat(Qt::PlainText);
-    box->open();
 }
 
 } // namespace
@@ -180,7 +172,7 @@ void MainWindow::onRgaIdMismatched(const QString &id)
                                 .arg(id, m_deviceProxy->originalRgaId());
     const ConnectionTarget *record = m_connectionManager->connectionByKindAndId(1, 0);
     qCritical().noquote() << message << (record ? record->toString() : QString());
-    plainCritical(this, tr("Error"), message);
+    plainMessageBox(QMessageBox::Critical, this, tr("Error"), message)->open();
 }
 
 void MainWindow::onHyvConnected()

@@ -2,6 +2,7 @@
 // further main windows started as processes of their own.
 #include "MainWindow.h"
 
+#include "PlainMessageBox.h"
 #include "ProgramLauncher.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -101,7 +102,7 @@ void MainWindow::startEcholab()
     case PortTest::Failed: {
         const QString message = tr("Echolab failed to start. %1").arg(serverError);
         qCritical().noquote() << message;
-        Alert::critical(this, tr("Echolab"), message);
+        plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message)->open();
         return;
     }
     case PortTest::Free:
