@@ -46,6 +46,7 @@ private Q_SLOTS:
     void newWindowThatFailsIsShown();
     void confirmedCommands_data();
     void confirmedCommands();
+    void setUpDialogs();
     void heatersInTransitionAskNothing();
 
 private:
@@ -283,6 +284,19 @@ void TestHyvCommands::confirmedCommands()
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(sent), 10000);
     }
     disconnect(recording);
+}
+
+void TestHyvCommands::setUpDialogs()
+{
+    QVERIFY(m_hyvSession);
+    MainWindow *window = m_hyvSession->window.get();
+    auto dialogs = std::make_unique<AnsweringDialogs>();
+    AnsweringDialogs *opened = dialogs.get();
+    window->setToolDialogs(std::move(dialogs));
+    window->openHyvBakeSettings();
+    // The network set-up is for analyzers on a serial line only.
+    window->openHyvEthernetSetup();
+    QCOMPARE(opened->opened, QStringList {"hyvBakeSettings"});
 }
 
 void TestHyvCommands::heatersInTransitionAskNothing()
