@@ -158,7 +158,8 @@ void MainWindow::stopEcholab()
     // The kill is no error to report.
     disconnect(m_simulatorProcess, &QProcess::errorOccurred, nullptr, nullptr);
     m_simulatorProcess->kill();
-    m_simulatorProcess->waitForFinished(-1);
+    if (!m_simulatorProcess->waitForFinished(kStopWaitMs))
+        qWarning() << "Echolab did not end within" << kStopWaitMs << "ms of its kill";
     qInfo() << "Echolab stopped";
 }
 
