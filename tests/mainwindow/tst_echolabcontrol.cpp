@@ -9,6 +9,8 @@
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
+#include "hyv/HyvMnemonics.h"
+#include "hyv/HyvParams.h"
 #include "mainwindow/HyvSideBar.h"
 #include "mainwindow/SideBar.h"
 
@@ -142,9 +144,16 @@ void TestEcholabControl::hyvSleepAndWake()
     QVERIFY(panel);
     QLabel *word = panel->modeLabel();
 
+    ConnectionManager *connections = window->connectionManager();
+    auto *record = new ConnectionTarget(SW::CommDevice_HYV);
+    record->type = ConnectionTarget::TcpIp;
+    record->target = kLocal;
+    record->port = QStringLiteral("818");
+    record->userName = QString::fromLatin1(sim::echolab::hyvLoginName);
+    record->password = QString::fromLatin1(sim::echolab::hyvLoginPassword());
+    connections->addConnection(record);
     QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
-    proxy->connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
-                      QString::fromLatin1(sim::echolab::hyvLoginPassword()), kLocal, 818, SW::CommDevice_HYV);
+    QVERIFY(connections->connectTarget(record));
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(panel->isEnabled(), 10000);
 
@@ -159,6 +168,37 @@ void TestEcholabControl::hyvSleepAndWake()
         true);
     window->startHyv();
     QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Ready)"), 30000);
+
+    // With the built-in RGA scanning, every confirmed command is refused.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->isRgaConnected() && proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0,
+                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
+    QVERIFY(session.startRun());
+    QStringList refusals;
+    DialogAnswerer refused(
+        QStringLiteral("HyvCommandRefusal"),
+        [&refusals](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            refusals << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->button(QMessageBox::Ok)->click();
+        },
+        true);
+    proxy->hyvParams()->setValue(HyvCmd::zcht, "0");
+    QByteArrayList sent;
+    QMetaObject::Connection recording
+        = connect(proxy, &DeviceManager::sent, this, [&sent](const QByteArray &line) { sent << line.trimmed(); });
+    for (const char *slot : {"startHyv", "stopHyv", "turnHyvIdle", "toggleHyvSystemBake", "toggleHyvSampleHeaters"})
+        QVERIFY(QMetaObject::invokeMethod(window, slot));
+    const QString refusal = QStringLiteral(": RGA scan is in progress. Please stop the scan and try again.");
+    QCOMPARE(refusals, (QStringList {"HYV - Start" + refusal, "HYV - Shutdown" + refusal,
+                                     "HYV - Sleep Mode" + refusal, "HYV - System Bake" + refusal,
+                                     "HYV - Sample Heaters" + refusal}));
+    window->configurationManager()->stop();
+    QVERIFY(session.waitForIdle());
+    disconnect(recording);
+    for (const QByteArray &line : sent)
+        QVERIFY2(!line.startsWith("ZMS") && !line.startsWith("ZMBK") && !line.startsWith("ZCHT "), line.constData());
+    QCOMPARE(questions, QStringList {"HYV - Start"});
 
     QStringList seen;
     QMetaObject::Connection watch = connect(proxy, &DeviceManager::hyvSystemModeAvail, this, [&](int) {
@@ -178,8 +218,9 @@ void TestEcholabControl::hyvSleepAndWake()
     QCOMPARE(questions, (QStringList {"HYV - Start", "HYV - Sleep Mode", "HYV - Wake"}));
     QVERIFY2(seen.contains(QStringLiteral("(Sleep)")), qPrintable(seen.join(QLatin1Char(','))));
 
-    proxy->disconnectDevice();
+    connections->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isEnabled(), 10000);
+    QCOMPARE(word->text(), QString());
 }
 
 QTEST_MAIN(TestEcholabControl)
