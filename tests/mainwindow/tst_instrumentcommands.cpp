@@ -221,7 +221,7 @@ void TestInstrumentCommands::sensitivityTuningWaits()
     params->setValue(Z20Cmd::ionizerEmission, QByteArray::number(emission));
     QTimer instrument;
     instrument.setInterval(1);
-    connect(&instrument, &QTimer::timeout, this, [&] {
+    const auto follow = [&] {
         if (instrumentFollows) {
             params->setValue(Z20Cmd::cemVolt, "0");
             params->setValue(Z20Cmd::ionizerEmission, "1.0");
@@ -229,6 +229,12 @@ void TestInstrumentCommands::sensitivityTuningWaits()
             params->setValue(Z20Cmd::cemVolt, QByteArray::number(cemVolts));
             params->setValue(Z20Cmd::ionizerEmission, QByteArray::number(emission));
         }
+    };
+    connect(&instrument, &QTimer::timeout, this, follow);
+    // What the simulator answers meanwhile is overwritten at once.
+    QMetaObject::Connection answers = connect(proxy(), &DeviceManager::rgaParamValueChanged, this, [&] {
+        if (instrument.isActive())
+            follow();
     });
     QStringList questions;
     DialogAnswerer cem(QStringLiteral("CemOffQuestion"), [&](QWidget *box) {
@@ -241,6 +247,7 @@ void TestInstrumentCommands::sensitivityTuningWaits()
     });
     window()->tuneSensitivity();
     instrument.stop();
+    disconnect(answers);
 
     QCOMPARE(m_dialogs->opened, opened);
     QCOMPARE(questions.size(), int(cemVolts != 0 || emission == 0));

@@ -130,6 +130,8 @@ void TestInstrumentNotices::statusReports()
 
     m_session->window->setStopScanOnErrors(stopOnErrors);
     QVERIFY(m_session->startRun());
+    // Whether the run's start switched the filament is no matter here.
+    m_session->window->onTogglingFilament(false);
     MessageCapture capture;
     Q_EMIT proxy()->error(series, statusCode(status, bits));
 
