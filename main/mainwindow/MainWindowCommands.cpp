@@ -17,7 +17,6 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/SmallWidgets.h"
-#include "prefalarms/AlarmPlayer.h"
 #include "prefalarms/PreferencesDialog.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -94,8 +93,6 @@ void MainWindow::makeCommandConnections()
             &MainWindow::editPressureReductionSettings);
     connect(ui.actionEditCommonGases, &QAction::triggered, this, &MainWindow::editCommonGases);
     connect(ui.actionQuickHelp, &QAction::triggered, this, &MainWindow::showQuickHelp);
-    connect(m_preferences, &Preferences::alarmAudioFileChanged, this,
-            &MainWindow::applyAlarmAudioFilePreferences);
 
     connect(ui.actionNewRga, &QAction::triggered, this, &MainWindow::startNewApp);
     connect(ui.actionStartEcholab, &QAction::triggered, this, &MainWindow::startEcholab);
@@ -123,8 +120,6 @@ void MainWindow::makeCommandConnections()
 
     connect(m_deviceProxy, &DeviceManager::error, this, &MainWindow::onDeviceError);
     connect(m_connectionManager, &ConnectionManager::error, this, &MainWindow::onConnectionError);
-    connect(m_configurationManager, &ConfigurationManager::preScanCheckRequested, this,
-            &MainWindow::onPreScan);
 }
 
 bool MainWindow::pollUntil(const std::function<bool()> &done, int polls, int intervalMs)
@@ -214,10 +209,6 @@ void MainWindow::tuneLeakRate()
     m_toolDialogs->leakRateTuning(m_deviceProxy, m_configurationManager, m_registryManager, this);
 }
 
-void MainWindow::triggerLeakRateTuning()
-{
-    m_ui->actionLeakRateTuning->trigger();
-}
 
 void MainWindow::openElectronicsCalibration()
 {
@@ -410,17 +401,6 @@ void MainWindow::editCommonGases()
     Q_EMIT commonGasesUpdated();
 }
 
-void MainWindow::applyAlarmAudioFilePreferences(QString file)
-{
-    if (QFileInfo(file).isRelative())
-        file = QCoreApplication::applicationDirPath() + QStringLiteral("/") + file;
-    if (!QFileInfo::exists(file)) {
-        qCritical() << "Failed to find alarm audio file" << file;
-        return;
-    }
-    if (m_alarmPlayer)
-        m_alarmPlayer->setFile(file);
-}
 
 void MainWindow::showQuickHelp()
 {
@@ -433,8 +413,3 @@ void MainWindow::showQuickHelp()
     viewer->show();
 }
 
-QString MainWindow::gasLibFilePath() const
-{
-    const QString path = m_preferences->rgaData.gasLibFile;
-    return QFileInfo(QDir(QCoreApplication::applicationDirPath()), path).absoluteFilePath();
-}

@@ -12,10 +12,8 @@
 #include "instrument/LinkCodes.h"
 #include "instrument/StatusEnums.h"
 #include "instrument/StatusTexts.h"
-#include "prefalarms/AlarmPlayer.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
-#include "scan/StepConfig.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -313,16 +311,4 @@ void MainWindow::askFilamentOverpressureBypass(const QString &message, uint code
         proxy->setFilamentOn(true);
     });
     box->open();
-}
-
-void MainWindow::onPreScan()
-{
-    const QList<BaseCfg *> &steps = m_configurationManager->cfgs();
-    const bool pvst = std::any_of(steps.cbegin(), steps.cend(), [](const BaseCfg *step) {
-        return step && step->mode() == ScanMode_PressureVsTime;
-    });
-    if (pvst)
-        startAlarmPlayer();
-    else if (m_alarmPlayer)
-        m_alarmPlayer->stop();
 }
