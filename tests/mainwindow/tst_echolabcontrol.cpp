@@ -25,11 +25,11 @@ namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
+// Whether the simulator holds the port. Tested by binding, not by
+// connecting: a probe's session would take the simulator's only one.
 bool listening()
 {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, 818);
-    return probe.waitForConnected(2000);
+    return !instrumentPortFree();
 }
 
 } // namespace
