@@ -570,7 +570,9 @@ void PvstCfgUi::on_table_cellDoubleClicked(int row, int column)
 
 void PvstCfgUi::on_addButton_clicked()
 {
-    editRow(m_ui->table->rowCount() - 1);
+    // Always a new gas: once the empty last row was deleted, the last row
+    // holds a gas that Add must not replace.
+    editRow(-1);
 }
 
 void PvstCfgUi::on_editButton_clicked()
