@@ -8,7 +8,6 @@
 #include "scan/StepConfig.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -168,7 +167,7 @@ void ControlCfgUi::flushPendingSave()
 
 QString ControlCfgUi::guidePath(const QString &fileName)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/docs/pdf/") + fileName;
+    return EditorHooks::guideFolder() + QLatin1Char('/') + fileName;
 }
 
 void ControlCfgUi::onScriptTextChanged()

@@ -2,6 +2,7 @@
 
 #include "gaslibrary/GasLibrary.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -18,6 +19,7 @@ template<typename Tag, typename Function> Function &installed()
 }
 struct LastLocationTag;
 struct GasLibraryTag;
+struct GuideFolderTag;
 } // namespace
 
 void setOpenFileDialog(OpenFileDialog dialog)
@@ -121,6 +123,18 @@ int rgaSeries()
     if (const SeriesQuery &query = installed<SeriesQuery, SeriesQuery>())
         return query();
     return -1;
+}
+
+void setGuideFolder(PathQuery query)
+{
+    installed<GuideFolderTag, PathQuery>() = std::move(query);
+}
+
+QString guideFolder()
+{
+    if (const PathQuery &query = installed<GuideFolderTag, PathQuery>())
+        return query();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/docs/pdf");
 }
 
 void setFileOpener(FileOpener opener)

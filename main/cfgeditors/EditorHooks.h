@@ -68,6 +68,10 @@ void setRgaSeries(SeriesQuery query);
 bool hasRgaSeries();
 int rgaSeries();
 
+// The folder of the command guides: "docs/pdf" in the program's folder.
+void setGuideFolder(PathQuery query);
+QString guideFolder();
+
 // Hands a local file to the desktop's default handler.
 using FileOpener = std::function<void(const QString &path)>;
 void setFileOpener(FileOpener opener);
