@@ -1,6 +1,7 @@
 #include "LeakTestGui.h"
 
 #include "EditorHooks.h"
+#include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
 
 #include "foundation/HelpMapper.h"
@@ -26,12 +27,7 @@
 
 namespace {
 
-template<typename Widget> Widget *named(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using EditorWidgets::named;
 
 const QString &defaultGasName()
 {
@@ -268,8 +264,7 @@ void LeakTestGui::showLeakRateFactor(double factor)
 
 void LeakTestGui::setOptionsOpen(bool open)
 {
-    m_ui->advOptionsContainer->setVisible(open);
-    m_ui->advOptionsButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    EditorWidgets::setOptionsOpen(m_ui->advOptionsButton, m_ui->advOptionsContainer, open);
 }
 
 void LeakTestGui::setName(const QString &name)
@@ -332,7 +327,7 @@ void LeakTestGui::onRgaModelChanged(int model)
 
 void LeakTestGui::onAdvOptionsButtonClicked()
 {
-    setOptionsOpen(m_ui->advOptionsButton->arrowType() == Qt::RightArrow);
+    EditorWidgets::toggleOptions(m_ui->advOptionsButton, m_ui->advOptionsContainer);
 }
 
 void LeakTestGui::onPressureUnitToggled(bool checked)

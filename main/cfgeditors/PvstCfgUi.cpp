@@ -1,6 +1,7 @@
 #include "PvstCfgUi.h"
 
 #include "EditorHooks.h"
+#include "EditorWidgets.h"
 #include "SingleMassCfgDialog.h"
 
 #include "foundation/HelpMapper.h"
@@ -30,18 +31,8 @@
 
 namespace {
 
-template<typename Widget> Widget *named(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-void setTips(QWidget *widget, const QString &tip)
-{
-    widget->setToolTip(tip);
-    widget->setStatusTip(tip);
-}
+using EditorWidgets::named;
+using EditorWidgets::setTips;
 
 // The name cell keeps the row's gas.
 constexpr int GasRole = Qt::UserRole + 1;
@@ -383,22 +374,12 @@ void PvstCfgUi::sortTable()
 
 void PvstCfgUi::setBgDescription(bool on)
 {
-    const QString shortText = tr("Using background subtraction yields a cleaner baseline.");
-    if (!on) {
-        m_ui->bgModeDescription->setText(shortText);
-        return;
-    }
-    m_ui->bgModeDescription->setText(
-        shortText + QLatin1Char(' ')
-        + tr("Background subtraction uses the reference signal from the provided data and the "
-             "live scan data to calculate the final value. Specify the calculation method "
-             "below."));
+    m_ui->bgModeDescription->setText(EditorWidgets::bgDescription(on));
 }
 
 void PvstCfgUi::setOptionsOpen(bool open)
 {
-    m_ui->advOptionsContainer->setVisible(open);
-    m_ui->advOptionsButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    EditorWidgets::setOptionsOpen(m_ui->advOptionsButton, m_ui->advOptionsContainer, open);
 }
 
 void PvstCfgUi::setDetector(int index)
@@ -584,7 +565,7 @@ void PvstCfgUi::on_editButton_clicked()
 
 void PvstCfgUi::on_advOptionsButton_clicked()
 {
-    setOptionsOpen(m_ui->advOptionsButton->arrowType() == Qt::RightArrow);
+    EditorWidgets::toggleOptions(m_ui->advOptionsButton, m_ui->advOptionsContainer);
 }
 
 void PvstCfgUi::on_enableBgMode_toggled(bool on)
@@ -594,14 +575,7 @@ void PvstCfgUi::on_enableBgMode_toggled(bool on)
 
 void PvstCfgUi::on_selectBgFileButton_clicked()
 {
-    QString start = m_ui->bgDataFileEdit->text();
-    if (start.isEmpty())
-        start = EditorHooks::lastDataFileLocation();
-    const QString path
-        = EditorHooks::getOpenFileName(this, tr("Select Data File"), start,
-                                       tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
-    if (!path.isEmpty())
-        m_ui->bgDataFileEdit->setText(path);
+    EditorWidgets::chooseBgDataFile(this, m_ui->bgDataFileEdit);
 }
 
 void PvstCfgUi::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #include "SingleMassCfgDialog.h"
 
 #include "EditorHooks.h"
+#include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
 
 #include "foundation/HelpMapper.h"
@@ -41,14 +42,7 @@ struct SingleMassCfgDialog::Form
     void setupUi(QDialog *dialog);
 };
 
-namespace {
-template<typename Widget> Widget *named(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-} // namespace
+using EditorWidgets::named;
 
 void SingleMassCfgDialog::Form::setupUi(QDialog *dialog)
 {
