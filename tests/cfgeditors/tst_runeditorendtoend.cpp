@@ -341,10 +341,16 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QCOMPARE(control->script(), script);
 
     // The data file holds the steps as edited and nine values of step 1.
+    // The cycle's record may be written after the run's end is announced.
     QCOMPARE(headers.size(), 1);
-    OpenedRun run;
-    QCOMPARE(openRunFile(headers.first().first().toString(), 0, run), int(DataFile_Ok));
-    const RunFileHeader &header = run.header;
+    const QString path = headers.first().first().toString();
+    std::unique_ptr<OpenedRun> run;
+    const auto recorded = [&] {
+        run = std::make_unique<OpenedRun>();
+        return openRunFile(path, 0, *run) == DataFile_Ok && run->header.index.recordCount >= 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(), 30000);
+    const RunFileHeader &header = run->header;
     const QJsonArray cfgs = header.json.value(QStringLiteral("cfgs")).toArray();
     QCOMPARE(cfgs.size(), 3);
     QStringList names;
@@ -356,7 +362,6 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QCOMPARE(leakGases.size(), 1);
     QCOMPARE(leakGases.first().toObject().value(QStringLiteral("mass")).toInt(), 4);
     QCOMPARE(cfgs.at(2).toObject().value(QStringLiteral("script")).toString(), script);
-    QVERIFY(header.index.recordCount >= 1);
     const qint64 valueSize = header.singlePrecision ? 4 : 8;
     QVERIFY(!header.index.partSizes.isEmpty());
     QCOMPARE(header.index.partSizes.first(), 8 + 9 * valueSize);
