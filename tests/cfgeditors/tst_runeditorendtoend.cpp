@@ -22,6 +22,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "instrument/RgaDevice.h"
 #include "instrument/RgaParams.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
@@ -326,6 +327,13 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
 
+    // The instrument has settled after the previous run's stop.
+    DeviceProxy *proxy = m_window->deviceProxy();
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaMode() == RgaDevice::Idle && !proxy->isStopping()
+                                 && proxy->pendingRgaCommandCount() == 0
+                                 && !m_window->progressDialog()->isRunning(),
+                             30000);
+
     // The script typed last, the run started at once: within the editor's
     // store delay.
     const QString script = QStringLiteral("IONIZER:FOCUS:VOLT 85");
@@ -367,7 +375,6 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QCOMPARE(header.index.partSizes.first(), 8 + 9 * valueSize);
 
     // The instrument took the script's setting.
-    DeviceProxy *proxy = m_window->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
     proxy->reqIonizerSettings();
     QTRY_COMPARE_WITH_TIMEOUT(proxy->rgaParams()->focusVoltage(), 85, 20000);
