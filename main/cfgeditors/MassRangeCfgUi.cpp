@@ -1,6 +1,6 @@
 #include "MassRangeCfgUi.h"
 
-#include "EditorHooks.h"
+#include "EditorWidgets.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
@@ -24,16 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template<typename Widget> Widget *named(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
+using EditorWidgets::named;
 
 // The form: every control under the object name the help and tests know.
 struct MassRangeCfgUi::Form
@@ -360,22 +351,12 @@ void MassRangeCfgUi::setAveragingLabels(int function)
 
 void MassRangeCfgUi::setBgDescription(bool on)
 {
-    const QString shortText = tr("Using background subtraction yields a cleaner baseline.");
-    if (!on) {
-        m_ui->bgModeDescription->setText(shortText);
-        return;
-    }
-    m_ui->bgModeDescription->setText(
-        shortText + QLatin1Char(' ')
-        + tr("Background subtraction uses the reference signal from the provided "
-             "data and the live scan data to calculate the final value. Specify the "
-             "calculation method below."));
+    m_ui->bgModeDescription->setText(EditorWidgets::bgDescription(on));
 }
 
 void MassRangeCfgUi::setOptionsOpen(bool open)
 {
-    m_ui->advOptionsContainer->setVisible(open);
-    m_ui->advOptionsButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    EditorWidgets::setOptionsOpen(m_ui->advOptionsButton, m_ui->advOptionsContainer, open);
 }
 
 void MassRangeCfgUi::setStartMass(int mass)
@@ -476,7 +457,7 @@ void MassRangeCfgUi::onRgaModelChanged(int model)
 
 void MassRangeCfgUi::on_advOptionsButton_clicked()
 {
-    setOptionsOpen(m_ui->advOptionsButton->arrowType() == Qt::RightArrow);
+    EditorWidgets::toggleOptions(m_ui->advOptionsButton, m_ui->advOptionsContainer);
 }
 
 void MassRangeCfgUi::on_enableAveraging_toggled(bool on)
@@ -491,12 +472,5 @@ void MassRangeCfgUi::on_enableBgMode_toggled(bool on)
 
 void MassRangeCfgUi::on_selectBgFileButton_clicked()
 {
-    QString start = m_ui->bgDataFileEdit->text();
-    if (start.isEmpty())
-        start = EditorHooks::lastDataFileLocation();
-    const QString path
-        = EditorHooks::getOpenFileName(this, tr("Select Data File"), start,
-                                       tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
-    if (!path.isEmpty())
-        m_ui->bgDataFileEdit->setText(path);
+    EditorWidgets::chooseBgDataFile(this, m_ui->bgDataFileEdit);
 }

@@ -1,5 +1,6 @@
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/ConfigurationPane.h"
+#include "cfgeditors/ControlCfgUi.h"
 #include "cfgeditors/MassRangeCfgUi.h"
 #include "cfgeditors/SchedulePane.h"
 #include "connections/ConnectionManager.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QToolBox>
 #include <QToolButton>
 #include <QtTest>
@@ -152,6 +154,8 @@ private Q_SLOTS:
     void openItemByIndexAndTitle();
     void paneModeChange_data();
     void paneModeChange();
+    void pendingScriptStoredFirst_data();
+    void pendingScriptStoredFirst();
     void paneDisableButton();
     void paneApplyAnnouncesStep();
     void paneAddMenu();
@@ -484,6 +488,9 @@ void TestConfigurationAccordion::paneModeChange()
     MassRangeCfg *range = massRange(cfg);
     QCOMPARE(range && range->startMass() == 7 && range->stopMass() == 50, keepsRange);
     QCOMPARE(qobject_cast<MassRangeCfgUi *>(pane->editor()) != nullptr, massRangeEditor);
+    // Every mode has its editor.
+    QVERIFY(pane->editor());
+    QCOMPARE(pane->editor()->scanMode(), to);
     if (massRangeEditor) {
         QCOMPARE(pane->editor()->scanMode(), to);
         QCOMPARE(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox"))->value(),
@@ -491,6 +498,42 @@ void TestConfigurationAccordion::paneModeChange()
     }
     QVERIFY(updated.wait(5000));
     QCOMPARE(updated.first(), QVariantList({0, from, to}));
+}
+
+void TestConfigurationAccordion::pendingScriptStoredFirst_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("run start checks") << "run";
+    QTest::newRow("accordion rebuilt") << "rebuild";
+}
+
+// Script text typed just now, before the editor's store delay has passed,
+// is in the step when a run is about to start and when the accordion is
+// rebuilt.
+void TestConfigurationAccordion::pendingScriptStoredFirst()
+{
+    QFETCH(QString, event);
+    Run run(1);
+    run.cfgs.changeCfgMode(0, ScanMode_HardwareControl);
+    Q_EMIT run.cfgs.cfgsUpdated();
+    QTest::qWait(0);
+    ConfigurationPane *pane = run.pane(0);
+    QVERIFY(qobject_cast<ControlCfgUi *>(pane->editor()));
+    auto *step = qobject_cast<ControlCfg *>(run.cfgs.cfgs().at(0));
+    const QString script = QStringLiteral("IDLE 2\nee 75");
+    pane->findChild<QTextEdit *>(QStringLiteral("scriptEdit"))->setPlainText(script);
+    QVERIFY(step->script().isEmpty());
+
+    if (event == QLatin1String("run")) {
+        QString errMsg;
+        Q_EMIT run.cfgs.preScanCheckRequested(errMsg);
+        QCOMPARE(step->script(), script);
+        return;
+    }
+    // The step outlives its editor here.
+    Q_EMIT run.cfgs.cfgsUpdated();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(step->script(), script);
 }
 
 void TestConfigurationAccordion::paneDisableButton()

@@ -1,18 +1,31 @@
 // An edited run end to end on Echolab through the main window: the analog
 // step is typed into the run editor, applied, run from the side bar and
 // stopped after two cycles; the data file, its records and the step's dock
-// follow the edit. Under Xvfb, RUN_EDITOR_SHOTS=<folder> writes a picture
-// of the window in the second cycle as run-editor-run.png.
+// follow the edit. Then a run of a Pressure vs Time, a Leak Test and a
+// Hardware Control step, made only through the run editor, runs once from
+// the Scan menu. Under Xvfb, RUN_EDITOR_SHOTS=<folder> writes a picture
+// of the window in the second cycle as run-editor-run.png, and of the gas
+// table and the Single Mass Settings dialog.
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "cfgeditors/ConfigurationPane.h"
+#include "cfgeditors/ControlCfgUi.h"
+#include "cfgeditors/EditorHooks.h"
+#include "cfgeditors/LeakTestGui.h"
+#include "cfgeditors/PvstCfgUi.h"
+#include "cfgeditors/SingleMassCfgDialog.h"
 #include "common/DialogAnswerer.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "instrument/RgaDevice.h"
+#include "instrument/RgaParams.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowForm.h"
 #include "mainwindow/RgaSideBar.h"
 #include "mainwindow/SideBar.h"
 #include "scan/ConfigurationManager.h"
@@ -26,6 +39,7 @@
 #include "scanplots/PlotDataBuffer.h"
 #include "statusio/StatusState.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
@@ -33,7 +47,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QToolBox>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +67,36 @@ void typeInto(QAbstractSpinBox *box, const QString &text)
     QTest::keyClick(box, Qt::Key_Enter);
 }
 
+// The pane of a step once its editor is of the given type.
+template<typename Editor> ConfigurationPane *paneWith(QToolBox *items, int index)
+{
+    ConfigurationPane *pane = nullptr;
+    const auto found = [&] {
+        pane = qobject_cast<ConfigurationPane *>(items->widget(index));
+        return pane && qobject_cast<Editor *>(pane->editor());
+    };
+    if (!QTest::qWaitFor(found, 10000))
+        return nullptr;
+    return pane;
+}
+
+// Changes a step's mode in its pane and waits for the manager to announce it,
+// as a user's next input would.
+void chooseMode(ConfigurationManager *manager, ConfigurationPane *pane, int mode)
+{
+    QSignalSpy updated(manager, &ConfigurationManager::cfgUpdated);
+    pane->findChild<QComboBox *>(QStringLiteral("scanModeCbox"))->setCurrentText(scanModeText(mode));
+    QVERIFY(updated.wait(10000));
+}
+
+// "Add New Step" in a pane, waiting for the manager's announcement.
+void addNewStep(ConfigurationManager *manager, ConfigurationPane *pane)
+{
+    QSignalSpy inserted(manager, &ConfigurationManager::cfgInserted);
+    pane->addNewAction()->trigger();
+    QVERIFY(inserted.wait(10000));
+}
+
 } // namespace
 
 class TestRunEditorEndToEnd : public QObject
@@ -60,6 +107,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void editedAnalogStepRuns();
+    void stepsOfEveryModeRunOnce();
 
 private:
     std::unique_ptr<SimulatorProcess> m_echolab;
@@ -207,6 +255,132 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     QCOMPARE(int(curve->dataSize()), 361);
     QCOMPARE(curve->sample(0).x(), 10.0);
     QCOMPARE(curve->sample(360).x(), 40.0);
+}
+
+void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
+{
+    ConfigurationManager *manager = m_window->configurationManager();
+    QCOMPARE(manager->runState(), ConfigurationManager::RunState::Idle);
+    ConfigurationAccordion *accordion = m_window->configurationAccordion();
+    QToolBox *items = accordion->toolBox();
+    m_window->selectTab(QStringLiteral("Scan Settings"));
+    items->setCurrentIndex(0);
+    const QString folder = qEnvironmentVariable("RUN_EDITOR_SHOTS");
+
+    // Step 1: Pressure vs Time with the common gases.
+    chooseMode(manager, qobject_cast<ConfigurationPane *>(items->widget(0)),
+               ScanMode_PressureVsTime);
+    ConfigurationPane *pvstPane = paneWith<PvstCfgUi>(items, 0);
+    QVERIFY(pvstPane);
+    EditorHooks::setQuestionBox([](QWidget *, const QString &, const QString &,
+                                   QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        return QMessageBox::Ok;
+    });
+    pvstPane->findChild<QToolButton *>(QStringLiteral("addCommonGasesButton"))->click();
+    EditorHooks::setQuestionBox({});
+    auto *pvst = qobject_cast<MultiMassCfg *>(manager->cfgs().at(0));
+    QVERIFY(pvst);
+    QCOMPARE(pvst->gases().size(), 9);
+    if (!folder.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(pvstPane->grab().save(QDir(folder).filePath(QStringLiteral("gas-table.png"))));
+        // The dialog of the He row, as Edit opens it.
+        EditorHooks::setDialogRunner([&folder](QDialog *dialog) {
+            dialog->show();
+            QTest::qWait(300);
+            dialog->grab().save(QDir(folder).filePath(QStringLiteral("single-mass-settings.png")));
+            return int(QDialog::Rejected);
+        });
+        auto *table = pvstPane->findChild<QTableWidget *>(QStringLiteral("table"));
+        table->setCurrentCell(1, 0);
+        pvstPane->findChild<QToolButton *>(QStringLiteral("editButton"))->click();
+        EditorHooks::setDialogRunner({});
+    }
+
+    // Steps 2 and 3 by "Add New Step".
+    QCOMPARE(pvstPane->addNewAction()->text(), QStringLiteral("Add New Step"));
+    addNewStep(manager, pvstPane);
+    QCOMPARE(int(manager->cfgs().size()), 2);
+    chooseMode(manager, qobject_cast<ConfigurationPane *>(items->widget(1)), ScanMode_LeakTest);
+    ConfigurationPane *leakPane = paneWith<LeakTestGui>(items, 1);
+    QVERIFY(leakPane);
+    items->setCurrentIndex(1);
+    addNewStep(manager, leakPane);
+    QCOMPARE(int(manager->cfgs().size()), 3);
+    chooseMode(manager, qobject_cast<ConfigurationPane *>(items->widget(2)),
+               ScanMode_HardwareControl);
+    ConfigurationPane *controlPane = paneWith<ControlCfgUi>(items, 2);
+    QVERIFY(controlPane);
+    QCOMPARE(int(manager->cfgs().at(1)->mode()), int(ScanMode_LeakTest));
+
+    StatusManager *status = m_window->statusManager();
+    status->setCfgs(manager->cfgs());
+    status->setSchedule(manager->schedule());
+    QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
+    QSignalSpy ended(manager, &ConfigurationManager::runEnded);
+
+    // The instrument has settled after the previous run's stop.
+    DeviceProxy *proxy = m_window->deviceProxy();
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaMode() == RgaDevice::Idle && !proxy->isStopping()
+                                 && proxy->pendingRgaCommandCount() == 0
+                                 && !m_window->progressDialog()->isRunning(),
+                             30000);
+
+    // The script typed last, the run started at once: within the editor's
+    // store delay.
+    const QString script = QStringLiteral("IONIZER:FOCUS:VOLT 85");
+    items->setCurrentIndex(2);
+    auto *edit = controlPane->findChild<QTextEdit *>(QStringLiteral("scriptEdit"));
+    edit->setFocus();
+    QTest::keyClicks(edit, script);
+    auto *control = qobject_cast<ControlCfg *>(manager->cfgs().at(2));
+    QVERIFY(control->script().isEmpty());
+    QVERIFY(m_window->form()->actionRunOnce->isEnabled());
+    m_window->form()->actionRunOnce->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
+    QCOMPARE(control->script(), script);
+
+    // The data file holds the steps as edited and nine values of step 1.
+    // The cycle's record may be written after the run's end is announced.
+    QCOMPARE(headers.size(), 1);
+    const QString path = headers.first().first().toString();
+    std::unique_ptr<OpenedRun> run;
+    const auto recorded = [&] {
+        run = std::make_unique<OpenedRun>();
+        return openRunFile(path, 0, *run) == DataFile_Ok && run->header.index.recordCount >= 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(), 30000);
+    const RunFileHeader &header = run->header;
+    const QJsonArray cfgs = header.json.value(QStringLiteral("cfgs")).toArray();
+    QCOMPARE(cfgs.size(), 3);
+    QStringList names;
+    for (const QJsonValue &gas : cfgs.at(0).toObject().value(QStringLiteral("gases")).toArray())
+        names << gas.toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(names, (QStringList{"H2", "He", "N+", "O+", "H2O", "N2 or CO", "O2", "Ar", "CO2"}));
+    const QJsonArray leakGases
+        = cfgs.at(1).toObject().value(QStringLiteral("gases")).toArray();
+    QCOMPARE(leakGases.size(), 1);
+    QCOMPARE(leakGases.first().toObject().value(QStringLiteral("mass")).toInt(), 4);
+    QCOMPARE(cfgs.at(2).toObject().value(QStringLiteral("script")).toString(), script);
+    const qint64 valueSize = header.singlePrecision ? 4 : 8;
+    QVERIFY(!header.index.partSizes.isEmpty());
+    QCOMPARE(header.index.partSizes.first(), 8 + 9 * valueSize);
+
+    // The instrument took the script's setting.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
+    proxy->reqIonizerSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy->rgaParams()->focusVoltage(), 85, 20000);
+
+    // "Tune..." of the leak test is the window's leak-rate tuning command;
+    // its dialog is not asked for here.
+    QAction *tuning = m_window->form()->actionLeakRateTuning;
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->isEnabled(), 10000);
+    QObject::disconnect(tuning, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy tuned(tuning, &QAction::triggered);
+    leakPane = paneWith<LeakTestGui>(items, 1);
+    QVERIFY(leakPane);
+    leakPane->findChild<QPushButton *>(QStringLiteral("LeakRateTuningButton"))->click();
+    QCOMPARE(tuned.size(), 1);
 }
 
 QTEST_MAIN(TestRunEditorEndToEnd)

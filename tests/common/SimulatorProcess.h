@@ -8,14 +8,20 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 // A simulator program started as a process on its instrument port, for the
-// end-to-end tests. Killed when it goes out of scope.
+// end-to-end tests. Killed when it goes out of scope, and also when the test
+// dies without unwinding: it would otherwise keep the port and the test
+// lock it inherited.
 class SimulatorProcess
 {
 public:
     explicit SimulatorProcess(const QString &program, const QStringList &arguments = {})
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(program, arguments);
         if (!m_process.waitForStarted(5000))
             return;

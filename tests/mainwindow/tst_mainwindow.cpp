@@ -1,13 +1,19 @@
+#include "cfgeditors/EditorHooks.h"
 #include "common/DialogAnswerer.h"
+#include "foundation/Preferences.h"
+#include "gaslibrary/GasLibrary.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
 #include "mainwindow/SpineStandIns.h"
 #include "hyvpanels/HyvPlotDock.h"
 
+#include <QAction>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
@@ -62,6 +68,8 @@ private Q_SLOTS:
     void commonGasNameAt_data();
     void commonGasNameAt();
     void storedCommonGases();
+    void editorServices_data();
+    void editorServices();
     void instanceGoneWithWindow();
 
 private:
@@ -240,6 +248,43 @@ void TestMainWindow::storedCommonGases()
     QCOMPARE(window->commonGasNameAt(28.2, 0.3), QStringLiteral("Nitrogen"));
     QCOMPARE(window->commonGasNameAt(2.0, 0.3), QString()); // no merge with the defaults
     QCOMPARE(window->commonGasNameAt(3.0, 0.0), QStringLiteral("HD"));
+}
+
+void TestMainWindow::editorServices_data()
+{
+    QTest::addColumn<QString>("libraryFile");
+    QTest::addColumn<QString>("resolved");
+
+    const QString program = QCoreApplication::applicationDirPath();
+    QTest::newRow("relative") << "lib/gases.json" << program + "/lib/gases.json";
+    QTest::newRow("relative upward") << "../gases.json" << QDir::cleanPath(program + "/../gases.json");
+    QTest::newRow("absolute") << "/data/gases.json" << "/data/gases.json";
+}
+
+// What the run editor asks of the window: the gas-library file, the common
+// gases and the leak-rate tuning command; the library's default file once
+// the window is gone.
+void TestMainWindow::editorServices()
+{
+    QFETCH(QString, libraryFile);
+    QFETCH(QString, resolved);
+    auto window = makeWindow();
+    window->preferences()->rgaData.gasLibFile = libraryFile;
+    QCOMPARE(window->gasLibFilePath(), resolved);
+    QCOMPARE(EditorHooks::gasLibraryPath(), resolved);
+    QCOMPARE(EditorHooks::commonGases(), window->commonGases());
+
+    QAction *tuning = window->form()->actionLeakRateTuning;
+    QObject::disconnect(tuning, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy triggered(tuning, &QAction::triggered);
+    tuning->setEnabled(true);
+    EditorHooks::triggerLeakRateTuning();
+    QCOMPARE(triggered.size(), 1);
+
+    window.reset();
+    QCOMPARE(EditorHooks::gasLibraryPath(), GasLibrary::defaultFilePath());
+    QVERIFY(EditorHooks::commonGases().isEmpty());
+    EditorHooks::triggerLeakRateTuning();
 }
 
 void TestMainWindow::instanceGoneWithWindow()
