@@ -110,6 +110,11 @@ public:
     bool isTabWidgetVisible() const;
     bool isRunInProgress() const;
     QString lastDataFileLocation() const;
+    // The preferences' gas-library file; a relative path is taken from the
+    // program's folder.
+    QString gasLibFilePath() const;
+    // Opens the leak-rate tuning exactly as its menu entry does.
+    void triggerLeakRateTuning();
     void setLastDataFileLocation(const QString &filePath);
     // Reads a data file into this window by the ending of its name: run data,
     // or a document or single-scan file of the earlier software. 0, 2 when
