@@ -7,6 +7,7 @@
 #include "scan/DeviceProxy.h"
 #include "simulator/RgaSimulator.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -143,13 +144,24 @@ void TestTerminalDock::queryAndReply()
     auto dock = makeDock(1);
     dock->output()->clear();
     type(*dock, QStringLiteral("ETHernet:TIMEOUT?"));
-    QTRY_COMPARE_WITH_TIMEOUT(outputLines(*dock).size(), 2, 10000);
-    QCOMPARE(outputLines(*dock).first(), QStringLiteral("> ETHernet:TIMEOUT?"));
-    const QString reply = outputLines(*dock).last();
-    QVERIFY2(reply.startsWith(QStringLiteral("< ETHernet:TIMEOUT = ")), qPrintable(reply));
+    // With all commands shown, the program's own traffic may come between.
+    const auto replyLine = [&dock] {
+        for (const QString &line : outputLines(*dock)) {
+            if (line.startsWith(QStringLiteral("< ETHernet:TIMEOUT = ")))
+                return line;
+        }
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!replyLine().isEmpty(), 10000);
+    QVERIFY(outputLines(*dock).contains(QStringLiteral("> ETHernet:TIMEOUT?")));
     bool isNumber = false;
-    reply.mid(21).toInt(&isNumber);
-    QVERIFY2(isNumber, qPrintable(reply));
+    replyLine().mid(21).toInt(&isNumber);
+    QVERIFY2(isNumber, qPrintable(replyLine()));
+    const QString shots = qEnvironmentVariable("TERMINAL_SHOTS");
+    if (!shots.isEmpty()) {
+        type(*dock, QStringLiteral("SCAN:ANAlog"));
+        QVERIFY(dock->grab().save(QDir(shots).filePath(QStringLiteral("terminal.png"))));
+    }
     QVERIFY(dock->commandLine()->text().isEmpty());
 }
 
