@@ -6,6 +6,7 @@
 #include "DialogHooks.h"
 #include "cfgeditors/AvgSetupDialog.h"
 #include "common/QuietMessages.h"
+#include "common/TextFileLines.h"
 #include "docks/DockStandIns.h"
 #include "docks/PeakTunePlotDock.h"
 #include "foundation/Preferences.h"
@@ -28,17 +29,6 @@
 #include <memory>
 
 namespace {
-
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // The names of the files and folders a run left in the folder.
 QStringList entries(const QString &folder)
@@ -203,17 +193,17 @@ void TestPlotDockExtras::autoSaveHeaderOncePerRun()
     const QString text = folder.filePath(QStringLiteral("run2.txt"));
 
     endCycle(f, 0);
-    const int headerAndRow = int(fileLines(text).size());
+    const int headerAndRow = int(textFileLines(text).size());
     QVERIFY(headerAndRow >= 2);
     endCycle(f, 1);
     endCycle(f, 2);
-    QCOMPARE(fileLines(text).size(), headerAndRow + 2);
+    QCOMPARE(textFileLines(text).size(), headerAndRow + 2);
 
     // The new run's header starts the file over.
-    const QStringList before = fileLines(text);
+    const QStringList before = textFileLines(text);
     f.plotDock(0)->resetAutoSave();
     endCycle(f, 3);
-    const QStringList lines = fileLines(text);
+    const QStringList lines = textFileLines(text);
     QCOMPARE(lines.size(), headerAndRow);
     QCOMPARE(lines.mid(0, headerAndRow - 1), before.mid(0, headerAndRow - 1));
     QVERIFY(lines.last() != before.at(headerAndRow - 1));

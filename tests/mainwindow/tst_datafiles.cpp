@@ -3,6 +3,7 @@
 // instrument is connected, loading configurations from the dialog and the
 // recent menu, the user-defined signals view and the start-up file option.
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
 #include "common/ThreadedServer.h"
@@ -70,17 +71,6 @@ struct RecordingFiles : DataFileAccess
         return readResult;
     }
 };
-
-std::unique_ptr<MainWindow> makeWindow(const QList<QByteArray> &options = {})
-{
-    QList<QByteArray> arguments {QByteArray("vapomon")};
-    arguments += options;
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    int argc = int(argv.size());
-    return std::make_unique<MainWindow>(argc, argv.data());
-}
 
 // The visible message boxes as "title: text", closed once read.
 QStringList takeMessageBoxes()
@@ -173,7 +163,7 @@ void TestDataFiles::cleanup()
 
 void TestDataFiles::openWindow(const QList<QByteArray> &options)
 {
-    m_window = makeWindow(options);
+    m_window = makeMainWindow(options);
     auto files = std::make_unique<RecordingFiles>();
     m_files = files.get();
     m_window->setDataFileAccess(std::move(files));
