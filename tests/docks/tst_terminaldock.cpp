@@ -5,6 +5,8 @@
 #include "common/ThreadedServer.h"
 #include "docks/TerminalDock.h"
 #include "scan/DeviceProxy.h"
+#include "foundation/AdvancedSettings.h"
+#include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
 #include <QDir>
@@ -44,6 +46,9 @@ private Q_SLOTS:
     void queryAndReply();
     void refusedNeverSent_data();
     void refusedNeverSent();
+    void invalidCommandAnswered();
+    void baudSetOutsideNormalLaunch();
+    void calibrationOnSeriesV00();
     void passwords();
     void repliesAreText();
     void history();
@@ -196,6 +201,59 @@ void TestTerminalDock::refusedNeverSent()
         const QByteArray bytes = signal.first().toByteArray().toUpper();
         QVERIFY2(!bytes.startsWith(line.toLatin1().toUpper()), bytes.constData());
     }
+}
+
+// A line the command table does not know is still sent; the driver's error
+// stands in for its reply.
+void TestTerminalDock::invalidCommandAnswered()
+{
+    auto dock = makeDock(0);
+    type(*dock, QStringLiteral("FOO:BAR?"));
+    QTRY_COMPARE_WITH_TIMEOUT(outputLines(*dock), QStringList {QStringLiteral("< FOO:BAR? = Invalid")}, 10000);
+}
+
+// The baud setting is restricted only in the normal launch mode.
+void TestTerminalDock::baudSetOutsideNormalLaunch()
+{
+    const int normal = launchMode;
+    launchMode = AdvancedLaunch;
+    const auto restore = qScopeGuard([normal] { launchMode = normal; });
+    auto dock = makeDock(1);
+    QSignalSpy sent(m_proxy.get(), &DeviceManager::sent);
+    type(*dock, QStringLiteral("BAUD:SERIAL 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(outputLines(*dock).contains(QStringLiteral("> BAUD:SERIAL 0")), 10000);
+    QVERIFY(!outputLines(*dock).contains(QStringLiteral("< BAUD:SERIAL 0 = Restricted")));
+}
+
+// On series V00 "cl" is the user's to send, except while a run is in progress.
+void TestTerminalDock::calibrationOnSeriesV00()
+{
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(simulator.port() != 0);
+    DeviceProxy proxy;
+    QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
+    proxy.connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
+                     simulator.port(), SW::CommDevice_RGA);
+    QVERIFY(connected.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.pendingRgaCommandCount() == 0, 20000);
+    TerminalDock dock(&proxy, nullptr);
+    dock.setAttribute(Qt::WA_DeleteOnClose, false);
+    dock.show();
+    QVERIFY(!dock.notAllowedCommands().contains("cl"));
+    bool running = true;
+    dock.setRunningQuery([&running] { return running; });
+    QSignalSpy sent(&proxy, &DeviceManager::sent);
+
+    type(dock, QStringLiteral("cl"));
+    QVERIFY(outputLines(dock).contains(QStringLiteral("< cl = Restricted (scan in progress)")));
+    running = false;
+    type(dock, QStringLiteral("cl"));
+    QTRY_VERIFY_WITH_TIMEOUT(outputLines(dock).contains(QStringLiteral("> cl")), 10000);
+    QCOMPARE(std::count_if(sent.cbegin(), sent.cend(),
+                           [](const QList<QVariant> &signal) { return signal.first().toByteArray().startsWith("cl"); }),
+             1);
+    QVERIFY(disconnectFromSimulator(proxy));
 }
 
 // The query's reply is shown as asterisks; a set is echoed by the driver

@@ -128,6 +128,8 @@ private:
     std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
     QTemporaryDir m_dir;
     QString m_chosen;
+    // Caption and filter of each open dialog shown.
+    QStringList m_dialogs;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -136,8 +138,10 @@ void TestDataFiles::initTestCase()
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     m_startUpDialogCloser = closeStartUpConnectDialog();
     QVERIFY(m_dir.isValid());
-    EditorHooks::setOpenFileDialog(
-        [this](QWidget *, const QString &, const QString &, const QString &) { return m_chosen; });
+    EditorHooks::setOpenFileDialog([this](QWidget *, const QString &caption, const QString &, const QString &filter) {
+        m_dialogs << caption + QLatin1Char('|') + filter;
+        return m_chosen;
+    });
 }
 
 void TestDataFiles::cleanupTestCase()
@@ -152,6 +156,7 @@ void TestDataFiles::init()
     store.clear();
     store.sync();
     m_chosen.clear();
+    m_dialogs.clear();
 }
 
 void TestDataFiles::cleanup()
@@ -257,6 +262,8 @@ void TestDataFiles::openFileWithInstrument()
 
     m_window->openFile();
 
+    QCOMPARE(m_dialogs, QStringList {QStringLiteral(
+                            "Open Scan Data|RGA Data Files (*.rgadata);;Legacy Data Files (*.rga *.ana *.hst)")});
     QCOMPARE(launcher.starts.size(), 1);
     QCOMPARE(launcher.starts.first().program, m_window->programPath());
     QStringList expected {QStringLiteral("-f=") + m_chosen,
@@ -376,6 +383,7 @@ void TestDataFiles::loadConfiguration()
 
     m_window->loadConfig();
 
+    QCOMPARE(m_dialogs, QStringList {QStringLiteral("Load Scan Configuration|RGA Data Files (*.rgadata)")});
     QCOMPARE(m_files->calls, (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("config ") + m_chosen}));
     // No RGA: the configuration is not compared with an instrument.
     QVERIFY(!m_files->deviceGiven);
@@ -404,10 +412,9 @@ void TestDataFiles::recentMenu()
     QMenu *menu = m_window->form()->menuRecentCfgs;
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), 20);
-    const QString newest = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg21")));
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("&1 | ") + newest);
-    QCOMPARE(actions.at(8)->text(), QStringLiteral("&9 | ") + QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg13"))));
-    QCOMPARE(actions.at(9)->text(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg12"))));
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("&1 | ") + m_dir.filePath(QStringLiteral("cfg21")));
+    QCOMPARE(actions.at(8)->text(), QStringLiteral("&9 | ") + m_dir.filePath(QStringLiteral("cfg13")));
+    QCOMPARE(actions.at(9)->text(), m_dir.filePath(QStringLiteral("cfg12")));
     QCOMPARE(actions.at(19)->data().toString(), files.at(2));
     // Rebuilt, not appended to.
     m_window->loadRecentCfgFiles();
