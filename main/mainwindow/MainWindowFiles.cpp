@@ -86,7 +86,7 @@ QString openFileFilter()
 
 QString MainWindow::currentDataFileBaseName() const
 {
-    return QFileInfo(m_fileManager->currentDataFileName()).fileName();
+    return QFileInfo(m_dataFiles->currentDataFileName()).fileName();
 }
 
 bool MainWindow::hasUnsavedViewChanges() const

@@ -16,6 +16,7 @@
 #include "mainwindow/ToolStandIns.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void loadDataFile();
     void openFileWithInstrument_data();
     void openFileWithInstrument();
+    void openFileHere_data();
+    void openFileHere();
     void failedNewWindowIsShown();
     void openTemporaryFiles_data();
     void openTemporaryFiles();
@@ -280,6 +283,50 @@ void TestDataFiles::openFileWithInstrument()
     QVERIFY(takeMessageBoxes().isEmpty());
     m_window->deviceProxy()->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
+}
+
+// Without an instrument the file replaces this window's data, after the
+// unsaved-data question when the data exist only in the temporary file.
+void TestDataFiles::openFileHere_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("opened");
+    const int cont = int(FileHooks::UnsavedAnswer::Continue);
+    const int cancel = int(FileHooks::UnsavedAnswer::Cancel);
+    QTest::newRow("named file") << "kept.rgadata" << cancel << false << true;
+    QTest::newRow("temporary, continue") << "~rgaUntitled-1.rgadata" << cont << true << true;
+    QTest::newRow("temporary, cancel") << "~rgaUntitled-1.rgadata" << cancel << true << false;
+}
+
+void TestDataFiles::openFileHere()
+{
+    QFETCH(QString, current);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, opened);
+    openWindow();
+    m_files->current = m_dir.filePath(current);
+    m_chosen = m_dir.filePath(QStringLiteral("here.rgadata"));
+    QVERIFY(touch(m_chosen));
+    int questions = 0;
+    FileHooks::setUnsavedQuestion([&questions, answer](QWidget *) {
+        ++questions;
+        return FileHooks::UnsavedAnswer(answer);
+    });
+    const auto restore = qScopeGuard([] { FileHooks::setUnsavedQuestion({}); });
+    RecordingLauncher launcher;
+
+    m_window->openFile();
+
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(m_dialogs.size(), opened ? 1 : 0);
+    QCOMPARE(m_files->calls, opened ? (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("data ") + m_chosen})
+                                    : QStringList());
+    QVERIFY(launcher.starts.isEmpty());
+    if (opened)
+        QCOMPARE(m_window->windowTitle(), m_chosen + QStringLiteral(" - KVB Vapomon"));
 }
 
 // A new window that does not start is reported, not dropped.
