@@ -370,6 +370,12 @@ void TestPlotDockExtras::peakTunePlots()
         QCOMPARE(dock.plotSplitter()->isCollapsible(i), titles.size() > 1);
     for (int i = 0; i < titles.size(); ++i)
         QCOMPARE(dock.plotList().at(i)->rtti(), 250);
+    const QString shots = qEnvironmentVariable("PEAK_TUNE_SHOTS");
+    if (!shots.isEmpty() && titles.size() == 2) {
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QVERIFY(dock.grab().save(QDir(shots).filePath(QStringLiteral("peak-tune-dock.png"))));
+    }
     dock.onScanStarted(titles.size());
     dock.onSpectrumDataAvailable(titles.size());
     dock.onScanStarted(-1);
