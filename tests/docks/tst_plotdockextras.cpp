@@ -14,6 +14,7 @@
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepData.h"
+#include "scanplots/DerivedPvstPlot.h"
 #include "scanplots/PeakTunePlot.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qwt_scale_div.h>
 
 #include <memory>
 
@@ -317,9 +319,19 @@ void TestPlotDockExtras::averagingChoiceShared()
     second->analysisAction()->setChecked(true);
     auto *analysis = second->analysisDockWidget();
     QVERIFY(analysis);
+    // The user's zoom of the derived plot.
+    auto *derived = qobject_cast<DerivedPvstPlot *>(second->lowerWidget());
+    QVERIFY(derived);
+    derived->setAxisScale(QwtPlot::xBottom, 0.5, 1.5);
+    derived->setAxisScale(QwtPlot::yLeft, 2e-9, 3e-9);
+    derived->replot();
 
     second->applyAverage();
 
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.5);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::xBottom).upperBound(), 1.5);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 2e-9);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::yLeft).upperBound(), 3e-9);
     QCOMPARE(presets, (QList<QPair<int, int>> {{-1, 3}, {1, 5}}));
     QCOMPARE(spectrum->currentCycle(), 1);
     QCOMPARE(analysis->reanalyseCount, 1);
