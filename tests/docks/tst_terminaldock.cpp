@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void baudSetOutsideNormalLaunch();
     void calibrationOnSeriesV00();
     void passwords();
+    void replyTexts_data();
+    void replyTexts();
     void repliesAreText();
     void history();
 
@@ -273,6 +276,39 @@ void TestTerminalDock::passwords()
     Q_EMIT m_proxy->received("ETHernet:PASSWORD", "abcdefgh");
     QVERIFY(outputLines(*dock).contains(QStringLiteral("< ETHernet:PASSWORD = ********")));
     QVERIFY(!dock->output()->toPlainText().contains(QStringLiteral("abcdefgh")));
+}
+
+// How each kind of reply is written: streamed values as dots, binary
+// readings as numbers in the locale, passwords as asterisks.
+void TestTerminalDock::replyTexts_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    const auto littleEndian = [](auto value) {
+        QByteArray bytes(sizeof(value), Qt::Uninitialized);
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QTest::newRow("streamed number") << QByteArray("sc") << QByteArray("123456") << "< sc = ...";
+    QTest::newRow("streamed text") << QByteArray("SCAN:HISTogram") << QByteArray("er") << "< SCAN:HISTogram = er";
+    QTest::newRow("single reading") << QByteArray("SCAN:SINGLE") << littleEndian(float(1.5e-7f))
+                                    << "< SCAN:SINGLE = " + QLocale().toString(1.5e-7f, 'g', 6);
+    QTest::newRow("mass reading") << QByteArray("mr") << littleEndian(qint32(-123456)) << "< mr = "
+                                                                                         + QLocale().toString(-123456);
+    QTest::newRow("HYV password") << QByteArray("ZPPW") << QByteArray("abc") << "< ZPPW = ***";
+    QTest::newRow("several lines") << QByteArray("STATus?") << QByteArray("a\nb") << "< STATus? = \na\nb";
+}
+
+void TestTerminalDock::replyTexts()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    auto dock = makeDock(1);
+    dock->output()->clear();
+    Q_EMIT m_proxy->received(command, reply);
+    QCOMPARE(dock->output()->toPlainText(), shown);
 }
 
 // Instrument bytes are shown as they are, never read as markup.
