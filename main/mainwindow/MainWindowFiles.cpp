@@ -5,7 +5,7 @@
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
 #include "ProgramLauncher.h"
-#include "ToolStandIns.h"
+#include "UdsDockStandIn.h"
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"

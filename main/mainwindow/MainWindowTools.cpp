@@ -7,6 +7,7 @@
 
 #include "MainWindowForm.h"
 #include "ToolStandIns.h"
+#include "UdsDockStandIn.h"
 #include "docks/DockManager.h"
 #include "docks/TerminalDock.h"
 #include "foundation/Preferences.h"

@@ -13,7 +13,7 @@
 #include "mainwindow/DataFileAccess.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/ToolStandIns.h"
+#include "mainwindow/UdsDockStandIn.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
