@@ -164,8 +164,9 @@ void TestMainRoad::connectRunStopAndFindTheData()
     if (early < 641)
         QTRY_VERIFY_WITH_TIMEOUT(plot->intensityCurve()->dataSize() > early, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!scansFinished.isEmpty(), 30000);
+    // The step keeps the scan when it ends, a moment after the scan finished.
+    QTRY_VERIFY_WITH_TIMEOUT(step->lastScan(), 30000);
     const SpectrumScan *last = step->lastScan();
-    QVERIFY(last);
     QCOMPARE(int(plot->intensityCurve()->dataSize()), int(last->values.size()));
     for (int i = 0; i < int(last->values.size()); i += 64)
         QCOMPARE(plot->intensityCurve()->sample(i).y(), last->values.at(i));
