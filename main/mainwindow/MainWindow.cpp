@@ -4,6 +4,7 @@
 #include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
+#include "DataFileAccess.h"
 #include "ProgramLauncher.h"
 #include "SpineStandIns.h"
 #include "ToolDialogs.h"
@@ -213,6 +214,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     GasLibrary::installDefaultFile();
     loadCommonGases();
     makeConnections();
+    makeToolConnections();
 
     m_centralRestoreTimer = new QTimer(this);
     m_centralRestoreTimer->setSingleShot(true);
@@ -277,11 +279,23 @@ void MainWindow::limitTabWidgetWidth()
 
 void MainWindow::armStartUp()
 {
-    // Data files on the command line open with the file commands.
-    QTimer::singleShot(500, this, [this] {
-        openConnections();
-        m_startingUp = false;
-    });
+    const QString file = ArgvParser::file();
+    static const QStringList dataSuffixes {QStringLiteral("ana"), QStringLiteral("rga"), QStringLiteral("rgadata"),
+                                           QStringLiteral("hst")};
+    if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+        QTimer::singleShot(0, this, [this, file] {
+            loadDataFile(file);
+            m_startingUp = false;
+            selectTab(statusTabTitle());
+            if (ArgvParser::isHyv())
+                m_dockManager->raiseRgaPlotDocks();
+        });
+    } else {
+        QTimer::singleShot(500, this, [this] {
+            openConnections();
+            m_startingUp = false;
+        });
+    }
     if (ArgvParser::isHyv())
         QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
 }

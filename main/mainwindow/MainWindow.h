@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -39,6 +40,11 @@ class UdsDataManager;
 class AlarmPlayer;
 class QProcess;
 class ToolDialogs;
+class DataFileAccess;
+class MassLibDock;
+class MassLibEditor;
+class TerminalDock;
+class UdsDock;
 struct MainWindowForm;
 
 // Titles of the control panel's tabs; tabs are found by their text.
@@ -119,6 +125,14 @@ public:
     // or a document or single-scan file of the earlier software. 0, 2 when
     // the user cancelled, else the code whose message was shown.
     int loadDataFile(const QString &path);
+    // The data files behind the file commands; tests hand in a double.
+    void setDataFileAccess(std::unique_ptr<DataFileAccess> access);
+    // Index of the first control-panel tab with exactly this text; -1 when none.
+    int tabIndex(const QString &title) const;
+    TerminalDock *terminalDock() const;
+    MassLibDock *massLibDock() const;
+    MassLibEditor *massLibEditor() const;
+    UdsDock *udsDock() const;
     void selectTab(const QString &title);
     // Appends a sub-menu to a main menu: 0 File, 1 Scan, 2 View, 3 Utilities,
     // 4 Probe, 5 ECU, 6 HYV; other indexes do nothing. Not taken over.
@@ -234,6 +248,26 @@ public Q_SLOTS:
     void onTabifiedDockWidgetActivated(QDockWidget *dock);
     void onHyvPlotDockShowed(bool checked);
     void onHyvPlotDockClosed();
+    // Data files and configurations (MainWindowFiles.cpp).
+    void openFile();
+    void loadConfig();
+    void loadRecentConfig();
+    void loadRecentCfgFiles();
+    void loadViewData(QJsonObject view);
+    void saveViewData(QJsonObject &view);
+    // Tool docks and panes (MainWindowTools.cpp).
+    void toggleMassLib(bool checked);
+    void onMassLibDestroyed();
+    void toggleMassLibEditor();
+    void onMassLibEditorDestroyed();
+    void toggleTerminal(bool checked);
+    void onTerminalDestroyed();
+    void createUdsDock();
+    void openUdsDock();
+    void onUdsDockShowed(bool checked);
+    void onUdsDockClosed();
+    void onFileDataAvailable();
+    void togglePeakTuning(bool checked);
 
     // Instrument commands and tool dialogs.
     void degas();
@@ -313,7 +347,8 @@ private:
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
-    int tabIndex(const QString &title) const;
+    void loadConfigFrom(const QString &path, bool fromDialog);
+    void makeToolConnections();
 
     const int m_centralWidgetMaxWidth = 1000;
     MainWindowForm *m_ui = nullptr;
@@ -339,6 +374,11 @@ private:
     StatusPane *m_statusPane = nullptr;
     HyvStatusPane *m_hyvStatusPane = nullptr;
     HyvPlotDock *m_hyvPlotDock = nullptr;
+    std::unique_ptr<DataFileAccess> m_dataFiles;
+    QPointer<MassLibDock> m_massLibDock;
+    QPointer<MassLibEditor> m_massLibEditor;
+    QPointer<TerminalDock> m_terminalDock;
+    QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
     QTimer *m_centralRestoreTimer = nullptr;

@@ -313,9 +313,6 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QVERIFY(controlPane);
     QCOMPARE(int(manager->cfgs().at(1)->mode()), int(ScanMode_LeakTest));
 
-    StatusManager *status = m_window->statusManager();
-    status->setCfgs(manager->cfgs());
-    status->setSchedule(manager->schedule());
     QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
 
