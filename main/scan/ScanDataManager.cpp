@@ -364,8 +364,15 @@ void ScanDataManager::onCfgUpdated(int index, int oldMode, int newMode)
     if (index < 0 || index >= m_steps.size() || !cfgs || index >= cfgs->size())
         return;
     BaseCfg *cfg = cfgs->at(index);
-    const bool sameClass = oldMode == newMode || (isSpectrumMode(oldMode) && isSpectrumMode(newMode))
-        || (isPvstMode(oldMode) && isPvstMode(newMode));
+    // Judged by the data object held, not by the announced old mode: a step inserted and switched
+    // before either announcement was delivered already got data of the new kind, which a plot may
+    // hold by now.
+    BaseStepData *held = m_steps.at(index);
+    const bool heldSpectrum = qobject_cast<SpectrumStepData *>(held) != nullptr;
+    const bool heldPvst = qobject_cast<PvstStepData *>(held) != nullptr;
+    const bool sameClass = isSpectrumMode(newMode) ? heldSpectrum
+        : isPvstMode(newMode)                      ? heldPvst
+                                                   : !heldSpectrum && !heldPvst;
     if (sameClass) {
         m_steps.at(index)->reset(index, cfg, nullptr);
     } else {

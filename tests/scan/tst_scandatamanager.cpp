@@ -14,6 +14,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
+
 // The scan data manager: following the step list, feeding the run's
 // events, unit changes and the records it reads and fills.
 class TestScanDataManager : public QObject
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void stepsFollowTheStepList();
     void cfgUpdateKeepsOrReplaces_data();
     void cfgUpdateKeepsOrReplaces();
+    void stepInsertedAndSwitchedBeforeTheAnnouncements();
     void mismatchedEventsAreIgnored();
     void unitChangeRescalesStoredData();
     void unitChangeWithoutParameterSet();
@@ -100,14 +103,34 @@ void TestScanDataManager::cfgUpdateKeepsOrReplaces()
     QFETCH(int, sentOld);
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
+    std::unique_ptr<BaseCfg> first(cm.createCfg(oldMode));
+    cm.setCfgs({first.get()});
     emit cm.cfgsUpdated();
     QCOMPARE(sdm.stepCount(), 1);
     BaseStepData *before = sdm.stepData(0);
     QSignalSpy updated(&sdm, &ScanDataManager::stepUpdated);
-    emit cm.cfgUpdated(0, oldMode, newMode);
+    cm.changeCfgMode(0, newMode);
+    QTRY_COMPARE(updated.count(), 1);
     QCOMPARE(sdm.stepData(0) == before, same);
-    QCOMPARE(updated.count(), 1);
     QCOMPARE(updated.first().at(1).toInt(), sentOld);
+}
+
+void TestScanDataManager::stepInsertedAndSwitchedBeforeTheAnnouncements()
+{
+    // Both announcements come after both changes: the data made at the insertion already fit the
+    // new mode, and a plot given them then must not lose them at the mode change.
+    ConfigurationManager cm(nullptr, nullptr);
+    ScanDataManager sdm(nullptr, &cm, nullptr);
+    emit cm.cfgsUpdated();
+    BaseStepData *inserted = nullptr;
+    connect(&sdm, &ScanDataManager::stepInserted, this, [&](int index) { inserted = sdm.stepData(index); });
+    QSignalSpy updated(&sdm, &ScanDataManager::stepUpdated);
+    cm.insertNewCfg(1, ScanMode_Analog);
+    cm.changeCfgMode(1, ScanMode_LeakTest);
+    QTRY_COMPARE(updated.count(), 1);
+    QVERIFY(qobject_cast<PvstStepData *>(inserted));
+    QCOMPARE(sdm.stepData(1), inserted);
+    QCOMPARE(updated.first().at(2).toInt(), int(ScanMode_LeakTest));
 }
 
 void TestScanDataManager::mismatchedEventsAreIgnored()
