@@ -188,6 +188,9 @@ void UdsTablePanel::fillRows()
     for (int i = 0; i < ids.size(); ++i) {
         const UdsCfg *cfg = m_group->cfg(ids.at(i));
         setRow(i, ids.at(i), cfg && cfg->selected ? Qt::Checked : Qt::Unchecked);
+        // Signals read from a view report their errors here too.
+        connect(m_group->data(ids.at(i)), &UdsData::error, this, &UdsTablePanel::showDataError,
+                Qt::UniqueConnection);
     }
 }
 
