@@ -299,7 +299,7 @@ void TablePanel::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
     menu.setToolTipsVisible(true);
-    const QPoint inTable = m_table->mapFrom(this, event->pos());
+    const QPoint inTable = m_table->mapFromGlobal(event->globalPos());
     if (!m_table->rect().contains(inTable) || inTable.y() < m_table->horizontalHeader()->height())
         return;
     menu.addAction(m_copyAction);

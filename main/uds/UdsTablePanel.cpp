@@ -4,6 +4,7 @@
 #include "UdsConfigDialog.h"
 #include "UdsData.h"
 #include "UdsDataManager.h"
+#include "UdsVarDialog.h"
 
 #include "scanplots/ScanPlotHost.h"
 #include "scanplots/ScanPlotTables.h"
@@ -64,13 +65,6 @@ QString leftPair(const QString &a, const QString &b)
 QString rightPair(const QString &a, const QString &b)
 {
     return QStringLiteral("%1  %2").arg(a, FieldWidth).arg(b, FieldWidth);
-}
-
-int warn(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("UdsTableWarning"));
-    return Graphora::execDialog(&box);
 }
 
 } // namespace
@@ -350,7 +344,8 @@ void UdsTablePanel::duplicateSig()
     if (m_running)
         return;
     if (!currentRowHasName()) {
-        warn(this, tr("Duplicate Signal"), tr("Please select a signal to duplicate."));
+        udsMessage(this, QMessageBox::Warning, tr("Duplicate Signal"),
+                   tr("Please select a signal to duplicate."));
         return;
     }
     const UdsCfg *source = m_group->cfg(currentId());
@@ -371,7 +366,8 @@ void UdsTablePanel::editSig()
     if (m_running)
         return;
     if (!currentRowHasName()) {
-        warn(this, tr("Edit Signal"), tr("Please select a signal to edit."));
+        udsMessage(this, QMessageBox::Warning, tr("Edit Signal"),
+                   tr("Please select a signal to edit."));
         return;
     }
     const int row = m_table->currentRow();
