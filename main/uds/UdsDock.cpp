@@ -315,8 +315,12 @@ int UdsDock::fromJson(const QJsonObject &json)
         m_leftTable->fromJson(json.value(QStringLiteral("yLeftTable")).toObject());
     if (json.contains(QStringLiteral("yRightTable")))
         m_rightTable->fromJson(json.value(QStringLiteral("yRightTable")).toObject());
+    // The plot's settings are written only once the user changed one; without
+    // them the selected signals are still drawn.
     if (json.contains(QStringLiteral("tPlot")))
         m_plot->fromJson(json.value(QStringLiteral("tPlot")).toObject());
+    else
+        m_plot->rebuildCurves(true);
     m_toolBar->setLogScaleChecked(m_plot->isLogScale());
     m_toolBar->setMarkerLabelChecked(m_plot->isMarkerLabelVisible());
     const auto flag = [&json](const QString &key) {

@@ -287,16 +287,18 @@ void UdsPlot::refreshCurve(int id)
     refreshCurves();
 }
 
-void UdsPlot::rebuildCurves()
+void UdsPlot::rebuildCurves(bool loaded)
 {
     removeCurves();
-    if (!m_group)
-        return;
-    for (auto it = m_group->signalMap().cbegin(); it != m_group->signalMap().cend(); ++it) {
-        const UdsCfg *cfg = it.value()->cfg();
-        if (cfg && cfg->selected)
-            addCurve(it.key());
+    if (m_group) {
+        for (auto it = m_group->signalMap().cbegin(); it != m_group->signalMap().cend(); ++it) {
+            const UdsCfg *cfg = it.value()->cfg();
+            if (cfg && cfg->selected)
+                addCurve(it.key());
+        }
     }
+    if (loaded)
+        m_modified = false;
 }
 
 void UdsPlot::updateRightAxis()

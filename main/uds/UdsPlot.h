@@ -51,7 +51,8 @@ public:
     void addCurve(int id);
     void removeCurve(int id);
     void refreshCurve(int id);
-    void rebuildCurves();
+    // loaded: the curves are those of a view just read, not a change.
+    void rebuildCurves(bool loaded = false);
     void selectSampleByIndex(int index);
     void fromJson(const QJsonObject &json);
     void toJson(QJsonObject &json) const;
