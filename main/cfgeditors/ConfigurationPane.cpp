@@ -1,6 +1,9 @@
 #include "ConfigurationPane.h"
 
+#include "ControlCfgUi.h"
+#include "LeakTestGui.h"
 #include "MassRangeCfgUi.h"
+#include "PvstCfgUi.h"
 
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -150,6 +153,12 @@ ConfigurationPane::ConfigurationPane(int index, ConfigurationManager *cfgManager
     connect(ui.addButton, &QToolButton::clicked, this, &ConfigurationPane::onAddButtonClicked);
     if (cfg)
         connect(cfg, &BaseCfg::disabledChanged, this, &ConfigurationPane::setDisableButtonChecked);
+    // Script text typed just before a run starts is stored before the start checks read it.
+    if (m_cfgManager)
+        connect(m_cfgManager, &ConfigurationManager::preScanCheckRequested, this, [this] {
+            if (auto *control = qobject_cast<ControlCfgUi *>(m_editor))
+                control->flushPendingSave();
+        });
     connect(ui.xButton, &QToolButton::clicked, this, &ConfigurationPane::removeRequested);
     connect(ui.shiftUpButton, &QToolButton::clicked, this, &ConfigurationPane::shiftUpRequested);
     connect(ui.shiftDownButton, &QToolButton::clicked, this,
@@ -190,6 +199,9 @@ QString ConfigurationPane::titleText(const QString &modeText, bool disabled) con
 void ConfigurationPane::onModeChanged(const QString &text)
 {
     const int mode = scanModeFromText(text);
+    // The editor goes before its step does, so that it can store what is pending.
+    delete m_editor;
+    m_editor = nullptr;
     m_cfgManager->changeCfgMode(m_index, mode);
     createEditor(mode);
     const BaseCfg *cfg = m_cfgManager->cfgs().value(m_index);
@@ -241,10 +253,18 @@ void ConfigurationPane::createEditor(int mode)
     delete m_editor;
     m_editor = nullptr;
     BaseCfg *cfg = m_cfgManager ? m_cfgManager->cfgs().value(m_index) : nullptr;
-    // The other modes' editors come with their own steps.
     if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
         if (auto *massRange = qobject_cast<MassRangeCfg *>(cfg))
             m_editor = new MassRangeCfgUi(mode, massRange, this);
+    } else if (mode == ScanMode_PressureVsTime) {
+        if (auto *multiMass = qobject_cast<MultiMassCfg *>(cfg))
+            m_editor = new PvstCfgUi(multiMass, this);
+    } else if (mode == ScanMode_LeakTest) {
+        if (auto *multiMass = qobject_cast<MultiMassCfg *>(cfg))
+            m_editor = new LeakTestGui(multiMass, this);
+    } else if (mode == ScanMode_HardwareControl) {
+        if (auto *control = qobject_cast<ControlCfg *>(cfg))
+            m_editor = new ControlCfgUi(control, this);
     }
     if (!m_editor)
         return;

@@ -4,6 +4,9 @@
 #include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
+#include "DataFileAccess.h"
+#include "ProgramLauncher.h"
+#include "ToolStandIns.h"
 #include "SpineStandIns.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmPlayer.h"
@@ -98,7 +101,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     , m_ui(new MainWindowForm)
 {
     s_mainWindow = this;
-    m_programPath = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
+    m_programPath = ProgramLauncher::programPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
     qRegisterMetaType<ConnectionStatus>();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));
@@ -207,6 +210,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     GasLibrary::installDefaultFile();
     loadCommonGases();
     makeConnections();
+    makeToolConnections();
 
     m_centralRestoreTimer = new QTimer(this);
     m_centralRestoreTimer->setSingleShot(true);
@@ -271,11 +275,23 @@ void MainWindow::limitTabWidgetWidth()
 
 void MainWindow::armStartUp()
 {
-    // Data files on the command line open with the file commands.
-    QTimer::singleShot(500, this, [this] {
-        openConnections();
-        m_startingUp = false;
-    });
+    const QString file = ArgvParser::file();
+    static const QStringList dataSuffixes {QStringLiteral("ana"), QStringLiteral("rga"), QStringLiteral("rgadata"),
+                                           QStringLiteral("hst")};
+    if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+        QTimer::singleShot(0, this, [this, file] {
+            loadDataFile(file);
+            m_startingUp = false;
+            selectTab(statusTabTitle());
+            if (ArgvParser::isHyv())
+                m_dockManager->raiseRgaPlotDocks();
+        });
+    } else {
+        QTimer::singleShot(500, this, [this] {
+            openConnections();
+            m_startingUp = false;
+        });
+    }
     if (ArgvParser::isHyv())
         QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -34,6 +35,11 @@ class StatusManager;
 class StatusPane;
 class UdsDataManager;
 class AlarmPlayer;
+class DataFileAccess;
+class MassLibDock;
+class MassLibEditor;
+class TerminalDock;
+class UdsDock;
 struct MainWindowForm;
 
 // Titles of the control panel's tabs; tabs are found by their text.
@@ -104,11 +110,24 @@ public:
     bool isTabWidgetVisible() const;
     bool isRunInProgress() const;
     QString lastDataFileLocation() const;
+    // The preferences' gas-library file; a relative path is taken from the
+    // program's folder.
+    QString gasLibFilePath() const;
+    // Opens the leak-rate tuning exactly as its menu entry does.
+    void triggerLeakRateTuning();
     void setLastDataFileLocation(const QString &filePath);
     // Reads a data file into this window by the ending of its name: run data,
     // or a document or single-scan file of the earlier software. 0, 2 when
     // the user cancelled, else the code whose message was shown.
     int loadDataFile(const QString &path);
+    // The data files behind the file commands; tests hand in a double.
+    void setDataFileAccess(std::unique_ptr<DataFileAccess> access);
+    // Index of the first control-panel tab with exactly this text; -1 when none.
+    int tabIndex(const QString &title) const;
+    TerminalDock *terminalDock() const;
+    MassLibDock *massLibDock() const;
+    MassLibEditor *massLibEditor() const;
+    UdsDock *udsDock() const;
     void selectTab(const QString &title);
     // Appends a sub-menu to a main menu: 0 File, 1 Scan, 2 View, 3 Utilities,
     // 4 Probe, 5 ECU, 6 HYV; other indexes do nothing. Not taken over.
@@ -139,6 +158,8 @@ public:
     HyvStatusPane *hyvStatusPane() const { return m_hyvStatusPane; }
     HyvPlotDock *hyvPlotDock() const { return m_hyvPlotDock; }
     ProgressDialog *progressDialog() const { return m_progressDialog; }
+    // The program file that new windows of this program start from.
+    QString programPath() const { return m_programPath; }
     bool isStartingUp() const { return m_startingUp; }
     bool stopScanOnErrors() const { return m_stopScanOnErrors; }
 
@@ -200,6 +221,26 @@ public Q_SLOTS:
     void onTabifiedDockWidgetActivated(QDockWidget *dock);
     void onHyvPlotDockShowed(bool checked);
     void onHyvPlotDockClosed();
+    // Data files and configurations (MainWindowFiles.cpp).
+    void openFile();
+    void loadConfig();
+    void loadRecentConfig();
+    void loadRecentCfgFiles();
+    void loadViewData(QJsonObject view);
+    void saveViewData(QJsonObject &view);
+    // Tool docks and panes (MainWindowTools.cpp).
+    void toggleMassLib(bool checked);
+    void onMassLibDestroyed();
+    void toggleMassLibEditor();
+    void onMassLibEditorDestroyed();
+    void toggleTerminal(bool checked);
+    void onTerminalDestroyed();
+    void createUdsDock();
+    void openUdsDock();
+    void onUdsDockShowed(bool checked);
+    void onUdsDockClosed();
+    void onFileDataAvailable();
+    void togglePeakTuning(bool checked);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -226,7 +267,8 @@ private:
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
-    int tabIndex(const QString &title) const;
+    void loadConfigFrom(const QString &path, bool fromDialog);
+    void makeToolConnections();
 
     const int m_centralWidgetMaxWidth = 1000;
     MainWindowForm *m_ui = nullptr;
@@ -252,6 +294,11 @@ private:
     StatusPane *m_statusPane = nullptr;
     HyvStatusPane *m_hyvStatusPane = nullptr;
     HyvPlotDock *m_hyvPlotDock = nullptr;
+    std::unique_ptr<DataFileAccess> m_dataFiles;
+    QPointer<MassLibDock> m_massLibDock;
+    QPointer<MassLibEditor> m_massLibEditor;
+    QPointer<TerminalDock> m_terminalDock;
+    QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
     QTimer *m_centralRestoreTimer = nullptr;

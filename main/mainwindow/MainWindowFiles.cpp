@@ -2,6 +2,17 @@
 // the folder of the text exports, the save questions and the save commands.
 #include "MainWindow.h"
 
+#include "DataFileAccess.h"
+#include "MainWindowForm.h"
+#include "ProgramLauncher.h"
+#include "ToolStandIns.h"
+#include "cfgeditors/EditorHooks.h"
+#include "foundation/ArgvParser.h"
+#include "foundation/RegistryManager.h"
+#include "foundation/ValueTexts.h"
+#include "scan/DeviceProxy.h"
+#include "uds/UdsDataManager.h"
+
 #include "docks/DockManager.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
@@ -15,10 +26,17 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
 
 void MainWindow::connectFileManager()
 {
@@ -34,15 +52,33 @@ void MainWindow::connectFileManager()
         });
     connect(m_configurationManager, &ConfigurationManager::fileSaveRequested, this,
             &MainWindow::saveFileOnRequest);
+    connect(m_fileManager, &FileManager::loadingViewData, this, &MainWindow::loadViewData);
+    connect(m_fileManager, &FileManager::savingViewData, this, &MainWindow::saveViewData);
+    m_dataFiles = std::make_unique<FileManagerAccess>(m_fileManager);
+}
+
+void MainWindow::setDataFileAccess(std::unique_ptr<DataFileAccess> access)
+{
+    m_dataFiles = std::move(access);
 }
 
 namespace {
 
 const QString kUntitledMarker = QStringLiteral("~rgaUntitled");
 
+constexpr int kMaxRecentCfgMenuEntries = 20;
+constexpr int kNewWindowOffset = 40;
+
 QString dataFileFilter()
 {
     return MainWindow::tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata"));
+}
+
+// Run data files and the earlier software's documents and single scans.
+QString openFileFilter()
+{
+    return MainWindow::tr("All Data Files (*.rgadata *.rga *.ana *.hst);;RGA Data Files (*.rgadata);;"
+                          "Legacy Data Files (*.rga *.ana *.hst)");
 }
 
 } // namespace
@@ -54,8 +90,7 @@ QString MainWindow::currentDataFileBaseName() const
 
 bool MainWindow::hasUnsavedViewChanges() const
 {
-    // The user-defined signals dock joins here once it exists.
-    return m_dockManager && m_dockManager->hasUnsavedChanges();
+    return (m_dockManager && m_dockManager->hasUnsavedChanges()) || (m_udsDock && m_udsDock->isViewModified());
 }
 
 void MainWindow::saveFileOnRequest(bool &continued)
@@ -136,33 +171,181 @@ bool MainWindow::confirmDiscardUntitledData()
 int MainWindow::loadDataFile(const QString &path)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Chosen by the last characters only: no dot is required.
     int result = 200;
     if (QFileInfo(path).isFile()) {
         if (path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive))
-            result = m_fileManager->openDataFile(path);
+            result = m_dataFiles->openDataFile(path);
         else if (path.endsWith(QStringLiteral("rga"), Qt::CaseInsensitive))
-            result = m_fileManager->openLegacyDocument(path);
+            result = m_dataFiles->openLegacyDataFile(path);
         else if (path.endsWith(QStringLiteral("ana"), Qt::CaseInsensitive)
                  || path.endsWith(QStringLiteral("hst"), Qt::CaseInsensitive))
-            result = m_fileManager->openLegacyScanFile(path);
+            result = m_dataFiles->openLegacyTextDataFile(path);
         else
             result = 209;
     }
-    QGuiApplication::restoreOverrideCursor();
-    if (result == 2)
+    if (result == 2) {
+        QGuiApplication::restoreOverrideCursor();
         return result;
+    }
     if (result == 0) {
+        // The reader has already announced the data to the docks, before
+        // their view data were applied.
         setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
         setLastDataFileLocation(path);
+        QGuiApplication::restoreOverrideCursor();
         QCoreApplication::processEvents();
         return result;
     }
     QString message = errorText(result, QStringLiteral("instrument"));
-    if (!m_fileManager->lastError().isEmpty())
-        message = m_fileManager->lastError();
+    if (!m_dataFiles->lastErrorMessage().isEmpty())
+        message = m_dataFiles->lastErrorMessage();
+    QGuiApplication::restoreOverrideCursor();
     if (result == 206)
         Alert::warning(this, tr("No Data"), message);
     else
         FileHooks::critical(this, tr("Error"), message);
     return result;
+}
+
+void MainWindow::openFile()
+{
+    const bool rgaConnected = m_deviceProxy->isRgaConnected();
+    if (!rgaConnected && !confirmDiscardUntitledData())
+        return;
+    const QString path =
+        EditorHooks::getOpenFileName(this, tr("Open Scan Data"), lastDataFileLocation(), openFileFilter());
+    if (path.isEmpty())
+        return;
+    if (path.contains(kUntitledMarker)
+        && path.compare(m_dataFiles->currentDataFileName(), Qt::CaseInsensitive) == 0) {
+        Alert::warning(this, tr("File Not for Open"),
+                       tr("The selected file is a temporary file. Please perform \"Save As\" to save it to a "
+                          "different file name before opening."));
+        return;
+    }
+    m_dataFiles->removeTemporaryDataFile();
+    if (rgaConnected || m_deviceProxy->isHyvConnected()) {
+        // This window keeps its instrument and data: the file gets a window of its own.
+        QStringList arguments {QStringLiteral("-f=") + path,
+                               QStringLiteral("-g=")
+                                   + geometryTextFromVariant(
+                                       geometry().translated(kNewWindowOffset, kNewWindowOffset))};
+        if (ArgvParser::isHyv())
+            arguments.append(QStringLiteral("--hyv"));
+        ProgramLauncher::startNewWindow(this, m_programPath, arguments);
+        setLastDataFileLocation(path);
+        return;
+    }
+    loadDataFile(path);
+}
+
+void MainWindow::loadConfig()
+{
+    if (!confirmDiscardUntitledData())
+        return;
+    m_dataFiles->removeTemporaryDataFile();
+    const QString path =
+        EditorHooks::getOpenFileName(this, tr("Load Scan Configuration"), lastDataFileLocation(), dataFileFilter());
+    if (path.isEmpty())
+        return;
+    loadConfigFrom(path, true);
+}
+
+void MainWindow::loadRecentConfig()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    if (!confirmDiscardUntitledData())
+        return;
+    m_dataFiles->removeTemporaryDataFile();
+    const QString path = action->data().toString();
+    if (!QFileInfo::exists(path)) {
+        FileHooks::critical(this, tr("Error"), tr("Failed to find file %1").arg(path));
+        return;
+    }
+    loadConfigFrom(path, false);
+}
+
+void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
+{
+    // Without an RGA the configuration is not compared with an instrument.
+    DeviceProxy *device = m_connectionManager->isRgaConnected() ? m_deviceProxy : nullptr;
+    const int result = m_dataFiles->loadConfigFromFile(path, device);
+    if (result == 2)
+        return;
+    if (result != 0 && result != 1) {
+        FileHooks::critical(this, tr("Error"), errorText(result, QStringLiteral("instrument")));
+        return;
+    }
+    if (fromDialog)
+        setLastDataFileLocation(path);
+    RegistryManager::addRecentCfgFile(path);
+    const bool reduction = m_dataFiles->pressureReductionEnabled();
+    m_configurationManager->setPressureReductionEnabled(reduction);
+    if (reduction)
+        m_configurationManager->setPressureReductionFactor(m_dataFiles->pressureReductionFactor());
+    if (result == 1)
+        Alert::warning(this, tr("Warning"), m_dataFiles->lastErrorMessage());
+    setConfigFileInWindowTitle(QFileInfo(path).fileName());
+}
+
+void MainWindow::loadRecentCfgFiles()
+{
+    if (!m_registryManager)
+        return;
+    m_ui->menuRecentCfgs->clear();
+    const QStringList files = RegistryManager::recentCfgFiles().mid(0, kMaxRecentCfgMenuEntries);
+    static const QRegularExpression suffix(QStringLiteral("\\.rgadata$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < files.size(); ++i) {
+        QString label = QDir::toNativeSeparators(QString(files.at(i)).remove(suffix));
+        if (i < 9)
+            label = QStringLiteral("&%1 | %2").arg(i + 1).arg(label);
+        auto *action = new QAction(label, this);
+        action->setData(files.at(i));
+        connect(action, &QAction::triggered, this, &MainWindow::loadRecentConfig);
+        m_ui->menuRecentCfgs->addAction(action);
+    }
+}
+
+void MainWindow::loadViewData(QJsonObject view)
+{
+    const bool existed = m_udsDock;
+    if (m_udsDock) {
+        m_udsDock->resetContent(true);
+        removeDockWidget(m_udsDock);
+    }
+    const QJsonArray docks = view.value(QStringLiteral("udsDockWidgets")).toArray();
+    if (docks.isEmpty())
+        return;
+    if (existed) {
+        const QPointer<UdsDock> dock = m_udsDock;
+        QTimer::singleShot(0, this, [this, dock] {
+            if (!dock)
+                return;
+            addRightDockWidget(dock);
+            dock->show();
+        });
+    } else {
+        createUdsDock();
+    }
+    if (!m_udsDock)
+        return;
+    const int result = m_udsDock->loadView(docks.first().toObject());
+    if (result != 0)
+        qWarning().noquote() << "Failed to load user-defined signal." << errorText(result, QStringLiteral("instrument"));
+}
+
+void MainWindow::saveViewData(QJsonObject &view)
+{
+    if (!m_udsDock)
+        return;
+    QJsonObject dockView;
+    m_udsDock->saveView(dockView);
+    QJsonArray docks;
+    if (!dockView.isEmpty())
+        docks.append(dockView);
+    view.insert(QStringLiteral("udsDockWidgets"), docks);
 }

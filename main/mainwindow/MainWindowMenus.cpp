@@ -202,8 +202,7 @@ void MainWindow::setMenuScan()
     enable({ui.actionInsertCfgBelow, ui.actionDuplicateCfg, ui.actionRemoveCfg, ui.menuMoveCfg->menuAction()},
            editable);
     ui.actionSetupSSReading->setEnabled(rgaReady && !peakTab && !running);
-    // The user-defined-signal dock comes with the tool docks.
-    const bool udsDockExists = false;
+    const bool udsDockExists = udsDock() != nullptr;
     ui.actionSetupUds->setEnabled(!peakTab && (!running || udsDockExists));
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class DeviceProxy;
+class FileManager;
+
+// The calls the main window's file commands make of the data files, so
+// that the commands can be driven against a recording double.
+class DataFileAccess
+{
+public:
+    virtual ~DataFileAccess() = default;
+
+    virtual QString currentDataFileName() const = 0;
+    virtual bool removeTemporaryDataFile() = 0;
+    // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
+    virtual int openDataFile(const QString &path) = 0;
+    virtual int openLegacyDataFile(const QString &path) = 0;
+    virtual int openLegacyTextDataFile(const QString &path) = 0;
+    // The reader's own text of its last failure or remark; empty without one.
+    virtual QString lastErrorMessage() const = 0;
+    // 0 loaded, 1 loaded with remarks, 2 declined, else a code.
+    virtual int loadConfigFromFile(const QString &path, DeviceProxy *proxy) = 0;
+    virtual bool pressureReductionEnabled() const = 0;
+    virtual double pressureReductionFactor() const = 0;
+};
+
+// The file manager behind those calls.
+class FileManagerAccess : public DataFileAccess
+{
+public:
+    explicit FileManagerAccess(FileManager *files);
+
+    QString currentDataFileName() const override;
+    bool removeTemporaryDataFile() override;
+    int openDataFile(const QString &path) override;
+    int openLegacyDataFile(const QString &path) override;
+    int openLegacyTextDataFile(const QString &path) override;
+    QString lastErrorMessage() const override;
+    int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override;
+    bool pressureReductionEnabled() const override;
+    double pressureReductionFactor() const override;
+
+private:
+    FileManager *m_files;
+};

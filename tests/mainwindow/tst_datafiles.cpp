@@ -1,0 +1,512 @@
+// The main window's data and configuration files: which reader a path goes
+// to and what the user sees, opening a file in a new window while an
+// instrument is connected, loading configurations from the dialog and the
+// recent menu, the user-defined signals view and the start-up file option.
+#include "common/DialogAnswerer.h"
+#include "common/QuietMessages.h"
+#include "common/RecordingLauncher.h"
+#include "common/ThreadedServer.h"
+#include "cfgeditors/EditorHooks.h"
+#include "foundation/RegistryManager.h"
+#include "foundation/ValueTexts.h"
+#include "mainwindow/DataFileAccess.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowForm.h"
+#include "mainwindow/ToolStandIns.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/DeviceProxy.h"
+#include "simulator-lite/Msq100Simulator.h"
+#include "simulator/RgaSimulator.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Records the calls of the file commands and answers with set results.
+struct RecordingFiles : DataFileAccess
+{
+    QStringList calls;
+    QString current;
+    int readResult = 0;
+    int configResult = 0;
+    QString errorMessage;
+    bool reduction = false;
+    double reductionFactor = 1.0;
+    bool deviceGiven = false;
+
+    QString currentDataFileName() const override { return current; }
+    bool removeTemporaryDataFile() override
+    {
+        calls << QStringLiteral("removeTemporary");
+        return true;
+    }
+    int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
+    int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
+    int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
+    QString lastErrorMessage() const override { return errorMessage; }
+    int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override
+    {
+        calls << QStringLiteral("config ") + path;
+        deviceGiven = proxy != nullptr;
+        return configResult;
+    }
+    bool pressureReductionEnabled() const override { return reduction; }
+    double pressureReductionFactor() const override { return reductionFactor; }
+
+    int read(const QString &reader, const QString &path)
+    {
+        calls << reader + QLatin1Char(' ') + path;
+        return readResult;
+    }
+};
+
+std::unique_ptr<MainWindow> makeWindow(const QList<QByteArray> &options = {})
+{
+    QList<QByteArray> arguments {QByteArray("vapomon")};
+    arguments += options;
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    return std::make_unique<MainWindow>(argc, argv.data());
+}
+
+// The visible message boxes as "title: text", closed once read.
+QStringList takeMessageBoxes()
+{
+    QStringList boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box || !box->isVisible())
+            continue;
+        boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+        box->close();
+    }
+    return boxes;
+}
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+} // namespace
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void loadDataFile_data();
+    void loadDataFile();
+    void openFileWithInstrument_data();
+    void openFileWithInstrument();
+    void failedNewWindowIsShown();
+    void openTemporaryFiles_data();
+    void openTemporaryFiles();
+    void loadConfiguration_data();
+    void loadConfiguration();
+    void recentMenu();
+    void recentMissingFile();
+    void udsViewRoundTrip();
+    void startUpFileOption_data();
+    void startUpFileOption();
+
+private:
+    // A fresh window with the recording double in place of its data files.
+    void openWindow(const QList<QByteArray> &options = {});
+    bool connectRga(ThreadedServer &simulator);
+
+    std::unique_ptr<MainWindow> m_window;
+    RecordingFiles *m_files = nullptr;
+    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    QTemporaryDir m_dir;
+    QString m_chosen;
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestDataFiles::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+    m_startUpDialogCloser = closeStartUpConnectDialog();
+    QVERIFY(m_dir.isValid());
+    EditorHooks::setOpenFileDialog(
+        [this](QWidget *, const QString &, const QString &, const QString &) { return m_chosen; });
+}
+
+void TestDataFiles::cleanupTestCase()
+{
+    EditorHooks::setOpenFileDialog({});
+    qInstallMessageHandler(m_previous);
+}
+
+void TestDataFiles::init()
+{
+    QSettings store;
+    store.clear();
+    store.sync();
+    m_chosen.clear();
+}
+
+void TestDataFiles::cleanup()
+{
+    m_window.reset();
+    m_files = nullptr;
+    takeMessageBoxes();
+}
+
+void TestDataFiles::openWindow(const QList<QByteArray> &options)
+{
+    m_window = makeWindow(options);
+    auto files = std::make_unique<RecordingFiles>();
+    m_files = files.get();
+    m_window->setDataFileAccess(std::move(files));
+}
+
+bool TestDataFiles::connectRga(ThreadedServer &simulator)
+{
+    DeviceProxy *proxy = m_window->deviceProxy();
+    proxy->connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                      QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
+                      simulator.port(), SW::CommDevice_RGA);
+    return QTest::qWaitFor([proxy] { return proxy->isRgaConnected(); }, 20000);
+}
+
+// The reader is chosen by the last characters of the path in any case; a
+// cancel is silent, no data a warning and other failures critical, each
+// with the reader's own text before the code's.
+void TestDataFiles::loadDataFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("readerResult");
+    QTest::addColumn<QString>("readerText");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("run data, upper case") << "run.RGADATA" << 0 << "" << "data" << "";
+    QTest::newRow("legacy document without a dot") << "runxrga" << 0 << "" << "legacy" << "";
+    QTest::newRow("legacy histogram") << "scan.HST" << 0 << "" << "legacyText" << "";
+    QTest::newRow("legacy analog") << "scan.ana" << 0 << "" << "legacyText" << "";
+    QTest::newRow("cancelled in the reader") << "run.rgadata" << 2 << "" << "data" << "";
+    QTest::newRow("no data") << "run.rgadata" << 206 << "" << "data" << "No Data: No data in the file.";
+    QTest::newRow("no data, reader's text") << "run.rga" << 206 << "Empty document." << "legacy"
+                                            << "No Data: Empty document.";
+    QTest::newRow("reader failure") << "run.rgadata" << 202 << "" << "data" << "Error: Invalid data file";
+    QTest::newRow("reader failure, reader's text")
+        << "run.rgadata" << 201 << "Cannot read run.rgadata." << "data" << "Error: Cannot read run.rgadata.";
+    QTest::newRow("other ending") << "notes.txt" << 0 << "" << "" << "Error: Unsupported file";
+    QTest::newRow("missing file") << "" << 0 << "" << "" << "Error: File does not exist.";
+}
+
+void TestDataFiles::loadDataFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, readerResult);
+    QFETCH(QString, readerText);
+    QFETCH(QString, reader);
+    QFETCH(QString, box);
+    openWindow();
+    const QString path = m_dir.filePath(name.isEmpty() ? QStringLiteral("gone.rgadata") : name);
+    if (!name.isEmpty())
+        QVERIFY(touch(path));
+    m_files->readResult = readerResult;
+    m_files->errorMessage = readerText;
+    const QString titleBefore = m_window->windowTitle();
+
+    const int result = m_window->loadDataFile(path);
+
+    QCOMPARE(m_files->calls, reader.isEmpty() ? QStringList() : QStringList {reader + QLatin1Char(' ') + path});
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (readerResult == 0 && !reader.isEmpty()) {
+        QCOMPARE(result, 0);
+        QCOMPARE(m_window->windowTitle(), path + QStringLiteral(" - KVB Vapomon"));
+        QCOMPARE(m_window->lastDataFileLocation(), m_dir.path());
+    } else {
+        QCOMPARE(m_window->windowTitle(), titleBefore);
+    }
+    QCOMPARE(takeMessageBoxes(), box.isEmpty() ? QStringList() : QStringList {box});
+}
+
+// With an instrument connected the file goes to a new process with the
+// file, this window's geometry moved by 40/40 and the HYV switch in HYV
+// mode, in this order; this window reads nothing.
+void TestDataFiles::openFileWithInstrument_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("RGA mode") << false;
+    QTest::newRow("HYV mode") << true;
+}
+
+void TestDataFiles::openFileWithInstrument()
+{
+    QFETCH(bool, hyv);
+    openWindow(hyv ? QList<QByteArray> {"-y"} : QList<QByteArray> {});
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(simulator.port() != 0);
+    QVERIFY(connectRga(simulator));
+    m_window->setGeometry(100, 120, 900, 700);
+    m_chosen = m_dir.filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(touch(m_chosen));
+    RecordingLauncher launcher;
+
+    m_window->openFile();
+
+    QCOMPARE(launcher.starts.size(), 1);
+    QCOMPARE(launcher.starts.first().program, m_window->programPath());
+    QStringList expected {QStringLiteral("-f=") + m_chosen,
+                          QStringLiteral("-g=@Rect(%1 %2 %3 %4)")
+                              .arg(m_window->geometry().x() + 40)
+                              .arg(m_window->geometry().y() + 40)
+                              .arg(m_window->geometry().width())
+                              .arg(m_window->geometry().height())};
+    if (hyv)
+        expected << QStringLiteral("--hyv");
+    QCOMPARE(launcher.starts.first().arguments, expected);
+    QCOMPARE(m_files->calls, QStringList {QStringLiteral("removeTemporary")});
+    QCOMPARE(m_window->lastDataFileLocation(), m_dir.path());
+    QVERIFY(takeMessageBoxes().isEmpty());
+    m_window->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
+}
+
+// A new window that does not start is reported, not dropped.
+void TestDataFiles::failedNewWindowIsShown()
+{
+    openWindow();
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(connectRga(simulator));
+    m_chosen = m_dir.filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(touch(m_chosen));
+    RecordingLauncher launcher;
+    launcher.startResult = false;
+    QStringList criticals;
+    static QStringList *sink = nullptr;
+    sink = &criticals;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                const QString &message) {
+        if (type == QtCriticalMsg && sink)
+            sink->append(message);
+    });
+
+    m_window->openFile();
+
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    QCOMPARE(launcher.starts.size(), 1);
+    QVERIFY2(criticals.join('\n').contains(QStringLiteral("Failed to start a new window")), qPrintable(criticals.join('\n')));
+    const QStringList boxes = takeMessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("Error: Failed to start a new window")), qPrintable(boxes.first()));
+    m_window->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
+}
+
+// Only this window's own temporary file is refused; another temporary file
+// opens like any other.
+void TestDataFiles::openTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("own") << "~rgaUntitled-1.rgadata" << true;
+    QTest::newRow("own, ending in other letter case") << "~rgaUntitled-1.RGADATA" << true;
+    QTest::newRow("another window's") << "~rgaUntitled-2.rgadata" << false;
+    QTest::newRow("marker in other letter case") << "~RGAUNTITLED-1.rgadata" << false;
+}
+
+void TestDataFiles::openTemporaryFiles()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, refused);
+    openWindow();
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(connectRga(simulator));
+    m_files->current = m_dir.filePath(QStringLiteral("~rgaUntitled-1.rgadata"));
+    m_chosen = m_dir.filePath(chosen);
+    QVERIFY(touch(m_chosen));
+    RecordingLauncher launcher;
+
+    m_window->openFile();
+
+    const bool expectRefused = refused;
+    QCOMPARE(launcher.starts.size(), expectRefused ? 0 : 1);
+    QCOMPARE(takeMessageBoxes(),
+             expectRefused ? QStringList {QStringLiteral(
+                                 "File Not for Open: The selected file is a temporary file. Please perform "
+                                 "\"Save As\" to save it to a different file name before opening.")}
+                           : QStringList());
+    QCOMPARE(m_files->calls.contains(QStringLiteral("removeTemporary")), !expectRefused);
+    m_window->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
+}
+
+// A configuration loaded from the dialog: the recent list, the last folder,
+// the pressure reduction, the window title and the boxes by result.
+void TestDataFiles::loadConfiguration_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("loaded") << 0 << "" << true << "";
+    QTest::newRow("loaded with remarks") << 1 << "The view file could not be read." << true
+                                         << "Warning: The view file could not be read.";
+    QTest::newRow("declined") << 2 << "" << false << "";
+    QTest::newRow("no configuration") << 207 << "ignored" << false << "Error: No configurations in the file.";
+}
+
+void TestDataFiles::loadConfiguration()
+{
+    QFETCH(int, result);
+    QFETCH(QString, remark);
+    QFETCH(bool, loaded);
+    QFETCH(QString, box);
+    openWindow();
+    m_chosen = m_dir.filePath(QStringLiteral("cfg/run7.rgadata"));
+    m_files->configResult = result;
+    m_files->errorMessage = remark;
+    m_files->reduction = true;
+    m_files->reductionFactor = 12.5;
+    const QString locationBefore = m_window->lastDataFileLocation();
+
+    m_window->loadConfig();
+
+    QCOMPARE(m_files->calls, (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("config ") + m_chosen}));
+    // No RGA: the configuration is not compared with an instrument.
+    QVERIFY(!m_files->deviceGiven);
+    QCOMPARE(RegistryManager::recentCfgFiles(), loaded ? QStringList {m_chosen} : QStringList());
+    QCOMPARE(m_window->lastDataFileLocation(), loaded ? m_dir.filePath(QStringLiteral("cfg")) : locationBefore);
+    QCOMPARE(m_window->configurationManager()->isPressureReductionEnabled(), loaded);
+    if (loaded) {
+        QCOMPARE(m_window->configurationManager()->pressureReductionFactor(), 12.5);
+        QVERIFY2(m_window->windowTitle().contains(QStringLiteral("(run7.rgadata)")), qPrintable(m_window->windowTitle()));
+    }
+    QCOMPARE(takeMessageBoxes(), box.isEmpty() ? QStringList() : QStringList {box});
+}
+
+// The recent menu: at most 20 entries, mnemonics 1 to 9 only, the data
+// file ending left off; an entry loads its file without moving the last folder.
+void TestDataFiles::recentMenu()
+{
+    openWindow();
+    QStringList files;
+    for (int i = 0; i < 22; ++i) {
+        files << m_dir.filePath(QStringLiteral("cfg%1.rgadata").arg(i));
+        QVERIFY(touch(files.last()));
+        RegistryManager::addRecentCfgFile(files.last());
+    }
+    m_window->loadRecentCfgFiles();
+    QMenu *menu = m_window->form()->menuRecentCfgs;
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 20);
+    const QString newest = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg21")));
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("&1 | ") + newest);
+    QCOMPARE(actions.at(8)->text(), QStringLiteral("&9 | ") + QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg13"))));
+    QCOMPARE(actions.at(9)->text(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg12"))));
+    QCOMPARE(actions.at(19)->data().toString(), files.at(2));
+    // Rebuilt, not appended to.
+    m_window->loadRecentCfgFiles();
+    QCOMPARE(menu->actions().size(), 20);
+
+    const QString locationBefore = m_window->lastDataFileLocation();
+    menu->actions().at(3)->trigger();
+    QCOMPARE(m_files->calls.last(), QStringLiteral("config ") + files.at(18));
+    QCOMPARE(m_window->lastDataFileLocation(), locationBefore);
+    QCOMPARE(RegistryManager::recentCfgFiles().first(), files.at(18));
+}
+
+void TestDataFiles::recentMissingFile()
+{
+    openWindow();
+    const QString gone = m_dir.filePath(QStringLiteral("gone.rgadata"));
+    RegistryManager::addRecentCfgFile(gone);
+    m_window->loadRecentCfgFiles();
+    m_window->form()->menuRecentCfgs->actions().first()->trigger();
+    QVERIFY(!m_files->calls.contains(QStringLiteral("config ") + gone));
+    QCOMPARE(takeMessageBoxes(), QStringList {QStringLiteral("Error: Failed to find file ") + gone});
+}
+
+// The user-defined signals dock's view goes into "udsDockWidgets" and comes
+// back; a view without it clears the dock and takes it out of the window,
+// and the dock command puts it back.
+void TestDataFiles::udsViewRoundTrip()
+{
+    openWindow();
+    QJsonObject empty;
+    m_window->saveViewData(empty);
+    QVERIFY(!empty.contains(QStringLiteral("udsDockWidgets")));
+
+    const QJsonObject dockView {{QStringLiteral("signals"), QJsonArray {1001, 1002}}};
+    QJsonObject view {{QStringLiteral("udsDockWidgets"), QJsonArray {dockView, QJsonObject {{"x", 1}}}}};
+    m_window->loadViewData(view);
+    UdsDock *dock = m_window->udsDock();
+    QVERIFY(dock);
+    QCOMPARE(m_window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QJsonObject saved;
+    m_window->saveViewData(saved);
+    QCOMPARE(saved.value(QStringLiteral("udsDockWidgets")).toArray(), QJsonArray {dockView});
+
+    m_window->loadViewData(QJsonObject {{QStringLiteral("dockWidgets"), QJsonArray {}}});
+    QCOMPARE(m_window->udsDock(), dock);
+    QCOMPARE(m_window->dockWidgetArea(dock), Qt::NoDockWidgetArea);
+    QJsonObject cleared;
+    m_window->saveViewData(cleared);
+    QCOMPARE(cleared.value(QStringLiteral("udsDockWidgets")).toArray(), QJsonArray {});
+
+    m_window->openUdsDock();
+    QCOMPARE(m_window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QVERIFY(!dock->isHidden());
+}
+
+// A data file named on the command line opens at start-up and shows the
+// "Status" tab; any other suffix opens the connect dialog instead.
+void TestDataFiles::startUpFileOption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("upper-case suffix") << "start.RGADATA" << true;
+    QTest::newRow("legacy text") << "start.Hst" << true;
+    QTest::newRow("other suffix") << "start.txt" << false;
+}
+
+void TestDataFiles::startUpFileOption()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(touch(path));
+    // This test's own closer counts the connect dialogs.
+    m_startUpDialogCloser.reset();
+    DialogAnswerer connectDialog(QStringLiteral("ConnectDialog"), [](QWidget *dialog) { dialog->close(); });
+    const auto restoreCloser = qScopeGuard([this] { m_startUpDialogCloser = closeStartUpConnectDialog(); });
+    openWindow({QByteArray("-f=") + path.toLocal8Bit()});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 15000);
+    QTabWidget *tabs = m_window->form()->tabWidget;
+    if (opens) {
+        QCOMPARE(m_files->calls.size(), 1);
+        QVERIFY(m_files->calls.first().endsWith(QLatin1Char(' ') + path));
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Status"));
+        QCOMPARE(connectDialog.answered(), 0);
+    } else {
+        QVERIFY(m_files->calls.isEmpty());
+        QCOMPARE(connectDialog.answered(), 1);
+    }
+}
+
+QTEST_MAIN(TestDataFiles)
+#include "tst_datafiles.moc"
