@@ -3,13 +3,11 @@
 
 #include "UdsCfg.h"
 #include "UdsData.h"
+#include "UdsTextExport.h"
 
 #include "scanplots/PlotDataBuffer.h"
-#include "scanplots/ScanPlotHost.h"
 
 #include "foundation/Alert.h"
-#include "foundation/EnumTexts.h"
-#include "instrument/RgaParams.h"
 #include "scan/ViewFileManager.h"
 
 #include <QClipboard>
@@ -21,7 +19,7 @@
 namespace {
 
 constexpr int LocalTimeFormat = 2;
-constexpr int FieldWidth = 25;
+using UdsTextExport::FieldWidth;
 
 QString cell(const QString &text)
 {
@@ -70,25 +68,11 @@ void UdsPlot::textDataHeader(const QList<int> &ids, QStringList &lines) const
 {
     if (!m_group || m_group->signalMap().isEmpty())
         return;
-    lines << textFileHeader();
-    const ScanPlotHost *host = ScanPlotHost::instance();
-    if (const RgaParams *params = host ? host->rgaParams() : nullptr) {
-        lines << QStringLiteral("RGA ID, %1").arg(params->id());
-        lines << QString() << QString();
-        params->settingsReport(lines);
-    }
-    const QString heading = tr("User-Defined Signals");
-    lines << QString() << QString() << heading << QString(heading.size(), QLatin1Char('-'))
-          << QString();
-    const auto pair = [](const QString &a, const QString &b) {
-        return QStringLiteral("%1  %2").arg(a, -FieldWidth).arg(b, -FieldWidth);
-    };
-    lines << pair(QStringLiteral("Name,"), QStringLiteral("Definition"));
+    UdsTextExport::appendDefinitionHead(lines);
     for (const PlotDataCurve *curve : orderedCurves()) {
         const int id = curve->attribute(IdAttribute).toInt();
-        const UdsCfg *cfg = ids.contains(id) ? m_group->cfg(id) : nullptr;
-        if (cfg)
-            lines << pair(cfg->name + QLatin1Char(','), cfg->exprText());
+        if (const UdsCfg *cfg = ids.contains(id) ? m_group->cfg(id) : nullptr)
+            lines << UdsTextExport::definitionLine(*cfg);
     }
     lines << QString() << QString();
 }

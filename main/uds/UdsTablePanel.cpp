@@ -4,15 +4,13 @@
 #include "UdsConfigDialog.h"
 #include "UdsData.h"
 #include "UdsDataManager.h"
+#include "UdsTextExport.h"
 #include "UdsVarDialog.h"
 
-#include "scanplots/ScanPlotHost.h"
 #include "scanplots/ScanPlotTables.h"
 
-#include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
-#include "instrument/RgaParams.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
@@ -38,7 +36,7 @@
 
 namespace {
 
-constexpr int FieldWidth = 25;
+using UdsTextExport::FieldWidth;
 
 QToolButton *makeButton(QWidget *parent, const char *icon, const QString &tip)
 {
@@ -55,11 +53,6 @@ QAction *makeAction(QObject *parent, const QString &text, const char *icon, cons
     auto *action = new QAction(QIcon(QLatin1String(icon)), text, parent);
     action->setToolTip(tip);
     return action;
-}
-
-QString leftPair(const QString &a, const QString &b)
-{
-    return QStringLiteral("%1  %2").arg(a, -FieldWidth).arg(b, -FieldWidth);
 }
 
 QString rightPair(const QString &a, const QString &b)
@@ -625,23 +618,12 @@ void UdsTablePanel::collectExportLines(QStringList &lines)
 {
     if (m_group->signalMap().isEmpty())
         return;
-    lines << textFileHeader();
-    const ScanPlotHost *host = ScanPlotHost::instance();
-    if (const RgaParams *params = host ? host->rgaParams() : nullptr) {
-        lines << QStringLiteral("RGA ID, %1").arg(params->id());
-        lines << QString() << QString();
-        params->settingsReport(lines);
-    }
-    const QString heading = tr("User-Defined Signals");
-    lines << QString() << QString() << heading << QString(heading.size(), QLatin1Char('-'))
-          << QString();
-    lines << leftPair(QStringLiteral("Name,"), QStringLiteral("Definition"));
+    UdsTextExport::appendDefinitionHead(lines);
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const QTableWidgetItem *name = m_table->item(row, 0);
         const int id = name ? name->data(IdRole).toInt() : 0;
-        const UdsCfg *cfg = id > 0 ? m_group->cfg(id) : nullptr;
-        if (cfg)
-            lines << leftPair(cfg->name + QLatin1Char(','), cfg->exprText());
+        if (const UdsCfg *cfg = id > 0 ? m_group->cfg(id) : nullptr)
+            lines << UdsTextExport::definitionLine(*cfg);
     }
     static const QRegularExpression whitespace(QStringLiteral("\\s"));
     QString timeLine = QStringLiteral("%1 (%2)").arg(title(), timeText());
