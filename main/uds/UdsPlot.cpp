@@ -6,6 +6,7 @@
 #include "analysis/AnalysisViewSupport.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PlotPrefAppliers.h"
+#include "scanplots/RightAxisTools.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
@@ -15,14 +16,12 @@
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
 #include "PlotSettingsDialog.h"
-#include "SampleSearch.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
 #include <QMouseEvent>
 
-#include <qwt_picker_machine.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
@@ -31,8 +30,6 @@
 #include <qwt_symbol.h>
 
 #include <algorithm>
-
-using namespace Graphora::Internal;
 
 namespace {
 
@@ -82,20 +79,8 @@ UdsPlot::UdsPlot(UdsGroupData *group, Preferences *prefs, QWidget *parent)
         setAxisTitle(axis, defaultAxisTitle(axis));
     setAxisAutoScale(QwtPlot::yRight);
 
-    m_zoomPicker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight, QwtPicker::RectRubberBand,
-                                     QwtPicker::AlwaysOff, canvas());
-    m_zoomPicker->setStateMachine(new QwtPickerDragRectMachine());
-    m_zoomPicker->setRubberBandPen(QPen(Qt::black, 1, Qt::DashLine));
-    m_zoomPicker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton,
-                                  Qt::ControlModifier);
-    m_zoomPicker->setKeyPattern(QwtEventPattern::KeySelect1, Qt::Key_unknown, Qt::NoModifier);
-    m_zoomPicker->setEnabled(true);
-
-    m_panner = new QwtPlotPanner(canvas());
-    m_panner->setCursor(Qt::ClosedHandCursor);
-    m_panner->setMouseButton(Qt::LeftButton, Qt::ControlModifier);
-    m_panner->setAxisEnabled(QwtPlot::yLeft, false);
-    m_panner->setEnabled(true);
+    m_zoomPicker = RightAxisTools::createZoomPicker(this);
+    m_panner = RightAxisTools::createPanner(this);
 
     enableLegend(QwtPlot::BottomLegend);
     if (minLogValue > 0.0)
@@ -303,16 +288,7 @@ void UdsPlot::rebuildCurves(bool loaded)
 
 void UdsPlot::updateRightAxis()
 {
-    if (m_rightCurves.isEmpty()) {
-        if (axisEnabled(QwtPlot::yRight))
-            enableAxis(QwtPlot::yRight, false);
-        return;
-    }
-    if (!axisEnabled(QwtPlot::yRight)) {
-        enableAxis(QwtPlot::yRight, true);
-        setAxisMaxMajor(QwtPlot::yRight, PlotDefault::YAxisLinearScaleMaxMajor);
-        setAxisMaxMinor(QwtPlot::yRight, PlotDefault::YAxisLinearScaleMaxMinor);
-    }
+    RightAxisTools::updateAxis(*this, !m_rightCurves.isEmpty());
 }
 
 void UdsPlot::refreshCurves()
@@ -481,17 +457,8 @@ void UdsPlot::toggleDragZoom(bool on)
 
 void UdsPlot::yRightZoomInBox(const QRectF &rect)
 {
-    if (!axisEnabled(QwtPlot::yRight))
-        return;
-    const double width = std::abs(transform(QwtPlot::xBottom, rect.bottomRight().x())
-                                  - transform(QwtPlot::xBottom, rect.topLeft().x()));
-    const double height = std::abs(transform(QwtPlot::yRight, rect.bottomRight().y())
-                                   - transform(QwtPlot::yRight, rect.topLeft().y()));
-    if (width < 10.0 || height < 10.0)
-        return;
-    setAxisScale(QwtPlot::xBottom, rect.topLeft().x(), rect.bottomRight().x());
-    setAxisScale(QwtPlot::yRight, rect.topLeft().y(), rect.bottomRight().y());
-    replotLater();
+    if (RightAxisTools::zoomInBox(*this, rect))
+        replotLater();
 }
 
 void UdsPlot::togglePlotItem(const QVariant &info, bool on, int index)
@@ -568,84 +535,20 @@ void UdsPlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
 void UdsPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    const bool withLegend = plotLegend() != nullptr;
-    const bool atOrigin = point == QPointF(0.0, 0.0);
-    for (int i = 0; i < m_rightCurves.size() && i < m_rightMarkers.size(); ++i) {
-        QwtPlotCurve *curve = m_rightCurves.at(i);
-        QwtPlotMarker *marker = m_rightMarkers.at(i);
-        if ((!isMarkerVisible() && !isMarkerLabelVisible()) || !curve->isVisible()) {
-            marker->hide();
-            continue;
-        }
-        marker->show();
-        marker->setLabel(QwtText());
-        const PointSeries *series = curve->data();
-        if (series->size() == 0)
-            continue;
-        const int index = atOrigin
-            ? findNearestSampleIndex(series, invTransform(QwtPlot::xBottom, pos), BinarySearch)
-            : findSampleIndex(series, point.x());
-        if (index < 0)
-            continue;
-        const QPointF sample = series->sample(size_t(index));
-        if (sample == QPointF(0.0, 0.0))
-            continue;
-
-        const QString value = QLocale().toString(sample.y(), 'g', 5);
-        const QString name = curve->title().text();
-        QString line;
-        QString separator;
-        QString probe;
-        if (withLegend) {
-            line = QStringLiteral("<font color=\"%1\">%2 </font>%3: %4")
-                       .arg(curve->pen().color().name(), PlotDefault::HTML::SquareChar,
-                            name.toHtmlEscaped(), value);
-            separator = QStringLiteral("<br>");
-            probe = QStringLiteral("M %1: %2").arg(name, value);
-        } else {
-            line = QStringLiteral("%1: %2").arg(name, value);
-            separator = QStringLiteral("\r\n");
-            probe = line;
-        }
-        const int width = markerLabelWidth(probe);
-        marker->setValue(sample);
-        if (!isMarkerLabelVisible())
-            continue;
-
-        const int alignment = markerLabelAlignment();
-        const int base = alignment == Qt::AlignRight ? int(Qt::AlignTop) : alignment;
-        const int px = int(transform(QwtPlot::xBottom, sample.x()));
-        const bool nearRightEdge = canvas()->width() - width < px;
-        int side;
-        if (m_dataMarker->isVisible()) {
-            side
-                = (m_dataMarker->labelAlignment() & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignRight;
-            if (side == Qt::AlignRight && nearRightEdge) {
-                m_dataMarker->setLabelAlignment(Qt::Alignment(base | Qt::AlignLeft));
-                side = Qt::AlignLeft;
-            }
-        } else {
-            QwtText label = m_markerLabel;
-            label.setText(axisValueText(QwtPlot::xBottom, sample.x()));
-            m_dataMarker->setLabel(label);
-            m_dataMarker->setXValue(sample.x());
-            side = nearRightEdge ? Qt::AlignLeft : Qt::AlignRight;
-            m_dataMarker->setLabelAlignment(Qt::Alignment(base | side));
-            m_dataMarker->show();
-        }
-        if (alignment == Qt::AlignRight) {
-            QwtText label = m_markerLabel;
-            label.setText(line);
-            marker->setLabel(label);
-            marker->setLabelAlignment(Qt::Alignment(side | Qt::AlignRight));
-        } else {
-            QwtText label = m_dataMarker->label();
-            if (!label.text().isEmpty() && marker->isVisible()) {
-                label.setText(label.text() + separator + line);
-                m_dataMarker->setLabel(label);
-            }
-        }
-    }
+    RightAxisTools::Readout readout;
+    readout.plot = this;
+    readout.dataMarker = m_dataMarker;
+    readout.markerLabel = &m_markerLabel;
+    readout.markersVisible = isMarkerVisible();
+    readout.labelsVisible = isMarkerLabelVisible();
+    readout.labelAlignment = markerLabelAlignment();
+    readout.withLegend = plotLegend() != nullptr;
+    readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
+    readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
+    readout.valueText = [](const QwtPlotCurve *, double y) {
+        return QLocale().toString(y, 'g', 5);
+    };
+    RightAxisTools::displayReadouts(readout, m_rightCurves, m_rightMarkers, pos, point);
 }
 
 bool UdsPlot::editCurveAttributes(QwtPlotCurve *curve)
