@@ -5,7 +5,6 @@
 
 #include "analysis/AnalysisViewSupport.h"
 #include "scanplots/PlotDataBuffer.h"
-#include "scanplots/PlotPrefAppliers.h"
 #include "scanplots/RightAxisTools.h"
 
 #include "foundation/AdvancedSettings.h"
@@ -27,7 +26,6 @@
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
 #include <qwt_scale_div.h>
-#include <qwt_symbol.h>
 
 #include <algorithm>
 
@@ -166,15 +164,7 @@ QwtText UdsPlot::defaultAxisTitle(int axis) const
 
 void UdsPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotTitlePrefs(*this, prefs.title);
-    applyPlotCanvasPrefs(*this, prefs.canvas);
-    applyPlotChartsPrefs(*this, prefs.charts);
-    applyPlotZoomTypePref(*this, prefs.zoomType);
-    applyPlotTimeFormatPref(*this, prefs.timeFormat);
-    applyPlotAxesPrefs(*this, prefs.axes);
-    applyPlotScalePref(*this, prefs.yLeft);
-    applyPlotMarkerPrefs(*this, prefs.marker);
-    applyPlotMarkerLabelPrefs(*this, prefs.markerLabel);
+    AnalysisViewSupport::applyTimePlotPrefs(*this, prefs);
 }
 
 bool UdsPlot::isRunning() const
@@ -557,15 +547,7 @@ bool UdsPlot::editCurveAttributes(QwtPlotCurve *curve)
         return false;
     if (!dynamic_cast<PlotDataCurve *>(curve))
         return true;
-    KvbQtPlot::CurveAttributes attrs;
-    attrs.lineStyle = int(curve->pen().style());
-    attrs.lineWidth = curve->pen().width();
-    attrs.lineColor = curve->pen().color();
-    if (const QwtSymbol *symbol = curve->symbol()) {
-        attrs.symbolStyle = int(symbol->style());
-        attrs.symbolWidth = symbol->size().width();
-        attrs.symbolColor = symbol->brush().color();
-    }
+    const KvbQtPlot::CurveAttributes attrs = AnalysisViewSupport::curveAttributesOf(*curve);
     const int id = idOf(curve);
     Q_EMIT curveAttrsChanged(id, attrs);
     if (UdsCfg *cfg = m_group ? m_group->cfg(id) : nullptr)
