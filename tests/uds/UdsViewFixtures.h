@@ -9,6 +9,8 @@
 #include "DialogHooks.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QStringList>
 
 // A manager with group 1000 whose signals are filled by hand: cycle i at
 // 10 * i seconds, each signal's value id + i / 10.
@@ -76,3 +78,18 @@ public:
 
     int opened = 0;
 };
+
+// The lines of a text file as written, without the end of the last; empty
+// lines left out when asked.
+inline QStringList textFileLines(const QString &path, bool skipEmpty = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll())
+                            .split(QLatin1Char('\n'), skipEmpty ? Qt::SkipEmptyParts
+                                                                : Qt::KeepEmptyParts);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

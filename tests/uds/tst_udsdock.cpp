@@ -80,14 +80,6 @@ QStringList actionTexts(const QMenu *menu)
     return texts;
 }
 
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 // The signals dock: notes, menus, tables and splitter, cycle stepping, run
@@ -304,7 +296,7 @@ void TestUdsDock::autoSaveOneHeaderPerRun()
     Q_EMIT rig.f.manager.runInitiated();
     rig.cycles(5);
     const QString text = dir.filePath(QStringLiteral("run1-Uds.txt"));
-    QStringList lines = fileLines(text);
+    QStringList lines = textFileLines(text, true);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     QCOMPARE(lines.size(), 2 + 5 + 3 + 5);
     QVERIFY(lines.last().endsWith(QStringLiteral("5002.4")));
@@ -313,7 +305,7 @@ void TestUdsDock::autoSaveOneHeaderPerRun()
     rig.f.group->clearData();
     Q_EMIT rig.f.manager.runInitiated();
     rig.cycles(1);
-    lines = fileLines(text);
+    lines = textFileLines(text, true);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     QCOMPARE(lines.size(), 2 + 5 + 3 + 1);
 }

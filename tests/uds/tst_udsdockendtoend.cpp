@@ -31,7 +31,7 @@
 #include "uds/UdsTablePanel.h"
 
 #include "DialogHooks.h"
-#include "UdsFixtures.h"
+#include "UdsViewFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,14 +78,6 @@ QList<QList<double>> valuesOf(const UdsGroupData *group)
     for (const UdsData *data : group->signalMap())
         values << data->values();
     return values;
-}
-
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -188,7 +180,7 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("run1-")), qPrintable(path));
     QString base = path;
     base.chop(QStringLiteral(".rgadata").size());
-    const QStringList lines = fileLines(base + QStringLiteral("-Uds.txt"));
+    const QStringList lines = textFileLines(base + QStringLiteral("-Uds.txt"), true);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     const qsizetype head = lines.indexOf(QStringLiteral("User-Defined Signal vs. Time Data")) + 2;
     QVERIFY(lines.value(head).contains(QStringLiteral("TP")));

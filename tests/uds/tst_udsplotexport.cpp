@@ -32,17 +32,6 @@ QStringList copiedLines(UdsPlot &plot)
     return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
 }
 
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The part after the header block: from the title line on.
 QStringList fromTitle(const QStringList &lines)
 {
@@ -147,7 +136,7 @@ void TestUdsPlotExport::valueAndTimeTexts()
     plot.writeTextHeader(path);
     plot.setTimeFormat(format == 2 ? 1 : 2);
     plot.appendTextData(path);
-    QCOMPARE(fileLines(path).last(), cells({timeText, valueText}));
+    QCOMPARE(textFileLines(path).last(), cells({timeText, valueText}));
 }
 
 void TestUdsPlotExport::emptyGroupAndNoVisibleCurve()
@@ -183,7 +172,7 @@ void TestUdsPlotExport::hiddenCurvesLeftOutButAutoSaved()
     const QString path = dir.filePath(QStringLiteral("hidden.txt"));
     plot.writeTextHeader(path);
     plot.appendTextData(path);
-    const QStringList saved = fileLines(path);
+    const QStringList saved = textFileLines(path);
     QCOMPARE(fromTitle(saved).at(3), cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A"),
                                             QStringLiteral("B")}));
     QCOMPARE(saved.last(),
@@ -213,7 +202,7 @@ void TestUdsPlotExport::autoSaveColumnsFixedByHeader()
     plot.updateData();
     plot.appendTextData(path);
 
-    const QStringList lines = fileLines(path);
+    const QStringList lines = textFileLines(path);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     const QStringList table = fromTitle(lines);
     QCOMPARE(table.mid(3), QStringList({
@@ -270,7 +259,7 @@ void TestUdsPlotExport::fileExportMatchesClipboard()
                                         const QString &, QString *) { return path; });
     plot.exportTextDataToFile();
     Graphora::setSaveFileDialog({});
-    QCOMPARE(fromTitle(fileLines(path)), fromTitle(copiedLines(plot)));
+    QCOMPARE(fromTitle(textFileLines(path)), fromTitle(copiedLines(plot)));
 }
 
 QTEST_MAIN(TestUdsPlotExport)
