@@ -266,6 +266,13 @@ void TestUdsDock::runStartAndEnd()
 
     rig.cycles(3);
     QCOMPARE(dock->selectedIndex(), 2);
+    const QString keep = qEnvironmentVariable("VAPOMON_TEST_KEEP");
+    if (!keep.isEmpty()) {
+        dock->toolBarAction()->setChecked(true);
+        dock->tipsAction()->setChecked(true);
+        QVERIFY(rig.window.grab().save(QDir(keep).filePath(QStringLiteral("udsdock-running.png"))));
+        dock->tipsAction()->setChecked(false);
+    }
     QCOMPARE(dock->plot()->title().text(), QStringLiteral("User-Defined Signal vs. Time (3)"));
 
     // A second start does not stack the mark.
