@@ -20,7 +20,9 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
+#include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
+#include "scan/StepData.h"
 #include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
 #include "uds/UdsCfg.h"
@@ -141,6 +143,8 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     }
     manager->setCfgs({pvst});
     delete pvst;
+    Q_EMIT manager->cfgsUpdated();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PvstStepData *>(window->scanDataManager()->stepData(0)), 10000);
     manager->schedule()->t_setInterval(0);
     manager->schedule()->t_setEnableNCycles(true);
     manager->schedule()->t_setNCycles(5);
@@ -168,8 +172,12 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     QVERIFY(!dock->windowTitle().startsWith(QStringLiteral("\u25B6 ")));
     QCOMPARE(group->dataCount(), 5);
     const QList<QList<double>> live = valuesOf(group);
-    for (const QList<double> &values : live)
-        QVERIFY(!values.contains(udsMissingValue));
+    for (const QList<double> &values : live) {
+        QVERIFY2(!values.contains(udsMissingValue),
+                 qPrintable(QStringLiteral("%1").arg(QStringList(
+                     [&] { QStringList t; for (double v : values) t << QString::number(v); return t; }())
+                     .join(QLatin1Char(' ')))));
+    }
 
     const QString keep = qEnvironmentVariable("VAPOMON_TEST_KEEP");
     if (!keep.isEmpty())
