@@ -93,9 +93,8 @@ int main(int argc, char **argv)
     const auto bindPlain = [&] {
         int i = 0;
         for (const UdsData *data : group->signalMap()) {
-            plainCurves.at(i++)->setRawSamples(data->times().constData(),
-                                               data->values().constData(),
-                                               int(data->values().size()));
+            plainCurves.at(i++)->setRawSamples(
+                data->times().constData(), data->values().constData(), int(data->values().size()));
         }
     };
     bindPlain();

@@ -20,9 +20,9 @@ namespace RightAxisTools {
 
 QwtPlotPicker *createZoomPicker(QwtPlot *plot)
 {
-    auto *picker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight,
-                                     QwtPlotPicker::RectRubberBand, QwtPicker::AlwaysOff,
-                                     plot->canvas());
+    auto *picker
+        = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight, QwtPlotPicker::RectRubberBand,
+                            QwtPicker::AlwaysOff, plot->canvas());
     picker->setStateMachine(new QwtPickerDragRectMachine());
     picker->setRubberBandPen(QPen(Qt::black, 1, Qt::DashLine));
     picker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton, Qt::ControlModifier);

@@ -177,9 +177,13 @@ void TablePanel::reset(bool rebuild)
     }
 }
 
-void TablePanel::updateLatestOf(int) { }
+void TablePanel::updateLatestOf(int)
+{
+}
 
-void TablePanel::showLatest() { }
+void TablePanel::showLatest()
+{
+}
 
 QTableWidgetItem *TablePanel::itemById(int id) const
 {
@@ -199,13 +203,21 @@ void TablePanel::setItemChecked(int id, bool checked)
     }
 }
 
-void TablePanel::updateDataAt(int, int) { }
+void TablePanel::updateDataAt(int, int)
+{
+}
 
-void TablePanel::updateDataAt(int) { }
+void TablePanel::updateDataAt(int)
+{
+}
 
-void TablePanel::addContextActions(QMenu &) { }
+void TablePanel::addContextActions(QMenu &)
+{
+}
 
-void TablePanel::rebuildRows() { }
+void TablePanel::rebuildRows()
+{
+}
 
 QString TablePanel::formatTime(double seconds)
 {
@@ -236,7 +248,9 @@ QString TablePanel::formatTime(double seconds)
     return m_timePrefix + (text.isEmpty() ? QStringLiteral("N/A") : text);
 }
 
-void TablePanel::collectExportLines(QStringList &) { }
+void TablePanel::collectExportLines(QStringList &)
+{
+}
 
 QColor TablePanel::nextCurveColor()
 {

@@ -48,8 +48,8 @@ int jsonId(const QJsonObject &object)
 
 } // namespace
 
-UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager,
-                 UdsDataManager *manager, Preferences *preferences, QWidget *parent)
+UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDataManager *manager,
+                 Preferences *preferences, QWidget *parent)
     : BaseDock(parent)
     , m_groupId(groupId)
     , m_configurationManager(configurationManager)
@@ -79,14 +79,14 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager,
     auto *controlsRow = new QHBoxLayout(controls);
     controlsRow->setContentsMargins(0, 0, 0, 0);
     m_capturingLabel = new QLabel(controls);
-    auto *movie = new QMovie(QStringLiteral(":images/animated-3dots-green.gif"), "GIF",
-                             m_capturingLabel);
+    auto *movie
+        = new QMovie(QStringLiteral(":images/animated-3dots-green.gif"), "GIF", m_capturingLabel);
     m_capturingLabel->setMovie(movie);
     m_capturingLabel->setToolTip(tr("Data capture is in progress"));
     m_capturingLabel->hide();
     m_contentMenu = new QMenu(tr("Content"), this);
-    m_menuButton = new QPushButton(QIcon(QStringLiteral(":images/menu-dimgray.png")), QString(),
-                                   controls);
+    m_menuButton
+        = new QPushButton(QIcon(QStringLiteral(":images/menu-dimgray.png")), QString(), controls);
     m_menuButton->setFlat(true);
     m_menuButton->setToolTip(tr("Menu"));
     m_menuButton->setMenu(m_contentMenu);
@@ -299,8 +299,9 @@ int UdsDock::fromJson(const QJsonObject &json)
             if (id >= FirstSignalId)
                 continue;
             ++nextId;
-            qWarning() << "UdsDock::fromJson" << "Signal id" << id << "below" << FirstSignalId
-                       << "renumbered to" << nextId;
+            qWarning() << "UdsDock::fromJson"
+                       << "Signal id" << id << "below" << FirstSignalId << "renumbered to"
+                       << nextId;
             object.insert(QStringLiteral("id"), nextId);
             signalArray.replace(i, object);
         }
@@ -360,7 +361,8 @@ void UdsDock::addCurveToPlot(int id)
     if (m_group->cfg(id))
         m_plot->addCurve(id);
     else
-        qCritical() << "UdsDock::addCurveToPlot" << "Invalid id" << id;
+        qCritical() << "UdsDock::addCurveToPlot"
+                    << "Invalid id" << id;
 }
 
 void UdsDock::removeCurveFromPlot(int id)
@@ -533,8 +535,8 @@ void UdsDock::autoSave()
     if (prefs && prefs->enabled && prefs->udsTextEnabled) {
         if (const FileManager *files = m_configurationManager->fileManager())
             base = files->currentDataFileName();
-        static const QRegularExpression extension(QStringLiteral("\\.%1$").arg(
-            QStringLiteral("rgadata")));
+        static const QRegularExpression extension(
+            QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));
         base.remove(extension);
         // The run's temporary file is named in its folder, not by its path.
         if (QFileInfo(base).fileName().startsWith(QStringLiteral("~rgaUntitled")))
@@ -564,7 +566,8 @@ void UdsDock::showMinMaxButton(bool floating)
 void UdsDock::aboutToShowMenu()
 {
     const bool floating = isFloating();
-    const QString tip = floating ? tr("Dock to the main window") : tr("Detach from the main window");
+    const QString tip
+        = floating ? tr("Dock to the main window") : tr("Detach from the main window");
     m_dockAction->setText(floating ? tr("Dock") : tr("Undock"));
     m_dockAction->setToolTip(tip);
     m_dockAction->setStatusTip(tip);

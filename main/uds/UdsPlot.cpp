@@ -180,7 +180,8 @@ void UdsPlot::addCurve(int id)
         return;
     UdsData *data = m_group->data(id);
     if (!data || !data->cfg()) {
-        qDebug() << "UdsPlot::addCurve" << "Unknown id" << id;
+        qDebug() << "UdsPlot::addCurve"
+                 << "Unknown id" << id;
         return;
     }
     const UdsCfg *cfg = data->cfg();
@@ -535,9 +536,8 @@ void UdsPlot::displayMarkers(int pos, const QPointF &point)
     readout.withLegend = plotLegend() != nullptr;
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
-    readout.valueText = [](const QwtPlotCurve *, double y) {
-        return QLocale().toString(y, 'g', 5);
-    };
+    readout.valueText
+        = [](const QwtPlotCurve *, double y) { return QLocale().toString(y, 'g', 5); };
     RightAxisTools::displayReadouts(readout, m_rightCurves, m_rightMarkers, pos, point);
 }
 

@@ -108,8 +108,7 @@ private:
     QList<const PlotDataCurve *> orderedCurves() const;
     QString timeCell(double seconds, int format) const;
     // The title block and column header; returns the curves given columns.
-    QList<const PlotDataCurve *> appendTitleBlock(const QList<int> &ids,
-                                                  QStringList &lines) const;
+    QList<const PlotDataCurve *> appendTitleBlock(const QList<int> &ids, QStringList &lines) const;
 
     UdsGroupData *m_group = nullptr;
     Preferences *m_preferences = nullptr;

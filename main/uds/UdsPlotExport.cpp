@@ -83,8 +83,8 @@ QList<const PlotDataCurve *> UdsPlot::appendTitleBlock(const QList<int> &ids,
     const QString heading = m_baseTitle + tr(" Data");
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
     QList<const PlotDataCurve *> listed;
-    QString head = cell(timeFormat() == LocalTimeFormat ? tr("Local Time")
-                                                        : tr("Elapsed Time (s)"));
+    QString head
+        = cell(timeFormat() == LocalTimeFormat ? tr("Local Time") : tr("Elapsed Time (s)"));
     for (const PlotDataCurve *curve : orderedCurves()) {
         const int id = curve->attribute(IdAttribute).toInt();
         if (const UdsCfg *cfg = ids.contains(id) ? m_group->cfg(id) : nullptr) {

@@ -126,8 +126,7 @@ UdsTablePanel::UdsTablePanel(UdsDataManager *manager, UdsGroupData *group, int a
     connect(m_editButton, &QToolButton::clicked, this, &UdsTablePanel::editSig);
     connect(m_removeButton, &QToolButton::clicked, this, &UdsTablePanel::removeSig);
     connect(m_refreshButton, &QToolButton::clicked, this, &UdsTablePanel::refreshSigsData);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this,
-            &UdsTablePanel::onTableDoubleClicked);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &UdsTablePanel::onTableDoubleClicked);
     if (m_preferences)
         connect(m_preferences, &Preferences::plotChanged, this, &UdsTablePanel::applyPreferences);
 
@@ -265,10 +264,8 @@ void UdsTablePanel::linkableSources(QMap<int, QString> &sources) const
         if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
             if (const auto *range = qobject_cast<const MassRangeCfg *>(cfg)) {
                 for (int m = range->startMass(); m <= range->stopMass(); ++m)
-                    sources.insert(udsLinkedId(i, m), tr("Step %1-%2-Mass %3")
-                                                          .arg(i + 1)
-                                                          .arg(cfg->modeName())
-                                                          .arg(m));
+                    sources.insert(udsLinkedId(i, m),
+                                   tr("Step %1-%2-Mass %3").arg(i + 1).arg(cfg->modeName()).arg(m));
             }
         } else if (mode == ScanMode_PressureVsTime || mode == ScanMode_LeakTest) {
             if (const auto *multi = qobject_cast<const MultiMassCfg *>(cfg)) {
@@ -475,8 +472,8 @@ void UdsTablePanel::addContextActions(QMenu &menu)
             copy = action;
     }
     QAction *separator = menu.insertSeparator(copy);
-    menu.insertActions(separator, {m_addAction, m_duplicateAction, m_editAction, m_removeAction,
-                                   m_moveAction});
+    menu.insertActions(
+        separator, {m_addAction, m_duplicateAction, m_editAction, m_removeAction, m_moveAction});
     const bool named = currentRowHasName();
     m_addAction->setEnabled(!m_running);
     for (QAction *action : {m_duplicateAction, m_editAction, m_removeAction, m_moveAction})

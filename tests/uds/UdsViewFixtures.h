@@ -86,9 +86,9 @@ inline QStringList textFileLines(const QString &path, bool skipEmpty = false)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll())
-                            .split(QLatin1Char('\n'), skipEmpty ? Qt::SkipEmptyParts
-                                                                : Qt::KeepEmptyParts);
+    QStringList lines
+        = QString::fromUtf8(file.readAll())
+              .split(QLatin1Char('\n'), skipEmpty ? Qt::SkipEmptyParts : Qt::KeepEmptyParts);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

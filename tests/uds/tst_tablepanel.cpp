@@ -1,7 +1,7 @@
 #include "uds/TablePanel.h"
 
-#include "PlotDefaults.h"
 #include "ColorUtility.h"
+#include "PlotDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,8 +147,8 @@ void TestTablePanel::menuOnlyOverRows()
     QTableWidget *table = panel.table();
     const QPoint inRow = table->visualItemRect(table->item(0, 0)).center();
     QCOMPARE(menuAt(panel, table->viewport(), inRow),
-             QStringList({QStringLiteral("copyToClipboardAction"),
-                          QStringLiteral("exportToFileAction")}));
+             QStringList(
+                 {QStringLiteral("copyToClipboardAction"), QStringLiteral("exportToFileAction")}));
     QCOMPARE(menuAt(panel, table->horizontalHeader(), QPoint(20, 3)),
              QStringList {QStringLiteral("none")});
     QCOMPARE(menuAt(panel, panel.timeLabel(), QPoint(5, 5)), QStringList {QStringLiteral("none")});

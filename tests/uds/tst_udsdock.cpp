@@ -147,8 +147,9 @@ void TestUdsDock::menuTexts()
     UdsDock *dock = rig.makeDock();
     QCOMPARE(dock->objectName(), QStringLiteral("UdsDock"));
     QCOMPARE(dock->dockMenu()->title(), QStringLiteral("User-Defined Signals"));
-    QCOMPARE(actionTexts(dock->dockMenu()),
-             QStringList({QStringLiteral("Show This"), QStringLiteral("-"), QStringLiteral("Content")}));
+    QCOMPARE(
+        actionTexts(dock->dockMenu()),
+        QStringList({QStringLiteral("Show This"), QStringLiteral("-"), QStringLiteral("Content")}));
     QCOMPARE(actionTexts(dock->contentMenu()),
              QStringList({QStringLiteral("Dock/Undock"), QStringLiteral("-"),
                           QStringLiteral("Show Toolbar"), QStringLiteral("Show Tables"),
@@ -364,8 +365,9 @@ void TestUdsDock::viewRoundTrip()
     }
     QCOMPARE(view.value(QStringLiteral("groupId")).toInt(), 1000);
     QCOMPARE(view.value(QStringLiteral("signals")).toArray().size(), 2);
-    QCOMPARE(view.value(QStringLiteral("yRightTable")).toObject().value(QStringLiteral("alignment")),
-             QJsonValue(2));
+    QCOMPARE(
+        view.value(QStringLiteral("yRightTable")).toObject().value(QStringLiteral("alignment")),
+        QJsonValue(2));
 
     DockRig rig;
     rig.f.addSignal(5009, 1, QStringLiteral("old"));

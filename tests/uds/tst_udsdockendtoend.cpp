@@ -22,8 +22,8 @@
 #include "scan/FileManager.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
-#include "scan/StepData.h"
 #include "scan/StepConfig.h"
+#include "scan/StepData.h"
 #include "scan/ViewFileManager.h"
 #include "uds/UdsCfg.h"
 #include "uds/UdsConfigDialog.h"
@@ -144,7 +144,8 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     manager->setCfgs({pvst});
     delete pvst;
     Q_EMIT manager->cfgsUpdated();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PvstStepData *>(window->scanDataManager()->stepData(0)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PvstStepData *>(window->scanDataManager()->stepData(0)),
+                             10000);
     manager->schedule()->t_setInterval(0);
     manager->schedule()->t_setEnableNCycles(true);
     manager->schedule()->t_setNCycles(5);
@@ -155,8 +156,9 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     QTRY_VERIFY_WITH_TIMEOUT(dock->isVisible(), 10000);
     addSignal(dock->leftTable(), QStringLiteral("P28"), QStringLiteral("a"),
               {{QStringLiteral("a"), udsLinkedId(0, 28)}});
-    addSignal(dock->leftTable(), QStringLiteral("Ratio"), QStringLiteral("a/b"),
-              {{QStringLiteral("a"), udsLinkedId(0, 28)}, {QStringLiteral("b"), udsLinkedId(0, 32)}});
+    addSignal(
+        dock->leftTable(), QStringLiteral("Ratio"), QStringLiteral("a/b"),
+        {{QStringLiteral("a"), udsLinkedId(0, 28)}, {QStringLiteral("b"), udsLinkedId(0, 32)}});
     addSignal(dock->rightTable(), QStringLiteral("TP"), QStringLiteral("tp*1e6"),
               {{QStringLiteral("tp"), udsLinkedId(0, 1000)}});
     UdsGroupData *group = dock->group();
@@ -174,9 +176,13 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     const QList<QList<double>> live = valuesOf(group);
     for (const QList<double> &values : live) {
         QVERIFY2(!values.contains(udsMissingValue),
-                 qPrintable(QStringLiteral("%1").arg(QStringList(
-                     [&] { QStringList t; for (double v : values) t << QString::number(v); return t; }())
-                     .join(QLatin1Char(' ')))));
+                 qPrintable(QStringLiteral("%1").arg(QStringList([&] {
+                                                         QStringList t;
+                                                         for (double v : values)
+                                                             t << QString::number(v);
+                                                         return t;
+                                                     }())
+                                                         .join(QLatin1Char(' ')))));
     }
 
     const QString keep = qEnvironmentVariable("VAPOMON_TEST_KEEP");
@@ -215,8 +221,10 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
         for (int i = 0; i < 5; ++i) {
             const double a = live.at(s).at(i);
             const double b = reopened.at(s).at(i);
-            QVERIFY2(qAbs(a - b) <= 1e-6 * qMax(qAbs(a), qAbs(b)),
-                     qPrintable(QStringLiteral("signal %1 cycle %2: %3 then %4").arg(s).arg(i).arg(a).arg(b)));
+            QVERIFY2(
+                qAbs(a - b) <= 1e-6 * qMax(qAbs(a), qAbs(b)),
+                qPrintable(
+                    QStringLiteral("signal %1 cycle %2: %3 then %4").arg(s).arg(i).arg(a).arg(b)));
         }
     }
     QTRY_COMPARE_WITH_TIMEOUT(dock->plot()->curves().size(), 2, 10000);

@@ -21,9 +21,9 @@ namespace {
 class Plot : public UdsPlot
 {
 public:
-    using UdsPlot::UdsPlot;
     using UdsPlot::displayMarkers;
     using UdsPlot::sortMarkerItems;
+    using UdsPlot::UdsPlot;
     QwtPlotMarker *dataMarker() const { return m_dataMarker; }
 };
 
@@ -42,8 +42,8 @@ QPair<double, double> range(const QwtPlot &plot, int axis)
 void ctrlDrag(QWidget *canvas, Qt::MouseButton button, const QPoint &a, const QPoint &b)
 {
     QTest::mousePress(canvas, button, Qt::ControlModifier, a);
-    QMouseEvent move(QEvent::MouseMove, QPointF(b), canvas->mapToGlobal(QPointF(b)), button,
-                     button, Qt::ControlModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), canvas->mapToGlobal(QPointF(b)), button, button,
+                     Qt::ControlModifier);
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, button, Qt::ControlModifier, b);
 }
@@ -221,8 +221,9 @@ void TestUdsPlot::markerLabelLinesById()
         items.insert(curve, curve->title().text());
     QList<QString> lines;
     plot.sortMarkerItems(items, lines);
-    QCOMPARE(lines, QList<QString>({QStringLiteral("S5001"), QStringLiteral("S5002"),
-                                    QStringLiteral("S5003")}));
+    QCOMPARE(lines,
+             QList<QString>(
+                 {QStringLiteral("S5001"), QStringLiteral("S5002"), QStringLiteral("S5003")}));
 }
 
 void TestUdsPlot::rightReadoutEscapesNames()

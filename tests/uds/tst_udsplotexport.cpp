@@ -72,30 +72,33 @@ void TestUdsPlotExport::clipboardLayout()
     plot.addCurve(5002);
     plot.addCurve(5001);
     const QStringList lines = copiedLines(plot);
-    QCOMPARE(lines.mid(2), QStringList({
-        QString(),
-        QString(),
-        QStringLiteral("User-Defined Signals"),
-        QStringLiteral("--------------------"),
-        QString(),
-        QStringLiteral("Name,") + QString(22, QLatin1Char(' ')) + QStringLiteral("Definition")
-            + QString(15, QLatin1Char(' ')),
-        // Left curves first, then the right ones, whatever the order added.
-        QStringLiteral("L,") + QString(25, QLatin1Char(' ')) + QStringLiteral("Expr: a*2; a = 1;")
-            + QString(8, QLatin1Char(' ')),
-        QStringLiteral("Ratio,") + QString(21, QLatin1Char(' '))
-            + QStringLiteral("Expr: a*2; a = 1;") + QString(8, QLatin1Char(' ')),
-        QString(),
-        QString(),
-        QStringLiteral("User-Defined Signal vs. Time Data"),
-        QString(33, QLatin1Char('-')),
-        QString(),
-        QString(8, QLatin1Char(' ')) + QStringLiteral("Elapsed Time (s),") + QString(25, QLatin1Char(' '))
-            + QStringLiteral("L,") + QString(14, QLatin1Char(' ')) + QStringLiteral("Ratio (mbar)"),
-        QString(19, QLatin1Char(' ')) + QStringLiteral("0.000,") + QString(22, QLatin1Char(' '))
-            + QStringLiteral("5001,") + QString(22, QLatin1Char(' ')) + QStringLiteral("5002"),
-        cells({QStringLiteral("10.000"), QStringLiteral("5001.1"), QStringLiteral("5002.1")}),
-    }));
+    QCOMPARE(
+        lines.mid(2),
+        QStringList({
+            QString(),
+            QString(),
+            QStringLiteral("User-Defined Signals"),
+            QStringLiteral("--------------------"),
+            QString(),
+            QStringLiteral("Name,") + QString(22, QLatin1Char(' ')) + QStringLiteral("Definition")
+                + QString(15, QLatin1Char(' ')),
+            // Left curves first, then the right ones, whatever the order added.
+            QStringLiteral("L,") + QString(25, QLatin1Char(' '))
+                + QStringLiteral("Expr: a*2; a = 1;") + QString(8, QLatin1Char(' ')),
+            QStringLiteral("Ratio,") + QString(21, QLatin1Char(' '))
+                + QStringLiteral("Expr: a*2; a = 1;") + QString(8, QLatin1Char(' ')),
+            QString(),
+            QString(),
+            QStringLiteral("User-Defined Signal vs. Time Data"),
+            QString(33, QLatin1Char('-')),
+            QString(),
+            QString(8, QLatin1Char(' ')) + QStringLiteral("Elapsed Time (s),")
+                + QString(25, QLatin1Char(' ')) + QStringLiteral("L,")
+                + QString(14, QLatin1Char(' ')) + QStringLiteral("Ratio (mbar)"),
+            QString(19, QLatin1Char(' ')) + QStringLiteral("0.000,") + QString(22, QLatin1Char(' '))
+                + QStringLiteral("5001,") + QString(22, QLatin1Char(' ')) + QStringLiteral("5002"),
+            cells({QStringLiteral("10.000"), QStringLiteral("5001.1"), QStringLiteral("5002.1")}),
+        }));
 }
 
 void TestUdsPlotExport::valueAndTimeTexts_data()
@@ -105,10 +108,14 @@ void TestUdsPlotExport::valueAndTimeTexts_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("timeText");
     QTest::addColumn<QString>("valueText");
-    QTest::newRow("half") << 0.5 << 12.5 << 1 << "12.500" << "0.5";
-    QTest::newRow("small") << 1.234567e-9 << 0.0 << 1 << "0.000" << "1.23457e-09";
-    QTest::newRow("local time") << 3.0 << 12.5 << 2 << "2024-01-02 10:11:24.500" << "3";
-    QTest::newRow("local, a day on") << 3.0 << 86400.0 << 2 << "2024-01-03 10:11:12.000" << "3";
+    QTest::newRow("half") << 0.5 << 12.5 << 1 << "12.500"
+                          << "0.5";
+    QTest::newRow("small") << 1.234567e-9 << 0.0 << 1 << "0.000"
+                           << "1.23457e-09";
+    QTest::newRow("local time") << 3.0 << 12.5 << 2 << "2024-01-02 10:11:24.500"
+                                << "3";
+    QTest::newRow("local, a day on") << 3.0 << 86400.0 << 2 << "2024-01-03 10:11:12.000"
+                                     << "3";
 }
 
 void TestUdsPlotExport::valueAndTimeTexts()
@@ -149,9 +156,10 @@ void TestUdsPlotExport::emptyGroupAndNoVisibleCurve()
     f.fill(3);
     UdsPlot plot(f.group, nullptr);
     const QStringList lines = fromTitle(copiedLines(plot));
-    QCOMPARE(lines, QStringList({QStringLiteral("User-Defined Signal vs. Time Data"),
-                                 QString(33, QLatin1Char('-')), QString(),
-                                 cells({QStringLiteral("Elapsed Time (s)")})}));
+    QCOMPARE(lines,
+             QStringList({QStringLiteral("User-Defined Signal vs. Time Data"),
+                          QString(33, QLatin1Char('-')), QString(),
+                          cells({QStringLiteral("Elapsed Time (s)")})}));
 }
 
 void TestUdsPlotExport::hiddenCurvesLeftOutButAutoSaved()
@@ -165,7 +173,8 @@ void TestUdsPlotExport::hiddenCurvesLeftOutButAutoSaved()
     plot.addCurve(5002);
     plot.curves().at(1)->setVisible(false);
     QStringList copied = copiedLines(plot);
-    QCOMPARE(fromTitle(copied).at(3), cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A")}));
+    QCOMPARE(fromTitle(copied).at(3),
+             cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A")}));
     QCOMPARE(copied.last(), cells({QStringLiteral("10.000"), QStringLiteral("5001.1")}));
     QVERIFY(!copied.join(QLatin1Char('\n')).contains(QStringLiteral("B,")));
 
@@ -173,8 +182,8 @@ void TestUdsPlotExport::hiddenCurvesLeftOutButAutoSaved()
     plot.writeTextHeader(path);
     plot.appendTextData(path);
     const QStringList saved = textFileLines(path);
-    QCOMPARE(fromTitle(saved).at(3), cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A"),
-                                            QStringLiteral("B")}));
+    QCOMPARE(fromTitle(saved).at(3),
+             cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(saved.last(),
              cells({QStringLiteral("10.000"), QStringLiteral("5001.1"), QStringLiteral("5002.1")}));
 }
@@ -205,12 +214,14 @@ void TestUdsPlotExport::autoSaveColumnsFixedByHeader()
     const QStringList lines = textFileLines(path);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     const QStringList table = fromTitle(lines);
-    QCOMPARE(table.mid(3), QStringList({
-        cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("S5001"), QStringLiteral("S5002")}),
-        cells({QStringLiteral("0.000"), QStringLiteral("5001"), QStringLiteral("5002")}),
-        // S5002 left, S5003 came after the header: neither has a cell.
-        cells({QStringLiteral("10.000"), QStringLiteral("5001.5")}),
-    }));
+    QCOMPARE(table.mid(3),
+             QStringList({
+                 cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("S5001"),
+                        QStringLiteral("S5002")}),
+                 cells({QStringLiteral("0.000"), QStringLiteral("5001"), QStringLiteral("5002")}),
+                 // S5002 left, S5003 came after the header: neither has a cell.
+                 cells({QStringLiteral("10.000"), QStringLiteral("5001.5")}),
+             }));
 }
 
 void TestUdsPlotExport::autoSaveWithoutCurvesWritesNothing()
@@ -241,10 +252,11 @@ void TestUdsPlotExport::shorterCurveLeavesCellEmpty()
     plot.addCurve(5001);
     plot.addCurve(5002);
     const QStringList lines = copiedLines(plot);
-    QCOMPARE(lines.mid(lines.size() - 3),
-             QStringList({cells({QStringLiteral("0.000"), QStringLiteral("7"), QStringLiteral("0")}),
-                          cells({QStringLiteral("1.000"), QString(), QStringLiteral("1")}),
-                          cells({QStringLiteral("2.000"), QString(), QStringLiteral("2")})}));
+    QCOMPARE(
+        lines.mid(lines.size() - 3),
+        QStringList({cells({QStringLiteral("0.000"), QStringLiteral("7"), QStringLiteral("0")}),
+                     cells({QStringLiteral("1.000"), QString(), QStringLiteral("1")}),
+                     cells({QStringLiteral("2.000"), QString(), QStringLiteral("2")})}));
 }
 
 void TestUdsPlotExport::fileExportMatchesClipboard()

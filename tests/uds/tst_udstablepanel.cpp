@@ -287,19 +287,20 @@ void TestUdsTablePanel::exportTables()
         QStringLiteral("User-Defined Signals"),
         QStringLiteral("--------------------"),
         QString(),
-        QStringLiteral("Name,%1  Definition%2").arg(QString(20, QLatin1Char(' ')),
-                                                     QString(15, QLatin1Char(' '))),
+        QStringLiteral("Name,%1  Definition%2")
+            .arg(QString(20, QLatin1Char(' ')), QString(15, QLatin1Char(' '))),
         // The definition keeps the blanks that fill its field.
-        QStringLiteral("T,%1  Expr: a*2; a = 1;%2").arg(QString(23, QLatin1Char(' ')),
-                                                        QString(8, QLatin1Char(' '))),
-        QStringLiteral("Ratio,%1  Expr: a*2; a = 1;%2").arg(QString(19, QLatin1Char(' ')),
-                                                            QString(8, QLatin1Char(' '))),
+        QStringLiteral("T,%1  Expr: a*2; a = 1;%2")
+            .arg(QString(23, QLatin1Char(' ')), QString(8, QLatin1Char(' '))),
+        QStringLiteral("Ratio,%1  Expr: a*2; a = 1;%2")
+            .arg(QString(19, QLatin1Char(' ')), QString(8, QLatin1Char(' '))),
         QString(),
         QString(),
         QStringLiteral("Left Y-Axis Signals (Time: 00:00:10)"),
         QString(36, QLatin1Char('-')),
         QString(),
-        blank20 + QStringLiteral("Name,") + QString(21, QLatin1Char(' ')) + QStringLiteral("Value,"),
+        blank20 + QStringLiteral("Name,") + QString(21, QLatin1Char(' '))
+            + QStringLiteral("Value,"),
         QString(19, QLatin1Char(' ')) + QStringLiteral("T (K),") + QString(21, QLatin1Char(' '))
             + QStringLiteral("5001.1"),
         QString(19, QLatin1Char(' ')) + QStringLiteral("Ratio,") + QString(21, QLatin1Char(' '))
@@ -340,8 +341,9 @@ void TestUdsTablePanel::viewJson()
     QVERIFY(!panel.isModified());
     QJsonObject written;
     panel.toJson(written);
-    QCOMPARE(written, QJsonObject({{QStringLiteral("rtti"), 10400},
-                                   {QStringLiteral("alignment"), alignment}}));
+    QCOMPARE(
+        written,
+        QJsonObject({{QStringLiteral("rtti"), 10400}, {QStringLiteral("alignment"), alignment}}));
 }
 
 QTEST_MAIN(TestUdsTablePanel)
