@@ -6,6 +6,7 @@
 #include "UdsViewFixtures.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -37,6 +38,14 @@ const QStringList &recordReports(UdsTablePanel &panel)
     return log;
 }
 
+// Opens the menu step to the test.
+class MenuPanel : public UdsTablePanel
+{
+public:
+    using UdsTablePanel::addContextActions;
+    using UdsTablePanel::UdsTablePanel;
+};
+
 } // namespace
 
 // The signal table: ids, adding, duplicating, editing, moving and removing,
@@ -53,6 +62,8 @@ private Q_SLOTS:
     void editKeepsOwnName();
     void moveLeavesTable();
     void runningLocksEditing();
+    void contextEntries_data();
+    void contextEntries();
     void linkableSources();
     void valuesInLocale();
     void warningIconKeptAcrossUpdates();
@@ -187,6 +198,47 @@ void TestUdsTablePanel::runningLocksEditing()
     QVERIFY(!panel.isModified());
     panel.setRunning(false);
     QVERIFY(panel.addButton()->isEnabled());
+}
+
+void TestUdsTablePanel::contextEntries_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("named row") << 0 << false << "11111-11";
+    QTest::newRow("blank row") << 1 << false << "10000-11";
+    QTest::newRow("running") << 0 << true << "00000-11";
+}
+
+void TestUdsTablePanel::contextEntries()
+{
+    QFETCH(int, row);
+    QFETCH(bool, running);
+    QFETCH(QString, enabled);
+    UdsGroupFixture f;
+    f.addSignal(5001, 1, QStringLiteral("T"));
+    MenuPanel panel(&f.manager, f.group, 1);
+    panel.table()->setCurrentCell(row, 0);
+    panel.setRunning(running);
+    QMenu menu;
+    menu.addAction(panel.copyAction());
+    menu.addAction(panel.exportAction());
+    panel.addContextActions(menu);
+    QStringList texts;
+    QString states;
+    for (const QAction *action : menu.actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        states += action->isSeparator()
+            ? QLatin1Char('-')
+            : (action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'));
+    }
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("Add Signal..."), QStringLiteral("Duplicate Signal"),
+                          QStringLiteral("Edit Signal..."), QStringLiteral("Remove Signal"),
+                          QStringLiteral("Move Signal to Right Y-Axis"), QStringLiteral("-"),
+                          QStringLiteral("Copy Data to Clipboard"),
+                          QStringLiteral("Export Data to File...")}));
+    QCOMPARE(states, enabled);
 }
 
 void TestUdsTablePanel::linkableSources()
