@@ -8,6 +8,7 @@
 // their ratio; exits with status 1 when the terminal takes more than twice
 // the bare text edit.
 
+#include "common/QuietMessages.h"
 #include "common/ThreadedServer.h"
 #include "docks/TerminalDock.h"
 #include "scan/DeviceProxy.h"
@@ -32,19 +33,13 @@ constexpr int Rounds = 3;
 constexpr int MaxLines = 2000;
 constexpr double LimitRatio = 2.0;
 
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(printOnlyCriticalMessages);
 
     ThreadedServer simulator([] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
     DeviceProxy proxy;

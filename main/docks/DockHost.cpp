@@ -3,6 +3,7 @@
 #include "BaseDock.h"
 #include "DockManager.h"
 #include "DockStandIns.h"
+#include "PeakTunePlotDock.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

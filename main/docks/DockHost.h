@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -45,6 +46,8 @@ public:
     virtual bool isTabWidgetVisible() const { return true; }
     // The stored width wish of the right dock area ("MainWindow/DockPlotSize").
     virtual std::optional<QSize> storedDockPlotSize() const { return std::nullopt; }
+    // Full path of the run data file now open; empty when none is.
+    virtual QString openDataFileName() const { return QString(); }
 
 private:
     QMainWindow *m_window;

@@ -3,6 +3,7 @@
 #include "BaseDock.h"
 #include "DockHost.h"
 #include "DockStandIns.h"
+#include "PeakTunePlotDock.h"
 #include "PlotDock.h"
 
 #include "foundation/ArgvParser.h"
@@ -312,7 +313,7 @@ void DockManager::createPeakTuneDock()
     if (!host || !scanDataManager)
         return;
     QDockWidget *anchor = host->visibleRightDockWidget();
-    auto *dock = new PeakTunePlotDock(scanDataManager->steps(), nullptr);
+    auto *dock = new PeakTunePlotDock(&scanDataManager->steps(), nullptr);
     peakTuneDockPtr = dock;
     QMainWindow *window = host->window();
     if (anchor) {

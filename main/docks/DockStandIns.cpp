@@ -2,6 +2,8 @@
 
 #include "scan/ViewConfig.h"
 
+#include <QCloseEvent>
+
 AnnunciatorPane::AnnunciatorPane(PvstStepData *, MassTableViewCfg *, QWidget *parent)
     : QWidget(parent)
 {
@@ -16,10 +18,11 @@ LeakTestAlarmPane::LeakTestAlarmPane(PvstStepData *, MassTableViewCfg *, QWidget
 AnalysisDock::AnalysisDock(ScanDataManager *, SpectrumStepData *, QWidget *parent)
     : QDockWidget(parent)
 {
+    setObjectName(QStringLiteral("analysisDock"));
 }
 
-PeakTunePlotDock::PeakTunePlotDock(const QList<BaseStepData *> &, QWidget *parent)
-    : BaseDock(parent)
+void AnalysisDock::closeEvent(QCloseEvent *event)
 {
-    setWindowTitle(tr("Peak Tuning"));
+    QDockWidget::closeEvent(event);
+    Q_EMIT closed();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Least forms of the widgets a plot dock holds whose own work comes later:
-// the annunciator and leak-test alarm panes, the scan analysis dock and the
-// peak tuning dock. Each has the constructor and the calls the docks make,
-// and remembers what a test of the docks needs to see. Each later piece of work replaces its class here.
+// the annunciator and leak-test alarm panes and the scan analysis dock.
+// Each has the constructor and the calls the docks make, and remembers what
+// a test of the docks needs to see. Each later piece of work replaces its
+// class here.
 
 #include "BaseDock.h"
 
@@ -71,19 +72,13 @@ public:
     void updateTitle() { }
     void toJson(QJsonObject &dock) const { Q_UNUSED(dock) }
     void fromJson(const QJsonObject &dock) { Q_UNUSED(dock) }
+    void reanalyseSelection() { ++reanalyseCount; }
+
+    int reanalyseCount = 0;
 
 Q_SIGNALS:
     void closed();
-};
 
-class PeakTunePlotDock : public BaseDock
-{
-    Q_OBJECT
-
-public:
-    PeakTunePlotDock(const QList<BaseStepData *> &steps, QWidget *parent = nullptr);
-
-    void onScanStarted(int index) { Q_UNUSED(index) }
-    void onSpectrumDataAvailable(int index) { Q_UNUSED(index) }
-    void resetPlots(bool full) { Q_UNUSED(full) }
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };

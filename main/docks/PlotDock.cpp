@@ -412,26 +412,6 @@ void PlotDock::updateControls()
         averagingActionPtr->setEnabled(cycles >= 1);
 }
 
-// Text auto-save and the scan analysis come with their own work; the dock
-// manager may call them already.
-void PlotDock::resetAutoSave()
-{
-}
-void PlotDock::autoSave()
-{
-}
-void PlotDock::toggleAnalysisDock(bool)
-{
-}
-void PlotDock::onAnalysisDockClosed()
-{
-}
-void PlotDock::activateAnalysisDock()
-{
-}
-void PlotDock::applyAverage()
-{
-}
 
 void PlotDock::showMinMaxButton(bool floating)
 {

@@ -157,6 +157,9 @@ private:
     void applyCurveAttributes(MassTableViewCfg *cfg);
     void carryOverViewCfgs(QList<WidgetViewCfg *> &old);
     MassTableViewCfg *massTableViewCfg() const;
+    // Scan analysis and averaging (PlotDockAnalysis.cpp).
+    void createAnalysisDock();
+    void reloadAfterAveraging();
 
 public:
     static void applyPlotTitle(VoidPlot *plot, const KvbQtPlot::PlotAttributes &attributes);

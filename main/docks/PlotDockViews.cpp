@@ -512,7 +512,10 @@ void PlotDock::fromJson(const QJsonObject &dock)
         const bool showAnalysis = dock.value(QStringLiteral("showAnalysis")).toBool(false);
         const QSignalBlocker blocker(showAnalysisAction);
         showAnalysisAction->setChecked(showAnalysis);
-        // The analysis dock itself comes with the scan analysis work.
+        if (showAnalysis || !dock.value(QStringLiteral("scanAnalysis")).toObject().isEmpty())
+            createAnalysisDock();
+        if (analysisDock && !showAnalysis)
+            analysisDock->hide();
     }
     if (analysisDock)
         analysisDock->fromJson(dock);

@@ -6,7 +6,6 @@
 #include "SideBar.h"
 #include "DataFileAccess.h"
 #include "ProgramLauncher.h"
-#include "ToolStandIns.h"
 #include "SpineStandIns.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmPlayer.h"

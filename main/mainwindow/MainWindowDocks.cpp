@@ -9,6 +9,7 @@
 #include "docks/DockHost.h"
 #include "docks/DockManager.h"
 #include "foundation/RegistryManager.h"
+#include "scan/FileManager.h"
 
 #include <QDockWidget>
 #include <QTabBar>
@@ -36,6 +37,11 @@ public:
         if (!registry || !registry->contains(key))
             return std::nullopt;
         return registry->value(key).toSize();
+    }
+    QString openDataFileName() const override
+    {
+        FileManager *files = m_mainWindow->fileManager();
+        return files ? files->currentDataFileName() : QString();
     }
 
 private:

@@ -5,7 +5,6 @@
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
 #include "ProgramLauncher.h"
-#include "ToolStandIns.h"
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
@@ -75,18 +74,19 @@ QString dataFileFilter()
     return MainWindow::tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata"));
 }
 
-// Run data files and the earlier software's documents and single scans.
+// Run data files first, then the earlier software's documents and single scans.
 QString openFileFilter()
 {
-    return MainWindow::tr("All Data Files (*.rgadata *.rga *.ana *.hst);;RGA Data Files (*.rgadata);;"
-                          "Legacy Data Files (*.rga *.ana *.hst)");
+    const QString legacy = MainWindow::tr("Legacy Data Files (*.%1 *.%2 *.%3)")
+                               .arg(QStringLiteral("rga"), QStringLiteral("ana"), QStringLiteral("hst"));
+    return QStringLiteral("%1;;%2").arg(dataFileFilter(), legacy);
 }
 
 } // namespace
 
 QString MainWindow::currentDataFileBaseName() const
 {
-    return QFileInfo(m_fileManager->currentDataFileName()).fileName();
+    return QFileInfo(m_dataFiles->currentDataFileName()).fileName();
 }
 
 bool MainWindow::hasUnsavedViewChanges() const
@@ -298,10 +298,9 @@ void MainWindow::loadRecentCfgFiles()
         return;
     m_ui->menuRecentCfgs->clear();
     const QStringList files = RegistryManager::recentCfgFiles().mid(0, kMaxRecentCfgMenuEntries);
-    static const QRegularExpression suffix(QStringLiteral("\\.rgadata$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression suffix(QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));
     for (int i = 0; i < files.size(); ++i) {
-        QString label = QDir::toNativeSeparators(QString(files.at(i)).remove(suffix));
+        QString label = QString(files.at(i)).remove(suffix);
         if (i < 9)
             label = QStringLiteral("&%1 | %2").arg(i + 1).arg(label);
         auto *action = new QAction(label, this);

@@ -5,6 +5,7 @@
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
 #include "docks/DockStandIns.h"
+#include "docks/PeakTunePlotDock.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "SpineStandIns.h"

@@ -22,18 +22,20 @@ public:
     using DockHost::DockHost;
     void addSubMenu(int index, QMenu *menu) override { subMenus.append({index, menu}); }
     std::optional<QSize> storedDockPlotSize() const override { return dockPlotSize; }
+    QString openDataFileName() const override { return dataFileName; }
 
     QList<QPair<int, QMenu *>> subMenus;
     std::optional<QSize> dockPlotSize;
+    QString dataFileName;
 };
 
 // A run controller, its scan data, a shown window with its dock host and the
 // dock manager, in the order the program makes them.
 struct DockFixture
 {
-    DockFixture()
+    explicit DockFixture(Preferences *preferences = nullptr)
         : cfgs(nullptr, nullptr)
-        , data(nullptr, &cfgs, nullptr)
+        , data(nullptr, &cfgs, preferences)
         , manager(&data, nullptr)
         , host(&window, &manager)
     {

@@ -5,12 +5,16 @@
 #include "common/ThreadedServer.h"
 #include "docks/TerminalDock.h"
 #include "scan/DeviceProxy.h"
+#include "foundation/AdvancedSettings.h"
+#include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -43,7 +47,12 @@ private Q_SLOTS:
     void queryAndReply();
     void refusedNeverSent_data();
     void refusedNeverSent();
+    void invalidCommandAnswered();
+    void baudSetOutsideNormalLaunch();
+    void calibrationOnSeriesV00();
     void passwords();
+    void replyTexts_data();
+    void replyTexts();
     void repliesAreText();
     void history();
 
@@ -143,13 +152,24 @@ void TestTerminalDock::queryAndReply()
     auto dock = makeDock(1);
     dock->output()->clear();
     type(*dock, QStringLiteral("ETHernet:TIMEOUT?"));
-    QTRY_COMPARE_WITH_TIMEOUT(outputLines(*dock).size(), 2, 10000);
-    QCOMPARE(outputLines(*dock).first(), QStringLiteral("> ETHernet:TIMEOUT?"));
-    const QString reply = outputLines(*dock).last();
-    QVERIFY2(reply.startsWith(QStringLiteral("< ETHernet:TIMEOUT = ")), qPrintable(reply));
+    // With all commands shown, the program's own traffic may come between.
+    const auto replyLine = [&dock] {
+        for (const QString &line : outputLines(*dock)) {
+            if (line.startsWith(QStringLiteral("< ETHernet:TIMEOUT = ")))
+                return line;
+        }
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!replyLine().isEmpty(), 10000);
+    QVERIFY(outputLines(*dock).contains(QStringLiteral("> ETHernet:TIMEOUT?")));
     bool isNumber = false;
-    reply.mid(21).toInt(&isNumber);
-    QVERIFY2(isNumber, qPrintable(reply));
+    replyLine().mid(21).toInt(&isNumber);
+    QVERIFY2(isNumber, qPrintable(replyLine()));
+    const QString shots = qEnvironmentVariable("TERMINAL_SHOTS");
+    if (!shots.isEmpty()) {
+        type(*dock, QStringLiteral("SCAN:ANAlog"));
+        QVERIFY(dock->grab().save(QDir(shots).filePath(QStringLiteral("terminal.png"))));
+    }
     QVERIFY(dock->commandLine()->text().isEmpty());
 }
 
@@ -186,6 +206,59 @@ void TestTerminalDock::refusedNeverSent()
     }
 }
 
+// A line the command table does not know is still sent; the driver's error
+// stands in for its reply.
+void TestTerminalDock::invalidCommandAnswered()
+{
+    auto dock = makeDock(0);
+    type(*dock, QStringLiteral("FOO:BAR?"));
+    QTRY_COMPARE_WITH_TIMEOUT(outputLines(*dock), QStringList {QStringLiteral("< FOO:BAR? = Invalid")}, 10000);
+}
+
+// The baud setting is restricted only in the normal launch mode.
+void TestTerminalDock::baudSetOutsideNormalLaunch()
+{
+    const int normal = launchMode;
+    launchMode = AdvancedLaunch;
+    const auto restore = qScopeGuard([normal] { launchMode = normal; });
+    auto dock = makeDock(1);
+    QSignalSpy sent(m_proxy.get(), &DeviceManager::sent);
+    type(*dock, QStringLiteral("BAUD:SERIAL 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(outputLines(*dock).contains(QStringLiteral("> BAUD:SERIAL 0")), 10000);
+    QVERIFY(!outputLines(*dock).contains(QStringLiteral("< BAUD:SERIAL 0 = Restricted")));
+}
+
+// On series V00 "cl" is the user's to send, except while a run is in progress.
+void TestTerminalDock::calibrationOnSeriesV00()
+{
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(simulator.port() != 0);
+    DeviceProxy proxy;
+    QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
+    proxy.connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
+                     simulator.port(), SW::CommDevice_RGA);
+    QVERIFY(connected.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.pendingRgaCommandCount() == 0, 20000);
+    TerminalDock dock(&proxy, nullptr);
+    dock.setAttribute(Qt::WA_DeleteOnClose, false);
+    dock.show();
+    QVERIFY(!dock.notAllowedCommands().contains("cl"));
+    bool running = true;
+    dock.setRunningQuery([&running] { return running; });
+    QSignalSpy sent(&proxy, &DeviceManager::sent);
+
+    type(dock, QStringLiteral("cl"));
+    QVERIFY(outputLines(dock).contains(QStringLiteral("< cl = Restricted (scan in progress)")));
+    running = false;
+    type(dock, QStringLiteral("cl"));
+    QTRY_VERIFY_WITH_TIMEOUT(outputLines(dock).contains(QStringLiteral("> cl")), 10000);
+    QCOMPARE(std::count_if(sent.cbegin(), sent.cend(),
+                           [](const QList<QVariant> &signal) { return signal.first().toByteArray().startsWith("cl"); }),
+             1);
+    QVERIFY(disconnectFromSimulator(proxy));
+}
+
 // The query's reply is shown as asterisks; a set is echoed by the driver
 // with the password masked.
 void TestTerminalDock::passwords()
@@ -203,6 +276,39 @@ void TestTerminalDock::passwords()
     Q_EMIT m_proxy->received("ETHernet:PASSWORD", "abcdefgh");
     QVERIFY(outputLines(*dock).contains(QStringLiteral("< ETHernet:PASSWORD = ********")));
     QVERIFY(!dock->output()->toPlainText().contains(QStringLiteral("abcdefgh")));
+}
+
+// How each kind of reply is written: streamed values as dots, binary
+// readings as numbers in the locale, passwords as asterisks.
+void TestTerminalDock::replyTexts_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    const auto littleEndian = [](auto value) {
+        QByteArray bytes(sizeof(value), Qt::Uninitialized);
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QTest::newRow("streamed number") << QByteArray("sc") << QByteArray("123456") << "< sc = ...";
+    QTest::newRow("streamed text") << QByteArray("SCAN:HISTogram") << QByteArray("er") << "< SCAN:HISTogram = er";
+    QTest::newRow("single reading") << QByteArray("SCAN:SINGLE") << littleEndian(float(1.5e-7f))
+                                    << "< SCAN:SINGLE = " + QLocale().toString(1.5e-7f, 'g', 6);
+    QTest::newRow("mass reading") << QByteArray("mr") << littleEndian(qint32(-123456)) << "< mr = "
+                                                                                         + QLocale().toString(-123456);
+    QTest::newRow("HYV password") << QByteArray("ZPPW") << QByteArray("abc") << "< ZPPW = ***";
+    QTest::newRow("several lines") << QByteArray("STATus?") << QByteArray("a\nb") << "< STATus? = \na\nb";
+}
+
+void TestTerminalDock::replyTexts()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    auto dock = makeDock(1);
+    dock->output()->clear();
+    Q_EMIT m_proxy->received(command, reply);
+    QCOMPARE(dock->output()->toPlainText(), shown);
 }
 
 // Instrument bytes are shown as they are, never read as markup.

@@ -3,6 +3,7 @@
 // instrument is connected, loading configurations from the dialog and the
 // recent menu, the user-defined signals view and the start-up file option.
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
 #include "common/ThreadedServer.h"
@@ -16,6 +17,7 @@
 #include "uds/UdsDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -72,17 +74,6 @@ struct RecordingFiles : DataFileAccess
     }
 };
 
-std::unique_ptr<MainWindow> makeWindow(const QList<QByteArray> &options = {})
-{
-    QList<QByteArray> arguments {QByteArray("vapomon")};
-    arguments += options;
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    int argc = int(argv.size());
-    return std::make_unique<MainWindow>(argc, argv.data());
-}
-
 // The visible message boxes as "title: text", closed once read.
 QStringList takeMessageBoxes()
 {
@@ -118,6 +109,8 @@ private Q_SLOTS:
     void loadDataFile();
     void openFileWithInstrument_data();
     void openFileWithInstrument();
+    void openFileHere_data();
+    void openFileHere();
     void failedNewWindowIsShown();
     void openTemporaryFiles_data();
     void openTemporaryFiles();
@@ -139,6 +132,8 @@ private:
     std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
     QTemporaryDir m_dir;
     QString m_chosen;
+    // Caption and filter of each open dialog shown.
+    QStringList m_dialogs;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -147,8 +142,10 @@ void TestDataFiles::initTestCase()
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     m_startUpDialogCloser = closeStartUpConnectDialog();
     QVERIFY(m_dir.isValid());
-    EditorHooks::setOpenFileDialog(
-        [this](QWidget *, const QString &, const QString &, const QString &) { return m_chosen; });
+    EditorHooks::setOpenFileDialog([this](QWidget *, const QString &caption, const QString &, const QString &filter) {
+        m_dialogs << caption + QLatin1Char('|') + filter;
+        return m_chosen;
+    });
 }
 
 void TestDataFiles::cleanupTestCase()
@@ -163,6 +160,7 @@ void TestDataFiles::init()
     store.clear();
     store.sync();
     m_chosen.clear();
+    m_dialogs.clear();
 }
 
 void TestDataFiles::cleanup()
@@ -174,7 +172,7 @@ void TestDataFiles::cleanup()
 
 void TestDataFiles::openWindow(const QList<QByteArray> &options)
 {
-    m_window = makeWindow(options);
+    m_window = makeMainWindow(options);
     auto files = std::make_unique<RecordingFiles>();
     m_files = files.get();
     m_window->setDataFileAccess(std::move(files));
@@ -268,6 +266,8 @@ void TestDataFiles::openFileWithInstrument()
 
     m_window->openFile();
 
+    QCOMPARE(m_dialogs, QStringList {QStringLiteral(
+                            "Open Scan Data|RGA Data Files (*.rgadata);;Legacy Data Files (*.rga *.ana *.hst)")});
     QCOMPARE(launcher.starts.size(), 1);
     QCOMPARE(launcher.starts.first().program, m_window->programPath());
     QStringList expected {QStringLiteral("-f=") + m_chosen,
@@ -284,6 +284,50 @@ void TestDataFiles::openFileWithInstrument()
     QVERIFY(takeMessageBoxes().isEmpty());
     m_window->deviceProxy()->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
+}
+
+// Without an instrument the file replaces this window's data, after the
+// unsaved-data question when the data exist only in the temporary file.
+void TestDataFiles::openFileHere_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("opened");
+    const int cont = int(FileHooks::UnsavedAnswer::Continue);
+    const int cancel = int(FileHooks::UnsavedAnswer::Cancel);
+    QTest::newRow("named file") << "kept.rgadata" << cancel << false << true;
+    QTest::newRow("temporary, continue") << "~rgaUntitled-1.rgadata" << cont << true << true;
+    QTest::newRow("temporary, cancel") << "~rgaUntitled-1.rgadata" << cancel << true << false;
+}
+
+void TestDataFiles::openFileHere()
+{
+    QFETCH(QString, current);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, opened);
+    openWindow();
+    m_files->current = m_dir.filePath(current);
+    m_chosen = m_dir.filePath(QStringLiteral("here.rgadata"));
+    QVERIFY(touch(m_chosen));
+    int questions = 0;
+    FileHooks::setUnsavedQuestion([&questions, answer](QWidget *) {
+        ++questions;
+        return FileHooks::UnsavedAnswer(answer);
+    });
+    const auto restore = qScopeGuard([] { FileHooks::setUnsavedQuestion({}); });
+    RecordingLauncher launcher;
+
+    m_window->openFile();
+
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(m_dialogs.size(), opened ? 1 : 0);
+    QCOMPARE(m_files->calls, opened ? (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("data ") + m_chosen})
+                                    : QStringList());
+    QVERIFY(launcher.starts.isEmpty());
+    if (opened)
+        QCOMPARE(m_window->windowTitle(), m_chosen + QStringLiteral(" - KVB Vapomon"));
 }
 
 // A new window that does not start is reported, not dropped.
@@ -387,6 +431,7 @@ void TestDataFiles::loadConfiguration()
 
     m_window->loadConfig();
 
+    QCOMPARE(m_dialogs, QStringList {QStringLiteral("Load Scan Configuration|RGA Data Files (*.rgadata)")});
     QCOMPARE(m_files->calls, (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("config ") + m_chosen}));
     // No RGA: the configuration is not compared with an instrument.
     QVERIFY(!m_files->deviceGiven);
@@ -415,10 +460,9 @@ void TestDataFiles::recentMenu()
     QMenu *menu = m_window->form()->menuRecentCfgs;
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), 20);
-    const QString newest = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg21")));
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("&1 | ") + newest);
-    QCOMPARE(actions.at(8)->text(), QStringLiteral("&9 | ") + QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg13"))));
-    QCOMPARE(actions.at(9)->text(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("cfg12"))));
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("&1 | ") + m_dir.filePath(QStringLiteral("cfg21")));
+    QCOMPARE(actions.at(8)->text(), QStringLiteral("&9 | ") + m_dir.filePath(QStringLiteral("cfg13")));
+    QCOMPARE(actions.at(9)->text(), m_dir.filePath(QStringLiteral("cfg12")));
     QCOMPARE(actions.at(19)->data().toString(), files.at(2));
     // Rebuilt, not appended to.
     m_window->loadRecentCfgFiles();

@@ -5,6 +5,7 @@
 // With VAPOMON_TEST_KEEP naming a folder, the data and view files and a
 // picture of the window in the third cycle are copied there.
 #include "common/MainWindowConnect.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectDialog.h"
@@ -65,11 +66,8 @@ void TestMainRoad::connectRunStopAndFindTheData()
     // the simulator with the demo account, then Connect.
     EcholabConnectAnswers answers;
 
-    QByteArray program("vapomon");
-    char *argv[] = {program.data()};
-    int argc = 1;
     QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = std::make_unique<MainWindow>(argc, argv);
+    auto window = makeMainWindow();
     qApp->installEventFilter(window.get());
     window->resize(1280, 900);
     window->show();
@@ -117,8 +115,9 @@ void TestMainRoad::connectRunStopAndFindTheData()
     if (early < 641)
         QTRY_VERIFY_WITH_TIMEOUT(plot->intensityCurve()->dataSize() > early, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!scansFinished.isEmpty(), 30000);
+    // The step keeps the scan when it ends, a moment after the scan finished.
+    QTRY_VERIFY_WITH_TIMEOUT(step->lastScan(), 30000);
     const SpectrumScan *last = step->lastScan();
-    QVERIFY(last);
     QCOMPARE(int(plot->intensityCurve()->dataSize()), int(last->values.size()));
     for (int i = 0; i < int(last->values.size()); i += 64)
         QCOMPARE(plot->intensityCurve()->sample(i).y(), last->values.at(i));

@@ -1,4 +1,5 @@
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
@@ -20,17 +21,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 {
     if (type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-std::unique_ptr<MainWindow> makeWindow(const QList<QByteArray> &options = {})
-{
-    QList<QByteArray> arguments {QByteArray("vapomon")};
-    arguments += options;
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    int argc = int(argv.size());
-    return std::make_unique<MainWindow>(argc, argv.data());
 }
 
 QStringList tabTitles(const QTabWidget *tabs)
@@ -98,7 +88,7 @@ void TestMainWindow::construction_data()
 void TestMainWindow::construction()
 {
     QFETCH(bool, hyv);
-    auto window = makeWindow(hyv ? QList<QByteArray> {"-y"} : QList<QByteArray> {});
+    auto window = makeMainWindow(hyv ? QList<QByteArray> {"-y"} : QList<QByteArray> {});
     const MainWindowForm &ui = *window->form();
     QCOMPARE(MainWindow::instance(), window.get());
     QCOMPARE(window->windowTitle(), hyv ? QStringLiteral("KVB Hyvmon") : QStringLiteral("KVB Vapomon"));
@@ -155,14 +145,14 @@ void TestMainWindow::geometry()
         store.setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
     }
     {
-        auto window = makeWindow();
+        auto window = makeMainWindow();
         QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
         QVERIFY(!window->form()->actionstopOnErrors->isChecked());
         QVERIFY(!window->stopScanOnErrors());
     }
     // The option wins over the stored geometry and maximized state.
     {
-        auto window = makeWindow({"-g=@Rect(10 20 640 480)"});
+        auto window = makeMainWindow({"-g=@Rect(10 20 640 480)"});
         QVERIFY(!window->windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(window->geometry(), QRect(10, 20, 640, 480));
     }
@@ -172,7 +162,7 @@ void TestMainWindow::geometry()
         store.setValue(QStringLiteral("MainWindow/Maximized"), false);
         store.setValue(QStringLiteral("MainWindow/Geometry"), QRect(50, 60, 0, 500));
     }
-    auto window = makeWindow();
+    auto window = makeMainWindow();
     QVERIFY(window->geometry().width() > 0);
     QCOMPARE(window->size(), QSize(1280, 720));
 }
@@ -213,7 +203,7 @@ void TestMainWindow::commonGasNameAt()
     QFETCH(double, mass);
     QFETCH(double, tolerance);
     QFETCH(QString, name);
-    auto window = makeWindow();
+    auto window = makeMainWindow();
     QCOMPARE(window->commonGases().size(), 9);
     QCOMPARE(window->commonGasNameAt(mass, tolerance), name);
 }
@@ -225,7 +215,7 @@ void TestMainWindow::storedCommonGases()
         store.setValue(QStringLiteral("MassLib/CommonGases"), QVariantMap());
     }
     {
-        auto window = makeWindow();
+        auto window = makeMainWindow();
         QCOMPARE(window->commonGases(), defaultCommonGases());
     }
     {
@@ -234,7 +224,7 @@ void TestMainWindow::storedCommonGases()
                        QVariantMap {{QStringLiteral("28.5"), QStringLiteral("Nitrogen")},
                                     {QStringLiteral("3"), QStringLiteral("HD")}});
     }
-    auto window = makeWindow();
+    auto window = makeMainWindow();
     QCOMPARE(window->commonGases().size(), 2);
     QCOMPARE(window->commonGasNameAt(28.2, 0.3), QStringLiteral("Nitrogen"));
     QCOMPARE(window->commonGasNameAt(2.0, 0.3), QString()); // no merge with the defaults
@@ -243,7 +233,7 @@ void TestMainWindow::storedCommonGases()
 
 void TestMainWindow::instanceGoneWithWindow()
 {
-    auto window = makeWindow();
+    auto window = makeMainWindow();
     // The window's children go after its destructor body: they find no window.
     bool seenByChild = true;
     auto *child = new QObject(window.get());

@@ -2,6 +2,7 @@
 // destroyed, the floating gas library editor, the peak tuning tab in place
 // of "Scan Settings", and the control panel's tab look-up.
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "docks/DockManager.h"
 #include "docks/TerminalDock.h"
@@ -21,14 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<MainWindow> makeWindow()
-{
-    QByteArray program("vapomon");
-    std::vector<char *> argv {program.data()};
-    int argc = int(argv.size());
-    return std::make_unique<MainWindow>(argc, argv.data());
-}
 
 } // namespace
 
@@ -69,7 +62,7 @@ void TestToolDocks::init()
     QSettings store;
     store.clear();
     store.sync();
-    m_window = makeWindow();
+    m_window = makeMainWindow();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

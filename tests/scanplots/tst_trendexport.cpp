@@ -1,4 +1,5 @@
 #include "TrendPlotFixtures.h"
+#include "common/TextFileLines.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "scanplots/ExportDataSelectionDialog.h"
@@ -18,17 +19,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 QString blanks(int n)
 {
@@ -256,7 +246,7 @@ void TrendExportTest::autoSaveRows()
     PvstPlot plot(data.step.get());
     const QString path = m_dir.filePath(QStringLiteral("rows.txt"));
     plot.autoSaveStart(path);
-    const QStringList header = fileLines(path);
+    const QStringList header = textFileLines(path);
     QVERIFY(!header.isEmpty());
     QVERIFY(header.last().contains(QStringLiteral("N2 (Torr),")));
     QVERIFY(header.last().endsWith(QStringLiteral("GPIO Input")));
@@ -273,7 +263,7 @@ void TrendExportTest::autoSaveRows()
     plot.updateData();
     plot.autoSaveAppend(path);
 
-    const QStringList lines = fileLines(path);
+    const QStringList lines = textFileLines(path);
     QCOMPARE(lines.size(), header.size() + 2);
     QCOMPARE(lines.at(lines.size() - 2),
              TrendText::line({TrendText::field(QStringLiteral("1.000")),
@@ -300,13 +290,13 @@ void TrendExportTest::autoSaveKeepsItsTimeFormat()
     PvstPlot plot(data.step.get());
     const QString path = m_dir.filePath(QStringLiteral("format.txt"));
     plot.autoSaveStart(path);
-    QVERIFY(fileLines(path).last().contains(QStringLiteral("Elapsed Time (s),")));
+    QVERIFY(textFileLines(path).last().contains(QStringLiteral("Elapsed Time (s),")));
     plot.updateTimeFormat(2);
     data.cycle(3.0, {1e-7});
     plot.updateData();
     plot.autoSaveAppend(path);
-    QVERIFY2(fileLines(path).last().trimmed().startsWith(QStringLiteral("3.000,")),
-             qPrintable(fileLines(path).last()));
+    QVERIFY2(textFileLines(path).last().trimmed().startsWith(QStringLiteral("3.000,")),
+             qPrintable(textFileLines(path).last()));
     // Without an RGA of the Z20 series only the total pressure is saved.
     QCOMPARE(plot.property("AutoSaveAllSecondaries").value<QList<int>>(), QList<int> {1000});
 }
@@ -335,7 +325,7 @@ void TrendExportTest::leakTestSavesNoAuxColumns()
     data.cycle(1.0, {1e-9}, AuxSample {1e-6, 20.0});
     plot.updateData();
     plot.autoSaveAppend(path);
-    const QStringList lines = fileLines(path);
+    const QStringList lines = textFileLines(path);
     QCOMPARE(lines.at(lines.size() - 2),
              TrendText::line({TrendText::field(QStringLiteral("Elapsed Time (s)")),
                               TrendText::field(QStringLiteral("He (Torr)"))}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UdsFixtures.h"
+#include "common/TextFileLines.h"
 
 #include "scan/ScanDataManager.h"
 #include "uds/UdsConfigDialog.h"
@@ -9,7 +10,6 @@
 #include "DialogHooks.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 
 // A manager with group 1000 whose signals are filled by hand: cycle i at
@@ -79,17 +79,10 @@ public:
     int opened = 0;
 };
 
-// The lines of a text file as written, without the end of the last; empty
-// lines left out when asked.
-inline QStringList textFileLines(const QString &path, bool skipEmpty = false)
+// The non-empty lines of a text file.
+inline QStringList nonEmptyLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines
-        = QString::fromUtf8(file.readAll())
-              .split(QLatin1Char('\n'), skipEmpty ? Qt::SkipEmptyParts : Qt::KeepEmptyParts);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QStringList lines = textFileLines(path);
+    lines.removeAll(QString());
     return lines;
 }

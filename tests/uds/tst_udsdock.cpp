@@ -304,7 +304,7 @@ void TestUdsDock::autoSaveOneHeaderPerRun()
     Q_EMIT rig.f.manager.runInitiated();
     rig.cycles(5);
     const QString text = dir.filePath(QStringLiteral("run1-Uds.txt"));
-    QStringList lines = textFileLines(text, true);
+    QStringList lines = nonEmptyLines(text);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     QCOMPARE(lines.size(), 2 + 5 + 3 + 5);
     QVERIFY(lines.last().endsWith(QStringLiteral("5002.4")));
@@ -313,7 +313,7 @@ void TestUdsDock::autoSaveOneHeaderPerRun()
     rig.f.group->clearData();
     Q_EMIT rig.f.manager.runInitiated();
     rig.cycles(1);
-    lines = textFileLines(text, true);
+    lines = nonEmptyLines(text);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     QCOMPARE(lines.size(), 2 + 5 + 3 + 1);
 }

@@ -7,6 +7,7 @@
 // the same values.
 // With VAPOMON_TEST_KEEP naming a folder, a picture of the dock is put there.
 #include "common/MainWindowConnect.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectDialog.h"
@@ -105,11 +106,8 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
 
     EcholabConnectAnswers answers;
 
-    QByteArray program("vapomon");
-    char *argv[] = {program.data()};
-    int argc = 1;
     QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = std::make_unique<MainWindow>(argc, argv);
+    auto window = makeMainWindow();
     qApp->installEventFilter(window.get());
     window->resize(1280, 900);
     window->show();
@@ -194,7 +192,7 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("run1-")), qPrintable(path));
     QString base = path;
     base.chop(QStringLiteral(".rgadata").size());
-    const QStringList lines = textFileLines(base + QStringLiteral("-Uds.txt"), true);
+    const QStringList lines = nonEmptyLines(base + QStringLiteral("-Uds.txt"));
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     const qsizetype head = lines.indexOf(QStringLiteral("User-Defined Signal vs. Time Data")) + 2;
     QVERIFY(lines.value(head).contains(QStringLiteral("TP")));

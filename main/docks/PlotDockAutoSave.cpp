@@ -1,0 +1,102 @@
+// Text auto-save: at the end of each step the dock writes its plots' data
+// as text beside the run's data file, each plot kind by its own preference.
+
+#include "PlotDock.h"
+
+#include "DockHost.h"
+
+#include "foundation/Preferences.h"
+#include "scan/ScanDataManager.h"
+#include "scan/StepData.h"
+#include "scanplots/AnalogPlot.h"
+#include "scanplots/DerivedPvstPlot.h"
+#include "scanplots/HistogramPlot.h"
+#include "scanplots/PvstPlot.h"
+#include "scanviews/RgaPlotToolBar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSplitter>
+
+namespace {
+
+const char *const HeaderWrittenProperty = "AutoSaveHeaderWritten";
+
+bool kindEnabled(const Pref::DataAutoSave &prefs, int typeId)
+{
+    switch (typeId) {
+    case 200:
+        return prefs.analogTextEnabled;
+    case 300:
+        return prefs.histogramTextEnabled;
+    case 400:
+        return prefs.pvstTextEnabled;
+    case 450:
+        return prefs.leakTestTextEnabled;
+    case 500:
+        return prefs.derivedPvstTextEnabled;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void PlotDock::resetAutoSave()
+{
+    setProperty(HeaderWrittenProperty, QVariant());
+}
+
+void PlotDock::autoSave()
+{
+    // The derived plot takes the step's last values before it is written.
+    if (auto *derived = qobject_cast<DerivedPvstPlot *>(vSplitter->widget(1)))
+        derived->updateData();
+    toolBar->refreshNavigation();
+
+    if (!preferences || !preferences->rgaData.autoSave.enabled)
+        return;
+    DockHost *host = DockHost::instance();
+    QString base = host ? host->openDataFileName() : QString();
+    static const QRegularExpression extension(QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));
+    base.remove(extension);
+    // The temporary file of runs without auto-save gets no text.
+    if (QFileInfo(base).fileName().startsWith(QStringLiteral("~rgaUntitled")))
+        base.clear();
+    if (base.isEmpty() || !stepData)
+        return;
+
+    const Pref::DataAutoSave &prefs = preferences->rgaData.autoSave;
+    const int steps = scanDataManager ? scanDataManager->stepCount() : 1;
+    const int stepNumber = stepData->stepIndex() + 1;
+    for (int i = 0; i < 2; ++i) {
+        auto *plot = qobject_cast<VoidPlot *>(vSplitter->widget(i));
+        if (!plot || !kindEnabled(prefs, plot->rtti()))
+            continue;
+        const int typeId = plot->rtti();
+        if (typeId == 200 || typeId == 300) {
+            QDir().mkpath(base);
+            if (auto *analog = qobject_cast<AnalogPlot *>(plot))
+                analog->saveScanToFolder(base, steps > 1);
+            else if (auto *histogram = qobject_cast<HistogramPlot *>(plot))
+                histogram->saveScanToFolder(base, steps > 1);
+            continue;
+        }
+        QString fileName;
+        if (steps != 1)
+            fileName = QStringLiteral("%1-%2-%3.txt").arg(base, plot->plotName()).arg(stepNumber);
+        else if (typeId == 500)
+            fileName = QStringLiteral("%1-%2.txt").arg(base, plot->plotName());
+        else
+            fileName = QStringLiteral("%1.txt").arg(base);
+        auto *timePlot = qobject_cast<AbstractPvsTPlot *>(plot);
+        if (!timePlot)
+            continue;
+        if (!property(HeaderWrittenProperty).toBool()) {
+            timePlot->autoSaveStart(fileName);
+            setProperty(HeaderWrittenProperty, true);
+        }
+        timePlot->autoSaveAppend(fileName);
+    }
+}

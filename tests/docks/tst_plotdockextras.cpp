@@ -1,0 +1,398 @@
+// What a plot dock adds at step ends and for spectrum steps: the text
+// auto-save beside the data file, the scan analysis dock and the averaging
+// of stored scans; and the peak tuning dock that stands in for the run docks.
+#include "DockFixture.h"
+
+#include "DialogHooks.h"
+#include "cfgeditors/AvgSetupDialog.h"
+#include "common/QuietMessages.h"
+#include "common/TextFileLines.h"
+#include "docks/DockStandIns.h"
+#include "docks/PeakTunePlotDock.h"
+#include "foundation/Preferences.h"
+#include "scan/PeakTuneCfg.h"
+#include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
+#include "scan/StepData.h"
+#include "scanplots/DerivedPvstPlot.h"
+#include "scanplots/PeakTunePlot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qwt_scale_div.h>
+
+#include <memory>
+
+namespace {
+
+// The names of the files and folders a run left in the folder.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Adds a gas to every pressure-versus-time step so that its plot has a curve.
+void addGas(BaseCfg *cfg, int mass)
+{
+    if (auto *multi = qobject_cast<MultiMassCfg *>(cfg)) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(mass);
+        multi->addGas(gas);
+    }
+}
+
+// One cycle of every pressure-versus-time step, then each dock's step end.
+void endCycle(DockFixture &f, int cycle)
+{
+    for (int i = 0; i < f.data.stepCount(); ++i) {
+        auto *step = qobject_cast<PvstStepData *>(f.data.stepData(i));
+        if (step) {
+            step->appendRecord(qint64(cycle) * 1000, QList<double>(step->massSeriesCount(), 1e-7 * (cycle + 1)));
+            f.plotDock(i)->updateViews();
+        }
+        f.plotDock(i)->autoSave();
+    }
+}
+
+std::unique_ptr<SpectrumScan> scan(int points, double level, qint64 time)
+{
+    auto s = std::make_unique<SpectrumScan>();
+    s->time = time;
+    s->values = QList<double>(points, level);
+    return s;
+}
+
+} // namespace
+
+class TestPlotDockExtras : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void autoSaveNames_data();
+    void autoSaveNames();
+    void autoSaveHeaderOncePerRun();
+    void analysisDockOpenAndClose();
+    void openAnalysisQuestion_data();
+    void openAnalysisQuestion();
+    void averagingChoiceShared();
+    void peakTunePlots_data();
+    void peakTunePlots();
+
+private:
+    QTemporaryDir m_dir;
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestPlotDockExtras::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestPlotDockExtras::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+void TestPlotDockExtras::cleanup()
+{
+    Graphora::setDialogRunner({});
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(widget))
+            widget->close();
+    }
+}
+
+// Which files a run leaves beside its data file, by steps, scan modes and
+// the preferences of each plot kind.
+void TestPlotDockExtras::autoSaveNames_data()
+{
+    QTest::addColumn<QList<int>>("modes");
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("pvstText");
+    QTest::addColumn<bool>("analogText");
+    QTest::addColumn<QStringList>("written");
+
+    const QList<int> pvst {3};
+    QTest::newRow("one pressure step") << pvst << "run1.rgadata" << true << true << false
+                                       << QStringList {"run1.rgadata", "run1.txt"};
+    QTest::newRow("one leak-test step") << QList<int> {4} << "run1.rgadata" << true << true << false
+                                        << QStringList {"run1.rgadata", "run1.txt"};
+    QTest::newRow("two pressure steps") << QList<int> {3, 3} << "run1.rgadata" << true << true << false
+                                        << QStringList {"run1-PvsT-1.txt", "run1-PvsT-2.txt", "run1.rgadata"};
+    QTest::newRow("analog and pressure steps")
+        << QList<int> {1, 3} << "run1.rgadata" << true << true << true
+        << QStringList {"run1", "run1-PvsT-2.txt", "run1.rgadata"};
+    QTest::newRow("pressure text off") << QList<int> {1, 3} << "run1.rgadata" << true << false << true
+                                       << QStringList {"run1", "run1.rgadata"};
+    QTest::newRow("analog text off") << QList<int> {1, 3} << "run1.rgadata" << true << true << false
+                                     << QStringList {"run1-PvsT-2.txt", "run1.rgadata"};
+    QTest::newRow("auto-save off") << pvst << "run1.rgadata" << false << true << true
+                                   << QStringList {"run1.rgadata"};
+    QTest::newRow("untitled data file") << pvst << "~rgaUntitled-3.rgadata" << true << true << true
+                                        << QStringList {"~rgaUntitled-3.rgadata"};
+    QTest::newRow("no data file") << pvst << "" << true << true << true << QStringList {};
+}
+
+void TestPlotDockExtras::autoSaveNames()
+{
+    QFETCH(QList<int>, modes);
+    QFETCH(QString, dataFile);
+    QFETCH(bool, enabled);
+    QFETCH(bool, pvstText);
+    QFETCH(bool, analogText);
+    QFETCH(QStringList, written);
+    QTemporaryDir folder(m_dir.filePath(QStringLiteral("run-XXXXXX")));
+    QVERIFY(folder.isValid());
+    Preferences preferences(nullptr);
+    preferences.rgaData.autoSave.enabled = enabled;
+    preferences.rgaData.autoSave.pvstTextEnabled = pvstText;
+    preferences.rgaData.autoSave.leakTestTextEnabled = pvstText;
+    preferences.rgaData.autoSave.analogTextEnabled = analogText;
+    DockFixture f(&preferences);
+    f.makeSteps(modes);
+    for (BaseCfg *cfg : f.cfgs.cfgs())
+        addGas(cfg, 28);
+    f.data.onCfgsUpdated();
+    QTRY_COMPARE(f.manager.docks().size(), modes.size());
+    if (!dataFile.isEmpty()) {
+        f.host.dataFileName = folder.filePath(dataFile);
+        QFile file(f.host.dataFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    endCycle(f, 0);
+
+    QCOMPARE(entries(folder.path()), written);
+}
+
+// Later step ends of a run append to the same file without a header; a new
+// run writes it again.
+void TestPlotDockExtras::autoSaveHeaderOncePerRun()
+{
+    QTemporaryDir folder(m_dir.filePath(QStringLiteral("run-XXXXXX")));
+    Preferences preferences(nullptr);
+    preferences.rgaData.autoSave.enabled = true;
+    preferences.rgaData.autoSave.pvstTextEnabled = true;
+    DockFixture f(&preferences);
+    f.makeSteps({3});
+    addGas(f.cfgs.cfgs().first(), 28);
+    f.data.onCfgsUpdated();
+    QTRY_COMPARE(f.manager.docks().size(), 1);
+    f.host.dataFileName = folder.filePath(QStringLiteral("run2.rgadata"));
+    const QString text = folder.filePath(QStringLiteral("run2.txt"));
+
+    endCycle(f, 0);
+    const int headerAndRow = int(textFileLines(text).size());
+    QVERIFY(headerAndRow >= 2);
+    endCycle(f, 1);
+    endCycle(f, 2);
+    QCOMPARE(textFileLines(text).size(), headerAndRow + 2);
+
+    // The new run's header starts the file over.
+    const QStringList before = textFileLines(text);
+    f.plotDock(0)->resetAutoSave();
+    endCycle(f, 3);
+    const QStringList lines = textFileLines(text);
+    QCOMPARE(lines.size(), headerAndRow);
+    QCOMPARE(lines.mid(0, headerAndRow - 1), before.mid(0, headerAndRow - 1));
+    QVERIFY(lines.last() != before.at(headerAndRow - 1));
+}
+
+// The analysis dock is made on first use beside the plot dock; closing it
+// only unchecks the action, and the action shows the same dock again.
+void TestPlotDockExtras::analysisDockOpenAndClose()
+{
+    DockFixture f;
+    f.makeSteps({1});
+    QTRY_COMPARE(f.manager.docks().size(), 1);
+    PlotDock *dock = f.plotDock(0);
+    QTRY_VERIFY(dock->isVisible());
+    QAction *action = dock->analysisAction();
+    QVERIFY(action);
+
+    action->setChecked(true);
+    QPointer<AnalysisDock> analysis = dock->analysisDockWidget();
+    QVERIFY(analysis);
+    QCOMPARE(f.window.tabifiedDockWidgets(dock), QList<QDockWidget *> {analysis.data()});
+    QVERIFY(dock->hasUnsavedData());
+
+    analysis->close();
+    QVERIFY(!action->isChecked());
+    QVERIFY(analysis);
+    QVERIFY(dock->isVisible());
+
+    action->setChecked(true);
+    QCOMPARE(dock->analysisDockWidget(), analysis.data());
+    QTRY_VERIFY(analysis->isVisible());
+}
+
+// Scans selected in the derived plot while the analysis is closed: the
+// question, and the dock only on OK.
+void TestPlotDockExtras::openAnalysisQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << int(QMessageBox::Ok);
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+}
+
+void TestPlotDockExtras::openAnalysisQuestion()
+{
+    QFETCH(int, answer);
+    DockFixture f;
+    f.makeSteps({1});
+    QTRY_COMPARE(f.manager.docks().size(), 1);
+    PlotDock *dock = f.plotDock(0);
+    QStringList asked;
+    bool okIsDefault = false;
+    Graphora::setDialogRunner([&asked, &okIsDefault, answer](QDialog *dialog) -> int {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        asked << (box ? box->windowTitle() + QStringLiteral(": ") + box->text() : QString());
+        okIsDefault = box && box->defaultButton() == box->button(QMessageBox::Ok);
+        return answer;
+    });
+
+    dock->activateAnalysisDock();
+
+    QCOMPARE(asked, QStringList {QStringLiteral("Open Analysis: Scan Analysis is not opened. Do you want to open it?")});
+    QVERIFY(okIsDefault);
+    const bool opened = answer == QMessageBox::Ok;
+    QCOMPARE(dock->analysisAction()->isChecked(), opened);
+    QCOMPARE(dock->analysisDockWidget() != nullptr, opened);
+    // Once open, a selection only raises it.
+    if (opened) {
+        dock->activateAnalysisDock();
+        QCOMPARE(asked.size(), 1);
+    }
+}
+
+// The averaging dialog shows the choice last made in any dock; a step
+// without spectra reports the failure, one with spectra keeps its selected
+// scan and has an open analysis look again.
+void TestPlotDockExtras::averagingChoiceShared()
+{
+    DockFixture f;
+    f.makeSteps({1, 1});
+    QTRY_COMPARE(f.manager.docks().size(), 2);
+    QList<QPair<int, int>> presets;
+    Graphora::setDialogRunner([&presets](QDialog *dialog) {
+        auto *setup = dynamic_cast<AvgSetupDialog *>(dialog);
+        if (!setup)
+            return int(QDialog::Rejected);
+        presets.append({setup->averagingFunction(), setup->averagingNScan()});
+        setup->setAveragingFunction(1);
+        setup->setAveragingNScan(5);
+        return int(QDialog::Accepted);
+    });
+
+    // No spectra yet: the data stay and the user is told.
+    f.plotDock(0)->applyAverage();
+    QCOMPARE(presets, (QList<QPair<int, int>> {{-1, 3}}));
+    QMessageBox *warning = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            warning = box;
+    }
+    QVERIFY(warning);
+    QCOMPARE(warning->windowTitle(), QStringLiteral("Warning"));
+    QCOMPARE(warning->text(), QStringLiteral("Failed to apply average. Please see logs for more information."));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    PlotDock *second = f.plotDock(1);
+    auto *spectrum = qobject_cast<SpectrumStepData *>(second->step());
+    QVERIFY(spectrum);
+    for (int i = 0; i < 3; ++i)
+        spectrum->appendStoredScan(scan(spectrum->pointsPerScan(), 1e-9 * (i + 1), 1000 * i).release());
+    spectrum->selectScanSpectrumData(1);
+    second->analysisAction()->setChecked(true);
+    auto *analysis = second->analysisDockWidget();
+    QVERIFY(analysis);
+    // The user's zoom of the derived plot.
+    auto *derived = qobject_cast<DerivedPvstPlot *>(second->lowerWidget());
+    QVERIFY(derived);
+    derived->setAxisScale(QwtPlot::xBottom, 0.5, 1.5);
+    derived->setAxisScale(QwtPlot::yLeft, 2e-9, 3e-9);
+    derived->replot();
+
+    second->applyAverage();
+
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.5);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::xBottom).upperBound(), 1.5);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 2e-9);
+    QCOMPARE(derived->axisScaleDiv(QwtPlot::yLeft).upperBound(), 3e-9);
+    QCOMPARE(presets, (QList<QPair<int, int>> {{-1, 3}, {1, 5}}));
+    QCOMPARE(spectrum->currentCycle(), 1);
+    QCOMPARE(analysis->reanalyseCount, 1);
+    QVERIFY(!spectrum->unaveragedOriginals().isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// One plot per peak-tune step with its title, by the number of steps and
+// the tuning's mode; a mismatch leaves the dock empty, and indices beyond
+// its plots are ignored.
+void TestPlotDockExtras::peakTunePlots_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("one scan") << 1 << 1 << QStringList {"Analog Scan"};
+    QTest::newRow("low and high mass") << 0 << 2 << QStringList {"Low Mass Analog Scan", "High Mass Analog Scan"};
+    QTest::newRow("two steps for one title") << 1 << 2 << QStringList {};
+    QTest::newRow("one step for two titles") << 0 << 1 << QStringList {};
+}
+
+void TestPlotDockExtras::peakTunePlots()
+{
+    QFETCH(int, mode);
+    QFETCH(int, steps);
+    QFETCH(QStringList, titles);
+    Schedule schedule;
+    QList<std::shared_ptr<PeakTuneCfg>> cfgs;
+    QList<BaseStepData *> list;
+    for (int i = 0; i < steps; ++i) {
+        cfgs.append(std::make_shared<PeakTuneCfg>(mode, nullptr));
+        list.append(new SpectrumStepData(i, cfgs.last().get(), &schedule));
+    }
+    const auto cleanup = qScopeGuard([&list] { qDeleteAll(list); });
+    PeakTunePlotDock dock(&list, nullptr);
+    dock.resize(600, 800);
+
+    QCOMPARE(dock.windowTitle(), QStringLiteral("Peak Tuning"));
+    QCOMPARE(dock.allowedAreas(), Qt::RightDockWidgetArea);
+    QVERIFY(!(dock.features() & (QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                                 | QDockWidget::DockWidgetFloatable)));
+    QStringList shown;
+    for (PeakTunePlot *plot : dock.plotList())
+        shown << plot->plotTitle();
+    QCOMPARE(shown, titles);
+    QCOMPARE(dock.plotSplitter()->count(), titles.size());
+    for (int i = 0; i < dock.plotSplitter()->count(); ++i)
+        QCOMPARE(dock.plotSplitter()->isCollapsible(i), titles.size() > 1);
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(dock.plotList().at(i)->rtti(), 250);
+    const QString shots = qEnvironmentVariable("PEAK_TUNE_SHOTS");
+    if (!shots.isEmpty() && titles.size() == 2) {
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QVERIFY(dock.grab().save(QDir(shots).filePath(QStringLiteral("peak-tune-dock.png"))));
+    }
+    dock.onScanStarted(titles.size());
+    dock.onSpectrumDataAvailable(titles.size());
+    dock.onScanStarted(-1);
+    dock.resetPlots(true);
+}
+
+QTEST_MAIN(TestPlotDockExtras)
+#include "tst_plotdockextras.moc"
