@@ -1,7 +1,13 @@
 #include "AnalysisViewSupport.h"
 
-#include "PlotAttributes.h"
+#include "scanplots/PlotPrefAppliers.h"
+
+#include "foundation/PrefRecords.h"
+
 #include "VoidPlot.h"
+
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
 
 namespace AnalysisViewSupport {
 
@@ -62,6 +68,33 @@ void applySavedMarkers(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs)
     plot.setMarkerLabelFontColor(fontColor);
     if (format.bgColor.isValid())
         plot.setMarkerLabelBgColor(format.bgColor);
+}
+
+void applyTimePlotPrefs(VoidPlot &plot, const Pref::Plot &prefs)
+{
+    applyPlotTitlePrefs(plot, prefs.title);
+    applyPlotCanvasPrefs(plot, prefs.canvas);
+    applyPlotChartsPrefs(plot, prefs.charts);
+    applyPlotZoomTypePref(plot, prefs.zoomType);
+    applyPlotTimeFormatPref(plot, prefs.timeFormat);
+    applyPlotAxesPrefs(plot, prefs.axes);
+    applyPlotScalePref(plot, prefs.yLeft);
+    applyPlotMarkerPrefs(plot, prefs.marker);
+    applyPlotMarkerLabelPrefs(plot, prefs.markerLabel);
+}
+
+KvbQtPlot::CurveAttributes curveAttributesOf(const QwtPlotCurve &curve)
+{
+    KvbQtPlot::CurveAttributes attrs;
+    attrs.lineStyle = int(curve.pen().style());
+    attrs.lineWidth = curve.pen().width();
+    attrs.lineColor = curve.pen().color();
+    if (const QwtSymbol *symbol = curve.symbol()) {
+        attrs.symbolStyle = int(symbol->style());
+        attrs.symbolWidth = symbol->size().width();
+        attrs.symbolColor = symbol->brush().color();
+    }
+    return attrs;
 }
 
 } // namespace AnalysisViewSupport

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "PlotAttributes.h"
+
 #include <QString>
 
+class QwtPlotCurve;
 class VoidPlot;
-namespace KvbQtPlot {
-class PlotAttributes;
+namespace Pref {
+struct Plot;
 }
 
 // The saved view settings that the analysis plots apply alike, in the order
@@ -20,5 +23,12 @@ void applySavedAxes(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
 void applySavedCanvas(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
 // Markers, then marker labels.
 void applySavedMarkers(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
+
+// The plot preferences of the time plots over analysis results: title,
+// canvas, charts, zoom type, time format, axes, y scale, markers and marker
+// labels, in this order.
+void applyTimePlotPrefs(VoidPlot &plot, const Pref::Plot &prefs);
+// A curve's line and symbol as the user set them in the curve dialog.
+KvbQtPlot::CurveAttributes curveAttributesOf(const QwtPlotCurve &curve);
 
 } // namespace AnalysisViewSupport

@@ -5,7 +5,6 @@
 #include "AnalysisViewSupport.h"
 
 #include "scanplots/PlotDataBuffer.h"
-#include "scanplots/PlotPrefAppliers.h"
 #include "scanplots/ScanPlotHost.h"
 #include "scanplots/ScanPlotTables.h"
 
@@ -163,15 +162,7 @@ void CompvstPlot::setYAxisTitle()
 
 void CompvstPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotTitlePrefs(*this, prefs.title);
-    applyPlotCanvasPrefs(*this, prefs.canvas);
-    applyPlotChartsPrefs(*this, prefs.charts);
-    applyPlotZoomTypePref(*this, prefs.zoomType);
-    applyPlotTimeFormatPref(*this, prefs.timeFormat);
-    applyPlotAxesPrefs(*this, prefs.axes);
-    applyPlotScalePref(*this, prefs.yLeft);
-    applyPlotMarkerPrefs(*this, prefs.marker);
-    applyPlotMarkerLabelPrefs(*this, prefs.markerLabel);
+    applyTimePlotPrefs(*this, prefs);
 }
 
 // Curves
@@ -363,18 +354,8 @@ bool CompvstPlot::editCurveAttributes(QwtPlotCurve *curve)
 {
     if (!TimeCurvePlot::editCurveAttributes(curve))
         return false;
-    if (curves().contains(curve)) {
-        KvbQtPlot::CurveAttributes attrs;
-        attrs.lineStyle = int(curve->pen().style());
-        attrs.lineWidth = curve->pen().width();
-        attrs.lineColor = curve->pen().color();
-        if (const QwtSymbol *symbol = curve->symbol()) {
-            attrs.symbolStyle = int(symbol->style());
-            attrs.symbolWidth = symbol->size().width();
-            attrs.symbolColor = symbol->brush().color();
-        }
-        Q_EMIT curveAttributesChanged(curve->title().text(), attrs);
-    }
+    if (curves().contains(curve))
+        Q_EMIT curveAttributesChanged(curve->title().text(), curveAttributesOf(*curve));
     return true;
 }
 

@@ -5,13 +5,13 @@
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
 #include "ProgramLauncher.h"
-#include "UdsDockStandIn.h"
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
 #include "scan/DeviceProxy.h"
 #include "uds/UdsDataManager.h"
+#include "uds/UdsDock.h"
 
 #include "docks/DockManager.h"
 #include "connections/ConnectionManager.h"
@@ -333,7 +333,7 @@ void MainWindow::loadViewData(QJsonObject view)
     }
     if (!m_udsDock)
         return;
-    const int result = m_udsDock->loadView(docks.first().toObject());
+    const int result = m_udsDock->fromJson(docks.first().toObject());
     if (result != 0)
         qWarning().noquote() << "Failed to load user-defined signal." << errorText(result, QStringLiteral("instrument"));
 }
@@ -343,7 +343,7 @@ void MainWindow::saveViewData(QJsonObject &view)
     if (!m_udsDock)
         return;
     QJsonObject dockView;
-    m_udsDock->saveView(dockView);
+    m_udsDock->toJson(dockView);
     QJsonArray docks;
     if (!dockView.isEmpty())
         docks.append(dockView);

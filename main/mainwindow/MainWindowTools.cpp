@@ -7,7 +7,6 @@
 
 #include "MainWindowForm.h"
 #include "ToolStandIns.h"
-#include "UdsDockStandIn.h"
 #include "docks/DockManager.h"
 #include "docks/TerminalDock.h"
 #include "foundation/Preferences.h"
@@ -17,6 +16,7 @@
 #include "scan/Schedule.h"
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
+#include "uds/UdsDock.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -152,7 +152,7 @@ void MainWindow::createUdsDock()
     connect(m_udsDock, &UdsDock::showed, this, &MainWindow::onUdsDockShowed);
     connect(m_udsDock, &UdsDock::closed, this, &MainWindow::onUdsDockClosed);
     if (m_ui && m_ui->menuView)
-        m_ui->menuView->addMenu(m_udsDock->menu());
+        m_ui->menuView->addMenu(m_udsDock->dockMenu());
     addRightDockWidget(m_udsDock);
 }
 

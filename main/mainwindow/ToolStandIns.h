@@ -2,9 +2,8 @@
 
 // Least forms of the tool docks and panes the main window opens whose own
 // subsystems are built later: the gas library dock and editor and the peak
-// tuning pane. Each has the
-// constructor, signals and calls the window makes, nothing more; its own
-// later work replaces it here.
+// tuning pane. Each has the constructor, signals and calls the window makes,
+// nothing more; its own later work replaces it here.
 
 #include <QDockWidget>
 #include <QString>

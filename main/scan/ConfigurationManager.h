@@ -36,6 +36,8 @@ public:
     ~ConfigurationManager() override;
 
     void setFileManager(FileManager *fileManager);
+    FileManager *fileManager() const { return m_fileManager; }
+    RegistryManager *registry() const { return m_registry; }
     // Shortens the filament waits of the run start (tests).
     void setTimeScale(double scale) { m_timeScale = scale; }
 

@@ -2,6 +2,7 @@
 
 #include "PlotDataBuffer.h"
 #include "PlotPrefAppliers.h"
+#include "RightAxisTools.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 #include "TrendFollow.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include <qwt_picker_machine.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
@@ -71,21 +71,8 @@ AbstractPvsTPlot::AbstractPvsTPlot(BaseStepData *stepData, bool withLegend, QWid
     setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
     setAxisAutoScale(QwtPlot::yRight);
 
-    m_rightZoomPicker
-        = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yRight, QwtPlotPicker::RectRubberBand,
-                            QwtPicker::AlwaysOff, canvas());
-    m_rightZoomPicker->setStateMachine(new QwtPickerDragRectMachine());
-    m_rightZoomPicker->setRubberBandPen(QPen(Qt::black, 1, Qt::DashLine));
-    m_rightZoomPicker->setMousePattern(QwtEventPattern::MouseSelect1, Qt::RightButton,
-                                       Qt::ControlModifier);
-    m_rightZoomPicker->setKeyPattern(QwtEventPattern::KeySelect1, Qt::Key_unknown, Qt::NoModifier);
-    m_rightZoomPicker->setEnabled(true);
-
-    m_rightPanner = new QwtPlotPanner(canvas());
-    m_rightPanner->setCursor(Qt::ClosedHandCursor);
-    m_rightPanner->setMouseButton(Qt::LeftButton, Qt::ControlModifier);
-    m_rightPanner->setAxisEnabled(QwtPlot::yLeft, false);
-    m_rightPanner->setEnabled(true);
+    m_rightZoomPicker = RightAxisTools::createZoomPicker(this);
+    m_rightPanner = RightAxisTools::createPanner(this);
 
     if (withLegend)
         enableLegend(QwtPlot::BottomLegend);
@@ -273,16 +260,9 @@ void AbstractPvsTPlot::setRightAxisEnabled(bool on)
 
 void AbstractPvsTPlot::updateRightAxis()
 {
-    if (m_secondaryCurves.isEmpty()) {
-        if (axisEnabled(QwtPlot::yRight))
-            enableAxis(QwtPlot::yRight, false);
+    RightAxisTools::updateAxis(*this, !m_secondaryCurves.isEmpty());
+    if (m_secondaryCurves.isEmpty())
         return;
-    }
-    if (!axisEnabled(QwtPlot::yRight)) {
-        enableAxis(QwtPlot::yRight, true);
-        setAxisMaxMajor(QwtPlot::yRight, PlotDefault::YAxisLinearScaleMaxMajor);
-        setAxisMaxMinor(QwtPlot::yRight, PlotDefault::YAxisLinearScaleMaxMinor);
-    }
     // Recomputed on every change: the first curve decides, and it may differ
     // from the one the axis was shown for.
     QwtText title = axisTitle(QwtPlot::yRight);
@@ -295,18 +275,8 @@ void AbstractPvsTPlot::updateRightAxis()
 
 void AbstractPvsTPlot::yRightZoomInBox(const QRectF &rect)
 {
-    if (!axisEnabled(QwtPlot::yRight))
-        return;
-    const QRectF r = rect.normalized();
-    const double width
-        = std::abs(transform(QwtPlot::xBottom, r.right()) - transform(QwtPlot::xBottom, r.left()));
-    const double height
-        = std::abs(transform(QwtPlot::yRight, r.bottom()) - transform(QwtPlot::yRight, r.top()));
-    if (width < 10.0 || height < 10.0)
-        return;
-    setAxisScale(QwtPlot::xBottom, r.left(), r.right());
-    setAxisScale(QwtPlot::yRight, r.top(), r.bottom());
-    replotLater();
+    if (RightAxisTools::zoomInBox(*this, rect))
+        replotLater();
 }
 
 void AbstractPvsTPlot::zoomFullScale()

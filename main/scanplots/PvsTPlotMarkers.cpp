@@ -3,22 +3,17 @@
 #include "AbstractPvsTPlot.h"
 
 #include "PlotDataBuffer.h"
+#include "RightAxisTools.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "scan/StepData.h"
 
-#include "SampleSearch.h"
-
 #include <QLocale>
 
-#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 
 #include <algorithm>
-#include <cmath>
-
-using namespace Graphora::Internal;
 
 namespace {
 
@@ -47,85 +42,20 @@ int curveId(const QwtPlotCurve *curve)
 void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    const bool withLegend = plotLegend() != nullptr;
-    const bool atOrigin = point == QPointF(0.0, 0.0);
-    for (int i = 0; i < m_secondaryCurves.size() && i < m_secondaryMarkers.size(); ++i) {
-        QwtPlotCurve *curve = m_secondaryCurves.at(i);
-        QwtPlotMarker *marker = m_secondaryMarkers.at(i);
-        if ((!isMarkerVisible() && !isMarkerLabelVisible()) || !curve->isVisible()) {
-            marker->hide();
-            continue;
-        }
-        marker->show();
-        marker->setLabel(QwtText());
-        const PointSeries *series = curve->data();
-        const int index = atOrigin
-            ? findNearestSampleIndex(series, invTransform(QwtPlot::xBottom, pos), BinarySearch)
-            : findSampleIndex(series, point.x());
-        if (index < 0)
-            continue;
-        const QPointF sample = series->sample(size_t(index));
-        if (sample == QPointF(0.0, 0.0))
-            continue;
-
-        const QString value = secondaryValueText(curveId(curve), sample.y());
-        // Titles come from the user's maps and the ini file: escaped where
-        // the label is rich text.
-        const QString title = curve->title().text();
-        QString line;
-        QString separator;
-        QString probe;
-        if (withLegend) {
-            line = QStringLiteral("<font color=\"%1\">%2 </font>%3: %4")
-                       .arg(curve->pen().color().name(), PlotDefault::HTML::SquareChar,
-                            title.toHtmlEscaped(), value);
-            separator = QStringLiteral("<br>");
-            probe = QStringLiteral("M %1: %2").arg(title, value);
-        } else {
-            line = QStringLiteral("%1: %2").arg(title, value);
-            separator = QStringLiteral("\r\n");
-            probe = line;
-        }
-        const int width = markerLabelWidth(probe);
-        marker->setValue(sample);
-        if (!isMarkerLabelVisible())
-            continue;
-
-        const int alignment = markerLabelAlignment();
-        const int vertical = alignment == Qt::AlignRight ? int(Qt::AlignTop) : alignment;
-        const int px = int(transform(QwtPlot::xBottom, sample.x()));
-        const bool nearRightEdge = canvas()->width() - width < px;
-        int side;
-        if (m_dataMarker->isVisible()) {
-            side
-                = (m_dataMarker->labelAlignment() & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignRight;
-            if (side == Qt::AlignRight && nearRightEdge) {
-                m_dataMarker->setLabelAlignment(Qt::Alignment(vertical | Qt::AlignLeft));
-                side = Qt::AlignLeft;
-            }
-        } else {
-            QwtText label = m_markerLabel;
-            label.setText(axisValueText(QwtPlot::xBottom, sample.x()));
-            m_dataMarker->setLabel(label);
-            m_dataMarker->setXValue(sample.x());
-            side = nearRightEdge ? Qt::AlignLeft : Qt::AlignRight;
-            m_dataMarker->setLabelAlignment(Qt::Alignment(vertical | side));
-            m_dataMarker->show();
-        }
-
-        if (alignment == Qt::AlignRight) {
-            QwtText label = m_markerLabel;
-            label.setText(line);
-            marker->setLabel(label);
-            marker->setLabelAlignment(side == Qt::AlignLeft ? Qt::AlignLeft : Qt::AlignRight);
-        } else {
-            QwtText label = m_dataMarker->label();
-            if (!label.text().isEmpty() && marker->isVisible()) {
-                label.setText(label.text() + separator + line);
-                m_dataMarker->setLabel(label);
-            }
-        }
-    }
+    RightAxisTools::Readout readout;
+    readout.plot = this;
+    readout.dataMarker = m_dataMarker;
+    readout.markerLabel = &m_markerLabel;
+    readout.markersVisible = isMarkerVisible();
+    readout.labelsVisible = isMarkerLabelVisible();
+    readout.labelAlignment = markerLabelAlignment();
+    readout.withLegend = plotLegend() != nullptr;
+    readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
+    readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
+    readout.valueText = [](const QwtPlotCurve *curve, double y) {
+        return secondaryValueText(curveId(curve), y);
+    };
+    RightAxisTools::displayReadouts(readout, m_secondaryCurves, m_secondaryMarkers, pos, point);
 }
 
 void AbstractPvsTPlot::displaySelectionMarker(int pos, const QPointF &point)

@@ -13,7 +13,8 @@
 #include "mainwindow/DataFileAccess.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/UdsDockStandIn.h"
+#include "mainwindow/ToolStandIns.h"
+#include "uds/UdsDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
@@ -495,7 +496,9 @@ void TestDataFiles::udsViewRoundTrip()
     m_window->saveViewData(empty);
     QVERIFY(!empty.contains(QStringLiteral("udsDockWidgets")));
 
-    const QJsonObject dockView {{QStringLiteral("signals"), QJsonArray {1001, 1002}}};
+    const QJsonObject signal {{QStringLiteral("id"), 5001}, {QStringLiteral("name"), QStringLiteral("A")},
+                              {QStringLiteral("mathExpr"), QStringLiteral("2*3")}};
+    const QJsonObject dockView {{QStringLiteral("signals"), QJsonArray {signal}}};
     QJsonObject view {{QStringLiteral("udsDockWidgets"), QJsonArray {dockView, QJsonObject {{"x", 1}}}}};
     m_window->loadViewData(view);
     UdsDock *dock = m_window->udsDock();
@@ -503,7 +506,12 @@ void TestDataFiles::udsViewRoundTrip()
     QCOMPARE(m_window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
     QJsonObject saved;
     m_window->saveViewData(saved);
-    QCOMPARE(saved.value(QStringLiteral("udsDockWidgets")).toArray(), QJsonArray {dockView});
+    const QJsonArray savedDocks = saved.value(QStringLiteral("udsDockWidgets")).toArray();
+    QCOMPARE(savedDocks.size(), 1);
+    const QJsonArray savedSignals = savedDocks.first().toObject().value(QStringLiteral("signals")).toArray();
+    QCOMPARE(savedSignals.size(), 1);
+    QCOMPARE(savedSignals.first().toObject().value(QStringLiteral("id")), QJsonValue(5001));
+    QCOMPARE(savedSignals.first().toObject().value(QStringLiteral("name")), QJsonValue(QStringLiteral("A")));
 
     m_window->loadViewData(QJsonObject {{QStringLiteral("dockWidgets"), QJsonArray {}}});
     QCOMPARE(m_window->udsDock(), dock);

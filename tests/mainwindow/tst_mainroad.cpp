@@ -4,7 +4,8 @@
 // the scans, a stop, and the run's data and view files.
 // With VAPOMON_TEST_KEEP naming a folder, the data and view files and a
 // picture of the window in the third cycle are copied there.
-#include "common/DialogAnswerer.h"
+#include "common/MainWindowConnect.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectDialog.h"
@@ -42,39 +43,6 @@
 
 #include <memory>
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name)
-{
-    return parent->findChild<QPushButton *>(QLatin1String(name));
-}
-
-// Any message box the road does not expect: its text is kept and the box
-// closed, so that the test fails with it instead of hanging.
-class UnexpectedBoxes : public QObject
-{
-public:
-    UnexpectedBoxes()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible()) {
-                    texts << box->windowTitle() + QStringLiteral(": ") + box->text();
-                    box->reject();
-                }
-            }
-        });
-        m_timer.start(100);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace
-
 class TestMainRoad : public QObject
 {
     Q_OBJECT
@@ -103,34 +71,17 @@ void TestMainRoad::connectRunStopAndFindTheData()
 
     // The connect dialog that opens by itself: a new Ethernet connection to
     // the simulator with the demo account, then Connect.
-    bool connectClicked = false;
-    DialogAnswerer ethernet(QStringLiteral("EthernetDialog"), [](QWidget *box) {
-        QTest::keyClicks(box->findChild<QLineEdit *>(QStringLiteral("ipEdit")), QStringLiteral("127.0.0.1"));
-        box->findChild<QLineEdit *>(QStringLiteral("userEdit"))->setText(QStringLiteral("vumpt"));
-        box->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(QStringLiteral("vumpt"));
-        button(box, "okBtn")->click();
-    });
-    DialogAnswerer connectDialog(QStringLiteral("ConnectDialog"), [&connectClicked](QWidget *shown) {
-        auto *dialog = static_cast<ConnectDialog *>(shown);
-        button(dialog, "editButton")->click();
-        ConnectionTable *table = dialog->rgaTable();
-        table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
-        button(dialog, "connectButton")->click();
-        connectClicked = true;
-    });
+    EcholabConnectAnswers answers;
 
-    QByteArray program("vapomon");
-    char *argv[] = {program.data()};
-    int argc = 1;
     QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = std::make_unique<MainWindow>(argc, argv);
+    auto window = makeMainWindow();
     qApp->installEventFilter(window.get());
     window->resize(1280, 900);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     ConnectionManager *connections = window->connectionManager();
-    QTRY_VERIFY_WITH_TIMEOUT(connectClicked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(connections->isRgaConnected(), 30000);
     // "Reading RGA status" runs until the full status arrived.
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
@@ -156,7 +107,7 @@ void TestMainRoad::connectRunStopAndFindTheData()
     QVERIFY(plot);
 
     SideBar *sideBar = window->sideBar();
-    QPushButton *run = button(sideBar, "run");
+    QPushButton *run = namedButton(sideBar, "run");
     QVERIFY(run->isEnabled());
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
     QSignalSpy scansFinished(data, &ScanDataManager::scanFinished);
@@ -187,7 +138,7 @@ void TestMainRoad::connectRunStopAndFindTheData()
     }
     QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 3, 60000);
     QSignalSpy runEnded(manager, &ConfigurationManager::runEnded);
-    button(sideBar, "stop")->click();
+    namedButton(sideBar, "stop")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!runEnded.isEmpty(), 30000);
     const int completed = int(cycles.size());
     QVERIFY(!dock->windowTitle().startsWith(QStringLiteral("\u25B6 ")));

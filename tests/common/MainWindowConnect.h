@@ -1,0 +1,80 @@
+#pragma once
+
+// What an end-to-end test of the whole main window needs to reach the
+// simulator program: answers for the connect dialog that opens by itself,
+// and a watch on message boxes the test does not expect. The connections
+// library's headers come from the test program's own link.
+
+#include "common/DialogAnswerer.h"
+#include "connections/ConnectDialog.h"
+#include "connections/ConnectionTable.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+inline QPushButton *namedButton(QWidget *parent, const char *name)
+{
+    return parent->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Any message box the test does not expect: its text is kept and the box
+// closed, so that the test fails with it instead of hanging.
+class UnexpectedBoxes : public QObject
+{
+public:
+    UnexpectedBoxes()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible()) {
+                    texts << box->windowTitle() + QStringLiteral(": ") + box->text();
+                    box->reject();
+                }
+            }
+        });
+        m_timer.start(100);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// The connect dialog that opens by itself: a new Ethernet connection to the
+// simulator on 127.0.0.1 with the demo account, then Connect.
+class EcholabConnectAnswers
+{
+public:
+    EcholabConnectAnswers()
+        : m_ethernet(QStringLiteral("EthernetDialog"),
+                     [](QWidget *box) {
+                         QTest::keyClicks(box->findChild<QLineEdit *>(QStringLiteral("ipEdit")),
+                                          QStringLiteral("127.0.0.1"));
+                         box->findChild<QLineEdit *>(QStringLiteral("userEdit"))
+                             ->setText(QStringLiteral("vumpt"));
+                         box->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))
+                             ->setText(QStringLiteral("vumpt"));
+                         namedButton(box, "okBtn")->click();
+                     })
+        , m_connect(QStringLiteral("ConnectDialog"), [this](QWidget *shown) {
+            auto *dialog = static_cast<ConnectDialog *>(shown);
+            namedButton(dialog, "editButton")->click();
+            ConnectionTable *table = dialog->rgaTable();
+            table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
+            namedButton(dialog, "connectButton")->click();
+            connectClicked = true;
+        })
+    {
+    }
+
+    bool connectClicked = false;
+
+private:
+    DialogAnswerer m_ethernet;
+    DialogAnswerer m_connect;
+};
