@@ -2,17 +2,6 @@
 
 #include "scan/ViewConfig.h"
 
-AnnunciatorPane::AnnunciatorPane(PvstStepData *, MassTableViewCfg *, QWidget *parent)
-    : QWidget(parent)
-{
-}
-
-LeakTestAlarmPane::LeakTestAlarmPane(PvstStepData *, MassTableViewCfg *, QWidget *parent)
-    : QWidget(parent)
-{
-    setMinimumHeight(40);
-}
-
 AnalysisDock::AnalysisDock(ScanDataManager *, SpectrumStepData *, QWidget *parent)
     : QDockWidget(parent)
 {

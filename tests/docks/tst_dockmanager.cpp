@@ -5,6 +5,7 @@
 #include "DockFixture.h"
 
 #include "docks/DockStandIns.h"
+#include "prefalarms/AnnunciatorPane.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PvstPlot.h"
 
