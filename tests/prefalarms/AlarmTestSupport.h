@@ -78,10 +78,13 @@ struct AlarmStep
     explicit AlarmStep(const QList<int> &masses, int mode = 3, const QList<int> &disabled = {})
     {
         cfg = std::make_unique<MultiMassCfg>(mode, nullptr);
+        QList<int> seen;
         for (int mass : masses) {
             auto *gas = new SingleMassCfg;
             gas->setMass(mass);
-            gas->setName(QStringLiteral("G%1").arg(mass));
+            // A mass listed again needs its own name to count as another entry.
+            gas->setName(QStringLiteral("G%1").arg(mass) + QString(seen.count(mass), QLatin1Char('\'')));
+            seen << mass;
             gas->setDisabled(disabled.contains(mass));
             cfg->addGas(gas);
         }
