@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -210,7 +211,12 @@ struct RecordedSound
     {
         AlarmPlayer::setSoundFactory([this] { return std::make_unique<RecordingSound>(&log); });
     }
-    ~RecordedSound() { AlarmPlayer::setSoundFactory({}); }
+    // Declared before the players, so that they have been stopped.
+    ~RecordedSound()
+    {
+        QThreadPool::globalInstance()->waitForDone(30000);
+        AlarmPlayer::setSoundFactory({});
+    }
     SoundLog log;
 };
 
@@ -248,7 +254,13 @@ struct BeepLog
             tones[index].end = clock.elapsed();
         });
     }
-    ~BeepLog() { WinBeep::setBeepFunction({}); }
+    // Declared before the panes, so that their workers have been stopped.
+    ~BeepLog()
+    {
+        gate.release(1000);
+        QThreadPool::globalInstance()->waitForDone(30000);
+        WinBeep::setBeepFunction({});
+    }
     int size()
     {
         QMutexLocker lock(&mutex);
