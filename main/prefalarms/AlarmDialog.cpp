@@ -243,6 +243,9 @@ void AlarmDialog::on_okButton_clicked()
             }
         }
     }
+    // Outside a leak test the reference is not shown; a stored one stays.
+    if (m_scanMode != 4 && m_thresholds && m_thresholds->size() > 4)
+        values[4] = m_thresholds->at(4);
     if (m_thresholds)
         *m_thresholds = values;
     accept();

@@ -95,9 +95,9 @@ void TestAlarmDialog::ok_data()
     QTest::newRow("invalid high-high and low name the low")
         << 3 << unset << QStringList {"abc", "", "x", "", ""} << "Invalid Low threshold value"
         << unset;
-    QTest::newRow("reference outside a leak test is dropped")
-        << 3 << AlarmThresholds {-1, 1e-6, -1, -1, 1e-7} << QStringList {"", "1e-6", "", "", "junk"}
-        << QString() << AlarmThresholds {-1, 1e-6, -1, -1, -1};
+    QTest::newRow("reference outside a leak test is kept, not read")
+        << 3 << AlarmThresholds {-1, 1e-6, -1, -1, 1e-7} << QStringList {"", "2e-6", "", "", "junk"}
+        << QString() << AlarmThresholds {-1, 2e-6, -1, -1, 1e-7};
     QTest::newRow("leak test keeps the reference, never compared")
         << 4 << unset << QStringList {"1e-8", "", "", "", "1e-7"} << QString()
         << AlarmThresholds {1e-8, -1, -1, -1, 1e-7};
