@@ -30,7 +30,6 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -350,12 +349,7 @@ void MainWindow::startAlarmPlayer()
     m_alarmPlayer = new AlarmPlayer(path, 95);
     m_alarmPlayer->setOwnerSlot(&m_alarmPlayer);
     m_alarmPlayer->setEnabled(m_preferences->alarms.enableAudible);
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool->activeThreadCount() >= pool->maxThreadCount())
-        qWarning().noquote() << QStringLiteral("Reached max thread count (%1/%2)")
-                                    .arg(pool->activeThreadCount())
-                                    .arg(pool->maxThreadCount());
-    pool->start(m_alarmPlayer);
+    startOnGlobalPool(m_alarmPlayer);
 }
 
 void MainWindow::setAlarmAudio(bool on)

@@ -2,10 +2,10 @@
 
 #include "AlarmHost.h"
 
+#include "DialogHooks.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
-#include "DialogHooks.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,8 +19,7 @@
 namespace {
 AlarmDialog::MessageBox messageBox;
 
-void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                 const QString &text)
+void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     if (messageBox) {
         messageBox(parent, icon, title, text);
@@ -100,8 +99,9 @@ void AlarmDialog::buildForm()
     header->setSpacing(4);
     QFont bold = font();
     bold.setWeight(QFont::Bold);
-    for (auto [name, text] : {std::pair {"massLabel", tr("Mass")}, std::pair {"massValue", QString()},
-                              std::pair {"gasName", QString()}}) {
+    for (auto [name, text] :
+         {std::pair {"massLabel", tr("Mass")}, std::pair {"massValue", QString()},
+          std::pair {"gasName", QString()}}) {
         QLabel *l = makeLabel(this, name, text);
         l->setFont(bold);
         header->addWidget(l);
@@ -146,7 +146,8 @@ void AlarmDialog::buildForm()
     auto *hintRow = new QHBoxLayout;
     hintRow->setObjectName(QStringLiteral("horizontalLayout_2"));
     hintRow->setContentsMargins(0, 6, 0, 0);
-    QLabel *hint = makeLabel(this, "label", tr("Audible alarm can be enabled from Utilities menu."));
+    QLabel *hint
+        = makeLabel(this, "label", tr("Audible alarm can be enabled from Utilities menu."));
     hint->setEnabled(false);
     hintRow->addWidget(hint);
     vertical->addLayout(hintRow);
@@ -165,11 +166,10 @@ void AlarmDialog::buildForm()
     vertical->addLayout(buttons);
 
     QWidget *previous = m_allEdits.first();
-    for (QWidget *next : {static_cast<QWidget *>(m_allEdits.at(1)),
-                          static_cast<QWidget *>(m_allEdits.at(2)),
-                          static_cast<QWidget *>(m_allEdits.at(3)),
-                          static_cast<QWidget *>(m_allEdits.at(4)), static_cast<QWidget *>(ok),
-                          static_cast<QWidget *>(cancel)}) {
+    for (QWidget *next :
+         {static_cast<QWidget *>(m_allEdits.at(1)), static_cast<QWidget *>(m_allEdits.at(2)),
+          static_cast<QWidget *>(m_allEdits.at(3)), static_cast<QWidget *>(m_allEdits.at(4)),
+          static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)}) {
         setTabOrder(previous, next);
         previous = next;
     }

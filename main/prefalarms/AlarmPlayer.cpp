@@ -10,6 +10,7 @@
 #include <QMediaPlayer>
 #include <QMutexLocker>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <exception>
@@ -32,10 +33,7 @@ public:
     // The output keeps its volume within 0..1: 95 reads back as 1.
     int volume() const override { return qRound(m_output.volume()); }
     void setVolume(int volume) override { m_output.setVolume(float(volume)); }
-    void setSource(const QString &path) override
-    {
-        m_player.setSource(QUrl::fromLocalFile(path));
-    }
+    void setSource(const QString &path) override { m_player.setSource(QUrl::fromLocalFile(path)); }
     bool isPlayable() const override
     {
         return m_player.hasAudio() && m_player.error() == QMediaPlayer::NoError;
@@ -71,6 +69,16 @@ std::unique_ptr<AlarmSound> makeSound(int volume)
 
 } // namespace
 
+void startOnGlobalPool(QRunnable *worker)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->activeThreadCount() >= pool->maxThreadCount())
+        qWarning().noquote() << QStringLiteral("Reached max thread count (%1/%2)")
+                                    .arg(pool->activeThreadCount())
+                                    .arg(pool->maxThreadCount());
+    pool->start(worker);
+}
+
 AlarmPlayer::AlarmPlayer(const QString &waveFile, int volume)
     : m_waveFile(waveFile)
     , m_volume(volume)
@@ -100,9 +108,11 @@ void AlarmPlayer::run()
     try {
         loop();
     } catch (const std::exception &e) {
-        qDebug() << "Exception from" << "AlarmPlayer::run" << e.what();
+        qDebug() << "Exception from"
+                 << "AlarmPlayer::run" << e.what();
     } catch (...) {
-        qDebug() << "Exception from" << "AlarmPlayer::run";
+        qDebug() << "Exception from"
+                 << "AlarmPlayer::run";
     }
     m_stop = true;
     QMetaObject::invokeMethod(

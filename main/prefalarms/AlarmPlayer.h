@@ -11,6 +11,10 @@
 
 class AnnunciatorBox;
 
+// Starts an alarm worker on the global pool; a full pool is only logged, the
+// worker then waits in the pool's queue.
+void startOnGlobalPool(QRunnable *worker);
+
 // The sound the player loops, made on the loop's own thread and used only
 // there. The program's plays a file through Qt Multimedia; tests record.
 class AlarmSound

@@ -74,7 +74,7 @@ AlarmState crossedThreshold(double value, const AlarmThresholds &t)
 double shownValue(const PvstSeries &series, int index, double factor)
 {
     const double value = index >= 0 && index < series.values.size() ? series.values.at(index)
-                                                                     : series.values.last();
+                                                                    : series.values.last();
     return value * factor;
 }
 

@@ -16,8 +16,8 @@ enum class AlarmState { HighHigh, High, LowLow, Low, Normal, NoValue, NotSet };
 
 inline bool isAlarmState(AlarmState state)
 {
-    return state == AlarmState::HighHigh || state == AlarmState::High
-        || state == AlarmState::LowLow || state == AlarmState::Low;
+    return state == AlarmState::HighHigh || state == AlarmState::High || state == AlarmState::LowLow
+        || state == AlarmState::Low;
 }
 
 struct AlarmLook

@@ -2,6 +2,7 @@
 
 #include "AlarmDialog.h"
 #include "AlarmHost.h"
+#include "AlarmPlayer.h"
 #include "WinBeep.h"
 
 #include "foundation/HelpMapper.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMenu>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 LeakTestAlarmPane::LeakTestAlarmPane(BaseStepData *stepData, WidgetViewCfg *viewCfg,
@@ -134,12 +134,7 @@ void LeakTestAlarmPane::sound(const LeakTone &tone)
     // The worker starts with the first tone, so that a pane built before the
     // instrument connected still sounds.
     if (!m_beepStarted) {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        if (pool->activeThreadCount() >= pool->maxThreadCount())
-            qWarning().noquote() << QStringLiteral("Reached max thread count (%1/%2)")
-                                        .arg(pool->activeThreadCount())
-                                        .arg(pool->maxThreadCount());
-        pool->start(m_beep);
+        startOnGlobalPool(m_beep);
         m_beepStarted = true;
     }
     m_beep->setTone(tone.frequency, tone.duration);

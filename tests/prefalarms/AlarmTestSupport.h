@@ -12,12 +12,12 @@
 #include "scan/ViewConfig.h"
 
 #include <QElapsedTimer>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -84,7 +84,8 @@ struct AlarmStep
             auto *gas = new SingleMassCfg;
             gas->setMass(mass);
             // A mass listed again needs its own name to count as another entry.
-            gas->setName(QStringLiteral("G%1").arg(mass) + QString(seen.count(mass), QLatin1Char('\'')));
+            gas->setName(QStringLiteral("G%1").arg(mass)
+                         + QString(seen.count(mass), QLatin1Char('\'')));
             seen << mass;
             gas->setDisabled(disabled.contains(mass));
             cfg->addGas(gas);
@@ -169,7 +170,10 @@ struct SoundLog
 class RecordingSound : public AlarmSound
 {
 public:
-    explicit RecordingSound(SoundLog *log) : m_log(log) {}
+    explicit RecordingSound(SoundLog *log)
+        : m_log(log)
+    {
+    }
     ~RecordingSound() override { m_log->add(QStringLiteral("deleted")); }
 
     int volume() const override

@@ -66,7 +66,7 @@ void TestAlarmDialog::ok_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<AlarmThresholds>("stored");
     QTest::addColumn<QStringList>("typed"); // high-high, high, low, low-low, reference
-    QTest::addColumn<QString>("message");   // the box shown; empty: accepted
+    QTest::addColumn<QString>("message"); // the box shown; empty: accepted
     QTest::addColumn<AlarmThresholds>("result");
 
     const QStringList none {"", "", "", "", ""};
@@ -152,12 +152,15 @@ void TestAlarmDialog::form_data()
     QTest::addColumn<QString>("unitLabel");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("named, Torr by default") << 3 << "N2" << -1 << " - N2" << "(Torr)"
-                                            << QStringList {"1.00e-06", "", "", "2.50e-10", ""};
-    QTest::newRow("no name, mbar") << 4 << "" << 3 << "" << "(mbar)"
-                                   << QStringList {"1.00e-06", "", "", "2.50e-10", "1.00e-07"};
-    QTest::newRow("unknown unit has no name") << 3 << "" << 42 << "" << "()"
-                                              << QStringList {"1.00e-06", "", "", "2.50e-10", ""};
+    QTest::newRow("named, Torr by default")
+        << 3 << "N2" << -1 << " - N2"
+        << "(Torr)" << QStringList {"1.00e-06", "", "", "2.50e-10", ""};
+    QTest::newRow("no name, mbar")
+        << 4 << "" << 3 << ""
+        << "(mbar)" << QStringList {"1.00e-06", "", "", "2.50e-10", "1.00e-07"};
+    QTest::newRow("unknown unit has no name")
+        << 3 << "" << 42 << ""
+        << "()" << QStringList {"1.00e-06", "", "", "2.50e-10", ""};
 }
 
 void TestAlarmDialog::form()
@@ -242,9 +245,8 @@ void TestAlarmDialog::openingProtocol()
         auto *alarm = qobject_cast<AlarmDialog *>(dialog);
         opened.append(AlarmThresholds());
         for (int i = 0; i < 4; ++i)
-            opened.last().append(alarm->edit(i)->text().isEmpty()
-                                     ? -1.0
-                                     : alarm->edit(i)->text().toDouble());
+            opened.last().append(
+                alarm->edit(i)->text().isEmpty() ? -1.0 : alarm->edit(i)->text().toDouble());
         alarm->edit(1)->setText(QStringLiteral("1e-6"));
         if (!accept)
             return int(QDialog::Rejected);
@@ -259,8 +261,8 @@ void TestAlarmDialog::openingProtocol()
         return;
     }
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first(), listed ? (AlarmThresholds {1e-5, -1, -1, -1})
-                                    : (AlarmThresholds {-1, -1, -1, -1}));
+    QCOMPARE(opened.first(),
+             listed ? (AlarmThresholds {1e-5, -1, -1, -1}) : (AlarmThresholds {-1, -1, -1, -1}));
     QCOMPARE(massCfg.isModified(), accept);
     if (!accept) {
         QCOMPARE(massCfg.massCfgs().contains(28), listed);

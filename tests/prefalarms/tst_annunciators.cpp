@@ -85,31 +85,40 @@ void TestAnnunciators::boxStates_data()
     const AlarmThresholds high {1e-6, 1e-7, -1, -1, -1};
     const AlarmThresholds low {-1, -1, 1e-8, 1e-9, -1};
     QTest::newRow("no entry") << noEntry << QList<double> {2.5e-7} << -1 << AlarmState::NotSet
-                              << white << "Alarms not set" << "2.50e-07";
-    QTest::newRow("no value, alarms set") << high << QList<double> {} << -1 << AlarmState::NoValue
-                                          << white << "Alarm Not Available" << "0.00e+00";
+                              << white << "Alarms not set"
+                              << "2.50e-07";
+    QTest::newRow("no value, alarms set")
+        << high << QList<double> {} << -1 << AlarmState::NoValue << white << "Alarm Not Available"
+        << "0.00e+00";
     QTest::newRow("no value, none set") << AlarmThresholds {-1, -1, -1, -1, -1} << QList<double> {}
                                         << -1 << AlarmState::NotSet << white << "Alarms not set"
                                         << "0.00e+00";
     QTest::newRow("above both highs") << high << QList<double> {2e-6} << -1 << AlarmState::HighHigh
-                                      << QColor(255, 4, 0) << "Extremely high" << "2.00e-06";
+                                      << QColor(255, 4, 0) << "Extremely high"
+                                      << "2.00e-06";
     QTest::newRow("above high") << high << QList<double> {2e-7} << -1 << AlarmState::High
-                                << QColor(255, 85, 0) << "High" << "2.00e-07";
-    QTest::newRow("equal to high is normal") << high << QList<double> {1e-7} << -1
-                                             << AlarmState::Normal << green << "Normal"
-                                             << "1.00e-07";
+                                << QColor(255, 85, 0) << "High"
+                                << "2.00e-07";
+    QTest::newRow("equal to high is normal")
+        << high << QList<double> {1e-7} << -1 << AlarmState::Normal << green << "Normal"
+        << "1.00e-07";
     QTest::newRow("below both lows") << low << QList<double> {1e-10} << -1 << AlarmState::LowLow
-                                     << QColor(16, 183, 255) << "Extremely Low" << "1.00e-10";
+                                     << QColor(16, 183, 255) << "Extremely Low"
+                                     << "1.00e-10";
     QTest::newRow("below low") << low << QList<double> {5e-9} << -1 << AlarmState::Low
-                               << QColor(12, 132, 184) << "Low" << "5.00e-09";
-    QTest::newRow("only the reference set") << AlarmThresholds {-1, -1, -1, -1, 1e-7}
-                                            << QList<double> {5e-6} << -1 << AlarmState::Normal
-                                            << green << "Normal" << "5.00e-06";
-    QTest::newRow("selected scan") << high << QList<double> {5e-8, 2e-6} << 0
-                                   << AlarmState::Normal << green << "Normal" << "5.00e-08";
+                               << QColor(12, 132, 184) << "Low"
+                               << "5.00e-09";
+    QTest::newRow("only the reference set")
+        << AlarmThresholds {-1, -1, -1, -1, 1e-7} << QList<double> {5e-6} << -1
+        << AlarmState::Normal << green << "Normal"
+        << "5.00e-06";
+    QTest::newRow("selected scan")
+        << high << QList<double> {5e-8, 2e-6} << 0 << AlarmState::Normal << green << "Normal"
+        << "5.00e-08";
     QTest::newRow("selected beyond the series: latest")
         << high << QList<double> {5e-8, 2e-6} << 7 << AlarmState::HighHigh << QColor(255, 4, 0)
-        << "Extremely high" << "2.00e-06";
+        << "Extremely high"
+        << "2.00e-06";
 }
 
 void TestAnnunciators::boxStates()
@@ -136,8 +145,8 @@ void TestAnnunciators::boxStates()
     QVERIFY(box.autoFillBackground());
     QCOMPARE(box.statusLabel()->text(), status);
     QCOMPARE(box.valueLabel()->text(), value);
-    const QColor text = status == QLatin1String("Alarms not set") ? QColor(Qt::gray)
-                                                                  : QColor(Qt::black);
+    const QColor text
+        = status == QLatin1String("Alarms not set") ? QColor(Qt::gray) : QColor(Qt::black);
     QCOMPARE(box.statusLabel()->palette().color(QPalette::WindowText), text);
 }
 

@@ -48,18 +48,18 @@ void TestLeakTestAlarm::toneRule_data()
     QTest::newRow("midway") << high << 5.05e-8 << 1242 << 125;
     QTest::newRow("at the high threshold") << high << 1e-7 << 2093 << 50;
     QTest::newRow("beyond it") << high << 1e-6 << 2093 << 50;
-    QTest::newRow("high-high first") << AlarmThresholds {1e-7, 1e-8, -1, -1, 1e-9} << 5.05e-8
-                                     << 1242 << 125;
+    QTest::newRow("high-high first")
+        << AlarmThresholds {1e-7, 1e-8, -1, -1, 1e-9} << 5.05e-8 << 1242 << 125;
     QTest::newRow("high-high below the reference: high")
         << AlarmThresholds {5e-10, 1e-7, -1, -1, 1e-9} << 1e-7 << 2093 << 50;
     QTest::newRow("neither above: 1000 times the reference")
         << AlarmThresholds {-1, -1, -1, -1, 1e-9} << 1e-6 << 2093 << 50;
-    QTest::newRow("1000 times, midway") << AlarmThresholds {-1, 5e-10, -1, -1, 1e-9} << 5.005e-7
-                                        << 1242 << 125;
+    QTest::newRow("1000 times, midway")
+        << AlarmThresholds {-1, 5e-10, -1, -1, 1e-9} << 5.005e-7 << 1242 << 125;
     QTest::newRow("reference 0, nothing above: no tone")
         << AlarmThresholds {-1, -1, -1, -1, 0.0} << 1e-6 << 0 << 0;
-    QTest::newRow("reference 0 under a high") << AlarmThresholds {-1, 1e-6, -1, -1, 0.0} << 1e-6
-                                              << 2093 << 50;
+    QTest::newRow("reference 0 under a high")
+        << AlarmThresholds {-1, 1e-6, -1, -1, 0.0} << 1e-6 << 2093 << 50;
 }
 
 void TestLeakTestAlarm::toneRule()
@@ -138,15 +138,20 @@ void TestLeakTestAlarm::states_data()
     const QColor white(Qt::white);
     const AlarmThresholds set {1e-5, 1e-6, 1e-8, 1e-9, -1};
     QTest::newRow("no entry") << AlarmThresholds {} << QList<double> {1e-7} << AlarmState::NotSet
-                              << white << "Alarms not set" << "Double-click to set";
+                              << white << "Alarms not set"
+                              << "Double-click to set";
     QTest::newRow("no value") << set << QList<double> {} << AlarmState::NoValue << white
-                              << "Alarm Not Available" << "";
+                              << "Alarm Not Available"
+                              << "";
     QTest::newRow("normal") << set << QList<double> {1e-7} << AlarmState::Normal
-                            << QColor(QStringLiteral("#1dd102")) << "Normal" << "";
+                            << QColor(QStringLiteral("#1dd102")) << "Normal"
+                            << "";
     QTest::newRow("high-high") << set << QList<double> {2e-5} << AlarmState::HighHigh
-                               << QColor(255, 4, 0) << "Extremely high" << "";
+                               << QColor(255, 4, 0) << "Extremely high"
+                               << "";
     QTest::newRow("low-low") << set << QList<double> {1e-10} << AlarmState::LowLow
-                             << QColor(16, 183, 255) << "Extremely Low" << "";
+                             << QColor(16, 183, 255) << "Extremely Low"
+                             << "";
 }
 
 void TestLeakTestAlarm::states()
