@@ -4,12 +4,10 @@
 // the scans, a stop, and the run's data and view files.
 // With VAPOMON_TEST_KEEP naming a folder, the data and view files and a
 // picture of the window in the third cycle are copied there.
-#include "common/DialogAnswerer.h"
+#include "common/EcholabConnectAnswers.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
-#include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTable.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/ProgressDialog.h"
@@ -33,7 +31,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -96,21 +93,7 @@ void TestMainRoad::connectRunStopAndFindTheData()
 
     // The connect dialog that opens by itself: a new Ethernet connection to
     // the simulator with the demo account, then Connect.
-    bool connectClicked = false;
-    DialogAnswerer ethernet(QStringLiteral("EthernetDialog"), [](QWidget *box) {
-        QTest::keyClicks(box->findChild<QLineEdit *>(QStringLiteral("ipEdit")), QStringLiteral("127.0.0.1"));
-        box->findChild<QLineEdit *>(QStringLiteral("userEdit"))->setText(QStringLiteral("vumpt"));
-        box->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(QStringLiteral("vumpt"));
-        button(box, "okBtn")->click();
-    });
-    DialogAnswerer connectDialog(QStringLiteral("ConnectDialog"), [&connectClicked](QWidget *shown) {
-        auto *dialog = static_cast<ConnectDialog *>(shown);
-        button(dialog, "editButton")->click();
-        ConnectionTable *table = dialog->rgaTable();
-        table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
-        button(dialog, "connectButton")->click();
-        connectClicked = true;
-    });
+    EcholabConnectAnswers answers;
 
     QByteArray program("vapomon");
     char *argv[] = {program.data()};
@@ -123,7 +106,7 @@ void TestMainRoad::connectRunStopAndFindTheData()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     ConnectionManager *connections = window->connectionManager();
-    QTRY_VERIFY_WITH_TIMEOUT(connectClicked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(connections->isRgaConnected(), 30000);
     // "Reading RGA status" runs until the full status arrived.
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
