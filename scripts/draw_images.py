@@ -431,6 +431,7 @@ def scaled(pixel16, size, samples=4):
 
 LIGHT, OFFWHITE, DISABLED = (200, 200, 200), (235, 235, 225), (120, 120, 120)
 LED_GREEN, LED_OFF = (60, 220, 80), (90, 90, 95)
+LED_IDLE = (70, 130, 220)
 
 
 def speaker(colour):
@@ -454,6 +455,10 @@ SIDEBAR = {
     "resume-run": (64, glyph(box(2, 2, 4, 13, BLUE), tri([(6, 2), (14, 8), (6, 14)], GREEN))),
     "led-on": (28, glyph(disc(7.5, 7.5, 6.5, LED_GREEN), disc(5.5, 5.5, 1.5, WHITE))),
     "led-off": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1))),
+    # The HYV panel's system-mode LEDs: sleep, baking and not applicable.
+    "led-idle": (28, glyph(disc(7.5, 7.5, 6.5, LED_IDLE), disc(5.5, 5.5, 1.5, WHITE))),
+    "led-orange": (28, glyph(disc(7.5, 7.5, 6.5, ORANGE), disc(5.5, 5.5, 1.5, WHITE))),
+    "led-na": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1), line(4, 11, 11, 4, 1.5, GREY))),
     "alarm-lit-orange": (32, glyph(alarm_bell(ORANGE))),
     "alarm-unlit-active": (32, glyph(alarm_bell(OFFWHITE))),
     "alarm-unlit-disabled": (32, glyph(alarm_bell(DISABLED))),
@@ -493,7 +498,10 @@ def animations():
               for f in fades]
     ending = [scaled(glyph(tri([(2, 2), (9, 8), (2, 14)], blend(ORANGE, f)), box(10, 2, 13, 14, RED)), 48, 1)
               for f in fades]
-    return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending)}
+    # The HYV panel's LED while the analyzer changes mode: a green pulse.
+    led = [scaled(glyph(disc(7.5, 7.5, 6.5, blend(LED_GREEN, f)), disc(5.5, 5.5, 1.5, WHITE)), 28, 1) for f in fades]
+    return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending),
+            "led-green-ani": (28, led)}
 
 def tinted(pixel, shade):
     # The same shape in another grey.
@@ -539,8 +547,41 @@ def logo(x, y):
     return CLEAR
 
 
+def quick_view(hyv):
+    """The Quick Help picture: the side bar's controls on the dark strip beside
+    a light window, 320 x 400; in HYV mode the system-mode LED heads the strip."""
+    width, height, strip = 320, 400, 96
+    controls = [("run", 64), ("run-once", 48), ("stop", 64), ("end", 48)]
+    if hyv:
+        controls.insert(0, ("led-on", 28))
+    placed = []
+    top = 24
+    for name, size in controls:
+        placed.append((top, (strip - size) // 2, size, scaled(SIDEBAR[name][1], size, 2)))
+        top += size + 16
+
+    def pixel(x, y):
+        if x >= strip:
+            frame = x in (strip + 12, width - 13) or y in (24, height - 25)
+            inside = strip + 12 <= x <= width - 13 and 24 <= y <= height - 25
+            if frame and inside:
+                return (160, 160, 165, 255)
+            return (245, 245, 245, 255) if inside else (225, 225, 228, 255)
+        for y0, x0, size, glyph_pixel in placed:
+            if y0 <= y < y0 + size and x0 <= x < x0 + size:
+                r, g, b, a = glyph_pixel(x - x0, y - y0)
+                if a:
+                    return (int((r * a + 64 * (255 - a)) / 255), int((g * a + 64 * (255 - a)) / 255),
+                            int((b * a + 68 * (255 - a)) / 255), 255)
+        return (64, 64, 68, 255)
+    return width, height, pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    for name, hyv in (("ui-controls-quick-view", False), ("hyv-ui-controls-quick-view", True)):
+        width, height, pixel = quick_view(hyv)
+        write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
     write_png(os.path.join(OUT, "h-resize-handle.png"), 20, 4, grip(False))
     write_png(os.path.join(OUT, "menu-darkgray.png"), 16, 16, menu(64))

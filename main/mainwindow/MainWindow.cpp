@@ -4,7 +4,9 @@
 #include "docks/DockManager.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
+#include "ProgramLauncher.h"
 #include "SpineStandIns.h"
+#include "ToolDialogs.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmHost.h"
 #include "prefalarms/AlarmPlayer.h"
@@ -99,7 +101,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     , m_ui(new MainWindowForm)
 {
     s_mainWindow = this;
-    m_programPath = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
+    m_programPath = ProgramLauncher::programPath(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
     qRegisterMetaType<ConnectionStatus>();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));
@@ -122,6 +124,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_helpMapper = new HelpMapper(this, QApplication::instance());
     m_commonGases = new QMap<double, QString>;
     m_progressDialog = new ProgressDialog(this);
+    m_toolDialogs = std::make_unique<ToolDialogs>();
     m_deviceProxy = new DeviceProxy(this);
     RunHooks::setWindow(this);
     RunHooks::setFilamentSwitch([this](bool on) { setFilamentOn(on); });
@@ -406,6 +409,7 @@ void MainWindow::makeConnections()
     makeMenuConnections();
     connectInstrumentReactions();
     makeEditorConnections();
+    makeCommandConnections();
 }
 
 namespace {

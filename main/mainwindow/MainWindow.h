@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include "instrument/Device.h"
 
 class ConfigurationAccordion;
 class ConfigurationManager;
@@ -34,6 +37,8 @@ class StatusManager;
 class StatusPane;
 class UdsDataManager;
 class AlarmPlayer;
+class QProcess;
+class ToolDialogs;
 struct MainWindowForm;
 
 // Titles of the control panel's tabs; tabs are found by their text.
@@ -124,6 +129,29 @@ public:
     void removeAndDeleteDockWidget(QDockWidget *dock);
     void updateEmptyDockVisibility();
 
+    // The modal tool dialogs the commands open; replaceable by tests.
+    ToolDialogs *toolDialogs() const { return m_toolDialogs.get(); }
+    void setToolDialogs(std::unique_ptr<ToolDialogs> dialogs);
+    // Shortens the command waits (sensitivity-tuning polls, the simulator's
+    // stop) for tests; 1 is real time.
+    void setCommandTimeScale(double scale) { m_commandTimeScale = scale; }
+    // The simulator's program beside this program; tests may name another.
+    static QString echolabProgramPath();
+    static void setEcholabProgramPath(const QString &path) { s_echolabProgramPath = path; }
+    QProcess *simulatorProcess() const { return m_simulatorProcess; }
+
+    // Instrument commands that other subsystems call.
+    void openIOSetupTab(int tab);
+    // Status reports of the instrument, by severity.
+    void notifyV00Status(const QString &info);
+    void notifyZ20Status(const QString &info);
+    void showRgaError(const QString &text, uint code, bool stop);
+    void showRgaCriticalError(const QString &text, uint code);
+    void showRgaWarning(const QString &text, uint code);
+    void askFilamentOverpressureBypass(const QString &message, uint code);
+    // The event-enable register values last set on a series Z20 RGA.
+    static inline QList<int> eventEnableValues {12704, 51198, 15, 1, 65, 141, 224, 31, 33007, 39};
+
     MainWindowForm *form() const { return m_ui; }
     DeviceProxy *deviceProxy() const { return m_deviceProxy; }
     RegistryManager *registryManager() const { return m_registryManager; }
@@ -143,6 +171,8 @@ public:
     HyvStatusPane *hyvStatusPane() const { return m_hyvStatusPane; }
     HyvPlotDock *hyvPlotDock() const { return m_hyvPlotDock; }
     ProgressDialog *progressDialog() const { return m_progressDialog; }
+    // The program file that new windows of this program start from.
+    QString programPath() const { return m_programPath; }
     bool isStartingUp() const { return m_startingUp; }
     bool stopScanOnErrors() const { return m_stopScanOnErrors; }
 
@@ -205,6 +235,53 @@ public Q_SLOTS:
     void onHyvPlotDockShowed(bool checked);
     void onHyvPlotDockClosed();
 
+    // Instrument commands and tool dialogs.
+    void degas();
+    void calibrateDetector();
+    void tuneCem();
+    void tuneSensitivity();
+    void tuneLeakRate();
+    void openElectronicsCalibration();
+    void openIonizerSettings();
+    void openIOSetup();
+    void openSSQuerySetup();
+    void openServiceLEDSetup();
+    void openEventEnableSetup();
+    void openRgaEthernetSetup();
+    void openPreferences();
+    void openLogFile();
+    void updateRgaFirmware();
+    void refreshRgaStatus();
+    void resetRgaComm();
+    void resetRgaHw();
+    void enableAutoScanOffset(bool enabled);
+    void enableDetectorAutoCal(bool enabled);
+    void setStopScanOnErrors(bool on);
+    void togglePressureReduction(bool enabled);
+    void editPressureReductionSettings();
+    void editCommonGases();
+    void showQuickHelp();
+    // HYV commands.
+    void startHyv();
+    void stopHyv();
+    void turnHyvIdle();
+    void toggleHyvSystemBake();
+    void toggleHyvSampleHeaters();
+    void openHyvBakeSettings();
+    void openHyvHeaterSettings();
+    void refreshHyvStatus();
+    void enableAutoVentValve(bool enabled);
+    void enableAutoSampleValve(bool enabled);
+    void openHyvEthernetSetup();
+    // Instrument errors and status notices.
+    void onDeviceError(MsgCode code, QString info);
+    void onConnectionError(QString msg);
+    // The simulator and a further window.
+    void startEcholab();
+    void stopEcholab();
+    void onEcholabError(int err);
+    void startNewApp();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -223,6 +300,12 @@ private:
     void armStartUp();
     void logPlatform() const;
     void connectInstrumentReactions();
+    void makeCommandConnections();
+    // The confirmed HYV commands: refused during a scan, else asked.
+    void confirmHyvCommand(const QString &title, const QString &question, const std::function<void()> &command);
+    // Waits in slices until done() or the scaled bound; true when done.
+    bool pollUntil(const std::function<bool()> &done, int polls, int intervalMs);
+    bool hasMessageBox(uint code) const;
     bool isPanelShown() const;
     // Shows the panel on its "Scan Settings" tab; false when there is none.
     bool showScanSettingsTab();
@@ -263,4 +346,8 @@ private:
     AlarmPlayer *m_alarmPlayer = nullptr;
     bool m_filamentToggling = false;
     QTimer *m_filamentToggleTimer = nullptr;
+    std::unique_ptr<ToolDialogs> m_toolDialogs;
+    double m_commandTimeScale = 1.0;
+    QProcess *m_simulatorProcess = nullptr;
+    static inline QString s_echolabProgramPath;
 };

@@ -45,6 +45,8 @@ void MainWindow::openConnections()
         = new ConnectDialog(m_deviceProxy, m_connectionManager, m_registryManager, this);
     connect(dialog, &ConnectDialog::fileSaveRequested, this, &MainWindow::saveFileOnRequest);
     connect(dialog, &ConnectDialog::controlHwOnDisconnectRequested, this, &MainWindow::controlHwOnDisconnect);
+    connect(dialog, &ConnectDialog::startEcholabRequested, this, &MainWindow::startEcholab);
+    connect(dialog, &ConnectDialog::stopEcholabRequested, this, &MainWindow::stopEcholab);
     dialog->exec();
     delete dialog;
 }

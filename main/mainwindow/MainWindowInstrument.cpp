@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
+#include "PlainMessageBox.h"
 #include "SideBar.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -46,15 +47,6 @@ QString emissionCurrentKey(const QString &serial)
     return QStringLiteral("SN") + serial + QStringLiteral("/") + QStringLiteral("EmissionCurrent");
 }
 
-// Instrument texts are shown as they are, never as markup.
-void plainCritical(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox *box = Alert::createMessageBox(parent, title, text);
-    box->setIcon(QMessageBox::Critical);
-    box->setTextFormat(Qt::PlainText);
-    box->open();
-}
-
 } // namespace
 
 void MainWindow::connectInstrumentReactions()
@@ -63,11 +55,6 @@ void MainWindow::connectInstrumentReactions()
     connect(m_deviceProxy, &DeviceManager::hyvFullStatusReady, this, &MainWindow::onHyvFullStatusReady);
     connect(m_deviceProxy, &DeviceManager::rgaDeviceNameAvailable, this, &MainWindow::updateWindowTitle);
     connect(m_deviceProxy, &DeviceProxy::togglingFilament, this, &MainWindow::onTogglingFilament);
-    // The instrument-error handler proper comes later; the ID check is needed now.
-    connect(m_deviceProxy, &DeviceManager::error, this, [this](MsgCode code, const QString &info) {
-        if (code == LinkError::IdMismatch)
-            onRgaIdMismatched(info);
-    });
     connect(m_connectionManager, &ConnectionManager::rgaConnected, this, &MainWindow::onRgaConnected);
     connect(m_connectionManager, &ConnectionManager::rgaDisconnected, this, &MainWindow::onRgaDisconnected);
     connect(m_connectionManager, &ConnectionManager::hyvConnected, this, &MainWindow::onHyvConnected);
@@ -190,7 +177,7 @@ void MainWindow::onRgaIdMismatched(const QString &id)
                                 .arg(id, m_deviceProxy->originalRgaId());
     const ConnectionTarget *record = m_connectionManager->connectionByKindAndId(1, 0);
     qCritical().noquote() << message << (record ? record->toString() : QString());
-    plainCritical(this, tr("Error"), message);
+    plainMessageBox(QMessageBox::Critical, this, tr("Error"), message)->open();
 }
 
 void MainWindow::onHyvConnected()

@@ -1,6 +1,8 @@
 #include "SideBar.h"
 
+#include "HyvSideBar.h"
 #include "RgaSideBar.h"
+#include "foundation/ArgvParser.h"
 #include "connections/ConnectionManager.h"
 #include "scan/DeviceProxy.h"
 
@@ -28,10 +30,17 @@ SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, Configurati
         = new QAction(QIcon(QStringLiteral(":/images/disconnected.png")), tr("Disconnect instrument"), this);
     connect(m_disconnectAction, &QAction::triggered, this, &SideBar::disconnectRequested);
 
-    // The HYV side panel joins the run panel here once it exists.
-    m_runPanel = new RgaSideBar(m_proxy, m_connections, m_configurations, m_preferences, this);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    layout->insertWidget(2, m_runPanel, 0, Qt::AlignHCenter);
+    if (ArgvParser::isHyv()) {
+        m_hyvPanel = new HyvSideBar(m_proxy, m_connections, this);
+        layout->insertWidget(2, m_hyvPanel, 0, Qt::AlignHCenter);
+        layout->insertSpacerItem(3, new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Maximum));
+    }
+    m_runPanel = new RgaSideBar(m_proxy, m_connections, m_configurations, m_preferences, this);
+    if (m_hyvPanel)
+        layout->insertWidget(4, m_runPanel, 10, Qt::AlignHCenter);
+    else
+        layout->insertWidget(2, m_runPanel, 0, Qt::AlignHCenter);
     setConnected(m_connections && m_connections->isConnected());
 
     if (m_connections) {

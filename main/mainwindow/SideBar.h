@@ -11,6 +11,7 @@ class Preferences;
 class QAction;
 class QLabel;
 class QPushButton;
+class HyvSideBar;
 class RgaSideBar;
 
 // The dark strip at the left of the main window: the connect button, the
@@ -26,6 +27,8 @@ public:
             Preferences *preferences, QWidget *parent);
 
     RgaSideBar *runPanel() const { return m_runPanel; }
+    // The HYV panel above the run panel; null outside HYV mode.
+    HyvSideBar *hyvPanel() const { return m_hyvPanel; }
     QPushButton *connectButton() const { return m_connect; }
 
 Q_SIGNALS:
@@ -69,4 +72,5 @@ private:
     QAction *m_openAction = nullptr;
     QAction *m_disconnectAction = nullptr;
     RgaSideBar *m_runPanel = nullptr;
+    HyvSideBar *m_hyvPanel = nullptr;
 };

@@ -1370,6 +1370,12 @@ void DeviceProxy::setHeaterState(int state)
         hyv->setHeaterState(state);
 }
 
+void DeviceProxy::sendHyvSetCmd(const QByteArray &mnemonic, int value)
+{
+    if (HyvDevice *hyv = hyvDriver())
+        hyv->sendSetCmd(mnemonic, value);
+}
+
 void DeviceProxy::setHyvIpAddress(const QString &address)
 {
     if (HyvDevice *hyv = hyvDriver())

@@ -293,6 +293,8 @@ public:
     void setInletChannel(int channel);
     void setExtCMPressureRange(int range);
     void setHeaterState(int state);
+    // A checked set command of the analyzer's table; nothing without a driver.
+    void sendHyvSetCmd(const QByteArray &mnemonic, int value);
     void setBakeTempElbow(int celsius);
     void setBakeTempChamber(int celsius);
     void setSampleTempElbow(int celsius);

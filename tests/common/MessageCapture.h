@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
@@ -12,14 +14,20 @@ public:
     MessageCapture()
         : m_previous(qInstallMessageHandler(&MessageCapture::handler))
     {
+        const QMutexLocker lock(&s_mutex);
         s_messages.clear();
     }
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
 
-    static QList<QPair<QtMsgType, QString>> messages() { return s_messages; }
+    static QList<QPair<QtMsgType, QString>> messages()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_messages;
+    }
     // Whether a message of that type holding the text was written.
     static bool contains(QtMsgType type, const QString &text)
     {
+        const QMutexLocker lock(&s_mutex);
         for (const auto &message : s_messages) {
             if (message.first == type && message.second.contains(text))
                 return true;
@@ -30,11 +38,14 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
+        // Simulator threads write too.
+        const QMutexLocker lock(&s_mutex);
         s_messages.append({type, message});
     }
 
     QtMessageHandler m_previous;
     static inline QList<QPair<QtMsgType, QString>> s_messages;
+    static inline QMutex s_mutex;
 };
 
 // Keeps the simulators' console banners out of the test output.

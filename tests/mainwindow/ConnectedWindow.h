@@ -1,0 +1,210 @@
+#pragma once
+
+// A main window for the command and notice tests: started without its
+// start-up connect dialog, optionally logged in to a series Z20 simulator on
+// a thread of its own (loopback, free port), with the run's questions
+// answered and a short analog step ready to run.
+#include "common/DialogAnswerer.h"
+#include "common/HyvMode.h"
+#include "common/ThreadedServer.h"
+#include "foundation/Preferences.h"
+#include "foundation/ProgressDialog.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ToolDialogs.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/DeviceProxy.h"
+#include "scan/FileManager.h"
+#include "scan/RunHooks.h"
+#include "scan/Schedule.h"
+#include "scan/StepConfig.h"
+#include "simulator/RgaSimulator.h"
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+class ConnectedWindow
+{
+public:
+    explicit ConnectedWindow(bool hyv = false)
+    {
+        QSettings().clear();
+        setHyvMode(hyv);
+        m_closer = closeStartUpConnectDialog();
+        QByteArray program("vapomon"), option("-y");
+        std::vector<char *> argv {program.data()};
+        if (hyv)
+            argv.push_back(option.data());
+        int argc = int(argv.size());
+        window = std::make_unique<MainWindow>(argc, argv.data());
+        window->show();
+        RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+        FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
+        window->configurationManager()->setTimeScale(0.01);
+        window->preferences()->rgaData.autoSave.enabled = false;
+    }
+
+    ~ConnectedWindow()
+    {
+        if (window && window->isRunInProgress())
+            window->configurationManager()->stop();
+        closeBoxes();
+        window.reset();
+        RunHooks::setQuestionFunction({});
+        FileHooks::setUnsavedQuestion({});
+        setHyvMode(false);
+    }
+
+    // Waits for the start-up; true when the window is ready.
+    bool started() const
+    {
+        return QTest::qWaitFor([this] { return !window->isStartingUp(); }, 10000);
+    }
+
+    // Logs the window's facade in to an HYV analyzer simulator on a thread;
+    // true when the analyzer's full status has been read.
+    bool connectHyvSimulator()
+    {
+        if (!m_simulator)
+            m_simulator = std::make_unique<ThreadedServer>([] {
+                return new sim::RgaSimulator(0, sim::EcholabVariant {true, false});
+            });
+        DeviceProxy *proxy = window->deviceProxy();
+        QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
+        proxy->connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
+                          QString::fromLatin1(sim::echolab::hyvLoginPassword()),
+                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_HYV);
+        return QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000);
+    }
+
+    // Logs the window's facade in to the simulator; true when its full
+    // status has been read.
+    bool connectSimulator()
+    {
+        if (!m_simulator)
+            m_simulator = std::make_unique<ThreadedServer>(
+                [] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
+        DeviceProxy *proxy = window->deviceProxy();
+        QSignalSpy status(proxy, &DeviceManager::rgaFullStatusReady);
+        proxy->connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
+                          QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_RGA);
+        return QTest::qWaitFor(
+            [&] { return !status.isEmpty() && proxy->pendingRgaCommandCount() == 0; }, 30000);
+    }
+
+    // Starts endless cycles of a short analog step; true once running.
+    bool startRun()
+    {
+        ConfigurationManager *manager = window->configurationManager();
+        auto *analog = new MassRangeCfg(1, nullptr);
+        analog->setStartMass(1);
+        analog->setStopMass(8);
+        analog->setPointsPerAmu(10);
+        analog->setScanRate(100.0);
+        QList<BaseCfg *> cfgs {analog};
+        manager->setCfgs(cfgs);
+        qDeleteAll(cfgs);
+        manager->schedule()->t_setInterval(0);
+        manager->schedule()->t_setEnableNCycles(false);
+        manager->run();
+        return QTest::qWaitFor(
+            [manager] { return manager->runState() == ConfigurationManager::RunState::Running; },
+            20000);
+    }
+
+    bool waitForIdle() const
+    {
+        return QTest::qWaitFor([this] { return !window->isRunInProgress(); }, 30000);
+    }
+
+    // The message boxes the window shows now.
+    QList<QMessageBox *> boxes() const
+    {
+        QList<QMessageBox *> shown;
+        for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                shown << box;
+        }
+        return shown;
+    }
+
+    void closeBoxes()
+    {
+        if (!window)
+            return;
+        qDeleteAll(window->findChildren<QMessageBox *>());
+    }
+
+    std::unique_ptr<MainWindow> window;
+
+private:
+    std::unique_ptr<DialogAnswerer> m_closer;
+    std::unique_ptr<ThreadedServer> m_simulator;
+};
+
+// Tool dialogs that answer at once and note what was asked of them.
+class AnsweringDialogs : public ToolDialogs
+{
+public:
+    // Dialogs whose note begins with this text are rejected, the rest accepted.
+    QString rejected = QStringLiteral("-");
+    QStringList opened;
+
+    int degas(DeviceProxy *, QWidget *) override { return note(QStringLiteral("degas")); }
+    int detectorCalibration(DeviceProxy *, int standAlone, QWidget *) override
+    {
+        return note(QStringLiteral("detectorCalibration %1").arg(standAlone));
+    }
+    int calibrationOption(const QString &title, bool &calibrate, QWidget *) override
+    {
+        calibrate = calibrateDetector;
+        return note(QStringLiteral("calibrationOption ") + title);
+    }
+    int cemTuning(DeviceProxy *, QWidget *) override { return note(QStringLiteral("cemTuning")); }
+    int sensitivityTuning(DeviceProxy *, QWidget *) override
+    {
+        return note(QStringLiteral("sensitivityTuning"));
+    }
+    int eventEnableSetup(DeviceProxy *, QList<int> &values, QWidget *) override
+    {
+        if (!rejected.startsWith(QStringLiteral("eventEnableSetup")))
+            values = eventValues;
+        return note(QStringLiteral("eventEnableSetup"));
+    }
+    int pressureReduction(bool &enabled, double &factor, QWidget *) override
+    {
+        if (!rejected.startsWith(QStringLiteral("pressureReduction"))) {
+            enabled = reductionEnabled;
+            factor = reductionFactor;
+        }
+        return note(QStringLiteral("pressureReduction"));
+    }
+    int commonGases(QMap<double, QString> &gases, QWidget *) override
+    {
+        if (!rejected.startsWith(QStringLiteral("commonGases")))
+            gases = gasTable;
+        return note(QStringLiteral("commonGases"));
+    }
+    int hyvBakeSettings(DeviceProxy *, QWidget *) override
+    {
+        return note(QStringLiteral("hyvBakeSettings"));
+    }
+
+    bool calibrateDetector = false;
+    QList<int> eventValues;
+    bool reductionEnabled = false;
+    double reductionFactor = 1.0;
+    QMap<double, QString> gasTable;
+
+private:
+    int note(const QString &what)
+    {
+        opened << what;
+        return what.startsWith(rejected) ? QDialog::Rejected : QDialog::Accepted;
+    }
+};

@@ -1,0 +1,237 @@
+// The real simulator program driven from the main window: started, connected
+// to through its saved record, refused while it listens, stopped and
+// removed, stopped by closing the window; and in HYV mode the analyzer put
+// to sleep and woken from the HYV menu while the side panel follows it.
+#include "ConnectedWindow.h"
+
+#include "common/MessageCapture.h"
+#include "common/QuietMessages.h"
+#include "common/SimulatorProcess.h"
+#include "connections/ConnectionManager.h"
+#include "connections/ConnectionTarget.h"
+#include "hyv/HyvMnemonics.h"
+#include "hyv/HyvParams.h"
+#include "mainwindow/HyvSideBar.h"
+#include "mainwindow/SideBar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+
+bool listening()
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, 818);
+    return probe.waitForConnected(2000);
+}
+
+} // namespace
+
+class TestEcholabControl : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void startConnectStop();
+    void closingTheWindowStopsIt();
+    void missingProgram();
+    void hyvSleepAndWake();
+};
+
+void TestEcholabControl::initTestCase()
+{
+    quietSimulatorConsole();
+    if (!instrumentPortFree())
+        QSKIP("port 818 is taken or cannot be bound here");
+}
+
+void TestEcholabControl::cleanupTestCase()
+{
+    MainWindow::setEcholabProgramPath(QString());
+}
+
+void TestEcholabControl::startConnectStop()
+{
+    ConnectedWindow session;
+    QVERIFY(session.started());
+    MainWindow *window = session.window.get();
+    ConnectionManager *connections = window->connectionManager();
+    MessageCapture capture;
+
+    window->startEcholab();
+    QVERIFY(window->simulatorProcess());
+    QVERIFY(connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal));
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+    QVERIFY(session.boxes().isEmpty());
+
+    // While it listens a second start is refused.
+    window->startEcholab();
+    QList<QMessageBox *> boxes = session.boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Echolab"));
+    QCOMPARE(boxes.first()->text(),
+             QStringLiteral("IP address 127.0.0.1:818 is already in use. Another Echolab may have "
+                            "already started."));
+    session.closeBoxes();
+
+    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
+    QVERIFY(connections->connectTarget(
+        connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal)));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
+
+    window->stopEcholab();
+    QVERIFY(!connections->isRgaConnected());
+    QVERIFY(!connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal));
+    QCOMPARE(window->simulatorProcess()->state(), QProcess::NotRunning);
+    QVERIFY(capture.contains(QtInfoMsg, QStringLiteral("Echolab stopped")));
+    QVERIFY(!capture.contains(QtCriticalMsg, QStringLiteral("Echolab Error:")));
+    QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
+
+    // The next start adds the record again.
+    window->startEcholab();
+    QVERIFY(connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal));
+    window->stopEcholab();
+    QCOMPARE(window->simulatorProcess()->state(), QProcess::NotRunning);
+}
+
+void TestEcholabControl::closingTheWindowStopsIt()
+{
+    ConnectedWindow session;
+    QVERIFY(session.started());
+    MainWindow *window = session.window.get();
+    window->startEcholab();
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+    QPointer<QProcess> process = window->simulatorProcess();
+    QVERIFY(window->close());
+    QVERIFY(!process || process->state() == QProcess::NotRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
+}
+
+void TestEcholabControl::missingProgram()
+{
+    ConnectedWindow session;
+    QVERIFY(session.started());
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/echolab"));
+    MainWindow::setEcholabProgramPath(missing);
+    session.window->startEcholab();
+    MainWindow::setEcholabProgramPath(QString());
+    const QList<QMessageBox *> boxes = session.boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
+    QCOMPARE(boxes.first()->text(), QStringLiteral("Failed to find \"%1\"").arg(missing));
+    QVERIFY(!session.window->connectionManager()->connectionByKindAndTarget(SW::CommDevice_RGA,
+                                                                            kLocal));
+}
+
+void TestEcholabControl::hyvSleepAndWake()
+{
+    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
+    if (echolab.portTaken())
+        QSKIP("port 818 was taken by another program");
+    QVERIFY2(echolab.ready(), echolab.output().constData());
+    ConnectedWindow session(true);
+    QVERIFY(session.started());
+    MainWindow *window = session.window.get();
+    DeviceProxy *proxy = window->deviceProxy();
+    HyvSideBar *panel = window->sideBar()->hyvPanel();
+    QVERIFY(panel);
+    QLabel *word = panel->modeLabel();
+
+    ConnectionManager *connections = window->connectionManager();
+    auto *record = new ConnectionTarget(SW::CommDevice_HYV);
+    record->type = ConnectionTarget::TcpIp;
+    record->target = kLocal;
+    record->port = QStringLiteral("818");
+    record->userName = QString::fromLatin1(sim::echolab::hyvLoginName);
+    record->password = QString::fromLatin1(sim::echolab::hyvLoginPassword());
+    connections->addConnection(record);
+    QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
+    QVERIFY(connections->connectTarget(record));
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isEnabled(), 10000);
+
+    QStringList questions;
+    DialogAnswerer ok(
+        QStringLiteral("HyvCommandQuestion"),
+        [&questions](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            questions << box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        },
+        true);
+    window->startHyv();
+    QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Ready)"), 30000);
+
+    // With the built-in RGA scanning, every confirmed command is refused.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->isRgaConnected() && proxy->rgaParams()
+                                 && proxy->pendingRgaCommandCount() == 0,
+                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
+    QVERIFY(session.startRun());
+    QStringList refusals;
+    DialogAnswerer refused(
+        QStringLiteral("HyvCommandRefusal"),
+        [&refusals](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            refusals << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->button(QMessageBox::Ok)->click();
+        },
+        true);
+    proxy->hyvParams()->setValue(HyvCmd::zcht, "0");
+    QByteArrayList sent;
+    QMetaObject::Connection recording
+        = connect(proxy, &DeviceManager::sent, this,
+                  [&sent](const QByteArray &line) { sent << line.trimmed(); });
+    for (const char *slot :
+         {"startHyv", "stopHyv", "turnHyvIdle", "toggleHyvSystemBake", "toggleHyvSampleHeaters"})
+        QVERIFY(QMetaObject::invokeMethod(window, slot));
+    const QString refusal
+        = QStringLiteral(": RGA scan is in progress. Please stop the scan and try again.");
+    QCOMPARE(refusals,
+             (QStringList {"HYV - Start" + refusal, "HYV - Shutdown" + refusal,
+                           "HYV - Sleep Mode" + refusal, "HYV - System Bake" + refusal,
+                           "HYV - Sample Heaters" + refusal}));
+    window->configurationManager()->stop();
+    QVERIFY(session.waitForIdle());
+    disconnect(recording);
+    for (const QByteArray &line : sent)
+        QVERIFY2(!line.startsWith("ZMS") && !line.startsWith("ZMBK") && !line.startsWith("ZCHT "),
+                 line.constData());
+    QCOMPARE(questions, QStringList {"HYV - Start"});
+
+    QStringList seen;
+    QMetaObject::Connection watch
+        = connect(proxy, &DeviceManager::hyvSystemModeAvail, this, [&](int) {
+              QTimer::singleShot(0, this, [&] {
+                  if (seen.isEmpty() || seen.last() != word->text())
+                      seen << word->text();
+              });
+          });
+    window->turnHyvIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Sleep)"), 30000);
+    QVERIFY(!panel->animation() || panel->animation()->state() == QMovie::NotRunning);
+
+    // Woken from idle, the question says so.
+    window->startHyv();
+    QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Ready)"), 30000);
+    disconnect(watch);
+    QCOMPARE(questions, (QStringList {"HYV - Start", "HYV - Sleep Mode", "HYV - Wake"}));
+    QVERIFY2(seen.contains(QStringLiteral("(Sleep)")), qPrintable(seen.join(QLatin1Char(','))));
+
+    connections->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isEnabled(), 10000);
+    QCOMPARE(word->text(), QString());
+}
+
+QTEST_MAIN(TestEcholabControl)
+#include "tst_echolabcontrol.moc"
