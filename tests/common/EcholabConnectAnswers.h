@@ -2,11 +2,16 @@
 
 #include "common/DialogAnswerer.h"
 #include "connections/ConnectDialog.h"
+#include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
+#include "mainwindow/MainWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <memory>
 
 // Answers the connect dialog that a new main window opens by itself: a new
 // Ethernet record for the simulator on 127.0.0.1 with the demo account, then
@@ -42,3 +47,22 @@ private:
     DialogAnswerer m_ethernet;
     DialogAnswerer m_connect;
 };
+
+// A main window built as the program builds it, shown at 1280 x 900 and
+// connected to the simulator through the connect dialog that opens by
+// itself. Callers check QTest::currentTestFailed() afterwards.
+inline void openWindowOnEcholab(std::unique_ptr<MainWindow> &window)
+{
+    EcholabConnectAnswers answers;
+    QByteArray program("vapomon");
+    char *argv[] = {program.data()};
+    int argc = 1;
+    QApplication::setStyle(QStringLiteral("fusion"));
+    window = std::make_unique<MainWindow>(argc, argv);
+    qApp->installEventFilter(window.get());
+    window->resize(1280, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->connectionManager()->isRgaConnected(), 30000);
+}

@@ -97,19 +97,10 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
     RecordedSound sound;
     BeepLog beeps;
 
-    EcholabConnectAnswers answers;
-
-    QByteArray program("vapomon");
-    char *argv[] = {program.data()};
-    int argc = 1;
-    QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = std::make_unique<MainWindow>(argc, argv);
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->connectionManager()->isRgaConnected(), 30000);
+    std::unique_ptr<MainWindow> window;
+    openWindowOnEcholab(window);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
     QVERIFY(window->isAudibleAlarmEnabled());
