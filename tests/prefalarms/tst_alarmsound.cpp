@@ -1,6 +1,7 @@
 #include "AlarmTestSupport.h"
 
 #include <QAudioDevice>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
@@ -23,12 +24,18 @@ struct RunningPlayer
         player->setOwnerSlot(&slot);
         QThreadPool::globalInstance()->start(player);
     }
+    // Waits for the player to go also after a failed check, when the test
+    // macros no longer wait; one still there forgets this slot.
     ~RunningPlayer()
     {
-        if (slot) {
-            slot->stop();
-            QTRY_VERIFY_WITH_TIMEOUT(!slot, 10000);
-        }
+        if (!slot)
+            return;
+        slot->stop();
+        QDeadlineTimer deadline(10000);
+        while (slot && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (slot)
+            slot->setOwnerSlot(nullptr);
     }
     AlarmPlayer *player;
     AlarmPlayer *slot;
@@ -175,10 +182,8 @@ void TestAlarmSound::waveFileChanges()
 void TestAlarmSound::stopEndsLoopQuickly()
 {
     RecordedSound sound;
-    auto *player = new AlarmPlayer(first, 95);
-    AlarmPlayer *slot = player;
-    player->setOwnerSlot(&slot);
-    QThreadPool::globalInstance()->start(player);
+    RunningPlayer p(first);
+    AlarmPlayer *player = p.player;
     player->setAlarm(boxA, true);
     QTRY_VERIFY_WITH_TIMEOUT(sound.log.isPlaying(), 10000);
 
@@ -189,7 +194,7 @@ void TestAlarmSound::stopEndsLoopQuickly()
     const auto end = sound.log.firstAfter(QStringLiteral("deleted"), -1);
     QVERIFY2(end->at - stopped < 200, qPrintable(QString::number(end->at - stopped)));
     // The player itself goes on the application's thread, clearing its owner's pointer.
-    QTRY_VERIFY_WITH_TIMEOUT(!slot, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.slot, 10000);
 }
 
 void TestAlarmSound::withoutAudioOutput()
