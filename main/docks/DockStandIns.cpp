@@ -4,17 +4,6 @@
 
 #include <QCloseEvent>
 
-AnnunciatorPane::AnnunciatorPane(PvstStepData *, MassTableViewCfg *, QWidget *parent)
-    : QWidget(parent)
-{
-}
-
-LeakTestAlarmPane::LeakTestAlarmPane(PvstStepData *, MassTableViewCfg *, QWidget *parent)
-    : QWidget(parent)
-{
-    setMinimumHeight(40);
-}
-
 AnalysisDock::AnalysisDock(ScanDataManager *, SpectrumStepData *, QWidget *parent)
     : QDockWidget(parent)
 {

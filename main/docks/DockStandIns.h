@@ -1,10 +1,9 @@
 #pragma once
 
 // Least forms of the widgets a plot dock holds whose own work comes later:
-// the annunciator and leak-test alarm panes and the scan analysis dock.
-// Each has the constructor and the calls the docks make, and remembers what
-// a test of the docks needs to see. Each later piece of work replaces its
-// class here.
+// the scan analysis dock. It has the constructor and the calls the docks
+// make, and remembers what a test of the docks needs to see. The later piece
+// of work replaces it here.
 
 #include "BaseDock.h"
 
@@ -24,40 +23,6 @@ class QMenu;
 class ScanDataManager;
 class SpectrumStepData;
 struct MassTableRowCfg;
-
-class AnnunciatorPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    AnnunciatorPane(PvstStepData *step, MassTableViewCfg *cfg, QWidget *parent = nullptr);
-
-    int updateCount = 0;
-
-public Q_SLOTS:
-    void updateData() { ++updateCount; }
-    void reset() { }
-    void setSuspended(bool suspended) { blockSignals(suspended); }
-    void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
-
-Q_SIGNALS:
-    void sizeChanged(QSize size);
-};
-
-class LeakTestAlarmPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    LeakTestAlarmPane(PvstStepData *step, MassTableViewCfg *cfg, QWidget *parent = nullptr);
-
-    int updateCount = 0;
-
-public Q_SLOTS:
-    void updateData() { ++updateCount; }
-    void openAlarmSetup() { }
-    void applyAlarmPreferences(const Pref::Alarms &alarms) { Q_UNUSED(alarms) }
-};
 
 class AnalysisDock : public QDockWidget
 {

@@ -2,6 +2,8 @@
 
 #include "DockHost.h"
 #include "DockStandIns.h"
+#include "prefalarms/AnnunciatorPane.h"
+#include "prefalarms/LeakTestAlarmPane.h"
 
 #include "foundation/Preferences.h"
 #include "scan/ScanDataManager.h"
@@ -288,7 +290,7 @@ void PlotDock::replaceTable(bool flag)
     if (oldMode == mode) {
         forEachPlot(vSplitter, [flag](VoidPlot *plot) { plot->reset(flag); });
         if (auto *pane = qobject_cast<AnnunciatorPane *>(lowerWidget()))
-            pane->reset();
+            pane->rebuildBoxes();
         if (massTable)
             massTable->reset(flag);
         toolBar->clearNavigation();

@@ -1,6 +1,8 @@
 #include "PlotDock.h"
 
 #include "DockStandIns.h"
+#include "prefalarms/AnnunciatorPane.h"
+#include "prefalarms/LeakTestAlarmPane.h"
 
 #include "Display.h"
 #include "foundation/Preferences.h"
@@ -100,7 +102,7 @@ void PlotDock::applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg)
         = vSplitter->count() > 1 ? qobject_cast<AnnunciatorPane *>(vSplitter->widget(1)) : nullptr;
     if (!pane || !cfg || cfg->heightRatio() < 0)
         return;
-    pane->setSuspended(true);
+    pane->blockSignalsAndTimer(true);
     const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
     QCoreApplication::processEvents(flags);
     int total = 0;
@@ -109,7 +111,7 @@ void PlotDock::applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg)
     const int lower = int(total * cfg->heightRatio());
     vSplitter->setSizes({qMax(0, total - lower), lower});
     QCoreApplication::processEvents(flags);
-    pane->setSuspended(false);
+    pane->blockSignalsAndTimer(false);
 }
 
 void PlotDock::applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record)

@@ -1,6 +1,8 @@
 #include "PlotDock.h"
 
 #include "DockStandIns.h"
+#include "prefalarms/AnnunciatorPane.h"
+#include "prefalarms/LeakTestAlarmPane.h"
 
 #include "BarPlot.h"
 #include "CurvePlot.h"

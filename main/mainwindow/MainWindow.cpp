@@ -9,6 +9,7 @@
 #include "SpineStandIns.h"
 #include "ToolDialogs.h"
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "prefalarms/AlarmHost.h"
 #include "prefalarms/AlarmPlayer.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
@@ -146,6 +147,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     auto *plotHost = new MainWindowPlotHost(this);
     ScanPlotHost::setInstance(plotHost);
     ScanViewHost::setInstance(plotHost);
+    AlarmHost::setInstance(plotHost);
     m_dockManager = new DockManager(m_scanDataManager, this);
     installDockHost();
     m_fileManager = new FileManager(m_connectionManager, m_statusManager, m_registryManager,
@@ -238,8 +240,11 @@ MainWindow::~MainWindow()
 {
     releaseDockHost();
     // Teardown code that asks for the window finds none.
-    if (m_alarmPlayer)
+    AlarmHost::setInstance(nullptr);
+    if (m_alarmPlayer) {
+        m_alarmPlayer->setOwnerSlot(nullptr);
         m_alarmPlayer->stop();
+    }
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
         RunHooks::setWindow(nullptr);

@@ -87,6 +87,10 @@ public:
     bool isFilamentToggling() const { return m_filamentToggling; }
     void showHyvWelcomeNote();
     void startAlarmPlayer();
+    // Before a run: the alarm sound exists only for runs with a
+    // pressure-versus-time step.
+    void onPreScan();
+    void applyAlarmAudioFilePreferences(const QString &waveFile);
     AlarmPlayer *alarmPlayer() const { return m_alarmPlayer; }
     // Appends the hint texts that belong to a device status code.
     static void appendErrorHints(uint code, QString &text);

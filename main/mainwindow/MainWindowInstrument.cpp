@@ -21,6 +21,7 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
+#include "scan/StepConfig.h"
 #include "statusio/StatusManager.h"
 
 #include <QCoreApplication>
@@ -30,9 +31,9 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -67,6 +68,10 @@ void MainWindow::connectInstrumentReactions()
             &MainWindow::clearConfigFileInWindowTitle);
     connect(m_scanDataManager, &ScanDataManager::fileDataAvailable, this, &MainWindow::enableOnlyStatusTab);
     connect(m_ui->actionEnableAudibleAlarm, &QAction::toggled, this, &MainWindow::setAlarmAudio);
+    connect(m_configurationManager, &ConfigurationManager::preScanCheckRequested, this,
+            &MainWindow::onPreScan);
+    connect(m_preferences, &Preferences::alarmAudioFileChanged, this,
+            &MainWindow::applyAlarmAudioFilePreferences);
     connect(m_ui->actionConfiguration, &QAction::triggered, this, &MainWindow::showConfigurationPanel);
     connect(m_ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedulePanel);
 }
@@ -269,25 +274,50 @@ void MainWindow::onTogglingFilament(bool on)
     m_filamentToggleTimer->start();
 }
 
+namespace {
+// A relative sound file lies in the program's folder.
+QString alarmAudioPath(const QString &waveFile)
+{
+    if (QFileInfo(waveFile).isRelative())
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + waveFile;
+    return waveFile;
+}
+} // namespace
+
+void MainWindow::onPreScan()
+{
+    const QList<BaseCfg *> &cfgs = m_configurationManager->cfgs();
+    const bool pvst = std::any_of(cfgs.begin(), cfgs.end(), [](const BaseCfg *cfg) {
+        return cfg->mode() == ScanMode_PressureVsTime;
+    });
+    if (pvst)
+        startAlarmPlayer();
+    else if (m_alarmPlayer)
+        m_alarmPlayer->stop();
+}
+
+void MainWindow::applyAlarmAudioFilePreferences(const QString &waveFile)
+{
+    const QString path = alarmAudioPath(waveFile);
+    if (!QFileInfo::exists(path))
+        qCritical() << "Failed to find alarm audio file" << path;
+    else if (m_alarmPlayer)
+        m_alarmPlayer->setWaveFile(path);
+}
+
 void MainWindow::startAlarmPlayer()
 {
     if (m_alarmPlayer)
         return;
-    QString path = m_preferences->alarms.waveFile;
-    if (QFileInfo(path).isRelative())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+    const QString path = alarmAudioPath(m_preferences->alarms.waveFile);
     if (!QFileInfo::exists(path)) {
         qCritical() << "Failed to find alarm audio file" << path;
         return;
     }
     m_alarmPlayer = new AlarmPlayer(path, 95);
+    m_alarmPlayer->setOwnerSlot(&m_alarmPlayer);
     m_alarmPlayer->setEnabled(m_preferences->alarms.enableAudible);
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool->activeThreadCount() >= pool->maxThreadCount())
-        qWarning().noquote() << QStringLiteral("Reached max thread count (%1/%2)")
-                                    .arg(pool->activeThreadCount())
-                                    .arg(pool->maxThreadCount());
-    pool->start(m_alarmPlayer);
+    startOnGlobalPool(m_alarmPlayer);
 }
 
 void MainWindow::setAlarmAudio(bool on)

@@ -2,6 +2,10 @@
 
 #include "MainWindow.h"
 
+#include "SideBar.h"
+
+#include "prefalarms/AnnunciatorBox.h"
+#include "prefalarms/LeakTestAlarmPane.h"
 #include "statusio/StatusManager.h"
 
 MainWindowPlotHost::MainWindowPlotHost(MainWindow *window)
@@ -50,4 +54,27 @@ StatusState *MainWindowPlotHost::statusManager() const
 bool MainWindowPlotHost::isRunInProgress() const
 {
     return m_window->isRunInProgress();
+}
+
+bool MainWindowPlotHost::isAudibleAlarmEnabled() const
+{
+    return m_window->isAudibleAlarmEnabled();
+}
+
+AlarmPlayer *MainWindowPlotHost::alarmPlayer() const
+{
+    return m_window->alarmPlayer();
+}
+
+void MainWindowPlotHost::connectAlarmStatus(AnnunciatorBox *box)
+{
+    if (m_window->sideBar())
+        connect(box, &AnnunciatorBox::alarmStatus, m_window->sideBar(), &SideBar::setAlarmStatus);
+}
+
+void MainWindowPlotHost::connectAlarmStatus(LeakTestAlarmPane *pane)
+{
+    if (m_window->sideBar())
+        connect(pane, &LeakTestAlarmPane::alarmStatus, m_window->sideBar(),
+                &SideBar::setAlarmStatus);
 }

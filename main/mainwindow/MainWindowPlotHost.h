@@ -1,14 +1,16 @@
 #pragma once
 
 #include "scanplots/ScanPlotHost.h"
+#include "prefalarms/AlarmHost.h"
 #include "scanviews/ScanViewHost.h"
 
 class MainWindow;
 
-// The main window as the scan plots' and scan views' host: its preferences,
-// the status manager with its RGA parameter set and query options, the run
-// state, the last data folder and the common gases.
-class MainWindowPlotHost : public ScanPlotHost, public ScanViewHost
+// The main window as the scan plots', scan views' and alarms' host: its
+// preferences, the status manager with its RGA parameter set and query
+// options, the run state, the last data folder, the common gases, the alarm
+// sound and the side bar's alarm indicator.
+class MainWindowPlotHost : public ScanPlotHost, public ScanViewHost, public AlarmHost
 {
     Q_OBJECT
 
@@ -26,6 +28,10 @@ public:
     // The set-up dialogs come with the instrument commands; until then nothing opens.
     void openSSQuerySetup() override { }
     void openIOSetup() override { }
+    bool isAudibleAlarmEnabled() const override;
+    AlarmPlayer *alarmPlayer() const override;
+    void connectAlarmStatus(AnnunciatorBox *box) override;
+    void connectAlarmStatus(LeakTestAlarmPane *pane) override;
 
 private:
     MainWindow *m_window;

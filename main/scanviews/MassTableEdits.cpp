@@ -1,6 +1,6 @@
 #include "MassTablePanel.h"
 
-#include "AlarmDialog.h"
+#include "prefalarms/AlarmDialog.h"
 #include "ScanViewHost.h"
 
 #include "ColorUtility.h"
@@ -280,17 +280,10 @@ void MassTablePanel::editAlarmThresholds()
         return;
     const QString name
         = massTableWidget->item(row, 2) ? massTableWidget->item(row, 2)->text() : QString();
-    const bool listed = viewCfg->massCfgs().contains(mass);
-    AlarmThresholds thresholds = listed ? viewCfg->massCfgs().value(mass).alarmThresholds
-                                        : AlarmThresholds {-1.0, -1.0, -1.0, -1.0, -1.0};
     ScanViewHost *host = ScanViewHost::instance();
-    AlarmDialog dialog(mass, name, &thresholds, scanMode, host ? host->dialogParent() : this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (!AlarmDialog::editThresholds(viewCfg, mass, name, scanMode,
+                                     host ? host->dialogParent() : this))
         return;
-    if (listed)
-        viewCfg->setAlarmThresholds(mass, thresholds);
-    else
-        viewCfg->setMassCfg(mass, MassTableRowCfg(thresholds));
     emit alarmThresholdsChanged(mass, name);
 }
 

@@ -7,7 +7,9 @@
 
 #include "common/DialogAnswerer.h"
 #include "connections/ConnectDialog.h"
+#include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
+#include "common/MainWindowMaker.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 inline QPushButton *namedButton(QWidget *parent, const char *name)
 {
@@ -78,3 +82,19 @@ private:
     DialogAnswerer m_ethernet;
     DialogAnswerer m_connect;
 };
+
+// A main window built as the program builds it, shown at 1280 x 900 and
+// connected to the simulator through the connect dialog that opens by
+// itself. Callers check QTest::currentTestFailed() afterwards.
+inline void openWindowOnEcholab(std::unique_ptr<MainWindow> &window)
+{
+    EcholabConnectAnswers answers;
+    QApplication::setStyle(QStringLiteral("fusion"));
+    window = makeMainWindow();
+    qApp->installEventFilter(window.get());
+    window->resize(1280, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->connectionManager()->isRgaConnected(), 30000);
+}

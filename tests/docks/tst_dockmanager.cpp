@@ -6,6 +6,7 @@
 
 #include "docks/DockStandIns.h"
 #include "docks/PeakTunePlotDock.h"
+#include "prefalarms/AnnunciatorPane.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PvstPlot.h"
 

@@ -2,6 +2,7 @@
 
 #include "Display.h"
 #include "docks/DockStandIns.h"
+#include "prefalarms/AnnunciatorPane.h"
 #include "foundation/Preferences.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"

@@ -8,9 +8,7 @@
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
-#include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTable.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/ProgressDialog.h"
@@ -34,7 +32,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>

@@ -8,6 +8,10 @@
 #include "mainwindow/SideBar.h"
 #include "mainwindow/SpineStandIns.h"
 #include "hyvpanels/HyvPlotDock.h"
+#include "foundation/Preferences.h"
+#include "prefalarms/AlarmPlayer.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/StepConfig.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +19,8 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
@@ -61,6 +67,7 @@ private Q_SLOTS:
     void editorServices_data();
     void editorServices();
     void instanceGoneWithWindow();
+    void alarmPlayerFollowsRuns();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -287,6 +294,63 @@ void TestMainWindow::instanceGoneWithWindow()
     window.reset();
     QVERIFY(!seenByChild);
     QVERIFY(!MainWindow::instance());
+}
+
+void TestMainWindow::alarmPlayerFollowsRuns()
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.wav"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    auto window = makeMainWindow();
+    ConfigurationManager *manager = window->configurationManager();
+    auto preScan = [manager](int mode) {
+        auto *cfg = new MultiMassCfg(mode, nullptr);
+        auto *gas = new SingleMassCfg;
+        gas->setMass(28);
+        cfg->addGas(gas);
+        manager->setCfgs({cfg});
+        delete cfg;
+        QString error;
+        emit manager->preScanCheckRequested(error);
+    };
+
+    // A pressure-versus-time run gets the sound of the program's folder.
+    preScan(3);
+    AlarmPlayer *player = window->alarmPlayer();
+    QVERIFY(player);
+    QCOMPARE(player->waveFile(), QCoreApplication::applicationDirPath() + "/audio/alarm.wav");
+    QCOMPARE(player->volume(), 95);
+    preScan(3);
+    QCOMPARE(window->alarmPlayer(), player);
+
+    window->applyAlarmAudioFilePreferences(dir.filePath(QStringLiteral("missing.wav")));
+    QCOMPARE(player->waveFile(), QCoreApplication::applicationDirPath() + "/audio/alarm.wav");
+    window->applyAlarmAudioFilePreferences(other);
+    QCOMPARE(player->waveFile(), other);
+
+    // Muting outside a run forgets the alarms.
+    player->setAlarm(nullptr, true);
+    window->setAlarmAudio(false);
+    QVERIFY(!player->isEnabled());
+    QCOMPARE(player->alarmCount(), 0);
+
+    // A run without such a step stops it; once gone the next run makes a new one.
+    preScan(4);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->alarmPlayer(), 10000);
+    window->preferences()->alarms.waveFile = dir.filePath(QStringLiteral("missing.wav"));
+    preScan(3);
+    QVERIFY(!window->alarmPlayer());
+    window->preferences()->alarms.waveFile = other;
+    preScan(3);
+    QVERIFY(window->alarmPlayer());
+
+    // The window goes first; its stopped player follows without it.
+    window.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
 }
 
 QTEST_MAIN(TestMainWindow)

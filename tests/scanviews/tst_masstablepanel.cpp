@@ -2,7 +2,7 @@
 
 #include "DialogHooks.h"
 #include "scan/ViewConfig.h"
-#include "scanviews/AlarmDialog.h"
+#include "prefalarms/AlarmDialog.h"
 #include "scanviews/MassTablePanel.h"
 
 #include "ColorUtility.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -399,11 +400,11 @@ void TestMassTablePanel::alarmThresholdsEdited()
     Graphora::setDialogRunner([&](QDialog *dialog) {
         ++shown;
         auto *alarm = qobject_cast<AlarmDialog *>(dialog);
-        alarm->thresholdBox(1)->setValue(5e-6);
+        alarm->edit(1)->setText(QLocale().toString(5e-6, 'e', 2));
         if (!accept)
             return int(QDialog::Rejected);
-        alarm->accept();
-        return int(QDialog::Accepted);
+        alarm->on_okButton_clicked();
+        return alarm->result();
     });
 
     panel.massTable()->setCurrentCell(1, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UdsFixtures.h"
-#include "common/TextFileLines.h"
+#include "common/TextFiles.h"
 
 #include "scan/ScanDataManager.h"
 #include "uds/UdsConfigDialog.h"
@@ -82,7 +82,7 @@ public:
 // The non-empty lines of a text file.
 inline QStringList nonEmptyLines(const QString &path)
 {
-    QStringList lines = textFileLines(path);
+    QStringList lines = readTextLines(path);
     lines.removeAll(QString());
     return lines;
 }

@@ -143,7 +143,7 @@ void TestUdsPlotExport::valueAndTimeTexts()
     plot.writeTextHeader(path);
     plot.setTimeFormat(format == 2 ? 1 : 2);
     plot.appendTextData(path);
-    QCOMPARE(textFileLines(path).last(), cells({timeText, valueText}));
+    QCOMPARE(readTextLines(path).last(), cells({timeText, valueText}));
 }
 
 void TestUdsPlotExport::emptyGroupAndNoVisibleCurve()
@@ -181,7 +181,7 @@ void TestUdsPlotExport::hiddenCurvesLeftOutButAutoSaved()
     const QString path = dir.filePath(QStringLiteral("hidden.txt"));
     plot.writeTextHeader(path);
     plot.appendTextData(path);
-    const QStringList saved = textFileLines(path);
+    const QStringList saved = readTextLines(path);
     QCOMPARE(fromTitle(saved).at(3),
              cells({QStringLiteral("Elapsed Time (s)"), QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(saved.last(),
@@ -211,7 +211,7 @@ void TestUdsPlotExport::autoSaveColumnsFixedByHeader()
     plot.updateData();
     plot.appendTextData(path);
 
-    const QStringList lines = textFileLines(path);
+    const QStringList lines = readTextLines(path);
     QCOMPARE(lines.count(QStringLiteral("User-Defined Signal vs. Time Data")), 1);
     const QStringList table = fromTitle(lines);
     QCOMPARE(table.mid(3),
@@ -271,7 +271,7 @@ void TestUdsPlotExport::fileExportMatchesClipboard()
                                         const QString &, QString *) { return path; });
     plot.exportTextDataToFile();
     Graphora::setSaveFileDialog({});
-    QCOMPARE(fromTitle(textFileLines(path)), fromTitle(copiedLines(plot)));
+    QCOMPARE(fromTitle(readTextLines(path)), fromTitle(copiedLines(plot)));
 }
 
 QTEST_MAIN(TestUdsPlotExport)
