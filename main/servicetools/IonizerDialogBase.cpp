@@ -1,0 +1,118 @@
+#include "IonizerDialogBase.h"
+
+#include "foundation/RegistryManager.h"
+#include "foundation/SharedHelpers.h"
+#include "instrument/InstrumentIdentity.h"
+#include "scan/DeviceProxy.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+constexpr int retryMs = 250;
+}
+
+IonizerDialogBase::IonizerDialogBase(DeviceProxy *proxy, RegistryManager *registry, QWidget *parent)
+    : QDialog(parent)
+    , m_proxy(proxy)
+    , m_registry(registry)
+    , m_reminderText(tr("Press OK to accept the default settings."))
+{
+}
+
+IonizerDialogBase::~IonizerDialogBase() = default;
+
+void IonizerDialogBase::attachButtons(QDialogButtonBox *buttonBox)
+{
+    m_restoreDefaultsButton = buttonBox->button(QDialogButtonBox::RestoreDefaults);
+    m_okButton = buttonBox->button(QDialogButtonBox::Ok);
+    m_restoreDefaultsButton->setEnabled(false);
+    m_okButton->setEnabled(false);
+    if (m_proxy) {
+        connect(m_proxy, &DeviceProxy::rgaDisconnected, this, &QDialog::reject);
+        connect(m_proxy, &DeviceManager::error, this, &QDialog::reject);
+    }
+}
+
+void IonizerDialogBase::setWarningPicture(QLabel *mark, int height)
+{
+    mark->setPixmap(QPixmap(QStringLiteral(":/images/warning.png"))
+                        .scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
+    mark->hide();
+}
+
+bool IonizerDialogBase::isZ20() const
+{
+    return m_proxy->rgaSeries() == 120;
+}
+
+void IonizerDialogBase::loadPresentValues()
+{
+    m_electronEnergy = m_proxy->electronEnergy();
+    m_focusVoltage = m_proxy->focusPlateVoltage();
+    m_ionEnergy = m_proxy->ionEnergy();
+    if (m_electronEnergy < 0 || m_focusVoltage < 0 || m_ionEnergy < 0) {
+        if (!m_settingsRequested) {
+            m_proxy->reqIonizerSettings();
+            m_settingsRequested = true;
+        }
+        QTimer::singleShot(std::max(1, int(retryMs * m_timeScale)), this,
+                           &IonizerDialogBase::loadPresentValues);
+        return;
+    }
+    m_emissionCurrent = filamentOnEmissionCurrent();
+    showPresentValues(m_electronEnergy, m_focusVoltage, m_ionEnergy, m_emissionCurrent);
+    m_restoreDefaultsButton->setEnabled(true);
+    m_okButton->setEnabled(true);
+}
+
+double IonizerDialogBase::filamentOnEmissionCurrent() const
+{
+    double current = m_proxy->filamentOnEmissionCurrent();
+    if (isZ20()) {
+        const double stored = m_proxy->storedEmissionCurrent();
+        if (stored > -1000.0)
+            current = stored;
+        return current;
+    }
+    const QString key = emissionCurrentKey();
+    if (m_proxy->electronEmissionCurrent() > 0.0 || key.isEmpty() || !m_registry
+        || !m_registry->contains(key))
+        return current;
+    // A stored value is trusted only as a number the instrument can take.
+    bool ok = false;
+    const double stored = m_registry->value(key).toDouble(&ok);
+    if (!ok || !std::isfinite(stored) || stored < m_proxy->electronEmissionCurrentMin()
+        || stored > m_proxy->electronEmissionCurrentMax())
+        return current;
+    m_proxy->setFilamentOnEmissionCurrent(stored);
+    return stored;
+}
+
+void IonizerDialogBase::applyEmissionCurrent(double milliAmps)
+{
+    if (milliAmps <= m_proxy->electronEmissionCurrentMin()
+        || nearlyEqual(milliAmps, m_emissionCurrent, 2))
+        return;
+    m_proxy->setFilamentOnEmissionCurrent(milliAmps);
+    if (isZ20()) {
+        m_proxy->setStoredEmissionCurrent(milliAmps);
+        return;
+    }
+    const QString key = emissionCurrentKey();
+    if (m_registry && !key.isEmpty())
+        m_registry->setValue(key, milliAmps);
+}
+
+QString IonizerDialogBase::emissionCurrentKey() const
+{
+    const QString serial = rgaSerialFromId(m_proxy->rgaId());
+    if (serial.isEmpty())
+        return QString();
+    return QStringLiteral("SN") + serial + QStringLiteral("/EmissionCurrent");
+}
