@@ -67,7 +67,7 @@ QString HyvSideBar::modeIcon(int sysMode)
 bool HyvSideBar::isAnimated(int sysMode)
 {
     return sysMode == SystemMode_Start || sysMode == SystemMode_Stop || sysMode == SystemMode_Sleep
-           || sysMode == SystemMode_TurnOnSysBake || sysMode == SystemMode_LeakTest;
+        || sysMode == SystemMode_TurnOnSysBake || sysMode == SystemMode_LeakTest;
 }
 
 HyvSideBar::HyvSideBar(DeviceProxy *proxy, ConnectionManager *connections, QWidget *parent)
@@ -89,12 +89,14 @@ HyvSideBar::HyvSideBar(DeviceProxy *proxy, ConnectionManager *connections, QWidg
 
     if (m_connections) {
         connect(m_connections, &ConnectionManager::hyvConnected, this, &HyvSideBar::onHyvConnected);
-        connect(m_connections, &ConnectionManager::hyvDisconnected, this, &HyvSideBar::onHyvDisconnected);
+        connect(m_connections, &ConnectionManager::hyvDisconnected, this,
+                &HyvSideBar::onHyvDisconnected);
         connect(m_connections, &ConnectionManager::error, this, &HyvSideBar::onConnectionError);
     }
     if (m_proxy)
         connect(m_proxy, &DeviceManager::hyvSystemModeAvail, this, &HyvSideBar::onSystemModeAvail);
-    connect(m_animation, &QMovie::frameChanged, this, &HyvSideBar::onSysModePoweringAniFrameChanged);
+    connect(m_animation, &QMovie::frameChanged, this,
+            &HyvSideBar::onSysModePoweringAniFrameChanged);
 }
 
 void HyvSideBar::buildForm()

@@ -137,8 +137,6 @@ public:
     QProcess *simulatorProcess() const { return m_simulatorProcess; }
 
     // Instrument commands that other subsystems call.
-    QString gasLibFilePath() const;
-    void triggerLeakRateTuning();
     void openIOSetupTab(int tab);
     // Status reports of the instrument, by severity.
     void notifyV00Status(const QString &info);
@@ -258,7 +256,6 @@ public Q_SLOTS:
     void togglePressureReduction(bool enabled);
     void editPressureReductionSettings();
     void editCommonGases();
-    void applyAlarmAudioFilePreferences(QString file);
     void showQuickHelp();
     // HYV commands.
     void startHyv();
@@ -275,7 +272,6 @@ public Q_SLOTS:
     // Instrument errors and status notices.
     void onDeviceError(MsgCode code, QString info);
     void onConnectionError(QString msg);
-    void onPreScan();
     // The simulator and a further window.
     void startEcholab();
     void stopEcholab();

@@ -17,7 +17,6 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/SmallWidgets.h"
-#include "prefalarms/AlarmPlayer.h"
 #include "prefalarms/PreferencesDialog.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -45,8 +44,8 @@ namespace {
 constexpr int kSeriesZ20 = 120;
 
 // A modal question with Ok and Cancel, Cancel the default; true for Ok.
-bool askOkCancel(QWidget *parent, QMessageBox::Icon icon, const QString &objectName, const QString &title,
-                 const QString &text)
+bool askOkCancel(QWidget *parent, QMessageBox::Icon icon, const QString &objectName,
+                 const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setObjectName(objectName);
@@ -70,12 +69,14 @@ void MainWindow::makeCommandConnections()
     connect(ui.actionCemTuning, &QAction::triggered, this, &MainWindow::tuneCem);
     connect(ui.actionSensitivityTuning, &QAction::triggered, this, &MainWindow::tuneSensitivity);
     connect(ui.actionLeakRateTuning, &QAction::triggered, this, &MainWindow::tuneLeakRate);
-    connect(ui.actionCalibrateElectronics, &QAction::triggered, this, &MainWindow::openElectronicsCalibration);
+    connect(ui.actionCalibrateElectronics, &QAction::triggered, this,
+            &MainWindow::openElectronicsCalibration);
     connect(ui.actionIonizerSettings, &QAction::triggered, this, &MainWindow::openIonizerSettings);
     connect(ui.actionSetupIO, &QAction::triggered, this, &MainWindow::openIOSetup);
     connect(ui.actionSetupSSReading, &QAction::triggered, this, &MainWindow::openSSQuerySetup);
     connect(ui.actionSetupServiceLED, &QAction::triggered, this, &MainWindow::openServiceLEDSetup);
-    connect(ui.actionEnableEventStatus, &QAction::triggered, this, &MainWindow::openEventEnableSetup);
+    connect(ui.actionEnableEventStatus, &QAction::triggered, this,
+            &MainWindow::openEventEnableSetup);
     connect(ui.actionNetworkSetup, &QAction::triggered, this, &MainWindow::openRgaEthernetSetup);
     connect(ui.actionPreferences, &QAction::triggered, this, &MainWindow::openPreferences);
     connect(ui.actionLogFile, &QAction::triggered, this, &MainWindow::openLogFile);
@@ -86,12 +87,12 @@ void MainWindow::makeCommandConnections()
     connect(ui.actionAutoScanOffset, &QAction::toggled, this, &MainWindow::enableAutoScanOffset);
     connect(ui.actionDetectorAutoCal, &QAction::toggled, this, &MainWindow::enableDetectorAutoCal);
     connect(ui.actionstopOnErrors, &QAction::toggled, this, &MainWindow::setStopScanOnErrors);
-    connect(ui.actionEnablePressureReduction, &QAction::toggled, this, &MainWindow::togglePressureReduction);
+    connect(ui.actionEnablePressureReduction, &QAction::toggled, this,
+            &MainWindow::togglePressureReduction);
     connect(ui.actionPressureReductionSettings, &QAction::triggered, this,
             &MainWindow::editPressureReductionSettings);
     connect(ui.actionEditCommonGases, &QAction::triggered, this, &MainWindow::editCommonGases);
     connect(ui.actionQuickHelp, &QAction::triggered, this, &MainWindow::showQuickHelp);
-    connect(m_preferences, &Preferences::alarmAudioFileChanged, this, &MainWindow::applyAlarmAudioFilePreferences);
 
     connect(ui.actionNewRga, &QAction::triggered, this, &MainWindow::startNewApp);
     connect(ui.actionStartEcholab, &QAction::triggered, this, &MainWindow::startEcholab);
@@ -102,18 +103,23 @@ void MainWindow::makeCommandConnections()
         connect(ui.actionStopHyv, &QAction::triggered, this, &MainWindow::stopHyv);
         connect(ui.actionSleepHyv, &QAction::triggered, this, &MainWindow::turnHyvIdle);
         connect(ui.actionBakeHyv, &QAction::triggered, this, &MainWindow::toggleHyvSystemBake);
-        connect(ui.actionToggleHyvSampleHeaters, &QAction::triggered, this, &MainWindow::toggleHyvSampleHeaters);
+        connect(ui.actionToggleHyvSampleHeaters, &QAction::triggered, this,
+                &MainWindow::toggleHyvSampleHeaters);
         connect(ui.actionBakeSettings, &QAction::triggered, this, &MainWindow::openHyvBakeSettings);
-        connect(ui.actionSampleHeaterSettings, &QAction::triggered, this, &MainWindow::openHyvHeaterSettings);
-        connect(ui.actionRefreshHyvStatus, &QAction::triggered, this, &MainWindow::refreshHyvStatus);
-        connect(ui.actionEnableAutoVentValve, &QAction::toggled, this, &MainWindow::enableAutoVentValve);
-        connect(ui.actionEnableAutoSampleValve, &QAction::toggled, this, &MainWindow::enableAutoSampleValve);
-        connect(ui.actionSetupHyvEthernet, &QAction::triggered, this, &MainWindow::openHyvEthernetSetup);
+        connect(ui.actionSampleHeaterSettings, &QAction::triggered, this,
+                &MainWindow::openHyvHeaterSettings);
+        connect(ui.actionRefreshHyvStatus, &QAction::triggered, this,
+                &MainWindow::refreshHyvStatus);
+        connect(ui.actionEnableAutoVentValve, &QAction::toggled, this,
+                &MainWindow::enableAutoVentValve);
+        connect(ui.actionEnableAutoSampleValve, &QAction::toggled, this,
+                &MainWindow::enableAutoSampleValve);
+        connect(ui.actionSetupHyvEthernet, &QAction::triggered, this,
+                &MainWindow::openHyvEthernetSetup);
     }
 
     connect(m_deviceProxy, &DeviceManager::error, this, &MainWindow::onDeviceError);
     connect(m_connectionManager, &ConnectionManager::error, this, &MainWindow::onConnectionError);
-    connect(m_configurationManager, &ConfigurationManager::preScanCheckRequested, this, &MainWindow::onPreScan);
 }
 
 bool MainWindow::pollUntil(const std::function<bool()> &done, int polls, int intervalMs)
@@ -150,7 +156,8 @@ void MainWindow::tuneCem()
     bool calibrate = true;
     if (m_toolDialogs->calibrationOption(tr("CEM Tuning"), calibrate, this) != QDialog::Accepted)
         return;
-    if (calibrate && m_toolDialogs->detectorCalibration(m_deviceProxy, 0, this) != QDialog::Accepted)
+    if (calibrate
+        && m_toolDialogs->detectorCalibration(m_deviceProxy, 0, this) != QDialog::Accepted)
         return;
     m_toolDialogs->cemTuning(m_deviceProxy, this);
 }
@@ -161,12 +168,14 @@ void MainWindow::tuneSensitivity()
     DeviceProxy *proxy = m_deviceProxy;
     if (proxy->cemVoltage() != 0) {
         if (!askOkCancel(this, QMessageBox::Question, QStringLiteral("CemOffQuestion"), title,
-                         tr("The CEM must be turned off for this procedure. Do you want to turn off the CEM and "
+                         tr("The CEM must be turned off for this procedure. Do you want to turn "
+                            "off the CEM and "
                             "continue?")))
             return;
         m_sideBar->toggleCem();
         if (!pollUntil([proxy] { return proxy->cemVoltage() == 0; }, 30, 500)) {
-            Alert::warning(this, tr("CEM"), tr("It takes too long to turn off the CEM. Please retry later."));
+            Alert::warning(this, tr("CEM"),
+                           tr("It takes too long to turn off the CEM. Please retry later."));
             return;
         }
     }
@@ -175,7 +184,8 @@ void MainWindow::tuneSensitivity()
         current = proxy->filamentOnEmissionCurrent();
     if (current == 0) {
         if (!askOkCancel(this, QMessageBox::Question, QStringLiteral("FilamentOnQuestion"), title,
-                         tr("The filament must be turned on for this procedure. Do you want to turn on the filament "
+                         tr("The filament must be turned on for this procedure. Do you want to "
+                            "turn on the filament "
                             "and continue?")))
             return;
         m_sideBar->toggleFilament();
@@ -188,7 +198,8 @@ void MainWindow::tuneSensitivity()
     bool calibrate = true;
     if (m_toolDialogs->calibrationOption(title, calibrate, this) != QDialog::Accepted)
         return;
-    if (calibrate && m_toolDialogs->detectorCalibration(m_deviceProxy, 0, this) != QDialog::Accepted)
+    if (calibrate
+        && m_toolDialogs->detectorCalibration(m_deviceProxy, 0, this) != QDialog::Accepted)
         return;
     m_toolDialogs->sensitivityTuning(m_deviceProxy, this);
 }
@@ -198,10 +209,6 @@ void MainWindow::tuneLeakRate()
     m_toolDialogs->leakRateTuning(m_deviceProxy, m_configurationManager, m_registryManager, this);
 }
 
-void MainWindow::triggerLeakRateTuning()
-{
-    m_ui->actionLeakRateTuning->trigger();
-}
 
 void MainWindow::openElectronicsCalibration()
 {
@@ -233,7 +240,8 @@ void MainWindow::openIOSetupTab(int tab)
         voltage.copyFrom(*m_registryManager->analogVinMap());
     if (m_registryManager->analogIinMap())
         current.copyFrom(*m_registryManager->analogIinMap());
-    if (m_toolDialogs->ioSetup(m_deviceProxy, options, voltage, current, tab, this) != QDialog::Accepted)
+    if (m_toolDialogs->ioSetup(m_deviceProxy, options, voltage, current, tab, this)
+        != QDialog::Accepted)
         return;
     m_registryManager->setSsQueryOpts(options);
     if (m_deviceProxy->isRgaConnected() && m_deviceProxy->rgaSeries() == kSeriesZ20) {
@@ -310,9 +318,10 @@ void MainWindow::resetRgaComm()
 {
     const bool z20 = m_deviceProxy->isRgaConnected() && m_deviceProxy->rgaSeries() == kSeriesZ20;
     const QString command = z20 ? QStringLiteral("INIT 0") : QStringLiteral("IN0");
-    if (!askOkCancel(this, QMessageBox::Question, QStringLiteral("ResetCommBox"), tr("Reset"),
-                     tr("Do you want to reset RGA's communications? Command \"%1\" will be sent to the RGA.")
-                         .arg(command)))
+    if (!askOkCancel(
+            this, QMessageBox::Question, QStringLiteral("ResetCommBox"), tr("Reset"),
+            tr("Do you want to reset RGA's communications? Command \"%1\" will be sent to the RGA.")
+                .arg(command)))
         return;
     m_deviceProxy->initialize(0);
     m_progressDialog->showTimeoutMessage = false;
@@ -325,15 +334,17 @@ void MainWindow::resetRgaHw()
 {
     if (!m_deviceProxy->isRgaConnected() || m_deviceProxy->rgaSeries() != kSeriesZ20)
         return;
-    if (!askOkCancel(this, QMessageBox::Warning, QStringLiteral("ResetSettingsBox"), tr("Reset Settings"),
-                     tr("Do you want to reset RGA to default settings? This action cannot be undone.")))
+    if (!askOkCancel(
+            this, QMessageBox::Warning, QStringLiteral("ResetSettingsBox"), tr("Reset Settings"),
+            tr("Do you want to reset RGA to default settings? This action cannot be undone.")))
         return;
     m_deviceProxy->resetRgaToDefaults();
     m_progressDialog->showTimeoutMessage = false;
     m_progressDialog->timeoutMessage = tr("Reset RGA Settings");
     m_progressDialog->start(tr("Resetting..."), 2);
     QProgressBar *bar = m_progressDialog->progressBar();
-    delay(10000, [this, bar] { return m_progressDialog->isRunning() && bar->value() < bar->maximum(); });
+    delay(10000,
+          [this, bar] { return m_progressDialog->isRunning() && bar->value() < bar->maximum(); });
     refreshRgaStatus();
 }
 
@@ -390,30 +401,15 @@ void MainWindow::editCommonGases()
     Q_EMIT commonGasesUpdated();
 }
 
-void MainWindow::applyAlarmAudioFilePreferences(QString file)
-{
-    if (QFileInfo(file).isRelative())
-        file = QCoreApplication::applicationDirPath() + QStringLiteral("/") + file;
-    if (!QFileInfo::exists(file)) {
-        qCritical() << "Failed to find alarm audio file" << file;
-        return;
-    }
-    if (m_alarmPlayer)
-        m_alarmPlayer->setFile(file);
-}
 
 void MainWindow::showQuickHelp()
 {
-    auto *viewer = new ImageViewer(ArgvParser::isHyv() ? QStringLiteral(":images/hyv-ui-controls-quick-view.png")
-                                                       : QStringLiteral(":images/ui-controls-quick-view.png"),
+    auto *viewer = new ImageViewer(ArgvParser::isHyv()
+                                       ? QStringLiteral(":images/hyv-ui-controls-quick-view.png")
+                                       : QStringLiteral(":images/ui-controls-quick-view.png"),
                                    this);
     viewer->setWindowTitle(tr("Quick Help"));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->show();
 }
 
-QString MainWindow::gasLibFilePath() const
-{
-    const QString path = m_preferences->rgaData.gasLibFile;
-    return QFileInfo(QDir(QCoreApplication::applicationDirPath()), path).absoluteFilePath();
-}

@@ -12,10 +12,8 @@
 #include "instrument/LinkCodes.h"
 #include "instrument/StatusEnums.h"
 #include "instrument/StatusTexts.h"
-#include "prefalarms/AlarmPlayer.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
-#include "scan/StepConfig.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -57,13 +55,13 @@ const StatusClasses &v00Classes()
 
 const StatusClasses &z20Classes()
 {
-    static const StatusClasses classes {{bitCode(Z20::CEM, Z20::No_CEM_Detected),
-                                         bitCode(Z20::Electronics, Z20::Power_On_Reset)},
-                                        {bitCode(Z20::Filament, Z20::Single_Filament_Detected)},
-                                        {bitCode(Z20::Auxiliary_IO, Z20::HV_Disabled),
-                                         bitCode(Z20::Detector, Z20::Detector_Latchup),
-                                         bitCode(Z20::Electronics, Z20::Watchdog_Reset),
-                                         bitCode(Z20::Electronics, Z20::Unexpected_Instrument_Reset)}};
+    static const StatusClasses classes {
+        {bitCode(Z20::CEM, Z20::No_CEM_Detected), bitCode(Z20::Electronics, Z20::Power_On_Reset)},
+        {bitCode(Z20::Filament, Z20::Single_Filament_Detected)},
+        {bitCode(Z20::Auxiliary_IO, Z20::HV_Disabled),
+         bitCode(Z20::Detector, Z20::Detector_Latchup),
+         bitCode(Z20::Electronics, Z20::Watchdog_Reset),
+         bitCode(Z20::Electronics, Z20::Unexpected_Instrument_Reset)}};
     return classes;
 }
 
@@ -94,7 +92,8 @@ QString codeName(uint code)
 
 QString notificationState(uint code)
 {
-    return MainWindow::suppressedNotificationCodes.contains(code) ? QStringLiteral("off") : QStringLiteral("on");
+    return MainWindow::suppressedNotificationCodes.contains(code) ? QStringLiteral("off")
+                                                                  : QStringLiteral("on");
 }
 
 void openWithOptOut(QMessageBox *box)
@@ -102,7 +101,8 @@ void openWithOptOut(QMessageBox *box)
     auto *check = new QCheckBox(MainWindow::tr("Do not show this message again."));
     check->setChecked(false);
     box->setCheckBox(check);
-    QObject::connect(box, &QMessageBox::accepted, box, [box] { MainWindow::rememberSuppressedCode(box); });
+    QObject::connect(box, &QMessageBox::accepted, box,
+                     [box] { MainWindow::rememberSuppressedCode(box); });
     box->open();
 }
 
@@ -173,8 +173,10 @@ void MainWindow::notifyV00Status(const QString &info)
     const uint code = info.toUInt();
     const uint status = code >> 16;
     const uint bits = code & 0xFFFF;
-    const QString keys = QString::fromLatin1(QMetaEnum::fromType<V00::StatusErrorByte>().valueToKeys(int(status)));
-    const QString text = QStringLiteral("%1 - %2").arg(keys, v00ErrorByteText(int(status), int(bits)));
+    const QString keys
+        = QString::fromLatin1(QMetaEnum::fromType<V00::StatusErrorByte>().valueToKeys(int(status)));
+    const QString text
+        = QStringLiteral("%1 - %2").arg(keys, v00ErrorByteText(int(status), int(bits)));
     if (bits == 0)
         return;
     switch (classify(status, bits, v00Classes())) {
@@ -198,10 +200,11 @@ void MainWindow::notifyZ20Status(const QString &info)
     const uint code = info.toUInt();
     const uint status = code >> 16;
     const uint bits = code & 0xFFFF;
-    const QString keys = QString::fromLatin1(QMetaEnum::fromType<Z20::GlobalStatus>().valueToKeys(int(status)));
+    const QString keys
+        = QString::fromLatin1(QMetaEnum::fromType<Z20::GlobalStatus>().valueToKeys(int(status)));
     const QString text = QStringLiteral("%1 - %2 (Register %3 - Bit %4)")
-                             .arg(keys, z20RegisterText(int(status), int(bits)), setBitsText(status),
-                                  setBitsText(bits));
+                             .arg(keys, z20RegisterText(int(status), int(bits)),
+                                  setBitsText(status), setBitsText(bits));
     if (bits == 0)
         return;
     switch (classify(status, bits, z20Classes())) {
@@ -225,7 +228,8 @@ void MainWindow::showRgaError(const QString &text, uint code, bool stop)
     QString message = tr("RGA reports: %1.").arg(text);
     QString hints;
     appendErrorHints(code, hints);
-    qCritical().noquote() << message << tr("Notification is %1.").arg(notificationState(code)) << hints;
+    qCritical().noquote() << message << tr("Notification is %1.").arg(notificationState(code))
+                          << hints;
     if (stop && isRunInProgress())
         m_configurationManager->stop();
     if (suppressedNotificationCodes.contains(code) || hasMessageBox(code))
@@ -238,16 +242,21 @@ void MainWindow::showRgaError(const QString &text, uint code, bool stop)
             return;
         }
     } else if ((status & Z20::Filament) && (bits & (0x8 | 0x10 | 0x4))) {
-        message += tr("\n\nThis error can occur when toggling filament on/off. Wait a minute and try again. See the "
+        message += tr("\n\nThis error can occur when toggling filament on/off. Wait a minute and "
+                      "try again. See the "
                       "hardware manual for full description of the error.");
     } else if ((status & Z20::Ionizer) && (bits & Z20::Repeller_Overcurrent)) {
-        message += tr("\n\nThe typical reason for this error is that the repeller cage has shorted by contacting the "
-                      "metal of the vacuum chamber. Make sure the resistance between the repeller and the chamber is "
-                      "larger than 1 MOhm. See the hardware manual for full description of the error.");
+        message
+            += tr("\n\nThe typical reason for this error is that the repeller cage has shorted by "
+                  "contacting the "
+                  "metal of the vacuum chamber. Make sure the resistance between the repeller and "
+                  "the chamber is "
+                  "larger than 1 MOhm. See the hardware manual for full description of the error.");
     } else {
         message += tr("\n\nPlease see the hardware manual for full description of the error.");
     }
-    openWithOptOut(plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code)));
+    openWithOptOut(
+        plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code)));
 }
 
 void MainWindow::showRgaCriticalError(const QString &text, uint code)
@@ -258,9 +267,11 @@ void MainWindow::showRgaCriticalError(const QString &text, uint code)
     QString hints;
     appendErrorHints(code, hints);
     qCritical().noquote() << message << hints;
-    message += tr("\n\nPlease refer to the hardware manual and app logs for additional error details.");
+    message
+        += tr("\n\nPlease refer to the hardware manual and app logs for additional error details.");
     if (!hasMessageBox(code))
-        plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code))->open();
+        plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code))
+            ->open();
 }
 
 void MainWindow::showRgaWarning(const QString &text, uint code)
@@ -269,20 +280,24 @@ void MainWindow::showRgaWarning(const QString &text, uint code)
     qWarning().noquote() << message << tr("Notification is %1.").arg(notificationState(code));
     message += tr("\n\nPlease refer to the hardware manual and app logs for additional details.");
     if (!suppressedNotificationCodes.contains(code) && !hasMessageBox(code))
-        openWithOptOut(plainMessageBox(QMessageBox::Warning, this, tr("RGA Warning"), message, codeName(code)));
+        openWithOptOut(plainMessageBox(QMessageBox::Warning, this, tr("RGA Warning"), message,
+                                       codeName(code)));
 }
 
 void MainWindow::askFilamentOverpressureBypass(const QString &message, uint code)
 {
-    QMessageBox *box = plainMessageBox(
-        QMessageBox::Warning, this, tr("Turning On Filament"),
-        message + QStringLiteral("\n\n")
-            + tr("While enabling filament emission, the system performed a safety test to detect overpressure "
-                 "conditions. This test has detected a potential issue with pressure near the RGA filament.\n"
-                 "Please verify that your pressure conditions are within the operational limits of the RGA. If you "
-                 "are certain that the pressure is within limits, you may bypass this test and continue enabling "
-                 "filament emission. \n\nDo you want to continue?"),
-        codeName(code));
+    QMessageBox *box = plainMessageBox(QMessageBox::Warning, this, tr("Turning On Filament"),
+                                       message + QStringLiteral("\n\n")
+                                           + tr("While enabling filament emission, the system "
+                                                "performed a safety test to detect overpressure "
+                                                "conditions. This test has detected a potential "
+                                                "issue with pressure near the RGA filament.\n"
+                                                "Please verify that your pressure conditions are "
+                                                "within the operational limits of the RGA. If you "
+                                                "are certain that the pressure is within limits, "
+                                                "you may bypass this test and continue enabling "
+                                                "filament emission. \n\nDo you want to continue?"),
+                                       codeName(code));
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     QAbstractButton *proceed = box->button(QMessageBox::Ok);
@@ -296,15 +311,4 @@ void MainWindow::askFilamentOverpressureBypass(const QString &message, uint code
         proxy->setFilamentOn(true);
     });
     box->open();
-}
-
-void MainWindow::onPreScan()
-{
-    const QList<BaseCfg *> &steps = m_configurationManager->cfgs();
-    const bool pvst = std::any_of(steps.cbegin(), steps.cend(),
-                                  [](const BaseCfg *step) { return step && step->mode() == ScanMode_PressureVsTime; });
-    if (pvst)
-        startAlarmPlayer();
-    else if (m_alarmPlayer)
-        m_alarmPlayer->stop();
 }

@@ -24,13 +24,15 @@ void MainWindow::confirmHyvCommand(const QString &title, const QString &question
                                    const std::function<void()> &command)
 {
     if (m_deviceProxy->isRgaConnected() && isRunInProgress()) {
-        QMessageBox box(QMessageBox::Warning, title, tr("RGA scan is in progress. Please stop the scan and try again."),
+        QMessageBox box(QMessageBox::Warning, title,
+                        tr("RGA scan is in progress. Please stop the scan and try again."),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("HyvCommandRefusal"));
         box.exec();
         return;
     }
-    QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Ok | QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
     box.setObjectName(QStringLiteral("HyvCommandQuestion"));
     if (box.exec() == QMessageBox::Ok)
         command();
@@ -40,22 +42,25 @@ void MainWindow::startHyv()
 {
     const bool idle = m_deviceProxy->hyvSystemMode() == kModeIdle;
     confirmHyvCommand(idle ? tr("HYV - Wake") : tr("HYV - Start"),
-                      idle ? tr("Do you want to wake up the system?") : tr("Do you want to start up the system?"),
+                      idle ? tr("Do you want to wake up the system?")
+                           : tr("Do you want to start up the system?"),
                       [this] { m_deviceProxy->hyvAutoStart(); });
 }
 
 void MainWindow::stopHyv()
 {
-    confirmHyvCommand(tr("HYV - Shutdown"),
-                      tr("Shutdown will turn off RGA and other components. Do you want to continue?"),
-                      [this] { m_deviceProxy->hyvAutoStop(); });
+    confirmHyvCommand(
+        tr("HYV - Shutdown"),
+        tr("Shutdown will turn off RGA and other components. Do you want to continue?"),
+        [this] { m_deviceProxy->hyvAutoStop(); });
 }
 
 void MainWindow::turnHyvIdle()
 {
-    confirmHyvCommand(tr("HYV - Sleep Mode"),
-                      tr("Sleep mode will turn off RGA and put HYV to idle state. Do you want to continue?"),
-                      [this] { m_deviceProxy->hyvAutoSleep(); });
+    confirmHyvCommand(
+        tr("HYV - Sleep Mode"),
+        tr("Sleep mode will turn off RGA and put HYV to idle state. Do you want to continue?"),
+        [this] { m_deviceProxy->hyvAutoSleep(); });
 }
 
 void MainWindow::toggleHyvSystemBake()
@@ -64,10 +69,11 @@ void MainWindow::toggleHyvSystemBake()
     if (!params)
         return;
     const bool baking = params->systemMode() == kModeSystemBake;
-    confirmHyvCommand(tr("HYV - System Bake"),
-                      baking ? tr("Do you want to turn off system bake?")
-                             : tr("RGA is turned off in the baking process. Do you want to turn on system bake?"),
-                      [this, baking] { m_deviceProxy->setSystemBakeMode(baking ? 0 : 1); });
+    confirmHyvCommand(
+        tr("HYV - System Bake"),
+        baking ? tr("Do you want to turn off system bake?")
+               : tr("RGA is turned off in the baking process. Do you want to turn on system bake?"),
+        [this, baking] { m_deviceProxy->setSystemBakeMode(baking ? 0 : 1); });
 }
 
 void MainWindow::toggleHyvSampleHeaters()
@@ -82,7 +88,8 @@ void MainWindow::toggleHyvSampleHeaters()
     }
     const bool on = state == kHeatersOn;
     confirmHyvCommand(tr("HYV - Sample Heaters"),
-                      on ? tr("Do you want to turn off sample heaters?") : tr("Do you want to turn on sample heaters?"),
+                      on ? tr("Do you want to turn off sample heaters?")
+                         : tr("Do you want to turn on sample heaters?"),
                       [this, on] { m_deviceProxy->setHeaterState(on ? kHeatersOff : kHeatersOn); });
 }
 

@@ -57,7 +57,8 @@ PortTest testSimulatorPort(QTcpServer &server, QString &errorText)
 
 bool connectedToSimulator(ConnectionManager *connections)
 {
-    const ConnectionTarget *record = connections->connectionByKindAndId(SW::CommDevice_RGA, Connected);
+    const ConnectionTarget *record
+        = connections->connectionByKindAndId(SW::CommDevice_RGA, Connected);
     return record && record->target == kLocalAddress;
 }
 
@@ -79,10 +80,12 @@ void MainWindow::startEcholab()
 {
     if (!m_simulatorProcess) {
         m_simulatorProcess = new QProcess(this);
-        connect(m_simulatorProcess, &QProcess::started, this,
-                [] { qInfo().noquote() << QStringLiteral("Echolab started at IP %1").arg(kLocalAddress); });
+        connect(m_simulatorProcess, &QProcess::started, this, [] {
+            qInfo().noquote() << QStringLiteral("Echolab started at IP %1").arg(kLocalAddress);
+        });
     }
-    connect(m_simulatorProcess, &QProcess::errorOccurred, this, &MainWindow::onEcholabError, Qt::UniqueConnection);
+    connect(m_simulatorProcess, &QProcess::errorOccurred, this, &MainWindow::onEcholabError,
+            Qt::UniqueConnection);
 
     QTcpServer server;
     QString serverError;
@@ -93,9 +96,10 @@ void MainWindow::startEcholab()
                   .arg(kLocalAddress)
                   .arg(kSimulatorPort);
         qWarning().noquote() << message;
-        qInfo().noquote() << tr("If a Echolab wasn't properly terminated (e.g. Vapomon wasn't closed in a normal "
-                                "way), it might still haven't released the IP address. Try to terminate the old "
-                                "Echolab instance from the system task manager and restart the Echolab.");
+        qInfo().noquote() << tr(
+            "If a Echolab wasn't properly terminated (e.g. Vapomon wasn't closed in a normal "
+            "way), it might still haven't released the IP address. Try to terminate the old "
+            "Echolab instance from the system task manager and restart the Echolab.");
         Alert::warning(this, tr("Echolab"), message);
         return;
     }
@@ -124,8 +128,9 @@ void MainWindow::startEcholab()
 void MainWindow::onEcholabError(int err)
 {
     const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(err);
-    qCritical().noquote() << "Echolab Error:"
-                          << tr("Echolab encountered an error (%1)").arg(QString::fromLatin1(name ? name : ""));
+    qCritical().noquote()
+        << "Echolab Error:"
+        << tr("Echolab encountered an error (%1)").arg(QString::fromLatin1(name ? name : ""));
 }
 
 void MainWindow::stopEcholab()
@@ -139,14 +144,16 @@ void MainWindow::stopEcholab()
             qDebug() << "Waiting scans to stop";
             delay(bound, [this] { return isRunInProgress(); });
             if (isRunInProgress())
-                qWarning() << "The run did not stop within" << bound << "ms; stopping Echolab anyway";
+                qWarning() << "The run did not stop within" << bound
+                           << "ms; stopping Echolab anyway";
         }
         m_connectionManager->disconnectDevice();
         if (m_connectionManager->isRgaConnected()) {
             qDebug() << "Waiting Echolab to disconnect";
             delay(bound, [this] { return m_connectionManager->isRgaConnected(); });
             if (m_connectionManager->isRgaConnected())
-                qWarning() << "Echolab did not disconnect within" << bound << "ms; stopping it anyway";
+                qWarning() << "Echolab did not disconnect within" << bound
+                           << "ms; stopping it anyway";
         }
     }
     if (!m_simulatorProcess || m_simulatorProcess->state() == QProcess::NotRunning)

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
@@ -272,7 +273,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     controlHwOnDisconnect();
-    stopEcholab();
+    // Only a simulator this window started is stopped; a connection to one
+    // started otherwise stays.
+    if (m_simulatorProcess && m_simulatorProcess->state() != QProcess::NotRunning)
+        stopEcholab();
     m_registryManager->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
     if (!isMaximized())
         m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());

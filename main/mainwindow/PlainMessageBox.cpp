@@ -2,8 +2,8 @@
 
 #include "foundation/Alert.h"
 
-QMessageBox *plainMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
-                             const QString &objectName)
+QMessageBox *plainMessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                             const QString &text, const QString &objectName)
 {
     QMessageBox *box = Alert::createMessageBox(parent, title, text);
     box->setIcon(icon);

@@ -42,14 +42,15 @@ int ToolDialogs::degas(DeviceProxy *proxy, QWidget *parent)
 
 int ToolDialogs::detectorCalibration(DeviceProxy *, int, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("DetectorCalibrationDialog"), QObject::tr("Calibrate Detector"), parent);
+    return runStandIn(QStringLiteral("DetectorCalibrationDialog"),
+                      QObject::tr("Calibrate Detector"), parent);
 }
 
 int ToolDialogs::calibrationOption(const QString &title, bool &calibrateDetector, QWidget *parent)
 {
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title,
-                                                QObject::tr("Calibrating the detector first is recommended."),
-                                                QMessageBox::Cancel, parent);
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Question, title, QObject::tr("Calibrating the detector first is recommended."),
+        QMessageBox::Cancel, parent);
     box->setObjectName(QStringLiteral("CalOptMessageBox"));
     QPushButton *proceed = box->addButton(QObject::tr("Continue"), QMessageBox::AcceptRole);
     box->setDefaultButton(proceed);
@@ -72,17 +73,21 @@ int ToolDialogs::cemTuning(DeviceProxy *, QWidget *parent)
 
 int ToolDialogs::sensitivityTuning(DeviceProxy *, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("SensitivityTuningDialog"), QObject::tr("Sensitivity Tuning"), parent);
+    return runStandIn(QStringLiteral("SensitivityTuningDialog"), QObject::tr("Sensitivity Tuning"),
+                      parent);
 }
 
-int ToolDialogs::leakRateTuning(DeviceProxy *, ConfigurationManager *, RegistryManager *, QWidget *parent)
+int ToolDialogs::leakRateTuning(DeviceProxy *, ConfigurationManager *, RegistryManager *,
+                                QWidget *parent)
 {
-    return runStandIn(QStringLiteral("LeakRateTuningDialog"), QObject::tr("Leak Rate Tuning"), parent);
+    return runStandIn(QStringLiteral("LeakRateTuningDialog"), QObject::tr("Leak Rate Tuning"),
+                      parent);
 }
 
 int ToolDialogs::electronicsCalibration(DeviceProxy *, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("MultiCalibration"), QObject::tr("Calibrate Electronics"), parent);
+    return runStandIn(QStringLiteral("MultiCalibration"), QObject::tr("Calibrate Electronics"),
+                      parent);
 }
 
 int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, bool closedSource,
@@ -96,7 +101,8 @@ int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, 
     return dialog.exec();
 }
 
-int ToolDialogs::ioSetup(DeviceProxy *, QMap<int, int> &, AnalogInMap &, AnalogInMap &, int, QWidget *parent)
+int ToolDialogs::ioSetup(DeviceProxy *, QMap<int, int> &, AnalogInMap &, AnalogInMap &, int,
+                         QWidget *parent)
 {
     return runStandIn(QStringLiteral("IOSetup"), QObject::tr("I/O Setup"), parent);
 }
@@ -108,7 +114,8 @@ int ToolDialogs::serviceLedSetup(DeviceProxy *, QWidget *parent)
 
 int ToolDialogs::eventEnableSetup(DeviceProxy *, QList<int> &, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("EventEnableSetup"), QObject::tr("Enable Event Status"), parent);
+    return runStandIn(QStringLiteral("EventEnableSetup"), QObject::tr("Enable Event Status"),
+                      parent);
 }
 
 int ToolDialogs::pressureReduction(bool &enabled, double &factor, QWidget *parent)
@@ -129,15 +136,18 @@ int ToolDialogs::commonGases(QMap<double, QString> &, QWidget *parent)
 
 int ToolDialogs::hyvBakeSettings(DeviceProxy *, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvBakeSettingsDialog"), QObject::tr("System Bake Settings"), parent);
+    return runStandIn(QStringLiteral("HyvBakeSettingsDialog"), QObject::tr("System Bake Settings"),
+                      parent);
 }
 
 int ToolDialogs::hyvHeaterSettings(DeviceProxy *, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvHeaterSettingsDialog"), QObject::tr("Sample Heater Settings"), parent);
+    return runStandIn(QStringLiteral("HyvHeaterSettingsDialog"),
+                      QObject::tr("Sample Heater Settings"), parent);
 }
 
 int ToolDialogs::hyvIpSetup(DeviceProxy *, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvIpSetupDialog"), QObject::tr("HYV Ethernet Setup"), parent);
+    return runStandIn(QStringLiteral("HyvIpSetupDialog"), QObject::tr("HYV Ethernet Setup"),
+                      parent);
 }

@@ -60,20 +60,24 @@ public:
     }
 
     // Waits for the start-up; true when the window is ready.
-    bool started() const { return QTest::qWaitFor([this] { return !window->isStartingUp(); }, 10000); }
+    bool started() const
+    {
+        return QTest::qWaitFor([this] { return !window->isStartingUp(); }, 10000);
+    }
 
     // Logs the window's facade in to an HYV analyzer simulator on a thread;
     // true when the analyzer's full status has been read.
     bool connectHyvSimulator()
     {
         if (!m_simulator)
-            m_simulator = std::make_unique<ThreadedServer>(
-                [] { return new sim::RgaSimulator(0, sim::EcholabVariant {true, false}); });
+            m_simulator = std::make_unique<ThreadedServer>([] {
+                return new sim::RgaSimulator(0, sim::EcholabVariant {true, false});
+            });
         DeviceProxy *proxy = window->deviceProxy();
         QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
         proxy->connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
-                          QString::fromLatin1(sim::echolab::hyvLoginPassword()), QStringLiteral("127.0.0.1"),
-                          m_simulator->port(), SW::CommDevice_HYV);
+                          QString::fromLatin1(sim::echolab::hyvLoginPassword()),
+                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_HYV);
         return QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000);
     }
 
@@ -82,13 +86,15 @@ public:
     bool connectSimulator()
     {
         if (!m_simulator)
-            m_simulator = std::make_unique<ThreadedServer>([] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
+            m_simulator = std::make_unique<ThreadedServer>(
+                [] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
         DeviceProxy *proxy = window->deviceProxy();
         QSignalSpy status(proxy, &DeviceManager::rgaFullStatusReady);
         proxy->connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
-                          QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
-                          m_simulator->port(), SW::CommDevice_RGA);
-        return QTest::qWaitFor([&] { return !status.isEmpty() && proxy->pendingRgaCommandCount() == 0; }, 30000);
+                          QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_RGA);
+        return QTest::qWaitFor(
+            [&] { return !status.isEmpty() && proxy->pendingRgaCommandCount() == 0; }, 30000);
     }
 
     // Starts endless cycles of a short analog step; true once running.
@@ -106,8 +112,9 @@ public:
         manager->schedule()->t_setInterval(0);
         manager->schedule()->t_setEnableNCycles(false);
         manager->run();
-        return QTest::qWaitFor([manager] { return manager->runState() == ConfigurationManager::RunState::Running; },
-                               20000);
+        return QTest::qWaitFor(
+            [manager] { return manager->runState() == ConfigurationManager::RunState::Running; },
+            20000);
     }
 
     bool waitForIdle() const
@@ -159,7 +166,10 @@ public:
         return note(QStringLiteral("calibrationOption ") + title);
     }
     int cemTuning(DeviceProxy *, QWidget *) override { return note(QStringLiteral("cemTuning")); }
-    int sensitivityTuning(DeviceProxy *, QWidget *) override { return note(QStringLiteral("sensitivityTuning")); }
+    int sensitivityTuning(DeviceProxy *, QWidget *) override
+    {
+        return note(QStringLiteral("sensitivityTuning"));
+    }
     int eventEnableSetup(DeviceProxy *, QList<int> &values, QWidget *) override
     {
         if (!rejected.startsWith(QStringLiteral("eventEnableSetup")))
@@ -180,7 +190,10 @@ public:
             gases = gasTable;
         return note(QStringLiteral("commonGases"));
     }
-    int hyvBakeSettings(DeviceProxy *, QWidget *) override { return note(QStringLiteral("hyvBakeSettings")); }
+    int hyvBakeSettings(DeviceProxy *, QWidget *) override
+    {
+        return note(QStringLiteral("hyvBakeSettings"));
+    }
 
     bool calibrateDetector = false;
     QList<int> eventValues;

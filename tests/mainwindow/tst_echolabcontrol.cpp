@@ -17,19 +17,19 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMovie>
-#include <QTcpSocket>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
+// Whether the simulator holds the port. Tested by binding, not by
+// connecting: a probe's session would take the simulator's only one.
 bool listening()
 {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, 818);
-    return probe.waitForConnected(2000);
+    return !instrumentPortFree();
 }
 
 } // namespace
@@ -79,11 +79,13 @@ void TestEcholabControl::startConnectStop()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Echolab"));
     QCOMPARE(boxes.first()->text(),
-             QStringLiteral("IP address 127.0.0.1:818 is already in use. Another Echolab may have already started."));
+             QStringLiteral("IP address 127.0.0.1:818 is already in use. Another Echolab may have "
+                            "already started."));
     session.closeBoxes();
 
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
-    QVERIFY(connections->connectTarget(connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal)));
+    QVERIFY(connections->connectTarget(
+        connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal)));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
 
@@ -127,7 +129,8 @@ void TestEcholabControl::missingProgram()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
     QCOMPARE(boxes.first()->text(), QStringLiteral("Failed to find \"%1\"").arg(missing));
-    QVERIFY(!session.window->connectionManager()->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal));
+    QVERIFY(!session.window->connectionManager()->connectionByKindAndTarget(SW::CommDevice_RGA,
+                                                                            kLocal));
 }
 
 void TestEcholabControl::hyvSleepAndWake()
@@ -170,7 +173,8 @@ void TestEcholabControl::hyvSleepAndWake()
     QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Ready)"), 30000);
 
     // With the built-in RGA scanning, every confirmed command is refused.
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->isRgaConnected() && proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0,
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->isRgaConnected() && proxy->rgaParams()
+                                 && proxy->pendingRgaCommandCount() == 0,
                              30000);
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QVERIFY(session.startRun());
@@ -186,27 +190,33 @@ void TestEcholabControl::hyvSleepAndWake()
     proxy->hyvParams()->setValue(HyvCmd::zcht, "0");
     QByteArrayList sent;
     QMetaObject::Connection recording
-        = connect(proxy, &DeviceManager::sent, this, [&sent](const QByteArray &line) { sent << line.trimmed(); });
-    for (const char *slot : {"startHyv", "stopHyv", "turnHyvIdle", "toggleHyvSystemBake", "toggleHyvSampleHeaters"})
+        = connect(proxy, &DeviceManager::sent, this,
+                  [&sent](const QByteArray &line) { sent << line.trimmed(); });
+    for (const char *slot :
+         {"startHyv", "stopHyv", "turnHyvIdle", "toggleHyvSystemBake", "toggleHyvSampleHeaters"})
         QVERIFY(QMetaObject::invokeMethod(window, slot));
-    const QString refusal = QStringLiteral(": RGA scan is in progress. Please stop the scan and try again.");
-    QCOMPARE(refusals, (QStringList {"HYV - Start" + refusal, "HYV - Shutdown" + refusal,
-                                     "HYV - Sleep Mode" + refusal, "HYV - System Bake" + refusal,
-                                     "HYV - Sample Heaters" + refusal}));
+    const QString refusal
+        = QStringLiteral(": RGA scan is in progress. Please stop the scan and try again.");
+    QCOMPARE(refusals,
+             (QStringList {"HYV - Start" + refusal, "HYV - Shutdown" + refusal,
+                           "HYV - Sleep Mode" + refusal, "HYV - System Bake" + refusal,
+                           "HYV - Sample Heaters" + refusal}));
     window->configurationManager()->stop();
     QVERIFY(session.waitForIdle());
     disconnect(recording);
     for (const QByteArray &line : sent)
-        QVERIFY2(!line.startsWith("ZMS") && !line.startsWith("ZMBK") && !line.startsWith("ZCHT "), line.constData());
+        QVERIFY2(!line.startsWith("ZMS") && !line.startsWith("ZMBK") && !line.startsWith("ZCHT "),
+                 line.constData());
     QCOMPARE(questions, QStringList {"HYV - Start"});
 
     QStringList seen;
-    QMetaObject::Connection watch = connect(proxy, &DeviceManager::hyvSystemModeAvail, this, [&](int) {
-        QTimer::singleShot(0, this, [&] {
-            if (seen.isEmpty() || seen.last() != word->text())
-                seen << word->text();
-        });
-    });
+    QMetaObject::Connection watch
+        = connect(proxy, &DeviceManager::hyvSystemModeAvail, this, [&](int) {
+              QTimer::singleShot(0, this, [&] {
+                  if (seen.isEmpty() || seen.last() != word->text())
+                      seen << word->text();
+              });
+          });
     window->turnHyvIdle();
     QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Sleep)"), 30000);
     QVERIFY(!panel->animation() || panel->animation()->state() == QMovie::NotRunning);

@@ -73,19 +73,45 @@ void TestHyvCommands::sidePanelModes_data()
     QTest::addColumn<QString>("toolTip");
 
     // Animated modes show the word of the mode the analyzer was last read in.
-    QTest::newRow("1 off") << 1 << "(Off)" << ":images/led-off.png" << "";
-    QTest::newRow("2 unknown") << 2 << "" << ":images/led-off.png" << "";
-    QTest::newRow("3 starting") << 3 << "(Starting)" << "" << "Starting";
-    QTest::newRow("4 stopping") << 4 << "(Stopping)" << "" << "Stopping";
-    QTest::newRow("5 unknown") << 5 << "" << ":images/led-off.png" << "";
-    QTest::newRow("6 ready") << 6 << "(Ready)" << ":images/led-on.png" << "";
-    QTest::newRow("7 going to sleep") << 7 << "(Transition)" << "" << "Transition";
-    QTest::newRow("8 idle") << 8 << "(Sleep)" << ":images/led-idle.png" << "";
-    QTest::newRow("9 unknown") << 9 << "" << ":images/led-off.png" << "";
-    QTest::newRow("10 leak test") << 10 << "(LeakTest)" << "" << "LeakTest";
-    QTest::newRow("11 bake coming on") << 11 << "(Transition)" << "" << "Transition";
-    QTest::newRow("12 baking") << 12 << "(Baking)" << ":images/led-orange.png" << "";
-    QTest::newRow("13 manual") << 13 << "(Manual)" << ":images/led-na.png" << "";
+    QTest::newRow("1 off") << 1 << "(Off)"
+                           << ":images/led-off.png"
+                           << "";
+    QTest::newRow("2 unknown") << 2 << ""
+                               << ":images/led-off.png"
+                               << "";
+    QTest::newRow("3 starting") << 3 << "(Starting)"
+                                << ""
+                                << "Starting";
+    QTest::newRow("4 stopping") << 4 << "(Stopping)"
+                                << ""
+                                << "Stopping";
+    QTest::newRow("5 unknown") << 5 << ""
+                               << ":images/led-off.png"
+                               << "";
+    QTest::newRow("6 ready") << 6 << "(Ready)"
+                             << ":images/led-on.png"
+                             << "";
+    QTest::newRow("7 going to sleep") << 7 << "(Transition)"
+                                      << ""
+                                      << "Transition";
+    QTest::newRow("8 idle") << 8 << "(Sleep)"
+                            << ":images/led-idle.png"
+                            << "";
+    QTest::newRow("9 unknown") << 9 << ""
+                               << ":images/led-off.png"
+                               << "";
+    QTest::newRow("10 leak test") << 10 << "(LeakTest)"
+                                  << ""
+                                  << "LeakTest";
+    QTest::newRow("11 bake coming on") << 11 << "(Transition)"
+                                       << ""
+                                       << "Transition";
+    QTest::newRow("12 baking") << 12 << "(Baking)"
+                               << ":images/led-orange.png"
+                               << "";
+    QTest::newRow("13 manual") << 13 << "(Manual)"
+                               << ":images/led-na.png"
+                               << "";
 }
 
 void TestHyvCommands::sidePanelModes()
@@ -176,7 +202,7 @@ void TestHyvCommands::newWindowArguments()
     const QStringList arguments = QStringList {QStringLiteral("-g=@Rect(140 90 %1 %2)")
                                                    .arg(frame.width())
                                                    .arg(frame.height())}
-                                  + after;
+        + after;
     const QString shots = qEnvironmentVariable("HYV_PANEL_SHOTS");
     if (hyv && !shots.isEmpty())
         session.window->grab().save(QDir(shots).filePath(QStringLiteral("hyv-window.png")));
@@ -200,7 +226,9 @@ void TestHyvCommands::newWindowThatFailsIsShown()
     QCOMPARE(session.boxes().first()->icon(), QMessageBox::Critical);
     bool logged = false;
     for (const auto &message : capture.messages())
-        logged = logged || (message.first == QtCriticalMsg && message.second.contains(QStringLiteral("-g=@Rect(")));
+        logged = logged
+            || (message.first == QtCriticalMsg
+                && message.second.contains(QStringLiteral("-g=@Rect(")));
     QVERIFY(logged);
 }
 
@@ -213,26 +241,30 @@ void TestHyvCommands::confirmedCommands_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QByteArray>("sent");
 
-    QTest::newRow("start, mode not read") << "startHyv" << -1 << 0 << QMessageBox::Cancel
-                                          << "HYV - Start: Do you want to start up the system?" << QByteArray();
-    QTest::newRow("wake from idle") << "startHyv" << 8 << 0 << QMessageBox::Ok
-                                    << "HYV - Wake: Do you want to wake up the system?" << QByteArray("ZMST");
-    QTest::newRow("shutdown")
-        << "stopHyv" << 6 << 0 << QMessageBox::Ok
-        << "HYV - Shutdown: Shutdown will turn off RGA and other components. Do you want to continue?"
-        << QByteArray("ZMSP");
-    QTest::newRow("sleep")
-        << "turnHyvIdle" << 6 << 0 << QMessageBox::Ok
-        << "HYV - Sleep Mode: Sleep mode will turn off RGA and put HYV to idle state. Do you want to continue?"
-        << QByteArray("ZMSL");
-    QTest::newRow("bake on, mode not read")
-        << "toggleHyvSystemBake" << -1 << 0 << QMessageBox::Ok
-        << "HYV - System Bake: RGA is turned off in the baking process. Do you want to turn on system bake?"
-        << QByteArray("ZMBK 1");
+    QTest::newRow("start, mode not read")
+        << "startHyv" << -1 << 0 << QMessageBox::Cancel
+        << "HYV - Start: Do you want to start up the system?" << QByteArray();
+    QTest::newRow("wake from idle")
+        << "startHyv" << 8 << 0 << QMessageBox::Ok
+        << "HYV - Wake: Do you want to wake up the system?" << QByteArray("ZMST");
+    QTest::newRow("shutdown") << "stopHyv" << 6 << 0 << QMessageBox::Ok
+                              << "HYV - Shutdown: Shutdown will turn off RGA and other components. "
+                                 "Do you want to continue?"
+                              << QByteArray("ZMSP");
+    QTest::newRow("sleep") << "turnHyvIdle" << 6 << 0 << QMessageBox::Ok
+                           << "HYV - Sleep Mode: Sleep mode will turn off RGA and put HYV to idle "
+                              "state. Do you want to continue?"
+                           << QByteArray("ZMSL");
+    QTest::newRow("bake on, mode not read") << "toggleHyvSystemBake" << -1 << 0 << QMessageBox::Ok
+                                            << "HYV - System Bake: RGA is turned off in the baking "
+                                               "process. Do you want to turn on system bake?"
+                                            << QByteArray("ZMBK 1");
     QTest::newRow("bake off") << "toggleHyvSystemBake" << 12 << 0 << QMessageBox::Ok
-                              << "HYV - System Bake: Do you want to turn off system bake?" << QByteArray("ZMBK 0");
-    QTest::newRow("bake, cancelled") << "toggleHyvSystemBake" << 12 << 0 << QMessageBox::Cancel
-                                     << "HYV - System Bake: Do you want to turn off system bake?" << QByteArray();
+                              << "HYV - System Bake: Do you want to turn off system bake?"
+                              << QByteArray("ZMBK 0");
+    QTest::newRow("bake, cancelled")
+        << "toggleHyvSystemBake" << 12 << 0 << QMessageBox::Cancel
+        << "HYV - System Bake: Do you want to turn off system bake?" << QByteArray();
     QTest::newRow("heaters on") << "toggleHyvSampleHeaters" << 6 << 0 << QMessageBox::Ok
                                 << "HYV - Sample Heaters: Do you want to turn on sample heaters?"
                                 << QByteArray("ZCHT 2");
@@ -262,7 +294,8 @@ void TestHyvCommands::confirmedCommands()
     QTRY_VERIFY_WITH_TIMEOUT(proxy->waitingReplyQueue().isEmpty(), 20000);
     QByteArrayList lines;
     QMetaObject::Connection recording
-        = connect(proxy, &DeviceManager::sent, this, [&lines](const QByteArray &line) { lines << line.trimmed(); });
+        = connect(proxy, &DeviceManager::sent, this,
+                  [&lines](const QByteArray &line) { lines << line.trimmed(); });
     QStringList questions;
     DialogAnswerer answerer(QStringLiteral("HyvCommandQuestion"), [&](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
@@ -316,7 +349,8 @@ void TestHyvCommands::heatersInTransitionAskNothing()
     MessageCapture capture;
     for (int state : {1, 3, 9}) {
         params->setValue(HyvCmd::zcht, QByteArray::number(state));
-        DialogAnswerer never(QStringLiteral("HyvCommandQuestion"), [](QWidget *box) { box->close(); });
+        DialogAnswerer never(QStringLiteral("HyvCommandQuestion"),
+                             [](QWidget *box) { box->close(); });
         window->toggleHyvSampleHeaters();
         QCOMPARE(never.answered(), 0);
     }

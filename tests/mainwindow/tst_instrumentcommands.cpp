@@ -74,7 +74,8 @@ void TestInstrumentCommands::initTestCase()
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     m_session = std::make_unique<ConnectedWindow>();
     QVERIFY(m_session->started());
-    connect(proxy(), &DeviceManager::sent, this, [this](const QByteArray &line) { m_sent << line.trimmed(); });
+    connect(proxy(), &DeviceManager::sent, this,
+            [this](const QByteArray &line) { m_sent << line.trimmed(); });
     window()->setCommandTimeScale(0.01);
 }
 
@@ -128,8 +129,10 @@ void TestInstrumentCommands::withoutRga_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
-    QTest::newRow("degas") << "degas" << "RGA is not available for degassing.";
-    QTest::newRow("CEM tuning") << "tuneCem" << "RGA is not available for CEM tuning.";
+    QTest::newRow("degas") << "degas"
+                           << "RGA is not available for degassing.";
+    QTest::newRow("CEM tuning") << "tuneCem"
+                                << "RGA is not available for CEM tuning.";
 }
 
 void TestInstrumentCommands::withoutRga()
@@ -191,8 +194,10 @@ void TestInstrumentCommands::sensitivityTuningWaits_data()
     QTest::addColumn<QStringList>("opened");
 
     const QStringList procedure {"calibrationOption Sensitivity Tuning", "sensitivityTuning"};
-    QTest::newRow("CEM off and filament on: no question") << 0 << 1.0 << true << QMessageBox::Ok << "" << procedure;
-    QTest::newRow("CEM on, cancelled") << 1400 << 1.0 << true << QMessageBox::Cancel << "" << QStringList();
+    QTest::newRow("CEM off and filament on: no question")
+        << 0 << 1.0 << true << QMessageBox::Ok << "" << procedure;
+    QTest::newRow("CEM on, cancelled")
+        << 1400 << 1.0 << true << QMessageBox::Cancel << "" << QStringList();
     QTest::newRow("CEM goes off") << 1400 << 1.0 << true << QMessageBox::Ok << "" << procedure;
     QTest::newRow("CEM stays on")
         << 1400 << 1.0 << false << QMessageBox::Ok
@@ -200,7 +205,8 @@ void TestInstrumentCommands::sensitivityTuningWaits_data()
     QTest::newRow("filament comes on") << 0 << 0.0 << true << QMessageBox::Ok << "" << procedure;
     QTest::newRow("filament stays off")
         << 0 << 0.0 << false << QMessageBox::Ok
-        << "Filament: It takes too long to turn on the filament. Please retry later." << QStringList();
+        << "Filament: It takes too long to turn on the filament. Please retry later."
+        << QStringList();
 }
 
 void TestInstrumentCommands::sensitivityTuningWaits()
@@ -221,7 +227,7 @@ void TestInstrumentCommands::sensitivityTuningWaits()
     params->setValue(Z20Cmd::ionizerEmission, QByteArray::number(emission));
     QTimer instrument;
     instrument.setInterval(1);
-    connect(&instrument, &QTimer::timeout, this, [&] {
+    const auto follow = [&] {
         if (instrumentFollows) {
             params->setValue(Z20Cmd::cemVolt, "0");
             params->setValue(Z20Cmd::ionizerEmission, "1.0");
@@ -229,7 +235,14 @@ void TestInstrumentCommands::sensitivityTuningWaits()
             params->setValue(Z20Cmd::cemVolt, QByteArray::number(cemVolts));
             params->setValue(Z20Cmd::ionizerEmission, QByteArray::number(emission));
         }
-    });
+    };
+    connect(&instrument, &QTimer::timeout, this, follow);
+    // What the simulator answers meanwhile is overwritten at once.
+    QMetaObject::Connection answers
+        = connect(proxy(), &DeviceManager::rgaParamValueChanged, this, [&] {
+              if (instrument.isActive())
+                  follow();
+          });
     QStringList questions;
     DialogAnswerer cem(QStringLiteral("CemOffQuestion"), [&](QWidget *box) {
         instrument.start();
@@ -241,6 +254,7 @@ void TestInstrumentCommands::sensitivityTuningWaits()
     });
     window()->tuneSensitivity();
     instrument.stop();
+    disconnect(answers);
 
     QCOMPARE(m_dialogs->opened, opened);
     QCOMPARE(questions.size(), int(cemVolts != 0 || emission == 0));
@@ -297,23 +311,28 @@ void TestInstrumentCommands::resetQuestions_data()
 
     QTest::newRow("communications, series V00 form")
         << false << "resetRgaComm" << QMessageBox::Cancel
-        << "Reset: Do you want to reset RGA's communications? Command \"IN0\" will be sent to the RGA." << QByteArray()
-        << "";
+        << "Reset: Do you want to reset RGA's communications? Command \"IN0\" will be sent to the "
+           "RGA."
+        << QByteArray() << "";
     QTest::newRow("communications, series Z20, cancelled")
         << true << "resetRgaComm" << QMessageBox::Cancel
-        << "Reset: Do you want to reset RGA's communications? Command \"INIT 0\" will be sent to the RGA."
+        << "Reset: Do you want to reset RGA's communications? Command \"INIT 0\" will be sent to "
+           "the RGA."
         << QByteArray() << "";
     QTest::newRow("communications, series Z20")
         << true << "resetRgaComm" << QMessageBox::Ok
-        << "Reset: Do you want to reset RGA's communications? Command \"INIT 0\" will be sent to the RGA."
+        << "Reset: Do you want to reset RGA's communications? Command \"INIT 0\" will be sent to "
+           "the RGA."
         << QByteArray("INITialize 0") << "Resetting... - %p%";
     QTest::newRow("factory settings, cancelled")
         << true << "resetRgaHw" << QMessageBox::Cancel
-        << "Reset Settings: Do you want to reset RGA to default settings? This action cannot be undone."
+        << "Reset Settings: Do you want to reset RGA to default settings? This action cannot be "
+           "undone."
         << QByteArray() << "";
     QTest::newRow("factory settings, then the status is read")
         << true << "resetRgaHw" << QMessageBox::Ok
-        << "Reset Settings: Do you want to reset RGA to default settings? This action cannot be undone."
+        << "Reset Settings: Do you want to reset RGA to default settings? This action cannot be "
+           "undone."
         << QByteArray("SETUP:DEFault") << "Reading RGA status - %p%";
 }
 
@@ -364,13 +383,15 @@ void TestInstrumentCommands::statusRefreshProgress()
     disconnect(proxy(), &DeviceManager::rgaFullStatusReady, window(), nullptr);
     for (int tick = 0; tick <= 80; ++tick)
         progressDialog->onTimer();
-    connect(proxy(), &DeviceManager::rgaFullStatusReady, window(), &MainWindow::onRgaFullStatusReady);
+    connect(proxy(), &DeviceManager::rgaFullStatusReady, window(),
+            &MainWindow::onRgaFullStatusReady);
     QVERIFY(!progressDialog->isRunning());
     const QList<QMessageBox *> boxes = progressDialog->findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Timeout"));
     QCOMPARE(boxes.first()->text(),
-             QStringLiteral("Failed to get full RGA status. Please check the connection and try again."));
+             QStringLiteral(
+                 "Failed to get full RGA status. Please check the connection and try again."));
     delete boxes.first();
 }
 
@@ -401,11 +422,14 @@ void TestInstrumentCommands::pressureReductionAppliedOnce()
 void TestInstrumentCommands::commonGasesKeepFullMasses()
 {
     QSignalSpy updated(window(), &MainWindow::commonGasesUpdated);
-    m_dialogs->gasTable = {{28.0, QStringLiteral("N2")}, {28.4, QStringLiteral("Heavy")}, {44.0, QStringLiteral("CO2")}};
+    m_dialogs->gasTable = {{28.0, QStringLiteral("N2")},
+                           {28.4, QStringLiteral("Heavy")},
+                           {44.0, QStringLiteral("CO2")}};
     window()->editCommonGases();
     QCOMPARE(updated.size(), 1);
     QCOMPARE(window()->commonGases(), m_dialogs->gasTable);
-    const QVariantMap stored = window()->registryManager()->value(QStringLiteral("MassLib/CommonGases")).toMap();
+    const QVariantMap stored
+        = window()->registryManager()->value(QStringLiteral("MassLib/CommonGases")).toMap();
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored.value(QStringLiteral("28")).toString(), QStringLiteral("N2"));
     QCOMPARE(stored.value(QStringLiteral("28.4")).toString(), QStringLiteral("Heavy"));

@@ -96,26 +96,34 @@ void TestInstrumentNotices::statusReports_data()
     const int z20 = LinkError::Z20Status;
     QTest::newRow("V00 single filament: warning") << v00 << 0x2u << 0x1u << true << "RGA Warning"
                                                   << "RGA reports: FIL_ERR - " << false;
-    QTest::newRow("V00 single and unlisted filament: error") << v00 << 0x2u << 0x81u << true << "RGA Error"
-                                                             << "Please see the hardware manual" << true;
-    QTest::newRow("V00 error with stop on errors off") << v00 << 0x2u << 0x80u << false << "RGA Error"
-                                                       << "RGA reports: FIL_ERR - " << false;
-    QTest::newRow("V00 bad command: notice") << v00 << 0x1u << 0x1u << true << "" << "" << false;
-    QTest::newRow("Z20 no CEM: notice") << z20 << 0x8u << 0x80u << true << "" << "" << false;
-    QTest::newRow("Z20 power-on reset: notice") << z20 << 0x100u << 0x100u << true << "" << "" << false;
+    QTest::newRow("V00 single and unlisted filament: error")
+        << v00 << 0x2u << 0x81u << true << "RGA Error"
+        << "Please see the hardware manual" << true;
+    QTest::newRow("V00 error with stop on errors off")
+        << v00 << 0x2u << 0x80u << false << "RGA Error"
+        << "RGA reports: FIL_ERR - " << false;
+    QTest::newRow("V00 bad command: notice") << v00 << 0x1u << 0x1u << true << ""
+                                             << "" << false;
+    QTest::newRow("Z20 no CEM: notice") << z20 << 0x8u << 0x80u << true << ""
+                                        << "" << false;
+    QTest::newRow("Z20 power-on reset: notice") << z20 << 0x100u << 0x100u << true << ""
+                                                << "" << false;
     QTest::newRow("Z20 critical and error: critical, stops anyway")
         << z20 << 0x20u << 0x9u << false << "RGA Error"
         << "Please refer to the hardware manual and app logs for additional error details." << true;
-    QTest::newRow("Z20 filament error: toggling hint") << z20 << 0x2u << 0x8u << true << "RGA Error"
-                                                       << "This error can occur when toggling filament" << true;
+    QTest::newRow("Z20 filament error: toggling hint")
+        << z20 << 0x2u << 0x8u << true << "RGA Error"
+        << "This error can occur when toggling filament" << true;
     QTest::newRow("Z20 repeller: hint") << z20 << 0x80u << 0x2u << true << "RGA Error"
                                         << "repeller cage has shorted" << true;
-    QTest::newRow("Z20 register and bit texts") << z20 << 0x4u << 0x1u << true << "RGA Error"
-                                                << "QMF - RF_Amplitude_Mismatch (Register 2 - Bit 0)" << true;
+    QTest::newRow("Z20 register and bit texts")
+        << z20 << 0x4u << 0x1u << true << "RGA Error"
+        << "QMF - RF_Amplitude_Mismatch (Register 2 - Bit 0)" << true;
     QTest::newRow("Z20 Pirani test without filament switch: no hint")
         << z20 << 0x200u << 0x4u << true << "RGA Error"
         << "RGA reports: Overpressure - Pirani_Test_Fail (Register 9 - Bit 2)." << true;
-    QTest::newRow("error bits 0: nothing") << z20 << 0x2u << 0x0u << true << "" << "" << false;
+    QTest::newRow("error bits 0: nothing") << z20 << 0x2u << 0x0u << true << ""
+                                           << "" << false;
 }
 
 void TestInstrumentNotices::statusReports()
@@ -130,6 +138,8 @@ void TestInstrumentNotices::statusReports()
 
     m_session->window->setStopScanOnErrors(stopOnErrors);
     QVERIFY(m_session->startRun());
+    // Whether the run's start switched the filament is no matter here.
+    m_session->window->onTogglingFilament(false);
     MessageCapture capture;
     Q_EMIT proxy()->error(series, statusCode(status, bits));
 
@@ -190,7 +200,8 @@ void TestInstrumentNotices::oneBoxPerCode()
 void TestInstrumentNotices::overpressureBypassWhileFilamentSwitches()
 {
     QByteArrayList sent;
-    connect(proxy(), &DeviceManager::sent, this, [&sent](const QByteArray &line) { sent << line.trimmed(); });
+    connect(proxy(), &DeviceManager::sent, this,
+            [&sent](const QByteArray &line) { sent << line.trimmed(); });
     m_session->window->onTogglingFilament(true);
     Q_EMIT proxy()->error(LinkError::Z20Status, statusCode(0x200, 0x4));
     const QList<QMessageBox *> boxes = m_session->boxes();
@@ -217,13 +228,20 @@ void TestInstrumentNotices::linkErrors_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("logType");
 
-    QTest::newRow("3 trigger time-out") << 3 << "" << "Hardware Trigger Timeout"
-                                        << "Hardware trigger timeout has expired." << int(QtWarningMsg);
+    QTest::newRow("3 trigger time-out")
+        << 3 << ""
+        << "Hardware Trigger Timeout"
+        << "Hardware trigger timeout has expired." << int(QtWarningMsg);
     QTest::newRow("4 trigger error, its info as plain text")
-        << 4 << "<b>Trigger</b> failed" << "Error" << "<b>Trigger</b> failed" << int(QtCriticalMsg);
-    QTest::newRow("112 named") << 112 << "MSQ320" << "Error"
-                               << "Failed to communicate to MSQ320. Communication timed out." << int(QtCriticalMsg);
-    QTest::newRow("113 unnamed") << 113 << "" << "Error"
+        << 4 << "<b>Trigger</b> failed"
+        << "Error"
+        << "<b>Trigger</b> failed" << int(QtCriticalMsg);
+    QTest::newRow("112 named") << 112 << "MSQ320"
+                               << "Error"
+                               << "Failed to communicate to MSQ320. Communication timed out."
+                               << int(QtCriticalMsg);
+    QTest::newRow("113 unnamed") << 113 << ""
+                                 << "Error"
                                  << "Failed to communicate to instrument. Communication timed out."
                                  << int(QtCriticalMsg);
 }
