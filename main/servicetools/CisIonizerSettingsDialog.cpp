@@ -111,13 +111,15 @@ void CisIonizerSettingsDialog::setupForm()
     for (int i = 0; i < 3; ++i) {
         const QString prefix = QLatin1String(prefixes[i]);
         const auto value = [&](const char *suffix, int row) {
-            auto *label = new QLabel(prefix + QStringLiteral(" - ") + QString::fromLatin1(suffix).toLower(), frame);
+            auto *label = new QLabel(
+                prefix + QStringLiteral(" - ") + QString::fromLatin1(suffix).toLower(), frame);
             label->setObjectName(prefix + QLatin1String(suffix));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             gridLayout->addWidget(label, row, i + 1);
             return label;
         };
-        m_ui->presets[i] = PresetColumn {value("EE", 1), value("VF", 2), value("FL", 3), value("IE", 4)};
+        m_ui->presets[i]
+            = PresetColumn {value("EE", 1), value("VF", 2), value("FL", 3), value("IE", 4)};
     }
 
     m_ui->userEEspinBox = new QSpinBox(frame);
@@ -179,8 +181,8 @@ void CisIonizerSettingsDialog::fillPresetColumns()
     }
 }
 
-void CisIonizerSettingsDialog::showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                                                 double emissionCurrent)
+void CisIonizerSettingsDialog::showPresentValues(int electronEnergy, int focusVoltage,
+                                                 int ionEnergy, double emissionCurrent)
 {
     m_ui->userEEspinBox->setValue(electronEnergy);
     m_ui->userVFspinBox->setValue(focusVoltage);
@@ -205,11 +207,10 @@ void CisIonizerSettingsDialog::enableColumns(int mode)
             label->setEnabled(mode == i);
     }
     const bool user = mode == SW::CIS::Ionizer_User;
-    for (QWidget *widget : {static_cast<QWidget *>(m_ui->userEEspinBox),
-                            static_cast<QWidget *>(m_ui->userVFspinBox),
-                            static_cast<QWidget *>(m_ui->userFLSpinBox),
-                            static_cast<QWidget *>(m_ui->userIEspinBox),
-                            static_cast<QWidget *>(m_ui->userFLWarning)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_ui->userEEspinBox), static_cast<QWidget *>(m_ui->userVFspinBox),
+          static_cast<QWidget *>(m_ui->userFLSpinBox), static_cast<QWidget *>(m_ui->userIEspinBox),
+          static_cast<QWidget *>(m_ui->userFLWarning)})
         widget->setEnabled(user);
 }
 

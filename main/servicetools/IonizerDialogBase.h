@@ -36,7 +36,8 @@ protected:
     void loadPresentValues();
     // Shows the known present values in the form.
     virtual void showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                                   double emissionCurrent) = 0;
+                                   double emissionCurrent)
+        = 0;
     // Sends a changed filament-on emission current above the table minimum
     // and keeps it where this series keeps it.
     void applyEmissionCurrent(double milliAmps);

@@ -24,7 +24,8 @@ IonizerSettingsDialog::IonizerSettingsDialog(DeviceProxy *proxy, RegistryManager
     setWarningPicture(m_ui->flWarning, m_ui->electronEmissionCurrentBox->sizeHint().height());
     m_ui->electronEnergyBox->setRange(m_proxy->electronEnergyMin(), m_proxy->electronEnergyMax());
     m_ui->electronEnergyBox->setValue(m_proxy->electronEnergyDefault());
-    m_ui->focusVoltageBox->setRange(m_proxy->focusPlateVoltageMin(), m_proxy->focusPlateVoltageMax());
+    m_ui->focusVoltageBox->setRange(m_proxy->focusPlateVoltageMin(),
+                                    m_proxy->focusPlateVoltageMax());
     m_ui->focusVoltageBox->setValue(m_proxy->focusPlateVoltageDefault());
     m_ui->electronEmissionCurrentBox->setRange(m_proxy->electronEmissionCurrentMin(),
                                                m_proxy->electronEmissionCurrentMax());
@@ -42,7 +43,8 @@ IonizerSettingsDialog::IonizerSettingsDialog(DeviceProxy *proxy, RegistryManager
         connect(box, &QSpinBox::valueChanged, m_ui->saveReminderLabel, &QLabel::clear);
     connect(m_ui->electronEmissionCurrentBox, &QDoubleSpinBox::valueChanged, this,
             &IonizerSettingsDialog::onElectronEmissionCurrentBoxValueChanged);
-    connect(m_restoreDefaultsButton, &QPushButton::clicked, this, &IonizerSettingsDialog::setDefault);
+    connect(m_restoreDefaultsButton, &QPushButton::clicked, this,
+            &IonizerSettingsDialog::setDefault);
     HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::IonizerSettings);
 }
 
@@ -71,7 +73,8 @@ void IonizerSettingsDialog::setupForm()
         label->setObjectName(QLatin1String(name));
         label->setBuddy(editor);
         gridLayout->addWidget(label, row, 0);
-        gridLayout->addItem(new QSpacerItem(10, 1, QSizePolicy::Expanding, QSizePolicy::Minimum), row, 1);
+        gridLayout->addItem(new QSpacerItem(10, 1, QSizePolicy::Expanding, QSizePolicy::Minimum),
+                            row, 1);
         gridLayout->addWidget(editor, row, 2);
         return label;
     };
@@ -98,8 +101,8 @@ void IonizerSettingsDialog::setupForm()
     m_ui->electronEmissionCurrentBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     m_ui->electronEmissionCurrentBox->setRange(0.0, 3.5);
     m_ui->electronEmissionCurrentBox->setValue(1.0);
-    QLabel *emissionLabel
-        = addRow(2, "label_3", tr("Electron Emission Current (mA)"), m_ui->electronEmissionCurrentBox);
+    QLabel *emissionLabel = addRow(2, "label_3", tr("Electron Emission Current (mA)"),
+                                   m_ui->electronEmissionCurrentBox);
     emissionLabel->setMinimumWidth(77);
     emissionLabel->setWordWrap(false);
     m_ui->flWarning = new QLabel(QStringLiteral("!!!"), container);

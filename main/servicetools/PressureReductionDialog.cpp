@@ -23,7 +23,8 @@ PressureReductionDialog::PressureReductionDialog(bool enabled, double factor, QW
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     setupForm();
     m_ui->scalingFactorLineEdit->setTextMargins(3, 3, 3, 3);
-    auto *validator = new QDoubleValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
+    auto *validator
+        = new QDoubleValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
     validator->setLocale(m_locale);
     m_ui->scalingFactorLineEdit->setValidator(validator);
     m_ui->scalingFactorLineEdit->setText(m_locale.toString(factor, 'g', 6));

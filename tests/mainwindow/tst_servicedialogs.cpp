@@ -50,9 +50,14 @@ void TestServiceDialogs::dialogsOpened_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("part");
-    QTest::newRow("degas") << "actionDegas" << "DegasDialog" << "controlButton";
-    QTest::newRow("ionizer") << "actionIonizerSettings" << "IonizerSettingsDialog" << "electronEnergyBox";
-    QTest::newRow("pressure reduction") << "actionPressureReductionSettings" << "PressureReductionDialog"
+    QTest::newRow("degas") << "actionDegas"
+                           << "DegasDialog"
+                           << "controlButton";
+    QTest::newRow("ionizer") << "actionIonizerSettings"
+                             << "IonizerSettingsDialog"
+                             << "electronEnergyBox";
+    QTest::newRow("pressure reduction") << "actionPressureReductionSettings"
+                                        << "PressureReductionDialog"
                                         << "scalingFactorLineEdit";
 }
 
@@ -81,8 +86,11 @@ void TestServiceDialogs::pressureReductionStored()
     QSignalSpy toggled(toggle, &QAction::toggled);
     DialogAnswerer answerer(QStringLiteral("PressureReductionDialog"), [](QWidget *dialog) {
         dialog->findChild<QCheckBox *>(QStringLiteral("enablePRCheckBox"))->setChecked(true);
-        dialog->findChild<QLineEdit *>(QStringLiteral("scalingFactorLineEdit"))->setText(QStringLiteral("2.5"));
-        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        dialog->findChild<QLineEdit *>(QStringLiteral("scalingFactorLineEdit"))
+            ->setText(QStringLiteral("2.5"));
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok)
+            ->click();
     });
     window()->editPressureReductionSettings();
     QCOMPARE(answerer.answered(), 1);

@@ -180,8 +180,9 @@ void TestDegasDialog::countDownAndPolls()
     QCOMPARE(finished.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(m_z20->lines.contains("CEM:VOLT?"), 10000);
     QVERIFY(m_z20->settle());
-    QVERIFY(inOrder(m_z20->lines,
-                    {"DEGAS:RUNNING?", "STATus:GLOBal?", "DEGAS:STOP", "DEGAS:RUNNING?", "CEM:VOLT?"}));
+    QVERIFY(
+        inOrder(m_z20->lines,
+                {"DEGAS:RUNNING?", "STATus:GLOBal?", "DEGAS:STOP", "DEGAS:RUNNING?", "CEM:VOLT?"}));
 }
 
 void TestDegasDialog::statusEvents_data()
@@ -272,8 +273,8 @@ void TestDegasDialog::endsOnEcholab()
     DeviceProxy proxy;
     QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
     proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
-                     QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
-                     simulator.port(), SW::CommDevice_RGA);
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), simulator.port(), SW::CommDevice_RGA);
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && proxy.pendingRgaCommandCount() == 0, 30000);
     QSignalSpy sent(&proxy, &DeviceManager::sent);
     DegasDialog dialog(&proxy);
@@ -297,8 +298,8 @@ void TestDegasDialog::endsOnEcholite()
     DeviceProxy proxy;
     QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
     proxy.connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
-                     QString::fromLatin1(sim::echolab::rgaLoginPassword()), QStringLiteral("127.0.0.1"),
-                     simulator.port(), SW::CommDevice_RGA);
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), simulator.port(), SW::CommDevice_RGA);
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && proxy.pendingRgaCommandCount() == 0, 30000);
     QSignalSpy sent(&proxy, &DeviceManager::sent);
     QSignalSpy degasFinished(&proxy, &DeviceManager::degasFinished);

@@ -36,7 +36,8 @@ struct SimulatedRga
         , registry(std::make_unique<MemorySecretStore>(&vault))
     {
         QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
-        proxy.connectTcp(QString::fromLatin1(loginName), QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+        proxy.connectTcp(QString::fromLatin1(loginName),
+                         QString::fromLatin1(sim::echolab::rgaLoginPassword()),
                          QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
         ready = QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000) && idle();
     }
@@ -82,8 +83,7 @@ QByteArrayList setsOf(const QSignalSpy &sent)
     return sets;
 }
 
-template<typename T>
-T *child(QWidget &dialog, const char *name)
+template<typename T> T *child(QWidget &dialog, const char *name)
 {
     T *widget = dialog.findChild<T *>(QLatin1String(name));
     if (!widget)
@@ -98,7 +98,8 @@ QPushButton *button(QWidget &dialog, QDialogButtonBox::StandardButton which)
 
 bool waitForValues(QWidget &dialog)
 {
-    return QTest::qWaitFor([&] { return button(dialog, QDialogButtonBox::Ok)->isEnabled(); }, 20000);
+    return QTest::qWaitFor([&] { return button(dialog, QDialogButtonBox::Ok)->isEnabled(); },
+                           20000);
 }
 
 } // namespace
@@ -137,13 +138,16 @@ void TestIonizerDialogs::initTestCase()
     std::vector<char *> argv {program.data()};
     ArgvParser::instance()->parse(int(argv.size()), argv.data());
     m_echolab = std::make_unique<SimulatedRga>(
-        [] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); }, sim::echolab::rgaLoginName);
+        [] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); },
+        sim::echolab::rgaLoginName);
     QVERIFY(m_echolab->ready);
     m_echolite = std::make_unique<SimulatedRga>([] { return new sim::Msq100Simulator(0); },
                                                 sim::echolite::rgaLoginName);
     QVERIFY(m_echolite->ready);
     m_cis = std::make_unique<SimulatedRga>(
-        [] { return new sim::RgaSimulator(0, sim::EcholabVariant {false, true}); },
+        [] {
+            return new sim::RgaSimulator(0, sim::EcholabVariant {false, true});
+        },
         sim::echolab::rgaLoginName);
     QVERIFY(m_cis->ready);
 }
@@ -166,25 +170,29 @@ void TestIonizerDialogs::presentValuesAskedOnce()
     clock.start();
     qint64 lastReply = -1;
     QObject context;
-    connect(&proxy, &DeviceManager::received, &context, [&](const QByteArray &cmd, const QByteArray &) {
-        if (cmd.startsWith("IONIZER:"))
-            lastReply = clock.elapsed();
-    });
+    connect(&proxy, &DeviceManager::received, &context,
+            [&](const QByteArray &cmd, const QByteArray &) {
+                if (cmd.startsWith("IONIZER:"))
+                    lastReply = clock.elapsed();
+            });
 
     IonizerSettingsDialog dialog(&proxy, &m_echolab->registry);
     dialog.show();
     QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(!button(dialog, QDialogButtonBox::RestoreDefaults)->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return button(dialog, QDialogButtonBox::Ok)->isEnabled(); }, 20000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return button(dialog, QDialogButtonBox::Ok)->isEnabled(); }, 20000));
     const qint64 shown = clock.elapsed();
     QVERIFY(button(dialog, QDialogButtonBox::RestoreDefaults)->isEnabled());
     // One retry period, with room for a loaded machine.
-    QVERIFY2(lastReply >= 0 && shown - lastReply <= 250 + 500,
-             qPrintable(QStringLiteral("reply at %1 ms, shown at %2 ms").arg(lastReply).arg(shown)));
+    QVERIFY2(
+        lastReply >= 0 && shown - lastReply <= 250 + 500,
+        qPrintable(QStringLiteral("reply at %1 ms, shown at %2 ms").arg(lastReply).arg(shown)));
     QCOMPARE(child<QSpinBox>(dialog, "electronEnergyBox")->value(), 70);
     QCOMPARE(child<QSpinBox>(dialog, "focusVoltageBox")->value(), 90);
     QCOMPARE(child<QSpinBox>(dialog, "ionEnergyBox")->value(), 12);
-    QCOMPARE(child<QDoubleSpinBox>(dialog, "electronEmissionCurrentBox")->text(), QStringLiteral("1.00"));
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "electronEmissionCurrentBox")->text(),
+             QStringLiteral("1.00"));
     QVERIFY(!child<QLabel>(dialog, "flWarning")->isVisibleTo(&dialog));
     QVERIFY(m_echolab->idle());
     const QByteArrayList lines = linesOf(sent);
@@ -347,7 +355,8 @@ void TestIonizerDialogs::closedSourcePresets()
     QVERIFY(buttons.at(mode)->isChecked());
     const char *columns[3] = {"cis70", "cis35", "rga"};
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(child<QLabel>(dialog, (QByteArray(columns[i]) + "EE").constData())->isEnabled(), i == mode);
+        QCOMPARE(child<QLabel>(dialog, (QByteArray(columns[i]) + "EE").constData())->isEnabled(),
+                 i == mode);
     QCOMPARE(child<QSpinBox>(dialog, "userEEspinBox")->isEnabled(), mode == 3);
     QCOMPARE(child<QLabel>(dialog, "cis35EE")->text(), QStringLiteral("35"));
     QCOMPARE(child<QLabel>(dialog, "rgaFL")->text(), QStringLiteral("0.50"));
@@ -361,9 +370,10 @@ void TestIonizerDialogs::closedSourcePresets()
     QVERIFY(!child<QLabel>(dialog, "cis70EE")->isEnabled());
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
     QVERIFY(m_cis->idle());
-    QCOMPARE(setsOf(sent), (QByteArrayList {"CIS:PARAMeter 5,1", "IONIZER:ELECTRON:VOLT 35",
-                                           "IONIZER:FOCUS:VOLT 50", "IONIZER:ION:VOLT 8",
-                                           "IONIZER:EMISsion 0.05"}));
+    QCOMPARE(
+        setsOf(sent),
+        (QByteArrayList {"CIS:PARAMeter 5,1", "IONIZER:ELECTRON:VOLT 35", "IONIZER:FOCUS:VOLT 50",
+                         "IONIZER:ION:VOLT 8", "IONIZER:EMISsion 0.05"}));
     QTRY_COMPARE_WITH_TIMEOUT(proxy.cisIonizerMode(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(proxy.electronEnergy(), 35, 10000);
 

@@ -73,7 +73,8 @@ void TestPressureReductionDialog::factorRoundTrip()
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QCOMPARE(factorEdit(dialog)->text(), shown);
-    QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("enablePRCheckBox"))->isChecked(), enabled);
+    QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("enablePRCheckBox"))->isChecked(),
+             enabled);
     if (factor == 0.5)
         keepShot(&dialog, QStringLiteral("pressure-reduction"));
     pressOk(dialog);
@@ -89,12 +90,17 @@ void TestPressureReductionDialog::typing_data()
     QTest::addColumn<QString>("kept");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("factor");
-    QTest::newRow("emptied") << "" << "" << true << 1.0;
-    QTest::newRow("no minus sign") << "-3" << "3" << true << 3.0;
+    QTest::newRow("emptied") << ""
+                             << "" << true << 1.0;
+    QTest::newRow("no minus sign") << "-3"
+                                   << "3" << true << 3.0;
     // Zero would scale all pressure data to nothing.
-    QTest::newRow("zero refused") << "0" << "0" << false << 0.0;
-    QTest::newRow("zero in decimals refused") << "0.000" << "0.000" << false << 0.0;
-    QTest::newRow("incomplete exponent reads as no number") << "1e" << "1e" << true << 1.0;
+    QTest::newRow("zero refused") << "0"
+                                  << "0" << false << 0.0;
+    QTest::newRow("zero in decimals refused") << "0.000"
+                                              << "0.000" << false << 0.0;
+    QTest::newRow("incomplete exponent reads as no number") << "1e"
+                                                            << "1e" << true << 1.0;
 }
 
 void TestPressureReductionDialog::typing()
@@ -123,7 +129,8 @@ void TestPressureReductionDialog::typing()
         return;
     }
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().contains(QStringLiteral("greater than 0")), qPrintable(m_messages.first()));
+    QVERIFY2(m_messages.first().contains(QStringLiteral("greater than 0")),
+             qPrintable(m_messages.first()));
     // Mended, the same dialog takes it.
     factorEdit(dialog)->setText(QStringLiteral("0.25"));
     pressOk(dialog);
