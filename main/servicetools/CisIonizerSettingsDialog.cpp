@@ -23,7 +23,6 @@ CisIonizerSettingsDialog::CisIonizerSettingsDialog(DeviceProxy *proxy, RegistryM
 {
     setupForm();
 
-    setWarningPicture(m_ui->userFLWarning, m_ui->userFLSpinBox->sizeHint().height() - 2);
     m_ui->userFLWarning->setToolTip(tr("Attention! Emission current is zero."));
     m_ui->saveReminderLabel->clear();
     attachButtons(m_ui->buttonBox);
@@ -31,17 +30,10 @@ CisIonizerSettingsDialog::CisIonizerSettingsDialog(DeviceProxy *proxy, RegistryM
         for (QLabel *label : {column.ee, column.vf, column.fl, column.ie})
             label->setText(QStringLiteral("0"));
     }
-    m_ui->userEEspinBox->setRange(m_proxy->electronEnergyMin(), m_proxy->electronEnergyMax());
-    m_ui->userEEspinBox->setValue(m_proxy->electronEnergyDefault());
-    m_ui->userVFspinBox->setRange(m_proxy->focusPlateVoltageMin(), m_proxy->focusPlateVoltageMax());
-    m_ui->userVFspinBox->setValue(m_proxy->focusPlateVoltageDefault());
-    m_ui->userFLSpinBox->setRange(m_proxy->electronEmissionCurrentMin(),
-                                  m_proxy->electronEmissionCurrentMax());
+    attachEditors({m_ui->userEEspinBox, m_ui->userVFspinBox, m_ui->userFLSpinBox,
+                   m_ui->userIEspinBox, m_ui->userFLWarning, 8},
+                  m_ui->userFLSpinBox->sizeHint().height() - 2);
     m_ui->userFLSpinBox->setSingleStep(0.05);
-    m_ui->userFLSpinBox->setValue(m_proxy->electronEmissionCurrentDefault());
-    m_ui->userIEspinBox->setRange(m_proxy->ionEnergyMin(), m_proxy->ionEnergyMax());
-    m_ui->userIEspinBox->setValue(8);
-    m_ui->userIEspinBox->setSingleStep(4);
 
     fillPresetColumns();
     loadPresentValues();
@@ -181,16 +173,6 @@ void CisIonizerSettingsDialog::fillPresetColumns()
     }
 }
 
-void CisIonizerSettingsDialog::showPresentValues(int electronEnergy, int focusVoltage,
-                                                 int ionEnergy, double emissionCurrent)
-{
-    m_ui->userEEspinBox->setValue(electronEnergy);
-    m_ui->userVFspinBox->setValue(focusVoltage);
-    m_ui->userIEspinBox->setValue(ionEnergy);
-    m_ui->userFLSpinBox->setValue(emissionCurrent);
-    m_ui->userFLWarning->setVisible(emissionCurrent <= 0.0);
-}
-
 void CisIonizerSettingsDialog::selectMode(int mode)
 {
     const QList<QRadioButton *> buttons = modeButtons();
@@ -231,10 +213,7 @@ void CisIonizerSettingsDialog::onUserFLSpinBoxValueChanged(double value)
 
 void CisIonizerSettingsDialog::restoreDefaults()
 {
-    m_ui->userEEspinBox->setValue(m_proxy->electronEnergyDefault());
-    m_ui->userVFspinBox->setValue(m_proxy->focusPlateVoltageDefault());
-    m_ui->userFLSpinBox->setValue(m_proxy->electronEmissionCurrentDefault());
-    m_ui->userIEspinBox->setValue(8);
+    fillTableDefaults();
     m_ui->saveReminderLabel->setText(m_reminderText);
     selectMode(SW::CIS::Ionizer_CIS70);
 }
@@ -265,17 +244,9 @@ void CisIonizerSettingsDialog::save()
         return;
     }
 
-    const int electronEnergy = m_ui->userEEspinBox->value();
-    const int focusVoltage = m_ui->userVFspinBox->value();
     int ionEnergy = m_ui->userIEspinBox->value();
     // Series V00 has two ion energies only.
     if (!isZ20() && ionEnergy != 8)
         ionEnergy = ionEnergy < 8 ? 4 : 8;
-    if (electronEnergy != m_electronEnergy)
-        m_proxy->setElectronEnergy(electronEnergy);
-    if (focusVoltage != m_focusVoltage)
-        m_proxy->setFocusPlateVoltage(focusVoltage);
-    if (ionEnergy != m_ionEnergy)
-        m_proxy->setIonEnergy(ionEnergy);
-    applyEmissionCurrent(m_ui->userFLSpinBox->value());
+    sendChangedValues(ionEnergy);
 }

@@ -27,10 +27,6 @@ public Q_SLOTS:
     void onUserFLSpinBoxValueChanged(double value);
     void onModeSelected();
 
-protected:
-    void showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                           double emissionCurrent) override;
-
 private:
     // The value labels of one preset column.
     struct PresetColumn

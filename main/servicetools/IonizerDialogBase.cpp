@@ -6,9 +6,11 @@
 #include "scan/DeviceProxy.h"
 
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cmath>
@@ -39,11 +41,29 @@ void IonizerDialogBase::attachButtons(QDialogButtonBox *buttonBox)
     }
 }
 
-void IonizerDialogBase::setWarningPicture(QLabel *mark, int height)
+void IonizerDialogBase::attachEditors(const Editors &editors, int warningHeight)
 {
-    mark->setPixmap(QPixmap(QStringLiteral(":/images/warning.png"))
-                        .scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
-    mark->hide();
+    m_editors = editors;
+    m_editors.warning->setPixmap(
+        QPixmap(QStringLiteral(":/images/warning.png"))
+            .scaledToHeight(std::max(1, warningHeight), Qt::SmoothTransformation));
+    m_editors.warning->hide();
+    m_editors.electronEnergy->setRange(m_proxy->electronEnergyMin(), m_proxy->electronEnergyMax());
+    m_editors.focusVoltage->setRange(m_proxy->focusPlateVoltageMin(),
+                                     m_proxy->focusPlateVoltageMax());
+    m_editors.emissionCurrent->setRange(m_proxy->electronEmissionCurrentMin(),
+                                        m_proxy->electronEmissionCurrentMax());
+    m_editors.ionEnergy->setRange(m_proxy->ionEnergyMin(), m_proxy->ionEnergyMax());
+    fillTableDefaults();
+    m_editors.ionEnergy->setSingleStep(4);
+}
+
+void IonizerDialogBase::fillTableDefaults()
+{
+    m_editors.electronEnergy->setValue(m_proxy->electronEnergyDefault());
+    m_editors.focusVoltage->setValue(m_proxy->focusPlateVoltageDefault());
+    m_editors.emissionCurrent->setValue(m_proxy->electronEmissionCurrentDefault());
+    m_editors.ionEnergy->setValue(m_editors.defaultIonEnergy);
 }
 
 bool IonizerDialogBase::isZ20() const
@@ -66,7 +86,11 @@ void IonizerDialogBase::loadPresentValues()
         return;
     }
     m_emissionCurrent = filamentOnEmissionCurrent();
-    showPresentValues(m_electronEnergy, m_focusVoltage, m_ionEnergy, m_emissionCurrent);
+    m_editors.electronEnergy->setValue(m_electronEnergy);
+    m_editors.focusVoltage->setValue(m_focusVoltage);
+    m_editors.ionEnergy->setValue(m_ionEnergy);
+    m_editors.emissionCurrent->setValue(m_emissionCurrent);
+    m_editors.warning->setVisible(m_emissionCurrent <= 0.0);
     m_restoreDefaultsButton->setEnabled(true);
     m_okButton->setEnabled(true);
 }
@@ -92,6 +116,19 @@ double IonizerDialogBase::filamentOnEmissionCurrent() const
         return current;
     m_proxy->setFilamentOnEmissionCurrent(stored);
     return stored;
+}
+
+void IonizerDialogBase::sendChangedValues(int ionEnergy)
+{
+    const int electronEnergy = m_editors.electronEnergy->value();
+    const int focusVoltage = m_editors.focusVoltage->value();
+    if (electronEnergy != m_electronEnergy)
+        m_proxy->setElectronEnergy(electronEnergy);
+    if (focusVoltage != m_focusVoltage)
+        m_proxy->setFocusPlateVoltage(focusVoltage);
+    if (ionEnergy != m_ionEnergy)
+        m_proxy->setIonEnergy(ionEnergy);
+    applyEmissionCurrent(m_editors.emissionCurrent->value());
 }
 
 void IonizerDialogBase::applyEmissionCurrent(double milliAmps)

@@ -5,8 +5,10 @@
 
 class DeviceProxy;
 class QDialogButtonBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class RegistryManager;
 
 // What the two ionizer settings dialogs share: the present values read from
@@ -27,20 +29,30 @@ public:
 protected:
     IonizerDialogBase(DeviceProxy *proxy, RegistryManager *registry, QWidget *parent);
 
+    // The editors of the four values, the emission current's warning mark
+    // and the ion energy the form starts from.
+    struct Editors
+    {
+        QSpinBox *electronEnergy = nullptr;
+        QSpinBox *focusVoltage = nullptr;
+        QDoubleSpinBox *emissionCurrent = nullptr;
+        QSpinBox *ionEnergy = nullptr;
+        QLabel *warning = nullptr;
+        int defaultIonEnergy = 12;
+    };
+
     // Finds OK and Restore Defaults in the form's button box and holds them
     // back; closes the dialog on a disconnection or any device error.
     void attachButtons(QDialogButtonBox *buttonBox);
-    // Puts the warning picture, scaled to height, on the mark and hides it.
-    static void setWarningPicture(QLabel *mark, int height);
+    // Takes the editors' ranges and defaults from the instrument's command
+    // table and puts the warning picture, scaled to warningHeight, on the mark.
+    void attachEditors(const Editors &editors, int warningHeight);
     // Reads the present values, or asks for them once and looks again later.
     void loadPresentValues();
-    // Shows the known present values in the form.
-    virtual void showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                                   double emissionCurrent)
-        = 0;
-    // Sends a changed filament-on emission current above the table minimum
-    // and keeps it where this series keeps it.
-    void applyEmissionCurrent(double milliAmps);
+    // The command table's defaults into the editors; nothing is sent.
+    void fillTableDefaults();
+    // Sends what differs from the instrument's values, the ion energy as given.
+    void sendChangedValues(int ionEnergy);
     bool isZ20() const;
 
     DeviceProxy *m_proxy;
@@ -55,9 +67,14 @@ protected:
     bool m_settingsRequested = false;
 
 private:
+    // Sends a changed filament-on emission current above the table minimum
+    // and keeps it where this series keeps it.
+    void applyEmissionCurrent(double milliAmps);
     // "SN<serial>/EmissionCurrent" of the connected RGA; empty without a valid ID.
     QString emissionCurrentKey() const;
     double filamentOnEmissionCurrent() const;
+
+    Editors m_editors;
 
     double m_timeScale = 1.0;
 };

@@ -21,18 +21,9 @@ IonizerSettingsDialog::IonizerSettingsDialog(DeviceProxy *proxy, RegistryManager
     m_ui->saveReminderLabel->clear();
     attachButtons(m_ui->buttonBox);
 
-    setWarningPicture(m_ui->flWarning, m_ui->electronEmissionCurrentBox->sizeHint().height());
-    m_ui->electronEnergyBox->setRange(m_proxy->electronEnergyMin(), m_proxy->electronEnergyMax());
-    m_ui->electronEnergyBox->setValue(m_proxy->electronEnergyDefault());
-    m_ui->focusVoltageBox->setRange(m_proxy->focusPlateVoltageMin(),
-                                    m_proxy->focusPlateVoltageMax());
-    m_ui->focusVoltageBox->setValue(m_proxy->focusPlateVoltageDefault());
-    m_ui->electronEmissionCurrentBox->setRange(m_proxy->electronEmissionCurrentMin(),
-                                               m_proxy->electronEmissionCurrentMax());
-    m_ui->electronEmissionCurrentBox->setValue(m_proxy->electronEmissionCurrentDefault());
-    m_ui->ionEnergyBox->setRange(m_proxy->ionEnergyMin(), m_proxy->ionEnergyMax());
-    m_ui->ionEnergyBox->setValue(12);
-    m_ui->ionEnergyBox->setSingleStep(4);
+    attachEditors({m_ui->electronEnergyBox, m_ui->focusVoltageBox, m_ui->electronEmissionCurrentBox,
+                   m_ui->ionEnergyBox, m_ui->flWarning, 12},
+                  m_ui->electronEmissionCurrentBox->sizeHint().height());
 
     loadPresentValues();
 
@@ -135,16 +126,6 @@ void IonizerSettingsDialog::setupForm()
     setTabOrder(m_ui->electronEmissionCurrentBox, m_ui->ionEnergyBox);
 }
 
-void IonizerSettingsDialog::showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                                              double emissionCurrent)
-{
-    m_ui->electronEnergyBox->setValue(electronEnergy);
-    m_ui->focusVoltageBox->setValue(focusVoltage);
-    m_ui->ionEnergyBox->setValue(ionEnergy);
-    m_ui->electronEmissionCurrentBox->setValue(emissionCurrent);
-    m_ui->flWarning->setVisible(emissionCurrent <= 0.0);
-}
-
 void IonizerSettingsDialog::onElectronEmissionCurrentBoxValueChanged(double value)
 {
     m_ui->saveReminderLabel->clear();
@@ -153,30 +134,18 @@ void IonizerSettingsDialog::onElectronEmissionCurrentBoxValueChanged(double valu
 
 void IonizerSettingsDialog::setDefault()
 {
-    m_ui->electronEnergyBox->setValue(m_proxy->electronEnergyDefault());
-    m_ui->focusVoltageBox->setValue(m_proxy->focusPlateVoltageDefault());
-    m_ui->electronEmissionCurrentBox->setValue(m_proxy->electronEmissionCurrentDefault());
-    m_ui->ionEnergyBox->setValue(12);
+    fillTableDefaults();
     // Last: every value change above clears the reminder.
     m_ui->saveReminderLabel->setText(m_reminderText);
 }
 
 void IonizerSettingsDialog::save()
 {
-    const int electronEnergy = m_ui->electronEnergyBox->value();
-    const int focusVoltage = m_ui->focusVoltageBox->value();
     int ionEnergy = m_ui->ionEnergyBox->value();
-    const double emissionCurrent = m_ui->electronEmissionCurrentBox->value();
     // Series V00 has two ion energies only.
     if (!isZ20()) {
         ionEnergy = ionEnergy < 12 ? 8 : 12;
         m_ui->ionEnergyBox->setValue(ionEnergy);
     }
-    if (electronEnergy != m_electronEnergy)
-        m_proxy->setElectronEnergy(electronEnergy);
-    if (focusVoltage != m_focusVoltage)
-        m_proxy->setFocusPlateVoltage(focusVoltage);
-    if (ionEnergy != m_ionEnergy)
-        m_proxy->setIonEnergy(ionEnergy);
-    applyEmissionCurrent(emissionCurrent);
+    sendChangedValues(ionEnergy);
 }

@@ -23,10 +23,6 @@ public Q_SLOTS:
     void setDefault();
     void onElectronEmissionCurrentBoxValueChanged(double value);
 
-protected:
-    void showPresentValues(int electronEnergy, int focusVoltage, int ionEnergy,
-                           double emissionCurrent) override;
-
 private:
     struct Form
     {
