@@ -317,6 +317,10 @@ GLYPHS = {
     "new": glyph(disc(8, 8, 6, YELLOW), box(7, 4, 9, 12, WHITE), box(4, 7, 12, 9, WHITE)),
     "circled-x-red": glyph(disc(8, 8, 7, RED, 1.5), line(5, 5, 11, 11, 1.5, RED), line(11, 5, 5, 11, 1.5, RED)),
     "search-dimgray": glyph(disc(6, 6, 4.5, DIM, 1.5), line(9, 9, 14, 14, 2, DIM)),
+    "gear-dimgray": glyph(disc(7.5, 7.5, 4.2, DIM, 2.2),
+                          *[line(7.5 + 4.5 * math.cos(a * math.pi / 4), 7.5 + 4.5 * math.sin(a * math.pi / 4),
+                                 7.5 + 7 * math.cos(a * math.pi / 4), 7.5 + 7 * math.sin(a * math.pi / 4), 2.4, DIM)
+                            for a in range(8)]),
     "electronics": glyph(box(3, 3, 12, 12, GREY), box(5, 5, 10, 10, BLUE), line(1, 5, 3, 5, 1, GREY),
                          line(1, 10, 3, 10, 1, GREY), line(12, 5, 14, 5, 1, GREY), line(12, 10, 14, 10, 1, GREY)),
     "triangle-left-dimgray": glyph(tri([(11, 3), (11, 13), (4, 8)], DIM)),

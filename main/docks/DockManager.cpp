@@ -467,6 +467,14 @@ void DockManager::applyFileDataUnit(int unit)
     }
 }
 
+void DockManager::applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record)
+{
+    if (dockIndex < 0 || dockIndex >= dockList.size())
+        return;
+    if (auto *plotDock = qobject_cast<PlotDock *>(dockList.at(dockIndex).data()))
+        plotDock->applyLegacyDisplayAttributes(0, record);
+}
+
 void DockManager::restoreSavedViews()
 {
     if (!savedDockViews || savedDockViews->isEmpty())

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+struct CDisplayAttributes;
 class BaseDock;
 class BaseStepData;
 class PeakTunePlotDock;
@@ -41,6 +42,8 @@ public:
     void saveView(QJsonObject &view);
     // The unit of a data file just read, then every dock's view settings.
     void applyFileDataUnit(int unit);
+    // A legacy document's display attributes for the dock of step dockIndex, when it is a plot dock.
+    void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record);
     // The views kept when peak tuning replaced the run docks.
     void restoreSavedViews();
     void applyViewCfgs(const QJsonArray &views);

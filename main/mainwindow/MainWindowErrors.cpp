@@ -85,6 +85,25 @@ Severity classify(uint status, uint bits, const StatusClasses &classes)
     return worst;
 }
 
+// One report of a status code, by the most serious class of its bits.
+void report(MainWindow &window, Severity severity, const QString &text, uint code)
+{
+    switch (severity) {
+    case Severity::Critical:
+        window.showRgaCriticalError(text, code);
+        break;
+    case Severity::Error:
+        window.showRgaError(text, code, window.stopScanOnErrors());
+        break;
+    case Severity::Warning:
+        window.showRgaWarning(text, code);
+        break;
+    case Severity::Notice:
+        qInfo().noquote() << MainWindow::tr("RGA reports: %1.").arg(text);
+        break;
+    }
+}
+
 QString codeName(uint code)
 {
     return QString::number(code);
@@ -179,20 +198,7 @@ void MainWindow::notifyV00Status(const QString &info)
         = QStringLiteral("%1 - %2").arg(keys, v00ErrorByteText(int(status), int(bits)));
     if (bits == 0)
         return;
-    switch (classify(status, bits, v00Classes())) {
-    case Severity::Critical:
-        showRgaCriticalError(text, code);
-        break;
-    case Severity::Error:
-        showRgaError(text, code, m_stopScanOnErrors);
-        break;
-    case Severity::Warning:
-        showRgaWarning(text, code);
-        break;
-    case Severity::Notice:
-        qInfo().noquote() << tr("RGA reports: %1.").arg(text);
-        break;
-    }
+    report(*this, classify(status, bits, v00Classes()), text, code);
 }
 
 void MainWindow::notifyZ20Status(const QString &info)
@@ -207,20 +213,7 @@ void MainWindow::notifyZ20Status(const QString &info)
                                   setBitsText(status), setBitsText(bits));
     if (bits == 0)
         return;
-    switch (classify(status, bits, z20Classes())) {
-    case Severity::Critical:
-        showRgaCriticalError(text, code);
-        break;
-    case Severity::Error:
-        showRgaError(text, code, m_stopScanOnErrors);
-        break;
-    case Severity::Warning:
-        showRgaWarning(text, code);
-        break;
-    case Severity::Notice:
-        qInfo().noquote() << tr("RGA reports: %1.").arg(text);
-        break;
-    }
+    report(*this, classify(status, bits, z20Classes()), text, code);
 }
 
 void MainWindow::showRgaError(const QString &text, uint code, bool stop)

@@ -5,6 +5,7 @@
 
 #include "LegacyReader.h"
 #include "connections/ConnectionTarget.h"
+#include "docks/DockManager.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00Params.h"
@@ -227,6 +228,11 @@ int FileManager::openLegacyDocument(const QString &path)
             QList<double> times;
             display->GetTimeSeriesData(series, times, g);
             stepResult = m_scanData->fillPvstStep(i, series, times);
+        }
+        if (stepResult == DataFile_Ok && display && m_docks) {
+            CDisplayAttributes attributes;
+            display->GetDisplayAttrs(attributes, g);
+            m_docks->applyLegacyDisplayAttributes(i, attributes);
         }
         if (result == DataFile_Ok)
             result = stepResult;

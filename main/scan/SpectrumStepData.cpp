@@ -76,6 +76,7 @@ void SpectrumStepData::clearRawQueue()
 
 void SpectrumStepData::clear()
 {
+    m_finishedScan.reset();
     m_bufferA.reset();
     m_bufferB.reset();
     m_shown = &m_bufferA;
@@ -126,6 +127,7 @@ const SpectrumScan *SpectrumStepData::lastScan() const
 
 void SpectrumStepData::onStepStarted()
 {
+    m_finishedScan.reset();
     if (!m_rangeCfg || !m_rangeCfg->isAveragingEnabled()
         || m_rangeCfg->averagingFunction() != AvgFunction_Linear)
         return;
@@ -221,6 +223,7 @@ void SpectrumStepData::onScanFinished(const ICVector *raw)
         return;
     appendNewPoints(raw);
     takeAuxSample();
+    m_finishedScan = std::make_unique<SpectrumScan>(*m_shown);
 }
 
 void SpectrumStepData::onScanAborted(const ICVector *raw)
@@ -244,7 +247,8 @@ double SpectrumStepData::derivedValue(int mass, const QList<double> &values) con
 
 void SpectrumStepData::onStepEnded()
 {
-    auto *copy = new SpectrumScan(*m_shown);
+    // A stopped step keeps what its scan had drawn.
+    SpectrumScan *copy = m_finishedScan ? m_finishedScan.release() : new SpectrumScan(*m_shown);
     m_history.append(copy);
     delete m_droppedRaw;
     m_droppedRaw = nullptr;

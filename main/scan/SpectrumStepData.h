@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "StepData.h"
 
 class MassRangeCfg;
@@ -113,5 +115,8 @@ private:
     SpectrumScan m_bufferB;
     QList<SpectrumScan *> m_rawQueue;
     SpectrumScan *m_droppedRaw = nullptr;
+    // The scan as it finished, kept until its step ends: under load a further scan can start on the
+    // shown buffer before the step's end is delivered.
+    std::unique_ptr<SpectrumScan> m_finishedScan;
     int m_currentCycle = -1;
 };

@@ -158,15 +158,24 @@ void TestConnectDialogEndToEnd::connectLocal()
 {
     ConnectionTarget *record = addLocalRecord(QStringLiteral("vumpt"));
     QSignalSpy up(m_manager.get(), &ConnectionManager::rgaConnected);
+    QSignalSpy fullStatus(m_proxy.get(), &DeviceManager::rgaFullStatusReady);
     QVERIFY(m_manager->connectTarget(record));
     QVERIFY(up.wait(20000));
+    // The full status is asked for a little after the log-in; its queries must be through before the
+    // dialogs' commands are counted.
+    QTRY_VERIFY_WITH_TIMEOUT(!fullStatus.isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_proxy->rgaParams() && m_proxy->pendingRgaCommandCount() == 0, 20000);
 }
 
 void TestConnectDialogEndToEnd::flushCommands(QSignalSpy &sent)
 {
+    // Commands leave in order, so once our own ID query is on the wire everything queued before it is too.
+    // Others send ID queries as well: the queue must also be empty, so that one of theirs does not end
+    // the wait early.
+    const auto idQueries = [&sent] { return sentLines(sent).count("ID?"); };
+    const qsizetype before = idQueries();
     m_proxy->reqRgaId();
-    QTRY_VERIFY_WITH_TIMEOUT(hasLineStarting(sentLines(sent), "ID?"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(idQueries() > before && m_proxy->pendingRgaCommandCount() == 0, 10000);
 }
 
 void TestConnectDialogEndToEnd::addConnectDisconnect()

@@ -4,7 +4,10 @@
 // window with an imported document is written there.
 
 #include "LegacyWriter.h"
+#include "VoidPlot.h"
 #include "connections/ConnectionTarget.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/FileManager.h"
@@ -95,6 +98,14 @@ void TestLegacyOpen::openPath()
     QCOMPARE(window->fileManager()->steps().size(), 1);
     QCOMPARE(int(window->fileManager()->steps().first()->mode()), 3);
     QVERIFY(m_messages.isEmpty());
+    // The trend's display attributes reach the step's plot dock.
+    auto *dock = qobject_cast<PlotDock *>(window->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    auto *plot = qobject_cast<VoidPlot *>(dock->mainWidget());
+    QVERIFY(plot);
+    // The document's title replaces the step's part of the plot title; the cycle count stays behind it.
+    QCOMPARE(plot->subTitle(), QStringLiteral("Trend of the chamber"));
+    QCOMPARE(plot->title().text(), QStringLiteral("Trend of the chamber (5)"));
 
     QCOMPARE(window->loadDataFile(m_dir.filePath("missing.rga")), 200);
     QCOMPARE(window->loadDataFile(writeFile(m_dir, "scan.txt", "ANALOG_RGA_SCAN")), 209);
@@ -116,8 +127,8 @@ int main(int argc, char **argv)
         window->resize(1200, 500);
         window->show();
         const int result = window->loadDataFile(writeFile(dir, "trend.rga", splitDocument()));
-        // The window has no plot docks yet: what the import gave is listed
-        // beside it, under the window's title.
+        // What the import gave is also listed under the window, with the
+        // window's title.
         QWidget summary;
         auto *layout = new QVBoxLayout(&summary);
         FileManager *files = window->fileManager();

@@ -80,8 +80,15 @@ class TestMainRoad : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
     void connectRunStopAndFindTheData();
 };
+
+void TestMainRoad::cleanup()
+{
+    if (QTest::currentTestFailed())
+        printRecentMessages();
+}
 
 void TestMainRoad::connectRunStopAndFindTheData()
 {
@@ -164,8 +171,9 @@ void TestMainRoad::connectRunStopAndFindTheData()
     if (early < 641)
         QTRY_VERIFY_WITH_TIMEOUT(plot->intensityCurve()->dataSize() > early, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!scansFinished.isEmpty(), 30000);
+    // The finished scan joins the step's history when the step ends, a turn of the event loop later.
+    QTRY_VERIFY_WITH_TIMEOUT(step->lastScan(), 10000);
     const SpectrumScan *last = step->lastScan();
-    QVERIFY(last);
     QCOMPARE(int(plot->intensityCurve()->dataSize()), int(last->values.size()));
     for (int i = 0; i < int(last->values.size()); i += 64)
         QCOMPARE(plot->intensityCurve()->sample(i).y(), last->values.at(i));

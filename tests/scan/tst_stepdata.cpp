@@ -78,6 +78,7 @@ private Q_SLOTS:
     void linearAveragingRunningMean();
     void exponentialAveraging();
     void abortedScanAndDerivedSeries();
+    void finishedScanSurvivesALateStepEnd();
     void applyAveragingRoundTrip();
     void rescaleFollowsEveryHeldSpectrum();
     void selectionDoesNotTouchStoredScans();
@@ -339,6 +340,35 @@ void TestStepData::abortedScanAndDerivedSeries()
     QSignalSpy removed(&step, &SpectrumStepData::derivedPvstRemoved);
     step.removeDerivedPvst(2);
     QCOMPARE(removed.count(), 1);
+}
+
+void TestStepData::finishedScanSurvivesALateStepEnd()
+{
+    // Under load the next scan can start before the finished step's end is delivered: the step
+    // still stores the scan that finished, with its own time, and its derived value.
+    auto cfg = rangeCfg(1, 1, 65, 10);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    QVERIFY(step.addDerivedPvst(2, QStringLiteral("H2"), 1.0, {}));
+    step.onStepStarted();
+    step.onScanStarted(1000);
+    const ICVector full = ramp(641);
+    step.onScanFinished(&full);
+    step.onScanStarted(2000);
+    const ICVector part = ramp(50, 500.0f);
+    QVERIFY(step.appendNewPoints(&part));
+    step.onStepEnded();
+    QCOMPARE(step.history().size(), 1);
+    QCOMPARE(step.lastScan()->values.size(), 641);
+    QCOMPARE(step.lastScan()->values.first(), 1.0);
+    QCOMPARE(step.lastScan()->time, 1000);
+    QCOMPARE(step.derivedData().series.first()->values, QList<double>({14.0}));
+
+    // A step stopped in its scan still keeps what was drawn, not the previous step's scan.
+    step.onStepStarted();
+    step.onScanStarted(3000);
+    step.onScanAborted(&part);
+    step.onStepEnded();
+    QCOMPARE(step.lastScan()->values.size(), 50);
 }
 
 void TestStepData::applyAveragingRoundTrip()
