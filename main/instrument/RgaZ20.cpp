@@ -1303,7 +1303,9 @@ void RgaZ20::startDegas(int seconds)
 void RgaZ20::stopDegas()
 {
     queueCommand("DEGAS:STOP");
-    sendQueryCommand("DEGAS:RUNNING");
+    // Always a fresh read after the stop: a poll still queued ahead of it
+    // would report the degas as running.
+    queueCommand(queryLine("DEGAS:RUNNING"));
 }
 
 void RgaZ20::calibrateElectrometer()

@@ -1,5 +1,10 @@
 #include "ToolDialogs.h"
 
+#include "servicetools/CisIonizerSettingsDialog.h"
+#include "servicetools/DegasDialog.h"
+#include "servicetools/IonizerSettingsDialog.h"
+#include "servicetools/PressureReductionDialog.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,9 +34,10 @@ int runStandIn(const QString &objectName, const QString &title, QWidget *parent)
 
 } // namespace
 
-int ToolDialogs::degas(DeviceProxy *, QWidget *parent)
+int ToolDialogs::degas(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("DegasDialog"), QObject::tr("Degas"), parent);
+    DegasDialog dialog(proxy, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::detectorCalibration(DeviceProxy *, int, QWidget *parent)
@@ -84,12 +90,15 @@ int ToolDialogs::electronicsCalibration(DeviceProxy *, QWidget *parent)
                       parent);
 }
 
-int ToolDialogs::ionizerSettings(DeviceProxy *, RegistryManager *, bool closedSource,
+int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, bool closedSource,
                                  QWidget *parent)
 {
-    return runStandIn(closedSource ? QStringLiteral("CisIonizerSettingsDialog")
-                                   : QStringLiteral("IonizerSettingsDialog"),
-                      QObject::tr("Ionizer Settings"), parent);
+    if (closedSource) {
+        CisIonizerSettingsDialog dialog(proxy, registry, parent);
+        return dialog.exec();
+    }
+    IonizerSettingsDialog dialog(proxy, registry, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::ioSetup(DeviceProxy *, QMap<int, int> &, AnalogInMap &, AnalogInMap &, int,
@@ -109,10 +118,15 @@ int ToolDialogs::eventEnableSetup(DeviceProxy *, QList<int> &, QWidget *parent)
                       parent);
 }
 
-int ToolDialogs::pressureReduction(bool &, double &, QWidget *parent)
+int ToolDialogs::pressureReduction(bool &enabled, double &factor, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("PressureReductionDialog"), QObject::tr("Pressure Reduction"),
-                      parent);
+    PressureReductionDialog dialog(enabled, factor, parent);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        enabled = dialog.isScalingEnabled();
+        factor = dialog.scalingFactor();
+    }
+    return result;
 }
 
 int ToolDialogs::commonGases(QMap<double, QString> &, QWidget *parent)

@@ -30,6 +30,8 @@ enum HyvCmdCategory {
 
 namespace CIS {
 enum IonizerMode { Ionizer_CIS70 = 0, Ionizer_CIS35 = 1, Ionizer_RGA = 2, Ionizer_User = 3 };
+// The modes with fixed ionizer values; the user-defined mode is none.
+inline constexpr int cisPresetModes[] = {Ionizer_CIS70, Ionizer_CIS35, Ionizer_RGA};
 } // namespace CIS
 
 } // namespace SW
