@@ -68,18 +68,10 @@ void TestMainRoad::connectRunStopAndFindTheData()
 
     // The connect dialog that opens by itself: a new Ethernet connection to
     // the simulator with the demo account, then Connect.
-    EcholabConnectAnswers answers;
-
-    QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = makeMainWindow();
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-
-    ConnectionManager *connections = window->connectionManager();
-    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(connections->isRgaConnected(), 30000);
+    std::unique_ptr<MainWindow> window;
+    openWindowOnEcholab(window);
+    if (QTest::currentTestFailed())
+        return;
     // "Reading RGA status" runs until the full status arrived.
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     DeviceProxy *proxy = window->deviceProxy();

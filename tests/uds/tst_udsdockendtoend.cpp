@@ -104,16 +104,10 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     QVERIFY2(echolab.ready(), echolab.output().constData());
     UnexpectedBoxes boxes;
 
-    EcholabConnectAnswers answers;
-
-    QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = makeMainWindow();
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->connectionManager()->isRgaConnected(), 30000);
+    std::unique_ptr<MainWindow> window;
+    openWindowOnEcholab(window);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
 
