@@ -3,6 +3,7 @@
 // the dialog, a canvas colour and zoom type applied there reach the plots of
 // an open plot dock while the dialog is still open, and the store holds them
 // once the window is closed.
+#include "VoidPlot.h"
 #include "common/DialogAnswerer.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -11,7 +12,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "prefalarms/PreferencesDialog.h"
-#include "VoidPlot.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
