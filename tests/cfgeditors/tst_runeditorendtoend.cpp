@@ -106,6 +106,7 @@ class TestRunEditorEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void editedAnalogStepRuns();
     void stepsOfEveryModeRunOnce();
 
@@ -151,6 +152,12 @@ void TestRunEditorEndToEnd::initTestCase()
                              30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
                               10000);
+}
+
+void TestRunEditorEndToEnd::cleanup()
+{
+    if (QTest::currentTestFailed())
+        printRecentMessages();
 }
 
 void TestRunEditorEndToEnd::cleanupTestCase()

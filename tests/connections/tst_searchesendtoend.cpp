@@ -74,12 +74,11 @@ void TestSearchesEndToEnd::tcpProbes()
 {
     if (!startSimulator())
         QSKIP("port 818 is taken or the simulator did not start");
-    quint16 closedPort = 0;
-    {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        closedPort = server.serverPort();
-    }
+    // A port bound but not listening refuses connections, and no other program can take it
+    // meanwhile (a port merely freed again could be taken by a parallel test).
+    QTcpSocket portHolder;
+    QVERIFY(portHolder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 closedPort = portHolder.localPort();
     TcpSearch search;
     QSignalSpy responses(&search, &TcpSearch::searchResponse);
     TcpProbe right;
