@@ -116,12 +116,10 @@ void TestTcpSearch::scriptedProbe()
 
 void TestTcpSearch::refusedAndEmpty()
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        closedPort = server.serverPort();
-    }
+    // Bound but not listening: refused, and no parallel test can take the port meanwhile.
+    QTcpSocket portHolder;
+    QVERIFY(portHolder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 closedPort = portHolder.localPort();
     TcpSearch search;
     QSignalSpy responses(&search, &TcpSearch::searchResponse);
     search.search({});

@@ -573,12 +573,10 @@ void TestDeviceManager::connectionTimeout()
 
 void TestDeviceManager::closedPortIsRefused()
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    // Bound but not listening: refused, and no parallel test can take the port meanwhile.
+    QTcpSocket portHolder;
+    QVERIFY(portHolder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = portHolder.localPort();
     DeviceManager link;
     QSignalSpy errors(&link, &DeviceManager::error);
     link.connectTcp(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("127.0.0.1"), port, 1);
