@@ -594,28 +594,37 @@ void ConfigurationManager::stepFinished(bool scanStep)
         return;
     ++m_stepsRun;
     const int index = m_currentStep;
+    ++m_stepsDoneInCycle;
+    const bool cycleDone = m_stepsDoneInCycle >= quint32(m_enabledStepCount);
+    if (cycleDone)
+        m_stepsDoneInCycle = 0;
+    const int delayMs = scanStep ? 2 : 1;
+    // The cycle's end and the next step are timed from the step's announced end, so that the
+    // step data hold the finished scan before a record is written or another scan begins,
+    // however late the event loop comes back.
+    const auto afterStepEnded = [this, scanStep, cycleDone, delayMs] {
+        if (cycleDone) {
+            QTimer::singleShot(delayMs, this, [this, scanStep] {
+                Q_EMIT cycleEnded();
+                if (scanStep)
+                    qDebug().noquote() << "Cycle ended";
+            });
+            if (!scanStep)
+                qDebug().noquote() << "Cycle ended";
+        } else if (m_state == RunState::Running) {
+            QTimer::singleShot(delayMs, this, &ConfigurationManager::onNextActionDue);
+        }
+    };
     if (scanStep) {
-        QTimer::singleShot(0, this, [this, index] {
+        QTimer::singleShot(0, this, [this, index, afterStepEnded] {
             qDebug().noquote() << "Step" << index + 1 << "ended";
             Q_EMIT stepEnded(index);
+            afterStepEnded();
         });
     } else {
         Q_EMIT stepEnded(index);
         qDebug().noquote() << "Step" << index + 1 << "ended";
-    }
-    ++m_stepsDoneInCycle;
-    const int delayMs = scanStep ? 2 : 1;
-    if (m_stepsDoneInCycle >= quint32(m_enabledStepCount)) {
-        m_stepsDoneInCycle = 0;
-        QTimer::singleShot(delayMs, this, [this, scanStep] {
-            Q_EMIT cycleEnded();
-            if (scanStep)
-                qDebug().noquote() << "Cycle ended";
-        });
-        if (!scanStep)
-            qDebug().noquote() << "Cycle ended";
-    } else if (m_state == RunState::Running) {
-        QTimer::singleShot(delayMs, this, &ConfigurationManager::onNextActionDue);
+        afterStepEnded();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QWidget>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void cleanup();
 
     void signalOrderOverTwoCycles();
+    void signalOrderWhenTheLoopIsLate();
     void repeatedStepSendsItsParametersOnce();
     void auxiliaryQueriesWithFirstMeasuringStep();
     void triggerWaitsByGroup();
@@ -162,6 +164,29 @@ void TestRunExecution::signalOrderOverTwoCycles()
     QCOMPARE(m_z20->lines.count("SCAN:SINGLE? 28"), 2);
     QVERIFY(waitIdle());
     QCOMPARE(m_manager->runState(), ConfigurationManager::RunState::Idle);
+}
+
+void TestRunExecution::signalOrderWhenTheLoopIsLate()
+{
+    // On a loaded machine the loop comes back after the cycle's short timer is due: the step's
+    // end must still be announced before the cycle's end and the next step's start, or the
+    // cycle is written before its scan is stored.
+    setSteps({pressureStep(nullptr, 28), pressureStep(nullptr, 18)});
+    m_manager->schedule()->t_setEnableNCycles(true);
+    m_manager->schedule()->t_setNCycles(2);
+    record();
+    connect(&m_z20->proxy, &DeviceManager::scanFinished, this, [] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 20) {
+        }
+    });
+    m_manager->run();
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains("runEnded"), 20000);
+    const QStringList cycle {"cycleStarted",  "stepStarted 0", "stepEnded 0",
+                             "stepStarted 1", "stepEnded 1",   "cycleEnded"};
+    QCOMPARE(m_events, QStringList({"runInitiated"}) + cycle + cycle + QStringList({"runEnded"}));
+    QVERIFY(waitIdle());
 }
 
 void TestRunExecution::repeatedStepSendsItsParametersOnce()
