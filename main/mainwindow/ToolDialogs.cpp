@@ -1,5 +1,7 @@
 #include "ToolDialogs.h"
 
+#include "hyvpanels/HyvBakeSettingsDialog.h"
+#include "hyvpanels/HyvHeaterSettingsDialog.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
 #include "servicetools/IonizerSettingsDialog.h"
@@ -134,16 +136,16 @@ int ToolDialogs::commonGases(QMap<double, QString> &, QWidget *parent)
     return runStandIn(QStringLiteral("CommonGasesEditor"), QObject::tr("Common Gases"), parent);
 }
 
-int ToolDialogs::hyvBakeSettings(DeviceProxy *, QWidget *parent)
+int ToolDialogs::hyvBakeSettings(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvBakeSettingsDialog"), QObject::tr("System Bake Settings"),
-                      parent);
+    HyvBakeSettingsDialog dialog(proxy, parent);
+    return dialog.exec();
 }
 
-int ToolDialogs::hyvHeaterSettings(DeviceProxy *, QWidget *parent)
+int ToolDialogs::hyvHeaterSettings(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvHeaterSettingsDialog"),
-                      QObject::tr("Sample Heater Settings"), parent);
+    HyvHeaterSettingsDialog dialog(proxy, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::hyvIpSetup(DeviceProxy *, QWidget *parent)
