@@ -1,16 +1,17 @@
 #include "ToolDialogs.h"
 
+#include "servicetools/CalOptMessageBox.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
+#include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/IonizerSettingsDialog.h"
+#include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,30 +41,18 @@ int ToolDialogs::degas(DeviceProxy *proxy, QWidget *parent)
     return dialog.exec();
 }
 
-int ToolDialogs::detectorCalibration(DeviceProxy *, int, QWidget *parent)
+int ToolDialogs::detectorCalibration(DeviceProxy *proxy, int standAlone, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("DetectorCalibrationDialog"),
-                      QObject::tr("Calibrate Detector"), parent);
+    DetectorCalibrationDialog dialog(proxy, standAlone, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::calibrationOption(const QString &title, bool &calibrateDetector, QWidget *parent)
 {
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Question, title, QObject::tr("Calibrating the detector first is recommended."),
-        QMessageBox::Cancel, parent);
-    box->setObjectName(QStringLiteral("CalOptMessageBox"));
-    QPushButton *proceed = box->addButton(QObject::tr("Continue"), QMessageBox::AcceptRole);
-    box->setDefaultButton(proceed);
-    auto *check = new QCheckBox(QObject::tr("Calibrate Detector"));
-    check->setChecked(true);
-    box->setCheckBox(check);
-    box->exec();
-    if (!box)
-        return QDialog::Rejected;
-    const bool accepted = box->clickedButton() == proceed;
-    calibrateDetector = check->isChecked();
-    delete box;
-    return accepted ? QDialog::Accepted : QDialog::Rejected;
+    CalOptMessageBox box(title, parent);
+    const int result = box.exec();
+    calibrateDetector = box.checkBox()->isChecked();
+    return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 
 int ToolDialogs::cemTuning(DeviceProxy *, QWidget *parent)
@@ -84,10 +73,10 @@ int ToolDialogs::leakRateTuning(DeviceProxy *, ConfigurationManager *, RegistryM
                       parent);
 }
 
-int ToolDialogs::electronicsCalibration(DeviceProxy *, QWidget *parent)
+int ToolDialogs::electronicsCalibration(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("MultiCalibration"), QObject::tr("Calibrate Electronics"),
-                      parent);
+    MultiCalibration dialog(proxy, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, bool closedSource,
