@@ -5,6 +5,7 @@
 #include "servicetools/DegasDialog.h"
 #include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/IonizerSettingsDialog.h"
+#include "servicetools/LeakRateTuningDialog.h"
 #include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
 
@@ -66,11 +67,11 @@ int ToolDialogs::sensitivityTuning(DeviceProxy *, QWidget *parent)
                       parent);
 }
 
-int ToolDialogs::leakRateTuning(DeviceProxy *, ConfigurationManager *, RegistryManager *,
-                                QWidget *parent)
+int ToolDialogs::leakRateTuning(DeviceProxy *proxy, ConfigurationManager *configurations,
+                                RegistryManager *registry, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("LeakRateTuningDialog"), QObject::tr("Leak Rate Tuning"),
-                      parent);
+    LeakRateTuningDialog dialog(proxy, configurations, registry, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::electronicsCalibration(DeviceProxy *proxy, QWidget *parent)
