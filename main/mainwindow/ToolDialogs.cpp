@@ -8,6 +8,7 @@
 #include "servicetools/LeakRateTuningDialog.h"
 #include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
+#include "servicetools/SensitivityTuningDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -61,10 +62,10 @@ int ToolDialogs::cemTuning(DeviceProxy *, QWidget *parent)
     return runStandIn(QStringLiteral("CemTuningDialog"), QObject::tr("CEM Tuning"), parent);
 }
 
-int ToolDialogs::sensitivityTuning(DeviceProxy *, QWidget *parent)
+int ToolDialogs::sensitivityTuning(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("SensitivityTuningDialog"), QObject::tr("Sensitivity Tuning"),
-                      parent);
+    SensitivityTuningDialog dialog(proxy, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::leakRateTuning(DeviceProxy *proxy, ConfigurationManager *configurations,
