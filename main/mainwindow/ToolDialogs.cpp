@@ -1,6 +1,7 @@
 #include "ToolDialogs.h"
 
 #include "servicetools/CalOptMessageBox.h"
+#include "servicetools/CemTuningDialog.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
 #include "servicetools/DetectorCalibrationDialog.h"
@@ -57,9 +58,12 @@ int ToolDialogs::calibrationOption(const QString &title, bool &calibrateDetector
     return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 
-int ToolDialogs::cemTuning(DeviceProxy *, QWidget *parent)
+int ToolDialogs::cemTuning(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("CemTuningDialog"), QObject::tr("CEM Tuning"), parent);
+    QPointer<CemTuningDialog> dialog = new CemTuningDialog(proxy, parent);
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
 }
 
 int ToolDialogs::sensitivityTuning(DeviceProxy *proxy, QWidget *parent)
