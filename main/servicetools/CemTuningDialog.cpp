@@ -456,15 +456,16 @@ void CemTuningDialog::endRun()
 {
     if (!m_readingConnection && !m_voltageConnection)
         return;
+    // Dropped first: the commands below may let replies in while they are sent.
+    disconnect(m_readingConnection);
+    disconnect(m_voltageConnection);
+    m_readingConnection = {};
+    m_voltageConnection = {};
     if (m_proxy->rgaSeries() == 120)
         m_proxy->setScanRateValue(m_savedScanRate);
     else
         m_proxy->setNoiseFloor(m_savedNoiseFloor);
     m_proxy->stopSingleMass();
-    disconnect(m_readingConnection);
-    disconnect(m_voltageConnection);
-    m_readingConnection = {};
-    m_voltageConnection = {};
 }
 
 void CemTuningDialog::save()

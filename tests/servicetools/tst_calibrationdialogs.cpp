@@ -218,7 +218,8 @@ void TestCalibrationDialogs::detectorTimesOut()
 
 void TestCalibrationDialogs::detectorBusyRgaSendsNothing()
 {
-    QVERIFY(m_z20->proxy.startHardwareControl({"IDLE 30"}, false, 0, 0));
+    // Busy for a few seconds: long enough for the dialog's check.
+    QVERIFY(m_z20->proxy.startHardwareControl({"IDLE 5"}, false, 0, 0));
     QVERIFY(m_z20->settle());
     m_z20->clearTranscript();
     DetectorCalibrationDialog dialog(&m_z20->proxy, 1);
@@ -227,7 +228,6 @@ void TestCalibrationDialogs::detectorBusyRgaSendsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().at(0).toInt(), int(QDialog::Rejected));
     QCOMPARE(m_messages, QStringList {"RGA is not available for detector calibration."});
-    m_z20->proxy.stopMeasurement();
     QVERIFY(m_z20->settle());
     QVERIFY(!m_z20->lines.contains("ELECtrometer:CALibrate"));
     QTRY_VERIFY_WITH_TIMEOUT(m_z20->proxy.rgaMode() == 0, 30000);
@@ -334,7 +334,8 @@ void TestCalibrationDialogs::calibrationOptionBox()
         keepShot(&box, QStringLiteral("calibration-option"));
         box.checkBox()->setChecked(tick);
         for (QAbstractButton *button : box.buttons()) {
-            if (button->text() == (proceed ? QStringLiteral("Continue") : box.button(QMessageBox::Cancel)->text()))
+            const bool isContinue = button->text() == QStringLiteral("Continue");
+            if (isContinue == proceed)
                 button->click();
         }
     });
@@ -365,9 +366,13 @@ void TestCalibrationDialogs::electronicsSequenceAndTiming()
     const qint64 first = m_z20->timeOf("CALIBRATE 3");
     const qint64 asked = m_z20->timeOf("STATus:EVent? 0");
     const qint64 second = m_z20->timeOf("CALIBRATE 5");
-    QVERIFY2(first - clicked >= 90 && first - clicked < 1500, qPrintable(QString::number(first - clicked)));
-    QVERIFY2(asked - first >= 7900 && asked - first < 9500, qPrintable(QString::number(asked - first)));
-    QVERIFY2(second - asked > 0 && second - asked < 1500, qPrintable(QString::number(second - asked)));
+    QVERIFY2(first - clicked >= 90 && first - clicked < 1500,
+             qPrintable(QString::number(first - clicked)));
+    // The run time starts when the command is sent, a little before it arrives.
+    QVERIFY2(asked - first >= 7500 && asked - first < 10000,
+             qPrintable(QString::number(asked - first)));
+    QVERIFY2(second - asked > 0 && second - asked < 1500,
+             qPrintable(QString::number(second - asked)));
     QCOMPARE(statusOf(dialog, 3), QStringLiteral("Complete"));
     QCOMPARE(statusOf(dialog, 5), QStringLiteral("Complete"));
     QVERIFY(table(dialog)->item(0, 0)->flags() & Qt::ItemIsEnabled);

@@ -1,9 +1,11 @@
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
+#include "common/ThreadedServer.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "servicetools/CemTuningDialog.h"
 #include "servicetools/ServiceDialogHooks.h"
+#include "simulator/RgaSimulator.h"
 
 #include "ServiceShots.h"
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void weakSourceAborts_data();
     void weakSourceAborts();
     void lostRgaClosesAfterRun();
+    void setVoltageOnEcholab();
 
 private:
     QByteArrayList voltageSets() const;
@@ -231,6 +234,34 @@ void TestCemTuning::lostRgaClosesAfterRun()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(m_messages.isEmpty());
+}
+
+// Echolab's readings carry no CEM gain: 1 at any voltage.
+void TestCemTuning::setVoltageOnEcholab()
+{
+    ThreadedServer simulator([] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
+    DeviceProxy proxy;
+    QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
+    proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), simulator.port(), SW::CommDevice_RGA);
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && proxy.pendingRgaCommandCount() == 0, 30000);
+    {
+        CemTuningDialog dialog(&proxy);
+        dialog.show();
+        dialog.findChild<QRadioButton *>(QStringLiteral("setVoltageRadButton"))->setChecked(true);
+        spinBox(dialog, "gainBox")->setValue(1000);
+        spinBox(dialog, "voltageBox")->setValue(1400);
+        adjustButton(dialog)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(adjustButton(dialog)->text(), QStringLiteral("Start Tuning"),
+                                  30000);
+        QCOMPARE(statusText(dialog), QStringLiteral("Final - CEM gain: 1 at 1400 V"));
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.cemStoredVoltage() == 1400 && proxy.pendingRgaCommandCount() == 0,
+                             10000);
+    QCOMPARE(proxy.cemStoredGain(), 0.001);
+    proxy.disconnectDevice();
 }
 
 QTEST_MAIN(TestCemTuning)
