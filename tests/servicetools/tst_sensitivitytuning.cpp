@@ -1,8 +1,11 @@
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
+#include "common/ThreadedServer.h"
+#include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "servicetools/SensitivityTuningDialog.h"
 #include "servicetools/ServiceDialogHooks.h"
+#include "simulator/RgaSimulator.h"
 
 #include "ServiceShots.h"
 
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void invalidReference_data();
     void invalidReference();
     void totalPressureWritesOffset();
+    void cisPresetNeedsAdvancedLaunch();
+    // Last: it leaves a reading unanswered.
     void staleReadingAfterTimeOut();
 
 private:
@@ -201,6 +206,52 @@ void TestSensitivityTuning::staleReadingAfterTimeOut()
     QTRY_COMPARE_WITH_TIMEOUT(textOf(dialog, "ionCurrentEdit"), QStringLiteral("No reading came"),
                               10000);
     QVERIFY(!saveButton(dialog)->isEnabled());
+}
+
+// A closed ion source in a factory preset mode, launched normally: warned at
+// opening and refused at Save, nothing written.
+void TestSensitivityTuning::cisPresetNeedsAdvancedLaunch()
+{
+    QCOMPARE(launchMode, int(NormalLaunch));
+    ThreadedServer simulator(
+        [] { return new sim::RgaSimulator(0, sim::EcholabVariant {false, true}); });
+    DeviceProxy proxy;
+    QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
+    proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), simulator.port(), SW::CommDevice_RGA);
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && proxy.pendingRgaCommandCount() == 0, 30000);
+    QVERIFY(proxy.isCis());
+    // The start-up finds the simulator's settings in no preset: choose one.
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.cisIonizerMode(), 3, 20000);
+    proxy.setCisIonizerMode(2);
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.cisIonizerMode() == 2 && proxy.pendingRgaCommandCount() == 0,
+                             20000);
+    QSignalSpy sent(&proxy, &DeviceManager::sent);
+    {
+        SensitivityTuningDialog dialog(&proxy);
+        dialog.show();
+        QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Sensitivity Tuning - ")));
+        QVERIFY(!dialog.findChild<QRadioButton *>(QStringLiteral("tpRadioButton"))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+        QVERIFY(m_messages.first().startsWith(
+            QStringLiteral("Overwriting the sensitivity factor of a factory preset mode")));
+        typeReference(dialog, QStringLiteral("1.0e-6"));
+        clickMeasure(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(saveButton(dialog)->isEnabled(), 20000);
+        saveButton(dialog)->click();
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(m_messages.last().startsWith(
+            QStringLiteral("Overwriting the sensitivity factor of preset mode")));
+        QVERIFY(saveButton(dialog)->isEnabled());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.pendingRgaCommandCount() == 0, 10000);
+    for (const QList<QVariant> &line : std::as_const(sent)) {
+        const QByteArray text = line.at(0).toByteArray();
+        QVERIFY2(!text.startsWith("CIS:PARAMeter") && !text.startsWith("PRESsure:SENSitivity"),
+                 text.constData());
+    }
+    proxy.disconnectDevice();
 }
 
 QTEST_MAIN(TestSensitivityTuning)
