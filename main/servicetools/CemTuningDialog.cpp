@@ -8,7 +8,6 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,7 +72,6 @@ CemTuningDialog::CemTuningDialog(DeviceProxy *proxy, QWidget *parent)
 
 CemTuningDialog::~CemTuningDialog()
 {
-    setCursorWaiting(false);
     HelpMapper::removeHelpId(this);
 }
 
@@ -156,17 +154,6 @@ void CemTuningDialog::setupForm()
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout->addWidget(m_buttonBox);
-}
-
-void CemTuningDialog::setCursorWaiting(bool waiting)
-{
-    if (waiting == m_waitCursor)
-        return;
-    if (waiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-    m_waitCursor = waiting;
 }
 
 void CemTuningDialog::toggleSetOption()
@@ -332,7 +319,7 @@ void CemTuningDialog::start()
     m_buttonBox->button(QDialogButtonBox::Save)->setEnabled(false);
     setRunControlsEnabled(false);
     m_adjustButton->setText(m_abortText);
-    setCursorWaiting(true);
+    m_waitCursor.set(true);
     status(tr("Tuning initiated"));
     m_readingConnection = connect(m_proxy, &DeviceManager::singleMassIonCurrentAvailable, this,
                                   &CemTuningDialog::updateSingleMassIonCurrent);
@@ -448,7 +435,7 @@ void CemTuningDialog::restoreControls()
     m_adjustButton->setText(m_startText);
     m_gainBox->setValue(storedGainShown(m_proxy->cemStoredGain()));
     m_voltageBox->setValue(m_proxy->cemStoredVoltage());
-    setCursorWaiting(false);
+    m_waitCursor.set(false);
 }
 
 // Only the run's own connections go: a lost RGA must still close the dialog.
@@ -505,6 +492,6 @@ void CemTuningDialog::onRgaDisconnected()
     disconnect(m_voltageConnection);
     m_readingConnection = {};
     m_voltageConnection = {};
-    setCursorWaiting(false);
+    m_waitCursor.set(false);
     QDialog::reject();
 }

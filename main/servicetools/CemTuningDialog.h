@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitCursor.h"
+
 #include <QDialog>
 #include <QMetaObject>
 
@@ -60,7 +62,6 @@ private:
     bool faradayCupReading();
     void searchStep();
     void tooLow(const QString &text);
-    void setCursorWaiting(bool waiting);
 
     static constexpr int gainMin = 10;
     static constexpr int gainMax = 1000000;
@@ -97,7 +98,7 @@ private:
     int m_bestVoltage = 0;
     int m_state = Idle;
     bool m_saveAllowed = false;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
     QMetaObject::Connection m_readingConnection;
     QMetaObject::Connection m_voltageConnection;
 

@@ -11,7 +11,6 @@
 #include "scan/StepConfig.h"
 #include "scan/SwEnums.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -83,7 +82,6 @@ LeakRateTuningDialog::LeakRateTuningDialog(DeviceProxy *proxy, ConfigurationMana
 
 LeakRateTuningDialog::~LeakRateTuningDialog()
 {
-    setCursorWaiting(false);
     HelpMapper::removeHelpId(this);
 }
 
@@ -151,20 +149,9 @@ void LeakRateTuningDialog::setupForm()
     setTabOrder(m_massBox, m_measureButton);
 }
 
-void LeakRateTuningDialog::setCursorWaiting(bool waiting)
-{
-    if (waiting == m_waitCursor)
-        return;
-    if (waiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-    m_waitCursor = waiting;
-}
-
 void LeakRateTuningDialog::initMeasurePressure()
 {
-    setCursorWaiting(true);
+    m_waitCursor.set(true);
     m_requested = 0;
     m_counted = 0;
     m_skipped = 0;
@@ -188,7 +175,7 @@ void LeakRateTuningDialog::requestNextReading()
     if (m_skipped > 0)
         finished += tr(" (%n reading(s) not above 0 not counted)", nullptr, m_skipped);
     m_scanCountLabel->setText(finished);
-    setCursorWaiting(false);
+    m_waitCursor.set(false);
 }
 
 void LeakRateTuningDialog::displayLeakRateFactor(float ionCurrent)

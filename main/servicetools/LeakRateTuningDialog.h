@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitCursor.h"
+
 #include <QDialog>
 
 class ConfigurationManager;
@@ -31,7 +33,6 @@ public Q_SLOTS:
 private:
     void setupForm();
     void requestNextReading();
-    void setCursorWaiting(bool waiting);
 
     const int m_readingsPerSeries = 10;
     DeviceProxy *m_proxy;
@@ -41,7 +42,7 @@ private:
     int m_counted = 0;
     int m_skipped = 0;
     double m_sum = 0.0;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
     QLineEdit *m_refLeakRateEdit = nullptr;
     QSpinBox *m_massBox = nullptr;
     QLineEdit *m_pressureEdit = nullptr;

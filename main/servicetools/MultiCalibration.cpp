@@ -4,7 +4,6 @@
 #include "instrument/StatusEnums.h"
 #include "scan/DeviceProxy.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,8 +90,6 @@ MultiCalibration::MultiCalibration(DeviceProxy *proxy, QWidget *parent)
 
 MultiCalibration::~MultiCalibration()
 {
-    if (m_overrideCursor)
-        QApplication::restoreOverrideCursor();
     HelpMapper::removeHelpId(this);
 }
 
@@ -163,9 +160,7 @@ void MultiCalibration::onCalButtonClicked()
 {
     if (m_calButton->text() == m_calibrateText) {
         qInfo() << "Calibration is initiated";
-        if (!m_overrideCursor)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_overrideCursor = true;
+        m_waitCursor.set(true);
         m_calButton->setText(m_stopText);
         m_queue.clear();
         setChecksEnabled(false);
@@ -182,9 +177,7 @@ void MultiCalibration::onCalButtonClicked()
         return;
     }
     qInfo() << "Calibration is stopped";
-    if (m_overrideCursor)
-        QApplication::restoreOverrideCursor();
-    m_overrideCursor = false;
+    m_waitCursor.set(false);
     setChecksEnabled(true);
     for (int row = 0; row < m_table->rowCount(); ++row) {
         if (row == m_inProgress)
@@ -214,9 +207,7 @@ void MultiCalibration::runCalibration()
         return;
     }
     if (m_queue.isEmpty()) {
-        if (m_overrideCursor)
-            QApplication::restoreOverrideCursor();
-        m_overrideCursor = false;
+        m_waitCursor.set(false);
         m_calButton->setText(m_calibrateText);
         setChecksEnabled(true);
         return;
@@ -240,9 +231,7 @@ void MultiCalibration::onEventStatusReplied(int reg, int value)
 
 void MultiCalibration::onRejected()
 {
-    if (m_overrideCursor)
-        QApplication::restoreOverrideCursor();
-    m_overrideCursor = false;
+    m_waitCursor.set(false);
     if (m_calButton->text() == m_stopText)
         m_proxy->reqRgaStatus();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitCursor.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -57,5 +59,5 @@ private:
     int m_inProgress = -1;
     int m_awaiting = 0;
     double m_timeScale = 1.0;
-    bool m_overrideCursor = false;
+    WaitCursor m_waitCursor;
 };
