@@ -2,17 +2,21 @@
 
 #include "hyvpanels/HyvBakeSettingsDialog.h"
 #include "hyvpanels/HyvHeaterSettingsDialog.h"
+#include "servicetools/CalOptMessageBox.h"
+#include "servicetools/CemTuningDialog.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
+#include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/IonizerSettingsDialog.h"
+#include "servicetools/LeakRateTuningDialog.h"
+#include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
+#include "servicetools/SensitivityTuningDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,54 +46,45 @@ int ToolDialogs::degas(DeviceProxy *proxy, QWidget *parent)
     return dialog.exec();
 }
 
-int ToolDialogs::detectorCalibration(DeviceProxy *, int, QWidget *parent)
+int ToolDialogs::detectorCalibration(DeviceProxy *proxy, int standAlone, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("DetectorCalibrationDialog"),
-                      QObject::tr("Calibrate Detector"), parent);
+    DetectorCalibrationDialog dialog(proxy, standAlone, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::calibrationOption(const QString &title, bool &calibrateDetector, QWidget *parent)
 {
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Question, title, QObject::tr("Calibrating the detector first is recommended."),
-        QMessageBox::Cancel, parent);
-    box->setObjectName(QStringLiteral("CalOptMessageBox"));
-    QPushButton *proceed = box->addButton(QObject::tr("Continue"), QMessageBox::AcceptRole);
-    box->setDefaultButton(proceed);
-    auto *check = new QCheckBox(QObject::tr("Calibrate Detector"));
-    check->setChecked(true);
-    box->setCheckBox(check);
-    box->exec();
-    if (!box)
-        return QDialog::Rejected;
-    const bool accepted = box->clickedButton() == proceed;
-    calibrateDetector = check->isChecked();
-    delete box;
-    return accepted ? QDialog::Accepted : QDialog::Rejected;
+    CalOptMessageBox box(title, parent);
+    const int result = box.exec();
+    calibrateDetector = box.checkBox()->isChecked();
+    return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 
-int ToolDialogs::cemTuning(DeviceProxy *, QWidget *parent)
+int ToolDialogs::cemTuning(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("CemTuningDialog"), QObject::tr("CEM Tuning"), parent);
+    QPointer<CemTuningDialog> dialog = new CemTuningDialog(proxy, parent);
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
 }
 
-int ToolDialogs::sensitivityTuning(DeviceProxy *, QWidget *parent)
+int ToolDialogs::sensitivityTuning(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("SensitivityTuningDialog"), QObject::tr("Sensitivity Tuning"),
-                      parent);
+    SensitivityTuningDialog dialog(proxy, parent);
+    return dialog.exec();
 }
 
-int ToolDialogs::leakRateTuning(DeviceProxy *, ConfigurationManager *, RegistryManager *,
-                                QWidget *parent)
+int ToolDialogs::leakRateTuning(DeviceProxy *proxy, ConfigurationManager *configurations,
+                                RegistryManager *registry, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("LeakRateTuningDialog"), QObject::tr("Leak Rate Tuning"),
-                      parent);
+    LeakRateTuningDialog dialog(proxy, configurations, registry, parent);
+    return dialog.exec();
 }
 
-int ToolDialogs::electronicsCalibration(DeviceProxy *, QWidget *parent)
+int ToolDialogs::electronicsCalibration(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("MultiCalibration"), QObject::tr("Calibrate Electronics"),
-                      parent);
+    MultiCalibration dialog(proxy, parent);
+    return dialog.exec();
 }
 
 int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, bool closedSource,
