@@ -1,5 +1,6 @@
 #include "ToolDialogs.h"
 
+#include "connections/HyvIpSetupDialog.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
 #include "servicetools/IonizerSettingsDialog.h"
@@ -146,8 +147,10 @@ int ToolDialogs::hyvHeaterSettings(DeviceProxy *, QWidget *parent)
                       QObject::tr("Sample Heater Settings"), parent);
 }
 
-int ToolDialogs::hyvIpSetup(DeviceProxy *, QWidget *parent)
+int ToolDialogs::hyvIpSetup(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvIpSetupDialog"), QObject::tr("HYV Ethernet Setup"),
-                      parent);
+    QPointer<HyvIpSetupDialog> dialog = new HyvIpSetupDialog(proxy, parent);
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
 }
