@@ -1,6 +1,7 @@
 #include "NetworkSetupDialog.h"
 
 #include "connections/IPSetupDialog.h"
+#include "connections/RemoteModifyDialog.h"
 #include "connections/SicpDatagram.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -257,7 +259,19 @@ void NetworkSetupDialog::onSetupClicked()
 
 void NetworkSetupDialog::onModifyClicked()
 {
-    // The name and login change of a found device is not available yet.
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, IpColumn))
+        return;
+    RemoteModifyDialog dialog(m_proxy, this);
+    dialog.setTarget(cellText(row, IpColumn));
+    if (const QTableWidgetItem *device = m_table->item(row, DeviceColumn))
+        dialog.deviceType = qint16(device->data(DeviceTypeRole).toInt());
+    if (m_remoteModifyRunner)
+        m_remoteModifyRunner(dialog);
+    else
+        dialog.exec();
+    // Searched again once the device has had time to take the new settings.
+    QTimer::singleShot(1000, this, &NetworkSetupDialog::search);
 }
 
 void NetworkSetupDialog::onTestClicked()

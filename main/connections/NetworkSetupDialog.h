@@ -46,6 +46,9 @@ public:
     // Runs the IP setup dialog modally; tests replace it.
     using IpSetupRunner = std::function<void(class IPSetupDialog &)>;
     void setIpSetupRunner(IpSetupRunner runner) { m_ipSetupRunner = std::move(runner); }
+    // Runs the login change dialog modally; tests replace it.
+    using RemoteModifyRunner = std::function<void(class RemoteModifyDialog &)>;
+    void setRemoteModifyRunner(RemoteModifyRunner runner) { m_remoteModifyRunner = std::move(runner); }
 
     SicpComm *sicpComm() const { return m_sicp; }
     QTableWidget *table() const { return m_table; }
@@ -71,6 +74,7 @@ private:
     DeviceProxy *m_proxy = nullptr;
     SicpComm *m_sicp = nullptr;
     IpSetupRunner m_ipSetupRunner;
+    RemoteModifyRunner m_remoteModifyRunner;
 
     QPushButton *m_searchButton = nullptr;
     QPushButton *m_setupButton = nullptr;
