@@ -1,5 +1,6 @@
 #include "NetworkSetupDialog.h"
 
+#include "connections/ConnectionTestDialog.h"
 #include "connections/IPSetupDialog.h"
 #include "connections/RemoteModifyDialog.h"
 #include "connections/SicpDatagram.h"
@@ -276,7 +277,21 @@ void NetworkSetupDialog::onModifyClicked()
 
 void NetworkSetupDialog::onTestClicked()
 {
-    // The connection test of a found device is not available yet.
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, IpColumn))
+        return;
+    ConnectionTestDialog dialog(m_proxy, this);
+    dialog.setTargetAddress(cellText(row, IpColumn));
+    const QTableWidgetItem *device = m_table->item(row, DeviceColumn);
+    const int type = device ? device->data(DeviceTypeRole).toInt() : 0;
+    dialog.setDeviceInfo(QStringLiteral("%1, Name: %2, S/N: %3")
+                             .arg(sicpDeviceTypeName(qint16(type)), cellText(row, NameColumn),
+                                  cellText(row, SerialColumn)));
+    dialog.deviceType = quint16(type);
+    if (m_connectionTestRunner)
+        m_connectionTestRunner(dialog);
+    else
+        dialog.exec();
 }
 
 void NetworkSetupDialog::onButtonBoxClicked(QAbstractButton *button)

@@ -49,6 +49,9 @@ public:
     // Runs the login change dialog modally; tests replace it.
     using RemoteModifyRunner = std::function<void(class RemoteModifyDialog &)>;
     void setRemoteModifyRunner(RemoteModifyRunner runner) { m_remoteModifyRunner = std::move(runner); }
+    // Runs the connection test dialog modally; tests replace it.
+    using ConnectionTestRunner = std::function<void(class ConnectionTestDialog &)>;
+    void setConnectionTestRunner(ConnectionTestRunner runner) { m_connectionTestRunner = std::move(runner); }
 
     SicpComm *sicpComm() const { return m_sicp; }
     QTableWidget *table() const { return m_table; }
@@ -75,6 +78,7 @@ private:
     SicpComm *m_sicp = nullptr;
     IpSetupRunner m_ipSetupRunner;
     RemoteModifyRunner m_remoteModifyRunner;
+    ConnectionTestRunner m_connectionTestRunner;
 
     QPushButton *m_searchButton = nullptr;
     QPushButton *m_setupButton = nullptr;
