@@ -106,8 +106,6 @@ RemoteModifyDialog::RemoteModifyDialog(DeviceProxy *device, QWidget *parent)
     connect(device, &DeviceManager::error, this, &RemoteModifyDialog::onError);
     connect(device, &DeviceManager::qrnReplyAvailable, this,
             &RemoteModifyDialog::onReplyAvailable);
-    connect(device, &DeviceManager::qrnPasswordAvailable, this,
-            &RemoteModifyDialog::onPasswordAvailable);
 
     m_settingsGroup->setEnabled(false);
     m_applyButton->setEnabled(false);
@@ -141,8 +139,8 @@ void RemoteModifyDialog::onConnected(QString id)
     m_applyButton->setEnabled(true);
     m_deviceIdLabel->setText(m_idPrefix + id);
     m_loginButton->setText(m_logoutText);
-    // The reply to the adapter's own queries hides the password; the clear
-    // one is asked for here, so Apply never sends the mask back.
+    // The adapter's queries after login leave the password out; it is asked
+    // for here.
     m_device->reqQrnPassword();
 }
 
@@ -176,11 +174,10 @@ void RemoteModifyDialog::onReplyAvailable(QByteArray cmd, QByteArray reply)
         m_usernameEdit->setText(text);
     else if (cmd == "ZPDN")
         m_deviceNameEdit->setText(text);
-}
-
-void RemoteModifyDialog::onPasswordAvailable(const QString &password)
-{
-    m_pwdEdit->setText(password);
+    // The relayed reply is masked; the driver keeps the clear password, so
+    // Apply never sends the mask back as the new password.
+    else if (cmd == "ZPPW")
+        m_pwdEdit->setText(m_device->qrnPassword());
 }
 
 void RemoteModifyDialog::applySettings()

@@ -39,8 +39,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onPasswordAvailable(const QString &password);
-
     QString m_loginText;
     QString m_logoutText;
     QString m_idPrefix;

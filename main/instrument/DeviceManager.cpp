@@ -549,7 +549,6 @@ bool DeviceManager::createQrnDevice(const QByteArray &)
     m_qrn->setLinkState(m_linkState);
     wireArbitration(m_qrn, false);
     connect(m_qrn, &QrnDevice::replyAvailable, this, &DeviceManager::qrnReplyAvailable);
-    connect(m_qrn, &QrnDevice::passwordAvailable, this, &DeviceManager::qrnPasswordAvailable);
     m_qrn->queryParams();
     return true;
 }

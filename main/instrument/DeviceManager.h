@@ -116,8 +116,6 @@ Q_SIGNALS:
     void analogVoutMassAvail(int mass);
     void analogIoutMassAvail(int mass);
     void qrnReplyAvailable(QByteArray cmd, QByteArray reply);
-    // The adapter's password in the clear, read only on request.
-    void qrnPasswordAvailable(QString password);
     void hyvFullStatusReady();
     void hyvParamValueChanged(QByteArray cmd, QByteArray reply);
     void hyvBulkMeasAvail();

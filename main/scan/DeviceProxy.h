@@ -322,7 +322,7 @@ public:
     void setQrnDeviceName(const QString &name);
     void setQrnUsername(const QString &name);
     void setQrnPassword(const QString &password);
-    // Answered by qrnPasswordAvailable.
+    // The answer is relayed masked; qrnPassword() then holds it in the clear.
     void reqQrnPassword();
 
     // Runs of steps. The start operations return false when they refuse
