@@ -496,6 +496,20 @@ SIDEBAR = {
 }
 
 
+def title_images():
+    """The about box's title strip: a soft blue band and the maker's glyph on it."""
+    logo = SIDEBAR["KVB-logo-lightgray"][1]
+
+    def dark_logo(u, v):
+        a = logo(u, v)[3]
+        return (30, 60, 110, a) if a else CLEAR
+
+    def band(x, y):
+        share = y / 63.0
+        return (int(214 + 30 * share), int(226 + 22 * share), int(240 + 12 * share), 255)
+    return {"KVB-logo-title": (64, 64, scaled(dark_logo, 64)), "KVB-title-bg": (4, 64, band)}
+
+
 def blend(colour, share):
     """colour faded toward the side bar's background by share (0 none, 1 all)."""
     bg = (64, 64, 68)
@@ -631,6 +645,8 @@ def main():
               [hourglass(i, steps) for i in range(steps)], 15)
     for name, (size, pixel) in SIDEBAR.items():
         write_png(os.path.join(OUT, name + ".png"), size, size, scaled(pixel, size))
+    for name, (width, height, pixel) in title_images().items():
+        write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
     for name, (size, frames) in animations().items():
         write_gif(os.path.join(OUT, name + ".gif"), size, size, frames, 12)
     write_gif(os.path.join(OUT, "animated-3dots-green.gif"), 24, 8, [three_dots(i) for i in range(3)], 30)

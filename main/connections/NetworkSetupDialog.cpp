@@ -1,6 +1,8 @@
 #include "NetworkSetupDialog.h"
 
+#include "connections/ConnectionTestDialog.h"
 #include "connections/IPSetupDialog.h"
+#include "connections/RemoteModifyDialog.h"
 #include "connections/SicpDatagram.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -257,12 +260,38 @@ void NetworkSetupDialog::onSetupClicked()
 
 void NetworkSetupDialog::onModifyClicked()
 {
-    // The name and login change of a found device is not available yet.
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, IpColumn))
+        return;
+    RemoteModifyDialog dialog(m_proxy, this);
+    dialog.setTarget(cellText(row, IpColumn));
+    if (const QTableWidgetItem *device = m_table->item(row, DeviceColumn))
+        dialog.deviceType = qint16(device->data(DeviceTypeRole).toInt());
+    if (m_remoteModifyRunner)
+        m_remoteModifyRunner(dialog);
+    else
+        dialog.exec();
+    // Searched again once the device has had time to take the new settings.
+    QTimer::singleShot(1000, this, &NetworkSetupDialog::search);
 }
 
 void NetworkSetupDialog::onTestClicked()
 {
-    // The connection test of a found device is not available yet.
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, IpColumn))
+        return;
+    ConnectionTestDialog dialog(m_proxy, this);
+    dialog.setTargetAddress(cellText(row, IpColumn));
+    const QTableWidgetItem *device = m_table->item(row, DeviceColumn);
+    const int type = device ? device->data(DeviceTypeRole).toInt() : 0;
+    dialog.setDeviceInfo(QStringLiteral("%1, Name: %2, S/N: %3")
+                             .arg(sicpDeviceTypeName(qint16(type)), cellText(row, NameColumn),
+                                  cellText(row, SerialColumn)));
+    dialog.deviceType = quint16(type);
+    if (m_connectionTestRunner)
+        m_connectionTestRunner(dialog);
+    else
+        dialog.exec();
 }
 
 void NetworkSetupDialog::onButtonBoxClicked(QAbstractButton *button)

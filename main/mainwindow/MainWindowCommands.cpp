@@ -4,6 +4,8 @@
 // sound.
 #include "MainWindow.h"
 
+#include "AboutDialog.h"
+#include "CheckUpdateDialog.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "ToolDialogs.h"
@@ -93,6 +95,14 @@ void MainWindow::makeCommandConnections()
             &MainWindow::editPressureReductionSettings);
     connect(ui.actionEditCommonGases, &QAction::triggered, this, &MainWindow::editCommonGases);
     connect(ui.actionQuickHelp, &QAction::triggered, this, &MainWindow::showQuickHelp);
+    connect(ui.actionCheckUpdates, &QAction::triggered, this, [this] {
+        CheckUpdateDialog dialog(this);
+        dialog.exec();
+    });
+    connect(ui.actionAboutVapomon, &QAction::triggered, this, [this] {
+        AboutDialog dialog(this);
+        dialog.exec();
+    });
 
     connect(ui.actionNewRga, &QAction::triggered, this, &MainWindow::startNewApp);
     connect(ui.actionStartEcholab, &QAction::triggered, this, &MainWindow::startEcholab);

@@ -4,6 +4,7 @@
 #include "hyvpanels/HyvHeaterSettingsDialog.h"
 #include "servicetools/CalOptMessageBox.h"
 #include "servicetools/CemTuningDialog.h"
+#include "connections/HyvIpSetupDialog.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
 #include "servicetools/DetectorCalibrationDialog.h"
@@ -143,8 +144,10 @@ int ToolDialogs::hyvHeaterSettings(DeviceProxy *proxy, QWidget *parent)
     return dialog.exec();
 }
 
-int ToolDialogs::hyvIpSetup(DeviceProxy *, QWidget *parent)
+int ToolDialogs::hyvIpSetup(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("HyvIpSetupDialog"), QObject::tr("HYV Ethernet Setup"),
-                      parent);
+    QPointer<HyvIpSetupDialog> dialog = new HyvIpSetupDialog(proxy, parent);
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
 }

@@ -1437,3 +1437,9 @@ void DeviceProxy::setQrnPassword(const QString &password)
     if (isQrnConnected())
         m_qrn->setPassword(password);
 }
+
+void DeviceProxy::reqQrnPassword()
+{
+    if (isQrnConnected())
+        m_qrn->queryPassword();
+}

@@ -322,6 +322,8 @@ public:
     void setQrnDeviceName(const QString &name);
     void setQrnUsername(const QString &name);
     void setQrnPassword(const QString &password);
+    // The answer is relayed masked; qrnPassword() then holds it in the clear.
+    void reqQrnPassword();
 
     // Runs of steps. The start operations return false when they refuse
     // (no RGA, RGA busy), so that the caller can end the run.

@@ -1,6 +1,7 @@
 #include "common/QuietMessages.h"
 #include "connections/IPSetupDialog.h"
 #include "connections/NetworkSetupDialog.h"
+#include "connections/RemoteModifyDialog.h"
 #include "connections/SicpDatagram.h"
 #include "simulator/RgaUdpSimulator.h"
 
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void searchRefillsFromTheTop();
     void localComputerBox();
     void setupHandsOverTheRow();
+    void modifyHandsOverTheAdapter();
 };
 
 void TestNetworkSetup::initTestCase()
@@ -473,6 +475,31 @@ void TestNetworkSetup::setupHandsOverTheRow()
     // Searched again at once.
     QVERIFY(!dialog.table()->item(0, NetworkSetupDialog::MacColumn));
     QCOMPARE(device.next(), SICP::SicpDatagram::searchRequest().toBytes());
+}
+
+void TestNetworkSetup::modifyHandsOverTheAdapter()
+{
+    Device device;
+    NetworkSetupDialog dialog(nullptr);
+    QCOMPARE(device.next(), SICP::SicpDatagram::searchRequest().toBytes());
+    SICP::SicpParameters found;
+    found.deviceType = SICP::Qrn;
+    found.serialNumber = 30125;
+    found.macAddress = kMac;
+    found.ipAddress = QStringLiteral("192.168.1.10");
+    found.status = 0;
+    Q_EMIT dialog.sicpComm()->rgaClassFound(found);
+    dialog.table()->selectRow(0);
+
+    QStringList handed;
+    dialog.setRemoteModifyRunner([&](RemoteModifyDialog &modify) {
+        handed << modify.windowTitle() << QString::number(modify.deviceType);
+    });
+    dialog.findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+    QCOMPARE(handed, (QStringList {"Modify Login (192.168.1.10)", "4"}));
+    // Searched again a second later.
+    QVERIFY(dialog.table()->item(0, NetworkSetupDialog::MacColumn));
+    QCOMPARE(device.next(20000), SICP::SicpDatagram::searchRequest().toBytes());
 }
 
 QTEST_MAIN(TestNetworkSetup)
