@@ -14,6 +14,7 @@
 #include "cfgeditors/PvstCfgUi.h"
 #include "cfgeditors/SingleMassCfgDialog.h"
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
@@ -129,10 +130,7 @@ void TestRunEditorEndToEnd::initTestCase()
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
 
     m_startUpDialogCloser = closeStartUpConnectDialog();
-    QByteArray program("vapomon");
-    std::vector<char *> argv {program.data()};
-    int argc = int(argv.size());
-    m_window = std::make_unique<MainWindow>(argc, argv.data());
+    m_window = makeMainWindow();
     m_window->resize(1280, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

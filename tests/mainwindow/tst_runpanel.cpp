@@ -3,6 +3,7 @@
 // every change, the idle switch-off, the alarm indicator, the window title
 // and closing with unsaved data or during a run.
 #include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
@@ -117,10 +118,7 @@ void TestRunPanel::initTestCase()
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
 
     m_startUpDialogCloser = closeStartUpConnectDialog();
-    QByteArray program("vapomon");
-    std::vector<char *> argv {program.data()};
-    int argc = int(argv.size());
-    m_window = std::make_unique<MainWindow>(argc, argv.data());
+    m_window = makeMainWindow();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Give the start-up dialog its turn before the connection.
