@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class DeviceProxy;
+class DigitalConditionalOutput;
+class DigitalManualOutput;
+class Preferences;
+class QDoubleSpinBox;
+class QGroupBox;
+class QRadioButton;
+
+// The I/O setup page of the GPIO line: an input with the level of its
+// comparator, or an output forced by hand or driven by events. Only the
+// active choice is written.
+class GPIOSetup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GPIOSetup(DeviceProxy *proxy, const Preferences *preferences, QWidget *parent = nullptr);
+
+    void loadSettings();
+    void applySettings();
+
+    DigitalManualOutput *manualOutput() const { return m_manual; }
+    DigitalConditionalOutput *conditionalOutput() const { return m_conditional; }
+
+public Q_SLOTS:
+    void toggleInOutGroup(bool outputChecked);
+    void toggleOutputGroup(bool outCondtChecked);
+
+private:
+    DeviceProxy *m_proxy;
+    QRadioButton *m_inputButton = nullptr;
+    QRadioButton *m_outputButton = nullptr;
+    QGroupBox *m_inputGroup = nullptr;
+    QDoubleSpinBox *m_levelSpinBox = nullptr;
+    QGroupBox *m_outputGroup = nullptr;
+    QRadioButton *m_manualButton = nullptr;
+    QRadioButton *m_conditionalButton = nullptr;
+    DigitalManualOutput *m_manual = nullptr;
+    DigitalConditionalOutput *m_conditional = nullptr;
+};
