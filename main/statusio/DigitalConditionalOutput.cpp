@@ -6,6 +6,7 @@
 #include "foundation/Preferences.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
+#include "scanplots/ScanPlotHost.h"
 
 #include <QDoubleValidator>
 #include <QHeaderView>
@@ -94,11 +95,10 @@ bool acceptable(const QString &text, double top)
 } // namespace
 
 DigitalConditionalOutput::DigitalConditionalOutput(int outputKind, DeviceProxy *proxy,
-                                                   const Preferences *preferences, QWidget *parent)
+                                                   QWidget *parent)
     : QGroupBox(tr("Conditional Output"), parent)
     , m_outputKind(outputKind)
     , m_proxy(proxy)
-    , m_preferences(preferences)
     , m_eventCaptions {
           {1, tr("Service LED On")},
           {2, tr("Pressure LED On")},
@@ -201,7 +201,9 @@ void DigitalConditionalOutput::keepTextBeforeEditing(QTableWidgetItem *item)
 
 int DigitalConditionalOutput::preferredUnit() const
 {
-    return m_preferences ? int(m_preferences->rgaData.pressureUnit) : 0;
+    const ScanPlotHost *host = ScanPlotHost::instance();
+    const Preferences *preferences = host ? host->preferences() : nullptr;
+    return preferences ? int(preferences->rgaData.pressureUnit) : 0;
 }
 
 QString DigitalConditionalOutput::limitUnitText(int event) const

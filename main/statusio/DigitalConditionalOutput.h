@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QString>
 
-class Preferences;
 class QTableWidget;
 class QTableWidgetItem;
 class RgaZ20Params;
@@ -30,9 +29,8 @@ public:
     Q_ENUM(Column)
 
     // Mass-reading limits show in the preferred pressure unit of the
-    // preferences (Torr without them).
-    DigitalConditionalOutput(int outputKind, DeviceProxy *proxy, const Preferences *preferences,
-                             QWidget *parent = nullptr);
+    // program's preferences (Torr without them).
+    DigitalConditionalOutput(int outputKind, DeviceProxy *proxy, QWidget *parent = nullptr);
 
     void loadSettings();
     void applySettings();
@@ -57,7 +55,6 @@ private:
 
     const int m_outputKind;
     DeviceProxy *m_proxy;
-    const Preferences *m_preferences;
     QTableWidget *m_table = nullptr;
     QMap<int, QString> m_eventCaptions;
     const QList<int> m_limitEvents {16, 32, 64, 128};

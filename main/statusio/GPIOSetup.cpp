@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-GPIOSetup::GPIOSetup(DeviceProxy *proxy, const Preferences *preferences, QWidget *parent)
+GPIOSetup::GPIOSetup(DeviceProxy *proxy, QWidget *parent)
     : QWidget(parent)
     , m_proxy(proxy)
 {
@@ -61,7 +61,7 @@ GPIOSetup::GPIOSetup(DeviceProxy *proxy, const Preferences *preferences, QWidget
     outputLayout->addWidget(
         makeOutputOptionFrame(m_outputGroup, m_manualButton, m_conditionalButton));
     m_manual = new DigitalManualOutput(0, proxy, m_outputGroup);
-    m_conditional = new DigitalConditionalOutput(0, proxy, preferences, m_outputGroup);
+    m_conditional = new DigitalConditionalOutput(0, proxy, m_outputGroup);
     outputLayout->addWidget(m_manual);
     outputLayout->addWidget(m_conditional);
     layout->addWidget(m_outputGroup);

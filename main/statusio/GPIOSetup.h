@@ -5,7 +5,6 @@
 class DeviceProxy;
 class DigitalConditionalOutput;
 class DigitalManualOutput;
-class Preferences;
 class QDoubleSpinBox;
 class QGroupBox;
 class QRadioButton;
@@ -18,7 +17,7 @@ class GPIOSetup : public QWidget
     Q_OBJECT
 
 public:
-    GPIOSetup(DeviceProxy *proxy, const Preferences *preferences, QWidget *parent = nullptr);
+    explicit GPIOSetup(DeviceProxy *proxy, QWidget *parent = nullptr);
 
     void loadSettings();
     void applySettings();

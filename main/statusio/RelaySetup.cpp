@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-RelaySetup::RelaySetup(DeviceProxy *proxy, const Preferences *preferences, QWidget *parent)
+RelaySetup::RelaySetup(DeviceProxy *proxy, QWidget *parent)
     : QWidget(parent)
     , m_proxy(proxy)
 {
@@ -21,7 +21,7 @@ RelaySetup::RelaySetup(DeviceProxy *proxy, const Preferences *preferences, QWidg
     layout->setSpacing(20);
     layout->addWidget(makeOutputOptionFrame(this, m_manualButton, m_conditionalButton));
     m_manual = new DigitalManualOutput(1, proxy, this);
-    m_conditional = new DigitalConditionalOutput(1, proxy, preferences, this);
+    m_conditional = new DigitalConditionalOutput(1, proxy, this);
     layout->addWidget(m_manual);
     layout->addWidget(m_conditional);
     layout->addStretch();

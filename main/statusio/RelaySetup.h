@@ -5,7 +5,6 @@
 class DeviceProxy;
 class DigitalConditionalOutput;
 class DigitalManualOutput;
-class Preferences;
 class QRadioButton;
 
 // The I/O setup page of the relay: forced by hand or driven by events.
@@ -14,7 +13,7 @@ class RelaySetup : public QWidget
     Q_OBJECT
 
 public:
-    RelaySetup(DeviceProxy *proxy, const Preferences *preferences, QWidget *parent = nullptr);
+    explicit RelaySetup(DeviceProxy *proxy, QWidget *parent = nullptr);
 
     void loadSettings();
     void applySettings();

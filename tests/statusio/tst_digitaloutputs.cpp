@@ -1,5 +1,6 @@
 #include "common/DialogAnswerer.h"
 #include "common/QuietMessages.h"
+#include "common/ScanPlotFixtures.h"
 #include "common/ScriptedRga.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
@@ -149,6 +150,7 @@ private:
     bool readIoSettings();
     std::unique_ptr<ScriptedRga> m_z20;
     Preferences m_preferences {nullptr};
+    StandInHost m_host;
 };
 
 void TestDigitalOutputs::initTestCase()
@@ -158,6 +160,7 @@ void TestDigitalOutputs::initTestCase()
     std::vector<char *> argv {program.data()};
     ArgvParser::instance()->parse(int(argv.size()), argv.data());
     QLocale::setDefault(QLocale::c());
+    m_host.prefs = &m_preferences;
     m_z20 = std::make_unique<ScriptedRga>(z20Id, instrumentValues());
     QVERIFY(m_z20->login());
 }
@@ -215,7 +218,7 @@ void TestDigitalOutputs::loadingFillsTheEvents()
     QFETCH(QString, limits);
     QFETCH(QString, hysteresis);
 
-    DigitalConditionalOutput box(kind, &m_z20->proxy, &m_preferences);
+    DigitalConditionalOutput box(kind, &m_z20->proxy);
     box.loadSettings();
     QCOMPARE(isChecked(&box, event), checked);
     QCOMPARE(cellText(&box, event, DigitalConditionalOutput::Col_Limits), limits);
@@ -263,7 +266,7 @@ void TestDigitalOutputs::limitEditor()
     QFETCH(QString, shownBefore);
     QFETCH(QString, cell);
 
-    DigitalConditionalOutput box(0, &m_z20->proxy, &m_preferences);
+    DigitalConditionalOutput box(0, &m_z20->proxy);
     if (loaded)
         box.loadSettings();
     QString opened;
@@ -367,7 +370,7 @@ void TestDigitalOutputs::editingInPlace()
     QFETCH(QString, opened);
     QFETCH(QString, shown);
 
-    DigitalConditionalOutput box(0, &m_z20->proxy, &m_preferences);
+    DigitalConditionalOutput box(0, &m_z20->proxy);
     box.resize(700, 500);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -380,7 +383,7 @@ void TestDigitalOutputs::massLimitRoundTrip()
 {
     // Shown in the preferred unit: 1e-9 A is 1e-6 Torr, 1.33322e-6 mbar.
     m_preferences.rgaData.pressureUnit = PressureUnit_mbar;
-    DigitalConditionalOutput box(0, &m_z20->proxy, &m_preferences);
+    DigitalConditionalOutput box(0, &m_z20->proxy);
     box.loadSettings();
     QCOMPARE(cellText(&box, 64, DigitalConditionalOutput::Col_Limits),
              QStringLiteral("Mass 28, [1.33322e-06, N/A] mbar"));
@@ -421,7 +424,7 @@ void TestDigitalOutputs::massLimitRoundTrip()
 
 void TestDigitalOutputs::allUncheckedClearsTheMask()
 {
-    DigitalConditionalOutput box(1, &m_z20->proxy, &m_preferences);
+    DigitalConditionalOutput box(1, &m_z20->proxy);
     box.loadSettings();
     for (int row = 0; row < box.table()->rowCount(); ++row)
         box.table()->item(row, DigitalConditionalOutput::Col_Event)->setCheckState(Qt::Unchecked);
@@ -483,9 +486,9 @@ void TestDigitalOutputs::pagesSendTheActiveChoice()
 
     std::unique_ptr<QWidget> widget;
     if (page == "GPIO")
-        widget = std::make_unique<GPIOSetup>(&m_z20->proxy, &m_preferences);
+        widget = std::make_unique<GPIOSetup>(&m_z20->proxy);
     else
-        widget = std::make_unique<RelaySetup>(&m_z20->proxy, &m_preferences);
+        widget = std::make_unique<RelaySetup>(&m_z20->proxy);
     auto *gpio = qobject_cast<GPIOSetup *>(widget.get());
     auto *relay = qobject_cast<RelaySetup *>(widget.get());
     if (gpio)
@@ -538,7 +541,7 @@ void TestDigitalOutputs::pagesSendTheActiveChoice()
 
 void TestDigitalOutputs::conditionalForceKeepsManualButtons()
 {
-    GPIOSetup page(&m_z20->proxy, &m_preferences);
+    GPIOSetup page(&m_z20->proxy);
     DigitalManualOutput *manual = page.manualOutput();
     // A new page offers the first state; a force of -1 keeps it.
     page.loadSettings();
@@ -556,7 +559,7 @@ void TestDigitalOutputs::conditionalForceKeepsManualButtons()
     QVERIFY(manual->isHidden());
     QVERIFY(manual->secondButton()->isChecked());
 
-    RelaySetup relay(&m_z20->proxy, &m_preferences);
+    RelaySetup relay(&m_z20->proxy);
     QCOMPARE(relay.manualOutput()->firstButton()->text(), QStringLiteral("De-energized (Off)"));
     QCOMPARE(relay.manualOutput()->secondButton()->text(), QStringLiteral("Energized (On)"));
 }
@@ -566,8 +569,8 @@ void TestDigitalOutputs::notSeriesZ20LoadsAndSendsNothing()
     ScriptedRga v00(v00Id);
     QVERIFY(v00.login());
     v00.clearTranscript();
-    GPIOSetup gpio(&v00.proxy, &m_preferences);
-    RelaySetup relay(&v00.proxy, &m_preferences);
+    GPIOSetup gpio(&v00.proxy);
+    RelaySetup relay(&v00.proxy);
     gpio.loadSettings();
     relay.loadSettings();
     QVERIFY(gpio.findChild<QRadioButton *>(QStringLiteral("outputButton"))->isChecked());
