@@ -14,6 +14,7 @@
 #include "servicetools/PressureReductionDialog.h"
 #include "servicetools/SensitivityTuningDialog.h"
 #include "statusio/EventEnableSetup.h"
+#include "statusio/IOSetup.h"
 #include "statusio/ServiceLEDSetup.h"
 
 #include <QCheckBox>
@@ -101,10 +102,12 @@ int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, 
     return dialog.exec();
 }
 
-int ToolDialogs::ioSetup(DeviceProxy *, QMap<int, int> &, AnalogInMap &, AnalogInMap &, int,
-                         QWidget *parent)
+int ToolDialogs::ioSetup(DeviceProxy *proxy, QMap<int, int> &queryOptions, AnalogInMap &voltageMap,
+                         AnalogInMap &currentMap, int tab, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("IOSetup"), QObject::tr("I/O Setup"), parent);
+    IOSetup dialog(proxy, &queryOptions, &voltageMap, &currentMap, parent);
+    dialog.setCurrentTab(tab);
+    return dialog.exec();
 }
 
 int ToolDialogs::serviceLedSetup(DeviceProxy *proxy, QWidget *parent)
