@@ -271,6 +271,8 @@ void DigitalConditionalOutput::loadSettings()
             if (m_limitEvents.contains(event))
                 loadLimits(row, params, toShown);
         }
+        // Captions measured before the table was first shown may come short.
+        m_table->resizeColumnToContents(Col_Event);
         m_table->resizeColumnToContents(Col_Limits);
     }
 }

@@ -163,15 +163,25 @@ void TestDigitalOutputs::initTestCase()
     m_host.prefs = &m_preferences;
     m_z20 = std::make_unique<ScriptedRga>(z20Id, instrumentValues());
     QVERIFY(m_z20->login());
+    QVERIFY(readIoSettings());
+    m_z20->clearTranscript();
 }
 
 void TestDigitalOutputs::init()
 {
     m_preferences.rgaData.pressureUnit = PressureUnit_Torr;
+    // The instrument and the parameter set go back to the seed only after a
+    // test changed them: reading all I/O settings takes a while.
+    bool changed = !setLines(m_z20->lines).isEmpty();
     const auto values = instrumentValues();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_z20->script.values[it.key()] = it.value();
-    QVERIFY(readIoSettings());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (m_z20->script.values.value(it.key()) != it.value()) {
+            m_z20->script.values[it.key()] = it.value();
+            changed = true;
+        }
+    }
+    if (changed)
+        QVERIFY(readIoSettings());
     m_z20->clearTranscript();
 }
 

@@ -204,8 +204,11 @@ void TestGpioEndToEnd::gpioAndRelayTabs()
                 QTest::qWait(100);
                 QPixmap picture = dialog->grab();
                 QPainter painter(&picture);
-                painter.drawPixmap(dialog->mapFromGlobal(editor->mapToGlobal(QPoint(0, 0))),
-                                   editor->grab());
+                // Below the table, so that the limits it edits stay in sight.
+                const QPixmap shot = editor->grab();
+                painter.drawPixmap(picture.width() - shot.width() - 40, 480, shot);
+                painter.drawRect(picture.width() - shot.width() - 40, 480, shot.width() - 1,
+                                 shot.height() - 1);
                 painter.end();
                 keepShot(picture, QStringLiteral("gpio-tab-limits"));
                 boxButton(editor, QDialogButtonBox::Cancel)->click();
