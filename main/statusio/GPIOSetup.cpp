@@ -58,27 +58,31 @@ GPIOSetup::GPIOSetup(DeviceProxy *proxy, QWidget *parent)
     m_outputGroup->setObjectName(QStringLiteral("gpioOutputGroup"));
     auto *outputLayout = new QVBoxLayout(m_outputGroup);
     outputLayout->setSpacing(20);
-    outputLayout->addWidget(
-        makeOutputOptionFrame(m_outputGroup, m_manualButton, m_conditionalButton));
-    m_manual = new DigitalManualOutput(0, proxy, m_outputGroup);
-    m_conditional = new DigitalConditionalOutput(0, proxy, m_outputGroup);
-    outputLayout->addWidget(m_manual);
-    outputLayout->addWidget(m_conditional);
+    m_output = std::make_unique<DigitalOutputChoice>(0, proxy, m_outputGroup, outputLayout);
     layout->addWidget(m_outputGroup);
     layout->addStretch();
 
     setTabOrder(m_inputButton, m_outputButton);
     setTabOrder(m_outputButton, m_levelSpinBox);
-    setTabOrder(m_levelSpinBox, m_manualButton);
-    setTabOrder(m_manualButton, m_conditionalButton);
-    setTabOrder(m_conditionalButton, m_manual->firstButton());
-    setTabOrder(m_manual->firstButton(), m_manual->secondButton());
-    setTabOrder(m_manual->secondButton(), m_conditional->table());
+    setTabOrder(m_levelSpinBox, m_output->manualButton);
 
     connect(m_outputButton, &QRadioButton::toggled, this, &GPIOSetup::toggleInOutGroup);
-    connect(m_conditionalButton, &QRadioButton::toggled, this, &GPIOSetup::toggleOutputGroup);
+    connect(m_output->conditionalButton, &QRadioButton::toggled, this,
+            &GPIOSetup::toggleOutputGroup);
     m_outputButton->setChecked(true);
-    m_conditionalButton->setChecked(true);
+    m_output->conditionalButton->setChecked(true);
+}
+
+GPIOSetup::~GPIOSetup() = default;
+
+DigitalManualOutput *GPIOSetup::manualOutput() const
+{
+    return m_output->manual;
+}
+
+DigitalConditionalOutput *GPIOSetup::conditionalOutput() const
+{
+    return m_output->conditional;
 }
 
 void GPIOSetup::toggleInOutGroup(bool outputChecked)
@@ -89,8 +93,7 @@ void GPIOSetup::toggleInOutGroup(bool outputChecked)
 
 void GPIOSetup::toggleOutputGroup(bool outCondtChecked)
 {
-    m_conditional->setVisible(outCondtChecked);
-    m_manual->setVisible(!outCondtChecked);
+    m_output->showGroup(outCondtChecked);
 }
 
 void GPIOSetup::loadSettings()
@@ -102,13 +105,7 @@ void GPIOSetup::loadSettings()
         m_outputButton->setChecked(true);
     else
         m_inputButton->setChecked(true);
-    const int force = params->gpioForce();
-    if (force == -1)
-        m_conditionalButton->setChecked(true);
-    else
-        m_manualButton->setChecked(true);
-    m_conditional->loadSettings();
-    m_manual->setForceState(force);
+    m_output->load(params->gpioForce());
     m_levelSpinBox->setValue(params->gpioThreshold());
 }
 
@@ -120,8 +117,5 @@ void GPIOSetup::applySettings()
         return;
     }
     m_proxy->setGpioDirection(true);
-    if (m_manualButton->isChecked())
-        m_manual->applySettings();
-    else
-        m_conditional->applySettings();
+    m_output->apply();
 }

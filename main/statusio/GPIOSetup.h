@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DeviceProxy;
 class DigitalConditionalOutput;
 class DigitalManualOutput;
+class DigitalOutputChoice;
 class QDoubleSpinBox;
 class QGroupBox;
 class QRadioButton;
@@ -18,12 +21,13 @@ class GPIOSetup : public QWidget
 
 public:
     explicit GPIOSetup(DeviceProxy *proxy, QWidget *parent = nullptr);
+    ~GPIOSetup() override;
 
     void loadSettings();
     void applySettings();
 
-    DigitalManualOutput *manualOutput() const { return m_manual; }
-    DigitalConditionalOutput *conditionalOutput() const { return m_conditional; }
+    DigitalManualOutput *manualOutput() const;
+    DigitalConditionalOutput *conditionalOutput() const;
 
 public Q_SLOTS:
     void toggleInOutGroup(bool outputChecked);
@@ -36,8 +40,5 @@ private:
     QGroupBox *m_inputGroup = nullptr;
     QDoubleSpinBox *m_levelSpinBox = nullptr;
     QGroupBox *m_outputGroup = nullptr;
-    QRadioButton *m_manualButton = nullptr;
-    QRadioButton *m_conditionalButton = nullptr;
-    DigitalManualOutput *m_manual = nullptr;
-    DigitalConditionalOutput *m_conditional = nullptr;
+    std::unique_ptr<DigitalOutputChoice> m_output;
 };

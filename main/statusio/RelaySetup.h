@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DeviceProxy;
 class DigitalConditionalOutput;
 class DigitalManualOutput;
-class QRadioButton;
+class DigitalOutputChoice;
 
 // The I/O setup page of the relay: forced by hand or driven by events.
 class RelaySetup : public QWidget
@@ -14,20 +16,18 @@ class RelaySetup : public QWidget
 
 public:
     explicit RelaySetup(DeviceProxy *proxy, QWidget *parent = nullptr);
+    ~RelaySetup() override;
 
     void loadSettings();
     void applySettings();
 
-    DigitalManualOutput *manualOutput() const { return m_manual; }
-    DigitalConditionalOutput *conditionalOutput() const { return m_conditional; }
+    DigitalManualOutput *manualOutput() const;
+    DigitalConditionalOutput *conditionalOutput() const;
 
 public Q_SLOTS:
     void toggleOutputGroup(bool outCondtChecked);
 
 private:
     DeviceProxy *m_proxy;
-    QRadioButton *m_manualButton = nullptr;
-    QRadioButton *m_conditionalButton = nullptr;
-    DigitalManualOutput *m_manual = nullptr;
-    DigitalConditionalOutput *m_conditional = nullptr;
+    std::unique_ptr<DigitalOutputChoice> m_output;
 };
