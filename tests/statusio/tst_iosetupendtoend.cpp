@@ -1,8 +1,8 @@
 // The I/O setup dialog end to end on Echolab through the main window: opened
 // from the menu it shows the simulator's I/O settings; the test sets the loop
 // supply, the voltage input's trigger and mapping, both outputs and the RTD
-// query, presses OK and finds each value read back when the dialog is opened
-// again, in the "Status" tab, in the next run's cycle and, after the window
+// query, presses OK and finds each value read back when a mass table opens
+// the dialog again, in the "Status" tab, in the next run's cycle and, after the window
 // closed, in the settings store. Under Xvfb, IO_SETUP_SHOTS=<folder> keeps
 // pictures of the loaded analog pages.
 #include "IoSetupFixture.h"
@@ -22,6 +22,7 @@
 #include "scan/FileManager.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
+#include "scanviews/ScanViewHost.h"
 #include "statusio/AnalogInSetup.h"
 #include "statusio/AnalogOutSetup.h"
 #include "statusio/IOSetup.h"
@@ -132,9 +133,10 @@ private Q_SLOTS:
     void setUpAndReadBack();
 
 private:
-    // Runs the dialog from the action; inside its loop, waits for its
+    // Runs the dialog through open; inside its loop, waits for its
     // settings, notes what it shows, then lets edit work on it.
-    bool runDialog(QAction *action, Shown &shown, const std::function<void(IOSetup *)> &edit);
+    bool runDialog(const std::function<void()> &open, Shown &shown,
+                   const std::function<void(IOSetup *)> &edit);
 
     std::unique_ptr<SimulatorProcess> m_echolab;
     std::unique_ptr<MainWindow> m_window;
@@ -165,7 +167,7 @@ void TestIOSetupEndToEnd::cleanupTestCase()
     qInstallMessageHandler(m_previous);
 }
 
-bool TestIOSetupEndToEnd::runDialog(QAction *action, Shown &shown,
+bool TestIOSetupEndToEnd::runDialog(const std::function<void()> &open, Shown &shown,
                                     const std::function<void(IOSetup *)> &edit)
 {
     DeviceProxy *proxy = m_window->deviceProxy();
@@ -209,7 +211,7 @@ bool TestIOSetupEndToEnd::runDialog(QAction *action, Shown &shown,
                 answer(dialog);
         });
     });
-    action->trigger();
+    open();
     return answerer.answered() == 1 && loaded;
 }
 
@@ -278,7 +280,7 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
             ->button(QDialogButtonBox::Ok)
             ->click();
     };
-    QVERIFY(runDialog(m_window->form()->actionSetupIO, before, setUp));
+    QVERIFY(runDialog([this] { m_window->form()->actionSetupIO->trigger(); }, before, setUp));
     QCOMPARE(before.firstTab, int(IOSetup::GpioTab));
     QVERIFY(before.manualV);
     QCOMPARE(before.manualVValue, 5.0);
@@ -303,11 +305,12 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
     QVERIFY2(sets.contains("VOUTput:SELection:LOG 5,1"), sets.join(", ").constData());
     QVERIFY(sets.endsWith("IOUTput:MANual 12"));
 
-    // Reopened from the auxiliary-signal command: every value reads back.
+    // Reopened as a mass table does, on the auxiliary signals: every value
+    // reads back.
     Shown after;
-    QVERIFY(runDialog(m_window->form()->actionSetupSSReading, after, [](IOSetup *dialog) {
-        dialog->reject();
-    }));
+    QVERIFY(ScanViewHost::instance());
+    QVERIFY(runDialog([] { ScanViewHost::instance()->openSSQuerySetup(); }, after,
+                      [](IOSetup *dialog) { dialog->reject(); }));
     QCOMPARE(after.firstTab, int(IOSetup::SignalsTab));
     QCOMPARE(after.loop, 12.5);
     QVERIFY(after.triggerV);
