@@ -1,9 +1,9 @@
 #include "AnalogOutSetup.h"
 
 #include "AnalogInSetup.h"
+#include "IoFields.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
-#include "foundation/SmallWidgets.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
@@ -11,16 +11,14 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -53,18 +51,6 @@ QLineEdit *limitField(QWidget *parent, const char *name)
     return field;
 }
 
-QHBoxLayout *limitPair(QWidget *parent, QLineEdit *min, QLineEdit *max)
-{
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(4);
-    pair->addWidget(new QLabel(AnalogOutput::tr("Minimum"), parent));
-    pair->addWidget(min);
-    pair->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    pair->addWidget(new QLabel(AnalogOutput::tr("Maximum"), parent));
-    pair->addWidget(max);
-    return pair;
-}
-
 int preferredPressureUnit()
 {
     const ScanPlotHost *host = ScanPlotHost::instance();
@@ -93,7 +79,8 @@ AnalogOutput::AnalogOutput(int type, DeviceProxy *proxy, QWidget *parent)
     };
     if (RgaZ20Params *params = z20Params(m_proxy)) {
         const double sensitivity = params->ppSensitivity();
-        m_toDisplay = ScanDataManager::conversionFactor(m_pressureUnit, ampUnit, sensitivity) * 1e-16;
+        m_toDisplay
+            = ScanDataManager::conversionFactor(m_pressureUnit, ampUnit, sensitivity) * 1e-16;
         m_toInstrument
             = ScanDataManager::conversionFactor(ampUnit, m_pressureUnit, sensitivity) * 1e16;
     }
@@ -200,24 +187,18 @@ void AnalogOutput::buildMeasurementGroup()
     m_monitoredMin = limitField(m_measurementGroup, "monitoredMinLineEdit");
     m_monitoredMax = limitField(m_measurementGroup, "monitoredMaxLineEdit");
     grid->addWidget(m_limitsCaption, 1, 0);
-    grid->addLayout(limitPair(m_measurementGroup, m_monitoredMin, m_monitoredMax), 1, 1);
+    grid->addLayout(IoFields::minMaxRow(m_measurementGroup, m_monitoredMin, m_monitoredMax), 1,
+                    1);
 
     m_outputMin = limitField(m_measurementGroup, "outputMinLineEdit");
     m_outputMax = limitField(m_measurementGroup, "outputMaxLineEdit");
     grid->addWidget(
         new QLabel(tr("Analog Output Signal Limits (%1)").arg(unit), m_measurementGroup), 2, 0);
-    grid->addLayout(limitPair(m_measurementGroup, m_outputMin, m_outputMax), 2, 1);
+    grid->addLayout(IoFields::minMaxRow(m_measurementGroup, m_outputMin, m_outputMax), 2, 1);
 
     auto *scalingLabel = new QHBoxLayout;
     scalingLabel->addWidget(new QLabel(tr("Output Scaling Method"), m_measurementGroup));
-    auto *info = new QPushButton(m_measurementGroup);
-    info->setObjectName(QStringLiteral("scalingInfoButton"));
-    info->setFlat(true);
-    info->setIcon(QIcon(QStringLiteral(":/images/info-dimgray.png")));
-    info->setToolTip(tr("The measurement quantity from minimum to maximum ") + QLatin1Char('\n')
-                     + tr("can be scaled linearly or logarithmically."));
-    info->installEventFilter(new IconButtonWatcher(info));
-    scalingLabel->addWidget(info);
+    scalingLabel->addWidget(IoFields::scalingInfoButton(m_measurementGroup));
     scalingLabel->addStretch();
     grid->addLayout(scalingLabel, 3, 0);
     m_linear = new QRadioButton(tr("Linear"), m_measurementGroup);
@@ -287,13 +268,6 @@ int AnalogOutput::currentSelection() const
 bool AnalogOutput::isPressureSelection(int selection) const
 {
     return selection == 0 || selection == 1 || selection == 5;
-}
-
-double AnalogOutput::fieldValue(const QLineEdit *field)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(field->text().trimmed(), &ok);
-    return ok ? value : 0.0;
 }
 
 void AnalogOutput::requestManual()
@@ -473,10 +447,10 @@ void AnalogOutput::applySettings()
     const int selection = currentSelection();
     const int mass = selection == fixedMassSelection ? m_mass->value() : 0;
     const double scale = isPressureSelection(selection) ? m_toInstrument : 1.0;
-    const double monitoredMin = fieldValue(m_monitoredMin) * scale;
-    const double monitoredMax = fieldValue(m_monitoredMax) * scale;
-    const double outputMin = fieldValue(m_outputMin);
-    const double outputMax = fieldValue(m_outputMax);
+    const double monitoredMin = IoFields::number(m_monitoredMin) * scale;
+    const double monitoredMax = IoFields::number(m_monitoredMax) * scale;
+    const double outputMin = IoFields::number(m_outputMin);
+    const double outputMax = IoFields::number(m_outputMax);
     const bool logarithmic = m_logarithmic->isChecked();
     if (voltage) {
         m_proxy->setAnalogVoutEnabled(true);
@@ -516,17 +490,7 @@ void AnalogOutput::validateDoubleInput()
     } else {
         return;
     }
-    const QLocale locale;
-    QDoubleValidator validator(low, high, decimals);
-    validator.setLocale(locale);
-    QString text = field->text();
-    int position = 0;
-    if (validator.validate(text, position) == QValidator::Acceptable)
-        return;
-    bool ok = false;
-    double value = locale.toDouble(field->text().trimmed(), &ok);
-    value = ok ? std::clamp(value, low, high) : std::max(low, 0.0);
-    field->setText(locale.toString(value, 'g', 6));
+    IoFields::correct(field, low, high, decimals);
 }
 
 AnalogOutSetup::AnalogOutSetup(DeviceProxy *proxy, QWidget *parent)

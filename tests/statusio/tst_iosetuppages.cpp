@@ -450,7 +450,8 @@ void TestIOSetupPages::outputLoad()
     QVERIFY(!output.disableButton()->isChecked() && !output.manualButton()->isChecked()
             && !output.mapButton()->isChecked());
     QVERIFY(!output.manualGroup()->isHidden() && !output.measurementGroup()->isHidden());
-    QCOMPARE(output.measurementCombo()->currentText(), QStringLiteral("Fixed Mass Partial Pressure"));
+    QCOMPARE(output.measurementCombo()->currentText(),
+             QStringLiteral("Fixed Mass Partial Pressure"));
     QCOMPARE(output.limitsCaption()->text(), QStringLiteral("Monitored Measurement Limits (mbar)"));
 
     output.loadSettings();
@@ -469,10 +470,9 @@ void TestIOSetupPages::outputLoad()
         QCOMPARE(output.limitsCaption()->text(),
                  QStringLiteral("Monitored Measurement Limits (mbar)"));
         QVERIFY(output.massBox()->isHidden());
-        for (const QByteArray &query : {"VOUTput:MINout?", "VOUTput:MAXout?",
-                                        "VOUTput:SELection:MIN? 5", "VOUTput:SELection:MAX? 5",
-                                        "VOUTput:SELection:LOG? 5"})
-            QVERIFY2(asked.contains(query), query.constData());
+        for (const char *query : {"VOUTput:MINout?", "VOUTput:MAXout?", "VOUTput:SELection:MIN? 5",
+                                  "VOUTput:SELection:MAX? 5", "VOUTput:SELection:LOG? 5"})
+            QVERIFY2(asked.contains(query), query);
         // 1e6 and 1e8 x 1e-16 A at 0.1 mA/Torr: 1e-6 and 1e-4 Torr, in mbar.
         QCOMPARE(output.monitoredMinEdit()->text(), QStringLiteral("1.33322e-06"));
         QCOMPARE(output.monitoredMaxEdit()->text(), QStringLiteral("0.000133322"));
