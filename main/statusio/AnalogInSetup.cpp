@@ -29,18 +29,6 @@ constexpr double notKnown = -1000.0;
 
 const QMap<int, QPair<double, double>> inputLimits = {{0, {0.0, 12.0}}, {1, {0.0, 24.0}}};
 
-RgaZ20Params *z20Params(DeviceProxy *proxy)
-{
-    return proxy ? qobject_cast<RgaZ20Params *>(proxy->rgaParams()) : nullptr;
-}
-
-QLineEdit *limitField(QWidget *parent, const char *name)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    return field;
-}
-
 } // namespace
 
 const QMap<int, QString> &analogInputKindTexts()
@@ -151,10 +139,10 @@ void AnalogInput::buildMappingGroup()
     description->setEnabled(false);
     grid->addWidget(description, 0, 0, 1, 2);
 
-    m_inputMin = limitField(m_mappingGroup, "inputMinLineEdit");
-    m_inputMax = limitField(m_mappingGroup, "inputMaxLineEdit");
-    m_maptoMin = limitField(m_mappingGroup, "maptoMinLineEdit");
-    m_maptoMax = limitField(m_mappingGroup, "maptoMaxLineEdit");
+    m_inputMin = IoFields::numberField(m_mappingGroup, "inputMinLineEdit");
+    m_inputMax = IoFields::numberField(m_mappingGroup, "inputMaxLineEdit");
+    m_maptoMin = IoFields::numberField(m_mappingGroup, "maptoMinLineEdit");
+    m_maptoMax = IoFields::numberField(m_mappingGroup, "maptoMaxLineEdit");
     grid->addWidget(new QLabel(tr("Input %1 Limits (%2)").arg(kind, unit), m_mappingGroup), 1, 0);
     grid->addLayout(IoFields::minMaxRow(m_mappingGroup, m_inputMin, m_inputMax), 1, 1);
     grid->addWidget(new QLabel(tr("Map to Limits"), m_mappingGroup), 2, 0);
@@ -189,17 +177,8 @@ void AnalogInput::buildMappingGroup()
     scalingLabel->addWidget(IoFields::scalingInfoButton(m_mappingGroup));
     scalingLabel->addStretch();
     grid->addLayout(scalingLabel, 4, 0);
-    m_linear = new QRadioButton(tr("Linear"), m_mappingGroup);
-    m_linear->setObjectName(QStringLiteral("linearRadioButton"));
+    grid->addLayout(IoFields::scalingRow(m_mappingGroup, m_linear, m_logarithmic), 4, 1);
     m_linear->setChecked(true);
-    m_logarithmic = new QRadioButton(tr("Logarithmic"), m_mappingGroup);
-    m_logarithmic->setObjectName(QStringLiteral("logarithmicRadioButton"));
-    auto *scaling = new QHBoxLayout;
-    scaling->addWidget(m_linear);
-    scaling->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    scaling->addWidget(m_logarithmic);
-    scaling->addStretch();
-    grid->addLayout(scaling, 4, 1);
 }
 
 void AnalogInput::showMapping()
@@ -224,7 +203,7 @@ void AnalogInput::loadSettings()
 {
     bool enabled = false;
     double threshold = 0.0;
-    if (RgaZ20Params *params = z20Params(m_proxy)) {
+    if (RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         if (m_type == 0) {
             enabled = params->isVinOverpressureEnabled();
             threshold = params->vinOverpressureThreshold();
@@ -355,7 +334,7 @@ AnalogInSetup::AnalogInSetup(DeviceProxy *proxy, AnalogInMap *voltageMap, Analog
 
 void AnalogInSetup::loadSettings()
 {
-    RgaZ20Params *params = z20Params(m_proxy);
+    RgaZ20Params *params = IoFields::z20Params(m_proxy);
     if (!params)
         return;
     m_loopVoltage->setValue(params->iinLoop());

@@ -38,15 +38,9 @@ constexpr int maxMass = 320;
 
 const QMap<int, QPair<double, double>> outputLimits = {{0, {0.0, 10.0}}, {1, {4.0, 20.0}}};
 
-RgaZ20Params *z20Params(DeviceProxy *proxy)
-{
-    return proxy ? qobject_cast<RgaZ20Params *>(proxy->rgaParams()) : nullptr;
-}
-
 QLineEdit *limitField(QWidget *parent, const char *name)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
+    QLineEdit *field = IoFields::numberField(parent, name);
     field->setStyleSheet(QStringLiteral("width: 100px;"));
     return field;
 }
@@ -77,7 +71,7 @@ AnalogOutput::AnalogOutput(int type, DeviceProxy *proxy, QWidget *parent)
         {4, {tr("Filament Emission Current"), QStringLiteral("mA")}},
         {5, {tr("Total Pressure"), pressureUnit}},
     };
-    if (RgaZ20Params *params = z20Params(m_proxy)) {
+    if (RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         const double sensitivity = params->ppSensitivity();
         m_toDisplay
             = ScanDataManager::conversionFactor(m_pressureUnit, ampUnit, sensitivity) * 1e-16;
@@ -201,16 +195,7 @@ void AnalogOutput::buildMeasurementGroup()
     scalingLabel->addWidget(IoFields::scalingInfoButton(m_measurementGroup));
     scalingLabel->addStretch();
     grid->addLayout(scalingLabel, 3, 0);
-    m_linear = new QRadioButton(tr("Linear"), m_measurementGroup);
-    m_linear->setObjectName(QStringLiteral("linearRadioButton"));
-    m_logarithmic = new QRadioButton(tr("Logarithmic"), m_measurementGroup);
-    m_logarithmic->setObjectName(QStringLiteral("logarithmicRadioButton"));
-    auto *scaling = new QHBoxLayout;
-    scaling->addWidget(m_linear);
-    scaling->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    scaling->addWidget(m_logarithmic);
-    scaling->addStretch();
-    grid->addLayout(scaling, 3, 1);
+    grid->addLayout(IoFields::scalingRow(m_measurementGroup, m_linear, m_logarithmic), 3, 1);
     layout()->addWidget(m_measurementGroup);
 }
 
@@ -384,7 +369,7 @@ void AnalogOutput::showManualValue()
 {
     // The manual value is not among the dialog's settings query: it is asked
     // for once and then kept by the parameter set.
-    const RgaZ20Params *params = z20Params(m_proxy);
+    const RgaZ20Params *params = IoFields::z20Params(m_proxy);
     double stored = std::numeric_limits<double>::max();
     if (params)
         stored = m_type == 0 ? params->voutManual() : params->ioutManual();
@@ -398,7 +383,7 @@ void AnalogOutput::loadSettings()
 {
     bool enabled = false;
     int selection = manualSelection;
-    if (const RgaZ20Params *params = z20Params(m_proxy)) {
+    if (const RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         enabled = m_type == 0 ? params->isVoutEnabled() : params->isIoutEnabled();
         selection = m_type == 0 ? params->voutSelection() : params->ioutSelection();
     }

@@ -1,6 +1,8 @@
 #include "IoFields.h"
 
 #include "foundation/SmallWidgets.h"
+#include "instrument/RgaZ20Params.h"
+#include "scan/DeviceProxy.h"
 
 #include <QCoreApplication>
 #include <QDoubleValidator>
@@ -10,11 +12,24 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpacerItem>
 
 #include <algorithm>
 
 namespace IoFields {
+
+RgaZ20Params *z20Params(DeviceProxy *proxy)
+{
+    return proxy ? qobject_cast<RgaZ20Params *>(proxy->rgaParams()) : nullptr;
+}
+
+QLineEdit *numberField(QWidget *parent, const char *name)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    return field;
+}
 
 double number(const QLineEdit *field)
 {
@@ -62,6 +77,20 @@ QPushButton *scalingInfoButton(QWidget *parent)
         + QCoreApplication::translate("IoFields", "can be scaled linearly or logarithmically."));
     info->installEventFilter(new IconButtonWatcher(info));
     return info;
+}
+
+QHBoxLayout *scalingRow(QWidget *parent, QRadioButton *&linear, QRadioButton *&logarithmic)
+{
+    linear = new QRadioButton(QCoreApplication::translate("IoFields", "Linear"), parent);
+    linear->setObjectName(QStringLiteral("linearRadioButton"));
+    logarithmic = new QRadioButton(QCoreApplication::translate("IoFields", "Logarithmic"), parent);
+    logarithmic->setObjectName(QStringLiteral("logarithmicRadioButton"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(linear);
+    row->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    row->addWidget(logarithmic);
+    row->addStretch();
+    return row;
 }
 
 } // namespace IoFields

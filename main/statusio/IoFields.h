@@ -1,13 +1,23 @@
 #pragma once
 
+class DeviceProxy;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
+class RgaZ20Params;
 
 // Pieces the analog input and output pages share: number fields written in
 // the default locale, their minimum/maximum rows and the scaling hint.
 namespace IoFields {
+
+// The connected RGA's series Z20 parameter set; null for another series or
+// none.
+RgaZ20Params *z20Params(DeviceProxy *proxy);
+
+// An empty single-line field for a number, with that object name.
+QLineEdit *numberField(QWidget *parent, const char *name);
 
 // The field's trimmed text as a locale number; 0 when it is none.
 double number(const QLineEdit *field);
@@ -22,5 +32,8 @@ QHBoxLayout *minMaxRow(QWidget *parent, QLineEdit *min, QLineEdit *max);
 
 // The information icon that explains linear and logarithmic scaling.
 QPushButton *scalingInfoButton(QWidget *parent);
+
+// The buttons "Linear" and "Logarithmic", 20 pixels apart, neither checked.
+QHBoxLayout *scalingRow(QWidget *parent, QRadioButton *&linear, QRadioButton *&logarithmic);
 
 } // namespace IoFields
