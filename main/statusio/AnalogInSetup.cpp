@@ -1,21 +1,19 @@
 #include "AnalogInSetup.h"
 
 #include "AnalogInMap.h"
-#include "foundation/SmallWidgets.h"
+#include "IoFields.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QTabWidget>
@@ -30,31 +28,6 @@ namespace {
 constexpr double notKnown = -1000.0;
 
 const QMap<int, QPair<double, double>> inputLimits = {{0, {0.0, 12.0}}, {1, {0.0, 24.0}}};
-
-RgaZ20Params *z20Params(DeviceProxy *proxy)
-{
-    return proxy ? qobject_cast<RgaZ20Params *>(proxy->rgaParams()) : nullptr;
-}
-
-QLineEdit *limitField(QWidget *parent, const char *name)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    return field;
-}
-
-// "Minimum" field, a 20-pixel gap, "Maximum" field.
-QHBoxLayout *limitPair(QWidget *parent, QLineEdit *min, QLineEdit *max)
-{
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(4);
-    pair->addWidget(new QLabel(AnalogInput::tr("Minimum"), parent));
-    pair->addWidget(min);
-    pair->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    pair->addWidget(new QLabel(AnalogInput::tr("Maximum"), parent));
-    pair->addWidget(max);
-    return pair;
-}
 
 } // namespace
 
@@ -166,14 +139,14 @@ void AnalogInput::buildMappingGroup()
     description->setEnabled(false);
     grid->addWidget(description, 0, 0, 1, 2);
 
-    m_inputMin = limitField(m_mappingGroup, "inputMinLineEdit");
-    m_inputMax = limitField(m_mappingGroup, "inputMaxLineEdit");
-    m_maptoMin = limitField(m_mappingGroup, "maptoMinLineEdit");
-    m_maptoMax = limitField(m_mappingGroup, "maptoMaxLineEdit");
+    m_inputMin = IoFields::numberField(m_mappingGroup, "inputMinLineEdit");
+    m_inputMax = IoFields::numberField(m_mappingGroup, "inputMaxLineEdit");
+    m_maptoMin = IoFields::numberField(m_mappingGroup, "maptoMinLineEdit");
+    m_maptoMax = IoFields::numberField(m_mappingGroup, "maptoMaxLineEdit");
     grid->addWidget(new QLabel(tr("Input %1 Limits (%2)").arg(kind, unit), m_mappingGroup), 1, 0);
-    grid->addLayout(limitPair(m_mappingGroup, m_inputMin, m_inputMax), 1, 1);
+    grid->addLayout(IoFields::minMaxRow(m_mappingGroup, m_inputMin, m_inputMax), 1, 1);
     grid->addWidget(new QLabel(tr("Map to Limits"), m_mappingGroup), 2, 0);
-    grid->addLayout(limitPair(m_mappingGroup, m_maptoMin, m_maptoMax), 2, 1);
+    grid->addLayout(IoFields::minMaxRow(m_mappingGroup, m_maptoMin, m_maptoMax), 2, 1);
 
     // The name and unit fields line up under the limit fields.
     auto *nameLabel = new QLabel(tr("Name"), m_mappingGroup);
@@ -201,27 +174,11 @@ void AnalogInput::buildMappingGroup()
 
     auto *scalingLabel = new QHBoxLayout;
     scalingLabel->addWidget(new QLabel(tr("Scaling Method"), m_mappingGroup));
-    auto *info = new QPushButton(m_mappingGroup);
-    info->setObjectName(QStringLiteral("scalingInfoButton"));
-    info->setFlat(true);
-    info->setIcon(QIcon(QStringLiteral(":/images/info-dimgray.png")));
-    info->setToolTip(tr("The measurement quantity from minimum to maximum ") + QLatin1Char('\n')
-                     + tr("can be scaled linearly or logarithmically."));
-    info->installEventFilter(new IconButtonWatcher(info));
-    scalingLabel->addWidget(info);
+    scalingLabel->addWidget(IoFields::scalingInfoButton(m_mappingGroup));
     scalingLabel->addStretch();
     grid->addLayout(scalingLabel, 4, 0);
-    m_linear = new QRadioButton(tr("Linear"), m_mappingGroup);
-    m_linear->setObjectName(QStringLiteral("linearRadioButton"));
+    grid->addLayout(IoFields::scalingRow(m_mappingGroup, m_linear, m_logarithmic), 4, 1);
     m_linear->setChecked(true);
-    m_logarithmic = new QRadioButton(tr("Logarithmic"), m_mappingGroup);
-    m_logarithmic->setObjectName(QStringLiteral("logarithmicRadioButton"));
-    auto *scaling = new QHBoxLayout;
-    scaling->addWidget(m_linear);
-    scaling->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    scaling->addWidget(m_logarithmic);
-    scaling->addStretch();
-    grid->addLayout(scaling, 4, 1);
 }
 
 void AnalogInput::showMapping()
@@ -242,18 +199,11 @@ void AnalogInput::showMapping()
         m_linear->setChecked(true);
 }
 
-double AnalogInput::fieldValue(const QLineEdit *field)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(field->text().trimmed(), &ok);
-    return ok ? value : 0.0;
-}
-
 void AnalogInput::loadSettings()
 {
     bool enabled = false;
     double threshold = 0.0;
-    if (RgaZ20Params *params = z20Params(m_proxy)) {
+    if (RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         if (m_type == 0) {
             enabled = params->isVinOverpressureEnabled();
             threshold = params->vinOverpressureThreshold();
@@ -284,10 +234,10 @@ void AnalogInput::applySettings()
     if (!m_map)
         return;
     m_map->enabled = m_mappingGroup->isChecked();
-    m_map->inputMin = fieldValue(m_inputMin);
-    m_map->inputMax = fieldValue(m_inputMax);
-    m_map->maptoMin = fieldValue(m_maptoMin);
-    m_map->maptoMax = fieldValue(m_maptoMax);
+    m_map->inputMin = IoFields::number(m_inputMin);
+    m_map->inputMax = IoFields::number(m_inputMax);
+    m_map->maptoMin = IoFields::number(m_maptoMin);
+    m_map->maptoMax = IoFields::number(m_maptoMax);
     m_map->scalingMethod = m_linear->isChecked() ? 0 : 1;
     m_map->measName = m_name->text().trimmed();
     m_map->unit = m_unit->text().trimmed();
@@ -295,7 +245,8 @@ void AnalogInput::applySettings()
 
 bool AnalogInput::hasEmptyInputRange() const
 {
-    return m_map && m_mappingGroup->isChecked() && fieldValue(m_inputMin) == fieldValue(m_inputMax);
+    return m_map && m_mappingGroup->isChecked()
+        && IoFields::number(m_inputMin) == IoFields::number(m_inputMax);
 }
 
 void AnalogInput::validateDoubleInput()
@@ -318,17 +269,7 @@ void AnalogInput::validateDoubleInput()
     } else {
         return;
     }
-    const QLocale locale;
-    QDoubleValidator validator(low, high, decimals);
-    validator.setLocale(locale);
-    QString text = field->text();
-    int position = 0;
-    if (validator.validate(text, position) == QValidator::Acceptable)
-        return;
-    bool ok = false;
-    double value = locale.toDouble(field->text().trimmed(), &ok);
-    value = ok ? std::clamp(value, low, high) : std::max(low, 0.0);
-    field->setText(locale.toString(value, 'g', 6));
+    IoFields::correct(field, low, high, decimals);
 }
 
 void AnalogInput::showOverpressureMappingValue()
@@ -342,10 +283,10 @@ void AnalogInput::showOverpressureMappingValue()
     }
     AnalogInMap map(m_type);
     map.enabled = true;
-    map.inputMin = fieldValue(m_inputMin);
-    map.inputMax = fieldValue(m_inputMax);
-    map.maptoMin = fieldValue(m_maptoMin);
-    map.maptoMax = fieldValue(m_maptoMax);
+    map.inputMin = IoFields::number(m_inputMin);
+    map.inputMax = IoFields::number(m_inputMax);
+    map.maptoMin = IoFields::number(m_maptoMin);
+    map.maptoMax = IoFields::number(m_maptoMax);
     map.scalingMethod = m_linear->isChecked() ? 0 : 1;
     map.unit = m_unit->text();
     const QString value = QLocale().toString(AnalogInMap::map(&map, m_threshold->value()), 'g', 4);
@@ -393,7 +334,7 @@ AnalogInSetup::AnalogInSetup(DeviceProxy *proxy, AnalogInMap *voltageMap, Analog
 
 void AnalogInSetup::loadSettings()
 {
-    RgaZ20Params *params = z20Params(m_proxy);
+    RgaZ20Params *params = IoFields::z20Params(m_proxy);
     if (!params)
         return;
     m_loopVoltage->setValue(params->iinLoop());

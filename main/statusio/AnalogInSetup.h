@@ -60,8 +60,6 @@ private:
     void buildOverpressureGroup();
     void buildMappingGroup();
     void showMapping();
-    // The field's text as a locale number; 0 when it is none.
-    static double fieldValue(const QLineEdit *field);
 
     int m_type;
     DeviceProxy *m_proxy;

@@ -1,9 +1,9 @@
 #include "AnalogOutSetup.h"
 
 #include "AnalogInSetup.h"
+#include "IoFields.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
-#include "foundation/SmallWidgets.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
@@ -11,16 +11,14 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -40,29 +38,11 @@ constexpr int maxMass = 320;
 
 const QMap<int, QPair<double, double>> outputLimits = {{0, {0.0, 10.0}}, {1, {4.0, 20.0}}};
 
-RgaZ20Params *z20Params(DeviceProxy *proxy)
-{
-    return proxy ? qobject_cast<RgaZ20Params *>(proxy->rgaParams()) : nullptr;
-}
-
 QLineEdit *limitField(QWidget *parent, const char *name)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
+    QLineEdit *field = IoFields::numberField(parent, name);
     field->setStyleSheet(QStringLiteral("width: 100px;"));
     return field;
-}
-
-QHBoxLayout *limitPair(QWidget *parent, QLineEdit *min, QLineEdit *max)
-{
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(4);
-    pair->addWidget(new QLabel(AnalogOutput::tr("Minimum"), parent));
-    pair->addWidget(min);
-    pair->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    pair->addWidget(new QLabel(AnalogOutput::tr("Maximum"), parent));
-    pair->addWidget(max);
-    return pair;
 }
 
 int preferredPressureUnit()
@@ -91,9 +71,10 @@ AnalogOutput::AnalogOutput(int type, DeviceProxy *proxy, QWidget *parent)
         {4, {tr("Filament Emission Current"), QStringLiteral("mA")}},
         {5, {tr("Total Pressure"), pressureUnit}},
     };
-    if (RgaZ20Params *params = z20Params(m_proxy)) {
+    if (RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         const double sensitivity = params->ppSensitivity();
-        m_toDisplay = ScanDataManager::conversionFactor(m_pressureUnit, ampUnit, sensitivity) * 1e-16;
+        m_toDisplay
+            = ScanDataManager::conversionFactor(m_pressureUnit, ampUnit, sensitivity) * 1e-16;
         m_toInstrument
             = ScanDataManager::conversionFactor(ampUnit, m_pressureUnit, sensitivity) * 1e16;
     }
@@ -200,36 +181,21 @@ void AnalogOutput::buildMeasurementGroup()
     m_monitoredMin = limitField(m_measurementGroup, "monitoredMinLineEdit");
     m_monitoredMax = limitField(m_measurementGroup, "monitoredMaxLineEdit");
     grid->addWidget(m_limitsCaption, 1, 0);
-    grid->addLayout(limitPair(m_measurementGroup, m_monitoredMin, m_monitoredMax), 1, 1);
+    grid->addLayout(IoFields::minMaxRow(m_measurementGroup, m_monitoredMin, m_monitoredMax), 1,
+                    1);
 
     m_outputMin = limitField(m_measurementGroup, "outputMinLineEdit");
     m_outputMax = limitField(m_measurementGroup, "outputMaxLineEdit");
     grid->addWidget(
         new QLabel(tr("Analog Output Signal Limits (%1)").arg(unit), m_measurementGroup), 2, 0);
-    grid->addLayout(limitPair(m_measurementGroup, m_outputMin, m_outputMax), 2, 1);
+    grid->addLayout(IoFields::minMaxRow(m_measurementGroup, m_outputMin, m_outputMax), 2, 1);
 
     auto *scalingLabel = new QHBoxLayout;
     scalingLabel->addWidget(new QLabel(tr("Output Scaling Method"), m_measurementGroup));
-    auto *info = new QPushButton(m_measurementGroup);
-    info->setObjectName(QStringLiteral("scalingInfoButton"));
-    info->setFlat(true);
-    info->setIcon(QIcon(QStringLiteral(":/images/info-dimgray.png")));
-    info->setToolTip(tr("The measurement quantity from minimum to maximum ") + QLatin1Char('\n')
-                     + tr("can be scaled linearly or logarithmically."));
-    info->installEventFilter(new IconButtonWatcher(info));
-    scalingLabel->addWidget(info);
+    scalingLabel->addWidget(IoFields::scalingInfoButton(m_measurementGroup));
     scalingLabel->addStretch();
     grid->addLayout(scalingLabel, 3, 0);
-    m_linear = new QRadioButton(tr("Linear"), m_measurementGroup);
-    m_linear->setObjectName(QStringLiteral("linearRadioButton"));
-    m_logarithmic = new QRadioButton(tr("Logarithmic"), m_measurementGroup);
-    m_logarithmic->setObjectName(QStringLiteral("logarithmicRadioButton"));
-    auto *scaling = new QHBoxLayout;
-    scaling->addWidget(m_linear);
-    scaling->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    scaling->addWidget(m_logarithmic);
-    scaling->addStretch();
-    grid->addLayout(scaling, 3, 1);
+    grid->addLayout(IoFields::scalingRow(m_measurementGroup, m_linear, m_logarithmic), 3, 1);
     layout()->addWidget(m_measurementGroup);
 }
 
@@ -287,13 +253,6 @@ int AnalogOutput::currentSelection() const
 bool AnalogOutput::isPressureSelection(int selection) const
 {
     return selection == 0 || selection == 1 || selection == 5;
-}
-
-double AnalogOutput::fieldValue(const QLineEdit *field)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(field->text().trimmed(), &ok);
-    return ok ? value : 0.0;
 }
 
 void AnalogOutput::requestManual()
@@ -410,7 +369,7 @@ void AnalogOutput::showManualValue()
 {
     // The manual value is not among the dialog's settings query: it is asked
     // for once and then kept by the parameter set.
-    const RgaZ20Params *params = z20Params(m_proxy);
+    const RgaZ20Params *params = IoFields::z20Params(m_proxy);
     double stored = std::numeric_limits<double>::max();
     if (params)
         stored = m_type == 0 ? params->voutManual() : params->ioutManual();
@@ -424,7 +383,7 @@ void AnalogOutput::loadSettings()
 {
     bool enabled = false;
     int selection = manualSelection;
-    if (const RgaZ20Params *params = z20Params(m_proxy)) {
+    if (const RgaZ20Params *params = IoFields::z20Params(m_proxy)) {
         enabled = m_type == 0 ? params->isVoutEnabled() : params->isIoutEnabled();
         selection = m_type == 0 ? params->voutSelection() : params->ioutSelection();
     }
@@ -473,10 +432,10 @@ void AnalogOutput::applySettings()
     const int selection = currentSelection();
     const int mass = selection == fixedMassSelection ? m_mass->value() : 0;
     const double scale = isPressureSelection(selection) ? m_toInstrument : 1.0;
-    const double monitoredMin = fieldValue(m_monitoredMin) * scale;
-    const double monitoredMax = fieldValue(m_monitoredMax) * scale;
-    const double outputMin = fieldValue(m_outputMin);
-    const double outputMax = fieldValue(m_outputMax);
+    const double monitoredMin = IoFields::number(m_monitoredMin) * scale;
+    const double monitoredMax = IoFields::number(m_monitoredMax) * scale;
+    const double outputMin = IoFields::number(m_outputMin);
+    const double outputMax = IoFields::number(m_outputMax);
     const bool logarithmic = m_logarithmic->isChecked();
     if (voltage) {
         m_proxy->setAnalogVoutEnabled(true);
@@ -516,17 +475,7 @@ void AnalogOutput::validateDoubleInput()
     } else {
         return;
     }
-    const QLocale locale;
-    QDoubleValidator validator(low, high, decimals);
-    validator.setLocale(locale);
-    QString text = field->text();
-    int position = 0;
-    if (validator.validate(text, position) == QValidator::Acceptable)
-        return;
-    bool ok = false;
-    double value = locale.toDouble(field->text().trimmed(), &ok);
-    value = ok ? std::clamp(value, low, high) : std::max(low, 0.0);
-    field->setText(locale.toString(value, 'g', 6));
+    IoFields::correct(field, low, high, decimals);
 }
 
 AnalogOutSetup::AnalogOutSetup(DeviceProxy *proxy, QWidget *parent)

@@ -76,7 +76,6 @@ private:
     void showManualValue();
     bool isPressureSelection(int selection) const;
     int currentSelection() const;
-    static double fieldValue(const QLineEdit *field);
 
     int m_type;
     DeviceProxy *m_proxy;

@@ -71,7 +71,8 @@ void SignalReadSetup::makeSignalRow(int ssId, const QString &name)
     rowLayout->addWidget(enabled);
     auto *disabled = new QRadioButton(queryOptionTexts().value(0), row);
     disabled->setObjectName(name + queryOptionTexts().value(0));
-    disabled->setToolTip(tr("Skip reading this signal. For fast scans, it would reduce the overhead."));
+    disabled->setToolTip(
+        tr("Skip reading this signal. For fast scans, it would reduce the overhead."));
     rowLayout->addWidget(disabled);
     rowLayout->addSpacerItem(new QSpacerItem(100, 20, QSizePolicy::Maximum, QSizePolicy::Minimum));
     layout()->addWidget(row);
