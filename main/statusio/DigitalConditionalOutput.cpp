@@ -8,6 +8,7 @@
 #include "scan/ScanDataManager.h"
 #include "scanplots/ScanPlotHost.h"
 
+#include <QAbstractItemDelegate>
 #include <QDoubleValidator>
 #include <QHeaderView>
 #include <QLocale>
@@ -123,6 +124,14 @@ DigitalConditionalOutput::DigitalConditionalOutput(int outputKind, DeviceProxy *
             &DigitalConditionalOutput::keepTextBeforeEditing);
     connect(m_table, &QTableWidget::itemDoubleClicked, this,
             &DigitalConditionalOutput::keepTextBeforeEditing);
+    // An idle time left unchanged or given up in its editor changes no item:
+    // it gets its unit back all the same.
+    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTableWidgetItem *item = m_table->currentItem();
+        if (item && item->column() == Col_Limits
+            && !item->text().endsWith(QStringLiteral("Seconds"), Qt::CaseInsensitive))
+            validateChangedItem(item);
+    });
     // Editing also starts from the keyboard on the current item, without an
     // activation: its text then is the one to restore.
     connect(m_table, &QTableWidget::currentItemChanged, this,

@@ -349,6 +349,9 @@ void TestDigitalOutputs::editingInPlace_data()
     QTest::newRow("idle 120.7 keeps its whole seconds") << 128 << limits << "120.7"
                                                         << "90"
                                                         << "120 Seconds";
+    QTest::newRow("idle left as it was keeps its unit") << 128 << limits << "90"
+                                                        << "90"
+                                                        << "90 Seconds";
     QTest::newRow("idle no number is restored") << 128 << limits << "soon"
                                                 << "90"
                                                 << "90 Seconds";
