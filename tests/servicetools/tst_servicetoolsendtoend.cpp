@@ -20,8 +20,10 @@
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
 #include "scan/RunHooks.h"
+#include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "scan/SwEnums.h"
+#include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/ServiceDialogHooks.h"
 
 #include "ServiceShots.h"
@@ -75,12 +77,11 @@ QByteArrayList sentLines(const QSignalSpy &sent)
     return lines;
 }
 
-// What a test saw of one detector calibration dialog while it ran.
+// How and when the next detector calibration dialog ended.
 struct CalibrationWatch
 {
     explicit CalibrationWatch(QElapsedTimer &clock)
         : opened(QStringLiteral("DetectorCalibrationDialog"), [this, &clock](QWidget *widget) {
-            openedAt = clock.elapsed();
             QObject::connect(static_cast<QDialog *>(widget), &QDialog::finished,
                              [this, &clock](int code) {
                                  result = code;
@@ -91,7 +92,6 @@ struct CalibrationWatch
     }
 
     DialogAnswerer opened;
-    qint64 openedAt = -1;
     qint64 closedAt = -1;
     int result = -1;
 };
@@ -108,6 +108,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void detectorCalibration_data();
     void detectorCalibration();
+    void detectorRefusedDuringScan();
     void sensitivityOnEcholab();
     void leakRateFromTuneButton();
 
@@ -189,7 +190,8 @@ void TestServiceToolsEndToEnd::detectorCalibration_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QByteArray>("command");
-    // The smallest time the instrument takes to report the end.
+    // The least time the instrument takes to report the end (the simulator
+    // of series V00 waits 5 s).
     QTest::addColumn<int>("takesMs");
     QTest::newRow("echolab") << QStringLiteral(ECHOLAB_PATH)
                              << QByteArray("ELECtrometer:CALibrate") << 0;
@@ -210,6 +212,15 @@ void TestServiceToolsEndToEnd::detectorCalibration()
     clock.start();
     QSignalSpy sent(proxy(), &DeviceManager::sent);
     QSignalSpy reported(proxy(), &DeviceManager::electrometerCalFinished);
+    // When each calibration was sent and reported.
+    QList<qint64> sentAt;
+    QList<qint64> reportedAt;
+    connect(proxy(), &DeviceManager::sent, this, [&](const QByteArray &line) {
+        if (line.trimmed() == command)
+            sentAt << clock.elapsed();
+    });
+    connect(proxy(), &DeviceManager::electrometerCalFinished, this,
+            [&] { reportedAt << clock.elapsed(); });
 
     // Stand-alone, from the menu.
     {
@@ -236,8 +247,10 @@ void TestServiceToolsEndToEnd::detectorCalibration()
         window()->form()->actionCalibrateDetector->trigger();
         QCOMPARE(watch.result, int(QDialog::Accepted));
         QCOMPARE(reported.size(), 1);
-        QVERIFY2(finishedAt - watch.openedAt >= takesMs,
-                 qPrintable(QString::number(finishedAt - watch.openedAt)));
+        QCOMPARE(sentAt.size(), 1);
+        QVERIFY2(reportedAt.at(0) - sentAt.at(0) >= takesMs,
+                 qPrintable(QString::number(reportedAt.at(0) - sentAt.at(0))));
+        QVERIFY(finishedAt >= reportedAt.at(0));
         QCOMPARE(bar, 120);
         QCOMPARE(wait, QString());
         QCOMPARE(buttons, QDialogButtonBox::Ok);
@@ -267,14 +280,54 @@ void TestServiceToolsEndToEnd::detectorCalibration()
         window()->form()->actionCemTuning->trigger();
         QCOMPARE(option.answered(), 1);
         QCOMPARE(watch.result, int(QDialog::Accepted));
-        QVERIFY2(watch.closedAt - watch.openedAt >= takesMs,
-                 qPrintable(QString::number(watch.closedAt - watch.openedAt)));
+        QCOMPARE(sentAt.size(), 2);
+        QCOMPARE(reportedAt.size(), 2);
+        QVERIFY2(reportedAt.at(1) - sentAt.at(1) >= takesMs,
+                 qPrintable(QString::number(reportedAt.at(1) - sentAt.at(1))));
+        QVERIFY(watch.closedAt >= reportedAt.at(1));
         QCOMPARE(tuning.answered(), 1);
         QCOMPARE(reportsBeforeTuning, 2);
         QVERIFY(tuningAt >= watch.closedAt);
         QCOMPARE(sentLines(sent).count(command), 2);
     }
+    disconnect(proxy(), nullptr, this, nullptr);
     QVERIFY(m_messages.isEmpty());
+}
+
+// While a run scans, the calibration is refused and nothing reaches the
+// instrument.
+void TestServiceToolsEndToEnd::detectorRefusedDuringScan()
+{
+    openWindowOn(QStringLiteral(ECHOLAB_PATH));
+    if (QTest::currentTestFailed())
+        return;
+    ConfigurationManager *manager = window()->configurationManager();
+    auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(50);
+    analog->setPointsPerAmu(10);
+    analog->setScanRate(10.0);
+    const QList<BaseCfg *> steps {analog};
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    manager->schedule()->t_setInterval(0);
+    manager->schedule()->t_setEnableNCycles(false);
+    manager->run();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning() && proxy()->rgaMode() != 0, 20000);
+
+    QSignalSpy sent(proxy(), &DeviceManager::sent);
+    {
+        DetectorCalibrationDialog dialog(proxy(), 1, window());
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.first().at(0).toInt(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(m_messages, QStringList {"RGA is not available for detector calibration."});
+    manager->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isRunInProgress() && proxy()->rgaMode() == 0, 30000);
+    QVERIFY(!sentLines(sent).contains("ELECtrometer:CALibrate"));
 }
 
 // A reference of 5.2e-8 Torr against the simulator's mass 28 gives about
