@@ -68,6 +68,17 @@ void typeInto(QWidget *dialog, const char *name, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// "Continue" in the calibration option box, with or without the calibration.
+void continueOption(QWidget *widget, bool calibrate)
+{
+    auto *box = static_cast<QMessageBox *>(widget);
+    box->checkBox()->setChecked(calibrate);
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Continue"))
+            button->click();
+    }
+}
+
 // The lines the facade sent since the spy was made.
 QByteArrayList sentLines(const QSignalSpy &sent)
 {
@@ -260,13 +271,10 @@ void TestServiceToolsEndToEnd::detectorCalibration()
     // Chained before the CEM tuning, which opens only after the report.
     {
         CalibrationWatch watch(clock);
-        DialogAnswerer option(QStringLiteral("CalOptMessageBox"), [](QWidget *widget) {
-            auto *box = static_cast<QMessageBox *>(widget);
-            QVERIFY(box->checkBox()->isChecked());
-            for (QAbstractButton *button : box->buttons()) {
-                if (button->text() == QLatin1String("Continue"))
-                    button->click();
-            }
+        bool ticked = false;
+        DialogAnswerer option(QStringLiteral("CalOptMessageBox"), [&ticked](QWidget *widget) {
+            ticked = static_cast<QMessageBox *>(widget)->checkBox()->isChecked();
+            continueOption(widget, true);
         });
         qint64 tuningAt = -1;
         int reportsBeforeTuning = -1;
@@ -279,6 +287,7 @@ void TestServiceToolsEndToEnd::detectorCalibration()
         });
         window()->form()->actionCemTuning->trigger();
         QCOMPARE(option.answered(), 1);
+        QVERIFY(ticked);
         QCOMPARE(watch.result, int(QDialog::Accepted));
         QCOMPARE(sentAt.size(), 2);
         QCOMPARE(reportedAt.size(), 2);
@@ -344,14 +353,8 @@ void TestServiceToolsEndToEnd::sensitivityOnEcholab()
     DialogAnswerer filamentOn(QStringLiteral("FilamentOnQuestion"), [](QWidget *widget) {
         static_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
     });
-    DialogAnswerer option(QStringLiteral("CalOptMessageBox"), [](QWidget *widget) {
-        auto *box = static_cast<QMessageBox *>(widget);
-        box->checkBox()->setChecked(false);
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == QLatin1String("Continue"))
-                button->click();
-        }
-    });
+    DialogAnswerer option(QStringLiteral("CalOptMessageBox"),
+                          [](QWidget *widget) { continueOption(widget, false); });
     enum { Typing, Measuring, Saved } stage = Typing;
     QString factor;
     QString current;
