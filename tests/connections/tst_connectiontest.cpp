@@ -1,6 +1,7 @@
 #include "ConnectionTestOutput.h"
 
 #include "common/ScriptedPeer.h"
+#include "common/WidgetShots.h"
 #include "connections/ConnectionTestDialog.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/LinkCodes.h"
@@ -167,6 +168,9 @@ void TestConnectionTest::runsTheTest()
     QCOMPARE(connectionTestOutput(dialog), expected);
     QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
     QCOMPARE(device.idQueries(), idQueries);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(keepWidgetShot("NETWORK_DIALOG_SHOTS", &dialog, QStringLiteral("connection-test-%1.png").arg(tag)));
 }
 
 void TestConnectionTest::stopEndsALoginStillUnderWay()
