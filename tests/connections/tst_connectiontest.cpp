@@ -87,6 +87,8 @@ private Q_SLOTS:
     void runsTheTest_data();
     void runsTheTest();
     void stopEndsALoginStillUnderWay();
+    void refusesUnfitLogin_data();
+    void refusesUnfitLogin();
     void closingClosesTheLink();
 };
 
@@ -206,6 +208,39 @@ void TestConnectionTest::closingClosesTheLink()
     dialog.close();
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.isQrnConnected(), 10000);
     QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
+}
+
+void TestConnectionTest::refusesUnfitLogin_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("user name beyond Latin-1")
+        << QString::fromUtf8("\u043e\u043f") << "s3cret"
+        << "The user name may hold printable Latin-1 characters only.";
+    QTest::newRow("password with a line end")
+        << "vumpt" << "s3cret\rZPPW @x" << "The password may hold printable Latin-1 characters only.";
+}
+
+void TestConnectionTest::refusesUnfitLogin()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    ScriptedDevice device(kAdapterId);
+    DeviceProxy proxy;
+    ConnectionTestDialog dialog(&proxy);
+    dialog.setTargetAddress(QStringLiteral("127.0.0.1"));
+    dialog.setPort(device.peer.port());
+    dialog.deviceType = 4;
+    dialog.findChild<QLineEdit *>(QStringLiteral("usernameEdit"))->setText(userName);
+    dialog.findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(password);
+    connectionTestButton(dialog)->click();
+    QCOMPARE(connectionTestOutput(dialog), QStringList{"red: " + message});
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
+    // Nothing went out: the device never saw a connection.
+    QTest::qWait(300);
+    QVERIFY(!device.peer.connected());
 }
 
 QTEST_MAIN(TestConnectionTest)

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void applySendsChangedSettings();
     void logoutAndCloseEndTheLink();
     void wrongPasswordReturnsToLoggedOut();
+    void refusesUnfitLogin();
     void linkErrorsWhileLoggedIn_data();
     void linkErrorsWhileLoggedIn();
 };
@@ -255,6 +256,22 @@ void TestRemoteModify::wrongPasswordReturnsToLoggedOut()
     QCOMPARE(box(session.dialog)->windowTitle(), QStringLiteral("Error"));
     QCOMPARE(box(session.dialog)->text(),
              errorText(LinkError::LoginRefused, sicpDeviceTypeName(kAdapterType)));
+    QVERIFY(session.loggedOut());
+}
+
+void TestRemoteModify::refusesUnfitLogin()
+{
+    Session session;
+    session.dialog.setTarget(QStringLiteral("127.0.0.1"));
+    session.dialog.setPort(session.adapter.peer.port());
+    child<QLineEdit>(session.dialog, "loginUsernameEdit")->setText(QStringLiteral("vumpt"));
+    child<QLineEdit>(session.dialog, "loginPwdEdit")->setText(QStringLiteral("s3cret\x7f"));
+    child<QPushButton>(session.dialog, "loginButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(box(session.dialog), 10000);
+    QCOMPARE(box(session.dialog)->text(),
+             QStringLiteral("The password may hold printable Latin-1 characters only."));
+    QTest::qWait(300);
+    QVERIFY(!session.adapter.peer.connected());
     QVERIFY(session.loggedOut());
 }
 
