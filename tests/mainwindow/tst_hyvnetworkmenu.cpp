@@ -4,9 +4,9 @@
 // offered nor opened while it is reached over TCP.
 #include "ConnectedWindow.h"
 
+#include "common/EcholabRun.h"
 #include "common/PtyPair.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "mainwindow/MainWindowForm.h"
@@ -54,12 +54,7 @@ void TestHyvNetworkMenu::offeredOnSerialLinkOnly()
     QFETCH(bool, serial);
     if (serial && QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
         QSKIP("socat is not installed");
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_ECHOLAB_OR_SKIP(echolab, QStringLiteral("--hyv"));
 
     const QByteArray name(sim::echolab::hyvLoginName);
     const QByteArray password = sim::echolab::hyvLoginPassword();
@@ -104,13 +99,14 @@ void TestHyvNetworkMenu::offeredOnSerialLinkOnly()
                 values << dialog->findChild<QLineEdit *>(QLatin1String(edit))->text();
             return values;
         };
-        QTest::qWaitFor([&] { return !texts().contains(QString()); }, 20000);
-        shown = texts();
+        shown = QTest::qWaitFor([&] { return !texts().contains(QString()); }, 20000)
+                    ? texts()
+                    : QStringList{QStringLiteral("not filled in time")};
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
     QSignalSpy sent(proxy, &DeviceManager::sent);
-    // The command itself, as the hidden menu entry would call it.
-    window->openHyvEthernetSetup();
+    // The entry's command refuses by itself over TCP, even when reached hidden.
+    ui.actionSetupHyvEthernet->trigger();
     if (serial) {
         QCOMPARE(answerer.answered(), 1);
         QCOMPARE(shown, (QStringList{QString::fromLatin1(sim::echolab::defaultIpAddress),
