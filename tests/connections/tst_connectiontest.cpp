@@ -121,6 +121,13 @@ void TestConnectionTest::runsTheTest_data()
         << kConnectionTestStart + QStringList{"green: Success", "black: ZQID?", "black: " + kAdapterId,
                                 "green: Successfully connected to QRN"} + rgaFound
         << 1;
+    // A reply is shown as it came, never read as markup.
+    const QByteArray markedId = "<b>KVB_QRN</b>&amp;<br>";
+    QTest::newRow("adapter ID with markup")
+        << 4 << markedId << QByteArrayList{kRgaId} << "s3cret"
+        << kConnectionTestStart + QStringList{"green: Success", "black: ZQID?", "black: " + markedId,
+                                "green: Successfully connected to QRN"} + rgaFound
+        << 1;
     QTest::newRow("series Z20 RGA")
         << 16 << QByteArray("KVB Z20 RGA") << QByteArrayList{kRgaId} << "s3cret"
         << kConnectionTestStart + QStringList{"green: Success"} + rgaFound << 1;
