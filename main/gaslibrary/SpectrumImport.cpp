@@ -461,6 +461,9 @@ void SpectrumImport::createPreviewPlots()
     connect(plot, &VoidPlot::logScaleToggled, m_navBar, &RgaPlotToolBar::setLogScaleChecked);
     connect(plot, &VoidPlot::markerLabelVisibleToggled, m_navBar,
             &RgaPlotToolBar::setMarkerLabelChecked);
+    // The bar shows the plot's own state, not the preferences' defaults.
+    m_navBar->setLogScaleChecked(plot->isLogScale());
+    m_navBar->setMarkerLabelChecked(plot->isMarkerLabelVisible());
 
     auto *layout = new QVBoxLayout(m_plotContainer);
     layout->addWidget(m_navBar);
