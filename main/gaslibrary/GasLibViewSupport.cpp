@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
 
 namespace GasLibViews {
 
@@ -72,6 +74,28 @@ QString titleWithPath(const QString &title, const QString &path)
     QString shown = path;
     shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     return QStringLiteral("%1 (%2)").arg(title, shown);
+}
+
+QFrame *makePlotContainer(QWidget *parent)
+{
+    auto *container = new QFrame(parent);
+    container->setObjectName(QStringLiteral("plotContainer"));
+    container->setFrameShape(QFrame::StyledPanel);
+    container->setFrameShadow(QFrame::Raised);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setVerticalStretch(1);
+    container->setSizePolicy(policy);
+    return container;
+}
+
+WaitCursor::WaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void showAsNormalWindow(QDockWidget *dock)

@@ -8,6 +8,7 @@
 
 class Preferences;
 class QDockWidget;
+class QFrame;
 class QWidget;
 
 // What the gas library's windows need of the program around them, and their
@@ -35,6 +36,19 @@ void setLastDataFileLocation(const QString &filePath);
 // A window title naming a file: the path shows as written, even where it
 // holds the title's modified-mark placeholder.
 QString titleWithPath(const QString &title, const QString &path);
+
+// The raised panel that holds a window's bar plot, stretching downwards.
+QFrame *makePlotContainer(QWidget *parent);
+
+// The wait cursor while a file is read, restored when the scope ends.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 // A floating dock becomes a normal window with title, system menu,
 // minimise, maximise and close buttons, shown again.

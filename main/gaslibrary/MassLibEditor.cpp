@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -71,15 +70,6 @@ QTableWidgetItem *centred(QTableWidgetItem *item)
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -311,7 +301,7 @@ void MassLibEditor::refreshTable(bool fitColumns)
     QTimer::singleShot(0, this, [table] {
         if (!table)
             return;
-        const WaitCursor wait;
+        const GasLibViews::WaitCursor wait;
         table->horizontalHeader()->setStretchLastSection(false);
         table->resizeColumnToContents(FormulaColumn);
         table->resizeColumnToContents(CasColumn);

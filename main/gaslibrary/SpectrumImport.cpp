@@ -18,7 +18,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,15 +39,6 @@ namespace {
 
 constexpr int ExactValueRole = Qt::UserRole + 1;
 enum FragmentRow { MassRow = 0, IntensityRow = 1, PercentageRow = 2 };
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 bool acceptableIntensity(QString text)
 {
@@ -100,13 +90,7 @@ void SpectrumImport::buildForm()
     setObjectName(QStringLiteral("SpectrumImport"));
     resize(634, 447);
 
-    m_plotContainer = new QFrame(this);
-    m_plotContainer->setObjectName(QStringLiteral("plotContainer"));
-    m_plotContainer->setFrameShape(QFrame::StyledPanel);
-    m_plotContainer->setFrameShadow(QFrame::Raised);
-    QSizePolicy plotPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    plotPolicy.setVerticalStretch(1);
-    m_plotContainer->setSizePolicy(plotPolicy);
+    m_plotContainer = GasLibViews::makePlotContainer(this);
 
     m_scanSettingsButton = new QToolButton(this);
     m_scanSettingsButton->setObjectName(QStringLiteral("scanSettingsButton"));
@@ -365,7 +349,7 @@ void SpectrumImport::loadFile()
     m_cfg.reset();
     int result = 0;
     {
-        const WaitCursor wait;
+        const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
         result = FileManager::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
                                                -1);
@@ -511,7 +495,7 @@ void SpectrumImport::showScan(int index)
 {
     int result = 0;
     {
-        const WaitCursor wait;
+        const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
         int count = 0;
         int unit = 0;
@@ -765,7 +749,7 @@ void SpectrumImport::import()
     }
     int result = 0;
     {
-        const WaitCursor wait;
+        const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
         result = FileManager::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
                                                m_selectedScanSpinBox->value() - 1);
