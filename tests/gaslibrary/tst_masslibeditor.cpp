@@ -11,7 +11,9 @@
 #include "gaslibrary/MassLibEditor.h"
 #include "gaslibrary/SpectrumImport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void importLibraries();
     void importDataFile();
     void libraryFileFromPreferences();
+    void pathsShownAsWritten();
     void screenshot();
 
 private:
@@ -519,6 +522,26 @@ void TestMassLibEditor::libraryFileFromPreferences()
     QCOMPARE(editor.library()->filePath(), QStringLiteral("relative/lib.json"));
     QCOMPARE(editor.library()->count(), 5);
     QCOMPARE(editor.windowTitle(), QStringLiteral("Gas Library Editor (%1)").arg(m_path));
+}
+
+// A path holding the title's modified-mark placeholder shows as written in
+// the editor's and the import dialog's titles.
+void TestMassLibEditor::pathsShownAsWritten()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("a[*]b")));
+    const QString path = m_dir->filePath("a[*]b/lib.json");
+    QVERIFY(writeLibrary(path, gases()));
+    MassLibEditor editor(path);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QCOMPARE(editor.windowHandle()->title(), QStringLiteral("Gas Library Editor (%1)").arg(path));
+
+    const QString data = m_dir->filePath("a[*]b/run.rgadata");
+    QVERIFY(writeRunFile(data, {spectrumStep(1, 1, 5, 10)}, 1, [](int, int) { return 1e-9f; }));
+    SpectrumImport import(data);
+    import.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&import));
+    QCOMPARE(import.windowHandle()->title(), QStringLiteral("Import RGA Mass Spectrum (%1)").arg(data));
 }
 
 void TestMassLibEditor::screenshot()
