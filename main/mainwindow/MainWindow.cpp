@@ -22,6 +22,7 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/GasLibrary.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
@@ -89,11 +90,7 @@ QString peakTuningTabTitle()
 
 const QMap<double, QString> &defaultCommonGases()
 {
-    static const QMap<double, QString> gases {
-        {2, QStringLiteral("H2")},  {4, QStringLiteral("He")},        {14, QStringLiteral("N+")},
-        {16, QStringLiteral("O+")}, {18, QStringLiteral("H2O")},      {28, QStringLiteral("N2 or CO")},
-        {32, QStringLiteral("O2")}, {40, QStringLiteral("Ar")},       {44, QStringLiteral("CO2")}};
-    return gases;
+    return CommonGasesEditor::defaultGases();
 }
 
 int tabWidgetMinimumWidth(int availableWidth)

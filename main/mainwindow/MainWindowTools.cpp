@@ -8,6 +8,8 @@
 #include "MainWindowForm.h"
 #include "ToolStandIns.h"
 #include "docks/DockManager.h"
+#include "gaslibrary/MassLibDock.h"
+#include "gaslibrary/MassLibEditor.h"
 #include "docks/TerminalDock.h"
 #include "foundation/Preferences.h"
 #include "scan/ConfigurationManager.h"

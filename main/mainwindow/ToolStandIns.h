@@ -1,9 +1,9 @@
 #pragma once
 
-// Least forms of the tool docks and panes the main window opens whose own
-// subsystems are built later: the gas library dock and editor and the peak
-// tuning pane. Each has the constructor, signals and calls the window makes,
-// nothing more; its own later work replaces it here.
+// Least forms of the tool panes the main window opens whose own subsystems
+// are built later: the peak tuning pane. Each has the constructor, signals
+// and calls the window makes, nothing more; its own later work replaces it
+// here.
 
 #include <QDockWidget>
 #include <QString>
@@ -11,27 +11,6 @@
 
 class ConfigurationManager;
 class DeviceProxy;
-
-class MassLibDock : public QDockWidget
-{
-    Q_OBJECT
-
-public:
-    explicit MassLibDock(QWidget *parent);
-};
-
-// Floating; deletes itself when closed.
-class MassLibEditor : public QDockWidget
-{
-    Q_OBJECT
-
-public:
-    MassLibEditor(const QString &gasLibraryPath, QWidget *parent);
-    QString gasLibraryPath() const { return m_path; }
-
-private:
-    QString m_path;
-};
 
 // Takes the run configuration tab's place while peak tuning runs.
 class PeakTunePane : public QWidget
