@@ -3,7 +3,7 @@
 // against the facade without a wire (model families, values not yet read).
 #include "common/HyvFacade.h"
 #include "common/QuietMessages.h"
-#include "common/ThreadedServer.h"
+#include "common/WiredHyv.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvBakeSettingsDialog.h"
 #include "hyvpanels/HyvHeaterSettingsDialog.h"
@@ -24,43 +24,6 @@
 namespace {
 
 const QByteArray familyId = "KVB_HYV,S/N:12345,V.1.00";
-
-// The simulator's analyzer on a free loopback port, logged in with its full
-// status read; every line the facade sends is recorded.
-struct WiredAnalyzer
-{
-    WiredAnalyzer()
-        : server([] {
-            sim::EcholabVariant variant;
-            variant.hyv = true;
-            return new sim::RgaSimulator(0, variant);
-        })
-    {
-        QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
-        proxy.connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
-                         QString::fromLatin1(sim::echolab::hyvLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_HYV);
-        ready = status.wait(30000) || status.size() > 0;
-        QObject::connect(&proxy, &DeviceManager::sent, &proxy,
-                         [this](const QByteArray &line) { lines << line.trimmed(); });
-    }
-    ~WiredAnalyzer() { proxy.disconnectDevice(); }
-
-    // The set lines sent since the recording was cleared.
-    QByteArrayList sets() const
-    {
-        QByteArrayList found;
-        for (const QByteArray &line : lines)
-            if (!line.contains('?'))
-                found << line;
-        return found;
-    }
-
-    ThreadedServer server;
-    DeviceProxy proxy;
-    QByteArrayList lines;
-    bool ready = false;
-};
 
 QPushButton *button(QDialog &dialog, QDialogButtonBox::StandardButton which)
 {
@@ -129,7 +92,7 @@ void TestHyvBakeHeater::bakeSendsOnlyChanges()
     QFETCH(bool, bakeTimePreset);
     QFETCH(QString, action);
     QFETCH(QByteArrayList, expected);
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     if (bakeTimePreset) {
         analyzer.proxy.setSystemBakeTime(3);
@@ -185,7 +148,7 @@ void TestHyvBakeHeater::heaterSendsOnlyChanges()
 {
     QFETCH(QString, action);
     QFETCH(QByteArrayList, expected);
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     analyzer.lines.clear();
 
@@ -322,7 +285,7 @@ void TestHyvBakeHeater::remainingTimeText()
 // the 20 ms mode check after the system mode leaves system bake.
 void TestHyvBakeHeater::countDownPollsAndCloses()
 {
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     analyzer.proxy.setSystemBakeMode(1);
     QTRY_COMPARE_WITH_TIMEOUT(analyzer.proxy.hyvSystemMode(), 12, 20000);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/ThreadedServer.h"
+#include "scan/DeviceProxy.h"
+#include "simulator/RgaSimulator.h"
+#include "simulator/SimulatorProfile.h"
+
+#include <QByteArrayList>
+#include <QSignalSpy>
+
+// The simulator's HYV analyzer in this process on a free loopback port, the
+// facade logged in to it with its full status read done; every line the
+// facade sends is recorded. id, when given, makes the analyzer another
+// model family; timeScale shortens its sequences.
+struct WiredHyv
+{
+    explicit WiredHyv(const QByteArray &id = QByteArray(), double timeScale = 1.0,
+                      bool connectNow = true)
+        : server([id, timeScale] {
+            sim::EcholabVariant variant;
+            variant.hyv = true;
+            auto *simulator = new sim::RgaSimulator(0, variant);
+            if (!id.isEmpty())
+                simulator->profile().initialTexts.insert(QStringLiteral("ZQID"), id);
+            simulator->profile().timeScale = timeScale;
+            return simulator;
+        })
+    {
+        QObject::connect(&proxy, &DeviceManager::sent, &proxy,
+                         [this](const QByteArray &line) { lines << line.trimmed(); });
+        if (connectNow)
+            ready = connectAnalyzer();
+    }
+    // Logs in and waits for the status read that follows.
+    bool connectAnalyzer()
+    {
+        QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
+        proxy.connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
+                         QString::fromLatin1(sim::echolab::hyvLoginPassword()),
+                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_HYV);
+        return status.wait(30000) || status.size() > 0;
+    }
+    ~WiredHyv() { proxy.disconnectDevice(); }
+
+    // The set lines sent since the recording was cleared.
+    QByteArrayList sets() const
+    {
+        QByteArrayList found;
+        for (const QByteArray &line : lines)
+            if (!line.contains('?'))
+                found << line;
+        return found;
+    }
+
+    ThreadedServer server;
+    DeviceProxy proxy;
+    QByteArrayList lines;
+    bool ready = false;
+};
