@@ -141,7 +141,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
             [&] {
                 if (!pictured && text("bypassPumpState") == QLatin1String("(Turning on)")) {
                     pictured = true;
-                    keepShot(pane, QStringLiteral("hyv-status-transition"));
+                    keepShot(pane, QStringLiteral("hyv-status-tab-transition"));
                 }
             });
     pane->setControlDialogRunner(answer(asked, QStringLiteral("on")));
