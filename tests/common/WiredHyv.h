@@ -7,6 +7,31 @@
 
 #include <QByteArrayList>
 #include <QSignalSpy>
+#include <QTest>
+
+// The set lines among sent lines (those without a query mark).
+inline QByteArrayList setLines(const QByteArrayList &lines)
+{
+    QByteArrayList found;
+    for (const QByteArray &line : lines)
+        if (!line.contains('?'))
+            found << line;
+    return found;
+}
+
+// The set lines sent once at least count have gone out and a query asked
+// behind them has too, so that no other set is still on its way.
+inline QByteArrayList settledSets(DeviceProxy &proxy, QByteArrayList &lines, qsizetype count)
+{
+    // A wait that runs out shows in the caller's comparison of the lines.
+    if (!QTest::qWaitFor([&] { return setLines(lines).size() >= count; }, 10000))
+        return setLines(lines);
+    const qsizetype before = lines.size();
+    proxy.reqHyvBakeParams();
+    if (!QTest::qWaitFor([&] { return lines.mid(before).contains("ZPTB? 1"); }, 10000))
+        return setLines(lines) << "(no read-back)";
+    return setLines(lines);
+}
 
 // The simulator's HYV analyzer in this process on a free loopback port, the
 // facade logged in to it with its full status read done; every line the
@@ -43,14 +68,8 @@ struct WiredHyv
     ~WiredHyv() { proxy.disconnectDevice(); }
 
     // The set lines sent since the recording was cleared.
-    QByteArrayList sets() const
-    {
-        QByteArrayList found;
-        for (const QByteArray &line : lines)
-            if (!line.contains('?'))
-                found << line;
-        return found;
-    }
+    QByteArrayList sets() const { return setLines(lines); }
+    QByteArrayList settledSets(qsizetype count) { return ::settledSets(proxy, lines, count); }
 
     ThreadedServer server;
     DeviceProxy proxy;

@@ -126,13 +126,7 @@ void TestHyvBakeHeater::bakeSendsOnlyChanges()
     const bool cancel = action.endsWith(QLatin1String("cancel"));
     button(dialog, cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
-    if (!expected.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets().size(), expected.size(), 10000);
-    // A read-back query behind the sets shows that nothing else is on its way.
-    const qsizetype sentBefore = analyzer.lines.size();
-    analyzer.proxy.reqHyvBakeParams();
-    QTRY_VERIFY_WITH_TIMEOUT(analyzer.lines.mid(sentBefore).contains("ZPTB? 1"), 10000);
-    QCOMPARE(analyzer.sets(), expected);
+    QCOMPARE(analyzer.settledSets(expected.size()), expected);
 }
 
 void TestHyvBakeHeater::heaterSendsOnlyChanges_data()
@@ -169,12 +163,7 @@ void TestHyvBakeHeater::heaterSendsOnlyChanges()
     button(dialog, action == QLatin1String("cancel") ? QDialogButtonBox::Cancel
                                                      : QDialogButtonBox::Ok)
         ->click();
-    if (!expected.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets().size(), expected.size(), 10000);
-    const qsizetype sentBefore = analyzer.lines.size();
-    analyzer.proxy.reqHyvSampleTemps();
-    QTRY_VERIFY_WITH_TIMEOUT(analyzer.lines.mid(sentBefore).contains("ZPTH? 3"), 10000);
-    QCOMPARE(analyzer.sets(), expected);
+    QCOMPARE(analyzer.settledSets(expected.size()), expected);
 }
 
 // Until every value is read the dialog says so, and neither OK nor Restore

@@ -9,6 +9,7 @@
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
+#include "common/WiredHyv.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
@@ -33,16 +34,22 @@
 namespace {
 
 // Answers a settings dialog once every value has been read: sets the spin
-// box and presses OK.
+// box and presses OK. A dialog still reading after 30 s is cancelled, so
+// that the test fails instead of waiting for ever.
 std::unique_ptr<DialogAnswerer> setAndAccept(const QString &dialogName, const QString &boxName,
                                              int value)
 {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     return std::make_unique<DialogAnswerer>(
         dialogName,
-        [boxName, value](QWidget *dialog) {
+        [boxName, value, clock](QWidget *dialog) {
             QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-            if (!ok->isEnabled())
+            if (!ok->isEnabled()) {
+                if (clock->elapsed() > 30000)
+                    static_cast<QDialog *>(dialog)->reject();
                 return;
+            }
             dialog->findChild<QSpinBox *>(boxName)->setValue(value);
             ok->click();
         },
@@ -110,13 +117,6 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     QByteArrayList wire;
     connect(proxy, &DeviceManager::sent, this,
             [&wire](const QByteArray &line) { wire << line.trimmed(); });
-    const auto sets = [&wire] {
-        QByteArrayList found;
-        for (const QByteArray &line : wire)
-            if (!line.contains('?'))
-                found << line;
-        return found;
-    };
     Asked asked;
 
     // The bypass valve against the stopped bypass pump: the analyzer's
@@ -169,11 +169,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
             = setAndAccept(QStringLiteral("HyvBakeSettingsDialog"), QStringLiteral("bakeTimeSpinBox"), 3);
         wire.clear();
         window->form()->actionBakeSettings->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(sets().contains("ZPBT 3"), 10000);
-        const qsizetype before = wire.size();
-        proxy->reqHyvBakeParams();
-        QTRY_VERIFY_WITH_TIMEOUT(wire.mid(before).contains("ZPTB? 1"), 10000);
-        QCOMPARE(sets(), QByteArrayList({"ZPBT 3"}));
+        QCOMPARE(settledSets(*proxy, wire, 1), QByteArrayList({"ZPBT 3"}));
     }
 
     // System bake on from the HYV menu: one count-down window, the sample
@@ -206,11 +202,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
                                            QStringLiteral("sampleLineSpinBox"), 60);
         wire.clear();
         window->form()->actionSampleHeaterSettings->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(sets().contains("ZPTH 2, 60"), 10000);
-        const qsizetype before = wire.size();
-        proxy->reqHyvSampleTemps();
-        QTRY_VERIFY_WITH_TIMEOUT(wire.mid(before).contains("ZPTH? 3"), 10000);
-        QCOMPARE(sets(), QByteArrayList({"ZPTH 2, 60"}));
+        QCOMPARE(settledSets(*proxy, wire, 1), QByteArrayList({"ZPTH 2, 60"}));
     }
 
     // The sample heaters on from the tab.

@@ -996,13 +996,7 @@ void TestHyvStatusPane::requestsSent()
     QVERIFY(button);
     button->click();
     QCOMPARE(asked.count, 1);
-    if (!expected.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets().size(), expected.size(), 10000);
-    // A query behind the sets shows that nothing else is on its way.
-    const qsizetype sentBefore = analyzer.lines.size();
-    analyzer.proxy.reqHyvBakeParams();
-    QTRY_VERIFY_WITH_TIMEOUT(analyzer.lines.mid(sentBefore).contains("ZPTB? 1"), 10000);
-    QCOMPARE(analyzer.sets(), expected);
+    QCOMPARE(analyzer.settledSets(expected.size()), expected);
 }
 
 // Switching the RGA off during a run is refused with a warning; On is not.
