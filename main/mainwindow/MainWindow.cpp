@@ -6,7 +6,7 @@
 #include "SideBar.h"
 #include "DataFileAccess.h"
 #include "ProgramLauncher.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "ToolDialogs.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmHost.h"

@@ -8,7 +8,7 @@
 #include "docks/PeakTunePlotDock.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/RegistryManager.h"

@@ -6,7 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
-#include "mainwindow/SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "foundation/Preferences.h"
 #include "prefalarms/AlarmPlayer.h"
