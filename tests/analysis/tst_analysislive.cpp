@@ -1,0 +1,112 @@
+// The analysis dock during a run of the simulator program: each pass of its
+// own step adds a point while auto update is on, navigation waits for the
+// run's end, and a gas choice in the run starts a new series.
+
+#include "AnalysisDockFixture.h"
+
+#include "analysis/AnalysisPlot.h"
+#include "analysis/AnalysisSelectionDialogs.h"
+#include "gaslibrary/MassLibTable.h"
+#include "scanviews/RgaPlotToolBar.h"
+
+#include "common/EcholabRun.h"
+#include "common/EcholabSession.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+class TestAnalysisLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passesOfTheRun();
+};
+
+void TestAnalysisLive::passesOfTheRun()
+{
+    START_ECHOLAB_OR_SKIP(echolab);
+    EcholabSession session;
+    QVERIFY(session.connected());
+    AnalysisFixture f;
+    setRunSteps(*session.manager, {spectrumStepCfg(1, 1, 50, 10), spectrumStepCfg(2, 1, 50, 1)}, 4);
+    ScanDataManager data(&session.proxy, session.manager.get(), &f.prefs);
+    data.onCfgsUpdated();
+    auto *analog = qobject_cast<SpectrumStepData *>(data.stepData(0));
+    auto *histogram = qobject_cast<SpectrumStepData *>(data.stepData(1));
+    QVERIFY(analog && histogram);
+
+    // Auto update on with two gases, a later choice of three in the run.
+    AnalysisDock chosen(&data, analog);
+    chosen.fromJson(QJsonObject {{"scanAnalysis", QJsonObject {{"compTable", QJsonObject {{"gases", QJsonArray {
+        QJsonObject {{"title", "Nitrogen"}}, QJsonObject {{"title", "Oxygen"}}}}}}}}});
+    // Auto update on with one gas all along.
+    AnalysisDock steady(&data, analog);
+    steady.fromJson(QJsonObject {{"scanAnalysis", QJsonObject {{"compTable", QJsonObject {{"gases", QJsonArray {
+        QJsonObject {{"title", "Nitrogen"}}}}}}}}});
+    // Auto update off.
+    AnalysisDock off(&data, analog);
+    off.fromJson(QJsonObject {{"scanAnalysis", QJsonObject {{"scanDataAutoUpdate", false},
+                                                            {"compTable", QJsonObject {{"gases", QJsonArray {
+                                                                QJsonObject {{"title", "Nitrogen"}}}}}}}}});
+    // The histogram step's dock without gases.
+    AnalysisDock empty(&data, histogram);
+    QVERIFY(!off.autoUpdateBox()->isChecked());
+
+    QList<bool> navigationInRun;
+    QList<bool> selectEnabledInRun;
+    int cycles = 0;
+    connect(&data, &ScanDataManager::cycleEnded, &chosen, [&] {
+        ++cycles;
+        navigationInRun << steady.toolBar()->navigation()->isEnabled();
+        selectEnabledInRun << steady.selectScansButton()->isEnabled();
+        if (cycles == 2) {
+            f.dialogAnswer = [](QDialog *dialog) {
+                auto *gases = qobject_cast<GasSelectionDialog *>(dialog);
+                MassLibTable *table = gases->libraryTable()->table();
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (table->speciesAt(row)->name != QStringLiteral("Water"))
+                        table->item(row, MassLibTable::NameColumn)->setCheckState(Qt::Checked);
+                }
+                return int(QDialog::Accepted);
+            };
+            chosen.selectGases();
+        }
+    });
+    QSignalSpy ended(&data, &ScanDataManager::runEnded);
+    session.manager->run();
+    QTRY_VERIFY_WITH_TIMEOUT(steady.liveIndicator()->isVisible() || ended.size() > 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
+    QCOMPARE(analog->cycleCount(), 4);
+
+    QCOMPARE(steady.analysedScans(), QList<int>({0, 1, 2, 3}));
+    QCOMPARE(steady.firstImportedScan(), 0);
+    QCOMPARE(steady.analysis()->times().size(), 4);
+    QCOMPARE(steady.analysisPlot()->scanNumber(), 4);
+    QCOMPARE(navigationInRun, QList<bool>({false, false, false, false}));
+    QCOMPARE(selectEnabledInRun, QList<bool>({false, false, false, false}));
+    QVERIFY(steady.selectScansButton()->isEnabled());
+    QVERIFY(!steady.liveIndicator()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(steady.toolBar()->navigation()->isEnabled(), 10000);
+
+    // The choice after the second cycle: the series restarted with the third.
+    QCOMPARE(chosen.analysis()->gases().size(), 3);
+    QCOMPARE(chosen.analysedScans(), QList<int>({2, 3}));
+    QCOMPARE(chosen.firstImportedScan(), 2);
+    QCOMPARE(chosen.analysis()->series().at(2)->percentages.size(), 2);
+
+    QVERIFY(off.analysis()->times().isEmpty());
+    QCOMPARE(off.firstImportedScan(), -1);
+    QVERIFY(empty.analysis()->times().isEmpty());
+    QCOMPARE(empty.firstImportedScan(), -1);
+    QVERIFY(!empty.toolBar()->navigation()->isEnabled());
+
+    // Back one from the last analysed scan after the run.
+    steady.onNavBackward(1);
+    QCOMPARE(steady.currentScan(), 2);
+}
+
+QTEST_MAIN(TestAnalysisLive)
+#include "tst_analysislive.moc"
