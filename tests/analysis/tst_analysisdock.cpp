@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QToolTip>
 #include <QtTest>
 
 class TestAnalysisDock : public QObject
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void navigationWithinTheImportedRange();
     void skippedScanKeepsNavigationOnAnalysedScans();
     void factorChangeImportsAgain();
+    void unitChangeClearsAndHints_data();
+    void unitChangeClearsAndHints();
 
     void gasSelectionKeepsColourAndFactor_data();
     void gasSelectionKeepsColourAndFactor();
@@ -341,6 +344,39 @@ void TestAnalysisDock::factorChangeImportsAgain()
     for (int i = 0; i < 3; ++i)
         QVERIFY(qFuzzyCompare(after.at(i) * 2.0, before.at(i)));
     QCOMPARE(dock->viewCfg()->compTableViewCfg()->gases().at(0).sensitivityFactor, 2.0);
+}
+
+void TestAnalysisDock::unitChangeClearsAndHints_data()
+{
+    QTest::addColumn<bool>("analysed");
+    QTest::newRow("after an analysis") << true;
+    QTest::newRow("nothing analysed") << false;
+}
+
+void TestAnalysisDock::unitChangeClearsAndHints()
+{
+    QFETCH(bool, analysed);
+    AnalysisFixture f;
+    f.storeScans(3);
+    AnalysisDock *dock = f.makeDock();
+    dock->show();
+    f.analyse({QStringLiteral("Nitrogen")});
+    if (analysed)
+        dock->importScans(0, 2);
+    QElapsedTimer clock;
+    clock.start();
+    f.step->setDataUnit(f.step->dataUnit() == 3 ? 0 : 3);
+    QVERIFY(dock->analysis()->times().isEmpty());
+    QCOMPARE(dock->firstImportedScan(), -1);
+    QCOMPARE(dock->analysisPlot()->scanNumber(), -1);
+    const QString hint = QStringLiteral("Data unit has been changed. Please re-import the scan data for analysis.");
+    if (analysed) {
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(hint), 10000);
+        QVERIFY(clock.elapsed() >= 1000);
+    } else {
+        QTest::qWait(1500);
+        QVERIFY(!QToolTip::text().contains(hint));
+    }
 }
 
 void TestAnalysisDock::gasSelectionKeepsColourAndFactor_data()
