@@ -12,7 +12,13 @@
 #include "common/EcholabRun.h"
 #include "common/EcholabSession.h"
 
+#include "analysis/CompositionTable.h"
+#include "common/TextFiles.h"
+#include "instrument/RgaParams.h"
+
 #include <QCheckBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -54,6 +60,9 @@ void TestAnalysisLive::passesOfTheRun()
     // The histogram step's dock without gases.
     AnalysisDock empty(&data, histogram);
     QVERIFY(!off.autoUpdateBox()->isChecked());
+    // The chosen dock logs each pass, with the instrument's header.
+    f.host.params = session.proxy.rgaParams();
+    chosen.logAutoSaveBox()->setChecked(true);
 
     QList<bool> navigationInRun;
     QList<bool> selectEnabledInRun;
@@ -73,6 +82,9 @@ void TestAnalysisLive::passesOfTheRun()
                 return int(QDialog::Accepted);
             };
             chosen.selectGases();
+        } else if (cycles == 3) {
+            chosen.analysis()->gasAt(0)->senFactor = 3.0;
+            Q_EMIT chosen.compositionTable()->sensitivityFactorsChanged();
         }
     });
     QSignalSpy ended(&data, &ScanDataManager::runEnded);
@@ -96,6 +108,28 @@ void TestAnalysisLive::passesOfTheRun()
     QCOMPARE(chosen.analysedScans(), QList<int>({2, 3}));
     QCOMPARE(chosen.firstImportedScan(), 2);
     QCOMPARE(chosen.analysis()->series().at(2)->percentages.size(), 2);
+
+    // One file from the run's start: a new table and column header after
+    // the gas choice and after the factor change, a row per pass.
+    const QStringList files = QDir(f.dir.path()).entryList({QStringLiteral("Analysis-*.txt")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QStringList lines = readTextLines(QDir(f.dir.path()).filePath(files.first()));
+    QVERIFY(lines.contains(QStringLiteral("SCAN ANALYSIS")));
+    QVERIFY(lines.contains(QStringLiteral("RGA ID, %1").arg(session.proxy.rgaParams()->id())));
+    QStringList shape;
+    for (const QString &line : lines) {
+        const QString first = line.left(25).trimmed();
+        if (first == QStringLiteral("Chemical Name,"))
+            shape << QStringLiteral("table");
+        else if (first == QStringLiteral("Scan#,"))
+            shape << QStringLiteral("columns %1").arg(line.count(QStringLiteral("(%)")));
+        else if (QRegularExpression(QStringLiteral("^\\d+,$")).match(first).hasMatch())
+            shape << QStringLiteral("row ") + first;
+    }
+    QCOMPARE(shape, QStringList({"table", "columns 2", "row 1,", "row 2,", "table", "columns 3", "row 3,", "table",
+                                 "columns 3", "row 4,"}));
+    // The changed factor is in the last table.
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.endsWith("3.000"); }));
 
     QVERIFY(off.analysis()->times().isEmpty());
     QCOMPARE(off.firstImportedScan(), -1);
