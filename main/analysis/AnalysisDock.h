@@ -136,6 +136,8 @@ public Q_SLOTS:
     void toggleLiveScanIndicator(bool on);
     void onVSplitterMoved(int pos, int index);
     void showCompPlot(bool on);
+    // Enables the bar and its navigation when analysed scans can be shown.
+    void refreshToolBar();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -142,7 +142,7 @@ void AnalysisDock::importScans(int first, int last)
         m_compvstPlot->updateData();
     }
     m_toolBar->setCycleCount(0);
-    m_toolBar->refreshNavigation();
+    refreshToolBar();
 }
 
 void AnalysisDock::updateWithLiveScan(int index)
@@ -181,7 +181,7 @@ void AnalysisDock::onStepEnded(int stepIndex)
     if (m_firstImportedScan < 0)
         m_firstImportedScan = n - 1;
     updateWithLiveScan(n - 1);
-    m_toolBar->refreshNavigation();
+    refreshToolBar();
 }
 
 // ---------------------------------------------------------------- run events
@@ -231,7 +231,14 @@ void AnalysisDock::onRunEnded()
 {
     toggleLiveScanIndicator(false);
     setSelectScansEnabled(true);
-    QTimer::singleShot(0, this, [this] { m_toolBar->refreshNavigation(); });
+    QTimer::singleShot(0, this, &AnalysisDock::refreshToolBar);
+}
+
+void AnalysisDock::refreshToolBar()
+{
+    // A bar shown during a run or before any analysis was disabled then.
+    m_toolBar->setEnabled(!m_analysis->times().isEmpty() && !isRunning());
+    m_toolBar->refreshNavigation();
 }
 
 void AnalysisDock::onScanDataAutoUpdateCheckBoxToggled(bool on)
