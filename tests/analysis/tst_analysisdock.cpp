@@ -11,6 +11,7 @@
 #include "scanviews/RgaPlotToolBar.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +29,8 @@ class TestAnalysisDock : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void newDockAndItsMenu();
+    void plotSplitterDrivesTheMenu();
     void viewKeysWritten();
     void viewGasesRestored_data();
     void viewGasesRestored();
@@ -82,6 +85,69 @@ std::function<int(QDialog *)> tickGases(const QStringList &names)
 }
 
 } // namespace
+
+void TestAnalysisDock::newDockAndItsMenu()
+{
+    AnalysisFixture f;
+    f.prefs.plot.showToolBar = true;
+    AnalysisDock *dock = f.makeDock();
+    QCOMPARE(dock->windowTitle(), QStringLiteral("1 - Analog Analysis"));
+    QCOMPARE(dock->allowedAreas(), Qt::RightDockWidgetArea);
+    QVERIFY(dock->autoUpdateBox()->isChecked());
+    // No instrument: nothing live to follow.
+    QVERIFY(!dock->autoUpdateBox()->isEnabled());
+    QVERIFY(dock->navPanelAction()->isChecked());
+    QVERIFY(dock->viewCfg()->showNavPanel());
+    QVERIFY(!dock->optionsWidget()->isVisibleTo(dock));
+    QCOMPARE(dock->logPrefixEdit()->text(), QStringLiteral("Analysis"));
+    QCOMPARE(dock->logDirEdit()->text(), f.dir.path());
+
+    QStringList entries;
+    for (QAction *action : dock->menu()->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(entries, QStringList({"Undock", "-", "Show Analysis Plot Toolbar", "Show Composition vs. Time Plot", "-",
+                                   "Select Gases for Analysis...", "Select Scans..."}));
+    dock->setFloating(true);
+    dock->aboutToShowMenu();
+    QCOMPARE(dock->dockAction()->text(), QStringLiteral("Dock"));
+    QCOMPARE(dock->dockAction()->toolTip(), QStringLiteral("Dock to the main window"));
+
+    dock->showAdditionalControls();
+    QVERIFY(dock->optionsWidget()->isVisibleTo(dock));
+    dock->showAdditionalControls();
+    QVERIFY(!dock->optionsWidget()->isVisibleTo(dock));
+}
+
+void TestAnalysisDock::plotSplitterDrivesTheMenu()
+{
+    AnalysisFixture f;
+    f.prefs.plot.showToolBar = true;
+    AnalysisDock *dock = f.makeDock();
+    dock->show();
+    QSplitter *plots = dock->plotSplitter();
+    QCOMPARE(plots->sizes().at(1), 0);
+
+    dock->compPlotAction()->setChecked(true);
+    QVERIFY(plots->sizes().at(1) > 0);
+    QVERIFY(dock->viewCfg()->showCompositionPlot());
+
+    // The bar plot dragged down to 50 pixels hides the tool bar only.
+    const int total = plots->sizes().at(0) + plots->sizes().at(1);
+    plots->setSizes({40, total - 40});
+    dock->onVSplitterMoved(40, 1);
+    QVERIFY(!dock->toolBar()->isVisibleTo(dock));
+    QVERIFY(dock->navPanelAction()->isChecked());
+    plots->setSizes({total - 100, 100});
+    dock->onVSplitterMoved(total - 100, 1);
+    QVERIFY(dock->toolBar()->isVisibleTo(dock));
+    QVERIFY(dock->compPlotAction()->isChecked());
+
+    // The composition plot dragged to nothing unchecks its entry.
+    plots->setSizes({total, 0});
+    dock->onVSplitterMoved(total, 1);
+    QVERIFY(!dock->compPlotAction()->isChecked());
+    QVERIFY(!dock->viewCfg()->showCompositionPlot());
+}
 
 void TestAnalysisDock::viewKeysWritten()
 {
