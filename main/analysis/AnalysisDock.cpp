@@ -125,6 +125,8 @@ AnalysisDock::~AnalysisDock()
     HelpMapper::removeHelpId(m_rightPanel);
     HelpMapper::removeHelpId(m_compTable);
     qDebug().noquote() << windowTitle() << "is deleted. Parent:" << parent();
+    // The views read the analysis's lists: they go first.
+    delete widget();
 }
 
 void AnalysisDock::buildMenu()
