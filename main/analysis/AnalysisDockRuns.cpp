@@ -246,6 +246,8 @@ void AnalysisDock::onScanDataAutoUpdateCheckBoxToggled(bool on)
     if (on && isRunning()) {
         clearSeries();
         toggleLiveScanIndicator(isStepEnabled());
+    } else if (!on) {
+        toggleLiveScanIndicator(false);
     }
     m_viewCfg->setScanDataAutoUpdate(on);
 }

@@ -77,12 +77,13 @@ void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
 
-    // The default step made 1 to 50 AMU, three cycles without pause.
+    // The default step made 1 to 50 AMU at 100 AMU/s, three cycles without pause.
     ConfigurationManager *manager = window->configurationManager();
     ScanDataManager *data = window->scanDataManager();
     auto *range = qobject_cast<MassRangeCfg *>(manager->cfgs().value(0));
     QVERIFY(range);
     range->setStopMass(50);
+    range->setScanRate(100.0);
     QSignalSpy updated(data, &ScanDataManager::stepUpdated);
     manager->notifyCfgUpdated(0);
     QVERIFY(updated.wait(10000));
@@ -128,12 +129,18 @@ void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
     Q_EMIT analysis->logDirEdit()->editingFinished();
     analysis->logAutoSaveBox()->setChecked(true);
 
+    // Each cycle's end sees the run's state of the dock.
+    QStringList inRun;
+    connect(data, &ScanDataManager::cycleEnded, analysis, [&inRun, analysis] {
+        inRun << QStringLiteral("%1 %2").arg(analysis->liveIndicator()->isVisible()).arg(
+            analysis->selectScansButton()->isEnabled());
+    });
     QSignalSpy runEnded(manager, &ConfigurationManager::runEnded);
     namedButton(window->sideBar(), "run")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(analysis->liveIndicator()->isVisible(), 10000);
-    QVERIFY(!analysis->selectScansButton()->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 1, 240000);
 
+    QCOMPARE(inRun, QStringList({"1 0", "1 0", "1 0"}));
+    QVERIFY(!analysis->liveIndicator()->isVisible());
     QCOMPARE(analysis->analysis()->times().size(), 3);
     QCOMPARE(analysis->analysedScans(), QList<int>({0, 1, 2}));
     QCOMPARE(analysis->analysisPlot()->scanNumber(), 3);

@@ -66,11 +66,13 @@ void TestAnalysisLive::passesOfTheRun()
 
     QList<bool> navigationInRun;
     QList<bool> selectEnabledInRun;
+    QList<bool> indicatorInRun;
     int cycles = 0;
     connect(&data, &ScanDataManager::cycleEnded, &chosen, [&] {
         ++cycles;
         navigationInRun << steady.toolBar()->navigation()->isEnabled();
         selectEnabledInRun << steady.selectScansButton()->isEnabled();
+        indicatorInRun << steady.liveIndicator()->isVisibleTo(&steady) << off.liveIndicator()->isVisibleTo(&off);
         if (cycles == 2) {
             f.dialogAnswer = [](QDialog *dialog) {
                 auto *gases = qobject_cast<GasSelectionDialog *>(dialog);
@@ -89,8 +91,7 @@ void TestAnalysisLive::passesOfTheRun()
     });
     QSignalSpy ended(&data, &ScanDataManager::runEnded);
     session.manager->run();
-    QTRY_VERIFY_WITH_TIMEOUT(steady.liveIndicator()->isVisible() || ended.size() > 0, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 240000);
     QCOMPARE(analog->cycleCount(), 4);
 
     QCOMPARE(steady.analysedScans(), QList<int>({0, 1, 2, 3}));
@@ -100,7 +101,8 @@ void TestAnalysisLive::passesOfTheRun()
     QCOMPARE(navigationInRun, QList<bool>({false, false, false, false}));
     QCOMPARE(selectEnabledInRun, QList<bool>({false, false, false, false}));
     QVERIFY(steady.selectScansButton()->isEnabled());
-    QVERIFY(!steady.liveIndicator()->isVisible());
+    QCOMPARE(indicatorInRun, QList<bool>({true, false, true, false, true, false, true, false}));
+    QVERIFY(!steady.liveIndicator()->isVisibleTo(&steady));
     QTRY_VERIFY_WITH_TIMEOUT(steady.toolBar()->navigation()->isEnabled(), 10000);
 
     // The choice after the second cycle: the series restarted with the third.
