@@ -4,7 +4,9 @@
 
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "docks/PeakTunePlotDock.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
