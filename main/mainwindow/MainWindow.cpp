@@ -275,8 +275,17 @@ void MainWindow::setFilamentOn(bool on)
 void MainWindow::limitTabWidgetWidth()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        m_ui->tabWidget->setMinimumWidth(tabWidgetMinimumWidth(screen->availableGeometry().width()));
+    if (!screen)
+        return;
+    int width = tabWidgetMinimumWidth(screen->availableGeometry().width());
+    // The HYV tab's captions, LEDs and wrenches need their own width: narrower,
+    // they would be drawn over each other.
+    if (m_hyvStatusPane) {
+        const int frame = m_ui->tabWidget->minimumSizeHint().width()
+                          - m_ui->tabWidget->currentWidget()->minimumSizeHint().width();
+        width = std::max(width, m_hyvStatusPane->minimumSizeHint().width() + std::max(frame, 0));
+    }
+    m_ui->tabWidget->setMinimumWidth(width);
 }
 
 void MainWindow::armStartUp()
