@@ -9,6 +9,7 @@
 #include "ToolStandIns.h"
 #include "docks/DockManager.h"
 #include "docks/TerminalDock.h"
+#include "servicetools/PeakTunePane.h"
 #include "foundation/Preferences.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"

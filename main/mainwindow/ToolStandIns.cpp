@@ -16,10 +16,3 @@ MassLibEditor::MassLibEditor(const QString &gasLibraryPath, QWidget *parent)
     setObjectName(QStringLiteral("massLibEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
 }
-
-PeakTunePane::PeakTunePane(DeviceProxy *, ConfigurationManager *, QWidget *parent)
-    : QWidget(parent)
-{
-    auto *label = new QLabel(tr("Peak Tuning"), this);
-    label->setEnabled(false);
-}

@@ -1,16 +1,13 @@
 #pragma once
 
 // Least forms of the tool docks and panes the main window opens whose own
-// subsystems are built later: the gas library dock and editor and the peak
-// tuning pane. Each has the constructor, signals and calls the window makes,
-// nothing more; its own later work replaces it here.
+// subsystems are built later: the gas library dock and editor. Each has the
+// constructor, signals and calls the window makes, nothing more; its own
+// later work replaces it here.
 
 #include <QDockWidget>
 #include <QString>
 #include <QWidget>
-
-class ConfigurationManager;
-class DeviceProxy;
 
 class MassLibDock : public QDockWidget
 {
@@ -31,16 +28,4 @@ public:
 
 private:
     QString m_path;
-};
-
-// Takes the run configuration tab's place while peak tuning runs.
-class PeakTunePane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurations, QWidget *parent);
-
-Q_SIGNALS:
-    void closeRequested();
 };

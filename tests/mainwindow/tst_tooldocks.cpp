@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ToolStandIns.h"
+#include "servicetools/PeakTunePane.h"
 
 #include <QAction>
 #include <QSettings>
