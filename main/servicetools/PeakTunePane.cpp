@@ -57,6 +57,7 @@ PeakTunePane::PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurati
                       .arg(QApplication::palette().color(QPalette::Window).name()));
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
+    m_loadTimer->setTimerType(Qt::PreciseTimer);
     m_loadTimer->setInterval(LoadRetryMs);
     connect(m_loadTimer, &QTimer::timeout, this, &PeakTunePane::loadInitialTuning);
 

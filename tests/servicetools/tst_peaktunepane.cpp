@@ -1,0 +1,576 @@
+#include "common/FakeSecretStores.h"
+#include "common/QuietMessages.h"
+#include "common/ScriptedRga.h"
+#include "foundation/ArgvParser.h"
+#include "foundation/RegistryManager.h"
+#include "instrument/RgaParams.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/PeakTuneCfg.h"
+#include "servicetools/AutoPeakTunePane.h"
+#include "servicetools/ManualPeakTunePane.h"
+#include "servicetools/PeakTunePane.h"
+#include "servicetools/ServiceDialogHooks.h"
+
+#include "ServiceShots.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QMap<QByteArray, QByteArray> z20Tuning = {{"QMF:RF:SLOPE", "1.01"},
+                                                {"QMF:RF:OFFSET", "0.5"},
+                                                {"QMF:DC:SLOPE", "0.002"},
+                                                {"QMF:DC:OFFSET", "0.1"},
+                                                {"CAL:VALue:383", "1.5"},
+                                                {"SCAN:FILTER:ENable", "0"},
+                                                {"QMF:TUNE:WIDTH", "0.6"}};
+
+const QMap<QByteArray, QByteArray> v00Tuning
+    = {{"ri", "-80"}, {"rs", "1000"}, {"di", "115"}, {"ds", "0.5"}, {"ce", "1"}};
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// The titles of the message boxes the pane has opened.
+QStringList boxTitles(QWidget *pane)
+{
+    QStringList titles;
+    for (const QMessageBox *box : pane->findChildren<QMessageBox *>())
+        titles << box->windowTitle();
+    return titles;
+}
+
+QByteArrayList linesStartingWith(const QByteArrayList &lines, const QByteArray &prefix)
+{
+    QByteArrayList found;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(prefix))
+            found << line;
+    }
+    return found;
+}
+
+// The lines that change a setting: queries left out.
+QByteArrayList setLines(const QByteArrayList &lines)
+{
+    QByteArrayList sets;
+    for (const QByteArray &line : lines) {
+        if (!line.contains('?'))
+            sets << line;
+    }
+    return sets;
+}
+
+// Peak tuning entered on the run controller of a scripted RGA, with the
+// pane built on it.
+struct Tuning
+{
+    explicit Tuning(ScriptedRga &rga)
+        : rga(rga)
+        , registry(std::make_unique<MemorySecretStore>(&vault))
+        , manager(&rga.proxy, &registry)
+    {
+        manager.enterPeakTuning();
+        rga.clearTranscript();
+        pane = std::make_unique<PeakTunePane>(&rga.proxy, &manager);
+        pane->resize(340, 700);
+    }
+    bool initialKnown() const { return pane->initialRi() > -999.0; }
+    QString preScan()
+    {
+        QString errMsg;
+        Q_EMIT manager.preScanCheckRequested(errMsg);
+        return errMsg;
+    }
+    ManualPeakTunePane *manual() const { return pane->manualPane(); }
+    AutoPeakTunePane *autoPane() const { return pane->autoPane(); }
+    QDoubleSpinBox *shift(const char *name) const { return child<QDoubleSpinBox>(manual(), name); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(pane.get(), name); }
+
+    ScriptedRga &rga;
+    SecretVault vault;
+    RegistryManager registry;
+    ConfigurationManager manager;
+    std::unique_ptr<PeakTunePane> pane;
+};
+
+} // namespace
+
+// The peak-tuning pane with its manual and automatic sub-panes on scripted
+// series Z20 and V00 instruments, and manual tuning on the small simulator.
+class TestPeakTunePane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initialValuesRetriedThenError();
+    void lateValuesTaken();
+    void reportsEnableReset_data();
+    void reportsEnableReset();
+    void calibrationState_data();
+    void calibrationState();
+    void factoryReset_data();
+    void factoryReset();
+    void seriesV00ConnectSwitchesToManual();
+    void runDisablesClosing();
+
+    void v00ApplyTuning_data();
+    void v00ApplyTuning();
+    void z20SendsShiftDeltas();
+    void scanRateWidgetsFollowTheModel_data();
+    void scanRateWidgetsFollowTheModel();
+
+private:
+    ScriptedRga &z20();
+    ScriptedRga &v00();
+
+    std::unique_ptr<ScriptedRga> m_z20;
+    std::unique_ptr<ScriptedRga> m_v00;
+    QStringList m_asked;
+    bool m_accept = true;
+};
+
+void TestPeakTunePane::initTestCase()
+{
+    qInstallMessageHandler(printOnlyCriticalMessages);
+    QByteArray program("vapomon");
+    std::vector<char *> argv {program.data()};
+    ArgvParser::instance()->parse(int(argv.size()), argv.data());
+}
+
+void TestPeakTunePane::init()
+{
+    m_asked.clear();
+    m_accept = true;
+    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &title,
+                                             const QString &, const QString &) {
+        m_asked << title;
+        return m_accept;
+    });
+}
+
+void TestPeakTunePane::cleanup()
+{
+    ServiceDialogHooks::setMessageBox({});
+}
+
+ScriptedRga &TestPeakTunePane::z20()
+{
+    if (!m_z20 || !m_z20->proxy.isRgaConnected()) {
+        m_z20 = std::make_unique<ScriptedRga>(z20Id, z20Tuning);
+        if (!m_z20->login())
+            qFatal("the scripted series Z20 RGA did not log in");
+    }
+    for (auto it = z20Tuning.cbegin(); it != z20Tuning.cend(); ++it)
+        m_z20->script.values[it.key()] = it.value();
+    for (const char *key : {"QMF:RF:SLOPE", "QMF:RF:OFFSET", "QMF:DC:SLOPE", "QMF:DC:OFFSET",
+                            "SCAN:FILTER:ENable", "QMF:TUNE:WIDTH"})
+        m_z20->proxy.rga()->sendQueryCommand(key);
+    m_z20->proxy.reqCalValue(383);
+    if (!m_z20->settle())
+        qFatal("the scripted series Z20 RGA did not settle");
+    m_z20->clearTranscript();
+    return *m_z20;
+}
+
+ScriptedRga &TestPeakTunePane::v00()
+{
+    if (!m_v00 || !m_v00->proxy.isRgaConnected()) {
+        m_v00 = std::make_unique<ScriptedRga>(v00Id, v00Tuning);
+        if (!m_v00->login())
+            qFatal("the scripted series V00 RGA did not log in");
+    }
+    for (auto it = v00Tuning.cbegin(); it != v00Tuning.cend(); ++it) {
+        m_v00->v00Values[it.key()] = it.value();
+        m_v00->proxy.rga()->sendQueryCommand(it.key());
+    }
+    if (!m_v00->settle())
+        qFatal("the scripted series V00 RGA did not settle");
+    m_v00->clearTranscript();
+    return *m_v00;
+}
+
+// Values that never arrive: 40 attempts 250 ms apart, each asking for the
+// factory-tuning value, then the "Error" box.
+void TestPeakTunePane::initialValuesRetriedThenError()
+{
+    ScriptedRga &rga = z20();
+    rga.proxy.rgaParams()->clearQmfTuning();
+    QElapsedTimer clock;
+    clock.start();
+    Tuning tuning(rga);
+    QTRY_VERIFY_WITH_TIMEOUT(boxTitles(tuning.pane.get()).contains(QStringLiteral("Error")), 30000);
+    QVERIFY2(clock.elapsed() >= 39 * PeakTunePane::LoadRetryMs,
+             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(rga.settle());
+    const qsizetype asked = linesStartingWith(rga.lines, "CAL:VALue? 383").size();
+    // An attempt made while the last query is still awaited asks no second time.
+    QVERIFY2(asked > 0 && asked <= PeakTunePane::MaxLoadAttempts, qPrintable(QString::number(asked)));
+    QVERIFY(!tuning.initialKnown());
+    QVERIFY(tuning.button("factoryResetButton")->isEnabled());
+    // No further attempt after the error.
+    rga.clearTranscript();
+    QTest::qWait(3 * PeakTunePane::LoadRetryMs);
+    QVERIFY(linesStartingWith(rga.lines, "CAL:VALue").isEmpty());
+}
+
+// Values that arrive late are taken on the first attempt that finds all four.
+void TestPeakTunePane::lateValuesTaken()
+{
+    ScriptedRga &rga = z20();
+    rga.proxy.rgaParams()->clearQmfTuning();
+    Tuning tuning(rga);
+    QTest::qWait(4 * PeakTunePane::LoadRetryMs);
+    QVERIFY(!tuning.initialKnown());
+    for (const char *key : {"QMF:RF:SLOPE", "QMF:RF:OFFSET", "QMF:DC:SLOPE", "QMF:DC:OFFSET"})
+        rga.proxy.rga()->sendQueryCommand(key);
+    QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    QCOMPARE(tuning.pane->initialRs(), 1.01);
+    QCOMPARE(tuning.pane->initialDs(), 0.002);
+    QVERIFY(boxTitles(tuning.pane.get()).isEmpty());
+}
+
+// A reported value against the remembered one: equal within 12 digits
+// leaves Reset alone, another enables it; nothing enables it while the
+// remembered values are not known.
+void TestPeakTunePane::reportsEnableReset_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<double>("reported");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("equal") << true << 1.01 << false;
+    QTest::newRow("equal within 12 digits") << true << 1.01 * (1 + 1e-13) << false;
+    QTest::newRow("other") << true << 1.02 << true;
+    QTest::newRow("not known yet") << false << 1.02 << false;
+}
+
+void TestPeakTunePane::reportsEnableReset()
+{
+    QFETCH(bool, known);
+    QFETCH(double, reported);
+    QFETCH(bool, enabled);
+    ScriptedRga &rga = z20();
+    if (!known)
+        rga.proxy.rgaParams()->clearQmfTuning();
+    Tuning tuning(rga);
+    if (known)
+        QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    QVERIFY(!tuning.button("resetButton")->isEnabled());
+    Q_EMIT rga.proxy.rfSlopeChanged(reported);
+    QCOMPARE(tuning.button("resetButton")->isEnabled(), enabled);
+    // Never disabled by a report.
+    Q_EMIT rga.proxy.rfSlopeChanged(1.01);
+    QCOMPARE(tuning.button("resetButton")->isEnabled(), enabled);
+}
+
+void TestPeakTunePane::calibrationState_data()
+{
+    QTest::addColumn<QByteArray>("ce");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("locked by the jumper") << QByteArray("0") << true;
+    QTest::newRow("changes allowed") << QByteArray("1") << false;
+}
+
+void TestPeakTunePane::calibrationState()
+{
+    QFETCH(QByteArray, ce);
+    QFETCH(bool, locked);
+    ScriptedRga &rga = v00();
+    QVERIFY(rga.setInstrumentValue("ce", ce));
+    Tuning tuning(rga);
+    QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    QCOMPARE(boxTitles(tuning.pane.get()).contains(QStringLiteral("Tuning Locked")), locked);
+    QCOMPARE(tuning.button("factoryResetButton")->isEnabled(), !locked);
+    // The shifts of the manual sub-pane cannot be entered either.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QGroupBox>(tuning.manual(), "lowMassGroup")->isEnabled(),
+                              !locked, 10000);
+    QCOMPARE(child<QGroupBox>(tuning.manual(), "highMassGroup")->isEnabled(), !locked);
+}
+
+// Series Z20: no factory tuning (calibration value 0) refuses the reset;
+// Cancel changes nothing; OK loads the factory tuning, reads it back and
+// hands it to the manual sub-pane.
+void TestPeakTunePane::factoryReset_data()
+{
+    QTest::addColumn<QByteArray>("calValue");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("no factory tuning") << QByteArray("0") << true << false;
+    QTest::newRow("cancelled") << QByteArray("1.5") << false << false;
+    QTest::newRow("confirmed") << QByteArray("1.5") << true << true;
+}
+
+void TestPeakTunePane::factoryReset()
+{
+    QFETCH(QByteArray, calValue);
+    QFETCH(bool, accept);
+    QFETCH(bool, loaded);
+    ScriptedRga &rga = z20();
+    rga.script.values["CAL:VALue:383"] = calValue;
+    rga.proxy.reqCalValue(383);
+    QVERIFY(rga.settle());
+    Tuning tuning(rga);
+    child<QRadioButton>(tuning.pane.get(), "manualTuneRadioButton")->setChecked(true);
+    QVERIFY(tuning.manual());
+    QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    QVERIFY(rga.settle());
+    tuning.shift("highMassPositionBox")->setValue(0.5);
+    QVERIFY(tuning.button("resetButton")->isEnabled());
+    // The factory tuning differs from the present one.
+    rga.script.values["QMF:RF:SLOPE"] = "1.2";
+    rga.clearTranscript();
+    m_accept = accept;
+
+    tuning.button("factoryResetButton")->click();
+    const bool refused = calValue == "0";
+    QCOMPARE(boxTitles(tuning.pane.get()).contains(QStringLiteral("Attention!")), refused);
+    QCOMPARE(m_asked, refused ? QStringList() : QStringList {QStringLiteral("Factory Reset")});
+    QCOMPARE(tuning.pane->isFactoryResetPending(), loaded);
+    if (!loaded) {
+        QVERIFY(rga.settle());
+        QVERIFY(!rga.lines.contains("CAL:FACTORY:TUNE:LOAD"));
+        QCOMPARE(tuning.pane->initialRs(), 1.01);
+        return;
+    }
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_VERIFY_WITH_TIMEOUT(boxTitles(tuning.pane.get()).contains(QStringLiteral("Factory Reset")),
+                             10000);
+    // The driver's own status polls may come between.
+    QCOMPARE(linesStartingWith(rga.lines, "CAL:").mid(0, 1) + linesStartingWith(rga.lines, "QMF:"),
+             (QByteArrayList {"CAL:FACTORY:TUNE:LOAD", "QMF:RF:SLOPE?", "QMF:RF:OFFSET?",
+                              "QMF:DC:SLOPE?", "QMF:DC:OFFSET?"}));
+    QVERIFY(!tuning.pane->isFactoryResetPending());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(tuning.pane->initialRs(), 1.2);
+    QVERIFY(!tuning.button("resetButton")->isEnabled());
+    QCOMPARE(tuning.shift("highMassPositionBox")->value(), 0.0);
+}
+
+// Auto checked when a series V00 RGA connects: manual mode, Auto disabled,
+// and the remembered values unknown, so Reset sends nothing.
+void TestPeakTunePane::seriesV00ConnectSwitchesToManual()
+{
+    OpenProxy proxy;
+    proxy.installZ20(z20Id);
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    ConfigurationManager manager(&proxy, &registry);
+    manager.enterPeakTuning();
+    PeakTunePane pane(&proxy, &manager);
+    auto *autoButton = child<QRadioButton>(&pane, "autoTuneRadioButton");
+    QVERIFY(autoButton->isChecked());
+    QVERIFY(pane.autoPane());
+
+    proxy.installV00(v00Id);
+    for (const char *key : {"ri", "rs", "di", "ds"})
+        proxy.rgaParams()->setValue(key, "1");
+    Q_EMIT proxy.rgaConnected(QString::fromLatin1(v00Id));
+    QVERIFY(child<QRadioButton>(&pane, "manualTuneRadioButton")->isChecked());
+    QVERIFY(!autoButton->isEnabled());
+    QVERIFY(pane.manualPane());
+    QVERIFY(!pane.autoPane());
+    QCOMPARE(manager.cfgs().size(), 2);
+    QCOMPARE(pane.initialRi(), -1000.0);
+    pane.reset();
+    QVERIFY(proxy.rga()->pendingCommands().isEmpty());
+}
+
+void TestPeakTunePane::runDisablesClosing()
+{
+    Tuning tuning(z20());
+    QSignalSpy close(tuning.pane.get(), &PeakTunePane::closeRequested);
+    auto *x = child<QToolButton>(tuning.pane.get(), "xButton");
+    QPushButton *closeButton = tuning.button("closeButton");
+    tuning.pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tuning.pane.get()));
+
+    Q_EMIT tuning.manager.runInitiated();
+    QTest::mouseClick(x, Qt::LeftButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    QCOMPARE(close.size(), 0);
+    QVERIFY(!child<QGroupBox>(tuning.pane.get(), "tuneModeGroupBox")->isEnabled());
+    QVERIFY(!tuning.autoPane()->isEnabled());
+
+    Q_EMIT tuning.manager.runEnded();
+    QTest::mouseClick(x, Qt::LeftButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    QCOMPARE(close.size(), 2);
+}
+
+// Series V00 from RI0 -80, RS0 1000, DI0 115, DS0 0.5 and the command limits
+// (RI -86..86): the values the shifts give, and what is sent or refused.
+void TestPeakTunePane::v00ApplyTuning_data()
+{
+    QTest::addColumn<int>("lowMass");
+    QTest::addColumn<int>("highMass");
+    QTest::addColumn<QList<double>>("shifts");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QByteArrayList>("sent");
+    QTest::addColumn<QString>("refusal");
+
+    using S = QList<double>;
+    QTest::newRow("high mass 84, position +1")
+        << 4 << 84 << S {0, 0, 1, 0} << true << QByteArrayList {"rs988.2353"} << QString();
+    QTest::newRow("low width 0.05") << 4 << 84 << S {0, 0.05, 0, 0} << true
+                                    << QByteArrayList {"di114"} << QString();
+    QTest::newRow("high width 0.1 at 40") << 4 << 40 << S {0, 0, 0, 0.1} << true
+                                          << QByteArrayList {"ds0.4300"} << QString();
+    QTest::newRow("clamped to the limit") << 4 << 84 << S {5, 0, 0, 0} << true
+                                          << QByteArrayList {"ri-86.0000"} << QString();
+    QTest::newRow("all 0") << 4 << 84 << S {0, 0, 0, 0} << true << QByteArrayList {} << QString();
+    QTest::newRow("values not read yet")
+        << 4 << 84 << S {0, 0, 1, 0} << false << QByteArrayList {}
+        << QStringLiteral("Peak tuning parameters have not been read from the RGA yet.");
+    QTest::newRow("equal masses") << 84 << 84 << S {0, 0, 1, 0} << true << QByteArrayList {}
+                                  << QStringLiteral("Low and high masses must differ.");
+    QTest::newRow("high mass shifted to 0")
+        << 2 << 4 << S {0, 0, -4, 0} << true << QByteArrayList {}
+        << QStringLiteral("The high mass with its position shift must stay above 0 AMU.");
+}
+
+void TestPeakTunePane::v00ApplyTuning()
+{
+    QFETCH(int, lowMass);
+    QFETCH(int, highMass);
+    QFETCH(QList<double>, shifts);
+    QFETCH(bool, known);
+    QFETCH(QByteArrayList, sent);
+    QFETCH(QString, refusal);
+    ScriptedRga &rga = v00();
+    Tuning tuning(rga);
+    QVERIFY(tuning.manual());
+    QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QGroupBox>(tuning.manual(), "lowMassGroup")->isEnabled(), 10000);
+    if (!known) {
+        rga.proxy.rgaParams()->clearQmfTuning();
+        tuning.manual()->clearTuning();
+    }
+    child<QSpinBox>(tuning.manual(), "lowMassBox")->setValue(lowMass);
+    child<QSpinBox>(tuning.manual(), "highMassBox")->setValue(highMass);
+    const char *boxes[4] = {"lowMassPositionBox", "lowMassWidthBox", "highMassPositionBox",
+                            "highMassWidthBox"};
+    for (int i = 0; i < 4; ++i)
+        tuning.shift(boxes[i])->setValue(shifts.at(i));
+    QVERIFY(rga.settle());
+    rga.clearTranscript();
+
+    QCOMPARE(tuning.preScan(), refusal);
+    QVERIFY(rga.settle());
+    QCOMPARE(setLines(rga.lines), sent);
+    if (!sent.isEmpty()) {
+        // The instrument's read-back agrees.
+        for (const char *key : {"ri", "rs", "di", "ds"})
+            rga.proxy.rga()->sendQueryCommand(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!tuning.manual()->isCheckPending(), 10000);
+        // The same shifts again: nothing more to send.
+        rga.clearTranscript();
+        QCOMPARE(tuning.preScan(), QString());
+        QVERIFY(rga.settle());
+        QCOMPARE(setLines(rga.lines), QByteArrayList());
+    }
+}
+
+// Series Z20 gets the change of the shifts since the last run: an unchanged
+// second run sends zero changes, and after Reset they count from 0 again.
+void TestPeakTunePane::z20SendsShiftDeltas()
+{
+    ScriptedRga &rga = z20();
+    Tuning tuning(rga);
+    child<QRadioButton>(tuning.pane.get(), "manualTuneRadioButton")->setChecked(true);
+    QVERIFY(tuning.manual());
+    QTRY_VERIFY_WITH_TIMEOUT(tuning.initialKnown(), 10000);
+    tuning.shift("lowMassPositionBox")->setValue(0.1);
+    tuning.shift("highMassPositionBox")->setValue(0.3);
+    tuning.shift("highMassWidthBox")->setValue(0.2);
+    const QByteArrayList firstRun {"QMF:SHIFT:POSition:SLOPE 0.0025", "QMF:SHIFT:POSition:OFFSET 0.09",
+                                   "QMF:SHIFT:WIDTH:SLOPE 0.0025", "QMF:SHIFT:WIDTH:OFFSET -0.01"};
+    const QByteArrayList unchanged {"QMF:SHIFT:POSition:SLOPE 0", "QMF:SHIFT:POSition:OFFSET 0",
+                                    "QMF:SHIFT:WIDTH:SLOPE 0", "QMF:SHIFT:WIDTH:OFFSET 0"};
+    const QByteArrayList readBack {"QMF:RF:SLOPE?", "QMF:RF:OFFSET?", "QMF:DC:SLOPE?",
+                                   "QMF:DC:OFFSET?"};
+    for (const QByteArrayList &expected : {firstRun, unchanged}) {
+        QVERIFY(rga.settle());
+        rga.clearTranscript();
+        QCOMPARE(tuning.preScan(), QString());
+        QVERIFY(rga.settle());
+        QCOMPARE(setLines(rga.lines), expected);
+        QCOMPARE(linesStartingWith(rga.lines, "QMF:").mid(4), readBack);
+    }
+    QVERIFY(tuning.button("resetButton")->isEnabled());
+    tuning.button("resetButton")->click();
+    QCOMPARE(tuning.shift("highMassPositionBox")->value(), 0.0);
+    tuning.shift("lowMassPositionBox")->setValue(0.1);
+    tuning.shift("highMassPositionBox")->setValue(0.3);
+    tuning.shift("highMassWidthBox")->setValue(0.2);
+    QVERIFY(rga.settle());
+    rga.clearTranscript();
+    QCOMPARE(tuning.preScan(), QString());
+    QVERIFY(rga.settle());
+    QCOMPARE(setLines(rga.lines), firstRun);
+}
+
+// The scan-rate widget by the model number, the mass boxes' limit, and
+// which changes Reset can undo.
+void TestPeakTunePane::scanRateWidgetsFollowTheModel_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<bool>("spinBox");
+    QTest::newRow("model 220") << 220 << true;
+    QTest::newRow("model 100") << 100 << false;
+}
+
+void TestPeakTunePane::scanRateWidgetsFollowTheModel()
+{
+    QFETCH(int, model);
+    QFETCH(bool, spinBox);
+    ScriptedRga &rga = v00();
+    Tuning tuning(rga);
+    ManualPeakTunePane *manual = tuning.manual();
+    tuning.pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tuning.pane.get()));
+    const QList<BaseCfg *> steps = tuning.manager.cfgs();
+    for (BaseCfg *step : steps)
+        step->setRgaModel(model);
+    QCOMPARE(child<QDoubleSpinBox>(manual, "scanRateSpinBox")->isVisible(), spinBox);
+    QCOMPARE(child<QComboBox>(manual, "scanRateComboBox")->isVisible(), !spinBox);
+    QCOMPARE(child<QSpinBox>(manual, "lowMassBox")->maximum(), model);
+    QCOMPARE(child<QSpinBox>(manual, "highMassBox")->maximum(), model);
+
+    QSignalSpy modified(manual, &ManualPeakTunePane::modified);
+    if (spinBox)
+        child<QDoubleSpinBox>(manual, "scanRateSpinBox")->setValue(7.5);
+    else
+        child<QComboBox>(manual, "scanRateComboBox")->setCurrentIndex(3);
+    const double rate = spinBox ? 7.5 : 5.0;
+    QCOMPARE(qobject_cast<MassRangeCfg *>(steps.first())->scanRate(), rate);
+    QCOMPARE(qobject_cast<MassRangeCfg *>(steps.last())->scanRate(), rate);
+    QCOMPARE(modified.size(), 0);
+    child<QSpinBox>(manual, "highMassBox")->setValue(40);
+    QCOMPARE(qobject_cast<PeakTuneCfg *>(steps.last())->masses(), QList<int>({40}));
+    QCOMPARE(modified.size(), 1);
+    QVERIFY(tuning.button("resetButton")->isEnabled());
+    if (spinBox)
+        keepShot(tuning.pane.get(), QStringLiteral("peak-tune-manual"));
+}
+
+QTEST_MAIN(TestPeakTunePane)
+#include "tst_peaktunepane.moc"
