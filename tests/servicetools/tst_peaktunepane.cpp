@@ -11,6 +11,7 @@
 #include "servicetools/PeakTunePane.h"
 #include "servicetools/ServiceDialogHooks.h"
 
+#include "PeakTuneFixture.h"
 #include "ServiceShots.h"
 
 #include <QComboBox>
@@ -28,88 +29,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-const QMap<QByteArray, QByteArray> z20Tuning = {{"QMF:RF:SLOPE", "1.01"},
-                                                {"QMF:RF:OFFSET", "0.5"},
-                                                {"QMF:DC:SLOPE", "0.002"},
-                                                {"QMF:DC:OFFSET", "0.1"},
-                                                {"CAL:VALue:383", "1.5"},
-                                                {"SCAN:FILTER:ENable", "0"},
-                                                {"QMF:TUNE:WIDTH", "0.6"}};
-
-const QMap<QByteArray, QByteArray> v00Tuning
-    = {{"ri", "-80"}, {"rs", "1000"}, {"di", "115"}, {"ds", "0.5"}, {"ce", "1"}};
-
-template<typename T> T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-// The titles of the message boxes the pane has opened.
-QStringList boxTitles(QWidget *pane)
-{
-    QStringList titles;
-    for (const QMessageBox *box : pane->findChildren<QMessageBox *>())
-        titles << box->windowTitle();
-    return titles;
-}
-
-QByteArrayList linesStartingWith(const QByteArrayList &lines, const QByteArray &prefix)
-{
-    QByteArrayList found;
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(prefix))
-            found << line;
-    }
-    return found;
-}
-
-// The lines that change a setting: queries left out.
-QByteArrayList setLines(const QByteArrayList &lines)
-{
-    QByteArrayList sets;
-    for (const QByteArray &line : lines) {
-        if (!line.contains('?'))
-            sets << line;
-    }
-    return sets;
-}
-
-// Peak tuning entered on the run controller of a scripted RGA, with the
-// pane built on it.
-struct Tuning
-{
-    explicit Tuning(ScriptedRga &rga)
-        : rga(rga)
-        , registry(std::make_unique<MemorySecretStore>(&vault))
-        , manager(&rga.proxy, &registry)
-    {
-        manager.enterPeakTuning();
-        rga.clearTranscript();
-        pane = std::make_unique<PeakTunePane>(&rga.proxy, &manager);
-        pane->resize(340, 700);
-    }
-    bool initialKnown() const { return pane->initialRi() > -999.0; }
-    QString preScan()
-    {
-        QString errMsg;
-        Q_EMIT manager.preScanCheckRequested(errMsg);
-        return errMsg;
-    }
-    ManualPeakTunePane *manual() const { return pane->manualPane(); }
-    AutoPeakTunePane *autoPane() const { return pane->autoPane(); }
-    QDoubleSpinBox *shift(const char *name) const { return child<QDoubleSpinBox>(manual(), name); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(pane.get(), name); }
-
-    ScriptedRga &rga;
-    SecretVault vault;
-    RegistryManager registry;
-    ConfigurationManager manager;
-    std::unique_ptr<PeakTunePane> pane;
-};
-
-} // namespace
 
 // The peak-tuning pane with its manual and automatic sub-panes on scripted
 // series Z20 and V00 instruments, and manual tuning on the small simulator.
@@ -140,11 +59,10 @@ private Q_SLOTS:
     void scanRateWidgetsFollowTheModel();
 
 private:
-    ScriptedRga &z20();
-    ScriptedRga &v00();
+    ScriptedRga &z20() { return m_rgas.z20(); }
+    ScriptedRga &v00() { return m_rgas.v00(); }
 
-    std::unique_ptr<ScriptedRga> m_z20;
-    std::unique_ptr<ScriptedRga> m_v00;
+    PeakTuneRgas m_rgas;
     QStringList m_asked;
     bool m_accept = true;
 };
@@ -171,42 +89,6 @@ void TestPeakTunePane::init()
 void TestPeakTunePane::cleanup()
 {
     ServiceDialogHooks::setMessageBox({});
-}
-
-ScriptedRga &TestPeakTunePane::z20()
-{
-    if (!m_z20 || !m_z20->proxy.isRgaConnected()) {
-        m_z20 = std::make_unique<ScriptedRga>(z20Id, z20Tuning);
-        if (!m_z20->login())
-            qFatal("the scripted series Z20 RGA did not log in");
-    }
-    for (auto it = z20Tuning.cbegin(); it != z20Tuning.cend(); ++it)
-        m_z20->script.values[it.key()] = it.value();
-    for (const char *key : {"QMF:RF:SLOPE", "QMF:RF:OFFSET", "QMF:DC:SLOPE", "QMF:DC:OFFSET",
-                            "SCAN:FILTER:ENable", "QMF:TUNE:WIDTH"})
-        m_z20->proxy.rga()->sendQueryCommand(key);
-    m_z20->proxy.reqCalValue(383);
-    if (!m_z20->settle())
-        qFatal("the scripted series Z20 RGA did not settle");
-    m_z20->clearTranscript();
-    return *m_z20;
-}
-
-ScriptedRga &TestPeakTunePane::v00()
-{
-    if (!m_v00 || !m_v00->proxy.isRgaConnected()) {
-        m_v00 = std::make_unique<ScriptedRga>(v00Id, v00Tuning);
-        if (!m_v00->login())
-            qFatal("the scripted series V00 RGA did not log in");
-    }
-    for (auto it = v00Tuning.cbegin(); it != v00Tuning.cend(); ++it) {
-        m_v00->v00Values[it.key()] = it.value();
-        m_v00->proxy.rga()->sendQueryCommand(it.key());
-    }
-    if (!m_v00->settle())
-        qFatal("the scripted series V00 RGA did not settle");
-    m_v00->clearTranscript();
-    return *m_v00;
 }
 
 // Values that never arrive: 40 attempts 250 ms apart, each asking for the
