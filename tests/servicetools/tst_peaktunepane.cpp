@@ -10,6 +10,9 @@
 #include "servicetools/ManualPeakTunePane.h"
 #include "servicetools/PeakTunePane.h"
 #include "servicetools/ServiceDialogHooks.h"
+#include "common/ThreadedServer.h"
+#include "simulator-lite/Msq100Simulator.h"
+#include "simulator/RgaSimulator.h"
 
 #include "PeakTuneFixture.h"
 #include "ServiceShots.h"
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void z20SendsShiftDeltas();
     void scanRateWidgetsFollowTheModel_data();
     void scanRateWidgetsFollowTheModel();
+    void highPositionShiftOnEcholite();
 
 private:
     ScriptedRga &z20() { return m_rgas.z20(); }
@@ -452,6 +456,46 @@ void TestPeakTunePane::scanRateWidgetsFollowTheModel()
     QVERIFY(tuning.button("resetButton")->isEnabled());
     if (spinBox)
         keepShot(tuning.pane.get(), QStringLiteral("peak-tune-manual"));
+}
+
+// The small simulator (RS 1000): a position shift of +1 at 84 AMU sends the
+// new RF slope, which the instrument then reports.
+void TestPeakTunePane::highPositionShiftOnEcholite()
+{
+    ThreadedServer server([] { return new sim::Msq100Simulator(0); });
+    DeviceProxy proxy;
+    QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
+    proxy.connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                     QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                     QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 30000);
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    ConfigurationManager manager(&proxy, &registry);
+    manager.enterPeakTuning();
+    PeakTunePane pane(&proxy, &manager);
+    ManualPeakTunePane *manual = pane.manualPane();
+    QVERIFY(manual);
+    QTRY_VERIFY_WITH_TIMEOUT(manual->hasBaseTuning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QGroupBox>(manual, "highMassGroup")->isEnabled(), 20000);
+    QCOMPARE(pane.initialRs(), 1000.0);
+    child<QDoubleSpinBox>(manual, "highMassPositionBox")->setValue(1.0);
+
+    QSignalSpy sent(&proxy, &DeviceManager::sent);
+    QString errMsg;
+    Q_EMIT manager.preScanCheckRequested(errMsg);
+    QCOMPARE(errMsg, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!manual->isCheckPending(), 20000);
+    QByteArrayList lines;
+    for (const QList<QVariant> &line : std::as_const(sent))
+        lines << line.at(0).toByteArray().trimmed();
+    QCOMPARE(setLines(lines), QByteArrayList {"rs988.2353"});
+    double ri = 0, rs = 0, di = 0, ds = 0;
+    proxy.getRfDcTuning(ri, rs, di, ds);
+    QCOMPARE(rs, 988.2353);
+    // The report differs from the remembered slope: Reset can put it back.
+    QVERIFY(child<QPushButton>(&pane, "resetButton")->isEnabled());
+    proxy.disconnectDevice();
 }
 
 QTEST_MAIN(TestPeakTunePane)
