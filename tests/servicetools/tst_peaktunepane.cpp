@@ -267,7 +267,7 @@ void TestPeakTunePane::seriesV00ConnectSwitchesToManual()
     QVERIFY(pane.autoPane());
 
     proxy.installV00(v00Id);
-    for (const char *key : {"ri", "rs", "di", "ds"})
+    for (const char *key : {"ri", "rs", "di", "ds", "ce"})
         proxy.rgaParams()->setValue(key, "1");
     Q_EMIT proxy.rgaConnected(QString::fromLatin1(v00Id));
     QVERIFY(child<QRadioButton>(&pane, "manualTuneRadioButton")->isChecked());
@@ -276,8 +276,11 @@ void TestPeakTunePane::seriesV00ConnectSwitchesToManual()
     QVERIFY(!pane.autoPane());
     QCOMPARE(manager.cfgs().size(), 2);
     QCOMPARE(pane.initialRi(), -1000.0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.manualPane()->hasBaseTuning(), 10000);
     pane.reset();
     QVERIFY(proxy.rga()->pendingCommands().isEmpty());
+    // The manual sub-pane keeps the values it read rather than the unknown ones.
+    QVERIFY(pane.manualPane()->hasBaseTuning());
 }
 
 void TestPeakTunePane::runDisablesClosing()
