@@ -27,11 +27,6 @@
 
 namespace {
 
-bool isSeriesZ20Model(int modelNumber)
-{
-    return modelNumber == 120 || modelNumber == 220 || modelNumber == 320;
-}
-
 bool differs(double a, double b)
 {
     return std::abs(a - b) >= 1e-6;
@@ -55,10 +50,6 @@ AutoPeakTunePane::AutoPeakTunePane(DeviceProxy *proxy, ConfigurationManager *con
 
     m_peakWidthSpinBox->setRange(0.4, 1.0);
     m_peakWidthSpinBox->setValue(0.6);
-    m_scanRateSpinBox->setRange(0.08, 260.4);
-    m_scanRateSpinBox->setValue(scanRateTable.at(1));
-    m_scanRateComboBox->addItems(scanRateLabels());
-    m_scanRateComboBox->setCurrentIndex(1);
     m_massTable->setColumnCount(1);
     m_massTable->setHorizontalHeaderLabels({tr("Mass (AMU)")});
     m_massTable->setRowCount(m_minRowCount);
@@ -75,7 +66,7 @@ AutoPeakTunePane::AutoPeakTunePane(DeviceProxy *proxy, ConfigurationManager *con
     }
     if (m_cfg) {
         refreshMassTable();
-        showScanRateWidgets(m_cfg->rgaModel());
+        m_scanRate.showFor(m_cfg->rgaModel());
         connect(m_cfg, &BaseCfg::rgaModelChanged, this, &AutoPeakTunePane::onRgaModelChanged);
         connect(m_cfg, &PeakTuneCfg::massesAdjusted, this, &AutoPeakTunePane::onMassesAdjusted);
     }
@@ -92,8 +83,8 @@ AutoPeakTunePane::AutoPeakTunePane(DeviceProxy *proxy, ConfigurationManager *con
     connect(m_massTable, &QTableWidget::cellDoubleClicked, this,
             &AutoPeakTunePane::setOriginalCellValue);
     connect(m_massTable, &QTableWidget::itemChanged, this, &AutoPeakTunePane::updateMassTable);
-    connect(m_scanRateSpinBox, &QDoubleSpinBox::valueChanged, this, &AutoPeakTunePane::setScanRate);
-    connect(m_scanRateComboBox, &QComboBox::currentIndexChanged, this,
+    connect(m_scanRate.spinBox, &QDoubleSpinBox::valueChanged, this, &AutoPeakTunePane::setScanRate);
+    connect(m_scanRate.comboBox, &QComboBox::currentIndexChanged, this,
             &AutoPeakTunePane::setDiscreteScanRate);
     if (m_configurations) {
         connect(m_configurations, &ConfigurationManager::runEnded, this,
@@ -155,29 +146,11 @@ void AutoPeakTunePane::setupForm()
     horizontalLayout_2->addWidget(m_peakWidthSpinBox);
     verticalLayout_2->addWidget(peakOptGroupBox);
 
-    auto *scanSettingsGroup = new QGroupBox(tr("Scan Settings"), this);
-    scanSettingsGroup->setObjectName(QStringLiteral("scanSettingsGroup"));
-    auto *horizontalLayout = new QHBoxLayout(scanSettingsGroup);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    auto *scanRateLabel = new QLabel(tr("Scan Rate (AMU/s) "), scanSettingsGroup);
-    scanRateLabel->setObjectName(QStringLiteral("scanRateLabel"));
-    horizontalLayout->addWidget(scanRateLabel);
-    auto *scanRateBoxesLayout = new QVBoxLayout;
-    scanRateBoxesLayout->setObjectName(QStringLiteral("scanRateBoxesLayout"));
-    m_scanRateComboBox = new QComboBox(scanSettingsGroup);
-    m_scanRateComboBox->setObjectName(QStringLiteral("scanRateComboBox"));
-    m_scanRateSpinBox = new QDoubleSpinBox(scanSettingsGroup);
-    m_scanRateSpinBox->setObjectName(QStringLiteral("scanRateSpinBox"));
-    m_scanRateSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
-    scanRateBoxesLayout->addWidget(m_scanRateComboBox);
-    scanRateBoxesLayout->addWidget(m_scanRateSpinBox);
-    horizontalLayout->addLayout(scanRateBoxesLayout);
-    horizontalLayout->addItem(new QSpacerItem(110, 18, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout_2->addWidget(scanSettingsGroup);
+    verticalLayout_2->addWidget(m_scanRate.createGroup(this));
 
     setTabOrder(m_massTable, m_peakWidthSpinBox);
-    setTabOrder(m_peakWidthSpinBox, m_scanRateComboBox);
-    setTabOrder(m_scanRateComboBox, m_scanRateSpinBox);
+    setTabOrder(m_peakWidthSpinBox, m_scanRate.comboBox);
+    setTabOrder(m_scanRate.comboBox, m_scanRate.spinBox);
 }
 
 // Texts are written into the items in place: the item being edited may be
@@ -314,34 +287,22 @@ void AutoPeakTunePane::setScanRate(double rate)
 {
     if (m_cfg)
         m_cfg->setScanRate(rate);
-    const QSignalBlocker blocker(m_scanRateComboBox);
-    m_scanRateComboBox->setCurrentIndex(noiseFloorFromScanRate(rate));
+    m_scanRate.selectNearest(rate);
 }
 
 void AutoPeakTunePane::setDiscreteScanRate(int index)
 {
-    if (index < 0 || index >= scanRateTable.size())
-        return;
-    if (m_cfg)
-        m_cfg->setScanRate(scanRateTable.at(index));
-    const QSignalBlocker blocker(m_scanRateSpinBox);
-    m_scanRateSpinBox->setValue(scanRateTable.at(index));
-}
-
-void AutoPeakTunePane::showScanRateWidgets(int modelNumber)
-{
-    const bool z20 = isSeriesZ20Model(modelNumber);
-    m_scanRateComboBox->setHidden(z20);
-    m_scanRateSpinBox->setVisible(z20);
+    const double rate = m_scanRate.showChoice(index);
+    if (rate >= 0.0 && m_cfg)
+        m_cfg->setScanRate(rate);
 }
 
 void AutoPeakTunePane::onRgaModelChanged(int modelNumber)
 {
-    showScanRateWidgets(modelNumber);
-    if (isSeriesZ20Model(modelNumber))
-        setScanRate(m_scanRateSpinBox->value());
+    if (m_scanRate.showFor(modelNumber))
+        setScanRate(m_scanRate.spinBox->value());
     else
-        setDiscreteScanRate(m_scanRateComboBox->currentIndex());
+        setDiscreteScanRate(m_scanRate.comboBox->currentIndex());
 }
 
 void AutoPeakTunePane::checkBeforeRun(QString &errMsg)

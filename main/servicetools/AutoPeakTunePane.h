@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeakTuneScanRate.h"
+
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -10,7 +12,6 @@
 class ConfigurationManager;
 class DeviceProxy;
 class PeakTuneCfg;
-class QComboBox;
 class QDoubleSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
@@ -68,7 +69,6 @@ private:
     void setupForm();
     void refreshMassTable();
     void applyAutoTuneSettings();
-    void showScanRateWidgets(int modelNumber);
     bool clearCurrentCell();
 
     QPointer<DeviceProxy> m_proxy;
@@ -82,6 +82,5 @@ private:
 
     QTableWidget *m_massTable = nullptr;
     QDoubleSpinBox *m_peakWidthSpinBox = nullptr;
-    QComboBox *m_scanRateComboBox = nullptr;
-    QDoubleSpinBox *m_scanRateSpinBox = nullptr;
+    PeakTuneScanRate m_scanRate;
 };

@@ -29,11 +29,6 @@ constexpr double Unknown = -1000.0;
 constexpr double MaxShift = 5.0;
 constexpr double ShiftStep = 0.05;
 
-bool isSeriesZ20Model(int modelNumber)
-{
-    return modelNumber == 120 || modelNumber == 220 || modelNumber == 320;
-}
-
 double round4(double value)
 {
     return std::round(value * 1e4) / 1e4;
@@ -79,10 +74,6 @@ ManualPeakTunePane::ManualPeakTunePane(DeviceProxy *proxy, ConfigurationManager 
         const int positions = int(std::lround(2 * MaxShift / ShiftStep));
         sliderLayouts[i]->addWidget(new Slider(sliderStyles[i], 0, positions, box, this));
     }
-    m_scanRateSpinBox->setRange(0.08, 260.4);
-    m_scanRateSpinBox->setValue(scanRateTable.at(1));
-    m_scanRateComboBox->addItems(scanRateLabels());
-    m_scanRateComboBox->setCurrentIndex(1);
 
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
@@ -104,9 +95,9 @@ ManualPeakTunePane::ManualPeakTunePane(DeviceProxy *proxy, ConfigurationManager 
     connect(m_highMassBox, &QSpinBox::valueChanged, this, &ManualPeakTunePane::setMass);
     for (QDoubleSpinBox *box : m_shiftBoxes)
         connect(box, &QDoubleSpinBox::valueChanged, this, &ManualPeakTunePane::modified);
-    connect(m_scanRateSpinBox, &QDoubleSpinBox::valueChanged, this,
+    connect(m_scanRate.spinBox, &QDoubleSpinBox::valueChanged, this,
             &ManualPeakTunePane::setScanRate);
-    connect(m_scanRateComboBox, &QComboBox::currentIndexChanged, this,
+    connect(m_scanRate.comboBox, &QComboBox::currentIndexChanged, this,
             &ManualPeakTunePane::setDiscreteScanRate);
     if (m_proxy) {
         for (auto signal : {&DeviceManager::rfInterceptChanged, &DeviceManager::rfSlopeChanged,
@@ -183,25 +174,7 @@ void ManualPeakTunePane::setupForm()
                                 QStringLiteral("gridLayout_2"), m_highMassBox,
                                 m_shiftBoxes[HighPosition], m_shiftBoxes[HighWidth]);
 
-    auto *scanSettingsGroup = new QGroupBox(tr("Scan Settings"), this);
-    scanSettingsGroup->setObjectName(QStringLiteral("scanSettingsGroup"));
-    auto *horizontalLayout = new QHBoxLayout(scanSettingsGroup);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    auto *scanRateLabel = new QLabel(tr("Scan Rate (AMU/s) "), scanSettingsGroup);
-    scanRateLabel->setObjectName(QStringLiteral("scanRateLabel"));
-    horizontalLayout->addWidget(scanRateLabel);
-    auto *scanRateBoxesLayout = new QVBoxLayout;
-    scanRateBoxesLayout->setObjectName(QStringLiteral("scanRateBoxesLayout"));
-    m_scanRateComboBox = new QComboBox(scanSettingsGroup);
-    m_scanRateComboBox->setObjectName(QStringLiteral("scanRateComboBox"));
-    m_scanRateSpinBox = new QDoubleSpinBox(scanSettingsGroup);
-    m_scanRateSpinBox->setObjectName(QStringLiteral("scanRateSpinBox"));
-    m_scanRateSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
-    scanRateBoxesLayout->addWidget(m_scanRateComboBox);
-    scanRateBoxesLayout->addWidget(m_scanRateSpinBox);
-    horizontalLayout->addLayout(scanRateBoxesLayout);
-    horizontalLayout->addItem(new QSpacerItem(110, 18, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout->addWidget(scanSettingsGroup);
+    verticalLayout->addWidget(m_scanRate.createGroup(this));
 }
 
 bool ManualPeakTunePane::hasBaseTuning() const
@@ -274,39 +247,33 @@ void ManualPeakTunePane::setScanRate(double rate)
         if (cfg)
             cfg->setScanRate(rate);
     }
-    const QSignalBlocker blocker(m_scanRateComboBox);
-    m_scanRateComboBox->setCurrentIndex(noiseFloorFromScanRate(rate));
+    m_scanRate.selectNearest(rate);
 }
 
 void ManualPeakTunePane::setDiscreteScanRate(int index)
 {
-    if (index < 0 || index >= scanRateTable.size())
+    const double rate = m_scanRate.showChoice(index);
+    if (rate < 0.0)
         return;
-    const double rate = scanRateTable.at(index);
     for (PeakTuneCfg *cfg : {m_lowCfg.data(), m_highCfg.data()}) {
         if (cfg)
             cfg->setScanRate(rate);
     }
-    const QSignalBlocker blocker(m_scanRateSpinBox);
-    m_scanRateSpinBox->setValue(rate);
 }
 
-void ManualPeakTunePane::showScanRateWidgets(int modelNumber)
+bool ManualPeakTunePane::showScanRateWidgets(int modelNumber)
 {
     m_lowMassBox->setMaximum(modelNumber);
     m_highMassBox->setMaximum(modelNumber);
-    const bool z20 = isSeriesZ20Model(modelNumber);
-    m_scanRateComboBox->setHidden(z20);
-    m_scanRateSpinBox->setVisible(z20);
+    return m_scanRate.showFor(modelNumber);
 }
 
 void ManualPeakTunePane::onRgaModelChanged(int modelNumber)
 {
-    showScanRateWidgets(modelNumber);
-    if (isSeriesZ20Model(modelNumber))
-        setScanRate(m_scanRateSpinBox->value());
+    if (showScanRateWidgets(modelNumber))
+        setScanRate(m_scanRate.spinBox->value());
     else
-        setDiscreteScanRate(m_scanRateComboBox->currentIndex());
+        setDiscreteScanRate(m_scanRate.comboBox->currentIndex());
 }
 
 void ManualPeakTunePane::applyTuning(QString &errMsg)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeakTuneScanRate.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 class ConfigurationManager;
 class DeviceProxy;
 class PeakTuneCfg;
-class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QSpinBox;
@@ -52,7 +53,7 @@ public Q_SLOTS:
 private:
     void setupForm();
     void loadDeviceTuning();
-    void showScanRateWidgets(int modelNumber);
+    bool showScanRateWidgets(int modelNumber);
     void applyV00Tuning(double pL, double pH, double wL, double wH, double mH);
     void applyZ20Tuning(double mL, double mH);
 
@@ -74,6 +75,5 @@ private:
     QSpinBox *m_lowMassBox = nullptr;
     QSpinBox *m_highMassBox = nullptr;
     QDoubleSpinBox *m_shiftBoxes[4] = {};
-    QComboBox *m_scanRateComboBox = nullptr;
-    QDoubleSpinBox *m_scanRateSpinBox = nullptr;
+    PeakTuneScanRate m_scanRate;
 };
