@@ -2,15 +2,11 @@
 // tuning on 28 and 84 AMU runs, the peak-tune plot labels the instrument's
 // results, and closing gives the run its steps back and switches the
 // instrument's tuning off.
-#include "common/DialogAnswerer.h"
-#include "common/MainWindowMaker.h"
+#include "common/EcholabWindow.h"
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
-#include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PeakTunePlotDock.h"
-#include "foundation/Preferences.h"
-#include "foundation/ProgressDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/ConfigurationManager.h"
@@ -64,24 +60,7 @@ void TestPeakTuning::initTestCase()
         QSKIP("port 818 was taken by another program");
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
 
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = makeMainWindow();
-    m_window->resize(1280, 900);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    m_window->configurationManager()->setTimeScale(0.01);
-    m_window->preferences()->rgaData.autoSave.enabled = false;
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
-    ConnectionManager *connections = m_window->connectionManager();
-    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
-    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = m_window->deviceProxy();
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning(),
-                             30000);
+    openEcholabWindow(m_window, m_startUpDialogCloser, QSize(1280, 900));
 }
 
 void TestPeakTuning::cleanupTestCase()
