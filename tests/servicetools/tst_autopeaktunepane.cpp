@@ -62,6 +62,7 @@ private Q_SLOTS:
     void passingCheckSends();
     void resultsPerCycleTuningPerRun();
     void resetRestoresMassesAndWidth();
+    void resetKeepsAnUnreportedWidth();
     void closingSwitchesTuningOff();
 
 private:
@@ -269,6 +270,25 @@ void TestAutoPeakTunePane::resetRestoresMassesAndWidth()
     QVERIFY(rga.settle());
     QCOMPARE(setLines(rga.lines),
              (QByteArrayList {"QMF:TUNE:TABLE (28, 84)", "QMF:TUNE:WIDTH 0.6"}));
+}
+
+// A width the instrument never reported is not sent on Reset: it would go
+// out as the lowest width the instrument takes.
+void TestAutoPeakTunePane::resetKeepsAnUnreportedWidth()
+{
+    OpenProxy proxy;
+    RgaZ20 *rga = proxy.installZ20(z20Id);
+    // The width is cached from the full status, but no report reached the pane.
+    rga->params()->setValue("QMF:TUNE:WIDTH", "0.6");
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    ConfigurationManager manager(&proxy, &registry);
+    manager.enterPeakTuning();
+    AutoPeakTunePane pane(&proxy, &manager);
+    QCOMPARE(pane.initialWidth(), -1000.0);
+    pane.restoreInitial();
+    QCOMPARE(linesStartingWith(rga->pendingCommands(), "QMF:TUNE:WIDTH "), QByteArrayList());
+    QVERIFY(linesStartingWith(rga->pendingCommands(), "QMF:TUNE:TABLE").size() == 1);
 }
 
 // Closing the pane with an RGA connected: tuning off, and the scan filter
