@@ -11,13 +11,13 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QGroupBox>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QTableWidget>
@@ -83,7 +83,8 @@ AutoPeakTunePane::AutoPeakTunePane(DeviceProxy *proxy, ConfigurationManager *con
     connect(m_massTable, &QTableWidget::cellDoubleClicked, this,
             &AutoPeakTunePane::setOriginalCellValue);
     connect(m_massTable, &QTableWidget::itemChanged, this, &AutoPeakTunePane::updateMassTable);
-    connect(m_scanRate.spinBox, &QDoubleSpinBox::valueChanged, this, &AutoPeakTunePane::setScanRate);
+    connect(m_scanRate.spinBox, &QDoubleSpinBox::valueChanged, this,
+            &AutoPeakTunePane::setScanRate);
     connect(m_scanRate.comboBox, &QComboBox::currentIndexChanged, this,
             &AutoPeakTunePane::setDiscreteScanRate);
     if (m_configurations) {
@@ -242,10 +243,9 @@ void AutoPeakTunePane::updateMassTable(QTableWidgetItem *item)
         Q_EMIT modified();
         return;
     }
-    ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                   tr("Mass must be an integer in the range of %1-%2 AMU")
-                                       .arg(MinMass)
-                                       .arg(MaxMass));
+    ServiceDialogHooks::messageBox(
+        this, QMessageBox::Critical, tr("Error"),
+        tr("Mass must be an integer in the range of %1-%2 AMU").arg(MinMass).arg(MaxMass));
     const QSignalBlocker blocker(m_massTable);
     item->setText(m_cellTextBeforeEdit);
 }

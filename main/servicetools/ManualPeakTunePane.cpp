@@ -60,11 +60,11 @@ ManualPeakTunePane::ManualPeakTunePane(DeviceProxy *proxy, ConfigurationManager 
     m_highMassBox->setSingleStep(1);
     m_highMassBox->setValue(84);
     const int sliderStyles[4] = {0, 1, 0, 1};
-    QHBoxLayout *sliderLayouts[4] = {
-        findChild<QHBoxLayout *>(QStringLiteral("lowMassPositionSliderLayout")),
-        findChild<QHBoxLayout *>(QStringLiteral("lowMassWidthSliderLayout")),
-        findChild<QHBoxLayout *>(QStringLiteral("highMassPositionSliderLayout")),
-        findChild<QHBoxLayout *>(QStringLiteral("highMassWidthSliderLayout"))};
+    QHBoxLayout *sliderLayouts[4]
+        = {findChild<QHBoxLayout *>(QStringLiteral("lowMassPositionSliderLayout")),
+           findChild<QHBoxLayout *>(QStringLiteral("lowMassWidthSliderLayout")),
+           findChild<QHBoxLayout *>(QStringLiteral("highMassPositionSliderLayout")),
+           findChild<QHBoxLayout *>(QStringLiteral("highMassWidthSliderLayout"))};
     for (int i = 0; i < 4; ++i) {
         QDoubleSpinBox *box = m_shiftBoxes[i];
         box->setDecimals(2);
@@ -136,8 +136,7 @@ void ManualPeakTunePane::setupForm()
         group->setObjectName(prefix + QStringLiteral("Group"));
         auto *grid = new QGridLayout(group);
         grid->setObjectName(gridName);
-        grid->setContentsMargins(grid->contentsMargins().left(), 6,
-                                 grid->contentsMargins().right(),
+        grid->setContentsMargins(grid->contentsMargins().left(), 6, grid->contentsMargins().right(),
                                  grid->contentsMargins().bottom());
         const auto label = [group, &prefix](const char *name, const QString &text) {
             auto *l = new QLabel(text, group);
@@ -167,9 +166,9 @@ void ManualPeakTunePane::setupForm()
         verticalLayout->addWidget(group);
         return group;
     };
-    m_lowMassGroup = massGroup(tr("Low Mass Peak"), QStringLiteral("lowMass"),
-                               QStringLiteral("gridLayout"), m_lowMassBox,
-                               m_shiftBoxes[LowPosition], m_shiftBoxes[LowWidth]);
+    m_lowMassGroup
+        = massGroup(tr("Low Mass Peak"), QStringLiteral("lowMass"), QStringLiteral("gridLayout"),
+                    m_lowMassBox, m_shiftBoxes[LowPosition], m_shiftBoxes[LowWidth]);
     m_highMassGroup = massGroup(tr("High Mass Peak"), QStringLiteral("highMass"),
                                 QStringLiteral("gridLayout_2"), m_highMassBox,
                                 m_shiftBoxes[HighPosition], m_shiftBoxes[HighWidth]);

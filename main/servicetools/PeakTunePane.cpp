@@ -92,8 +92,7 @@ PeakTunePane::PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurati
                 &PeakTunePane::onPreScan);
         connect(m_configurations, &ConfigurationManager::runInitiated, this,
                 &PeakTunePane::onRunInitiated);
-        connect(m_configurations, &ConfigurationManager::runEnded, this,
-                &PeakTunePane::onRunEnded);
+        connect(m_configurations, &ConfigurationManager::runEnded, this, &PeakTunePane::onRunEnded);
     }
     connect(m_xButton, &QToolButton::clicked, this, &PeakTunePane::closeRequested);
     connect(m_closeButton, &QPushButton::clicked, this, &PeakTunePane::closeRequested);
@@ -126,7 +125,8 @@ void PeakTunePane::setupForm()
     bold.setWeight(QFont::Bold);
     m_peakTuningLabel->setFont(bold);
     horizontalLayout_2->addWidget(m_peakTuningLabel);
-    horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout_2->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_xButton = new QToolButton(this);
     m_xButton->setObjectName(QStringLiteral("xButton"));
     m_xButton->setText(QStringLiteral("X"));
@@ -168,7 +168,8 @@ void PeakTunePane::setupForm()
     m_factoryResetButton = new QPushButton(tr("Factory Reset"), m_resetButtonContainer);
     m_factoryResetButton->setObjectName(QStringLiteral("factoryResetButton"));
     gridLayout->addWidget(m_resetButton, 0, 1);
-    gridLayout->addItem(new QSpacerItem(134, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    gridLayout->addItem(new QSpacerItem(134, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                        2);
     gridLayout->addWidget(m_closeButton, 0, 3);
     gridLayout->addWidget(m_factoryResetButton, 1, 1);
     verticalLayout->addWidget(m_resetButtonContainer);
@@ -196,8 +197,8 @@ void PeakTunePane::loadInitialTuning()
         m_proxy->getRfDcTuning(m_initialRi, m_initialRs, m_initialDi, m_initialDs);
         calibration = m_proxy->calibrationEnabled();
     }
-    if (isKnown(m_initialRi) && isKnown(m_initialRs) && isKnown(m_initialDi)
-        && isKnown(m_initialDs) && calibration >= 0) {
+    if (isKnown(m_initialRi) && isKnown(m_initialRs) && isKnown(m_initialDi) && isKnown(m_initialDs)
+        && calibration >= 0) {
         s_failedLoads = 0;
         qDebug() << "RI0 =" << m_initialRi << "RS0 =" << m_initialRs << "DI0 =" << m_initialDi
                  << "DS0 =" << m_initialDs;
@@ -215,8 +216,9 @@ void PeakTunePane::loadInitialTuning()
                 QApplication::restoreOverrideCursor();
                 m_waitCursor = false;
             }
-            Alert::information(this, tr("Factory Reset"),
-                               tr("Tuning parameters were successfully reset to factory settings."));
+            Alert::information(
+                this, tr("Factory Reset"),
+                tr("Tuning parameters were successfully reset to factory settings."));
         }
     } else if (++s_failedLoads >= MaxLoadAttempts) {
         s_failedLoads = 0;

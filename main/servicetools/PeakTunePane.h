@@ -25,7 +25,8 @@ class PeakTunePane : public QFrame
     Q_OBJECT
 
 public:
-    PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurations, QWidget *parent = nullptr);
+    PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurations,
+                 QWidget *parent = nullptr);
     ~PeakTunePane() override;
 
     ManualPeakTunePane *manualPane() const { return m_manualPane; }

@@ -119,8 +119,9 @@ void PeakTunePlot::updateAutoPeakLabels(const QByteArray &json)
                 const int mass = result.value(QStringLiteral("mass")).toInt();
                 if (result.isEmpty() || mass == 0)
                     continue;
-                results.insert(mass, {result.value(QStringLiteral("position")).toDouble(),
-                                      result.value(QStringLiteral("width")).toDouble()});
+                results.insert(mass,
+                               {result.value(QStringLiteral("position")).toDouble(),
+                                result.value(QStringLiteral("width")).toDouble()});
             }
         } else if (value.isString()) {
             message = value.toString();

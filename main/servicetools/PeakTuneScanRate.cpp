@@ -14,9 +14,8 @@
 
 QGroupBox *PeakTuneScanRate::createGroup(QWidget *parent)
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("PeakTuneScanRate", text);
-    };
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("PeakTuneScanRate", text); };
     auto *scanSettingsGroup = new QGroupBox(tr("Scan Settings"), parent);
     scanSettingsGroup->setObjectName(QStringLiteral("scanSettingsGroup"));
     auto *horizontalLayout = new QHBoxLayout(scanSettingsGroup);
@@ -38,7 +37,8 @@ QGroupBox *PeakTuneScanRate::createGroup(QWidget *parent)
     scanRateBoxesLayout->addWidget(comboBox);
     scanRateBoxesLayout->addWidget(spinBox);
     horizontalLayout->addLayout(scanRateBoxesLayout);
-    horizontalLayout->addItem(new QSpacerItem(110, 18, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout->addItem(
+        new QSpacerItem(110, 18, QSizePolicy::Expanding, QSizePolicy::Minimum));
     return scanSettingsGroup;
 }
 

@@ -65,8 +65,8 @@ void TestPeakTuning::initTestCase()
 
 void TestPeakTuning::cleanupTestCase()
 {
-    if (m_window && m_window->configurationManager()->runState()
-                        != ConfigurationManager::RunState::Idle) {
+    if (m_window
+        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
         m_window->configurationManager()->stop();
         QTRY_VERIFY_WITH_TIMEOUT(m_window->configurationManager()->runState()
                                      == ConfigurationManager::RunState::Idle,
@@ -122,23 +122,20 @@ void TestPeakTuning::autoTuningRunAndClose()
             && texts.at(1).contains(QLatin1String("Width: 0.5"));
     };
     const QString shots = qEnvironmentVariable("SERVICE_SHOTS");
-    connect(plot->stepData, &SpectrumStepData::autoTuneResultsAvailable, &watch,
-            [&, plot] {
-                QStringList texts;
-                for (const PeakLabel *label : plot->tuneLabels())
-                    texts << label->text();
-                shown << texts;
-                // A picture of the pane beside the plot with both labels.
-                if (!shots.isEmpty() && labelled(texts)) {
-                    QDir().mkpath(shots);
-                    plot->replot();
-                    m_window->grab().save(
-                        QDir(shots).filePath(QStringLiteral("peak-tuning-window.png")));
-                }
-            });
-    const auto bothLabelled = [&shown, &labelled] {
-        return std::any_of(shown.cbegin(), shown.cend(), labelled);
-    };
+    connect(plot->stepData, &SpectrumStepData::autoTuneResultsAvailable, &watch, [&, plot] {
+        QStringList texts;
+        for (const PeakLabel *label : plot->tuneLabels())
+            texts << label->text();
+        shown << texts;
+        // A picture of the pane beside the plot with both labels.
+        if (!shots.isEmpty() && labelled(texts)) {
+            QDir().mkpath(shots);
+            plot->replot();
+            m_window->grab().save(QDir(shots).filePath(QStringLiteral("peak-tuning-window.png")));
+        }
+    });
+    const auto bothLabelled
+        = [&shown, &labelled] { return std::any_of(shown.cbegin(), shown.cend(), labelled); };
 
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
     ui.actionRun->trigger();

@@ -47,24 +47,24 @@ void TestPeakTuneCfg::massesAndRange_data()
     QTest::newRow("28, 84") << 0 << L {28, 84} << L {} << 0 << L {28, 84} << 20 << 97 << false;
     QTest::newRow("single 4") << 4 << L {} << L {} << 0 << L {4} << 1 << 9 << false;
     QTest::newRow("single 3 starts at 1") << 3 << L {} << L {} << 0 << L {3} << 1 << 8 << false;
-    QTest::newRow("setMass drops a list") << 44 << L {28, 84} << L {} << 0 << L {44} << 39 << 49
-                                          << false;
-    QTest::newRow("addMass of a listed mass") << 0 << L {} << L {84} << 0 << L {84} << 79 << 89
-                                              << false;
-    QTest::newRow("insertion order kept") << 0 << L {28, 84, 44} << L {} << 0 << L {28, 84, 44}
-                                          << 20 << 97 << false;
-    QTest::newRow("added mass appended") << 0 << L {28, 84} << L {44, 28} << 0 << L {28, 84, 44}
-                                         << 20 << 97 << false;
-    QTest::newRow("model 100 drops 150") << 0 << L {28, 84, 150} << L {} << 100 << L {28, 84} << 20
-                                         << 97 << true;
-    QTest::newRow("model 100 drops all") << 0 << L {150, 200} << L {} << 100 << L {100} << 95 << 100
-                                         << true;
-    QTest::newRow("model 100 lowers one") << 150 << L {} << L {} << 100 << L {100} << 95 << 100
-                                          << true;
-    QTest::newRow("model 220 keeps the range") << 0 << L {28, 200} << L {} << 220 << L {28, 200}
-                                               << 20 << 225 << false;
-    QTest::newRow("model 220 sorts silently") << 0 << L {84, 28} << L {} << 220 << L {28, 84} << 20
-                                              << 97 << false;
+    QTest::newRow("setMass drops a list")
+        << 44 << L {28, 84} << L {} << 0 << L {44} << 39 << 49 << false;
+    QTest::newRow("addMass of a listed mass")
+        << 0 << L {} << L {84} << 0 << L {84} << 79 << 89 << false;
+    QTest::newRow("insertion order kept")
+        << 0 << L {28, 84, 44} << L {} << 0 << L {28, 84, 44} << 20 << 97 << false;
+    QTest::newRow("added mass appended")
+        << 0 << L {28, 84} << L {44, 28} << 0 << L {28, 84, 44} << 20 << 97 << false;
+    QTest::newRow("model 100 drops 150")
+        << 0 << L {28, 84, 150} << L {} << 100 << L {28, 84} << 20 << 97 << true;
+    QTest::newRow("model 100 drops all")
+        << 0 << L {150, 200} << L {} << 100 << L {100} << 95 << 100 << true;
+    QTest::newRow("model 100 lowers one")
+        << 150 << L {} << L {} << 100 << L {100} << 95 << 100 << true;
+    QTest::newRow("model 220 keeps the range")
+        << 0 << L {28, 200} << L {} << 220 << L {28, 200} << 20 << 225 << false;
+    QTest::newRow("model 220 sorts silently")
+        << 0 << L {84, 28} << L {} << 220 << L {28, 84} << 20 << 97 << false;
 }
 
 void TestPeakTuneCfg::massesAndRange()

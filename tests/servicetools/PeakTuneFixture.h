@@ -17,13 +17,10 @@
 #include <memory>
 
 // The tuning values of the scripted instruments.
-inline const QMap<QByteArray, QByteArray> z20Tuning = {{"QMF:RF:SLOPE", "1.01"},
-                                                       {"QMF:RF:OFFSET", "0.5"},
-                                                       {"QMF:DC:SLOPE", "0.002"},
-                                                       {"QMF:DC:OFFSET", "0.1"},
-                                                       {"CAL:VALue:383", "1.5"},
-                                                       {"SCAN:FILTER:ENable", "0"},
-                                                       {"QMF:TUNE:WIDTH", "0.6"}};
+inline const QMap<QByteArray, QByteArray> z20Tuning
+    = {{"QMF:RF:SLOPE", "1.01"}, {"QMF:RF:OFFSET", "0.5"}, {"QMF:DC:SLOPE", "0.002"},
+       {"QMF:DC:OFFSET", "0.1"}, {"CAL:VALue:383", "1.5"}, {"SCAN:FILTER:ENable", "0"},
+       {"QMF:TUNE:WIDTH", "0.6"}};
 
 inline const QMap<QByteArray, QByteArray> v00Tuning
     = {{"ri", "-80"}, {"rs", "1000"}, {"di", "115"}, {"ds", "0.5"}, {"ce", "1"}};

@@ -105,8 +105,8 @@ void TestAutoPeakTunePane::massTableEntries_data()
     QTest::newRow("11") << 0 << QStringLiteral("11") << L {28, 84} << true;
     QTest::newRow("201") << 1 << QStringLiteral("201") << L {28, 84} << true;
     QTest::newRow("not a number") << 0 << QStringLiteral("x") << L {28, 84} << true;
-    QTest::newRow("44 in the first empty row") << 2 << QStringLiteral("44") << L {28, 84, 44}
-                                               << false;
+    QTest::newRow("44 in the first empty row")
+        << 2 << QStringLiteral("44") << L {28, 84, 44} << false;
     QTest::newRow("12 and 200 are masses") << 0 << QStringLiteral("12") << L {12, 84} << false;
     QTest::newRow("a mass typed twice") << 3 << QStringLiteral("84") << L {28, 84} << false;
     QTest::newRow("a cleared cell") << 0 << QString() << L {84} << false;
@@ -132,7 +132,8 @@ void TestAutoPeakTunePane::massTableEntries()
     QCOMPARE(table->rowCount(), std::max(5, int(masses.size()) + 1));
     QCOMPARE(modified.size(), refused ? 0 : 1);
     if (refused) {
-        QCOMPARE(m_errors, QStringList {"Error: Mass must be an integer in the range of 12-200 AMU"});
+        QCOMPARE(m_errors,
+                 QStringList {"Error: Mass must be an integer in the range of 12-200 AMU"});
         QCOMPARE(cellText(table, row), before);
     } else {
         QVERIFY(m_errors.isEmpty());
@@ -154,7 +155,8 @@ void TestAutoPeakTunePane::deleteKeyRemovesMass()
     // An empty cell: nothing more happens.
     table->setCurrentCell(3, 0);
     QTest::keyClick(table, Qt::Key_Delete);
-    QCOMPARE(qobject_cast<PeakTuneCfg *>(tuning.manager.cfgs().first())->masses(), QList<int>({84}));
+    QCOMPARE(qobject_cast<PeakTuneCfg *>(tuning.manager.cfgs().first())->masses(),
+             QList<int>({84}));
 }
 
 void TestAutoPeakTunePane::tenRowsAtMost()
@@ -244,8 +246,9 @@ void TestAutoPeakTunePane::resultsPerCycleTuningPerRun()
     rga.clearTranscript();
     Q_EMIT tuning.manager.runEnded();
     QVERIFY(rga.settle());
-    QCOMPARE(linesStartingWith(rga.lines, "QMF:"),
-             (QByteArrayList {"QMF:RF:SLOPE?", "QMF:RF:OFFSET?", "QMF:DC:SLOPE?", "QMF:DC:OFFSET?"}));
+    QCOMPARE(
+        linesStartingWith(rga.lines, "QMF:"),
+        (QByteArrayList {"QMF:RF:SLOPE?", "QMF:RF:OFFSET?", "QMF:DC:SLOPE?", "QMF:DC:OFFSET?"}));
 }
 
 void TestAutoPeakTunePane::resetRestoresMassesAndWidth()
@@ -257,7 +260,8 @@ void TestAutoPeakTunePane::resetRestoresMassesAndWidth()
     QTRY_COMPARE_WITH_TIMEOUT(tuning.autoPane()->initialWidth(), 0.6, 10000);
     typeInto(table, 2, QStringLiteral("44"));
     widthBox->setValue(0.9);
-    QCOMPARE(tuning.preScan(), QStringLiteral("Auto peak tuning requires masses at least 2 AMU apart."));
+    QCOMPARE(tuning.preScan(),
+             QStringLiteral("Auto peak tuning requires masses at least 2 AMU apart."));
     typeInto(table, 1, QString());
     QCOMPARE(tuning.preScan(), QString());
     QVERIFY(rga.settle());

@@ -1,6 +1,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
+#include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaParams.h"
@@ -10,7 +11,6 @@
 #include "servicetools/ManualPeakTunePane.h"
 #include "servicetools/PeakTunePane.h"
 #include "servicetools/ServiceDialogHooks.h"
-#include "common/ThreadedServer.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -31,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-
 
 // The peak-tuning pane with its manual and automatic sub-panes on scripted
 // series Z20 and V00 instruments, and manual tuning on the small simulator.
@@ -110,7 +109,8 @@ void TestPeakTunePane::initialValuesRetriedThenError()
     QVERIFY(rga.settle());
     const qsizetype asked = linesStartingWith(rga.lines, "CAL:VALue? 383").size();
     // An attempt made while the last query is still awaited asks no second time.
-    QVERIFY2(asked > 0 && asked <= PeakTunePane::MaxLoadAttempts, qPrintable(QString::number(asked)));
+    QVERIFY2(asked > 0 && asked <= PeakTunePane::MaxLoadAttempts,
+             qPrintable(QString::number(asked)));
     QVERIFY(!tuning.initialKnown());
     QVERIFY(tuning.button("factoryResetButton")->isEnabled());
     // No further attempt after the error.
@@ -319,12 +319,12 @@ void TestPeakTunePane::v00ApplyTuning_data()
     using S = QList<double>;
     QTest::newRow("high mass 84, position +1")
         << 4 << 84 << S {0, 0, 1, 0} << true << QByteArrayList {"rs988.2353"} << QString();
-    QTest::newRow("low width 0.05") << 4 << 84 << S {0, 0.05, 0, 0} << true
-                                    << QByteArrayList {"di114"} << QString();
-    QTest::newRow("high width 0.1 at 40") << 4 << 40 << S {0, 0, 0, 0.1} << true
-                                          << QByteArrayList {"ds0.4300"} << QString();
-    QTest::newRow("clamped to the limit") << 4 << 84 << S {5, 0, 0, 0} << true
-                                          << QByteArrayList {"ri-86.0000"} << QString();
+    QTest::newRow("low width 0.05")
+        << 4 << 84 << S {0, 0.05, 0, 0} << true << QByteArrayList {"di114"} << QString();
+    QTest::newRow("high width 0.1 at 40")
+        << 4 << 40 << S {0, 0, 0, 0.1} << true << QByteArrayList {"ds0.4300"} << QString();
+    QTest::newRow("clamped to the limit")
+        << 4 << 84 << S {5, 0, 0, 0} << true << QByteArrayList {"ri-86.0000"} << QString();
     QTest::newRow("all 0") << 4 << 84 << S {0, 0, 0, 0} << true << QByteArrayList {} << QString();
     QTest::newRow("values not read yet")
         << 4 << 84 << S {0, 0, 1, 0} << false << QByteArrayList {}
@@ -355,8 +355,8 @@ void TestPeakTunePane::v00ApplyTuning()
     }
     child<QSpinBox>(tuning.manual(), "lowMassBox")->setValue(lowMass);
     child<QSpinBox>(tuning.manual(), "highMassBox")->setValue(highMass);
-    const char *boxes[4] = {"lowMassPositionBox", "lowMassWidthBox", "highMassPositionBox",
-                            "highMassWidthBox"};
+    const char *boxes[4]
+        = {"lowMassPositionBox", "lowMassWidthBox", "highMassPositionBox", "highMassWidthBox"};
     for (int i = 0; i < 4; ++i)
         tuning.shift(boxes[i])->setValue(shifts.at(i));
     QVERIFY(rga.settle());
@@ -390,8 +390,9 @@ void TestPeakTunePane::z20SendsShiftDeltas()
     tuning.shift("lowMassPositionBox")->setValue(0.1);
     tuning.shift("highMassPositionBox")->setValue(0.3);
     tuning.shift("highMassWidthBox")->setValue(0.2);
-    const QByteArrayList firstRun {"QMF:SHIFT:POSition:SLOPE 0.0025", "QMF:SHIFT:POSition:OFFSET 0.09",
-                                   "QMF:SHIFT:WIDTH:SLOPE 0.0025", "QMF:SHIFT:WIDTH:OFFSET -0.01"};
+    const QByteArrayList firstRun {"QMF:SHIFT:POSition:SLOPE 0.0025",
+                                   "QMF:SHIFT:POSition:OFFSET 0.09", "QMF:SHIFT:WIDTH:SLOPE 0.0025",
+                                   "QMF:SHIFT:WIDTH:OFFSET -0.01"};
     const QByteArrayList unchanged {"QMF:SHIFT:POSition:SLOPE 0", "QMF:SHIFT:POSition:OFFSET 0",
                                     "QMF:SHIFT:WIDTH:SLOPE 0", "QMF:SHIFT:WIDTH:OFFSET 0"};
     const QByteArrayList readBack {"QMF:RF:SLOPE?", "QMF:RF:OFFSET?", "QMF:DC:SLOPE?",

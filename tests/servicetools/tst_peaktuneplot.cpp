@@ -15,8 +15,8 @@ namespace {
 class OpenPeakTunePlot : public PeakTunePlot
 {
 public:
-    using PeakTunePlot::PeakTunePlot;
     using PeakTunePlot::contextMenuItems;
+    using PeakTunePlot::PeakTunePlot;
 };
 
 // The automatic step on 28 and 84 AMU (20 to 97 AMU at 20 points per AMU)
@@ -149,12 +149,11 @@ void TestPeakTunePlot::results_data()
         << QString() << 28.15 << QStringLiteral("Peak: 83.90 AMU\nWidth: 0.55 AMU") << QString()
         << QString();
     QTest::newRow("bad JSON") << QByteArray(R"({"results":[{"mass":28,)") << QString() << 28.15
-                              << QString()
-                              << QStringLiteral("Failed to parse auto tune results -")
+                              << QString() << QStringLiteral("Failed to parse auto tune results -")
                               << QString();
     QTest::newRow("a message, escaped in the tool tip")
-        << QByteArray(R"({"results":"Fit <failed> & retried"})") << QString() << 28.15
-        << QString() << QStringLiteral("Peak tuning - Fit <failed> & retried")
+        << QByteArray(R"({"results":"Fit <failed> & retried"})") << QString() << 28.15 << QString()
+        << QStringLiteral("Peak tuning - Fit <failed> & retried")
         << QStringLiteral("&#x26A0; Fit &lt;failed&gt; &amp; retried</p>");
 }
 
@@ -182,9 +181,8 @@ void TestPeakTunePlot::results()
     if (!text84.isEmpty())
         QCOMPARE(scan.labelX(84), 83.9);
     if (!logged.isEmpty())
-        QVERIFY(capture.contains(logged.startsWith(QLatin1String("Failed")) ? QtCriticalMsg
-                                                                              : QtWarningMsg,
-                                 logged));
+        QVERIFY(capture.contains(
+            logged.startsWith(QLatin1String("Failed")) ? QtCriticalMsg : QtWarningMsg, logged));
     if (toolTip.isEmpty()) {
         QVERIFY(QToolTip::text().isEmpty());
     } else {
