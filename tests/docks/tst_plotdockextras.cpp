@@ -18,7 +18,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepData.h"
 #include "scanplots/DerivedPvstPlot.h"
-#include "scanplots/PeakTunePlot.h"
+#include "servicetools/PeakTunePlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -389,7 +389,7 @@ void TestPlotDockExtras::peakTunePlots()
                                  | QDockWidget::DockWidgetFloatable)));
     QStringList shown;
     for (PeakTunePlot *plot : dock.plotList())
-        shown << plot->plotTitle();
+        shown << plot->customTitle();
     QCOMPARE(shown, titles);
     QCOMPARE(dock.plotSplitter()->count(), titles.size());
     for (int i = 0; i < dock.plotSplitter()->count(); ++i)

@@ -11,7 +11,7 @@
 #include "gaslibrary/MassLibEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/ToolStandIns.h"
+#include "servicetools/PeakTunePane.h"
 
 #include <QAction>
 #include <QSettings>
