@@ -172,6 +172,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
         m_hyvStatusPane = new HyvStatusPane(m_deviceProxy, m_configurationManager, this);
         m_ui->tabWidget->addTab(m_hyvStatusPane, hyvTabTitle());
+        // Rows shown or state texts changed alter what the tab needs.
+        m_hyvStatusPane->installEventFilter(this);
         selectTab(hyvTabTitle());
         m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
         m_hyvPlotDock->setVisible(false);
