@@ -56,6 +56,16 @@ bool MainWindowPlotHost::isRunInProgress() const
     return m_window->isRunInProgress();
 }
 
+void MainWindowPlotHost::openSSQuerySetup()
+{
+    m_window->openIOSetupTab(0);
+}
+
+void MainWindowPlotHost::openIOSetup()
+{
+    m_window->openIOSetupTab(1);
+}
+
 bool MainWindowPlotHost::isAudibleAlarmEnabled() const
 {
     return m_window->isAudibleAlarmEnabled();

@@ -25,9 +25,8 @@ public:
     QString commonGasNameAt(double mass, double tolerance) const override;
     StatusState *statusManager() const override;
     bool isRunInProgress() const override;
-    // The set-up dialogs come with the instrument commands; until then nothing opens.
-    void openSSQuerySetup() override { }
-    void openIOSetup() override { }
+    void openSSQuerySetup() override;
+    void openIOSetup() override;
     bool isAudibleAlarmEnabled() const override;
     AlarmPlayer *alarmPlayer() const override;
     void connectAlarmStatus(AnnunciatorBox *box) override;

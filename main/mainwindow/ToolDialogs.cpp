@@ -14,6 +14,7 @@
 #include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
 #include "servicetools/SensitivityTuningDialog.h"
+#include "statusio/IOSetup.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -100,10 +101,12 @@ int ToolDialogs::ionizerSettings(DeviceProxy *proxy, RegistryManager *registry, 
     return dialog.exec();
 }
 
-int ToolDialogs::ioSetup(DeviceProxy *, QMap<int, int> &, AnalogInMap &, AnalogInMap &, int,
-                         QWidget *parent)
+int ToolDialogs::ioSetup(DeviceProxy *proxy, QMap<int, int> &queryOptions, AnalogInMap &voltageMap,
+                         AnalogInMap &currentMap, int tab, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("IOSetup"), QObject::tr("I/O Setup"), parent);
+    IOSetup dialog(proxy, &queryOptions, &voltageMap, &currentMap, parent);
+    dialog.setCurrentTab(tab);
+    return dialog.exec();
 }
 
 int ToolDialogs::serviceLedSetup(DeviceProxy *, QWidget *parent)

@@ -1,0 +1,39 @@
+#pragma once
+
+class DeviceProxy;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class RgaZ20Params;
+
+// Pieces the analog input and output pages share: number fields written in
+// the default locale, their minimum/maximum rows and the scaling hint.
+namespace IoFields {
+
+// The connected RGA's series Z20 parameter set; null for another series or
+// none.
+RgaZ20Params *z20Params(DeviceProxy *proxy);
+
+// An empty single-line field for a number, with that object name.
+QLineEdit *numberField(QWidget *parent, const char *name);
+
+// The field's trimmed text as a locale number; 0 when it is none.
+double number(const QLineEdit *field);
+
+// Leaves a text the double validator with these bounds accepts; rewrites
+// any other as the clamped number ('g', 6 digits), or as the larger of low
+// and 0 when it is no number.
+void correct(QLineEdit *field, double low, double high, int decimals);
+
+// "Minimum" min, a 20-pixel gap, "Maximum" max.
+QHBoxLayout *minMaxRow(QWidget *parent, QLineEdit *min, QLineEdit *max);
+
+// The information icon that explains linear and logarithmic scaling.
+QPushButton *scalingInfoButton(QWidget *parent);
+
+// The buttons "Linear" and "Logarithmic", 20 pixels apart, neither checked.
+QHBoxLayout *scalingRow(QWidget *parent, QRadioButton *&linear, QRadioButton *&logarithmic);
+
+} // namespace IoFields
