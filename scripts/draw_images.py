@@ -330,6 +330,11 @@ GLYPHS = {
                          line(1, 10, 3, 10, 1, GREY), line(12, 5, 14, 5, 1, GREY), line(12, 10, 14, 10, 1, GREY)),
     "triangle-left-dimgray": glyph(tri([(11, 3), (11, 13), (4, 8)], DIM)),
     "triangle-right-dimgray": glyph(tri([(5, 3), (5, 13), (12, 8)], DIM)),
+    "triangle-right-blue": glyph(tri([(4, 2), (4, 14), (13, 8)], BLUE)),
+    "tune": glyph(line(2, 4, 14, 4, 1, DIM), line(2, 11, 14, 11, 1, DIM), box(9, 2, 11, 6, DIM),
+                  box(4, 9, 6, 13, DIM)),
+    "import-jdx": glyph(box(5, 1, 14, 14, GREY), box(6, 2, 13, 13, WHITE), line(1, 8, 8, 8, 2, BLUE),
+                        tri([(7, 5), (11, 8), (7, 11)], BLUE)),
     "full-scale": glyph(line(2, 2, 6, 2, 1.5, DIM), line(2, 2, 2, 6, 1.5, DIM), line(13, 13, 9, 13, 1.5, DIM),
                         line(13, 13, 13, 9, 1.5, DIM), line(3, 3, 12, 12, 1, DIM)),
     "custom-scale": glyph(box(2, 2, 13, 13, DIM), box(3, 3, 12, 12, WHITE), line(4, 11, 8, 5, 1.5, BLUE),
@@ -472,6 +477,9 @@ SIDEBAR = {
     "led-idle": (28, glyph(disc(7.5, 7.5, 6.5, LED_IDLE), disc(5.5, 5.5, 1.5, WHITE))),
     "led-orange": (28, glyph(disc(7.5, 7.5, 6.5, ORANGE), disc(5.5, 5.5, 1.5, WHITE))),
     "led-na": (28, glyph(disc(7.5, 7.5, 6.5, LED_OFF), disc(7.5, 7.5, 6.5, GREY, 1), line(4, 11, 11, 4, 1.5, GREY))),
+    # The HYV status pane's further LEDs: a lighter off for its light form, and a fault.
+    "led-off-2": (28, glyph(disc(7.5, 7.5, 6.5, (170, 170, 175)), disc(7.5, 7.5, 6.5, GREY, 1))),
+    "led-red": (28, glyph(disc(7.5, 7.5, 6.5, RED), disc(5.5, 5.5, 1.5, WHITE))),
     "alarm-lit-orange": (32, glyph(alarm_bell(ORANGE))),
     "alarm-unlit-active": (32, glyph(alarm_bell(OFFWHITE))),
     "alarm-unlit-disabled": (32, glyph(alarm_bell(DISABLED))),
@@ -527,8 +535,11 @@ def animations():
               for f in fades]
     # The HYV panel's LED while the analyzer changes mode: a green pulse.
     led = [scaled(glyph(disc(7.5, 7.5, 6.5, blend(LED_GREEN, f)), disc(5.5, 5.5, 1.5, WHITE)), 28, 1) for f in fades]
+    # The HYV status pane's error and warning LEDs: a red and an orange pulse.
+    red = [scaled(glyph(disc(7.5, 7.5, 6.5, blend(RED, f)), disc(5.5, 5.5, 1.5, WHITE)), 28, 1) for f in fades]
+    orange = [scaled(glyph(disc(7.5, 7.5, 6.5, blend(ORANGE, f)), disc(5.5, 5.5, 1.5, WHITE)), 28, 1) for f in fades]
     return {"ani-pausing": (64, pausing), "ani-resume-run": (64, resume), "ani-ending": (48, ending),
-            "led-green-ani": (28, led)}
+            "led-green-ani": (28, led), "led-red-ani": (28, red), "led-orange-ani": (28, orange)}
 
 def three_dots(lit):
     """The HYV dock's capture mark: three green dots, the lit one full and the
@@ -635,6 +646,7 @@ def main():
     write_png(os.path.join(OUT, "alarm-black.png"), 32, 32, alarm_icon)
     write_png(os.path.join(OUT, "binary-black.png"), 32, 32, binary_icon)
     write_png(os.path.join(OUT, "tools-black.png"), 32, 32, tools_icon)
+    write_png(os.path.join(OUT, "wrench.png"), 32, 32, tinted(tools_icon, 90))
     write_png(os.path.join(OUT, "warning.png"), 32, 32, warning_sign)
     write_png(os.path.join(OUT, "alarm-dimgray.png"), 32, 32, tinted(alarm_icon, 105))
     write_png(os.path.join(OUT, "dock-left.png"), 16, 16, dock_left)

@@ -350,6 +350,13 @@ void CompvstPlot::displaySelectionMarker(int pos, const QPointF &point)
     m_selectionMarker->setLabel(label);
 }
 
+void CompvstPlot::onDisplaySelectionMarkerRequested(int sampleIndex)
+{
+    if (m_selectionMarker->isVisible())
+        TimeCurvePlot::displaySelectionMarker(sampleIndex);
+    replot();
+}
+
 bool CompvstPlot::editCurveAttributes(QwtPlotCurve *curve)
 {
     if (!TimeCurvePlot::editCurveAttributes(curve))

@@ -57,6 +57,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setYAxisTitle();
     void applyPlotPrefs(const Pref::Plot &prefs);
+    // Moves a shown selection marker to the sample; a hidden one stays hidden.
+    void onDisplaySelectionMarkerRequested(int sampleIndex);
 
 protected:
     void onMouseLeftClicked(QMouseEvent *event) override;

@@ -1,5 +1,6 @@
 #include "ConnectionTestDialog.h"
 
+#include "connections/ConnectionUi.h"
 #include "connections/SicpComm.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -119,6 +120,15 @@ void ConnectionTestDialog::setDeviceInfo(const QString &text)
 void ConnectionTestDialog::onTestClicked()
 {
     if (m_testButton->text() == m_runText) {
+        // Each character of the login goes out as one byte; a control
+        // character would end its line early.
+        const QString problem
+            = ConnectionUi::loginTextsProblem(m_usernameEdit->text(), m_pwdEdit->text());
+        if (!problem.isEmpty()) {
+            m_outputBox->clear();
+            print(problem, kErrorColour);
+            return;
+        }
         if (!m_waitCursor)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;

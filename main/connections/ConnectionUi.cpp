@@ -47,4 +47,15 @@ bool isPrintableLatin1(const QString &text)
     return true;
 }
 
+QString loginTextsProblem(const QString &userName, const QString &password)
+{
+    if (!isPrintableLatin1(userName))
+        return QCoreApplication::translate("ConnectionUi",
+                                           "The user name may hold printable Latin-1 characters only.");
+    if (!isPrintableLatin1(password))
+        return QCoreApplication::translate("ConnectionUi",
+                                           "The password may hold printable Latin-1 characters only.");
+    return QString();
+}
+
 } // namespace ConnectionUi

@@ -26,4 +26,8 @@ QString plainToolTip(const QString &text);
 // login or command line and cannot end it early.
 bool isPrintableLatin1(const QString &text);
 
+// The message that refuses a user name or password that is not printable
+// Latin-1 (the user name's first); empty when both may be sent.
+QString loginTextsProblem(const QString &userName, const QString &password);
+
 } // namespace ConnectionUi

@@ -144,11 +144,8 @@ void HyvIpSetupDialog::save()
         }
     }
     // Each character goes out as one byte; control characters would end the line.
-    QString problem;
-    if (!ConnectionUi::isPrintableLatin1(m_edits[Username]->text()))
-        problem = tr("The user name may hold printable Latin-1 characters only.");
-    else if (!ConnectionUi::isPrintableLatin1(m_edits[Password]->text()))
-        problem = tr("The password may hold printable Latin-1 characters only.");
+    const QString problem
+        = ConnectionUi::loginTextsProblem(m_edits[Username]->text(), m_edits[Password]->text());
     if (!problem.isEmpty()) {
         Alert::critical(this, tr("Error"), problem);
         return;

@@ -20,9 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The link and login errors this dialog reports; the rest belong to others.
-const QList<int> kConnectionErrors{100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 112, 114};
-
 QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -128,6 +125,12 @@ void RemoteModifyDialog::onLoginClicked()
         m_device->disconnectDevice();
         return;
     }
+    const QString problem
+        = ConnectionUi::loginTextsProblem(m_loginUsernameEdit->text(), m_loginPwdEdit->text());
+    if (!problem.isEmpty()) {
+        Alert::critical(this, tr("Error"), problem);
+        return;
+    }
     m_deviceIdLabel->setText(m_idPrefix);
     m_device->connectTcp(m_loginUsernameEdit->text(), m_loginPwdEdit->text(), m_target, m_port,
                          SW::CommDevice_QRN);
@@ -157,7 +160,8 @@ void RemoteModifyDialog::onDisconnected()
 
 void RemoteModifyDialog::onError(int code, QString info)
 {
-    if (!kConnectionErrors.contains(code))
+    // The link and login errors; the rest belong to others.
+    if (!ConnectionUi::connectionErrorCodes().contains(code))
         return;
     QString message = errorText(code, sicpDeviceTypeName(deviceType));
     if (!message.isEmpty() && !info.isEmpty())
@@ -186,13 +190,9 @@ void RemoteModifyDialog::applySettings()
     const QString user = m_usernameEdit->text();
     const QString password = m_pwdEdit->text();
     // Each character goes out as one byte; control characters would end the line.
-    QString problem;
-    if (!ConnectionUi::isPrintableLatin1(name))
-        problem = tr("The device name may hold printable Latin-1 characters only.");
-    else if (!ConnectionUi::isPrintableLatin1(user))
-        problem = tr("The user name may hold printable Latin-1 characters only.");
-    else if (!ConnectionUi::isPrintableLatin1(password))
-        problem = tr("The password may hold printable Latin-1 characters only.");
+    const QString problem = ConnectionUi::isPrintableLatin1(name)
+                                ? ConnectionUi::loginTextsProblem(user, password)
+                                : tr("The device name may hold printable Latin-1 characters only.");
     if (!problem.isEmpty()) {
         Alert::critical(this, tr("Error"), problem);
         return;

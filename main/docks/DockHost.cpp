@@ -2,7 +2,9 @@
 
 #include "BaseDock.h"
 #include "DockManager.h"
-#include "DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "PeakTunePlotDock.h"
 
 #include <QDockWidget>

@@ -2,7 +2,7 @@
 
 #include "scan/PeakTuneCfg.h"
 #include "scan/SpectrumStepData.h"
-#include "scanplots/PeakTunePlot.h"
+#include "servicetools/PeakTunePlot.h"
 
 #include <QDebug>
 #include <QSplitter>
@@ -42,7 +42,7 @@ void PeakTunePlotDock::createPlots()
         if (!step)
             continue;
         auto *plot = new PeakTunePlot(step, this);
-        plot->setPlotTitle(titles.at(i));
+        plot->setStepTitle(titles.at(i));
         splitter->addWidget(plot);
         splitter->setCollapsible(splitter->indexOf(plot), steps->size() > 1);
         plots.append(plot);

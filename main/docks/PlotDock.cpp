@@ -1,7 +1,9 @@
 #include "PlotDock.h"
 
 #include "DockHost.h"
-#include "DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "prefalarms/AnnunciatorPane.h"
 #include "prefalarms/LeakTestAlarmPane.h"
 
@@ -347,7 +349,7 @@ void PlotDock::replaceTable(bool flag)
         }
     }
     if (analysisDock)
-        analysisDock->reset();
+        analysisDock->resetForNewStep();
     applyReferenceTime();
     updateTitle();
     const bool enabled = !stepData->isDisabled();

@@ -5,7 +5,9 @@
 #include "PlotDock.h"
 
 #include "DockHost.h"
-#include "DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 
 #include "DialogHooks.h"
 #include "cfgeditors/AvgSetupDialog.h"
@@ -47,6 +49,11 @@ void PlotDock::createAnalysisDock()
             host->addRightDockWidget(analysisDock);
     }
     connect(analysisDock, &AnalysisDock::closed, this, &PlotDock::onAnalysisDockClosed);
+    // A dock floated or docked again changes what the placeholder covers.
+    connect(analysisDock, &QDockWidget::topLevelChanged, this, [] {
+        if (DockHost *host = DockHost::instance())
+            host->updateEmptyDockVisibility();
+    });
 }
 
 void PlotDock::toggleAnalysisDock(bool checked)
@@ -123,7 +130,7 @@ void PlotDock::applyAverage()
     }
     reloadAfterAveraging();
     if (analysisDock)
-        analysisDock->reanalyseSelection();
+        analysisDock->reimportScans();
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -1,6 +1,8 @@
 #include "PlotDock.h"
 
-#include "DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 
 #include "foundation/SmallWidgets.h"
 #include "scan/StepData.h"

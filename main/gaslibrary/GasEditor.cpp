@@ -135,13 +135,7 @@ void GasEditor::buildForm()
     setWindowTitle(tr("Gas Editor"));
     resize(640, 547);
 
-    m_plotContainer = new QFrame(this);
-    m_plotContainer->setObjectName(QStringLiteral("plotContainer"));
-    m_plotContainer->setFrameShape(QFrame::StyledPanel);
-    m_plotContainer->setFrameShadow(QFrame::Raised);
-    QSizePolicy plotPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    plotPolicy.setVerticalStretch(1);
-    m_plotContainer->setSizePolicy(plotPolicy);
+    m_plotContainer = GasLibViews::makePlotContainer(this);
     m_plotContainer->setMinimumSize(350, 400);
 
     m_fragmentLabel = fieldLabel(tr("Fragments"), "fragmentLabel", this);

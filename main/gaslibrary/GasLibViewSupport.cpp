@@ -6,23 +6,35 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
 
 namespace GasLibViews {
 
 namespace {
 MessageBox s_messageBox;
+OpenFilesDialog s_openFilesDialog;
+LocationRecorder s_locationRecorder;
+
+bool showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes)
+{
+    if (s_messageBox)
+        return s_messageBox(parent, icon, title, text, buttons != QMessageBox::Ok);
+    QMessageBox box(icon, title, text, buttons, parent);
+    // The texts carry file paths and gas names, never markup.
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == yes;
+}
 
 bool showMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                     const QString &text, bool question)
 {
-    if (s_messageBox)
-        return s_messageBox(parent, icon, title, text, question);
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    // The texts carry file paths and gas names, never markup.
-    box.setTextFormat(Qt::PlainText);
-    if (question)
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return showBox(parent, icon, title, text,
+                   question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                   QMessageBox::Ok);
 }
 } // namespace
 
@@ -40,6 +52,60 @@ QString libraryFilePath()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(prefs->rgaData.gasLibFile);
 }
 
+QString lastDataFileLocation()
+{
+    ScanPlotHost *host = ScanPlotHost::instance();
+    return host ? host->lastDataFileLocation() : QString();
+}
+
+void setLocationRecorder(LocationRecorder recorder)
+{
+    s_locationRecorder = std::move(recorder);
+}
+
+void setLastDataFileLocation(const QString &filePath)
+{
+    if (s_locationRecorder)
+        s_locationRecorder(filePath);
+}
+
+QString titleWithPath(const QString &title, const QString &path)
+{
+    QString shown = path;
+    shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return QStringLiteral("%1 (%2)").arg(title, shown);
+}
+
+QFrame *makePlotContainer(QWidget *parent)
+{
+    auto *container = new QFrame(parent);
+    container->setObjectName(QStringLiteral("plotContainer"));
+    container->setFrameShape(QFrame::StyledPanel);
+    container->setFrameShadow(QFrame::Raised);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setVerticalStretch(1);
+    container->setSizePolicy(policy);
+    return container;
+}
+
+WaitCursor::WaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void showAsNormalWindow(QDockWidget *dock)
+{
+    dock->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                         | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dock->show();
+}
+
 void setMessageBox(MessageBox box)
 {
     s_messageBox = std::move(box);
@@ -50,9 +116,38 @@ void critical(QWidget *parent, const QString &title, const QString &text)
     showMessageBox(parent, QMessageBox::Critical, title, text, false);
 }
 
+void warning(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessageBox(parent, QMessageBox::Warning, title, text, false);
+}
+
+void information(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessageBox(parent, QMessageBox::Information, title, text, false);
+}
+
 bool confirm(QWidget *parent, const QString &title, const QString &text)
 {
     return showMessageBox(parent, QMessageBox::Warning, title, text, true);
+}
+
+bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes)
+{
+    return showBox(parent, icon, title, text, buttons, yes);
+}
+
+void setOpenFilesDialog(OpenFilesDialog dialog)
+{
+    s_openFilesDialog = std::move(dialog);
+}
+
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filters, QString *selectedFilter)
+{
+    if (s_openFilesDialog)
+        return s_openFilesDialog(parent, caption, dir, filters, selectedFilter);
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filters, selectedFilter);
 }
 
 } // namespace GasLibViews

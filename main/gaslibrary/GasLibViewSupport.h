@@ -2,10 +2,13 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class Preferences;
+class QDockWidget;
+class QFrame;
 class QWidget;
 
 // What the gas library's windows need of the program around them, and their
@@ -21,6 +24,36 @@ Preferences *preferences();
 // against the program's folder, else the default library file.
 QString libraryFilePath();
 
+// The folder of the last opened data file, through the scan plots' host;
+// empty outside the program.
+QString lastDataFileLocation();
+// Remembers the folder of the file as the program's last data folder; the
+// program installs the recorder, without one nothing is remembered.
+using LocationRecorder = std::function<void(const QString &filePath)>;
+void setLocationRecorder(LocationRecorder recorder);
+void setLastDataFileLocation(const QString &filePath);
+
+// A window title naming a file: the path shows as written, even where it
+// holds the title's modified-mark placeholder.
+QString titleWithPath(const QString &title, const QString &path);
+
+// The raised panel that holds a window's bar plot, stretching downwards.
+QFrame *makePlotContainer(QWidget *parent);
+
+// The wait cursor while a file is read, restored when the scope ends.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// A floating dock becomes a normal window with title, system menu,
+// minimise, maximise and close buttons, shown again.
+void showAsNormalWindow(QDockWidget *dock);
+
 // A blocking message box. Without a question it has OK only; with one it
 // offers OK and Cancel and tells whether the user chose OK.
 using MessageBox = std::function<bool(QWidget *parent, QMessageBox::Icon icon, const QString &title,
@@ -28,7 +61,21 @@ using MessageBox = std::function<bool(QWidget *parent, QMessageBox::Icon icon, c
 void setMessageBox(MessageBox box);
 
 void critical(QWidget *parent, const QString &title, const QString &text);
+void warning(QWidget *parent, const QString &title, const QString &text);
+void information(QWidget *parent, const QString &title, const QString &text);
 // A warning with OK and Cancel; true only for OK.
 bool confirm(QWidget *parent, const QString &title, const QString &text);
+// A question with the given buttons; true only when the user chose yes.
+// An installed message box answers it as a question (true meaning yes).
+bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes);
+
+// Arguments as QFileDialog::getOpenFileNames; an empty list means cancelled.
+using OpenFilesDialog
+    = std::function<QStringList(QWidget *parent, const QString &caption, const QString &dir,
+                                const QString &filters, QString *selectedFilter)>;
+void setOpenFilesDialog(OpenFilesDialog dialog);
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filters, QString *selectedFilter);
 
 } // namespace GasLibViews

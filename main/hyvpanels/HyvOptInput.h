@@ -43,6 +43,7 @@ public:
     HyvOptInput(const QString &title, int requestWord, QWidget *parent = nullptr);
     ~HyvOptInput() override;
 
+    int requestWord() const { return m_request; }
     // The Select bit of the chosen state, SelectNone when none offered is.
     int selection() const;
     // The numbers shown for the request word, -1 when not asked for.

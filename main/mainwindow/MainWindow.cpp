@@ -7,7 +7,7 @@
 #include "SideBar.h"
 #include "DataFileAccess.h"
 #include "ProgramLauncher.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "ToolDialogs.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "prefalarms/AlarmHost.h"
@@ -23,6 +23,7 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
+#include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/GasLibrary.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
@@ -90,11 +91,7 @@ QString peakTuningTabTitle()
 
 const QMap<double, QString> &defaultCommonGases()
 {
-    static const QMap<double, QString> gases {
-        {2, QStringLiteral("H2")},  {4, QStringLiteral("He")},        {14, QStringLiteral("N+")},
-        {16, QStringLiteral("O+")}, {18, QStringLiteral("H2O")},      {28, QStringLiteral("N2 or CO")},
-        {32, QStringLiteral("O2")}, {40, QStringLiteral("Ar")},       {44, QStringLiteral("CO2")}};
-    return gases;
+    return CommonGasesEditor::defaultGases();
 }
 
 int tabWidgetMinimumWidth(int availableWidth)
@@ -176,6 +173,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
         m_hyvStatusPane = new HyvStatusPane(m_deviceProxy, m_configurationManager, this);
         m_ui->tabWidget->addTab(m_hyvStatusPane, hyvTabTitle());
+        // Rows shown or state texts changed alter what the tab needs.
+        m_hyvStatusPane->installEventFilter(this);
         selectTab(hyvTabTitle());
         m_hyvPlotDock = new HyvPlotDock(m_hyvDataManager, m_connectionManager, this);
         m_hyvPlotDock->setVisible(false);
@@ -283,8 +282,17 @@ void MainWindow::setFilamentOn(bool on)
 void MainWindow::limitTabWidgetWidth()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        m_ui->tabWidget->setMinimumWidth(tabWidgetMinimumWidth(screen->availableGeometry().width()));
+    if (!screen)
+        return;
+    int width = tabWidgetMinimumWidth(screen->availableGeometry().width());
+    // The HYV tab's captions, LEDs and wrenches need their own width: narrower,
+    // they would be drawn over each other.
+    if (m_hyvStatusPane) {
+        const int frame = m_ui->tabWidget->minimumSizeHint().width()
+                          - m_ui->tabWidget->currentWidget()->minimumSizeHint().width();
+        width = std::max(width, m_hyvStatusPane->minimumSizeHint().width() + std::max(frame, 0));
+    }
+    m_ui->tabWidget->setMinimumWidth(width);
 }
 
 void MainWindow::armStartUp()

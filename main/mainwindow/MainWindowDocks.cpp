@@ -4,7 +4,7 @@
 
 #include "MainWindow.h"
 #include "MainWindowForm.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 
 #include "docks/DockHost.h"

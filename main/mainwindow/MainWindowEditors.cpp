@@ -4,6 +4,7 @@
 
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/Preferences.h"
+#include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
 #include "scan/DeviceProxy.h"
 
@@ -19,6 +20,10 @@ void MainWindow::makeEditorConnections()
     const QPointer<MainWindow> window(this);
     EditorHooks::setLastDataFileLocation(
         [window] { return window ? window->lastDataFileLocation() : QString(); });
+    GasLibViews::setLocationRecorder([window](const QString &filePath) {
+        if (window)
+            window->setLastDataFileLocation(filePath);
+    });
     EditorHooks::setGasLibraryPath([window] {
         return window ? window->gasLibFilePath() : GasLibrary::defaultFilePath();
     });

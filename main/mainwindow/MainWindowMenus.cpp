@@ -5,7 +5,7 @@
 
 #include "MainWindowForm.h"
 #include "SideBar.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"

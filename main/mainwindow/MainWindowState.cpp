@@ -4,11 +4,13 @@
 
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "docks/PeakTunePlotDock.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
-#include "SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/RegistryManager.h"
@@ -60,6 +62,9 @@ int MainWindow::storedCentralWidth(int fallback) const
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The pane lays itself out after this filter: measure it once it has.
+    if (watched == m_hyvStatusPane && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &MainWindow::limitTabWidgetWidth);
     if (m_ui && watched == m_ui->centralWidget && event->type() == QEvent::Resize && !m_startingUp
         && isPanelShown()) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();

@@ -6,9 +6,11 @@
 #include "MainWindow.h"
 
 #include "MainWindowForm.h"
-#include "ToolStandIns.h"
 #include "docks/DockManager.h"
+#include "gaslibrary/MassLibDock.h"
+#include "gaslibrary/MassLibEditor.h"
 #include "docks/TerminalDock.h"
+#include "servicetools/PeakTunePane.h"
 #include "foundation/Preferences.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"

@@ -5,6 +5,7 @@
 #include "servicetools/CalOptMessageBox.h"
 #include "servicetools/CemTuningDialog.h"
 #include "connections/HyvIpSetupDialog.h"
+#include "gaslibrary/CommonGasesEditor.h"
 #include "servicetools/CisIonizerSettingsDialog.h"
 #include "servicetools/DegasDialog.h"
 #include "servicetools/DetectorCalibrationDialog.h"
@@ -136,9 +137,13 @@ int ToolDialogs::pressureReduction(bool &enabled, double &factor, QWidget *paren
     return result;
 }
 
-int ToolDialogs::commonGases(QMap<double, QString> &, QWidget *parent)
+int ToolDialogs::commonGases(QMap<double, QString> &gases, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("CommonGasesEditor"), QObject::tr("Common Gases"), parent);
+    CommonGasesEditor editor(gases, parent);
+    const int result = editor.exec();
+    if (result == QDialog::Accepted)
+        gases = editor.gases();
+    return result;
 }
 
 int ToolDialogs::hyvBakeSettings(DeviceProxy *proxy, QWidget *parent)

@@ -50,9 +50,11 @@ void PeakTuneCfg::updateMassRange()
         start = std::max(1, m_masses.first() - 5);
         stop = std::min(model, m_masses.first() + 5);
     } else if (m_masses.size() > 1) {
-        std::sort(m_masses.begin(), m_masses.end());
-        const int first = m_masses.first();
-        const int last = m_masses.last();
+        // The list keeps the user's order: the pre-run check refuses one
+        // that does not ascend.
+        const auto [low, high] = std::minmax_element(m_masses.cbegin(), m_masses.cend());
+        const int first = *low;
+        const int last = *high;
         start = std::max(1, first - (int(0.1 * first + 0.5) + 5));
         stop = std::min(model, last + int(0.1 * last + 0.5) + 5);
     }

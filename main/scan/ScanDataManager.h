@@ -46,6 +46,7 @@ public:
     void setStepFactory(StepFactory factory) { m_stepFactory = std::move(factory); }
 
     Preferences *preferences() const { return m_prefs; }
+    DeviceProxy *device() const { return m_device; }
     int stepCount() const { return int(m_steps.size()); }
     BaseStepData *stepData(int index) const;
     const QList<BaseStepData *> &steps() const { return m_steps; }

@@ -757,36 +757,48 @@ void AnalysisViewCfg::setLogAutoSaveQuestion(LogAutoSaveQuestion question)
 
 void AnalysisViewCfg::setScanDataAutoUpdate(bool on)
 {
+    if (m_scanDataAutoUpdate == on)
+        return;
     m_scanDataAutoUpdate = on;
     m_modified = true;
 }
 
 void AnalysisViewCfg::setShowNavPanel(bool on)
 {
+    if (m_showNavPanel == on)
+        return;
     m_showNavPanel = on;
     m_modified = true;
 }
 
 void AnalysisViewCfg::setShowCompositionPlot(bool on)
 {
+    if (m_showCompositionPlot == on)
+        return;
     m_showCompositionPlot = on;
     m_modified = true;
 }
 
 void AnalysisViewCfg::setLogAutoSave(bool on)
 {
+    if (m_logAutoSave == on)
+        return;
     m_logAutoSave = on;
     m_modified = true;
 }
 
 void AnalysisViewCfg::setLogDir(const QString &dir)
 {
+    if (m_logDir == dir)
+        return;
     m_logDir = dir;
     m_modified = true;
 }
 
 void AnalysisViewCfg::setLogFilePrefix(const QString &prefix)
 {
+    if (m_logFilePrefix == prefix)
+        return;
     m_logFilePrefix = prefix;
     m_modified = true;
 }

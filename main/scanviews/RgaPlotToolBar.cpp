@@ -153,7 +153,7 @@ AnalysisPlotToolBar::AnalysisPlotToolBar(AnalysisManager *analysis, ScanDataMana
 
 bool AnalysisPlotToolBar::hasAnalysisData() const
 {
-    return analysisManager && !analysisManager->masses().isEmpty();
+    return analysisManager && !analysisManager->times().isEmpty();
 }
 
 void AnalysisPlotToolBar::refreshNavigation()

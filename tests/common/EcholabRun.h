@@ -19,12 +19,13 @@
 
 #include <memory>
 
-// Starts the simulator program as name for the rest of the test, or skips
-// the test when port 818 is not free here.
-#define START_ECHOLAB_OR_SKIP(name)                                                                \
+// Starts the simulator program as name, with the command-line arguments
+// that follow if any, for the rest of the test, or skips the test when port
+// 818 is not free here.
+#define START_ECHOLAB_OR_SKIP(name, ...)                                                           \
     if (!instrumentPortFree())                                                                     \
         QSKIP("port 818 is taken or cannot be bound here");                                        \
-    SimulatorProcess name(QStringLiteral(ECHOLAB_PATH));                                           \
+    SimulatorProcess name(QStringLiteral(ECHOLAB_PATH), QStringList{__VA_ARGS__});                 \
     if (name.portTaken())                                                                          \
         QSKIP("port 818 was taken by another program");                                            \
     QVERIFY2(name.ready(), name.output().constData())

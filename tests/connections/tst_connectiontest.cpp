@@ -1,4 +1,7 @@
+#include "ConnectionTestOutput.h"
+
 #include "common/ScriptedPeer.h"
+#include "common/WidgetShots.h"
 #include "connections/ConnectionTestDialog.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/LinkCodes.h"
@@ -6,8 +9,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -63,29 +64,6 @@ private:
     int m_step = 0;
 };
 
-// The output box as "colour: text", one entry per non-empty line.
-QStringList output(QDialog &dialog)
-{
-    const QHash<QString, QString> names{
-        {QColor(Qt::black).name(), "black"}, {QColor(Qt::darkGreen).name(), "green"},
-        {QColor(Qt::red).name(), "red"}};
-    QStringList lines;
-    auto *box = dialog.findChild<QTextEdit *>(QStringLiteral("outputBox"));
-    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QString colour = fragment.charFormat().foreground().color().name();
-            lines << names.value(colour, colour) + QStringLiteral(": ") + fragment.text();
-        }
-    }
-    return lines;
-}
-
-QPushButton *testButton(QDialog &dialog)
-{
-    return dialog.findChild<QPushButton *>(QStringLiteral("testButton"));
-}
-
 void startTest(ConnectionTestDialog &dialog, ScriptedDevice &device, quint16 type,
                const QString &password = QStringLiteral("s3cret"))
 {
@@ -95,10 +73,8 @@ void startTest(ConnectionTestDialog &dialog, ScriptedDevice &device, quint16 typ
     dialog.findChild<QLineEdit *>(QStringLiteral("usernameEdit"))->setText(QStringLiteral("vumpt"));
     dialog.findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(password);
     dialog.show();
-    testButton(dialog)->click();
+    connectionTestButton(dialog)->click();
 }
-
-const QStringList kStart{"black: Starting test...", "black: Logging into the device..."};
 
 } // namespace
 
@@ -111,6 +87,8 @@ private Q_SLOTS:
     void runsTheTest_data();
     void runsTheTest();
     void stopEndsALoginStillUnderWay();
+    void refusesUnfitLogin_data();
+    void refusesUnfitLogin();
     void closingClosesTheLink();
 };
 
@@ -119,12 +97,12 @@ void TestConnectionTest::targetAddress()
     DeviceProxy proxy;
     ConnectionTestDialog empty(&proxy);
     empty.setTargetAddress(QString());
-    QVERIFY(!testButton(empty)->isEnabled());
+    QVERIFY(!connectionTestButton(empty)->isEnabled());
     QCOMPARE(empty.windowTitle(), QStringLiteral("Connection Test"));
     ConnectionTestDialog dialog(&proxy);
     dialog.setTargetAddress(QStringLiteral("192.168.1.10"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Connection Test (192.168.1.10)"));
-    QVERIFY(testButton(dialog)->isEnabled());
+    QVERIFY(connectionTestButton(dialog)->isEnabled());
 }
 
 void TestConnectionTest::runsTheTest_data()
@@ -140,25 +118,32 @@ void TestConnectionTest::runsTheTest_data()
                                "black: Disconnected."};
     QTest::newRow("adapter")
         << 4 << kAdapterId << QByteArrayList{kRgaId} << "s3cret"
-        << kStart + QStringList{"green: Success", "black: ZQID?", "black: " + kAdapterId,
+        << kConnectionTestStart + QStringList{"green: Success", "black: ZQID?", "black: " + kAdapterId,
+                                "green: Successfully connected to QRN"} + rgaFound
+        << 1;
+    // A reply is shown as it came, never read as markup.
+    const QByteArray markedId = "<b>KVB_QRN</b>&amp;<br>";
+    QTest::newRow("adapter ID with markup")
+        << 4 << markedId << QByteArrayList{kRgaId} << "s3cret"
+        << kConnectionTestStart + QStringList{"green: Success", "black: ZQID?", "black: " + markedId,
                                 "green: Successfully connected to QRN"} + rgaFound
         << 1;
     QTest::newRow("series Z20 RGA")
         << 16 << QByteArray("KVB Z20 RGA") << QByteArrayList{kRgaId} << "s3cret"
-        << kStart + QStringList{"green: Success"} + rgaFound << 1;
+        << kConnectionTestStart + QStringList{"green: Success"} + rgaFound << 1;
     // Closed at once; the closing of a login that never went further is not printed.
     QTest::newRow("HYV analyzer") << 1 << QByteArray("KVB_HYV,S/N:1,V.1") << QByteArrayList{}
                                   << "s3cret"
-                                  << kStart + QStringList{"green: Success"}
+                                  << kConnectionTestStart + QStringList{"green: Success"}
                                   << 0;
     // Two bad answers, then a good one: repeats stop at the first valid ID.
     QTest::newRow("RGA ID after repeats")
         << 16 << QByteArray("KVB Z20 RGA") << QByteArrayList{"??", "KVB", kRgaId} << "s3cret"
-        << kStart
+        << kConnectionTestStart
                + QStringList{"green: Success", "black: id?", "black: ??", "black: id?", "black: KVB"}
                + rgaFound
         << 3;
-    QStringList gaveUp = kStart + QStringList{"green: Success"};
+    QStringList gaveUp = kConnectionTestStart + QStringList{"green: Success"};
     for (int i = 0; i < 4; ++i)
         gaveUp << "black: id?" << "black: junk";
     gaveUp << "red: Failed to get a valid RGA's ID" << "black: Disconnected.";
@@ -166,7 +151,7 @@ void TestConnectionTest::runsTheTest_data()
                                      << "s3cret" << gaveUp << 4;
     QTest::newRow("wrong password")
         << 4 << kAdapterId << QByteArrayList{kRgaId} << "wrong"
-        << kStart
+        << kConnectionTestStart
                + QStringList{"red: "
                              + errorText(LinkError::LoginRefused, sicpDeviceTypeName(4))}
         << 0;
@@ -184,14 +169,17 @@ void TestConnectionTest::runsTheTest()
     DeviceProxy proxy;
     ConnectionTestDialog dialog(&proxy);
     startTest(dialog, device, quint16(type), password);
-    QCOMPARE(testButton(dialog)->text(), QStringLiteral("Stop"));
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Stop"));
     QVERIFY(device.greet());
-    QTRY_COMPARE_WITH_TIMEOUT(output(dialog).size(), expected.size(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionTestOutput(dialog).size(), expected.size(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.isQrnConnected(), 10000);
     QTest::qWait(300);
-    QCOMPARE(output(dialog), expected);
-    QCOMPARE(testButton(dialog)->text(), QStringLiteral("Run Test"));
+    QCOMPARE(connectionTestOutput(dialog), expected);
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
     QCOMPARE(device.idQueries(), idQueries);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(keepWidgetShot("NETWORK_DIALOG_SHOTS", &dialog, QStringLiteral("connection-test-%1.png").arg(tag)));
 }
 
 void TestConnectionTest::stopEndsALoginStillUnderWay()
@@ -203,14 +191,14 @@ void TestConnectionTest::stopEndsALoginStillUnderWay()
     ConnectionTestDialog dialog(&proxy);
     startTest(dialog, device, 4);
     QVERIFY(QTest::qWaitFor([&] { return device.peer.connected(); }, 10000));
-    testButton(dialog)->click();
-    QCOMPARE(testButton(dialog)->text(), QStringLiteral("Run Test"));
+    connectionTestButton(dialog)->click();
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
     // The login finishes after the stop: the link is closed, no query follows.
     QVERIFY(device.greet());
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.isQrnConnected(), 10000);
     QTest::qWait(300);
-    QCOMPARE(output(dialog), kStart + QStringList{"black: Disconnected."});
+    QCOMPARE(connectionTestOutput(dialog), kConnectionTestStart + QStringList{"black: Disconnected."});
     QCOMPARE(device.idQueries(), 0);
 }
 
@@ -226,7 +214,40 @@ void TestConnectionTest::closingClosesTheLink()
     QVERIFY(proxy.isQrnConnected());
     dialog.close();
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.isQrnConnected(), 10000);
-    QCOMPARE(testButton(dialog)->text(), QStringLiteral("Run Test"));
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
+}
+
+void TestConnectionTest::refusesUnfitLogin_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("user name beyond Latin-1")
+        << QString::fromUtf8("\u043e\u043f") << "s3cret"
+        << "The user name may hold printable Latin-1 characters only.";
+    QTest::newRow("password with a line end")
+        << "vumpt" << "s3cret\rZPPW @x" << "The password may hold printable Latin-1 characters only.";
+}
+
+void TestConnectionTest::refusesUnfitLogin()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    ScriptedDevice device(kAdapterId);
+    DeviceProxy proxy;
+    ConnectionTestDialog dialog(&proxy);
+    dialog.setTargetAddress(QStringLiteral("127.0.0.1"));
+    dialog.setPort(device.peer.port());
+    dialog.deviceType = 4;
+    dialog.findChild<QLineEdit *>(QStringLiteral("usernameEdit"))->setText(userName);
+    dialog.findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(password);
+    connectionTestButton(dialog)->click();
+    QCOMPARE(connectionTestOutput(dialog), QStringList{"red: " + message});
+    QCOMPARE(connectionTestButton(dialog)->text(), QStringLiteral("Run Test"));
+    // Nothing went out: the device never saw a connection.
+    QTest::qWait(300);
+    QVERIFY(!device.peer.connected());
 }
 
 QTEST_MAIN(TestConnectionTest)

@@ -1,4 +1,5 @@
 #include "common/ScriptedPeer.h"
+#include "common/WidgetShots.h"
 #include "connections/RemoteModifyDialog.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/LinkCodes.h"
@@ -139,6 +140,9 @@ private Q_SLOTS:
     void applySendsChangedSettings();
     void logoutAndCloseEndTheLink();
     void wrongPasswordReturnsToLoggedOut();
+    void refusesUnfitLogin();
+    void linkErrorsWhileLoggedIn_data();
+    void linkErrorsWhileLoggedIn();
 };
 
 void TestRemoteModify::titleFollowsTheAddress_data()
@@ -176,6 +180,8 @@ void TestRemoteModify::loginFillsTheSettings()
     QCOMPARE(child<QLineEdit>(dialog, "usernameEdit")->text(), QStringLiteral("vumpt"));
     // The clear password, not the driver's mask of the reply.
     QCOMPARE(child<QLineEdit>(dialog, "pwdEdit")->text(), QStringLiteral("s3cret"));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(keepWidgetShot("NETWORK_DIALOG_SHOTS", &dialog, QStringLiteral("remote-modify.png")));
 
     dialog.applySettings();
     QTest::qWait(200);
@@ -250,6 +256,60 @@ void TestRemoteModify::wrongPasswordReturnsToLoggedOut()
     QCOMPARE(box(session.dialog)->windowTitle(), QStringLiteral("Error"));
     QCOMPARE(box(session.dialog)->text(),
              errorText(LinkError::LoginRefused, sicpDeviceTypeName(kAdapterType)));
+    QVERIFY(session.loggedOut());
+}
+
+void TestRemoteModify::refusesUnfitLogin()
+{
+    Session session;
+    session.dialog.setTarget(QStringLiteral("127.0.0.1"));
+    session.dialog.setPort(session.adapter.peer.port());
+    child<QLineEdit>(session.dialog, "loginUsernameEdit")->setText(QStringLiteral("vumpt"));
+    child<QLineEdit>(session.dialog, "loginPwdEdit")->setText(QStringLiteral("s3cret\x7f"));
+    child<QPushButton>(session.dialog, "loginButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(box(session.dialog), 10000);
+    QCOMPARE(box(session.dialog)->text(),
+             QStringLiteral("The password may hold printable Latin-1 characters only."));
+    QTest::qWait(300);
+    QVERIFY(!session.adapter.peer.connected());
+    QVERIFY(session.loggedOut());
+}
+
+void TestRemoteModify::linkErrorsWhileLoggedIn_data()
+{
+    QTest::addColumn<int>("code"); // 0: the adapter hangs up
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("message"); // empty: no box, still logged in
+    const QString adapter = sicpDeviceTypeName(kAdapterType);
+    QTest::newRow("adapter hangs up")
+        << 0 << QString() << errorText(LinkError::RemoteHostClosed, adapter);
+    QTest::newRow("communication time-out")
+        << int(LinkError::BusyTimeout) << "127.0.0.1"
+        << errorText(LinkError::BusyTimeout, adapter) + " - 127.0.0.1";
+    QTest::newRow("not a connection error") << int(LinkError::IdMismatch) << "KVB" << QString();
+}
+
+void TestRemoteModify::linkErrorsWhileLoggedIn()
+{
+    QFETCH(int, code);
+    QFETCH(QString, info);
+    QFETCH(QString, message);
+    Session session;
+    QVERIFY(session.logIn());
+    QVERIFY(session.loggedIn());
+    if (code == 0)
+        session.adapter.peer.hangUp();
+    else
+        Q_EMIT session.proxy.error(code, info);
+    if (message.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!box(session.dialog));
+        QCOMPARE(child<QPushButton>(session.dialog, "loginButton")->text(), QStringLiteral("Logout"));
+        QCOMPARE(child<QLineEdit>(session.dialog, "deviceNameEdit")->text(), QStringLiteral("Lab adapter"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(box(session.dialog), 20000);
+    QCOMPARE(box(session.dialog)->text(), message);
     QVERIFY(session.loggedOut());
 }
 

@@ -4,7 +4,9 @@
 
 #include "DockFixture.h"
 
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "docks/PeakTunePlotDock.h"
 #include "prefalarms/AnnunciatorPane.h"
 #include "scanplots/AnalogPlot.h"

@@ -1,6 +1,8 @@
 #include "DockFixture.h"
 
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"

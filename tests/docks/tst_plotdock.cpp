@@ -3,7 +3,9 @@
 
 #include "DockFixture.h"
 
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/AnalogPlot.h"

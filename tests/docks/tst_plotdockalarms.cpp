@@ -1,7 +1,9 @@
 #include "DockFixture.h"
 
 #include "Display.h"
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "prefalarms/AnnunciatorPane.h"
 #include "foundation/Preferences.h"
 #include "scan/StepData.h"

@@ -7,7 +7,10 @@
 #include "cfgeditors/AvgSetupDialog.h"
 #include "common/QuietMessages.h"
 #include "common/TextFiles.h"
-#include "docks/DockStandIns.h"
+#include "analysis/AnalysisDock.h"
+#include "analysis/AnalysisManager.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "docks/PeakTunePlotDock.h"
 #include "foundation/Preferences.h"
 #include "scan/PeakTuneCfg.h"
@@ -15,7 +18,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepData.h"
 #include "scanplots/DerivedPvstPlot.h"
-#include "scanplots/PeakTunePlot.h"
+#include "servicetools/PeakTunePlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,6 +322,15 @@ void TestPlotDockExtras::averagingChoiceShared()
     second->analysisAction()->setChecked(true);
     auto *analysis = second->analysisDockWidget();
     QVERIFY(analysis);
+    // The three scans analysed for one gas before the averaging.
+    MassData gas;
+    gas.name = QStringLiteral("Gas");
+    gas.addFragment(2, 100.0);
+    QVERIFY(analysis->analysis()->addGas(gas, {}));
+    analysis->onAnalysisScansSelected(0, 2);
+    QCOMPARE(analysis->analysis()->times().size(), 3);
+    const QList<double> fitted = analysis->analysis()->series().first()->partialPressures;
+    spectrum->selectScanSpectrumData(1);
     // The user's zoom of the derived plot.
     auto *derived = qobject_cast<DerivedPvstPlot *>(second->lowerWidget());
     QVERIFY(derived);
@@ -334,7 +346,9 @@ void TestPlotDockExtras::averagingChoiceShared()
     QCOMPARE(derived->axisScaleDiv(QwtPlot::yLeft).upperBound(), 3e-9);
     QCOMPARE(presets, (QList<QPair<int, int>> {{-1, 3}, {1, 5}}));
     QCOMPARE(spectrum->currentCycle(), 1);
-    QCOMPARE(analysis->reanalyseCount, 1);
+    // The analysis fitted the averaged spectra again.
+    QCOMPARE(analysis->analysis()->times().size(), 3);
+    QVERIFY(analysis->analysis()->series().first()->partialPressures != fitted);
     QVERIFY(!spectrum->unaveragedOriginals().isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -375,7 +389,7 @@ void TestPlotDockExtras::peakTunePlots()
                                  | QDockWidget::DockWidgetFloatable)));
     QStringList shown;
     for (PeakTunePlot *plot : dock.plotList())
-        shown << plot->plotTitle();
+        shown << plot->customTitle();
     QCOMPARE(shown, titles);
     QCOMPARE(dock.plotSplitter()->count(), titles.size());
     for (int i = 0; i < dock.plotSplitter()->count(); ++i)

@@ -3,7 +3,7 @@
 // against the facade without a wire (model families, values not yet read).
 #include "common/HyvFacade.h"
 #include "common/QuietMessages.h"
-#include "common/ThreadedServer.h"
+#include "common/WiredHyv.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvBakeSettingsDialog.h"
 #include "hyvpanels/HyvHeaterSettingsDialog.h"
@@ -24,43 +24,6 @@
 namespace {
 
 const QByteArray familyId = "KVB_HYV,S/N:12345,V.1.00";
-
-// The simulator's analyzer on a free loopback port, logged in with its full
-// status read; every line the facade sends is recorded.
-struct WiredAnalyzer
-{
-    WiredAnalyzer()
-        : server([] {
-            sim::EcholabVariant variant;
-            variant.hyv = true;
-            return new sim::RgaSimulator(0, variant);
-        })
-    {
-        QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
-        proxy.connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
-                         QString::fromLatin1(sim::echolab::hyvLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_HYV);
-        ready = status.wait(30000) || status.size() > 0;
-        QObject::connect(&proxy, &DeviceManager::sent, &proxy,
-                         [this](const QByteArray &line) { lines << line.trimmed(); });
-    }
-    ~WiredAnalyzer() { proxy.disconnectDevice(); }
-
-    // The set lines sent since the recording was cleared.
-    QByteArrayList sets() const
-    {
-        QByteArrayList found;
-        for (const QByteArray &line : lines)
-            if (!line.contains('?'))
-                found << line;
-        return found;
-    }
-
-    ThreadedServer server;
-    DeviceProxy proxy;
-    QByteArrayList lines;
-    bool ready = false;
-};
 
 QPushButton *button(QDialog &dialog, QDialogButtonBox::StandardButton which)
 {
@@ -129,7 +92,7 @@ void TestHyvBakeHeater::bakeSendsOnlyChanges()
     QFETCH(bool, bakeTimePreset);
     QFETCH(QString, action);
     QFETCH(QByteArrayList, expected);
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     if (bakeTimePreset) {
         analyzer.proxy.setSystemBakeTime(3);
@@ -163,13 +126,7 @@ void TestHyvBakeHeater::bakeSendsOnlyChanges()
     const bool cancel = action.endsWith(QLatin1String("cancel"));
     button(dialog, cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
-    if (!expected.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets().size(), expected.size(), 10000);
-    // A read-back query behind the sets shows that nothing else is on its way.
-    const qsizetype sentBefore = analyzer.lines.size();
-    analyzer.proxy.reqHyvBakeParams();
-    QTRY_VERIFY_WITH_TIMEOUT(analyzer.lines.mid(sentBefore).contains("ZPTB? 1"), 10000);
-    QCOMPARE(analyzer.sets(), expected);
+    QCOMPARE(analyzer.settledSets(expected.size()), expected);
 }
 
 void TestHyvBakeHeater::heaterSendsOnlyChanges_data()
@@ -185,7 +142,7 @@ void TestHyvBakeHeater::heaterSendsOnlyChanges()
 {
     QFETCH(QString, action);
     QFETCH(QByteArrayList, expected);
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     analyzer.lines.clear();
 
@@ -206,12 +163,7 @@ void TestHyvBakeHeater::heaterSendsOnlyChanges()
     button(dialog, action == QLatin1String("cancel") ? QDialogButtonBox::Cancel
                                                      : QDialogButtonBox::Ok)
         ->click();
-    if (!expected.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets().size(), expected.size(), 10000);
-    const qsizetype sentBefore = analyzer.lines.size();
-    analyzer.proxy.reqHyvSampleTemps();
-    QTRY_VERIFY_WITH_TIMEOUT(analyzer.lines.mid(sentBefore).contains("ZPTH? 3"), 10000);
-    QCOMPARE(analyzer.sets(), expected);
+    QCOMPARE(analyzer.settledSets(expected.size()), expected);
 }
 
 // Until every value is read the dialog says so, and neither OK nor Restore
@@ -322,7 +274,7 @@ void TestHyvBakeHeater::remainingTimeText()
 // the 20 ms mode check after the system mode leaves system bake.
 void TestHyvBakeHeater::countDownPollsAndCloses()
 {
-    WiredAnalyzer analyzer;
+    WiredHyv analyzer;
     QVERIFY(analyzer.ready);
     analyzer.proxy.setSystemBakeMode(1);
     QTRY_COMPARE_WITH_TIMEOUT(analyzer.proxy.hyvSystemMode(), 12, 20000);

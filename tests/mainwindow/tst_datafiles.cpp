@@ -13,7 +13,6 @@
 #include "mainwindow/DataFileAccess.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/ToolStandIns.h"
 #include "uds/UdsDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"

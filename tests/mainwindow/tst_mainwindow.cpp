@@ -6,7 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
-#include "mainwindow/SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "foundation/Preferences.h"
 #include "prefalarms/AlarmPlayer.h"
@@ -134,8 +134,11 @@ void TestMainWindow::construction()
     QCOMPARE(window->hyvPlotDock() != nullptr, hyv);
     QCOMPARE(window->hyvFileManager() != nullptr, hyv);
     QVERIFY(window->udsDataManager());
-    if (hyv)
+    if (hyv) {
         QCOMPARE(ui.menuView->actions().constLast(), window->hyvPlotDock()->viewMenu()->menuAction());
+        // The HYV tab is never squeezed below what its rows need.
+        QVERIFY(ui.tabWidget->minimumWidth() >= window->hyvStatusPane()->minimumSizeHint().width());
+    }
 
     // The File and View menus name the device of the mode.
     Q_EMIT ui.menuFile->aboutToShow();

@@ -5,7 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
-#include "mainwindow/SpineStandIns.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "scan/DeviceProxy.h"
 
 #include <QMenu>

@@ -6,9 +6,12 @@
 #include "common/QuietMessages.h"
 #include "docks/DockManager.h"
 #include "docks/TerminalDock.h"
+#include "gaslibrary/GasLibrary.h"
+#include "gaslibrary/MassLibDock.h"
+#include "gaslibrary/MassLibEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "mainwindow/ToolStandIns.h"
+#include "servicetools/PeakTunePane.h"
 
 #include <QAction>
 #include <QSettings>
@@ -122,7 +125,7 @@ void TestToolDocks::editorRestoredNotDuplicated()
     QPointer<MassLibEditor> editor = m_window->massLibEditor();
     QVERIFY(editor);
     QVERIFY(editor->isFloating());
-    QVERIFY(editor->gasLibraryPath().endsWith(QStringLiteral("gaslib.json")));
+    QVERIFY(editor->library()->filePath().endsWith(QStringLiteral("gaslib.json")));
     editor->showMinimized();
     m_window->toggleMassLibEditor();
     QCOMPARE(m_window->massLibEditor(), editor.data());

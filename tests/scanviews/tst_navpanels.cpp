@@ -357,7 +357,15 @@ void TestNavPanels::analysisToolBar()
     QCOMPARE(bar.cycleCount(), 4);
     QVERIFY(!bar.navigation()->isEnabled());
 
+    // A spectrum alone is not yet an analysed scan.
     analysis.setData({1, 2}, {1e-9, 2e-9});
+    bar.refreshNavigation();
+    QVERIFY(!bar.navigation()->isEnabled());
+    MassData gas;
+    gas.name = QStringLiteral("N2");
+    gas.addFragment(2, 100.0);
+    analysis.addGas(gas, {});
+    analysis.appendTimePoint(0.0);
     bar.refreshNavigation();
     QVERIFY(bar.navigation()->isEnabled());
     Moves m(&bar);

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void cleanup();
     void detectorEnds_data();
     void detectorEnds();
+    void detectorTimesOut_data();
     void detectorTimesOut();
     void detectorBusyRgaSendsNothing();
     void detectorAbortQuestion_data();
@@ -191,8 +192,16 @@ void TestCalibrationDialogs::detectorEnds()
     QCOMPARE(finished.first().at(0).toInt(), int(QDialog::Accepted));
 }
 
+void TestCalibrationDialogs::detectorTimesOut_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("closed with OK") << false;
+    QTest::newRow("closed with Escape") << true;
+}
+
 void TestCalibrationDialogs::detectorTimesOut()
 {
+    QFETCH(bool, escape);
     holdReports();
     DetectorCalibrationDialog dialog(&m_z20->proxy, 0);
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -211,7 +220,10 @@ void TestCalibrationDialogs::detectorTimesOut()
     // A late report changes nothing, and OK does not pass as a calibration.
     Q_EMIT m_z20->proxy.electrometerCalFinished();
     QVERIFY(finished.isEmpty());
-    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    if (escape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toInt(), int(QDialog::Rejected));
 }
