@@ -2,6 +2,7 @@
 #include "MainWindowPlotHost.h"
 
 #include "docks/DockManager.h"
+#include "docks/TerminalDock.h"
 #include "MainWindowForm.h"
 #include "SideBar.h"
 #include "DataFileAccess.h"
@@ -237,6 +238,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // An open terminal goes with the window's children, after this part of
+    // the window is gone: it must not report its end here.
+    if (m_terminalDock)
+        disconnect(m_terminalDock, nullptr, this, nullptr);
     releaseDockHost();
     // Teardown code that asks for the window finds none.
     AlarmHost::setInstance(nullptr);

@@ -14,7 +14,9 @@
 #include "servicetools/MultiCalibration.h"
 #include "servicetools/PressureReductionDialog.h"
 #include "servicetools/SensitivityTuningDialog.h"
+#include "statusio/EventEnableSetup.h"
 #include "statusio/IOSetup.h"
+#include "statusio/ServiceLEDSetup.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -109,15 +111,19 @@ int ToolDialogs::ioSetup(DeviceProxy *proxy, QMap<int, int> &queryOptions, Analo
     return dialog.exec();
 }
 
-int ToolDialogs::serviceLedSetup(DeviceProxy *, QWidget *parent)
+int ToolDialogs::serviceLedSetup(DeviceProxy *proxy, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("ServiceLEDSetup"), QObject::tr("Service LED"), parent);
+    ServiceLEDSetup dialog(proxy, parent);
+    return dialog.exec();
 }
 
-int ToolDialogs::eventEnableSetup(DeviceProxy *, QList<int> &, QWidget *parent)
+int ToolDialogs::eventEnableSetup(DeviceProxy *proxy, QList<int> &values, QWidget *parent)
 {
-    return runStandIn(QStringLiteral("EventEnableSetup"), QObject::tr("Enable Event Status"),
-                      parent);
+    EventEnableSetup dialog(proxy, values, parent);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted)
+        values = dialog.enableMasks();
+    return result;
 }
 
 int ToolDialogs::pressureReduction(bool &enabled, double &factor, QWidget *parent)

@@ -2,21 +2,32 @@
 
 #include <QWidget>
 
-class DeviceProxy;
+#include <memory>
 
-// The "&Relay" page of the I/O setup dialog. For now it loads and sends
-// nothing; the dialog already calls it at the points where the relay's
-// settings load and apply.
+class DeviceProxy;
+class DigitalConditionalOutput;
+class DigitalManualOutput;
+class DigitalOutputChoice;
+
+// The I/O setup page of the relay: forced by hand or driven by events.
 class RelaySetup : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit RelaySetup(DeviceProxy *proxy, QWidget *parent = nullptr);
+    ~RelaySetup() override;
 
     void loadSettings();
     void applySettings();
 
+    DigitalManualOutput *manualOutput() const;
+    DigitalConditionalOutput *conditionalOutput() const;
+
+public Q_SLOTS:
+    void toggleOutputGroup(bool outCondtChecked);
+
 private:
     DeviceProxy *m_proxy;
+    std::unique_ptr<DigitalOutputChoice> m_output;
 };

@@ -32,9 +32,12 @@ public:
 private:
     void look()
     {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        for (QWidget *widget : widgets) {
-            if (widget->objectName() != m_objectName || !widget->isVisible())
+        // An action may run an event loop in which other windows go.
+        QList<QPointer<QWidget>> widgets;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widgets << widget;
+        for (const QPointer<QWidget> &widget : widgets) {
+            if (!widget || widget->objectName() != m_objectName || !widget->isVisible())
                 continue;
             if (!m_everyTime && m_seen.contains(widget))
                 continue;

@@ -240,7 +240,12 @@ void TestIOSetup::okWritesPagesInOrder()
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(host.options.value(1100), 1);
     QVERIFY(rga->settle());
-    const QByteArrayList expected = {"IINput:LOOP 12.5",
+    // The GPIO line as the instrument reported it (an input at 0 V), the
+    // relay forced off, then the analog pages.
+    const QByteArrayList expected = {"GPIO:DIRection 0",
+                                     "GPIO:THRESHOLD 0",
+                                     "RELAY:FORCE 0",
+                                     "IINput:LOOP 12.5",
                                      "VINput:OVERPRESSURE:ENable 0",
                                      "VINput:OVERPRESSURE:THRESHOLD 3",
                                      "IINput:OVERPRESSURE:ENable 0",

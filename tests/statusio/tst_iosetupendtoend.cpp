@@ -294,7 +294,14 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
     QByteArrayList lines;
     for (const QList<QVariant> &line : std::as_const(sent))
         lines << line.first().toByteArray().trimmed();
-    const QByteArrayList sets = setLines(lines);
+    // The GPIO and relay pages write first; the analog pages follow.
+    QByteArrayList sets = setLines(lines);
+    qsizetype digital = 0;
+    while (digital < sets.size()
+           && (sets.at(digital).startsWith("GPIO:") || sets.at(digital).startsWith("RELAY:")))
+        ++digital;
+    QVERIFY2(digital > 0, sets.join(", ").constData());
+    sets = sets.mid(digital);
     QVERIFY2(sets.size() >= 14, sets.join(", ").constData());
     const QByteArrayList first = sets.mid(0, 7);
     QCOMPARE(first, QByteArrayList({"IINput:LOOP 12.5", "VINput:OVERPRESSURE:ENable 1",
