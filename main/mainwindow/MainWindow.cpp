@@ -25,6 +25,8 @@
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/GasLibrary.h"
+#include "gaslibrary/MassLibDock.h"
+#include "gaslibrary/MassLibEditor.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
 #include "hyvpanels/HyvPlotDock.h"
@@ -238,10 +240,12 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // An open terminal goes with the window's children, after this part of
-    // the window is gone: it must not report its end here.
-    if (m_terminalDock)
-        disconnect(m_terminalDock, nullptr, this, nullptr);
+    // Open tool docks go with the window's children, after this part of the
+    // window is gone: they must not report their end here.
+    for (QObject *tool : {static_cast<QObject *>(m_terminalDock), static_cast<QObject *>(m_massLibDock),
+                          static_cast<QObject *>(m_massLibEditor)})
+        if (tool)
+            disconnect(tool, nullptr, this, nullptr);
     releaseDockHost();
     // Teardown code that asks for the window finds none.
     AlarmHost::setInstance(nullptr);
