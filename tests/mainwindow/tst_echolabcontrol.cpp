@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QProcess>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -25,11 +26,30 @@ namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
-// Whether the simulator holds the port. Tested by binding, not by
-// connecting: a probe's session would take the simulator's only one.
+// Whether the simulator holds the port, tested by binding it.
 bool listening()
 {
     return !instrumentPortFree();
+}
+
+// Whether the simulator accepts connections: it holds the port a moment
+// before it listens on it. The probe leaves at once, before any login.
+bool accepting()
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, 818);
+    const bool accepted = probe.waitForConnected(2000);
+    probe.abort();
+    return accepted;
+}
+
+// The messages of the connection attempt, for a failure's report.
+QString recentMessages(const MessageCapture &capture)
+{
+    QStringList lines;
+    for (const auto &message : capture.messages())
+        lines << message.second;
+    return lines.mid(std::max(0, int(lines.size()) - 60)).join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -83,10 +103,12 @@ void TestEcholabControl::startConnectStop()
                             "already started."));
     session.closeBoxes();
 
+    QTRY_VERIFY_WITH_TIMEOUT(accepting(), 20000);
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(
         connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal)));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    QVERIFY2(QTest::qWaitFor([&] { return !connected.isEmpty(); }, 20000), qPrintable(recentMessages(capture)));
+    QCOMPARE(connected.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
 
     window->stopEcholab();
