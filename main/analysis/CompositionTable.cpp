@@ -87,6 +87,8 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(16);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for every column: the composition is the one to read.
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(4);
