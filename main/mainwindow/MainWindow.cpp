@@ -286,16 +286,17 @@ void MainWindow::setFilamentOn(bool on)
 void MainWindow::limitTabWidgetWidth()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen || !m_ui)
         return;
     int width = tabWidgetMinimumWidth(screen->availableGeometry().width());
-    // The HYV tab's captions, LEDs and wrenches need their own width: narrower,
-    // they would be drawn over each other.
-    if (m_hyvStatusPane) {
-        const int frame = m_ui->tabWidget->minimumSizeHint().width()
-                          - m_ui->tabWidget->currentWidget()->minimumSizeHint().width();
-        width = std::max(width, m_hyvStatusPane->minimumSizeHint().width() + std::max(frame, 0));
-    }
+    // The HYV tab's rows and the peak tuning pane's fields need their own
+    // width: narrower, they would be cut or drawn over each other.
+    QTabWidget *tabs = m_ui->tabWidget;
+    const QWidget *current = tabs->currentWidget();
+    const int frame = current ? tabs->minimumSizeHint().width() - current->minimumSizeHint().width() : 0;
+    for (const QWidget *pane : {static_cast<QWidget *>(m_hyvStatusPane), tabs->widget(tabIndex(peakTuningTabTitle()))})
+        if (pane)
+            width = std::max(width, pane->minimumSizeHint().width() + std::max(frame, 0));
     m_ui->tabWidget->setMinimumWidth(width);
 }
 

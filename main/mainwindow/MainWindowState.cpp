@@ -63,7 +63,8 @@ int MainWindow::storedCentralWidth(int fallback) const
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The pane lays itself out after this filter: measure it once it has.
-    if (watched == m_hyvStatusPane && event->type() == QEvent::LayoutRequest)
+    if (m_ui && event->type() == QEvent::LayoutRequest
+        && (watched == m_hyvStatusPane || watched == m_ui->tabWidget->widget(tabIndex(peakTuningTabTitle()))))
         QTimer::singleShot(0, this, &MainWindow::limitTabWidgetWidth);
     if (m_ui && watched == m_ui->centralWidget && event->type() == QEvent::Resize && !m_startingUp
         && isPanelShown()) {

@@ -210,6 +210,7 @@ void MainWindow::togglePeakTuning(bool checked)
             QTimer::singleShot(0, this, [this] { m_ui->actionPeakTuning->setChecked(false); });
         });
         tabs->insertTab(0, pane, QIcon(QStringLiteral(":/images/peak-tuning.png")), peakTuningTabTitle());
+        pane->installEventFilter(this);
         tabs->setCurrentIndex(0);
         const int settings = tabIndex(scanSettingsTabTitle());
         if (settings >= 0)
@@ -226,6 +227,7 @@ void MainWindow::togglePeakTuning(bool checked)
             tabs->setTabVisible(settings, true);
             tabs->setCurrentIndex(settings);
         }
+        limitTabWidgetWidth();
         m_configurationManager->exitPeakTuning();
         if (m_dockManager)
             m_dockManager->restoreSavedViews();

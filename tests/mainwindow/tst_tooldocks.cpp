@@ -155,6 +155,8 @@ void TestToolDocks::peakTuningTab()
     auto *pane = qobject_cast<PeakTunePane *>(tabs->widget(0));
     QVERIFY(pane);
     QPointer<PeakTunePane> guard = pane;
+    // The panel is never narrower than the pane's fields need.
+    QTRY_VERIFY(tabs->minimumWidth() >= pane->minimumSizeHint().width());
     Q_EMIT pane->closeRequested();
     // Not within the pane's own signal.
     QVERIFY(ui.actionPeakTuning->isChecked());
