@@ -1,8 +1,8 @@
 #include "EthernetDialog.h"
 
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
 #include "connections/ConnectionUi.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
 

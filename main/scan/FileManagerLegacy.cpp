@@ -4,7 +4,8 @@
 #include "scan/FileManager.h"
 
 #include "LegacyReader.h"
-#include "connections/ConnectionTarget.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
@@ -12,7 +13,6 @@
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "MassRowMap.h"
 
 #include "PlotAttributes.h"
-#include "scan/SwEnums.h"
+#include "core/SwEnums.h"
 #include "statusio/StatusState.h"
 
 #include <QColor>

@@ -2,6 +2,7 @@
 
 #include "ServiceDialogHooks.h"
 
+#include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
@@ -9,7 +10,6 @@
 #include "scan/DeviceProxy.h"
 #include "scan/PressureUnits.h"
 #include "scan/StepConfig.h"
-#include "scan/SwEnums.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>

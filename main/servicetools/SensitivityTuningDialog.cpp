@@ -2,6 +2,7 @@
 
 #include "ServiceDialogHooks.h"
 
+#include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -9,7 +10,6 @@
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

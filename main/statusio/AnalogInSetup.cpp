@@ -1,7 +1,7 @@
 #include "AnalogInSetup.h"
 
-#include "AnalogInMap.h"
 #include "IoFields.h"
+#include "core/AnalogInMap.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 
