@@ -2,7 +2,7 @@
 
 #include "core/LinkCodes.h"
 #include "core/ScanRecords.h"
-#include "instrument/DeviceManager.h"
+#include "scan/DeviceManager.h"
 
 #include <QByteArray>
 #include <QList>

@@ -15,9 +15,9 @@
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
-#include "statusio/StatusState.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 
 #include "PlotAttributes.h"
 #include "core/SwEnums.h"
-#include "statusio/StatusState.h"
+#include "scan/StatusState.h"
 
 #include <QColor>
 #include <QDateTime>

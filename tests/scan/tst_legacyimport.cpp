@@ -12,9 +12,9 @@
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
-#include "statusio/StatusState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 #include "common/SimulatorProcess.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
-#include "instrument/DeviceManager.h"
 #include "instrument/RgaParams.h"
+#include "scan/DeviceManager.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
