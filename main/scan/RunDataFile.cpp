@@ -1,6 +1,5 @@
 #include "RunDataFile.h"
 
-#include "FileManager.h"
 #include "PressureUnits.h"
 #include "Schedule.h"
 #include "SpectrumStepData.h"
@@ -481,7 +480,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     if (in.status() != QDataStream::Ok)
         return DataFile_Corrupted;
     header.version = version;
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
         return DataFile_BadVersion;
     in >> flag;
@@ -853,9 +852,9 @@ static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
 {
     *step = nullptr;
     // A reference file does not change the version of the run's data file.
-    const int version = FileManager::dataFileVersion();
+    const int version = RunDataFile::formatVersion();
     const int result = openRunFile(path, dataUnit, run);
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (run.header.version >= 0 && run.header.version < 10)
         return DataFile_BadVersion;
     if (result != DataFile_Ok)

@@ -788,7 +788,7 @@ void TestFileManager::singleStepRecordIndex()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = -1;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, records);
     QCOMPARE(unit, 0);
@@ -831,15 +831,15 @@ void TestFileManager::singleStepUnsupported()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = 0;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
     delete step;
     QCOMPARE(count, 0);
     if (kind == "two" || kind == "control") {
         QList<PvstSeries *> series;
-        QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, -1), 209);
+        QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, -1), 209);
         QVERIFY(!step);
         MassRangeCfg like(1, nullptr);
-        QVERIFY(!FileManager::verifyBackgroundFile(path, &like));
+        QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, &like));
     }
 }
 
@@ -852,7 +852,7 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     BaseCfg *step = nullptr;
     QList<PvstSeries *> series;
     int count = 0, unit = -1;
-    QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, 1), 0);
+    QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, 1), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, 3);
     QCOMPARE(series.size(), 2);
@@ -864,20 +864,20 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     qDeleteAll(series);
 }
 
-void TestFileManager::verifyBackgroundFile()
+void TestRunDataFileReader::verifyBackgroundFile()
 {
     const QString path = m_dir->filePath("bg.rgadata");
     writeFile(path, {analogStep(1, 3)}, 2);
     std::unique_ptr<MassRangeCfg> same(analogStep(1, 3));
     std::unique_ptr<MassRangeCfg> other(analogStep(1, 5));
     std::unique_ptr<MultiMassCfg> pvst(pvstStep({18}));
-    QVERIFY(FileManager::verifyBackgroundFile(path, same.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, other.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, pvst.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
+    QVERIFY(RunDataFileReader::verifyBackgroundFile(path, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, other.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, pvst.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
     const QString empty = m_dir->filePath("empty.rgadata");
     writeFile(empty, {analogStep(1, 3)}, 0);
-    QVERIFY(!FileManager::verifyBackgroundFile(empty, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(empty, same.get()));
 }
 
 QTEST_MAIN(TestFileManager)

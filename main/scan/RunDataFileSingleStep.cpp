@@ -1,6 +1,6 @@
 // Readers of single-step files: run data files whose one enabled step is a
 // mass-range or multi-mass step, used as background and import references.
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -23,15 +23,15 @@ qint64 bytesLeft(const QDataStream &in)
     return in.device()->size() - in.device()->pos();
 }
 
-// A reference file never changes the version of the file manager's file.
+// A reference file never changes the version of the run's data file.
 class KeepVersion
 {
 public:
     KeepVersion()
-        : m_version(FileManager::dataFileVersion())
+        : m_version(RunDataFile::formatVersion())
     {
     }
-    ~KeepVersion() { FileManager::setDataFileVersion(m_version); }
+    ~KeepVersion() { RunDataFile::setFormatVersion(m_version); }
 
 private:
     int m_version;
@@ -77,7 +77,7 @@ int readStep(const SingleStepFile &file, BaseCfg **step, int *dataUnit, const ch
     QDataStream in(&buffer);
     in.setVersion(QDataStream::Qt_4_8);
     in.setByteOrder(QDataStream::LittleEndian);
-    const int result = FileManager::readSingleStepHeader(file.version, in, step, dataUnit);
+    const int result = RunDataFileReader::readSingleStepHeader(file.version, in, step, dataUnit);
     if (result != DataFile_Ok || !*step || !fits(*step)) {
         qCritical().noquote() << failure << path;
         return DataFile_Unsupported;
@@ -132,7 +132,7 @@ int checkRecords(int result, int count, const QString &path)
 
 } // namespace
 
-int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit)
+int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit)
 {
     *step = nullptr;
     qint8 flag = 0;
@@ -196,7 +196,7 @@ int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **st
     return DataFile_Unsupported;
 }
 
-bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
+bool RunDataFileReader::verifyBackgroundFile(const QString &path, const ScanCfg *step)
 {
     const KeepVersion keep;
     QFile in(path);
@@ -243,7 +243,7 @@ bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
     return true;
 }
 
-int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
+int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
                                   int *recordCount, int *dataUnit, int index)
 {
     const KeepVersion keep;
@@ -268,7 +268,7 @@ int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumS
     return DataFile_Ok;
 }
 
-int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
+int RunDataFileReader::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
                                int *recordCount, int *dataUnit, int index)
 {
     const KeepVersion keep;
