@@ -351,8 +351,8 @@ void SpectrumImport::loadFile()
     {
         const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
-        result = RunDataFileReader::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
-                                               -1);
+        result = RunDataFileReader::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount,
+                                                     &m_dataUnit, -1);
         m_cfg.reset(cfg);
     }
     m_currentIndex = m_scanCount - 1;
@@ -751,8 +751,8 @@ void SpectrumImport::import()
     {
         const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
-        result = RunDataFileReader::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
-                                               m_selectedScanSpinBox->value() - 1);
+        result = RunDataFileReader::readSpectrumScan(
+            m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit, m_selectedScanSpinBox->value() - 1);
         std::unique_ptr<BaseCfg> read(cfg);
         // The preview plot keeps drawing from the configuration it was given.
         auto *kept = qobject_cast<MassRangeCfg *>(m_cfg.get());

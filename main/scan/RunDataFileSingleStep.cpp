@@ -87,7 +87,7 @@ int readStep(const SingleStepFile &file, BaseCfg **step, int *dataUnit, const ch
 
 // Every record decoded into step data in the file's own unit; the data of
 // the one enabled step.
-int readRecords(const SingleStepFile &file, int dataUnit, OpenedRun &run, BaseStepData **data)
+int readFileRecords(const SingleStepFile &file, int dataUnit, OpenedRun &run, BaseStepData **data)
 {
     *data = nullptr;
     const int result = openRunBytes(file.bytes, dataUnit, run);
@@ -132,7 +132,8 @@ int checkRecords(int result, int count, const QString &path)
 
 } // namespace
 
-int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit)
+int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step,
+                                            int *dataUnit)
 {
     *step = nullptr;
     qint8 flag = 0;
@@ -244,7 +245,7 @@ bool RunDataFileReader::verifyBackgroundFile(const QString &path, const ScanCfg 
 }
 
 int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
-                                  int *recordCount, int *dataUnit, int index)
+                                        int *recordCount, int *dataUnit, int index)
 {
     const KeepVersion keep;
     *recordCount = 0;
@@ -257,7 +258,7 @@ int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, Spe
         return result;
     OpenedRun run;
     BaseStepData *data = nullptr;
-    result = readRecords(file, *dataUnit, run, &data);
+    result = readFileRecords(file, *dataUnit, run, &data);
     auto *spectrum = qobject_cast<SpectrumStepData *>(data);
     const int count = spectrum ? int(spectrum->history().size()) : 0;
     result = checkRecords(result, count, path);
@@ -268,8 +269,9 @@ int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, Spe
     return DataFile_Ok;
 }
 
-int RunDataFileReader::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
-                               int *recordCount, int *dataUnit, int index)
+int RunDataFileReader::readPvstScans(const QString &path, BaseCfg **step,
+                                     QList<PvstSeries *> &series, int *recordCount, int *dataUnit,
+                                     int index)
 {
     const KeepVersion keep;
     *recordCount = 0;
@@ -290,7 +292,7 @@ int RunDataFileReader::readPvstScans(const QString &path, BaseCfg **step, QList<
     }
     OpenedRun run;
     BaseStepData *data = nullptr;
-    result = readRecords(file, *dataUnit, run, &data);
+    result = readFileRecords(file, *dataUnit, run, &data);
     auto *pvst = qobject_cast<PvstStepData *>(data);
     const int count = pvst ? pvst->cycleCount() : 0;
     result = checkRecords(result, count, path);

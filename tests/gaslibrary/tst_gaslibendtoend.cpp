@@ -12,7 +12,7 @@
 #include "gaslibrary/MassLibPlot.h"
 #include "gaslibrary/MassLibTable.h"
 #include "gaslibrary/SpectrumImport.h"
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 
 #include <QLineEdit>

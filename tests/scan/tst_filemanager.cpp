@@ -864,7 +864,7 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     qDeleteAll(series);
 }
 
-void TestRunDataFileReader::verifyBackgroundFile()
+void TestFileManager::verifyBackgroundFile()
 {
     const QString path = m_dir->filePath("bg.rgadata");
     writeFile(path, {analogStep(1, 3)}, 2);
