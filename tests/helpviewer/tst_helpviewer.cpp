@@ -77,7 +77,7 @@ void TestHelpViewer::viewerFollowsRemoteControl()
 {
     QProcess viewer;
     viewer.start(
-        folder() + QStringLiteral("/assistant"),
+        folder() + QStringLiteral("/vapomon-help"),
         {QStringLiteral("-collectionFile"), collection(), QStringLiteral("-enableRemoteControl")});
     QVERIFY(viewer.waitForStarted(30000));
     QCOMPARE(nextShown(viewer), startPage());
@@ -105,7 +105,7 @@ void TestHelpViewer::viewerFollowsRemoteControl()
 void TestHelpViewer::viewerRefusesMissingCollection()
 {
     QProcess viewer;
-    viewer.start(folder() + QStringLiteral("/assistant"),
+    viewer.start(folder() + QStringLiteral("/vapomon-help"),
                  {QStringLiteral("-collectionFile"), folder() + QStringLiteral("/docs/none.qhc"),
                   QStringLiteral("-enableRemoteControl")});
     QVERIFY(viewer.waitForFinished(30000));
