@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 // Where the programs find the files that ship with them. The test program
 // lies in a folder of its own, so that the installed layout beside it
 // (../share/vapomon, ../libexec) is the test's alone.
