@@ -46,6 +46,8 @@ bool LocalCollection::prepare()
         return false;
     }
     QHelpEngineCore local(filePath());
+    // Engines open collections read-only unless told otherwise.
+    local.setReadOnly(false);
     if (!local.setupData()) {
         m_error = local.error();
         return false;
