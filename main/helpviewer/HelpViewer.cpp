@@ -7,12 +7,14 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,7 +45,10 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
     , m_browser(new HelpBrowser(engine))
 {
     setWindowTitle(tr("Vapomon Documentation"));
-    resize(900, 640);
+    // Room for the pages' pictures beside the contents, within the screen.
+    const QSize available = screen()->availableGeometry().size();
+    resize(std::clamp(available.width() * 4 / 5, 900, 1400),
+           std::clamp(available.height() * 4 / 5, 640, 1000));
 
     auto *contents = m_engine->contentWidget();
     auto *navigation = new QTabWidget;
@@ -53,7 +58,7 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
     splitter->addWidget(navigation);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    splitter->setSizes({300, width() - 300});
     setCentralWidget(splitter);
 
     QToolBar *toolBar = addToolBar(tr("Navigation"));
