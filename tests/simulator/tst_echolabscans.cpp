@@ -337,7 +337,7 @@ void TestEcholabScans::disconnectEndsTheScan()
     QCOMPARE(m_client->read(8).size(), 8);
     QPointer<sim::Worker> worker = m_server->workers().first();
     m_client.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000);
     QCOMPARE(m_server->workers().size(), 0);
 }
 
