@@ -1,3 +1,4 @@
+#include "common/DialogAnswerer.h"
 #include "foundation/Assistant.h"
 #include "foundation/HelpMapper.h"
 #include "mainwindow/MainWindow.h"
@@ -115,6 +116,7 @@ void TestHelpViewer::viewerRefusesMissingCollection()
 
 void TestHelpViewer::mainWindowHelpKeyStartsViewer()
 {
+    const auto startUpDialogCloser = closeStartUpConnectDialog();
     QByteArray program("vapomon");
     std::vector<char *> argv {program.data()};
     int argc = int(argv.size());
