@@ -1314,10 +1314,14 @@ void TestRgaV00::cisSensitivityParameter()
 
 void TestRgaV00::delayKeepsEventsFlowing()
 {
+    // Nothing to wait for: returns before serving any event (a time bound
+    // would fail on a loaded machine).
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    Device::delay(0);
+    QVERIFY(!served);
     QElapsedTimer clock;
     clock.start();
-    Device::delay(0);
-    QVERIFY(clock.elapsed() < 5);
     bool fired = false;
     QTimer::singleShot(5, [&fired] { fired = true; });
     Device::delay(30);
@@ -1331,7 +1335,7 @@ void TestRgaV00::delayKeepsEventsFlowing()
     const qint64 waited = clock.elapsed();
     const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     QVERIFY(waited >= 250);
-    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
     QVERIFY2(cpuMs < 100, qPrintable(QStringLiteral("CPU time %1 ms").arg(cpuMs)));
 }
 

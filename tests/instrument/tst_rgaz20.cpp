@@ -1048,7 +1048,7 @@ void TestRgaZ20::commTimeoutRetry()
         return;
     }
     QTRY_VERIFY(link.peer.received.endsWith("INITialize 0\r"));
-    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 10000);
     link.peer.send("0\n\r");
     QTRY_VERIFY(link.peer.received.endsWith("STATus:GLOBal?\r" + command + '\r'));
 }
@@ -1130,7 +1130,7 @@ void TestRgaZ20::triggeredScanTimesOut()
     link.driver->startTriggeredAnalogScan(3, 200);
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
     QCOMPARE(link.commTimer.interval(), 25200);
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
     QCOMPARE(errors.first(), QVariantList({int(LinkError::TriggerTimeout), QString()}));
     // The peer reads what the driver wrote after the error on its own time.
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));

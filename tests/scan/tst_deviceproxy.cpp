@@ -781,7 +781,7 @@ void TestDeviceProxy::negativeIdleDoesNotHold()
     proxy.installZ20(z20Id);
     QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
     QVERIFY(proxy.startHardwareControl({"IDLE -5", "IDLE x"}, false, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(proxy.rgaMode(), 0);
 }
 

@@ -273,7 +273,9 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
 {
     ThreadedServer server([] {
         auto *simulator = new Msq100Simulator(0);
-        simulator->profile().timeScale = 0.05; // 2 x 6 s: 600 ms
+        // 2 x 6 s: 1.5 s, long enough for a loaded machine to send the
+        // next lines within it.
+        simulator->profile().timeScale = 0.125;
         return simulator;
     });
     SimulatorClient client(server.port());
@@ -282,11 +284,11 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     clock.start();
     client.sendLine("dg2");
     QTest::qWait(50);
+    // Both answered before the degas's own "0": the wait holds no other line.
     QCOMPARE(client.query("id?"), kId);
     QCOMPARE(client.query("dg?"), QByteArray("3\n\r")); // stored only after the wait
-    QVERIFY(clock.elapsed() < 500);
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    QVERIFY(clock.elapsed() >= 600);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
 }
 

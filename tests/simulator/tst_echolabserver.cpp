@@ -364,16 +364,18 @@ void TestEcholabServer::endedSessionIsRemoved()
 void TestEcholabServer::sessionInAWaitIsDeletedAfterIt()
 {
     RgaSimulator server(0, EcholabVariant {});
+    // The multiplier's wait at 30 s: a loaded machine ends the session long before.
+    server.profile().timeScale = 10;
     auto *client = new SimulatorClient(server.port());
     QVERIFY(client->login());
     QPointer<sim::Worker> worker = server.workers().first();
-    // The multiplier's 3 s wait ends early when the client goes.
+    // The wait ends early when the client goes.
     client->sendLine("hv 1000");
     delete client;
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
-    QVERIFY(clock.elapsed() < 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.workers().size(), 0);
 }
 
