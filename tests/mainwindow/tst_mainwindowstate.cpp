@@ -18,6 +18,8 @@
 #include "simulator/RgaSimulator.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTabWidget>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void emissionCurrentKeptPerSerial();
     void panelHideAndShow();
     void closeMaximizedKeepsGeometry();
+    void closingTellsWhenTheSettingsCannotBeWritten();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -233,6 +236,28 @@ void TestMainWindowState::closeMaximizedKeepsGeometry()
     settings.sync();
     QCOMPARE(settings.value(QStringLiteral("MainWindow/Maximized")).toBool(), true);
     QCOMPARE(settings.value(QStringLiteral("MainWindow/Geometry")).toRect(), stored);
+}
+
+void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
+{
+    // A folder where the settings file goes stands for a full disk: the
+    // window says so before it goes, instead of losing the settings in
+    // silence.
+    const QString store = QSettings().fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store));
+    const auto restore = qScopeGuard([store] { QDir(store).removeRecursively(); });
+    QStringList told;
+    DialogAnswerer box(QStringLiteral("SettingsNotSavedBox"), [&told](QWidget *shown) {
+        auto *message = static_cast<QMessageBox *>(shown);
+        told << message->windowTitle() + QStringLiteral(": ") + message->text();
+        message->accept();
+    });
+    QVERIFY(m_window->close());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("Error: Failed to write the settings file %1.")
+                                         .arg(QDir::toNativeSeparators(store))),
+             qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestMainWindowState)
