@@ -336,6 +336,7 @@ private:
     void makeEditorConnections();
     void limitTabWidgetWidth();
     void armStartUp();
+    void openStartUpFileOnceShown(const QString &file, int waitedMs);
     void logPlatform() const;
     void connectInstrumentReactions();
     void makeCommandConnections();

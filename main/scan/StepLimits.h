@@ -17,10 +17,11 @@ inline constexpr int lowestMass = 1;
 inline constexpr int highestMass = 320;
 // The finest resolution an instrument scans at.
 inline constexpr int maxPointsPerAmu = 25;
-// The instrument's scan buffer: the points of the largest scan, and the
-// masses of the largest pressure-versus-time scan.
+// The instrument's scan buffer: the points of the largest scan.
 inline constexpr int maxPoints = 8000;
-inline constexpr int maxMasses = maxPoints;
+// A pressure-versus-time step measures each mass id once at the most; every
+// mass costs its docks a curve, a legend entry and a table row.
+inline constexpr int maxMasses = highestMass;
 // No step, wherever it comes from, is sized beyond a scan of every mass id
 // at the finest resolution.
 inline constexpr qint64 maxBuiltPoints = qint64(highestMass + 1) * maxPointsPerAmu;

@@ -15,9 +15,11 @@
 #include "scan/ViewFileManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,6 +121,10 @@ static int runUnderLimit(int argc, char **argv)
     if (!session.started() || !session.connectSimulator())
         return 4;
     MainWindow *window = session.window.get();
+    // Under Xvfb, FULL_DISK_SHOTS=<folder> keeps a picture of the screen with the box.
+    const QString shots = qEnvironmentVariable("FULL_DISK_SHOTS");
+    if (!shots.isEmpty())
+        window->showMaximized();
     Pref::RgaData &prefs = window->preferences()->rgaData;
     prefs.fileLocation = folder;
     prefs.autoSave.enabled = true;
@@ -128,6 +134,11 @@ static int runUnderLimit(int argc, char **argv)
     FileManager *files = window->fileManager();
     if (!QTest::qWaitFor([&session] { return !session.boxes().isEmpty(); }, 200000))
         return 6;
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(shots).filePath(QStringLiteral("full-disk-box.png")));
+    }
     // The run goes on; the file takes nothing more.
     const qint64 size = QFileInfo(files->dataFileName()).size();
     ScanDataManager *data = window->scanDataManager();

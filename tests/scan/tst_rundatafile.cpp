@@ -4,6 +4,7 @@
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -287,6 +288,8 @@ private Q_SLOTS:
     void cutAtEveryOffset();
     void corruptedFields_data();
     void corruptedFields();
+    void stepLimits_data();
+    void stepLimits();
     void seededMutations();
     void headerOnlyFile();
 
@@ -784,6 +787,46 @@ void TestRunDataFile::corruptedFields()
     // A step beyond the limits leaves none built.
     if (!cfgs.isEmpty() && !problem.startsWith("the header lists"))
         QVERIFY(run.header.cfgs.isEmpty());
+}
+
+void TestRunDataFile::stepLimits_data()
+{
+    // A step object and what is wrong with it (empty: it fits).
+    QTest::addColumn<QJsonObject>("step");
+    QTest::addColumn<QString>("problem");
+    const auto range = [](int start, int stop, int ppa) {
+        return QJsonObject {
+            {"mode", 1}, {"startMass", start}, {"stopMass", stop}, {"pointsPerAmu", ppa}};
+    };
+    const auto masses = [](int count, int mass) {
+        QJsonArray gases;
+        for (int i = 0; i < count; ++i)
+            gases.append(QJsonObject {{"mass", mass}, {"name", QString::number(i)}});
+        return QJsonObject {{"mode", 3}, {"gases", gases}};
+    };
+    QTest::newRow("1-320 at 25 per AMU") << range(1, 320, 25) << "";
+    QTest::newRow("start above stop") << range(65, 1, 10) << "";
+    QTest::newRow("startMass 0") << range(0, 65, 10) << "step 1: startMass 0 is outside 1 to 320";
+    QTest::newRow("stopMass 321") << range(1, 321, 10)
+                                  << "step 1: stopMass 321 is outside 1 to 320";
+    QTest::newRow("26 per AMU") << range(1, 2, 26) << "step 1: pointsPerAmu 26 is outside 1 to 25";
+    QTest::newRow("320 masses") << masses(320, 28) << "";
+    QTest::newRow("321 masses") << masses(321, 28)
+                                << "cfgs[0].gases holds 321 masses, more than 320";
+    QTest::newRow("mass 0") << masses(1, 0) << "step 1: gases[0].mass 0 is outside 1 to 320";
+}
+
+void TestRunDataFile::stepLimits()
+{
+    QFETCH(QJsonObject, step);
+    QFETCH(QString, problem);
+    QList<BaseCfg *> steps;
+    QString found;
+    QCOMPARE(StepLimits::readStepList(QJsonArray {step}, StepLimits::maxSteps, steps, &found),
+             problem.isEmpty());
+    QCOMPARE(found, problem);
+    QCOMPARE(steps.size(), problem.isEmpty() ? 1 : 0);
+    qDeleteAll(steps);
 }
 
 void TestRunDataFile::seededMutations()
