@@ -58,12 +58,12 @@
 #include <QSysInfo>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QWindow>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -328,8 +328,9 @@ void MainWindow::openStartUpFileOnceShown(const QString &file, int waitedMs)
     constexpr int longestWaitMs = 3000;
     const bool waiting = isVisible() && !(windowHandle() && windowHandle()->isExposed());
     if (waiting && waitedMs < longestWaitMs) {
-        QTimer::singleShot(pollMs, this,
-                           [this, file, waitedMs] { openStartUpFileOnceShown(file, waitedMs + pollMs); });
+        QTimer::singleShot(pollMs, this, [this, file, waitedMs] {
+            openStartUpFileOnceShown(file, waitedMs + pollMs);
+        });
         return;
     }
     loadDataFile(file);
