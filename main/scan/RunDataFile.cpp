@@ -853,8 +853,8 @@ qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts,
         if (part.spectrum) {
             if (c.left < size + 12) {
                 if (problem)
-                    *problem = QStringLiteral("a record needs more than the %1 bytes left")
-                                   .arg(c.left);
+                    *problem
+                        = QStringLiteral("a record needs more than the %1 bytes left").arg(c.left);
                 return -1;
             }
             const quint32 count = quint32(qFromLittleEndian<qint32>(c.p + size + 8));
