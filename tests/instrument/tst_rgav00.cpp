@@ -130,6 +130,7 @@ private Q_SLOTS:
     void fullStatusEndsWithItsLastReply_data();
     void fullStatusEndsWithItsLastReply();
     void retryAfterInvalidReplies();
+    void spentRetriesReachTheUserOnce();
     void retryAfterTimeout();
     void noRetryWhenIdleOrInitializing();
     void scanTimeoutDiscardsAndRetries();
@@ -759,6 +760,43 @@ void TestRgaV00::retryAfterInvalidReplies()
     QTRY_COMPARE(link.peer.received, wire + "id?\r");
     link.peer.send(textAnswer(standardId));
     QTRY_COMPARE(link.driver->id(), QString::fromLatin1(standardId));
+}
+
+// An instrument that answers every query with an invalid value: the driver
+// still resets and retries each query three times, byte for byte as before,
+// and tells the user once, not once per query, until a reply is good again.
+void TestRgaV00::spentRetriesReachTheUserOnce()
+{
+    Link link;
+    QByteArrayList good;
+    link.peer.setResponder([&good](const QByteArray &line) {
+        if (line == "in0")
+            return textAnswer("0");
+        return good.contains(line) ? realAnswer(1.0) : textAnswer("garbage");
+    });
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    QByteArray wire;
+    for (const QByteArray query : {"fl?", "ee?", "vf?", "di?"}) {
+        link.driver->queueCommand(query);
+        wire += query + '\r' + ("in0\r" + query + '\r').repeated(3);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received, wire, 20000);
+    QTRY_VERIFY(link.driver->awaitedReplies().isEmpty());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("RGA"));
+    QCOMPARE(capture.messages().count(
+                 {QtCriticalMsg, QStringLiteral("Received invalid value \"garbage\" for \"fl\"")}),
+             4);
+
+    // A good reply shows the link working; the next failure is told again.
+    good << "fl?";
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
+    link.driver->queueCommand("ee?");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 20000);
+    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("RGA"));
 }
 
 void TestRgaV00::retryAfterTimeout()

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void singleMassAndTotalPressure();
     void singleMassSeries();
     void retryAfterInvalidReplies();
+    void spentRetriesReachTheUserOnce();
     void commTimeoutRetry_data();
     void commTimeoutRetry();
     void unexpectedBytes();
@@ -992,6 +993,32 @@ void TestRgaZ20::retryAfterInvalidReplies()
         "SCAN:RESolution?\rINITialize 0\rSTATus:GLOBal?\rSCAN:RESolution?\r"));
     QVERIFY(criticalContains(QStringLiteral("Received invalid value")));
     QVERIFY(link.driver->params()->value("SCAN:RESolution").isEmpty());
+}
+
+// Every query answered with an invalid value: each is retried as before and
+// the user is told once, until a good reply shows the link working again.
+void TestRgaZ20::spentRetriesReachTheUserOnce()
+{
+    Z20Link link;
+    link.script.values["SCAN:RESolution"] = "ten";
+    link.script.values["SCAN:RATE"] = "fast";
+    link.script.values["CEM:VOLT"] = "high";
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    for (const char *query : {"SCAN:RESolution?", "SCAN:RATE?", "CEM:VOLT?"})
+        link.driver->queueCommand(query);
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("INITialize 0\r"), 9, 20000);
+    QVERIFY(link.settle(20000));
+    QCOMPARE(link.peer.received.count("CEM:VOLT?\r"), 4);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("RGA"));
+
+    link.script.values["SCAN:RATE"] = "5";
+    link.driver->queueCommand("SCAN:RATE?");
+    QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
+    link.driver->queueCommand("SCAN:RESolution?");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 20000);
 }
 
 void TestRgaZ20::commTimeoutRetry_data()

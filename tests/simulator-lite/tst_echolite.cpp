@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/UnreadFlood.h"
 #include "common/WaitingFlood.h"
 
 #include "simulator-lite/Msq100Simulator.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void singleReading();
     void degasKeepsAnsweringOtherLines();
     void waitingFloodKeepsOtherSessionsServed();
+    void unreadRepliesStayBounded();
     void sessionLimitsFromTheEnvironment();
 
 private:
@@ -301,6 +303,12 @@ void TestEcholite::waitingFloodKeepsOtherSessionsServed()
     // The sessions are Echolab's: a shorter flood shows that they serve
     // Echolite the same way.
     floodWithWaitingSettings(server.port(), kId, 4000);
+}
+
+void TestEcholite::unreadRepliesStayBounded()
+{
+    Msq100Simulator server(0);
+    floodWithUnreadQueries(server, "id?", kId, 100000);
 }
 
 void TestEcholite::sessionLimitsFromTheEnvironment()

@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/UnreadFlood.h"
 #include "common/WaitingFlood.h"
 
 #include "simulator/RgaSimulator.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void endedSessionIsRemoved();
     void sessionInAWaitIsDeletedAfterIt();
     void waitingFloodKeepsOtherSessionsServed();
+    void unreadRepliesStayBounded();
 
     void sessionLimits_data();
     void sessionLimits();
@@ -385,6 +387,12 @@ void TestEcholabServer::waitingFloodKeepsOtherSessionsServed()
         return simulator;
     });
     floodWithWaitingSettings(server.port(), "KVBMSQ320VER0.00SN99999\n\r", 20000);
+}
+
+void TestEcholabServer::unreadRepliesStayBounded()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    floodWithUnreadQueries(server, "id?", "KVBMSQ320VER0.00SN99999\n\r", 100000);
 }
 
 void TestEcholabServer::sessionLimits_data()
