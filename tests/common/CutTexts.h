@@ -36,22 +36,9 @@ inline QString nameOf(const QWidget *widget)
         + (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
 }
 
-// How much of the widget's width its ancestors up to the window leave in view.
-inline int visibleWidth(const QWidget *widget)
-{
-    QRect shown = widget->rect();
-    const QWidget *child = widget;
-    for (const QWidget *parent = widget->parentWidget(); parent && !child->isWindow();
-         child = parent, parent = parent->parentWidget()) {
-        shown.translate(child->pos());
-        shown &= parent->rect();
-        if (shown.isEmpty())
-            return 0;
-    }
-    return shown.width();
-}
-
-inline bool isVerticallyInView(const QWidget *widget)
+// The part of the widget its ancestors up to the window leave in view, in
+// the widget's own coordinates moved by its place in each ancestor.
+inline QRect shownPart(const QWidget *widget)
 {
     QRect shown = widget->rect();
     const QWidget *child = widget;
@@ -60,7 +47,7 @@ inline bool isVerticallyInView(const QWidget *widget)
         shown.translate(child->pos());
         shown &= parent->rect();
     }
-    return !shown.isEmpty() || widget->rect().isEmpty();
+    return shown;
 }
 
 inline void checkLabel(const QLabel *label, QStringList &found)
@@ -233,11 +220,12 @@ inline QStringList find(QWidget *root)
         const bool field = qobject_cast<QLabel *>(widget) || qobject_cast<QLineEdit *>(widget)
             || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget)
             || qobject_cast<QAbstractButton *>(widget);
-        if (field && widget != root && isVerticallyInView(widget)
-            && visibleWidth(widget) < widget->width())
+        const QRect shown = field && widget != root ? shownPart(widget) : QRect();
+        // Scrolled out of view up or down is not cut; pushed past a side is.
+        if (!shown.isEmpty() && shown.width() < widget->width())
             found << QStringLiteral("%1: %2 of %3 px in view")
                          .arg(nameOf(widget))
-                         .arg(visibleWidth(widget))
+                         .arg(shown.width())
                          .arg(widget->width());
         if (auto *label = qobject_cast<QLabel *>(widget))
             checkLabel(label, found);

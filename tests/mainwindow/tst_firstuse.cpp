@@ -10,9 +10,9 @@
 // screen; FIRST_USE_SHOTS=<folder> then keeps pictures of the window and of
 // every panel checked.
 #include "analysis/AnalysisDock.h"
-#include "analysis/AnalysisSelectionDialogs.h"
 #include "analysis/CompositionTable.h"
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "common/AnalysisGasChoice.h"
 #include "common/CutTexts.h"
 #include "common/DialogAnswerer.h"
 #include "common/MainWindowConnect.h"
@@ -26,7 +26,6 @@
 #include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
 #include "gaslibrary/MassLibDock.h"
-#include "gaslibrary/MassLibTable.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
@@ -39,7 +38,6 @@
 #include "scanviews/MassTablePanel.h"
 #include "statusio/StatusPane.h"
 
-#include "DialogHooks.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -80,6 +78,13 @@ void keepShot(QWidget *widget, const QString &name)
     const QString screen = qEnvironmentVariable(kScreen);
     QDir().mkpath(folder);
     widget->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(screen, name)));
+}
+
+// Lets the layouts, and what they post to each other, run to the end.
+void settleLayouts()
+{
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
 }
 
 // Brings one panel into view and returns it.
@@ -278,19 +283,7 @@ void FirstUseOnScreen::initTestCase()
     QVERIFY(analysis);
     QTRY_VERIFY_WITH_TIMEOUT(analysis->isVisible(), 10000);
     const QStringList formulas {"N2", "O2", "H2O", "Ar", "CO2"};
-    Graphora::setDialogRunner([&formulas](QDialog *dialog) {
-        auto *gases = qobject_cast<GasSelectionDialog *>(dialog);
-        if (!gases)
-            return int(QDialog::Rejected);
-        MassLibTable *table = gases->libraryTable()->table();
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (formulas.contains(table->speciesAt(row)->formula))
-                table->item(row, MassLibTable::NameColumn)->setCheckState(Qt::Checked);
-        }
-        return int(QDialog::Accepted);
-    });
-    analysis->selectGasesAction()->trigger();
-    Graphora::setDialogRunner({});
+    chooseAnalysisGases(analysis, formulas);
 
     QSignalSpy runEnded(manager, &ConfigurationManager::runEnded);
     namedButton(m_window->sideBar(), "run")->click();
@@ -301,7 +294,7 @@ void FirstUseOnScreen::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->massLibDock() && m_window->massLibDock()->isVisible(),
                              10000);
     // Whatever the docks asked for has been laid out.
-    QTest::qWait(200);
+    settleLayouts();
 }
 
 void FirstUseOnScreen::cleanupTestCase()
@@ -363,7 +356,7 @@ void FirstUseOnScreen::panels()
     QVERIFY(panel);
     QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
     // Laid out after what the switch asked for.
-    QTest::qWait(100);
+    settleLayouts();
     keepShot(m_window.get(),
              QStringLiteral("window-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     keepShot(panel, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
@@ -377,7 +370,7 @@ void FirstUseOnScreen::connectDialogWithRows()
     QVERIFY(m_window);
     QStringList cut;
     DialogAnswerer look(QStringLiteral("ConnectDialog"), [&cut](QWidget *dialog) {
-        QTest::qWait(200);
+        settleLayouts();
         keepShot(dialog, QStringLiteral("connect-dialog-reopened"));
         cut = CutTexts::find(dialog);
         dialog->close();
