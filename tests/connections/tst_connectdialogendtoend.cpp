@@ -87,7 +87,7 @@ private Q_SLOTS:
 
 private:
     bool startEcholab();
-    ConnectionTarget *addLocalRecord(const QString &password);
+    ConnectionTarget *localRecord(const QString &password);
     // Connects the saved local record straight through the manager.
     void connectLocal();
     // Sends a query and waits until it went out, so that every command
@@ -143,20 +143,17 @@ bool TestConnectDialogEndToEnd::startEcholab()
     return !m_echolab->portTaken();
 }
 
-ConnectionTarget *TestConnectDialogEndToEnd::addLocalRecord(const QString &password)
+// The simulator's record the manager made, with this password.
+ConnectionTarget *TestConnectDialogEndToEnd::localRecord(const QString &password)
 {
-    auto *record = new ConnectionTarget(SW::CommDevice_RGA);
-    record->target = QStringLiteral("127.0.0.1");
-    record->port = ConnectionTarget::defaultPort();
-    record->userName = QStringLiteral("vumpt");
+    ConnectionTarget *record = m_manager->addSimulatorConnection();
     record->password = password;
-    m_manager->addConnection(record);
     return record;
 }
 
 void TestConnectDialogEndToEnd::connectLocal()
 {
-    ConnectionTarget *record = addLocalRecord(QStringLiteral("vumpt"));
+    ConnectionTarget *record = localRecord(QStringLiteral("vumpt"));
     QSignalSpy up(m_manager.get(), &ConnectionManager::rgaConnected);
     QSignalSpy fullStatus(m_proxy.get(), &DeviceManager::rgaFullStatusReady);
     QVERIFY(m_manager->connectTarget(record));
@@ -183,6 +180,8 @@ void TestConnectDialogEndToEnd::addConnectDisconnect()
     if (!startEcholab())
         QSKIP("port 818 is taken or cannot be bound here");
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    // Added by hand, as after the simulator's own record went with a stop.
+    m_manager->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
 
     bool sawConnecting = false;
     {
@@ -248,7 +247,7 @@ void TestConnectDialogEndToEnd::refusedLoginAndRetry()
     if (!startEcholab())
         QSKIP("port 818 is taken or cannot be bound here");
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    ConnectionTarget *record = addLocalRecord(QStringLiteral("wrong"));
+    ConnectionTarget *record = localRecord(QStringLiteral("wrong"));
 
     ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
     dialog.show();
