@@ -50,6 +50,17 @@ inline QRect shownPart(const QWidget *widget)
     return shown;
 }
 
+// Notes a text that needs more room than its widget gives it.
+inline void noteIfCut(QStringList &found, const QString &where, const QString &text, int needed,
+                      int room)
+{
+    if (needed > room)
+        found << QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                     .arg(where, text)
+                     .arg(needed)
+                     .arg(room);
+}
+
 inline void checkLabel(const QLabel *label, QStringList &found)
 {
     const QString text = label->text();
@@ -73,11 +84,7 @@ inline void checkLabel(const QLabel *label, QStringList &found)
         for (const QString &line : text.split(QLatin1Char('\n')))
             needed = std::max(needed, label->fontMetrics().horizontalAdvance(line));
     }
-    if (needed > room)
-        found << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
-                     .arg(nameOf(label), text)
-                     .arg(needed)
-                     .arg(room);
+    noteIfCut(found, nameOf(label) + QLatin1Char(':'), text, needed, room);
 }
 
 inline void checkLineEdit(const QLineEdit *edit, QStringList &found)
@@ -89,11 +96,7 @@ inline void checkLineEdit(const QLineEdit *edit, QStringList &found)
     // The frame and the style's own margin take a few pixels on each side.
     const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
     const int needed = edit->fontMetrics().horizontalAdvance(text);
-    if (needed > room)
-        found << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
-                     .arg(nameOf(edit), text)
-                     .arg(needed)
-                     .arg(room);
+    noteIfCut(found, nameOf(edit) + QLatin1Char(':'), text, needed, room);
 }
 
 inline void checkComboBox(const QComboBox *box, QStringList &found)
@@ -113,23 +116,15 @@ inline void checkComboBox(const QComboBox *box, QStringList &found)
     if (!option.currentIcon.isNull())
         room -= option.iconSize.width() + 4;
     const int needed = box->fontMetrics().horizontalAdvance(text);
-    if (needed > room)
-        found << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
-                     .arg(nameOf(box), text)
-                     .arg(needed)
-                     .arg(room);
+    noteIfCut(found, nameOf(box) + QLatin1Char(':'), text, needed, room);
 }
 
 inline void checkButton(const QAbstractButton *button, QStringList &found)
 {
     if (button->text().isEmpty())
         return;
-    const int needed = button->sizeHint().width();
-    if (needed > button->width())
-        found << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
-                     .arg(nameOf(button), button->text())
-                     .arg(needed)
-                     .arg(button->width());
+    noteIfCut(found, nameOf(button) + QLatin1Char(':'), button->text(), button->sizeHint().width(),
+              button->width());
 }
 
 inline void checkView(const QAbstractItemView *view, QStringList &found)
@@ -147,13 +142,9 @@ inline void checkView(const QAbstractItemView *view, QStringList &found)
         for (int column = 0; column < model->columnCount(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            const int needed = header->sectionSizeHint(column);
-            if (needed > header->sectionSize(column))
-                found << QStringLiteral("%1: header \"%2\" needs %3 px, has %4")
-                             .arg(nameOf(view),
-                                  model->headerData(column, Qt::Horizontal).toString().simplified())
-                             .arg(needed)
-                             .arg(header->sectionSize(column));
+            noteIfCut(found, nameOf(view) + QStringLiteral(": header"),
+                      model->headerData(column, Qt::Horizontal).toString().simplified(),
+                      header->sectionSizeHint(column), header->sectionSize(column));
         }
     }
     // Every row that is laid out in view, first level and expanded ones.
@@ -181,13 +172,9 @@ inline void checkView(const QAbstractItemView *view, QStringList &found)
                 : QSize(view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view),
                         view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view));
             option.widget = view;
-            const int needed = view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
-            const int room = view->visualRect(cell).width();
-            if (needed > room)
-                found << QStringLiteral("%1: cell \"%2\" needs %3 px, has %4")
-                             .arg(nameOf(view), text)
-                             .arg(needed)
-                             .arg(room);
+            noteIfCut(found, nameOf(view) + QStringLiteral(": cell"), text,
+                      view->itemDelegateForIndex(cell)->sizeHint(option, cell).width(),
+                      view->visualRect(cell).width());
         }
         const QRect rowRect = view->visualRect(rowStart);
         if (rowRect.bottom() >= viewport.bottom())

@@ -38,7 +38,6 @@
 #include "scanviews/MassTablePanel.h"
 #include "statusio/StatusPane.h"
 
-
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
