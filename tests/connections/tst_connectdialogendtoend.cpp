@@ -14,6 +14,7 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void addConnectDisconnect();
     void refusedLoginAndRetry();
     void deviceModifyDialog();
+    void notConnectingBoxLeavesDialogUsable();
 
 private:
     bool startEcholab();
@@ -349,6 +351,45 @@ void TestConnectDialogEndToEnd::deviceModifyDialog()
         QVERIFY(!hasLineStarting(lines, "ETHernet:LOGIN"));
         QVERIFY(!lines.join(' ').contains("Fresh#2"));
     }
+}
+
+// While one instrument is connected, a double-click on another saved row
+// warns without blocking the dialog: a click on a row still selects it.
+void TestConnectDialogEndToEnd::notConnectingBoxLeavesDialogUsable()
+{
+    if (!startEcholab())
+        QSKIP("port 818 is taken or cannot be bound here");
+    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    auto *other = new ConnectionTarget(SW::CommDevice_RGA);
+    other->target = QStringLiteral("127.0.0.2");
+    other->port = ConnectionTarget::defaultPort();
+    m_manager->addConnection(other);
+    connectLocal();
+
+    ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ConnectionTable *table = dialog.rgaTable();
+    const auto rowCentre = [table](const QString &target) {
+        return table
+            ->visualItemRect(table->item(table->rowOf(target), ConnectionTable::TargetColumn))
+            .center();
+    };
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       rowCentre(QStringLiteral("127.0.0.2")));
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = dialog.findChild<QMessageBox *>()) && box->isVisible(), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Not Connecting"));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // A click as the window system delivers it, so a modal box would stop it.
+    const QPoint connected
+        = table->viewport()->mapTo(&dialog, rowCentre(QStringLiteral("127.0.0.1")));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, connected);
+    QTRY_COMPARE_WITH_TIMEOUT(table->currentRow(), table->rowOf(QStringLiteral("127.0.0.1")), 5000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Not Connecting"));
+    box->button(QMessageBox::Ok)->click();
 }
 
 QTEST_MAIN(TestConnectDialogEndToEnd)
