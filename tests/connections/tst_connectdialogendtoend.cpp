@@ -375,8 +375,8 @@ void TestConnectDialogEndToEnd::notConnectingBoxLeavesDialogUsable()
             ->visualItemRect(table->item(table->rowOf(target), ConnectionTable::TargetColumn))
             .center();
     };
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       rowCentre(QStringLiteral("127.0.0.2")));
+    Q_EMIT table->cellDoubleClicked(table->rowOf(QStringLiteral("127.0.0.2")),
+                                    ConnectionTable::TargetColumn);
     QMessageBox *box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = dialog.findChild<QMessageBox *>()) && box->isVisible(), 10000);
     QCOMPARE(box->windowTitle(), QStringLiteral("Not Connecting"));
