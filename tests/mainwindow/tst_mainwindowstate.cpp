@@ -206,18 +206,21 @@ void TestMainWindowState::panelHideAndShow()
     // The docks take everything but the side bar.
     QTRY_VERIFY2(qAbs(dock->width() - (width - sideBar)) < 40, qPrintable(QString::number(dock->width())));
 
-    // Shown again: the stored panel width, never more than a third.
+    // Shown again: the stored panel width, never more than a third, and never
+    // narrower than the panel's widest page needs.
+    const QWidget *central = m_window->centralWidget();
+    const auto panelShown = [central](int stored) { return std::max(stored, central->minimumSizeHint().width()); };
     m_window->registryManager()->setValue(QStringLiteral("MainWindow/CentralWidgetSize"), QSize(360, 700));
     ui.showHideButton->click();
     QVERIFY(!ui.tabWidget->isHidden());
     QCOMPARE(ui.showHideButton->arrowType(), Qt::LeftArrow);
     QCOMPARE(ui.showHideButton->toolTip(), QStringLiteral("Hide panel"));
-    QTRY_VERIFY2(qAbs(dock->width() - (width - 360)) < 40, qPrintable(QString::number(dock->width())));
+    QTRY_VERIFY2(qAbs(dock->width() - (width - panelShown(360))) < 40, qPrintable(QString::number(dock->width())));
     // Hiding stores the present sizes; a wide stored panel is held to a third.
     m_window->showHideControlPanel();
     m_window->registryManager()->setValue(QStringLiteral("MainWindow/CentralWidgetSize"), QSize(900, 700));
     m_window->showHideControlPanel();
-    QTRY_VERIFY2(qAbs(dock->width() - (width - width / 3)) < 40, qPrintable(QString::number(dock->width())));
+    QTRY_VERIFY2(qAbs(dock->width() - (width - panelShown(width / 3))) < 40, qPrintable(QString::number(dock->width())));
 }
 
 void TestMainWindowState::closeMaximizedKeepsGeometry()
