@@ -2,6 +2,7 @@
 
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -339,8 +340,7 @@ void GasLibrary::installDefaultFile()
     if (QFileInfo::exists(target))
         return;
     QDir().mkpath(appDataDir());
-    const QString source
-        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + gasLibraryFileName();
+    const QString source = SuiteFiles::dataFile(gasLibraryFileName());
     if (!QFile::copy(source, target))
         qWarning().noquote() << QStringLiteral("Failed to copy %1 to %2").arg(source, target);
 }

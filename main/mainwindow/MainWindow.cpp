@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SuiteConfig.h"
 #include "MainWindowPlotHost.h"
 
 #include "DataFileAccess.h"
@@ -63,6 +64,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -111,8 +113,13 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.4.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VAPOMON_VERSION));
     ArgvParser::instance()->parse(argc, argv);
+    // Names the launcher entry (packaging/*.desktop) that the desktop shows
+    // the windows under; the HYV mode has one of its own.
+    QGuiApplication::setDesktopFileName(ArgvParser::isHyv()
+                                            ? QStringLiteral("com.velmora.vapomon.hyv")
+                                            : QStringLiteral("com.velmora.vapomon"));
 
     m_ui->setupUi(this);
     m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
@@ -170,6 +177,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                             scanSettingsTabTitle());
     m_statusPane = new StatusPane(m_statusManager, this);
     m_ui->tabWidget->addTab(m_statusPane, QIcon(QStringLiteral(":/images/status.png")), statusTabTitle());
+    // Items opened, steps changed and values shown alter what the panel needs.
+    m_configurationAccordion->widget()->installEventFilter(this);
+    m_statusPane->installEventFilter(this);
     m_scanDataManager->onCfgsUpdated();
     if (ArgvParser::isHyv()) {
         m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
@@ -289,15 +299,14 @@ void MainWindow::limitTabWidgetWidth()
     if (!screen || !m_ui)
         return;
     int width = tabWidgetMinimumWidth(screen->availableGeometry().width());
-    // The HYV tab's rows and the peak tuning pane's fields need their own
-    // width: narrower, they would be cut or drawn over each other.
+    // Every page's fields, rows and columns need their own width: narrower,
+    // they would be cut or drawn over each other. The panel takes the widest.
     QTabWidget *tabs = m_ui->tabWidget;
-    const QWidget *current = tabs->currentWidget();
-    const int frame = current ? tabs->minimumSizeHint().width() - current->minimumSizeHint().width() : 0;
-    for (const QWidget *pane : {static_cast<QWidget *>(m_hyvStatusPane), tabs->widget(tabIndex(peakTuningTabTitle()))})
-        if (pane)
-            width = std::max(width, pane->minimumSizeHint().width() + std::max(frame, 0));
-    m_ui->tabWidget->setMinimumWidth(width);
+    int widestPage = 0;
+    for (int i = 0; i < tabs->count(); ++i)
+        widestPage = std::max(widestPage, tabs->widget(i)->minimumSizeHint().width());
+    const int frame = std::max(0, tabs->minimumSizeHint().width() - widestPage);
+    m_ui->tabWidget->setMinimumWidth(std::max(width, widestPage + frame));
 }
 
 void MainWindow::armStartUp()
@@ -306,13 +315,7 @@ void MainWindow::armStartUp()
     static const QStringList dataSuffixes {QStringLiteral("ana"), QStringLiteral("rga"), QStringLiteral("rgadata"),
                                            QStringLiteral("hst")};
     if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
-        QTimer::singleShot(0, this, [this, file] {
-            loadDataFile(file);
-            m_startingUp = false;
-            selectTab(statusTabTitle());
-            if (ArgvParser::isHyv())
-                m_dockManager->raiseRgaPlotDocks();
-        });
+        QTimer::singleShot(0, this, [this, file] { openStartUpFileOnceShown(file, 0); });
     } else {
         QTimer::singleShot(500, this, [this] {
             openConnections();
@@ -321,6 +324,28 @@ void MainWindow::armStartUp()
     }
     if (ArgvParser::isHyv())
         QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
+}
+
+// The file is read once the window is on the screen and drawn: a window
+// shown is exposed and painted in one go, so neither it nor the message of a
+// refused file stands unpainted while a large file is read. A window that
+// the screen does not expose in time is not waited for.
+void MainWindow::openStartUpFileOnceShown(const QString &file, int waitedMs)
+{
+    constexpr int pollMs = 20;
+    constexpr int longestWaitMs = 3000;
+    const bool waiting = isVisible() && !(windowHandle() && windowHandle()->isExposed());
+    if (waiting && waitedMs < longestWaitMs) {
+        QTimer::singleShot(pollMs, this, [this, file, waitedMs] {
+            openStartUpFileOnceShown(file, waitedMs + pollMs);
+        });
+        return;
+    }
+    loadDataFile(file);
+    m_startingUp = false;
+    selectTab(statusTabTitle());
+    if (ArgvParser::isHyv())
+        m_dockManager->raiseRgaPlotDocks();
 }
 
 void MainWindow::logPlatform() const
@@ -333,7 +358,7 @@ void MainWindow::logPlatform() const
             << QLocale::languageToString(locale.language()) << locale.decimalPoint()
             << locale.exponential() << locale.dateFormat(QLocale::ShortFormat)
             << locale.dateTimeFormat(QLocale::ShortFormat) << QDateTime::currentDateTime().timeSpec();
-    qInfo() << "App version:" << "4.4.2";
+    qInfo() << "App version:" << VAPOMON_VERSION;
 }
 
 void MainWindow::loadCommonGases()

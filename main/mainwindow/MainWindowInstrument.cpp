@@ -23,6 +23,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/StepConfig.h"
 #include "statusio/StatusManager.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -158,7 +159,7 @@ void MainWindow::onRgaIdMismatched(const QString &id)
                                 .arg(id, m_deviceProxy->originalRgaId());
     const ConnectionTarget *record = m_connectionManager->connectionByKindAndId(1, 0);
     qCritical().noquote() << message << (record ? record->toString() : QString());
-    plainMessageBox(QMessageBox::Critical, this, tr("Error"), message)->open();
+    Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Error"), message));
 }
 
 void MainWindow::onHyvConnected()
@@ -275,12 +276,10 @@ void MainWindow::onTogglingFilament(bool on)
 }
 
 namespace {
-// A relative sound file lies in the program's folder.
+// A relative sound file is one the suite ships.
 QString alarmAudioPath(const QString &waveFile)
 {
-    if (QFileInfo(waveFile).isRelative())
-        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + waveFile;
-    return waveFile;
+    return SuiteFiles::dataFile(waveFile);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "foundation/Alert.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 #include "foundation/ValueTexts.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -73,7 +74,7 @@ QString MainWindow::echolabProgramPath()
 #else
     const QString name = QStringLiteral("echolab");
 #endif
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/") + name;
+    return SuiteFiles::program(name);
 }
 
 void MainWindow::startEcholab()
@@ -106,7 +107,7 @@ void MainWindow::startEcholab()
     case PortTest::Failed: {
         const QString message = tr("Echolab failed to start. %1").arg(serverError);
         qCritical().noquote() << message;
-        plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message)->open();
+        Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message));
         return;
     }
     case PortTest::Free:

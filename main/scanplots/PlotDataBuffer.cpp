@@ -1,9 +1,13 @@
 #include "PlotDataBuffer.h"
 
+#include "FiniteBounds.h"
+
 #include <qwt_scale_map.h>
 #include <qwt_series_data.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 PlotDataBuffer::PlotDataBuffer(const QList<double> *x, const QList<double> *y)
     : xSource(x)
@@ -43,7 +47,13 @@ double PlotDataBuffer::transform(double v) const
 
 void PlotDataBuffer::track(qsizetype index, double y)
 {
-    if (index == 0) {
+    // An infinity or NaN has no place on a scale.
+    if (!std::isfinite(y)) {
+        if (index == 0)
+            yMin = yMax = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    if (index == 0 || std::isnan(yMin)) {
         yMin = yMax = y;
     } else {
         yMin = qMin(yMin, y);
@@ -92,7 +102,8 @@ void PlotDataBuffer::scaleToMaximum(double target)
         const double y = transform(raw);
         yBuffer[i] = y;
         track(i, y);
-        m = qMax(m, raw);
+        if (std::isfinite(raw))
+            m = qMax(m, raw);
     }
     scaleFactor = target / m;
 }
@@ -151,7 +162,7 @@ public:
     QRectF boundingRect() const override
     {
         if (cachedBoundingRect.width() < 0.0)
-            cachedBoundingRect = qwtBoundingRect(*this);
+            cachedBoundingRect = Graphora::finiteBoundingRect(*this);
         return cachedBoundingRect;
     }
 
@@ -275,7 +286,7 @@ void PlotDataBarChart::setSamplesFrom(int from)
         for (int i = from; i < n; ++i)
             points.append(QPointF(xBuffer.at(i), yBuffer.at(i)));
     }
-    setSamples(points);
+    setData(new FinitePointSeries(points));
 }
 
 void PlotDataBarChart::prepareDataForLogScale(bool on)

@@ -13,6 +13,7 @@
 #include "scan/ViewFileManager.h"
 
 #include "BarPlot.h"
+#include "NumberText.h"
 #include "PeakLabel.h"
 #include "PlotDefaults.h"
 #include "SampleSearch.h"
@@ -359,9 +360,8 @@ QString spectrumAxisValueText(int axis, double value, int massDecimals, const QS
         return (grouped ? QStringLiteral("%L1 AMU") : QStringLiteral("%1 AMU"))
             .arg(value, 0, 'f', massDecimals);
     if (axis == QwtPlot::yLeft)
-        return (grouped ? QStringLiteral("%L1 %2") : QStringLiteral("%1 %2"))
-            .arg(value, 0, 'e', 2)
-            .arg(unitName);
+        return QStringLiteral("%1 %2").arg(
+            grouped ? NumberText::format(value, 'e', 2) : QString::number(value, 'e', 2), unitName);
     return QString();
 }
 
@@ -512,20 +512,20 @@ void SpectrumScanSeries::appendTextTable(QStringList &lines, const QString &titl
         lines << spectrumTextRow(m_intensity->xBuffer.at(i), values->at(i), massDecimals);
 }
 
-void SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
+bool SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
                                       bool withStepNumber,
                                       const std::function<void(QStringList &)> &table) const
 {
     if (!hasExportableScan()) {
         qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
-        return;
+        return true;
     }
     const QString file = savedScanFileName(
         folder, plotName, m_stepData ? m_stepData->stepIndex() + 1 : 0, withStepNumber,
         m_stepData ? m_stepData->runStartTime() : QDateTime(), exportedScanTime());
     QStringList lines;
     table(lines);
-    ScanPlotFiles::writeLines(file, lines);
+    return ScanPlotFiles::writeLines(file, lines);
 }
 
 void SpectrumScanSeries::exportToFile(QWidget *parent,

@@ -1,3 +1,4 @@
+#include "SuiteConfig.h"
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "gaslibrary/GasLibrary.h"
@@ -11,6 +12,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 // The program as a whole: its command line and its log file, run as a real
 // process, and the main window's start-up in this process.
 class TestStartup : public QObject
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void unknownOption();
     void applicationArgumentsNeverReachTheParser();
     void everyProcessWritesItsOwnLogFile();
+    void plantedLogFolderLinkIsPassedBy();
     void runAndQuitKeepsLoggingToTheEnd();
     void mainWindowTakesIdentityAndCommandLine();
     void commandLineGeometry_data();
@@ -67,7 +71,7 @@ void TestStartup::versionOption()
 {
     const Run run = runProgram({QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+    QCOMPARE(run.out, QStringLiteral("Vapomon " VAPOMON_VERSION "\n"));
 }
 
 void TestStartup::helpOption()
@@ -141,7 +145,7 @@ void TestStartup::applicationArgumentsNeverReachTheParser()
     const Run run = runProgram(
         {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+    QCOMPARE(run.out, QStringLiteral("Vapomon " VAPOMON_VERSION "\n"));
 }
 
 void TestStartup::everyProcessWritesItsOwnLogFile()
@@ -169,6 +173,28 @@ void TestStartup::everyProcessWritesItsOwnLogFile()
     }
 }
 
+// A link planted where the shared log folder belongs, pointing at another
+// user's choice of folder: the program logs to a folder of the user's own
+// and writes nothing through the link.
+void TestStartup::plantedLogFolderLinkIsPassedBy()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir chosen;
+    QVERIFY(tmp.isValid() && chosen.isValid());
+    QVERIFY(QFile::link(chosen.path(), tmp.filePath(QStringLiteral("Vapomon"))));
+
+    QCOMPARE(runProgram({QStringLiteral("--version")}, tmp.path()).exitCode, 0);
+    QCOMPARE(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QDir own(tmp.filePath(QStringLiteral("Vapomon-%1").arg(::getuid())));
+    const QStringList files = own.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(QFileInfo(own.path()).permissions() & ~QFileDevice::Permissions(0x7700),
+             QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(own.filePath(files.first())).permissions()
+                 & ~QFileDevice::Permissions(0x6600),
+             QFileDevice::Permissions());
+}
+
 void TestStartup::mainWindowTakesIdentityAndCommandLine()
 {
     QByteArray program("vapomon"), hyv("-y"), geometry("-g=@Rect(10 20 300 400)");
@@ -178,8 +204,10 @@ void TestStartup::mainWindowTakesIdentityAndCommandLine()
     QCOMPARE(MainWindow::instance(), window);
     QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Velmora"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vapomon"));
-    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("4.4.2"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(VAPOMON_VERSION));
     QVERIFY(ArgvParser::isHyv());
+    // The desktop shows the window under the HYV mode's own launcher entry.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.velmora.vapomon.hyv"));
     QCOMPARE(window->windowTitle(), QStringLiteral("KVB Hyvmon"));
     QCOMPARE(window->geometry(), QRect(10, 20, 300, 400));
     QVERIFY(!window->isMaximized());

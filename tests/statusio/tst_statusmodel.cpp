@@ -11,6 +11,7 @@
 #include "scan/StepConfig.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
+#include "SuiteConfig.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -230,7 +231,7 @@ void TestStatusModel::scanSettings_data()
     QTest::newRow("leak test with one gas in leak rate")
         << "leak test"
         << indented({"Mode: Leak Test", "Detector: Faraday Cup", "Gas Name: He", "Mass: 4",
-                     "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23E-04"},
+                     "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23e-04"},
                     1)
                + reduction;
     QTest::newRow("hardware control script") << "control script"
@@ -245,7 +246,7 @@ void TestStatusModel::scanSettings_data()
                + indented(analogRows + QStringList {"Disabled: Yes"}, 2)
                + indented({"2 - Leak Test: "}, 1)
                + indented({"Mode: Leak Test", "Detector: Faraday Cup", "Gas Name: He", "Mass: 4",
-                           "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23E-04"},
+                           "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23e-04"},
                           2)
                + reduction;
     QTest::newRow("two steps, series and control")
@@ -362,7 +363,7 @@ void TestStatusModel::auxiliarySignals_data()
                         "        Enable Mapping: Yes",
                         "        Minimum Input (V): 0",
                         "        Maximum Input (V): 10",
-                        "        Mininum Mapping Value: 1E-09",
+                        "        Mininum Mapping Value: 1e-09",
                         "        Maxinum Mapping Value: 0.001",
                         "        Mapping Scaling Method: Logarithmic",
                         "        Mapping Measurement Name: Pirani",
@@ -661,7 +662,7 @@ void TestStatusModel::textOfAFreshModel()
         if (QDateTime::currentDateTime().toSecsSinceEpoch() != before.toSecsSinceEpoch())
             continue; // the clock ticked over in between
         QCOMPARE(lines, QStringList({
-                            QStringLiteral("KVB Vapomon 4.4.2 - Residual Gas Analyzer Software"),
+                            QStringLiteral("KVB Vapomon " VAPOMON_VERSION " - Residual Gas Analyzer Software"),
                             QStringLiteral("System Status (%1, UTC)")
                                 .arg(QLocale().toString(before, QLocale::LongFormat)),
                             "", "",
