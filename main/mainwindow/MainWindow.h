@@ -351,6 +351,7 @@ private:
     // Shows the panel on its "Scan Settings" tab; false when there is none.
     bool showScanSettingsTab();
     int storedCentralWidth(int fallback) const;
+    void fitDefaultGeometryToScreen();
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
@@ -388,6 +389,8 @@ private:
     QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
+    // Neither a stored geometry nor the geometry option placed the window.
+    bool m_hasDefaultGeometry = true;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
     AlarmPlayer *m_alarmPlayer = nullptr;
