@@ -148,6 +148,7 @@ void MainWindow::showEvent(QShowEvent *event)
         m_hasDefaultGeometry = false;
         fitDefaultGeometryToScreen();
     }
+    armStartUpConnections();
     if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))
         return;
     const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());
