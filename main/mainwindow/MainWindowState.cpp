@@ -135,8 +135,10 @@ void MainWindow::fitDefaultGeometryToScreen()
     const QSize frameExtra = frameGeometry().size() - size();
     resize(size().boundedTo(available.size() - frameExtra));
     const QRect frame = frameGeometry();
-    const int x = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    const int x
+        = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y
+        = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
     if (x != frame.left() || y != frame.top())
         move(x, y);
 }

@@ -132,7 +132,8 @@ void RgaSideBar::buildForm()
     const auto add = [layout](QWidget *widget, int gapAfter) {
         layout->addWidget(widget, 0, Qt::AlignHCenter);
         if (gapAfter > 0)
-            layout->addItem(new QSpacerItem(0, gapAfter, QSizePolicy::Minimum, QSizePolicy::Preferred));
+            layout->addItem(
+                new QSpacerItem(0, gapAfter, QSizePolicy::Minimum, QSizePolicy::Preferred));
     };
     const auto label = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, this);
