@@ -31,9 +31,9 @@ private:
     struct Looks
     {
         std::array<bool, 4> visible {};
-        std::array<QwtScaleDiv, 4> divisions {};
-        std::array<QwtText, 4> axisTitles {};
-        std::array<QFont, 4> axisFonts {};
+        std::array<QwtScaleDiv, 4> divisions;
+        std::array<QwtText, 4> axisTitles;
+        std::array<QFont, 4> axisFonts;
         QwtText title;
         QwtText footer;
         int frameWidth = 0;
