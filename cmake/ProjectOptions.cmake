@@ -19,6 +19,12 @@ endif()
 
 # Source file, line and function reach the log also in release builds.
 add_compile_definitions(QT_MESSAGELOGCONTEXT)
+# ... named relative to the checkout, so that neither the log nor the
+# binaries carry the folder the suite was built in.
+# GCC tries the last map first: the build folder may lie inside the checkout.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+# Build-tree programs find the suite's libraries relative to themselves.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
 if(VAPOMON_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,3 +1,4 @@
+#include "SuiteConfig.h"
 #include "TesselGlobal.h"
 
 #include <QFile>
@@ -7,7 +8,7 @@
 namespace Tessel {
 const char *version()
 {
-    return "4.4.2";
+    return VAPOMON_VERSION;
 }
 
 QString libraryFilePath()

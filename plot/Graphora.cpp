@@ -1,8 +1,9 @@
 #include "GraphoraGlobal.h"
+#include "SuiteConfig.h"
 
 namespace Graphora {
 const char *version()
 {
-    return "4.4.2";
+    return VAPOMON_VERSION;
 }
 } // namespace Graphora

@@ -19,6 +19,7 @@ PACKAGES=(
     qt6-documentation-tools libqt6sql6-sqlite
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
+    desktop-file-utils appstream
     liblapack-dev libblas-dev
     qtkeychain-qt6-dev
 )

@@ -2,7 +2,8 @@
 """Draws the program's small bitmap images (resize grips, menu icons, window
 icons, menu and tab glyphs, the wait animation, the preference page icons, the
 warning sign, the side bar's buttons, indicators and animations) as PNG and
-GIF files into main/resources/images.
+GIF files into main/resources/images. The Quick Help pictures' captions are
+rendered by rsvg-convert (Debian librsvg2-bin).
 Plain Python, no imaging library: each image is a function of (x, y)
 returning an RGBA tuple."""
 import math
@@ -627,11 +628,51 @@ def quick_view(hyv):
     return width, height, pixel
 
 
+def quick_view_labels(hyv):
+    """The Quick Help picture's captions: one beside each button of the strip,
+    at the button's centre, and the panel's caption; as quick_view places them."""
+    controls = [("Run", 64), ("Run Once", 48), ("Stop Now", 64), ("Stop at the End", 48)]
+    if hyv:
+        controls.insert(0, ("HYV System Mode", 28))
+    labels = []
+    top = 24
+    for text, size in controls:
+        labels.append((text, top + size // 2))
+        top += size + 16
+    return labels
+
+
+def label_quick_view(path, hyv):
+    """Writes the captions onto the Quick Help picture: the base picture and
+    the text go through an SVG that rsvg-convert (Debian librsvg2-bin) renders."""
+    import base64
+    import shutil
+    import subprocess
+    tool = shutil.which("rsvg-convert")
+    if not tool:
+        raise SystemExit("draw_images.py: the Quick Help captions need rsvg-convert (librsvg2-bin)")
+    with open(path, "rb") as f:
+        base = base64.b64encode(f.read()).decode("ascii")
+    text = []
+    for caption, y in quick_view_labels(hyv):
+        text.append(f'<path d="M 100 {y} l 10 -5 v 10 z" fill="#404044"/>'
+                    f'<text x="116" y="{y + 5}">{caption}</text>')
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="320" height="400">'
+           f'<image width="320" height="400" href="data:image/png;base64,{base}"/>'
+           '<g font-family="DejaVu Sans" font-size="14" fill="#202024">' + "".join(text) + '</g>'
+           '<text x="208" y="356" text-anchor="middle" font-family="DejaVu Sans" font-size="12" '
+           'fill="#505055">Steps, plots and tables</text>'
+           '<text x="208" y="371" text-anchor="middle" font-family="DejaVu Sans" font-size="12" '
+           'fill="#505055">of the run</text></svg>')
+    subprocess.run([tool, "--format=png", "--output=" + path], input=svg.encode("utf-8"), check=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, hyv in (("ui-controls-quick-view", False), ("hyv-ui-controls-quick-view", True)):
         width, height, pixel = quick_view(hyv)
         write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
+        label_quick_view(os.path.join(OUT, name + ".png"), hyv)
     write_png(os.path.join(OUT, "v-resize-handle.png"), 4, 20, grip(True))
     write_png(os.path.join(OUT, "h-resize-handle.png"), 20, 4, grip(False))
     write_png(os.path.join(OUT, "menu-darkgray.png"), 16, 16, menu(64))

@@ -1,5 +1,6 @@
 #include "EditorHooks.h"
 
+#include "foundation/SuiteFiles.h"
 #include "gaslibrary/GasLibrary.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ QString guideFolder()
 {
     if (const PathQuery &query = installed<GuideFolderTag, PathQuery>())
         return query();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/docs/pdf");
+    return SuiteFiles::dataFile(QStringLiteral("docs/pdf"));
 }
 
 void setFileOpener(FileOpener opener)

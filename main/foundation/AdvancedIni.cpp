@@ -3,6 +3,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/AppLog.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -70,7 +71,7 @@ QString advancedIniPath()
 
 void ensureAdvancedIni()
 {
-    ensureAdvancedIni(QCoreApplication::applicationDirPath());
+    ensureAdvancedIni(QFileInfo(SuiteFiles::dataFile(kFileName)).absolutePath());
 }
 
 void ensureAdvancedIni(const QString &sourceFolder)

@@ -1,4 +1,5 @@
 #include "Assistant.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -40,10 +41,9 @@ bool Assistant::startAssistant()
     if (isRunning())
         return true;
 
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString program = folder + QStringLiteral("/assistant");
+    const QString program = SuiteFiles::program(QStringLiteral("vapomon-help"));
     const QStringList arguments {QStringLiteral("-collectionFile"),
-                                 folder + QStringLiteral("/docs/helpcollection.qhc"),
+                                 SuiteFiles::dataFile(QStringLiteral("docs/helpcollection.qhc")),
                                  QStringLiteral("-enableRemoteControl")};
     m_process->start(program, arguments, QIODevice::ReadWrite);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {

@@ -1,4 +1,5 @@
 #include "foundation/EnumTexts.h"
+#include "SuiteConfig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -396,7 +397,7 @@ QStringList textFileHeader()
     const QDateTime now = QDateTime::currentDateTime();
     const QString product = QStringLiteral("%1 %2 %3")
                                 .arg(QStringLiteral("KVB"), QCoreApplication::applicationName(),
-                                     QStringLiteral("4.4.2"));
+                                     QStringLiteral(VAPOMON_VERSION));
     return {ui("%1 - Residual Gas Analyzer Software").arg(product),
             ui("Document created on, %1, %2")
                 .arg(locale.toString(now, QLocale::LongFormat), now.timeZoneAbbreviation())};

@@ -1,4 +1,5 @@
 #include "SharedHelpers.h"
+#include "SuiteConfig.h"
 
 #include "ArgvParser.h"
 #include "LocalAdapters.h"
@@ -21,7 +22,7 @@
 
 namespace {
 const QString kMakerInitials = QStringLiteral("KVB");
-const QString kVersion = QStringLiteral("4.4.2");
+const QString kVersion = QStringLiteral(VAPOMON_VERSION);
 } // namespace
 
 QString applicationTitle()

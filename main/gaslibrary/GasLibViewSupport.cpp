@@ -2,6 +2,7 @@
 
 #include "GasLibrary.h"
 #include "foundation/Preferences.h"
+#include "foundation/SuiteFiles.h"
 #include "scanplots/ScanPlotHost.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ QString libraryFilePath()
     const Preferences *prefs = preferences();
     if (!prefs || prefs->rgaData.gasLibFile.isEmpty())
         return GasLibrary::defaultFilePath();
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(prefs->rgaData.gasLibFile);
+    return QFileInfo(SuiteFiles::dataFile(prefs->rgaData.gasLibFile)).absoluteFilePath();
 }
 
 QString lastDataFileLocation()

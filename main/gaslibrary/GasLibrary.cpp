@@ -2,6 +2,7 @@
 
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -341,8 +342,7 @@ void GasLibrary::installDefaultFile()
     if (QFileInfo::exists(target))
         return;
     QDir().mkpath(appDataDir());
-    const QString source
-        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDefaultFileName;
+    const QString source = SuiteFiles::dataFile(kDefaultFileName);
     if (!QFile::copy(source, target))
         qWarning().noquote() << QStringLiteral("Failed to copy %1 to %2").arg(source, target);
 }

@@ -4,10 +4,17 @@
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,14 +45,20 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
     , m_browser(new HelpBrowser(engine))
 {
     setWindowTitle(tr("Vapomon Documentation"));
-    resize(900, 640);
+    // Room for the pages' pictures beside the contents, within the screen.
+    const QSize available = screen()->availableGeometry().size();
+    resize(std::clamp(available.width() * 4 / 5, 900, 1400),
+           std::clamp(available.height() * 4 / 5, 640, 1000));
 
     auto *contents = m_engine->contentWidget();
+    auto *navigation = new QTabWidget;
+    navigation->addTab(contents, tr("Contents"));
+    navigation->addTab(makeSearchPane(), tr("Search"));
     auto *splitter = new QSplitter;
-    splitter->addWidget(contents);
+    splitter->addWidget(navigation);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 680});
+    splitter->setSizes({300, width() - 300});
     setCentralWidget(splitter);
 
     QToolBar *toolBar = addToolBar(tr("Navigation"));
@@ -75,6 +88,36 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
         if (index.isValid())
             contents->setCurrentIndex(index);
     });
+}
+
+QWidget *HelpViewer::makeSearchPane()
+{
+    QHelpSearchEngine *search = m_engine->searchEngine();
+    QHelpSearchQueryWidget *query = search->queryWidget();
+    QHelpSearchResultWidget *results = search->resultWidget();
+    auto *pane = new QWidget;
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(query);
+    layout->addWidget(results, 1);
+
+    connect(query, &QHelpSearchQueryWidget::search, search,
+            [search, query] { search->search(query->searchInput()); });
+    connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpViewer::showUrl);
+    // A search is only as good as the index; none while it is being built.
+    connect(search, &QHelpSearchEngine::indexingStarted, query,
+            [query] { query->setEnabled(false); });
+    connect(search, &QHelpSearchEngine::indexingFinished, query,
+            [query] { query->setEnabled(true); });
+    return pane;
+}
+
+void HelpViewer::indexDocumentation(bool rebuild)
+{
+    if (rebuild)
+        m_engine->searchEngine()->reindexDocumentation();
+    else
+        m_engine->searchEngine()->scheduleIndexDocumentation();
 }
 
 void HelpViewer::enableRemoteControl()

@@ -23,7 +23,8 @@ private:
     QHelpEngine *m_engine;
 };
 
-// The help viewer's window. With remote control on, it obeys the commands
+// The help viewer's window: contents and full-text search beside the page.
+// With remote control on, it obeys the commands
 // "activateIdentifier <id>" and "SetSource <url>", one per line on its
 // standard input, and writes the address of every page it shows to its
 // standard output.
@@ -35,6 +36,9 @@ public:
     explicit HelpViewer(QHelpEngine *engine, QWidget *parent = nullptr);
 
     void enableRemoteControl();
+    // Builds the full-text index in the background (anew when the
+    // documentation changed); the Search tab waits for it.
+    void indexDocumentation(bool rebuild);
     QUrl homePage() const;
     void showHome();
 
@@ -42,6 +46,7 @@ public:
     void handleCommand(const QByteArray &line);
 
 private:
+    QWidget *makeSearchPane();
     void readStandardInput();
     void showUrl(const QUrl &url);
 

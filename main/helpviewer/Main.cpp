@@ -1,18 +1,20 @@
 // The help viewer that the main program starts for context help: a window
 // on a compiled help collection, remote-controlled through standard input.
 #include "HelpViewer.h"
+#include "LocalCollection.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QHelpEngine>
+#include <QStandardPaths>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("assistant"));
+    QApplication::setApplicationName(QStringLiteral("vapomon-help"));
     QApplication::setStyle(QStringLiteral("fusion"));
 
     QCommandLineParser parser;
@@ -31,12 +33,19 @@ int main(int argc, char *argv[])
 
     const QString collection = parser.value(collectionOption);
     if (collection.isEmpty() || !QFileInfo::exists(collection)) {
-        std::fprintf(stderr, "assistant: no help collection \"%s\"\n", qPrintable(collection));
+        std::fprintf(stderr, "vapomon-help: no help collection \"%s\"\n", qPrintable(collection));
         return 1;
     }
-    QHelpEngine engine(collection);
+    LocalCollection local(collection,
+                          QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    if (!local.prepare()) {
+        std::fprintf(stderr, "vapomon-help: cannot read %s: %s\n", qPrintable(collection),
+                     qPrintable(local.error()));
+        return 1;
+    }
+    QHelpEngine engine(local.filePath());
     if (!engine.setupData()) {
-        std::fprintf(stderr, "assistant: cannot read %s: %s\n", qPrintable(collection),
+        std::fprintf(stderr, "vapomon-help: cannot read %s: %s\n", qPrintable(local.filePath()),
                      qPrintable(engine.error()));
         return 1;
     }
@@ -46,5 +55,6 @@ int main(int argc, char *argv[])
         viewer.enableRemoteControl();
     viewer.show();
     viewer.showHome();
+    viewer.indexDocumentation(local.changed());
     return QApplication::exec();
 }

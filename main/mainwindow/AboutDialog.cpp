@@ -1,7 +1,9 @@
 #include "AboutDialog.h"
+#include "SuiteConfig.h"
 
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -25,12 +27,20 @@ QString buildDate()
     return QString::fromLatin1(__DATE__).simplified();
 }
 
-QString linkText(const QString &fileName, const QString &caption)
+QString linkText(const QString &filePath, const QString &caption)
 {
-    const QString target
-        = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + fileName).toString();
+    const QString target = QUrl::fromLocalFile(filePath).toString();
     return QStringLiteral("<a href=\"%1\" %2>%3</a>")
         .arg(target, QString::fromLatin1(kLinkStyle), caption);
+}
+
+// A link to a file shipped with the suite, hidden when this installation has
+// no such file: a link into nothing only opens an error of the desktop.
+void showFileLink(QLabel *label, const QString &relativePath, const QString &caption)
+{
+    const QString path = SuiteFiles::dataFile(relativePath);
+    label->setText(linkText(path, caption));
+    label->setVisible(QFileInfo::exists(path));
 }
 
 QLabel *linkLabel(const QString &objectName, const QString &text, QWidget *parent)
@@ -135,7 +145,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 
     QString versionLine = QStringLiteral("%1 %2").arg(
         QStringLiteral("%1 %2").arg(QStringLiteral("KVB"), QStringLiteral("Vapomon")),
-        QStringLiteral("4.4.2"));
+        QStringLiteral(VAPOMON_VERSION));
     if (ArgvParser::isHyv())
         versionLine += tr(" (Hyvmon mode)");
     m_ui->version->setText(versionLine);
@@ -149,9 +159,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     m_ui->rights->setText(QStringLiteral("%1 %2.\n").arg(tr("Copyright (c) Velmora."),
                                                          tr("All rights reserved")));
 
-    m_ui->releaseNotes->setText(linkText(QStringLiteral("/ReleaseNotes.txt"), tr("Release Notes")));
-    m_ui->license->setText(
-        linkText(QStringLiteral("/licenses/License.txt"), tr("License Information")));
+    showFileLink(m_ui->releaseNotes, QStringLiteral("ReleaseNotes.txt"), tr("Release Notes"));
+    showFileLink(m_ui->license, QStringLiteral("licenses/License.txt"), tr("License Information"));
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString program = arguments.isEmpty() ? QCoreApplication::applicationFilePath()

@@ -1,4 +1,5 @@
 #include "CheckUpdateDialog.h"
+#include "SuiteConfig.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -10,7 +11,8 @@
 #include <QVersionNumber>
 
 namespace {
-const QVersionNumber kRunningVersion(4, 4, 2);
+const QVersionNumber kRunningVersion(VAPOMON_VERSION_MAJOR, VAPOMON_VERSION_MINOR,
+                                     VAPOMON_VERSION_PATCH);
 constexpr int kFetchWaitMs = 3000;
 // The download page is a few kilobytes; a larger answer is not it.
 constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SuiteConfig.h"
 #include "MainWindowPlotHost.h"
 
 #include "docks/DockManager.h"
@@ -111,8 +112,13 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmora.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.4.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VAPOMON_VERSION));
     ArgvParser::instance()->parse(argc, argv);
+    // Names the launcher entry (packaging/*.desktop) that the desktop shows
+    // the windows under; the HYV mode has one of its own.
+    QGuiApplication::setDesktopFileName(ArgvParser::isHyv()
+                                            ? QStringLiteral("com.velmora.vapomon.hyv")
+                                            : QStringLiteral("com.velmora.vapomon"));
 
     m_ui->setupUi(this);
     m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
@@ -333,7 +339,7 @@ void MainWindow::logPlatform() const
             << QLocale::languageToString(locale.language()) << locale.decimalPoint()
             << locale.exponential() << locale.dateFormat(QLocale::ShortFormat)
             << locale.dateTimeFormat(QLocale::ShortFormat) << QDateTime::currentDateTime().timeSpec();
-    qInfo() << "App version:" << "4.4.2";
+    qInfo() << "App version:" << VAPOMON_VERSION;
 }
 
 void MainWindow::loadCommonGases()

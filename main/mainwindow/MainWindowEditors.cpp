@@ -7,6 +7,7 @@
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
 #include "scan/DeviceProxy.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void MainWindow::makeEditorConnections()
 QString MainWindow::gasLibFilePath() const
 {
     const QString path = m_preferences ? m_preferences->rgaData.gasLibFile : QString();
-    return QFileInfo(QDir(QCoreApplication::applicationDirPath()), path).absoluteFilePath();
+    return QFileInfo(SuiteFiles::dataFile(path)).absoluteFilePath();
 }
 
 void MainWindow::triggerLeakRateTuning()

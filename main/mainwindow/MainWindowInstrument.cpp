@@ -23,6 +23,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/StepConfig.h"
 #include "statusio/StatusManager.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -275,12 +276,10 @@ void MainWindow::onTogglingFilament(bool on)
 }
 
 namespace {
-// A relative sound file lies in the program's folder.
+// A relative sound file is one the suite ships.
 QString alarmAudioPath(const QString &waveFile)
 {
-    if (QFileInfo(waveFile).isRelative())
-        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + waveFile;
-    return waveFile;
+    return SuiteFiles::dataFile(waveFile);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "foundation/Alert.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SuiteFiles.h"
 #include "foundation/ValueTexts.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -73,7 +74,7 @@ QString MainWindow::echolabProgramPath()
 #else
     const QString name = QStringLiteral("echolab");
 #endif
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/") + name;
+    return SuiteFiles::program(name);
 }
 
 void MainWindow::startEcholab()

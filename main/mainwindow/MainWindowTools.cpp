@@ -19,6 +19,7 @@
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
 #include "uds/UdsDock.h"
+#include "foundation/SuiteFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -104,10 +105,7 @@ void MainWindow::toggleMassLibEditor()
         m_massLibEditor->raise();
         return;
     }
-    QString path = m_preferences->rgaData.gasLibFile;
-    if (QFileInfo(path).isRelative())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
-    m_massLibEditor = new MassLibEditor(path, this);
+    m_massLibEditor = new MassLibEditor(SuiteFiles::dataFile(m_preferences->rgaData.gasLibFile), this);
     // Never docked into the window.
     m_massLibEditor->setFloating(true);
     m_massLibEditor->show();

@@ -3,6 +3,7 @@
 #include "FileChoosers.h"
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
+#include "foundation/SuiteFiles.h"
 
 #include "ui_PrefAlarmPanel.h"
 
@@ -110,10 +111,8 @@ void PrefAlarmPanel::onLLColorButtonClicked()
 
 void PrefAlarmPanel::onWaveSelectClicked()
 {
-    // A relative file lies under the program's folder, as the alarm player finds it.
-    QString start = m_ui->waveFileLineEdit->text();
-    if (QDir::isRelativePath(start))
-        start = QCoreApplication::applicationDirPath() + QLatin1Char('/') + start;
+    // A relative file is one the suite ships, as the alarm player finds it.
+    const QString start = SuiteFiles::dataFile(m_ui->waveFileLineEdit->text());
     const QString file = chooseOpenFile(this, tr("Select File"), start,
                                         tr("Audio (*.%1)").arg(QStringLiteral("wav")));
     if (!file.isEmpty())

@@ -29,7 +29,7 @@ exec cat > "$FAKE_VIEWER_RECORD/stdin"
 
 QString viewerPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assistant");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/vapomon-help");
 }
 
 // Counts the F1 presses that reach it.

@@ -1,4 +1,5 @@
 #include "foundation/EnumTexts.h"
+#include "SuiteConfig.h"
 
 #include <QtTest>
 
@@ -262,7 +263,7 @@ void TestEnumTexts::constantsAndSmallTexts()
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
     const QStringList header = textFileHeader();
     QCOMPARE(header.size(), 2);
-    QCOMPARE(header.at(0), QStringLiteral("KVB Vapomon 4.4.2 - Residual Gas Analyzer Software"));
+    QCOMPARE(header.at(0), QStringLiteral("KVB Vapomon " VAPOMON_VERSION " - Residual Gas Analyzer Software"));
     QVERIFY(header.at(1).startsWith(QLatin1String("Document created on, ")));
     QVERIFY(!header.at(1).contains(QLatin1Char('\n')));
 

@@ -1,6 +1,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/LocalAdapters.h"
 #include "foundation/SharedHelpers.h"
+#include "SuiteConfig.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -144,7 +145,7 @@ void TestSharedHelpers::titles()
     QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
     ArgvParser::destroyInstance();
     QCOMPARE(applicationTitle(), QStringLiteral("KVB Vapomon"));
-    QCOMPARE(applicationVersionText(), QStringLiteral("KVB Vapomon 4.4.2"));
+    QCOMPARE(applicationVersionText(), QStringLiteral("KVB Vapomon " VAPOMON_VERSION));
     char program[] = "vapomon";
     char hyv[] = "--hyv";
     char *argv[] = {program, hyv};

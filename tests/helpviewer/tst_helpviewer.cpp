@@ -2,10 +2,20 @@
 #include "foundation/HelpMapper.h"
 #include "mainwindow/MainWindow.h"
 
+#include "HelpViewer.h"
+#include "LocalCollection.h"
+
+#include <QHelpEngine>
 #include <QHelpEngineCore>
 #include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResult>
+#include <QLineEdit>
 #include <QMetaEnum>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
@@ -20,6 +30,7 @@ private Q_SLOTS:
     void collectionHasAPageForEveryTopic();
     void viewerFollowsRemoteControl();
     void viewerRefusesMissingCollection();
+    void searchWorksOnCollectionItMustNotWrite();
     void mainWindowHelpKeyStartsViewer();
 
 private:
@@ -77,7 +88,7 @@ void TestHelpViewer::viewerFollowsRemoteControl()
 {
     QProcess viewer;
     viewer.start(
-        folder() + QStringLiteral("/assistant"),
+        folder() + QStringLiteral("/vapomon-help"),
         {QStringLiteral("-collectionFile"), collection(), QStringLiteral("-enableRemoteControl")});
     QVERIFY(viewer.waitForStarted(30000));
     QCOMPARE(nextShown(viewer), startPage());
@@ -105,12 +116,67 @@ void TestHelpViewer::viewerFollowsRemoteControl()
 void TestHelpViewer::viewerRefusesMissingCollection()
 {
     QProcess viewer;
-    viewer.start(folder() + QStringLiteral("/assistant"),
+    viewer.start(folder() + QStringLiteral("/vapomon-help"),
                  {QStringLiteral("-collectionFile"), folder() + QStringLiteral("/docs/none.qhc"),
                   QStringLiteral("-enableRemoteControl")});
     QVERIFY(viewer.waitForFinished(30000));
     QCOMPARE(viewer.exitCode(), 1);
     QVERIFY(viewer.readAllStandardError().contains("none.qhc"));
+}
+
+// An installed collection lies in a folder the user cannot write: the viewer
+// indexes a collection of its own in the cache and leaves the shipped one be.
+void TestHelpViewer::searchWorksOnCollectionItMustNotWrite()
+{
+    QTemporaryDir shipped, cache;
+    QVERIFY(shipped.isValid() && cache.isValid());
+    for (const QString name : {QStringLiteral("helpcollection.qhc"), QStringLiteral("vapomon.qch")})
+        QVERIFY(QFile::copy(folder() + QStringLiteral("/docs/") + name, shipped.filePath(name)));
+    const QStringList shippedFiles
+        = QDir(shipped.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    LocalCollection local(shipped.filePath(QStringLiteral("helpcollection.qhc")), cache.path());
+    QVERIFY2(local.prepare(), qPrintable(local.error()));
+    QVERIFY(local.changed());
+    QVERIFY(local.filePath().startsWith(cache.path()));
+    {
+        QHelpEngine engine(local.filePath());
+        QVERIFY2(engine.setupData(), qPrintable(engine.error()));
+        HelpViewer viewer(&engine);
+        QSignalSpy indexed(engine.searchEngine(), &QHelpSearchEngine::indexingFinished);
+        viewer.indexDocumentation(local.changed());
+        QVERIFY(indexed.wait(120000));
+
+        // A query typed into the Search tab, as a user does.
+        auto *query = viewer.findChild<QHelpSearchQueryWidget *>();
+        QVERIFY(query);
+        QTRY_VERIFY(query->isEnabled());
+        auto *field = query->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QSignalSpy searched(engine.searchEngine(), &QHelpSearchEngine::searchingFinished);
+        field->setText(QStringLiteral("degas"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(searched.wait(60000));
+        QStringList pages;
+        const QHelpSearchEngine *search = engine.searchEngine();
+        for (const QHelpSearchResult &result :
+             search->searchResults(0, search->searchResultCount()))
+            pages << result.url().path();
+        QVERIFY2(pages.contains(QStringLiteral("/doc/service.html")), qPrintable(pages.join(' ')));
+    }
+    QCOMPARE(QDir(shipped.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             shippedFiles);
+
+    // Unchanged documentation keeps its index; an updated file is registered anew.
+    QVERIFY(local.prepare());
+    QVERIFY(!local.changed());
+    QFile documentation(shipped.filePath(QStringLiteral("vapomon.qch")));
+    QVERIFY(documentation.open(QIODevice::ReadWrite));
+    QVERIFY(documentation.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                      QFileDevice::FileModificationTime));
+    documentation.close();
+    QVERIFY(local.prepare());
+    QVERIFY(local.changed());
 }
 
 void TestHelpViewer::mainWindowHelpKeyStartsViewer()

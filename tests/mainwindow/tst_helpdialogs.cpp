@@ -2,7 +2,10 @@
 #include "mainwindow/AboutDialog.h"
 #include "mainwindow/CheckUpdateDialog.h"
 
+#include "SuiteConfig.h"
+
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -76,7 +79,7 @@ QString labelText(const QWidget &dialog, const char *name)
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
-const QString kCurrent = QStringLiteral("Current version = 4.4.2<br>");
+const QString kCurrent = QStringLiteral("Current version = " VAPOMON_VERSION "<br>");
 
 } // namespace
 
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void updateCheckWithoutCurlAnswersAtOnce();
     void aboutBox_data();
     void aboutBox();
+    void aboutLinksOnlyToShippedFiles_data();
+    void aboutLinksOnlyToShippedFiles();
 };
 
 void TestHelpDialogs::initTestCase()
@@ -122,8 +127,9 @@ void TestHelpDialogs::updateCheck_data()
     QTest::newRow("newer") << QByteArray("<p>Get Vapomon-4.4.3 now</p>") << 0
                            << "New version available"
                            << kCurrent + "Available version = 4.4.3<br><br>" + download;
-    QTest::newRow("same") << QByteArray("<li>Vapomon_v4.4.2.zip</li>") << 0 << "No new version"
-                          << kCurrent + "Available version = 4.4.2<br><br>" + latest;
+    QTest::newRow("same") << QByteArray("<li>Vapomon_v" VAPOMON_VERSION ".zip</li>") << 0
+                          << "No new version"
+                          << kCurrent + "Available version = " VAPOMON_VERSION "<br><br>" + latest;
     // Compared part by part: a large micro number does not spill into minor.
     QTest::newRow("older with large micro")
         << QByteArray("Vapomon-4.3.300") << 0 << "No new version"
@@ -187,8 +193,9 @@ void TestHelpDialogs::aboutBox_data()
     QTest::addColumn<bool>("hyv");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("version");
-    QTest::newRow("RGA") << false << "About KVB Vapomon" << "KVB Vapomon 4.4.2";
-    QTest::newRow("HYV") << true << "About KVB Hyvmon" << "KVB Vapomon 4.4.2 (Hyvmon mode)";
+    const QString version = QStringLiteral("KVB Vapomon " VAPOMON_VERSION);
+    QTest::newRow("RGA") << false << "About KVB Vapomon" << version;
+    QTest::newRow("HYV") << true << "About KVB Hyvmon" << version + " (Hyvmon mode)";
 }
 
 void TestHelpDialogs::aboutBox()
@@ -216,16 +223,6 @@ void TestHelpDialogs::aboutBox()
                                 .arg(QString::fromLatin1(qVersion())));
     QVERIFY(credits.at(1).startsWith(QStringLiteral("Based in part on the work of the Qwt project (")));
 
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString style = QStringLiteral("style=\"color:#444444;\"");
-    QCOMPARE(labelText(dialog, "releaseNotes"),
-             QStringLiteral("<a href=\"%1\" %2>Release Notes</a>")
-                 .arg(QUrl::fromLocalFile(folder + "/ReleaseNotes.txt").toString(), style));
-    QCOMPARE(labelText(dialog, "license"),
-             QStringLiteral("<a href=\"%1\" %2>License Information</a>")
-                 .arg(QUrl::fromLocalFile(folder + "/licenses/License.txt").toString(), style));
-    for (const char *name : {"releaseNotes", "license"})
-        QVERIFY(dialog.findChild<QLabel *>(QLatin1String(name))->openExternalLinks());
     QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("kvbTitle"))->pixmap().isNull());
 
     const QString shots = qEnvironmentVariable("ABOUT_SHOTS");
@@ -234,6 +231,52 @@ void TestHelpDialogs::aboutBox()
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.grab().save(shots + (hyv ? "/about-hyv.png" : "/about.png")));
     }
+}
+
+void TestHelpDialogs::aboutLinksOnlyToShippedFiles_data()
+{
+    QTest::addColumn<QStringList>("shipped");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("release notes") << QStringList {QStringLiteral("ReleaseNotes.txt")};
+    QTest::newRow("both") << QStringList {QStringLiteral("ReleaseNotes.txt"),
+                                          QStringLiteral("licenses/License.txt")};
+}
+
+// The files are found where an installed suite keeps them, in a data folder.
+void TestHelpDialogs::aboutLinksOnlyToShippedFiles()
+{
+    QFETCH(QStringList, shipped);
+    const QString dataFolder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vapomon";
+    QDir(dataFolder).removeRecursively();
+    for (const QString &file : shipped) {
+        QVERIFY(QDir().mkpath(QFileInfo(dataFolder + '/' + file).absolutePath()));
+        QFile text(dataFolder + '/' + file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+    }
+    ArgvParser::instance()->parse(0, nullptr);
+
+    AboutDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString style = QStringLiteral("style=\"color:#444444;\"");
+    const QList<std::pair<const char *, QString>> links {
+        {"releaseNotes", QStringLiteral("ReleaseNotes.txt|Release Notes")},
+        {"license", QStringLiteral("licenses/License.txt|License Information")}};
+    for (const auto &[name, link] : links) {
+        const QString file = link.section('|', 0, 0);
+        const QLabel *label = dialog.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label);
+        QCOMPARE(label->isVisible(), shipped.contains(file));
+        QVERIFY(label->openExternalLinks());
+        if (shipped.contains(file)) {
+            QCOMPARE(label->text(),
+                     QStringLiteral("<a href=\"%1\" %2>%3</a>")
+                         .arg(QUrl::fromLocalFile(dataFolder + '/' + file).toString(), style,
+                              link.section('|', 1)));
+        }
+    }
+    QDir(dataFolder).removeRecursively();
 }
 
 QTEST_MAIN(TestHelpDialogs)

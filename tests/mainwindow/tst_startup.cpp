@@ -1,3 +1,4 @@
+#include "SuiteConfig.h"
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "gaslibrary/GasLibrary.h"
@@ -67,7 +68,7 @@ void TestStartup::versionOption()
 {
     const Run run = runProgram({QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+    QCOMPARE(run.out, QStringLiteral("Vapomon " VAPOMON_VERSION "\n"));
 }
 
 void TestStartup::helpOption()
@@ -141,7 +142,7 @@ void TestStartup::applicationArgumentsNeverReachTheParser()
     const Run run = runProgram(
         {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("Vapomon 4.4.2\n"));
+    QCOMPARE(run.out, QStringLiteral("Vapomon " VAPOMON_VERSION "\n"));
 }
 
 void TestStartup::everyProcessWritesItsOwnLogFile()
@@ -178,8 +179,10 @@ void TestStartup::mainWindowTakesIdentityAndCommandLine()
     QCOMPARE(MainWindow::instance(), window);
     QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Velmora"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vapomon"));
-    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("4.4.2"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(VAPOMON_VERSION));
     QVERIFY(ArgvParser::isHyv());
+    // The desktop shows the window under the HYV mode's own launcher entry.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.velmora.vapomon.hyv"));
     QCOMPARE(window->windowTitle(), QStringLiteral("KVB Hyvmon"));
     QCOMPARE(window->geometry(), QRect(10, 20, 300, 400));
     QVERIFY(!window->isMaximized());

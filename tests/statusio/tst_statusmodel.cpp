@@ -11,6 +11,7 @@
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
 #include "statusio/StatusState.h"
+#include "SuiteConfig.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -661,7 +662,7 @@ void TestStatusModel::textOfAFreshModel()
         if (QDateTime::currentDateTime().toSecsSinceEpoch() != before.toSecsSinceEpoch())
             continue; // the clock ticked over in between
         QCOMPARE(lines, QStringList({
-                            QStringLiteral("KVB Vapomon 4.4.2 - Residual Gas Analyzer Software"),
+                            QStringLiteral("KVB Vapomon " VAPOMON_VERSION " - Residual Gas Analyzer Software"),
                             QStringLiteral("System Status (%1, UTC)")
                                 .arg(QLocale().toString(before, QLocale::LongFormat)),
                             "", "",
