@@ -170,6 +170,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void updateLayout() override;
 
     bool isDarkMode() const { return m_darkMode; }
     void enableDarkMode(bool on);
@@ -216,7 +217,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void updateLayout() override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
