@@ -2,6 +2,7 @@
 
 #include "ColorUtility.h"
 #include "DialogHooks.h"
+#include "FiniteBounds.h"
 #include "MarkerLabelLines.h"
 #include "MarkerMoves.h"
 #include "PlotSettingsDialog.h"
@@ -125,7 +126,8 @@ void MultiBarPlot::updateMultiBarChart(QList<QwtSetSample> *samples, const QList
         }
     }
     m_barChart->setBarTitles(titles);
-    m_barChart->setSamples(QVector<QwtSetSample>(samples->cbegin(), samples->cend()));
+    m_barChart->setData(
+        new FiniteSetSeries(QVector<QwtSetSample>(samples->cbegin(), samples->cend())));
     refreshMarkers();
     replot();
 }
@@ -134,7 +136,8 @@ void MultiBarPlot::updateMultiBarChart(QList<QwtSetSample> *samples)
 {
     if (!samples)
         return;
-    m_barChart->setSamples(QVector<QwtSetSample>(samples->cbegin(), samples->cend()));
+    m_barChart->setData(
+        new FiniteSetSeries(QVector<QwtSetSample>(samples->cbegin(), samples->cend())));
     replot();
 }
 

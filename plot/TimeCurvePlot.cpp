@@ -156,8 +156,9 @@ QString TimeCurvePlot::axisValueText(int axis, double value) const
 
 QString TimeCurvePlot::elapsedTimeText(double value) const
 {
-    if (value < 0.0)
+    if (value < 0.0 || !std::isfinite(value))
         return QString();
+    value = qMin(value, TimeUtility::MaxSeconds);
     const bool millis = value > 1e-12 && xRange() < 4.0;
     const int decimals = millis ? 3 : 0;
     // Rounded to the decimals shown before the split: never ":60".
@@ -172,9 +173,10 @@ QString TimeCurvePlot::elapsedTimeText(double value) const
 
 QString TimeCurvePlot::localTimeText(double value) const
 {
-    if (!m_referenceTime || value < 0.0)
+    if (!m_referenceTime || value < 0.0 || !std::isfinite(value))
         return QString();
-    const QDateTime time = m_referenceTime->addMSecs(qint64(value * 1000.0));
+    const QDateTime time
+        = m_referenceTime->addMSecs(qint64(qMin(value, TimeUtility::MaxSeconds) * 1000.0));
     if (value > 1e-12 && xRange() < 4.0)
         return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -62,7 +62,7 @@ QwtText TimeScaleDraw::label(double value) const
 
 QString TimeScaleDraw::elapsedLabel(double value, double range) const
 {
-    if (value < 0.0)
+    if (value < 0.0 || !std::isfinite(value))
         return QString();
     const double magnitude = std::abs(value);
     const bool millis = magnitude > 1e-12 && range < 4.0;
@@ -106,9 +106,10 @@ QString TimeScaleDraw::elapsedLabel(double value, double range) const
 
 QString TimeScaleDraw::localLabel(double value, double range) const
 {
-    if (!m_reference || !m_reference->isValid())
+    if (!m_reference || !m_reference->isValid() || !std::isfinite(value))
         return QString();
-    const QDateTime time = m_reference->addMSecs(qint64(value * 1000.0));
+    const double bounded = qBound(-TimeUtility::MaxSeconds, value, TimeUtility::MaxSeconds);
+    const QDateTime time = m_reference->addMSecs(qint64(bounded * 1000.0));
     if (range < 4.0)
         return time.toString(QStringLiteral("hh:mm:ss.zzz"));
     if (range < 11.0)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,8 @@ void TimeUtility::secondsToTime(double seconds, int &hours, int &minutes, double
     hours = 0;
     minutes = 0;
     secs = 0.0;
+    if (!std::isnan(seconds))
+        seconds = std::clamp(seconds, -MaxSeconds, MaxSeconds);
     if (seconds < 60.0 || std::isnan(seconds)) {
         secs = seconds;
     } else if (seconds / 60.0 < 60.0) {
@@ -26,9 +29,12 @@ void TimeUtility::secondsToTime(double seconds, int &hours, int &minutes, double
 
 QString TimeUtility::secondsToTimeText(double seconds, int hourWidth, int decimals)
 {
+    if (!std::isfinite(seconds))
+        return QString();
     // Rounded first, so that 59.6 s never reads as 60 seconds of a minute.
     const double scale = std::pow(10.0, std::max(decimals, 0));
-    const double rounded = std::round(seconds * scale) / scale;
+    const double bounded = std::clamp(seconds, -MaxSeconds, MaxSeconds);
+    const double rounded = std::round(bounded * scale) / scale;
     int hours;
     int minutes;
     double secs;

@@ -16,13 +16,20 @@ public:
 
     TimeUtility();
 
+    // The longest time, either way, that the time texts show: as many whole
+    // hours as an int holds (about 245,000 years). Longer times are shown as
+    // this long.
+    static constexpr double MaxSeconds = 2147483647.0 * 3600.0;
+
     // Hours, minutes and seconds of a number of seconds; hours are not
     // limited to a day, seconds keep their fraction, and anything below a
-    // minute (negative values too) stays in the seconds.
+    // minute (negative values too) stays in the seconds. Times beyond
+    // MaxSeconds count as MaxSeconds; NaN stays in the seconds.
     static void secondsToTime(double seconds, int &hours, int &minutes, double &secs);
     // "hh:mm:ss" with hours of the given field width and seconds with the
     // given decimals. The seconds are rounded to those decimals before the
-    // split, so 119.6 s reads 00:02:00.
+    // split, so 119.6 s reads 00:02:00. An infinite or NaN time has no text
+    // (empty); a longer one than MaxSeconds reads as MaxSeconds.
     static QString secondsToTimeText(double seconds, int hourWidth, int decimals);
     // Reads "s", "m:s" or "h:m:s" of whole numbers; the parts are not limited
     // (1:75 is 135 s). On failure returns false and leaves the result alone.

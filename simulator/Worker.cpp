@@ -50,6 +50,7 @@ Worker::Worker(QTcpSocket *socket, SimulatorProfile &profile, QObject *server)
     // rather than piling up here.
     socket->setReadBufferSize(kMaxLineLength);
     connect(socket, &QTcpSocket::readyRead, this, &Worker::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &Worker::onBytesWritten);
     m_clock.start();
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setTimerType(Qt::PreciseTimer);
@@ -129,6 +130,26 @@ void Worker::onReadyRead()
     takeLines(true);
 }
 
+void Worker::onBytesWritten()
+{
+    const bool fresh = m_heldBackFresh;
+    if (m_linesHeldBack && !holdLinesBack(fresh))
+        takeLines(fresh);
+}
+
+bool Worker::holdLinesBack(bool fresh)
+{
+    if (m_socket && m_socket->bytesToWrite() > kMaxUnsentBytes / 2) {
+        if (!m_linesHeldBack) {
+            m_linesHeldBack = true;
+            m_heldBackFresh = fresh;
+        }
+        return true;
+    }
+    m_linesHeldBack = false;
+    return false;
+}
+
 void Worker::takeLines(bool fresh, bool readSocket)
 {
     if (!m_socket || m_ended)
@@ -138,7 +159,7 @@ void Worker::takeLines(bool fresh, bool readSocket)
     // A segment taken fresh is handled even when empty; an empty segment
     // right behind a logged-in line is dropped.
     while (!m_ended && m_socket) {
-        if (m_pending.size() >= kMaxPendingCommands)
+        if (m_pending.size() >= kMaxPendingCommands || holdLinesBack(fresh))
             return;
         qsizetype end = m_receiveBuffer.indexOf('\r');
         if (end < 0 && readSocket) {

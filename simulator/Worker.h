@@ -69,6 +69,7 @@ public:
 
 private slots:
     void onReadyRead();
+    void onBytesWritten();
 
 private:
     friend class BusyGuard;
@@ -99,6 +100,9 @@ private:
     // one of them waits. `fresh`: not right behind a line handled before.
     // `readSocket`: also read what the socket holds, not just the buffer.
     void takeLines(bool fresh, bool readSocket = true);
+    // Whether the client has left too many replies unread to take a line;
+    // when so, the lines are taken again once the replies have drained.
+    bool holdLinesBack(bool fresh);
 
     void handleLoginLine(const QByteArray &line);
     bool handleLoggedInLine(const QByteArray &line);
@@ -188,6 +192,11 @@ private:
     bool m_discardingLongLine = false;
     QByteArray m_enteredUserName;
 
+    // Lines wait for the client to read its replies; `fresh` as it was when
+    // they began to wait.
+    bool m_linesHeldBack = false;
+    bool m_heldBackFresh = true;
+
     int m_busyDepth = 0;
     bool m_ended = false;
     bool m_deleteWhenIdle = false;
@@ -223,6 +232,11 @@ private:
 
 // Bytes a client may send without a line end before they are thrown away.
 constexpr int kMaxLineLength = 64 * 1024;
+
+// Replies a session keeps unsent for a client that does not read them. The
+// session takes no line while more than half of it waits, so that the reply
+// of the line taken last still fits; a scan holds its data back at the cap.
+constexpr qint64 kMaxUnsentBytes = 256 * 1024;
 
 // Commands of one session that may wait at the same time; a client that sends
 // more waits with its further lines until one has finished.

@@ -15,9 +15,6 @@ namespace {
 
 enum class Series { Z20, V00 };
 
-// Data of a scan without waits that may wait unsent for a slow client.
-constexpr qint64 kMaxUnsentScanBytes = 256 * 1024;
-
 const QString kTriggerEnable = QStringLiteral("TRIGger:SCAN:ENable");
 const QString kSoftEnable = QStringLiteral("TRIGger:SOFTware:ENable");
 const QString kSoftState = QStringLiteral("TRIGger:SOFTware:STATE");
@@ -112,7 +109,7 @@ private:
         if (m_worker->m_stopRequested || m_worker->m_ended)
             return false;
         const QTcpSocket *socket = m_worker->m_socket;
-        return socket && socket->bytesToWrite() > kMaxUnsentScanBytes;
+        return socket && socket->bytesToWrite() > kMaxUnsentBytes;
     }
 
     void step()

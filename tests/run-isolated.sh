@@ -13,4 +13,11 @@ export QT_QPA_PLATFORM=offscreen
 export VAPOMON_SICP_DESTINATION=127.0.0.1:9
 # Nor does any test probe the machine's serial ports.
 export VAPOMON_SERIAL_PORTS=
+# A test that puts files beside its program (a stand-in helper program) runs
+# from a copy in the sandbox: parallel runs of one build share no such file.
+if [ "${1:-}" = "--own-folder" ]; then
+    mkdir "$sandbox/program"
+    cp "$2" "$sandbox/program/"
+    set -- "$sandbox/program/$(basename "$2")" "${@:3}"
+fi
 "$@"

@@ -1,17 +1,19 @@
 #include "AppLog.h"
+#include "PrivateLogFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -77,6 +79,40 @@ public:
     {
         return std::make_unique<LineFormatter>();
     }
+};
+
+// Writes every record straight to a file the program created itself, so the
+// file is never opened again by name.
+class DescriptorSink : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    explicit DescriptorSink(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~DescriptorSink() override { ::close(m_descriptor); }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg &msg) override
+    {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        const char *data = line.data();
+        size_t left = line.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_descriptor, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return;
+            data += written;
+            left -= size_t(written);
+        }
+    }
+    void flush_() override { }
+
+private:
+    const int m_descriptor;
 };
 
 } // namespace
@@ -202,15 +238,14 @@ bool LogWorker::addFileSink(const QString &folder, const QString &prefix, const 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString path =
         QDir(folder).filePath(QStringLiteral("%1.%2.%3.log").arg(prefix, id, stamp));
-    try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.toStdString());
-        sink->set_formatter(std::make_unique<LineFormatter>());
-        d->logger->sinks().push_back(sink);
-        d->fileName = QString::fromStdString(sink->filename());
-        return true;
-    } catch (const spdlog::spdlog_ex &) {
+    const int descriptor = PrivateLogFile::createNewFile(path);
+    if (descriptor < 0)
         return false;
-    }
+    auto sink = std::make_shared<DescriptorSink>(descriptor);
+    sink->set_formatter(std::make_unique<LineFormatter>());
+    d->logger->sinks().push_back(sink);
+    d->fileName = path;
+    return true;
 }
 
 QString LogWorker::fileName() const
@@ -264,26 +299,14 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         s_previousHandler(type, context, message);
 }
 
-namespace {
-
-// Whether a file can be made in the folder, making the folder when needed.
-bool canWriteIn(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
-    return probe.open();
-}
-
-} // namespace
-
 QString logFolder(const QString &tempFolder)
 {
+    QDir().mkpath(tempFolder);
     const QString shared = tempFolder + QStringLiteral("/Vapomon");
-    if (canWriteIn(shared))
+    if (PrivateLogFile::makePrivateFolder(shared))
         return shared;
     const QString own = QStringLiteral("%1/Vapomon-%2").arg(tempFolder).arg(::getuid());
-    if (canWriteIn(own))
+    if (PrivateLogFile::makePrivateFolder(own))
         return own;
     return QString();
 }

@@ -45,8 +45,10 @@ public:
     LogWorker(const LogWorker &) = delete;
     LogWorker &operator=(const LogWorker &) = delete;
 
-    // Adds the file sink "<folder>/<prefix>.<id>.<stamp>.log". When the file
-    // cannot be made the worker runs without a sink and this returns false.
+    // Adds the file sink "<folder>/<prefix>.<id>.<stamp>.log", a file made new
+    // for the user alone. When the file cannot be made (or something, a link
+    // too, already has its name) the worker runs without a sink and this
+    // returns false.
     bool addFileSink(const QString &folder, const QString &prefix, const QString &id);
     QString fileName() const;
 
@@ -59,10 +61,10 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The folder for the log files: "<tempFolder>/Vapomon", shared by every user's
-// processes. When another user's folder of that name is there and cannot be
-// written, "<tempFolder>/Vapomon-<uid>" of this user's own. Empty when neither
-// can be written.
+// The folder for the log files: "<tempFolder>/Vapomon" when it is this user's
+// own, private folder (made so when missing), else "<tempFolder>/Vapomon-<uid>"
+// under the same rule. A link or another user's folder is never used. Empty
+// when neither will do.
 QString logFolder(const QString &tempFolder);
 
 // The worker that the message handler writes to (none: nothing is written).

@@ -402,6 +402,7 @@ bool HyvDevice::acceptReplyValue(const QByteArray &key, const QByteArray &value)
             m_retryKey.clear();
             m_retryCount = 0;
         }
+        m_retriesSpentReported = false;
         return true;
     case BadValue:
         break;
@@ -417,6 +418,11 @@ bool HyvDevice::acceptReplyValue(const QByteArray &key, const QByteArray &value)
         m_retryKey.clear();
         m_retryCount = 0;
         endBatchOf(key, false);
+        // The user hears of it once until a value is good again.
+        if (!m_retriesSpentReported) {
+            m_retriesSpentReported = true;
+            emit error(LinkError::RetriesSpent, QStringLiteral("HYV"));
+        }
         return false;
     }
     qDebug() << "Received invalid value for cmd:" << value << key << ". Command is retried.";

@@ -256,5 +256,6 @@ protected:
     bool m_passwordQueryLost = false;
     QByteArray m_retryKey;
     int m_retryCount = 0;
+    bool m_retriesSpentReported = false;
     double m_timeScale = 1.0;
 };

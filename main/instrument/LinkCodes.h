@@ -32,6 +32,10 @@ enum : int {
     IdleTimeout = 113,
     // Bytes nobody asked for, an overlong reply or scan data that stay bad.
     UnexpectedData = 114,
+    // A query or scan given up once its retries on invalid replies are spent;
+    // the info names the instrument ("RGA", "HYV"). The user is told, once
+    // until a reply is good again.
+    RetriesSpent = 114,
     NoDriver = 115,
     UnsupportedOperation = 210,
 };

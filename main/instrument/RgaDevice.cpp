@@ -402,8 +402,16 @@ bool RgaDevice::mayRetryScan(const QByteArray &scanQuery, bool reportError)
     setActivity(Idle);
     startPump();
     if (reportError)
-        emit error(LinkError::UnexpectedData, QString());
+        reportRetriesSpent();
     return false;
+}
+
+void RgaDevice::reportRetriesSpent()
+{
+    if (m_retriesSpentReported)
+        return;
+    m_retriesSpentReported = true;
+    emit error(LinkError::RetriesSpent, QStringLiteral("RGA"));
 }
 
 void RgaDevice::onHeartBeatTimeout()

@@ -254,6 +254,10 @@ protected:
     bool mayRetryScan(const QByteArray &scanQuery, bool reportError = true);
     // A new or finished scan starts the count of failed attempts afresh.
     void resetScanRetries() { m_scanRetries = 0; }
+    // A query or scan whose retries are spent: the error report that tells
+    // the user, sent once until a good reply shows the link working again.
+    void reportRetriesSpent();
+    void onGoodReply() { m_retriesSpentReported = false; }
 
     // A limit or default of the driver's command table (absent mnemonics give 0).
     double entryLimit(const char *mnemonic, double CmdInfo::*field) const
@@ -295,6 +299,7 @@ protected:
     bool m_droppingReply = false;
     // Failed attempts of the requested spectrum scan in a row.
     int m_scanRetries = 0;
+    bool m_retriesSpentReported = false;
 
 private:
     bool dropInitializationAfterRetries(const QByteArray &cmd) const;

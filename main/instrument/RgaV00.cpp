@@ -388,6 +388,7 @@ bool RgaV00::consumeScanData()
     if (m_pointsReceived >= m_expectedScanPoints) {
         m_scanInProgress = false;
         resetScanRetries();
+        onGoodReply();
         setActivity(Idle);
         startPump();
         emit scanFinished(m_scanBuffer, scanType);
@@ -531,8 +532,13 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
     } else {
         ok = true;
     }
-    if (ok)
+    if (ok) {
+        // The status byte that answers a reset says nothing of the query
+        // that failed: it does not show the link working.
+        if (m_lastSent != in0)
+            onGoodReply();
         return true;
+    }
 
     qCritical() << "Received invalid value" << value << "for" << cmd;
     qDebug() << "Reply buffer dump:" << m_replyBuffer << "Hex =" << hexBytes(m_replyBuffer);
@@ -542,6 +548,8 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
         const QByteArray command = m_lastSent;
         resetAndRetry(command);
         m_retriedCommand = command;
+    } else {
+        reportRetriesSpent();
     }
     return false;
 }

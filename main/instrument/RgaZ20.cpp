@@ -701,8 +701,13 @@ bool RgaZ20::validateReply(const QByteArray &key, const QByteArray &value)
         value.toInt(&ok, 10);
     else if (info.replyType == CmdInfo::Real)
         ok = std::isfinite(value.toDouble(&ok)) && ok;
-    if (ok)
+    if (ok) {
+        // The status query of a reset answers whatever became of the query
+        // that failed: it does not show the link working.
+        if (m_lastSent != statusGlobalQuery)
+            onGoodReply();
         return true;
+    }
     rejectReply(key, value);
     return false;
 }
@@ -717,6 +722,8 @@ void RgaZ20::rejectReply(const QByteArray &key, const QByteArray &value)
         const QByteArray command = m_lastSent;
         resetBufferAndRetry(command);
         m_lastInvalidReplyCmd = command;
+    } else {
+        reportRetriesSpent();
     }
 }
 
@@ -890,6 +897,7 @@ bool RgaZ20::consumeScanData()
             return true;
         }
         resetScanRetries();
+        onGoodReply();
         setActivity(Idle);
         startPump();
         // The last value is the total-pressure reading, scaled like its reply.

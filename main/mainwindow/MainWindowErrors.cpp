@@ -163,6 +163,12 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
     case LinkError::Z20Status:
         notifyZ20Status(info);
         break;
+    case LinkError::RetriesSpent:
+        // Bytes that nobody asked for (no info) are only logged; a query or
+        // scan given up is the user's to know, like a time-out.
+        if (info.isEmpty())
+            break;
+        [[fallthrough]];
     case LinkError::BusyTimeout:
     case LinkError::IdleTimeout: {
         const QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);

@@ -56,9 +56,14 @@ void PlotDataBuffer::track(qsizetype index, double y)
 {
     if (index == 0)
         m_nonFiniteY = false;
-    if (!std::isfinite(y))
+    // An infinity or NaN has no place on a scale.
+    if (!std::isfinite(y)) {
         m_nonFiniteY = true;
-    if (index == 0) {
+        if (index == 0)
+            yMin = yMax = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    if (index == 0 || std::isnan(yMin)) {
         yMin = yMax = y;
     } else {
         yMin = qMin(yMin, y);
@@ -160,7 +165,8 @@ void PlotDataBuffer::scaleToMaximum(double target)
         const double y = transform(raw);
         yBuffer[i] = y;
         track(i, y);
-        m = qMax(m, raw);
+        if (std::isfinite(raw))
+            m = qMax(m, raw);
     }
     scaleFactor = target / m;
 }
@@ -379,7 +385,7 @@ void PlotDataBarChart::setSamplesFrom(int from)
         for (int i = from; i < n; ++i)
             points.append(QPointF(xBuffer.at(i), yBuffer.at(i)));
     }
-    setSamples(points);
+    setData(new FinitePointSeries(points));
 }
 
 void PlotDataBarChart::prepareDataForLogScale(bool on)

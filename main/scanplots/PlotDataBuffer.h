@@ -53,6 +53,7 @@ public:
     const QList<double> *ySource = nullptr;
     QList<double> xBuffer;
     QList<double> yBuffer;
+    // The range of the finite y samples (NaN while none of them is finite).
     double yMin = 0.0;
     double yMax = 0.0;
     bool clampToFloor = false;

@@ -7,6 +7,8 @@
 
 #include <muParser.h>
 
+#include <cmath>
+
 namespace {
 
 QString fromMu(const std::string &text)
@@ -178,7 +180,15 @@ double UdsCfg::evaluate()
             return udsMissingValue;
     }
     try {
-        return m_parser->Eval();
+        const double result = m_parser->Eval();
+        if (std::isfinite(result))
+            return result;
+        // A division by zero or a root of a negative number gives no value
+        // either: an infinity or NaN would reach tables, files and scales.
+        qCritical() << "Signal" << name << ". Expression" << m_mathExpr
+                    << "gives no finite value:" << result;
+        reportLater(tr("The result is not a finite number."));
+        return udsMissingValue;
     } catch (const mu::ParserError &e) {
         const QString msg = fromMu(e.GetMsg());
         qCritical() << "Signal" << name << ". Errors in expression" << fromMu(e.GetExpr()) << ":"

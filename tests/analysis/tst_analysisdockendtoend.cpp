@@ -189,6 +189,7 @@ void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
     const QString path = window->fileManager()->currentDataFileName();
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     window.reset();
+    const auto startUpDialogCloser = closeStartUpConnectDialog();
     std::unique_ptr<MainWindow> reopened = makeMainWindow();
     QCOMPARE(reopened->loadDataFile(path), 0);
     auto *again = qobject_cast<PlotDock *>(reopened->dockManager()->docks().value(0).data());

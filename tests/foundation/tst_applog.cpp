@@ -1,4 +1,5 @@
 #include "foundation/AppLog.h"
+#include "foundation/PrivateLogFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using AppLog::Level;
@@ -26,7 +28,30 @@ private Q_SLOTS:
     void droppedMessagesNeverReachThePreviousHandler();
     void unwritableFolderLeavesNoSink();
     void logFolderOfAnotherUserIsPassedBy();
+    void logFolderIsPrivate();
+    void plantedFolderLinkIsPassedBy();
+    void folderOwnedByAnotherUserIsPassedBy();
+    void plantedFileLinkIsNeverFollowed();
 };
+
+namespace {
+
+// Permission bits of a file or folder, not following a link.
+int modeOf(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
 
 void TestAppLog::levelTable_data()
 {
@@ -217,6 +242,113 @@ void TestAppLog::logFolderOfAnotherUserIsPassedBy()
 
     // No folder at all can be made below a file.
     QCOMPARE(AppLog::logFolder(taken.fileName()), QString());
+}
+
+// Made or found, the folder is the user's alone, and so is every log file.
+void TestAppLog::logFolderIsPrivate()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString made = AppLog::logFolder(temp.path() + QStringLiteral("/missing/parent"));
+    QCOMPARE(made, temp.path() + QStringLiteral("/missing/parent/Vapomon"));
+    QCOMPARE(modeOf(made), 0700);
+
+    // A folder of the user's own left open by an earlier version is narrowed.
+    const QString shared = temp.path() + QStringLiteral("/Vapomon");
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+    QCOMPARE(AppLog::logFolder(temp.path()), shared);
+    QCOMPARE(modeOf(shared), 0700);
+
+    AppLog::LogWorker worker;
+    QVERIFY(worker.addFileSink(shared, QStringLiteral("vapomon"), QStringLiteral("pid7")));
+    QCOMPARE(modeOf(worker.fileName()), 0600);
+}
+
+// A link planted where the shared folder belongs leads nowhere: the user's
+// own folder is taken and the link's target stays untouched.
+void TestAppLog::plantedFolderLinkIsPassedBy()
+{
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    QVERIFY(temp.isValid() && elsewhere.isValid());
+    QVERIFY(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755) == 0);
+    const QString shared = temp.path() + QStringLiteral("/Vapomon");
+    QVERIFY(QFile::link(elsewhere.path(), shared));
+
+    const QString own = AppLog::logFolder(temp.path());
+    QCOMPARE(own, QStringLiteral("%1/Vapomon-%2").arg(temp.path()).arg(::getuid()));
+    AppLog::LogWorker worker;
+    QVERIFY(worker.addFileSink(own, QStringLiteral("vapomon"), QStringLiteral("pid1")));
+    worker.write(Level::Info, QStringLiteral("stays with the user"));
+    worker.shutdown();
+    QVERIFY(contentsOf(worker.fileName()).contains("stays with the user"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(QFileInfo(shared).isSymLink());
+    QCOMPARE(modeOf(elsewhere.path()), 0755);
+
+    // The per-user folder is held to the same rule.
+    QVERIFY(QDir(own).removeRecursively());
+    QVERIFY(QFile::link(elsewhere.path(), own));
+    QCOMPARE(AppLog::logFolder(temp.path()), QString());
+}
+
+// Another user's folder is never written into, however open its mode. As
+// root the folder is really handed to "nobody"; without root no such folder
+// can be made, and the test is skipped.
+void TestAppLog::folderOwnedByAnotherUserIsPassedBy()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a folder to another user.");
+    const uid_t nobody = 65534;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString shared = temp.path() + QStringLiteral("/Vapomon");
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chown(QFile::encodeName(shared).constData(), nobody, nobody) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+
+    const QString own = AppLog::logFolder(temp.path());
+    QCOMPARE(own, QStringLiteral("%1/Vapomon-%2").arg(temp.path()).arg(::getuid()));
+    QCOMPARE(modeOf(shared), 0777); // left as its owner keeps it
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    QVERIFY(::chown(QFile::encodeName(own).constData(), nobody, nobody) == 0);
+    QCOMPARE(AppLog::logFolder(temp.path()), QString());
+}
+
+// A link planted at the log file's name, or at any name the next seconds
+// could give it, is neither followed nor replaced: the worker goes without a
+// file and the link's target keeps its bytes.
+void TestAppLog::plantedFileLinkIsNeverFollowed()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString victim = temp.filePath(QStringLiteral("victim.txt"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("precious\n");
+    file.close();
+    const QString folder = AppLog::logFolder(temp.path());
+    QVERIFY(!folder.isEmpty());
+
+    QCOMPARE(PrivateLogFile::createNewFile(victim), -1);
+    const QString planted = folder + QStringLiteral("/planted.log");
+    QVERIFY(QFile::link(victim, planted));
+    QCOMPARE(PrivateLogFile::createNewFile(planted), -1);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 30; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QVERIFY(QFile::link(victim, folder + QStringLiteral("/vapomon.pid9.%1.log").arg(stamp)));
+    }
+    AppLog::LogWorker worker;
+    QVERIFY(!worker.addFileSink(folder, QStringLiteral("vapomon"), QStringLiteral("pid9")));
+    QVERIFY(worker.fileName().isEmpty());
+    worker.write(Level::Critical, QStringLiteral("goes nowhere"));
+    worker.shutdown();
+    QCOMPARE(contentsOf(victim), QByteArray("precious\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAppLog)

@@ -173,16 +173,16 @@ void TestSharedHelpers::randomPortRange()
 
 void TestSharedHelpers::delayLastsItsTimeAndServesEvents()
 {
-    QElapsedTimer clock;
-    clock.start();
-    delay(0);
-    delay(-5);
-    // Returns at once (the bound only allows for a loaded machine).
-    QVERIFY(clock.elapsed() < 100);
-
+    // Nothing to wait for: returns before serving any event (a time bound
+    // would fail on a loaded machine).
     bool served = false;
     QTimer::singleShot(0, this, [&served] { served = true; });
-    clock.restart();
+    delay(0);
+    delay(-5);
+    QVERIFY(!served);
+
+    QElapsedTimer clock;
+    clock.start();
     delay(50);
     QVERIFY(clock.elapsed() >= 50);
     QVERIFY2(served, "events are served while waiting");

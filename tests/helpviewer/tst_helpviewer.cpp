@@ -1,3 +1,4 @@
+#include "common/DialogAnswerer.h"
 #include "foundation/Assistant.h"
 #include "foundation/HelpMapper.h"
 #include "mainwindow/MainWindow.h"
@@ -181,6 +182,7 @@ void TestHelpViewer::searchWorksOnCollectionItMustNotWrite()
 
 void TestHelpViewer::mainWindowHelpKeyStartsViewer()
 {
+    const auto startUpDialogCloser = closeStartUpConnectDialog();
     QByteArray program("vapomon");
     std::vector<char *> argv {program.data()};
     int argc = int(argv.size());

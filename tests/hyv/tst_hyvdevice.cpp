@@ -93,6 +93,7 @@ private Q_SLOTS:
     void indexedQueries();
     void oneQueryInFlight();
     void badRepliesAreRetriedThenDropped();
+    void spentRetriesReachTheUserOnce();
     void unexpectedBytesAreDiscarded_data();
     void unexpectedBytesAreDiscarded();
     void overlongReplyDropped();
@@ -294,6 +295,35 @@ void TestHyvDevice::badRepliesAreRetriedThenDropped()
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("15"));
     QCOMPARE(rig.peer.count("ZERR?"), 3);
+}
+
+// Every measurement answered with an invalid value: each query is retried
+// and dropped as before, and the user is told once, until a value is good.
+void TestHyvDevice::spentRetriesReachTheUserOnce()
+{
+    Rig rig;
+    QVERIFY(rig.open(40));
+    bool broken = true;
+    rig.peer.setResponder([&broken](const QByteArray &line) {
+        return broken && line.startsWith("ZQ") ? QByteArray("lots") : analyzerAnswer(line);
+    });
+    QSignalSpy released(rig.hyv.get(), &Device::releaseBulkRW);
+    QSignalSpy errors(rig.hyv.get(), &HyvDevice::error);
+    rig.hyv->reqBulkMeas();
+    QTRY_COMPARE_WITH_TIMEOUT(released.size(), 1, 20000);
+    QVERIFY(rig.peer.count("ZQCU?") == 4);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("HYV"));
+
+    broken = false;
+    QSignalSpy measured(rig.hyv.get(), &HyvDevice::bulkMeasAvail);
+    rig.hyv->reqBulkMeas();
+    QTRY_COMPARE_WITH_TIMEOUT(measured.size(), 1, 20000);
+    broken = true;
+    rig.hyv->reqBulkMeas();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 20000);
+    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("HYV"));
 }
 
 void TestHyvDevice::unexpectedBytesAreDiscarded_data()

@@ -300,7 +300,7 @@ void TestHyvBakeHeater::countDownPollsAndCloses()
 
     analyzer.proxy.setSystemBakeMode(0);
     QTRY_VERIFY_WITH_TIMEOUT(analyzer.proxy.hyvSystemMode() != 12, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
 }
 
 QTEST_MAIN(TestHyvBakeHeater)

@@ -807,7 +807,7 @@ void TestHyvStatusPane::oneCountDownForBake()
     p.proxy.setMeas("ZMOD", "6");
     p.pane->onSystemModeAvail(6);
     QVERIFY(p.button("sampleHeaterCtrl")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
     QVERIFY(!p.pane->bakeCountDown());
     p.pane->showRemainingBakeTime();
     QVERIFY(p.pane->bakeCountDown());

@@ -4,6 +4,7 @@
 #include "foundation/ArgvParser.h"
 #include "instrument/DeviceManager.h"
 #include "instrument/RgaParams.h"
+#include "instrument/Z20Mnemonics.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -211,7 +212,17 @@ void TestLinkEndToEnd::driveSeriesZ20(quint16 port, bool cis)
     QCOMPARE(params->electronEnergy(), energy);
     QCOMPARE(params->focusVoltage(), focus);
     QCOMPARE(params->ionEnergy(), ionEnergy);
-    QCOMPARE(params->emissionCurrent(), 0.5);
+    // The analyzer answers a read-back that comes while the emission still
+    // settles with the old value (a held-up sender lets it come then): ask
+    // again until the settled value comes back.
+    const auto emissionReadsBack = [&](double expected) {
+        if (qFuzzyCompare(params->emissionCurrent(), expected))
+            return true;
+        if (link.pendingRgaCommandCount() == 0)
+            rga->sendQueryCommand(Z20Cmd::ionizerEmission);
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(emissionReadsBack(0.5), 10000);
 
     QVERIFY2(errors.isEmpty(),
              qPrintable(errors.isEmpty() ? QString()

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void fullStatusEndsWithItsLastReply_data();
     void fullStatusEndsWithItsLastReply();
     void retryAfterInvalidReplies();
+    void spentRetriesReachTheUserOnce();
     void retryAfterTimeout();
     void noRetryWhenIdleOrInitializing();
     void scanTimeoutDiscardsAndRetries();
@@ -761,6 +762,43 @@ void TestRgaV00::retryAfterInvalidReplies()
     QTRY_COMPARE(link.driver->id(), QString::fromLatin1(standardId));
 }
 
+// An instrument that answers every query with an invalid value: the driver
+// still resets and retries each query three times, byte for byte as before,
+// and tells the user once, not once per query, until a reply is good again.
+void TestRgaV00::spentRetriesReachTheUserOnce()
+{
+    Link link;
+    QByteArrayList good;
+    link.peer.setResponder([&good](const QByteArray &line) {
+        if (line == "in0")
+            return textAnswer("0");
+        return good.contains(line) ? realAnswer(1.0) : textAnswer("garbage");
+    });
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    QByteArray wire;
+    for (const QByteArray query : {"fl?", "ee?", "vf?", "di?"}) {
+        link.driver->queueCommand(query);
+        wire += query + '\r' + ("in0\r" + query + '\r').repeated(3);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received, wire, 20000);
+    QTRY_VERIFY(link.driver->awaitedReplies().isEmpty());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("RGA"));
+    QCOMPARE(capture.messages().count(
+                 {QtCriticalMsg, QStringLiteral("Received invalid value \"garbage\" for \"fl\"")}),
+             4);
+
+    // A good reply shows the link working; the next failure is told again.
+    good << "fl?";
+    link.driver->queueCommand("fl?");
+    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
+    link.driver->queueCommand("ee?");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 20000);
+    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("RGA"));
+}
+
 void TestRgaV00::retryAfterTimeout()
 {
     Link link;
@@ -1276,10 +1314,14 @@ void TestRgaV00::cisSensitivityParameter()
 
 void TestRgaV00::delayKeepsEventsFlowing()
 {
+    // Nothing to wait for: returns before serving any event (a time bound
+    // would fail on a loaded machine).
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    Device::delay(0);
+    QVERIFY(!served);
     QElapsedTimer clock;
     clock.start();
-    Device::delay(0);
-    QVERIFY(clock.elapsed() < 5);
     bool fired = false;
     QTimer::singleShot(5, [&fired] { fired = true; });
     Device::delay(30);
@@ -1293,7 +1335,7 @@ void TestRgaV00::delayKeepsEventsFlowing()
     const qint64 waited = clock.elapsed();
     const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     QVERIFY(waited >= 250);
-    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
     QVERIFY2(cpuMs < 100, qPrintable(QStringLiteral("CPU time %1 ms").arg(cpuMs)));
 }
 

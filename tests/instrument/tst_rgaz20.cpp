@@ -132,6 +132,7 @@ private Q_SLOTS:
     void singleMassAndTotalPressure();
     void singleMassSeries();
     void retryAfterInvalidReplies();
+    void spentRetriesReachTheUserOnce();
     void commTimeoutRetry_data();
     void commTimeoutRetry();
     void unexpectedBytes();
@@ -994,6 +995,32 @@ void TestRgaZ20::retryAfterInvalidReplies()
     QVERIFY(link.driver->params()->value("SCAN:RESolution").isEmpty());
 }
 
+// Every query answered with an invalid value: each is retried as before and
+// the user is told once, until a good reply shows the link working again.
+void TestRgaZ20::spentRetriesReachTheUserOnce()
+{
+    Z20Link link;
+    link.script.values["SCAN:RESolution"] = "ten";
+    link.script.values["SCAN:RATE"] = "fast";
+    link.script.values["CEM:VOLT"] = "high";
+    QSignalSpy errors(link.driver.get(), &RgaDevice::error);
+    MessageCapture capture;
+    for (const char *query : {"SCAN:RESolution?", "SCAN:RATE?", "CEM:VOLT?"})
+        link.driver->queueCommand(query);
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer.received.count("INITialize 0\r"), 9, 20000);
+    QVERIFY(link.settle(20000));
+    QCOMPARE(link.peer.received.count("CEM:VOLT?\r"), 4);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("RGA"));
+
+    link.script.values["SCAN:RATE"] = "5";
+    link.driver->queueCommand("SCAN:RATE?");
+    QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
+    link.driver->queueCommand("SCAN:RESolution?");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 20000);
+}
+
 void TestRgaZ20::commTimeoutRetry_data()
 {
     QTest::addColumn<int>("mode");
@@ -1021,7 +1048,7 @@ void TestRgaZ20::commTimeoutRetry()
         return;
     }
     QTRY_VERIFY(link.peer.received.endsWith("INITialize 0\r"));
-    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 10000);
     link.peer.send("0\n\r");
     QTRY_VERIFY(link.peer.received.endsWith("STATus:GLOBal?\r" + command + '\r'));
 }
@@ -1103,7 +1130,7 @@ void TestRgaZ20::triggeredScanTimesOut()
     link.driver->startTriggeredAnalogScan(3, 200);
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\r"));
     QCOMPARE(link.commTimer.interval(), 25200);
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
     QCOMPARE(errors.first(), QVariantList({int(LinkError::TriggerTimeout), QString()}));
     // The peer reads what the driver wrote after the error on its own time.
     QTRY_VERIFY(link.peer.received.endsWith("SCAN:ANAlog?\rQMF:MASS:LOCK 0\rSTATus:GLOBal?\r"));

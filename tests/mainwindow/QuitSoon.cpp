@@ -8,8 +8,14 @@ namespace {
 void quitSoon()
 {
     const int delay = qEnvironmentVariableIntValue("VAPOMON_TEST_QUIT_AFTER_MS");
-    QTimer::singleShot(delay > 0 ? delay : 300, QCoreApplication::instance(),
-                       &QCoreApplication::quit);
+    // A quit that comes while a loaded machine is still starting the program
+    // (events served before the main event loop runs) is lost: ask again
+    // until the main event loop ends.
+    auto *asker = new QTimer(QCoreApplication::instance());
+    QObject::connect(asker, &QTimer::timeout, &QCoreApplication::quit);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, asker,
+                     &QTimer::stop);
+    asker->start(delay > 0 ? delay : 300);
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "common/DialogAnswerer.h"
 #include "foundation/Alert.h"
 #include "foundation/RegistryManager.h"
 #include "mainwindow/MainWindow.h"
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 // The main window's answers to "do not show again" boxes, through the boxes
@@ -29,10 +31,12 @@ private:
     RegistryManager *registry() const { return m_window->findChild<RegistryManager *>(); }
 
     MainWindow *m_window = nullptr;
+    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
 };
 
 void TestCheckBoxCallbacks::initTestCase()
 {
+    m_startUpDialogCloser = closeStartUpConnectDialog();
     QByteArray program("vapomon");
     std::vector<char *> argv {program.data()};
     int argc = int(argv.size());

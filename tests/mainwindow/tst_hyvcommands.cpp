@@ -311,8 +311,12 @@ void TestHyvCommands::confirmedCommands()
     if (sent.isEmpty()) {
         QTest::qWait(300);
         QVERIFY(!lines.contains(sent));
-        for (const QByteArray &line : lines)
-            QVERIFY2(!line.startsWith("ZM") && !line.startsWith("ZCHT "), line.constData());
+        // The analyzer's own status queries (ZMOD?) may come meanwhile; no command does.
+        for (const QByteArray &line : lines) {
+            const bool command = !line.contains('?');
+            QVERIFY2(!command || (!line.startsWith("ZM") && !line.startsWith("ZCHT ")),
+                     line.constData());
+        }
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(sent), 10000);
     }

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void overpressureBypassWhileFilamentSwitches();
     void linkErrors_data();
     void linkErrors();
+    void strayBytesAreOnlyLogged();
     void connectionError();
 
 private:
@@ -244,6 +245,10 @@ void TestInstrumentNotices::linkErrors_data()
                                  << "Error"
                                  << "Failed to communicate to instrument. Communication timed out."
                                  << int(QtCriticalMsg);
+    QTest::newRow("114 retries spent")
+        << 114 << "RGA"
+        << "Error"
+        << "Failed to communicate to RGA. Unexpected data received." << int(QtCriticalMsg);
 }
 
 void TestInstrumentNotices::linkErrors()
@@ -265,6 +270,16 @@ void TestInstrumentNotices::linkErrors()
         QCOMPARE(boxes.first()->textFormat(), Qt::PlainText);
     QVERIFY(capture.contains(QtMsgType(logType), text));
     QVERIFY(!m_session->window->isRunInProgress());
+}
+
+// Bytes nobody asked for (the code without a name) are the log's alone: no
+// box, and the run goes on.
+void TestInstrumentNotices::strayBytesAreOnlyLogged()
+{
+    QVERIFY(m_session->startRun());
+    Q_EMIT proxy()->error(LinkError::UnexpectedData, QString());
+    QVERIFY(m_session->boxes().isEmpty());
+    QVERIFY(m_session->window->isRunInProgress());
 }
 
 void TestInstrumentNotices::connectionError()

@@ -5,6 +5,7 @@
 
 #include "LegacyWriter.h"
 #include "VoidPlot.h"
+#include "common/DialogAnswerer.h"
 #include "connections/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -91,6 +92,7 @@ void TestLegacyOpen::cleanup()
 
 void TestLegacyOpen::openPath()
 {
+    const auto startUpDialogCloser = closeStartUpConnectDialog();
     auto window = makeWindow();
     const QString doc = writeFile(m_dir, "trend.RGA", splitDocument());
     QCOMPARE(window->loadDataFile(doc), 0);

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 // The program as a whole: its command line and its log file, run as a real
 // process, and the main window's start-up in this process.
 class TestStartup : public QObject
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void unknownOption();
     void applicationArgumentsNeverReachTheParser();
     void everyProcessWritesItsOwnLogFile();
+    void plantedLogFolderLinkIsPassedBy();
     void runAndQuitKeepsLoggingToTheEnd();
     void mainWindowTakesIdentityAndCommandLine();
     void commandLineGeometry_data();
@@ -168,6 +171,28 @@ void TestStartup::everyProcessWritesItsOwnLogFile()
         QCOMPARE(QFileInfo(match.captured(1)).canonicalFilePath(),
                  QFileInfo(file).canonicalFilePath());
     }
+}
+
+// A link planted where the shared log folder belongs, pointing at another
+// user's choice of folder: the program logs to a folder of the user's own
+// and writes nothing through the link.
+void TestStartup::plantedLogFolderLinkIsPassedBy()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir chosen;
+    QVERIFY(tmp.isValid() && chosen.isValid());
+    QVERIFY(QFile::link(chosen.path(), tmp.filePath(QStringLiteral("Vapomon"))));
+
+    QCOMPARE(runProgram({QStringLiteral("--version")}, tmp.path()).exitCode, 0);
+    QCOMPARE(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QDir own(tmp.filePath(QStringLiteral("Vapomon-%1").arg(::getuid())));
+    const QStringList files = own.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(QFileInfo(own.path()).permissions() & ~QFileDevice::Permissions(0x7700),
+             QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(own.filePath(files.first())).permissions()
+                 & ~QFileDevice::Permissions(0x6600),
+             QFileDevice::Permissions());
 }
 
 void TestStartup::mainWindowTakesIdentityAndCommandLine()

@@ -11,6 +11,9 @@
 #include <qwt_scale_div.h>
 #include <qwt_text.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Opens the step rules and the alignment of the engines.
@@ -56,6 +59,8 @@ private Q_SLOTS:
     void timeText_data();
     void timeText();
     void splitSeconds();
+    void timesBeyondTheTexts_data();
+    void timesBeyondTheTexts();
     void parseTimeText_data();
     void parseTimeText();
     void formatTexts();
@@ -116,6 +121,58 @@ void TestTimeAxis::splitSeconds()
     QCOMPARE(hours, 0);
     QCOMPARE(minutes, 0);
     QCOMPARE(seconds, -5.0);
+}
+
+void TestTimeAxis::timesBeyondTheTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<double>("secs");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double most = TimeUtility::MaxSeconds;
+    const QString longest = QStringLiteral("2147483647:00:00");
+    const QString day = QStringLiteral("89478485d 07:00");
+    QTest::newRow("largest whole hours") << most << 2147483647 << 0.0 << longest << day;
+    QTest::newRow("an hour beyond") << most + 3600.0 << 2147483647 << 0.0 << longest << day;
+    QTest::newRow("1e13") << 1e13 << 2147483647 << 0.0 << longest << day;
+    QTest::newRow("1e300") << 1e300 << 2147483647 << 0.0 << longest << day;
+    QTest::newRow("largest double")
+        << std::numeric_limits<double>::max() << 2147483647 << 0.0 << longest << day;
+    QTest::newRow("infinity") << inf << 2147483647 << 0.0 << QString() << QString();
+    QTest::newRow("-1e300") << -1e300 << 0 << -most << "00:00:-7730941129200" << QString();
+    QTest::newRow("-infinity") << -inf << 0 << -most << QString() << QString();
+    QTest::newRow("NaN") << std::nan("") << 0 << std::nan("") << QString() << QString();
+}
+
+// Times too long for the texts read as the longest one, or have no text at
+// all; never an overflow and never hundreds of digits.
+void TestTimeAxis::timesBeyondTheTexts()
+{
+    QFETCH(double, seconds);
+    QFETCH(double, secs);
+    int hours = -1;
+    int minutes = -1;
+    double split = -1.0;
+    TimeUtility::secondsToTime(seconds, hours, minutes, split);
+    QTEST(hours, "hours");
+    QCOMPARE(minutes, 0);
+    if (std::isnan(secs))
+        QVERIFY(std::isnan(split));
+    else
+        QCOMPARE(split, secs);
+    QTEST(TimeUtility::secondsToTimeText(seconds, 2, 0), "text");
+    QVERIFY(TimeUtility::secondsToTimeText(seconds, 3, 3).size() <= 32);
+
+    // The axis labels of a day's range.
+    TimeScaleDraw draw;
+    QTEST(labelOn(draw, 1e5, seconds), "label");
+    draw.setTimeFormat(TimeUtility::LocalDateTime, &reference);
+    const QString local = labelOn(draw, 1e5, seconds);
+    QVERIFY2(local.size() <= 24, qPrintable(local));
+    QCOMPARE(local.isEmpty(), !std::isfinite(seconds));
 }
 
 void TestTimeAxis::parseTimeText_data()

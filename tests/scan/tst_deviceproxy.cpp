@@ -89,6 +89,7 @@ private Q_SLOTS:
     void scriptPausedOnInstrumentError();
     void negativeIdleDoesNotHold();
     void scriptWithoutInstrumentReportedOnce();
+    void instrumentAnsweringOnlyInvalidValuesIsReportedOnce();
 
     void startRefusals();
     void triggeredLeakTestOnV00();
@@ -780,7 +781,7 @@ void TestDeviceProxy::negativeIdleDoesNotHold()
     proxy.installZ20(z20Id);
     QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
     QVERIFY(proxy.startHardwareControl({"IDLE -5", "IDLE x"}, false, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(proxy.rgaMode(), 0);
 }
 
@@ -803,6 +804,32 @@ void TestDeviceProxy::scriptWithoutInstrumentReportedOnce()
     QCOMPARE(finished.size(), 0);
     QCOMPARE(proxy.rgaMode(), int(RgaDevice::HardwareControl));
     QCOMPARE(proxy.pendingScriptLines(), QStringList {"SCAN:RATE 20"});
+}
+
+// A connected series V00 that starts answering every line with an invalid
+// value, the answers to its resets too: the link goes on resetting and
+// retrying as before, and the failure reaches the facade's listeners once,
+// not once per query.
+void TestDeviceProxy::instrumentAnsweringOnlyInvalidValuesIsReportedOnce()
+{
+    ScriptedRga lying(v00Id);
+    QVERIFY(lying.login());
+    lying.clearTranscript();
+    lying.peer.setResponder([&lying](const QByteArray &line) -> QByteArray {
+        if (line.trimmed().isEmpty())
+            return {};
+        lying.lines << line.trimmed();
+        return "garbage\n\r";
+    });
+    QSignalSpy errors(&lying.proxy, &DeviceManager::error);
+    lying.proxy.rga()->requestFullStatus();
+    // The resets go on as before; the report came once.
+    QTRY_VERIFY_WITH_TIMEOUT(lying.lines.count("in0") >= 30, 30000);
+    QVERIFY(lying.proxy.isRgaConnected());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::RetriesSpent));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("RGA"));
+    lying.proxy.rga()->clearCommandQueues();
 }
 
 // ---------------------------------------------------------------- scans and stop

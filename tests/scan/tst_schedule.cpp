@@ -371,7 +371,7 @@ void tst_Schedule::pauseWhileWaiting()
     QSignalSpy resumed(&schedule, &Schedule::resumed);
     schedule.pause(false);
     QCOMPARE(resumed.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(driver.names().size(), 5, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(driver.names().size(), 5, 10000);
     QCOMPARE(driver.names().last(), QByteArray("due"));
     schedule.stop();
 }

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <limits>
 
+#include <cmath>
+#include <limits>
+
 class TestPlotDataBuffer : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void appendNewReadsOnlyTheGrowth();
     void curveNeverReadsPastAClearedBuffer();
     void barChartPoints();
+    void nonFiniteSamplesStayOutOfScaling_data();
+    void nonFiniteSamplesStayOutOfScaling();
     void visibleRangeNarrowsToCanvas();
     void boundsMatchQwt_data();
     void boundsMatchQwt();
@@ -223,6 +228,59 @@ void TestPlotDataBuffer::barChartPoints()
     QCOMPARE(chart.dataSize(), size_t(0));
     chart.prepareDataForLogScale(true);
     QCOMPARE(chart.dataSize(), size_t(2));
+}
+
+void TestPlotDataBuffer::nonFiniteSamplesStayOutOfScaling_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QList<double>>("y");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("infinity") << QList<double> {2, inf, 4} << 2.0 << 4.0;
+    QTest::newRow("minus infinity first") << QList<double> {-inf, 3, 4} << 3.0 << 4.0;
+    QTest::newRow("NaN first") << QList<double> {nan, 4, 3} << 3.0 << 4.0;
+    QTest::newRow("NaN last") << QList<double> {1, 4, nan} << 1.0 << 4.0;
+    QTest::newRow("none finite") << QList<double> {nan, inf} << nan << nan;
+}
+
+// Samples that are infinite or NaN stay in the buffers (the indices keep
+// their cycles) but take no part in any range or bounds.
+void TestPlotDataBuffer::nonFiniteSamplesStayOutOfScaling()
+{
+    QFETCH(QList<double>, y);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QList<double> x;
+    for (int i = 0; i < y.size(); ++i)
+        x << i + 1;
+    const bool some = !std::isnan(low);
+
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    QCOMPARE(curve.ySampleCount(), int(y.size()));
+    QCOMPARE(std::isnan(curve.yMin), !some);
+    if (some) {
+        QCOMPARE(curve.yMin, low);
+        QCOMPARE(curve.yMax, high);
+        QCOMPARE(curve.boundingRect().top(), low);
+        QCOMPARE(curve.boundingRect().bottom(), high);
+    } else {
+        QVERIFY(curve.boundingRect().height() < 0);
+    }
+    curve.scaleToMaximum(1.0);
+    QCOMPARE(curve.scaleFactor, some ? 1.0 / high : 1e18);
+
+    PlotDataBarChart chart(QStringLiteral("b"));
+    chart.setDataSources(&x, &y);
+    chart.updateSamples();
+    QCOMPARE(chart.dataSize(), size_t(y.size()));
+    if (some) {
+        QCOMPARE(chart.data()->boundingRect().top(), low);
+        QCOMPARE(chart.data()->boundingRect().bottom(), high);
+    } else {
+        QVERIFY(chart.data()->boundingRect().height() < 0);
+    }
 }
 
 void TestPlotDataBuffer::visibleRangeNarrowsToCanvas()

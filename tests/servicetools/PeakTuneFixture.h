@@ -74,7 +74,13 @@ struct Tuning
         pane = std::make_unique<PeakTunePane>(&rga.proxy, &manager);
         pane->resize(340, 700);
     }
-    bool initialKnown() const { return pane->initialRi() > -999.0; }
+    // All four: an attempt takes whichever values have arrived, so one known
+    // value does not mean the others are.
+    bool initialKnown() const
+    {
+        return pane->initialRi() > -999.0 && pane->initialRs() > -999.0
+            && pane->initialDi() > -999.0 && pane->initialDs() > -999.0;
+    }
     QString preScan()
     {
         QString errMsg;

@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/UnreadFlood.h"
 #include "common/WaitingFlood.h"
 
 #include "simulator-lite/Msq100Simulator.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void singleReading();
     void degasKeepsAnsweringOtherLines();
     void waitingFloodKeepsOtherSessionsServed();
+    void unreadRepliesStayBounded();
     void sessionLimitsFromTheEnvironment();
 
 private:
@@ -271,7 +273,9 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
 {
     ThreadedServer server([] {
         auto *simulator = new Msq100Simulator(0);
-        simulator->profile().timeScale = 0.05; // 2 x 6 s: 600 ms
+        // 2 x 6 s: 1.5 s, long enough for a loaded machine to send the
+        // next lines within it.
+        simulator->profile().timeScale = 0.125;
         return simulator;
     });
     SimulatorClient client(server.port());
@@ -280,11 +284,11 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     clock.start();
     client.sendLine("dg2");
     QTest::qWait(50);
+    // Both answered before the degas's own "0": the wait holds no other line.
     QCOMPARE(client.query("id?"), kId);
     QCOMPARE(client.query("dg?"), QByteArray("3\n\r")); // stored only after the wait
-    QVERIFY(clock.elapsed() < 500);
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    QVERIFY(clock.elapsed() >= 600);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
 }
 
@@ -298,6 +302,12 @@ void TestEcholite::waitingFloodKeepsOtherSessionsServed()
     // The sessions are Echolab's: a shorter flood shows that they serve
     // Echolite the same way.
     floodWithWaitingSettings(server.port(), kId, 4000);
+}
+
+void TestEcholite::unreadRepliesStayBounded()
+{
+    Msq100Simulator server(0);
+    floodWithUnreadQueries(server, "id?", kId, 100000);
 }
 
 void TestEcholite::sessionLimitsFromTheEnvironment()

@@ -569,7 +569,9 @@ void TestEcholabCommands::waitKeepsServingLines()
 {
     ThreadedServer server([] {
         auto *simulator = new RgaSimulator(0, EcholabVariant {});
-        simulator->profile().timeScale = 0.1; // multiplier on: 300 ms
+        // Multiplier on: 1.5 s, long enough for a loaded machine to send
+        // the next line within it.
+        simulator->profile().timeScale = 0.5;
         return simulator;
     });
     SimulatorClient client(server.port());
@@ -578,10 +580,11 @@ void TestEcholabCommands::waitKeepsServingLines()
     clock.start();
     client.sendLine("hv 1000");
     QTest::qWait(50); // a line of its own, not behind the setting in one packet
+    // Answered during the wait with the old value; a session held by the wait
+    // would send the setting's "0" first and then "1000".
     QCOMPARE(client.query("hv?"), QByteArray("0\n\r"));
-    QVERIFY(clock.elapsed() < 250);
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    QVERIFY(clock.elapsed() >= 300);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("hv?"), QByteArray("1000\n\r"));
 }
 

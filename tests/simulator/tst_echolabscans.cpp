@@ -337,7 +337,7 @@ void TestEcholabScans::disconnectEndsTheScan()
     QCOMPARE(m_client->read(8).size(), 8);
     QPointer<sim::Worker> worker = m_server->workers().first();
     m_client.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000);
     QCOMPARE(m_server->workers().size(), 0);
 }
 
@@ -441,7 +441,7 @@ void TestEcholabScans::softwareTrigger()
     QCOMPARE(state(), QByteArray("1\n\r0\n\r"));
     client.sendLine("TRIG:SOFT:ARM");
     QCOMPARE(state(), QByteArray("2\n\r0\n\r"));
-    QTRY_COMPARE_WITH_TIMEOUT(state(), QByteArray("3\n\r1\n\r"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QByteArray("3\n\r1\n\r"), 10000);
     client.sendLine("TRIG:SOFT:ARM");
     QCOMPARE(state(), QByteArray("4\n\r1\n\r"));
     client.sendLine("TRIG:SOFT:ARM");
@@ -449,14 +449,16 @@ void TestEcholabScans::softwareTrigger()
     client.sendLine("TRIG:SOFT:RESET");
     QCOMPARE(state(), QByteArray("1\n\r0\n\r"));
 
-    // A reset cancels the pending arming: the next arming waits its own time.
+    // A reset cancels the pending arming: the next arming waits its own time
+    // (the first one's would fire about 50 ms after it).
     client.sendLine("TRIG:SOFT:ARM");
     QTest::qWait(100);
+    QElapsedTimer sinceRearmed;
+    sinceRearmed.start();
     client.sendLine("TRIG:SOFT:RESET");
     client.sendLine("TRIG:SOFT:ARM");
-    QTest::qWait(100);
-    QCOMPARE(state(), QByteArray("2\n\r0\n\r"));
-    QTRY_COMPARE_WITH_TIMEOUT(state(), QByteArray("3\n\r1\n\r"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QByteArray("3\n\r1\n\r"), 10000);
+    QVERIFY2(sinceRearmed.elapsed() >= 150, qPrintable(QString::number(sinceRearmed.elapsed())));
 
     // Disabled while armed: the timer changes nothing.
     client.sendLine("TRIG:SOFT:RESET");

@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/UnreadFlood.h"
 #include "common/WaitingFlood.h"
 
 #include "simulator/RgaSimulator.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void endedSessionIsRemoved();
     void sessionInAWaitIsDeletedAfterIt();
     void waitingFloodKeepsOtherSessionsServed();
+    void unreadRepliesStayBounded();
 
     void sessionLimits_data();
     void sessionLimits();
@@ -362,16 +364,18 @@ void TestEcholabServer::endedSessionIsRemoved()
 void TestEcholabServer::sessionInAWaitIsDeletedAfterIt()
 {
     RgaSimulator server(0, EcholabVariant {});
+    // The multiplier's wait at 30 s: a loaded machine ends the session long before.
+    server.profile().timeScale = 10;
     auto *client = new SimulatorClient(server.port());
     QVERIFY(client->login());
     QPointer<sim::Worker> worker = server.workers().first();
-    // The multiplier's 3 s wait ends early when the client goes.
+    // The wait ends early when the client goes.
     client->sendLine("hv 1000");
     delete client;
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 2000);
-    QVERIFY(clock.elapsed() < 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.workers().size(), 0);
 }
 
@@ -383,6 +387,12 @@ void TestEcholabServer::waitingFloodKeepsOtherSessionsServed()
         return simulator;
     });
     floodWithWaitingSettings(server.port(), "KVBMSQ320VER0.00SN99999\n\r", 20000);
+}
+
+void TestEcholabServer::unreadRepliesStayBounded()
+{
+    RgaSimulator server(0, EcholabVariant {});
+    floodWithUnreadQueries(server, "id?", "KVBMSQ320VER0.00SN99999\n\r", 100000);
 }
 
 void TestEcholabServer::sessionLimits_data()

@@ -246,7 +246,8 @@ void TestGpioEndToEnd::gpioAndRelayTabs()
         gpio->findChild<QDoubleSpinBox *>(QStringLiteral("comparatorLevelSpinBox"))->setValue(1.5);
         boxButton(dialog, QDialogButtonBox::Ok)->click();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(sentSince(mark).contains("GPIO:THRESHOLD 1.5"), 20000);
+    // The relay's setting goes out last.
+    QTRY_VERIFY_WITH_TIMEOUT(sentSince(mark).contains("RELAY:FORCE 1"), 20000);
     sets = sentSince(mark);
     QCOMPARE(sets.mid(0, 3),
              (QByteArrayList {"GPIO:DIRection 0", "GPIO:THRESHOLD 1.5", "RELAY:FORCE 1"}));

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void failedEvaluationReportsEachCycleFromTheEventLoop();
     void refusedVariableIsReportedNotThrown();
     void missingLinkedValueIsNeverComputedWith();
+    void nonFiniteResultIsAFailedEvaluation_data();
+    void nonFiniteResultIsAFailedEvaluation();
     void sameExpressionIsNotSetTwice();
     void dataLookups();
     void groupJson_data();
@@ -335,6 +337,46 @@ void TestUdsCfg::missingLinkedValueIsNeverComputedWith()
     QCOMPARE(cfg.evaluate(), udsMissingValue);
     cfg.bindVariables({{65564, 4.0}});
     QCOMPARE(cfg.evaluate(), 3.0);
+}
+
+void TestUdsCfg::nonFiniteResultIsAFailedEvaluation_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<double>("a");
+    QTest::newRow("1/a, a = 0") << "1/a" << 0.0;
+    QTest::newRow("-1/a, a = 0") << "-1/a" << 0.0;
+    QTest::newRow("a/a, a = 0") << "a/a" << 0.0;
+    QTest::newRow("sqrt of a negative") << "sqrt(a)" << -1.0;
+    QTest::newRow("log of 0") << "log10(a)" << 0.0;
+    QTest::newRow("overflow") << "10^a" << 400.0;
+}
+
+// An infinite or NaN result is no value: the signal's cycle gets the missing
+// value, one log line and one report, as for any other failed evaluation.
+void TestUdsCfg::nonFiniteResultIsAFailedEvaluation()
+{
+    QFETCH(QString, expr);
+    QFETCH(double, a);
+    UdsCfg cfg;
+    cfg.id = 5004;
+    cfg.name = QStringLiteral("Ratio");
+    cfg.setMathExpr(expr);
+    cfg.addExprVar(linkedVar("a", 28));
+    QSignalSpy errors(&cfg, &UdsCfg::error);
+    MessageCapture capture;
+    cfg.bindVariables({{28, a}});
+    QCOMPARE(cfg.evaluate(), udsMissingValue);
+    QCOMPARE(capture.messages().size(), 1);
+    QVERIFY(capture.contains(
+        QtCriticalMsg,
+        QStringLiteral("\"Ratio\" . Expression \"%1\" gives no finite value").arg(expr)));
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), 5004);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("The result is not a finite number."));
+
+    // The same signal goes on with finite results.
+    cfg.bindVariables({{28, 4.0}});
+    QVERIFY(std::isfinite(cfg.evaluate()));
 }
 
 void TestUdsCfg::sameExpressionIsNotSetTwice()
