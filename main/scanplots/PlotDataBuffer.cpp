@@ -1,5 +1,6 @@
 #include "PlotDataBuffer.h"
 
+#include "FiniteBounds.h"
 #include "PixelColumnPolyline.h"
 
 #include <qwt_clipper.h>
