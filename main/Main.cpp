@@ -1,5 +1,6 @@
 #include "foundation/AppLog.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProgramStyle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -7,15 +8,6 @@
 #include <QStandardPaths>
 
 #include <cstdlib>
-
-namespace {
-const char *const kStyleSheet =
-    "QMainWindow::separator:vertical {image: url(:/images/v-resize-handle.png); }"
-    "QMainWindow::separator:horizontal {image: url(:/images/h-resize-handle.png); }"
-    "QSplitter::handle:horizontal {image: url(:/images/v-resize-handle.png);margin: 4; }"
-    "QSplitter::handle:vertical {image: url(:/images/h-resize-handle.png);margin: 4; }"
-    "QHeaderView::section { padding-left: 5px; padding-right: 5px; }";
-}
 
 int main(int argc, char *argv[])
 {
@@ -46,7 +38,7 @@ int main(int argc, char *argv[])
         QApplication::setStyle(QStringLiteral("fusion"));
         auto *mainWindow = new MainWindow(argc, argv);
         application->installEventFilter(mainWindow);
-        mainWindow->setStyleSheet(QString::fromLatin1(kStyleSheet));
+        mainWindow->setStyleSheet(programStyleSheet());
         mainWindow->show();
         exitCode = QApplication::exec();
         delete mainWindow;

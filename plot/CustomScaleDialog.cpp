@@ -1,6 +1,7 @@
 #include "CustomScaleDialog.h"
 
 #include "DialogHooks.h"
+#include "NumberText.h"
 #include "TimeUtility.h"
 #include "ui_CustomScaleDialog.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QString yText(double value)
 {
-    return QLocale().toString(value, std::abs(value) < 0.1 ? 'e' : 'f', 2);
+    return NumberText::format(value, std::abs(value) < 0.1 ? 'e' : 'f', 2);
 }
 
 bool toNumber(const QLineEdit *edit, double &value)

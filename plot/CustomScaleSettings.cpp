@@ -1,5 +1,6 @@
 #include "CustomScaleSettings.h"
 
+#include "NumberText.h"
 #include "PlotLibraryInternals.h"
 #include "TimeUtility.h"
 
@@ -30,14 +31,14 @@ QString CustomScaleSettings::xBoundText(CustomScale::XScaleType type, double val
 {
     if (type == CustomScale::TimeScale)
         return TimeUtility::secondsToTimeText(value, 2, 0);
-    return QLocale().toString(value, 'g', 6);
+    return NumberText::format(value, 'g', 6);
 }
 
 QString CustomScaleSettings::yBoundText(double value)
 {
     if (value == 0.0 || value >= 0.1)
         return QLocale().toString(value, 'f', 2);
-    return QLocale().toString(value, 'e', 2);
+    return NumberText::format(value, 'e', 2);
 }
 
 void CustomScaleSettings::add(double xLower, double xUpper, double yLower, double yUpper,

@@ -2,6 +2,7 @@
 
 #include "DoubleValidator.h"
 #include "GuiHelper.h"
+#include "NumberText.h"
 #include "PlotDefaults.h"
 #include "SettingsControls.h"
 #include "TimeUtility.h"
@@ -291,7 +292,7 @@ void GeneralSettingsPanel::restoreDefaults()
     GuiHelper::setButtonColor(m_ui->minorGridColorToolButton, m_defaultMinorGridColor);
     GuiHelper::setButtonColor(m_ui->chartColorToolButton, m_defaultChartColor);
     m_ui->chartLineWidthSpinBox->setValue(m_defaultLineWidth);
-    m_ui->barChartBaselineEdit->setText(QLocale().toString(m_defaultBaseline, 'g', 2));
+    m_ui->barChartBaselineEdit->setText(NumberText::format(m_defaultBaseline, 'g', 2));
     if (m_defaultTimeFormat == TimeUtility::ElapsedTime)
         m_ui->elapsedTimeRadioButton->setChecked(true);
     else if (m_defaultTimeFormat == TimeUtility::LocalDateTime)

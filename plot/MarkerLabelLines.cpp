@@ -1,5 +1,6 @@
 #include "MarkerLabelLines.h"
 
+#include "NumberText.h"
 #include "PlotDefaults.h"
 
 #include <QLocale>
@@ -25,7 +26,7 @@ QString markerYValueText(double value)
 {
     if (value == 0.0 || value >= 0.001)
         return QLocale().toString(value, 'f', 4);
-    return QLocale().toString(value, 'e', 2);
+    return NumberText::format(value, 'e', 2);
 }
 
 QString barAxisValueText(const QString &xTitle, int axis, double value)
@@ -37,7 +38,7 @@ QString barAxisValueText(const QString &xTitle, int axis, double value)
     case QwtAxis::YRight:
         return markerYValueText(value);
     default:
-        return QLocale().toString(value, 'g', 6);
+        return NumberText::format(value, 'g', 6);
     }
 }
 

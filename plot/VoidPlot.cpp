@@ -1,4 +1,5 @@
 #include "VoidPlot.h"
+#include "NumberText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@
 #include <qwt_scale_widget.h>
 #include <qwt_text_label.h>
 
+#include "NumberScaleDraw.h"
 #include "PlotLibraryInternals.h"
 #include "ScaleEngines.h"
 
@@ -62,7 +64,13 @@ VoidPlot::VoidPlot(QWidget *parent)
     }
 
     setMinimumHeight(PlotDefault::PlotMinHeight);
+    // A plot draws in the width left to it beside tables and panels: its
+    // axes' preferred width never becomes a minimum that widens the window.
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
     setCanvasBackground(QBrush(PlotDefault::CanvasBackground));
+
+    for (int axis : {QwtAxis::XBottom, QwtAxis::XTop, QwtAxis::YLeft, QwtAxis::YRight})
+        setAxisScaleDraw(axis, new NumberScaleDraw);
 
     setAxisMaxMajor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMajor);
     setAxisMaxMinor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMinor);
@@ -242,7 +250,7 @@ void VoidPlot::appendContextMenu(QMenu &)
 
 QString VoidPlot::axisValueText(int, double value) const
 {
-    return QLocale().toString(value, 'g', 6);
+    return NumberText::format(value, 'g', 6);
 }
 
 QwtText VoidPlot::defaultPlotTitle() const

@@ -1,6 +1,5 @@
 #include "LineParser.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace sim {
@@ -10,6 +9,20 @@ namespace {
 bool beginsWithZ(const QString &text)
 {
     return text.startsWith(QLatin1Char('Z')) || text.startsWith(QLatin1Char('z'));
+}
+
+// The short form of a level name: the name without its lower-case letters
+// ("RES" of "RESolution"). A plain loop, as every line a session takes is
+// matched against the whole command table.
+QString shortFormOf(const QString &name)
+{
+    QString shortForm;
+    shortForm.reserve(name.size());
+    for (const QChar c : name) {
+        if (c < QLatin1Char('a') || c > QLatin1Char('z'))
+            shortForm += c;
+    }
+    return shortForm;
 }
 
 // The argument carried by the last colon-separated level: everything after
@@ -102,7 +115,6 @@ QString LineParser::resolveName(const QString &text) const
 
 QString LineParser::matchLevel(const QString &prefix, const QString &level) const
 {
-    static const QRegularExpression lowerCase(QStringLiteral("[a-z]*"));
     const auto &entries = m_table.entries();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString &candidate = it.key();
@@ -112,10 +124,8 @@ QString LineParser::matchLevel(const QString &prefix, const QString &level) cons
         if (rest.startsWith(QLatin1Char(':')))
             rest.remove(0, 1);
         const QString next = rest.section(QLatin1Char(':'), 0, 0);
-        QString shortForm = next;
-        shortForm.remove(lowerCase);
         if (level.compare(next, Qt::CaseInsensitive) == 0
-            || level.compare(shortForm, Qt::CaseInsensitive) == 0) {
+            || level.compare(shortFormOf(next), Qt::CaseInsensitive) == 0) {
             return prefix.isEmpty() ? next : QStringLiteral("%1:%2").arg(prefix, next);
         }
     }

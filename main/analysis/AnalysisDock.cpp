@@ -31,18 +31,23 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <climits>
 
@@ -76,6 +81,9 @@ AnalysisDock::AnalysisDock(ScanDataManager *scanDataManager, SpectrumStepData *s
     m_toolBar->hide();
     buildMenu();
     auto *topRowWidget = new QWidget;
+    // The row's spacing follows the panel's width: as a minimum it would
+    // keep the dock, and so the window, from ever getting narrower.
+    topRowWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_topRow = new QHBoxLayout(topRowWidget);
     m_topRow->setSpacing(40);
     m_topRow->setContentsMargins(0, 0, 0, 0);
@@ -240,6 +248,8 @@ QScrollArea *AnalysisDock::buildRightPanel()
     layout->addStretch(1);
 
     scroll->setWidget(panel);
+    connect(m_compTable->table()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { QTimer::singleShot(0, this, &AnalysisDock::fitRightPanel); });
     auto *watcher = new ResizeWatcher(scroll);
     scroll->installEventFilter(watcher);
     connect(watcher, &ResizeWatcher::resized, this, &AnalysisDock::setTopControlsSpacing);
@@ -446,6 +456,13 @@ void AnalysisDock::onVSplitterMoved(int, int)
     m_compPlotAction->setChecked(sizes.value(sizes.size() - 1) > 0);
 }
 
+void AnalysisDock::fitRightPanel()
+{
+    const int needed = m_rightPanel->widget()->minimumSizeHint().width()
+        + 2 * m_rightPanel->frameWidth() + m_rightPanel->verticalScrollBar()->sizeHint().width();
+    m_rightPanel->setMinimumWidth(needed);
+}
+
 int AnalysisDock::topControlsSpacing() const
 {
     return m_topRow->spacing();
@@ -454,7 +471,12 @@ int AnalysisDock::topControlsSpacing() const
 void AnalysisDock::setTopControlsSpacing()
 {
     const int panel = m_mainSplitter->sizes().value(1);
-    m_topRow->setSpacing(qBound(40, panel - m_menuButton->width(), 500));
+    // Beside a plot narrower than the tool bar, the tool bar keeps its width
+    // over the panel's side rather than asking the dock, and so the window,
+    // for more.
+    const int room = m_mainSplitter->width() - m_toolBar->sizeHint().width()
+        - m_topRow->itemAt(1)->minimumSize().width();
+    m_topRow->setSpacing(qBound(40, std::min(panel - m_menuButton->width(), room), 500));
 }
 
 void AnalysisDock::showAdditionalControls()

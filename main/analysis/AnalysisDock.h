@@ -143,6 +143,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The panel beside the plot keeps the composition's columns in view.
+    void fitRightPanel();
     void buildMenu();
     QWidget *buildMenuRow();
     QScrollArea *buildRightPanel();

@@ -18,6 +18,7 @@
 #include "scan/ViewConfig.h"
 #include "scan/ViewFileManager.h"
 
+#include "NumberText.h"
 #include "PeakLabel.h"
 #include "PlotDefaults.h"
 #include "PlotSettingsDialog.h"
@@ -500,10 +501,9 @@ void AnalysisPlot::displayMarkers(int x, const QwtSetSample &sample)
     QString text;
     if (point != QPointF()) {
         m_scanMarker->setValue(point);
-        text = QStringLiteral("<font color=\"%1\">%2 </font>%3: %L4")
+        text = QStringLiteral("<font color=\"%1\">%2 </font>%3: %4")
                    .arg(color.name(), PlotDefault::HTML::SquareChar,
-                        scanSignalTitle().toHtmlEscaped())
-                   .arg(point.y(), 0, 'e', 2);
+                        scanSignalTitle().toHtmlEscaped(), NumberText::format(point.y(), 'e', 2));
     }
     if (text.isEmpty()) {
         m_scanMarker->hide();

@@ -6,8 +6,10 @@
 #include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
+#include "NumberText.h"
 #include "PlotDefaults.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/TableWidths.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -105,6 +107,8 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
     connect(m_applyButton, &QPushButton::clicked, this, &CompositionTable::applyChanges);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, m_table,
             &QTableWidget::resizeRowsToContents);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &QWidget::updateGeometry);
     connect(m_table, &QTableWidget::itemChanged, m_applyButton,
             [this] { m_applyButton->setEnabled(true); });
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
@@ -147,6 +151,12 @@ QString CompositionTable::rowGasName(int row) const
     return item ? item->data(NameRole).toString() : QString();
 }
 
+QSize CompositionTable::minimumSizeHint() const
+{
+    const QSize base = QWidget::minimumSizeHint();
+    return QSize(std::max(base.width(), fullColumnsWidth(m_table)), base.height());
+}
+
 void CompositionTable::updateRows()
 {
     QList<MassData> gases = m_manager->gases();
@@ -171,7 +181,8 @@ void CompositionTable::updateRows()
         auto *senItem = new QTableWidgetItem(locale.toString(gas.senFactor, 'f', 3));
         senItem->setTextAlignment(Qt::AlignCenter);
         m_table->setItem(row, 1, senItem);
-        auto *pressureItem = new QTableWidgetItem(locale.toString(gas.partialPressure, 'e', 2));
+        auto *pressureItem
+            = new QTableWidgetItem(NumberText::format(locale, gas.partialPressure, 'e', 2));
         pressureItem->setTextAlignment(Qt::AlignCenter);
         m_table->setItem(row, 2, pressureItem);
         auto *shareItem = new QTableWidgetItem(locale.toString(gas.percentage, 'f', 2));
@@ -241,7 +252,7 @@ void CompositionTable::applyChanges()
         QTableWidgetItem *pressureItem = m_table->item(row, 2);
         if (!pressureItem)
             continue;
-        const QString shownText = locale.toString(gas->partialPressure, 'e', 2);
+        const QString shownText = NumberText::format(locale, gas->partialPressure, 'e', 2);
         const double shown = locale.toDouble(shownText);
         const double typed = locale.toDouble(pressureItem->text(), &ok);
         if (!ok || !differs(typed, shown))

@@ -42,6 +42,8 @@ public:
     // The context menu for a right click at a global position, or null where
     // none opens; the caller owns it.
     QMenu *contextMenuAt(const QPoint &globalPos);
+    // Every column in view: the panel around the table keeps it this wide.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void calculationRequested();

@@ -21,6 +21,7 @@
 
 #include "ColorUtility.h"
 #include "LegendPicker.h"
+#include "NumberText.h"
 #include "PlotDefaults.h"
 #include "PlotSettingsDialog.h"
 
@@ -387,7 +388,7 @@ void CompvstPlot::setPlotSettingDialogHelper(QWidget *dialog)
 QString CompvstPlot::axisValueText(int axis, double value) const
 {
     if (axis == QwtPlot::yLeft)
-        return QLocale().toString(value, m_dataOption == Percentage ? 'f' : 'e', 2);
+        return NumberText::format(value, m_dataOption == Percentage ? 'f' : 'e', 2);
     return TimeCurvePlot::axisValueText(axis, value);
 }
 

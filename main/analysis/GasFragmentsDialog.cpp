@@ -1,5 +1,6 @@
 #include "GasFragmentsDialog.h"
 
+#include "NumberText.h"
 #include "gaslibrary/MassData.h"
 
 #include <QCheckBox>
@@ -80,7 +81,8 @@ QWidget *GasFragmentsDialog::makeHeader() const
     title->setFont(bold);
 
     const QString mw = m_species && m_species->mw > 0.0
-        ? tr("MW: %L1 AMU").arg(m_species->mw, 0, 'g', QLocale::FloatingPointShortest)
+        ? tr("MW: %L1 AMU")
+              .arg(NumberText::format(m_species->mw, 'g', QLocale::FloatingPointShortest))
         : tr("MW: N/A");
     const QString formula = m_species && !m_species->formula.isEmpty()
         ? tr("Formula: %2").arg(m_species->formula)
@@ -132,8 +134,9 @@ void GasFragmentsDialog::fillRows()
     for (auto it = normalized.cbegin(); it != normalized.cend(); ++it, ++row) {
         const double intensity
             = it.value() / 100.0 * m_species->partialPressure * m_species->senFactor;
-        const QString texts[3] = {locale.toString(it.key()), locale.toString(intensity, 'e', 2),
-                                  locale.toString(it.value(), 'f', 5)};
+        const QString texts[3]
+            = {locale.toString(it.key()), NumberText::format(locale, intensity, 'e', 2),
+               locale.toString(it.value(), 'f', 5)};
         for (int col = 0; col < 3; ++col) {
             auto *item = new QTableWidgetItem(texts[col]);
             item->setTextAlignment(Qt::AlignCenter);

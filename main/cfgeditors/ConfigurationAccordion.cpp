@@ -11,8 +11,11 @@
 
 #include "DialogHooks.h"
 
+#include <QScrollBar>
 #include <QToolBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 static_assert(ConfigurationAccordion::maxStepCount == ConfigurationManager::maxRunSteps);
 
@@ -68,6 +71,23 @@ ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *connections,
             &ConfigurationAccordion::onPeakTuneCfgsUpdated);
     connect(m_cfgManager, &ConfigurationManager::cfgsRestored, this,
             &ConfigurationAccordion::reloadCfgs);
+}
+
+QSize ConfigurationAccordion::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    const QWidget *open = m_toolBox->currentWidget();
+    if (!open)
+        return base;
+    // An item's wrapped descriptions take more lines rather than width.
+    int widestItem = 0;
+    for (int i = 0; i < m_toolBox->count(); ++i)
+        widestItem = std::max(widestItem, m_toolBox->widget(i)->minimumSizeHint().width());
+    // What the accordion's frames and margins add around the open item.
+    const int around = std::max(0, m_contents->sizeHint().width() - open->sizeHint().width());
+    const int needed
+        = widestItem + around + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return QSize(std::max(base.width(), needed), base.height());
 }
 
 QString ConfigurationAccordion::scheduleTabTitle()

@@ -31,6 +31,9 @@ public:
     // The open item's title, empty when none is open.
     QString currentTabTitle() const;
     QToolBox *toolBox() const { return m_toolBox; }
+    // Wide enough for every field of the widest item, whichever is open,
+    // beside the vertical scroll bar: the panel around it widens to this.
+    QSize minimumSizeHint() const override;
 
 public Q_SLOTS:
     void setCurrentTab(int index);

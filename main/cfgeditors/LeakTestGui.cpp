@@ -4,6 +4,7 @@
 #include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
 
+#include "NumberText.h"
 #include "foundation/HelpMapper.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/InstrumentIdentity.h"
@@ -259,7 +260,7 @@ void LeakTestGui::showScanRateControl(int model)
 
 void LeakTestGui::showLeakRateFactor(double factor)
 {
-    m_ui->leakRateFactorEdit->setText(QLocale().toString(factor, 'e', 2));
+    m_ui->leakRateFactorEdit->setText(NumberText::format(factor, 'e', 2));
 }
 
 void LeakTestGui::setOptionsOpen(bool open)

@@ -9,6 +9,7 @@
 #include "foundation/HelpMapper.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/TableWidths.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 
@@ -16,7 +17,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kSizeKey = QStringLiteral("Connection/Size");
@@ -42,20 +44,36 @@ ConnectDialog::ConnectDialog(DeviceProxy *proxy, ConnectionManager *manager, Reg
     m_progress = new ProgressDialog(this);
     createTables();
     makeConnections();
-    // Wide enough for every column until the user sizes the dialog.
-    if (ConnectionTable *table = currentTable()) {
-        const int columns = table->horizontalHeader()->length() + 2 * table->frameWidth()
-                            + table->verticalScrollBar()->sizeHint().width();
-        const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
-        resize(qMax(sizeHint().width(), columns + margins + 40), sizeHint().height());
-    }
+    resize(sizeHint());
     if (m_registry && m_registry->contains(kSizeKey)) {
         const QVariant stored = m_registry->value(kSizeKey);
         if (stored.canConvert<QSize>() && stored.toSize().isValid())
             resize(stored.toSize());
     }
+    fitToRows();
+    // A row's cells change while the dialog is open: a connected row's
+    // status, a found instrument's model.
+    if (ConnectionTable *table = currentTable())
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this] { QTimer::singleShot(0, this, &ConnectDialog::fitToRows); });
     HelpMapper::setHelpId(this, ArgvParser::isHyv() ? HelpMapper::HelpId::HyvConnection
                                                     : HelpMapper::HelpId::RgaConnection);
+}
+
+void ConnectDialog::fitToRows()
+{
+    ConnectionTable *table = currentTable();
+    if (!table)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    // The tab widget's frame around the table.
+    const int frame = 40;
+    const int neededWidth = fullColumnsWidth(table) + margins.left() + margins.right() + frame;
+    const int rows = table->horizontalHeader()->sizeHint().height()
+        + table->verticalHeader()->length() + 2 * table->frameWidth();
+    const int neededHeight = sizeHint().height() - table->sizeHint().height() + rows;
+    if (width() < neededWidth || height() < neededHeight)
+        resize(std::max(width(), neededWidth), std::max(height(), neededHeight));
 }
 
 ConnectDialog::~ConnectDialog()

@@ -63,6 +63,9 @@ private:
     void createTables();
     void makeConnections();
     ConnectionTable *currentTable() const;
+    // Wide enough for every column and tall enough for every row, whatever
+    // size was stored; never smaller than the user made it.
+    void fitToRows();
     void onTableDisconnected(ConnectionTable *table, int deviceType);
     // Runs a main-window command once this dialog has gone.
     void closeAndRun(const char *windowSlot);

@@ -22,6 +22,9 @@ ConnectionManager::ConnectionManager(QObject *parent, DeviceProxy *proxy, Regist
 {
     if (m_registry)
         m_connections = m_registry->connections;
+    // The settings store never keeps the local simulator's record, so that it
+    // is listed at every start with its own login.
+    addSimulatorConnection();
     if (!proxy)
         return;
     connect(proxy, &DeviceProxy::rgaConnected, this, &ConnectionManager::onRgaConnected);

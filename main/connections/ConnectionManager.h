@@ -33,7 +33,8 @@ public:
     // A second record for the same device type and target is not added; the
     // caller keeps it then.
     void addConnection(ConnectionTarget *record);
-    // The local simulator's RGA record, made on first use.
+    // The local simulator's RGA record, made at construction and again after
+    // a removal.
     ConnectionTarget *addSimulatorConnection();
     // Removes and deletes the matching records, except a connected one.
     void removeConnection(int deviceType, const QString &target);

@@ -659,7 +659,7 @@ void ConnectionTable::onCellDoubleClicked(int row, int)
             connect(edit, &QPushButton::clicked, this, [this, target] { editConnectionAt(rowOf(target)); });
         }
         box->button(QMessageBox::Ok)->setFocus();
-        box->open();
+        Alert::showModeless(box);
         return;
     }
     Q_EMIT connectRequested();

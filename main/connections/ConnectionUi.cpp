@@ -18,7 +18,7 @@ void plainCritical(QWidget *parent, const QString &title, const QString &text)
     QMessageBox *box = Alert::createMessageBox(parent, title, text);
     box->setTextFormat(Qt::PlainText);
     box->setIcon(QMessageBox::Critical);
-    box->open();
+    Alert::showModeless(box);
 }
 
 bool confirmDisconnectDuringRun(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTarget.h"
 #include "connections/ConnectionUi.h"
+#include "connections/IpAddressEdit.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
 
@@ -53,22 +54,24 @@ void EthernetDialog::setupForm()
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(12);
-    const auto cell = [this, grid](int row, int column, const char *layoutName, const char *labelName,
-                                   const QString &labelText, const char *editName) {
-        auto *box = new QVBoxLayout;
-        box->setObjectName(QLatin1String(layoutName));
-        auto *label = new QLabel(labelText, this);
-        label->setObjectName(QLatin1String(labelName));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(editName));
-        box->addWidget(label);
-        box->addWidget(edit);
-        grid->addLayout(box, row, column);
-        return edit;
-    };
-    m_ipEdit = cell(0, 0, "verticalLayout_4", "ipLabel", tr("IP Address"), "ipEdit");
-    m_ipEdit->setInputMask(QStringLiteral("000.000.000.000"));
+    const auto cell
+        = [this, grid](int row, int column, const char *layoutName, const char *labelName,
+                       const QString &labelText, const char *editName, QLineEdit *edit = nullptr) {
+              auto *box = new QVBoxLayout;
+              box->setObjectName(QLatin1String(layoutName));
+              auto *label = new QLabel(labelText, this);
+              label->setObjectName(QLatin1String(labelName));
+              label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+              if (!edit)
+                  edit = new QLineEdit(this);
+              edit->setObjectName(QLatin1String(editName));
+              box->addWidget(label);
+              box->addWidget(edit);
+              grid->addLayout(box, row, column);
+              return edit;
+          };
+    m_ipEdit = cell(0, 0, "verticalLayout_4", "ipLabel", tr("IP Address"), "ipEdit",
+                    new IpAddressEdit(this));
     m_ipEdit->setPlaceholderText(QStringLiteral("192.168.122.101"));
     m_ipEdit->setAlignment(Qt::AlignCenter);
     QFont ipFont = m_ipEdit->font();

@@ -1,5 +1,6 @@
 #include "IPSetupDialog.h"
 
+#include "connections/IpAddressEdit.h"
 #include "connections/SicpDatagram.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
@@ -75,10 +76,9 @@ void IPSetupDialog::setupForm()
                                                  const char *editName, const QString &placeholder) {
         auto *label = new QLabel(labelText, m_staticGroup);
         label->setObjectName(QLatin1String(labelName));
-        auto *edit = new QLineEdit(m_staticGroup);
+        auto *edit = new IpAddressEdit(m_staticGroup);
         edit->setObjectName(QLatin1String(editName));
         edit->setAlignment(Qt::AlignCenter);
-        edit->setInputMask(QStringLiteral("000.000.000.000"));
         edit->setPlaceholderText(placeholder);
         staticLayout->addRow(label, edit);
         return edit;

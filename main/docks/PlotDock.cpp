@@ -24,6 +24,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <climits>
 
 namespace {
@@ -65,7 +67,12 @@ PlotDock::PlotDock(ScanDataManager *scanDataManager, BaseStepData *stepData, QWi
     auto *layout = new QVBoxLayout(container);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
-    layout->addLayout(topLayout);
+    auto *topRow = new QWidget(container);
+    // The row's spacing follows the table's width: as a minimum it would
+    // keep the dock, and so the window, from ever getting narrower.
+    topRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    topRow->setLayout(topLayout);
+    layout->addWidget(topRow);
     layout->addWidget(hSplitter);
     setWidget(container);
     vSplitter = new QSplitter(Qt::Vertical, hSplitter);
@@ -536,7 +543,12 @@ void PlotDock::setSSTableCheckState(bool checked)
 void PlotDock::setTopControlsSpacing()
 {
     const int tableWidth = massTable ? massTable->width() : 0;
-    const int spacing = tableWidth - menuButton->width();
+    // Beside a plot narrower than the tool bar, the tool bar keeps its width
+    // over the table's side rather than asking the dock, and so the window,
+    // for more.
+    const int room = hSplitter->width() - toolBar->sizeHint().width()
+        - topLayout->itemAt(1)->minimumSize().width();
+    const int spacing = std::min(tableWidth - menuButton->width(), room);
     topLayout->setSpacing(qBound(minTopSpacing, spacing, maxTopSpacing));
 }
 

@@ -11,6 +11,7 @@
 #include "scan/DeviceProxy.h"
 
 #include "DockHost.h"
+#include "NumberText.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -291,7 +292,7 @@ void TerminalDock::onReplyReceived(const QByteArray &command, const QByteArray &
         replyText = isNumber ? QByteArrayLiteral("...") : reply;
     } else if (command == Z20Cmd::scanSingle && reply.size() >= 4) {
         const float value = qFromLittleEndian<float>(reply.constData());
-        replyText = QLocale().toString(value, 'g', 6).toUtf8();
+        replyText = NumberText::format(value, 'g', 6).toUtf8();
     } else if ((command == V00Cmd::mr || command == V00Cmd::tp) && reply.size() >= 4) {
         replyText = QLocale().toString(qFromLittleEndian<qint32>(reply.constData())).toUtf8();
     } else if (command == Z20Cmd::ethernetPassword || command == HyvCmd::zppw) {

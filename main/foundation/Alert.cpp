@@ -14,6 +14,12 @@ QMessageBox *Alert::createMessageBox(QWidget *parent, const QString &title, cons
     return box;
 }
 
+void Alert::showModeless(QMessageBox *box)
+{
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 void Alert::messageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                        const QString &text, const QString &objectName)
 {
@@ -21,7 +27,7 @@ void Alert::messageBox(QMessageBox::Icon icon, QWidget *parent, const QString &t
     box->setIcon(icon);
     if (!objectName.isEmpty())
         box->setObjectName(objectName);
-    box->open();
+    showModeless(box);
 }
 
 void Alert::information(QWidget *parent, const QString &title, const QString &text,
@@ -55,7 +61,7 @@ void Alert::messageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent, cons
     box->setCheckBox(checkBox);
     if (callback)
         connect(box, &QMessageBox::accepted, box, [box, callback] { callback(box); });
-    box->open();
+    showModeless(box);
 }
 
 void Alert::informationWithCheckBox(QWidget *parent, const QString &title, const QString &text,
@@ -94,5 +100,5 @@ void Alert::selfClosingInformation(QWidget *parent, const QString &title, const 
     timer->setInterval(seconds * 1000);
     connect(timer, &QTimer::timeout, box, &QWidget::close);
     timer->start();
-    box->open();
+    showModeless(box);
 }

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// Message boxes that never block the event loop: each box is opened
-// window-modal to its parent's window, the call returns at once and the box
+// Message boxes that never block the event loop nor any window: each box is
+// shown non-modal over its parent, the call returns at once and the box
 // deletes itself when it closes.
 class Alert : public QObject
 {
@@ -21,6 +21,9 @@ public:
 
     static QMessageBox *createMessageBox(QWidget *parent, const QString &title,
                                          const QString &text);
+    // Shows a box of createMessageBox and returns at once. QDialog::open
+    // would make the box window-modal and so block the window under it.
+    static void showModeless(QMessageBox *box);
 
     static void information(QWidget *parent, const QString &title, const QString &text,
                             const QString &objectName = QString());

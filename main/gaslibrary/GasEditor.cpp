@@ -9,6 +9,7 @@
 #include "foundation/HelpMapper.h"
 
 #include "DialogHooks.h"
+#include "NumberText.h"
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
@@ -53,7 +54,7 @@ QString noFragmentText()
 QString intensityText(double intensity)
 {
     const QLocale locale;
-    return intensity < 0.001 ? locale.toString(intensity, 'e', 2)
+    return intensity < 0.001 ? NumberText::format(locale, intensity, 'e', 2)
                              : locale.toString(intensity, 'f', 4);
 }
 
@@ -324,7 +325,8 @@ void GasEditor::showSpecies()
 
     m_nameEdit->setText(m_species->name);
     m_formulaEdit->setText(m_species->formula);
-    m_mwEdit->setText(m_species->mw > 0.0 ? locale.toString(m_species->mw, 'g', 6) : QString());
+    m_mwEdit->setText(m_species->mw > 0.0 ? NumberText::format(locale, m_species->mw, 'g', 6)
+                                          : QString());
     m_casEdit->setText(m_species->cas);
     {
         // The species keeps a factor outside the box's range until it is edited.

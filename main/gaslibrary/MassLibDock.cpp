@@ -5,6 +5,7 @@
 #include "MassLibDataManager.h"
 #include "MassLibPlot.h"
 #include "MassLibTable.h"
+#include "NumberText.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 
@@ -95,7 +96,7 @@ QWidget *MassLibDock::buildDisplayPanel()
     auto *validator = new QDoubleValidator(1e-20, 0.1, 20, m_pressureEdit);
     m_pressureEdit->setValidator(validator);
     m_pressureEdit->setText(
-        QLocale().toString(MassLibDataManager::DefaultReferencePressure, 'e', 2));
+        NumberText::format(MassLibDataManager::DefaultReferencePressure, 'e', 2));
 
     auto *pressureRow = new QWidget;
     auto *pressureLayout = new QHBoxLayout(pressureRow);

@@ -7,6 +7,7 @@
 #include "GasLibrary.h"
 #include "MassData.h"
 #include "MassLibTable.h"
+#include "NumberText.h"
 #include "SpectrumImport.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -273,9 +274,10 @@ void MassLibEditor::writeRow(int row, int index)
     const QLocale locale;
     m_mainTable->setItem(row, IndexColumn, new QTableWidgetItem(QString::number(index)));
     m_mainTable->setItem(row, NameColumn, new QTableWidgetItem(species->name));
-    m_mainTable->setItem(row, MwColumn,
-                         centred(new TableWidgetMWItem(
-                             species->mw > 0.0 ? locale.toString(species->mw, 'g', 6) : QString())));
+    m_mainTable->setItem(
+        row, MwColumn,
+        centred(new TableWidgetMWItem(
+            species->mw > 0.0 ? NumberText::format(locale, species->mw, 'g', 6) : QString())));
     m_mainTable->setItem(row, FormulaColumn, centred(new QTableWidgetItem(species->formula)));
     m_mainTable->setItem(row, CasColumn, centred(new QTableWidgetItem(species->cas)));
     m_mainTable->setItem(row, SensFactorColumn,

@@ -4,6 +4,8 @@
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
 #include "MassData.h"
+#include "NumberText.h"
+#include "foundation/TableWidths.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -19,11 +21,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <climits>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcGasLibTable, "vapomon.gaslibrary.table")
 
 namespace {
+
+// The widths the name and formula columns start with.
+constexpr int nameColumnWidth = 200;
+constexpr int formulaColumnWidth = 100;
 
 double mwSortValue(const QString &text)
 {
@@ -72,8 +81,8 @@ MassLibTable::MassLibTable(const QString &libFilePath, int selectionMode, QWidge
     verticalHeader()->setDefaultSectionSize(16);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(true);
-    setColumnWidth(NameColumn, 200);
-    setColumnWidth(FormulaColumn, 100);
+    setColumnWidth(NameColumn, nameColumnWidth);
+    setColumnWidth(FormulaColumn, formulaColumnWidth);
 
     m_editAction
         = new QAction(QIcon(QStringLiteral(":/images/edit-dimgray.png")), tr("Edit Gas..."), this);
@@ -83,6 +92,7 @@ MassLibTable::MassLibTable(const QString &libFilePath, int selectionMode, QWidge
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &MassLibTable::onHeaderClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        updateGeometry();
         if (!m_loading)
             fitRows();
     });
@@ -107,6 +117,12 @@ void MassLibTable::setLibraryFile(const QString &path)
     m_library->setFilePath(path);
 }
 
+QSize MassLibTable::minimumSizeHint() const
+{
+    const QSize base = QTableWidget::minimumSizeHint();
+    return QSize(std::max(base.width(), fullColumnsWidth(this)), base.height());
+}
+
 void MassLibTable::fitRows()
 {
     resizeRowsToContents();
@@ -127,8 +143,8 @@ void MassLibTable::fillRow(int row, int index, const MassData &species)
     }
     setItem(row, NameColumn, nameItem);
 
-    auto *mwItem
-        = new TableWidgetMWItem(species.mw > 0.0 ? locale.toString(species.mw, 'g', 6) : QString());
+    auto *mwItem = new TableWidgetMWItem(
+        species.mw > 0.0 ? NumberText::format(locale, species.mw, 'g', 6) : QString());
     mwItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, MwColumn, mwItem);
 
@@ -158,6 +174,12 @@ void MassLibTable::loadLibrary()
         fillRow(i, i, *species.at(i));
     }
     resizeColumnToContents(MwColumn);
+    // Names and formulas take the width they need, at most what they start with.
+    for (const auto [column, most] : {std::pair {int(NameColumn), nameColumnWidth},
+                                      std::pair {int(FormulaColumn), formulaColumnWidth}}) {
+        resizeColumnToContents(column);
+        setColumnWidth(column, std::min(columnWidth(column), most));
+    }
     m_loading = false;
     fitRows();
     sortItems(MwColumn, Qt::AscendingOrder);

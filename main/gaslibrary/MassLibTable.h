@@ -64,6 +64,9 @@ public:
     void uncheckAll();
     void clearSelectionKeepCurrent();
     void restoreSelection(QStringList names);
+    // Every column in view beside the vertical scroll bar: what holds the
+    // table keeps it this wide.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void massDataSelected(MassData *species);

@@ -4,6 +4,7 @@
 #include "GasLibViewSupport.h"
 #include "MassData.h"
 #include "MassIntensityInput.h"
+#include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SmallWidgets.h"
@@ -542,7 +543,7 @@ void SpectrumImport::showScanSettings()
 
 void SpectrumImport::onPlotSampleSelected(QPointF point)
 {
-    m_thresholdLineEdit->setText(QLocale().toString(point.y(), 'e', 6));
+    m_thresholdLineEdit->setText(NumberText::format(point.y(), 'e', 6));
     showUpdateTip(m_thresholdLineEdit, tr("Value updated"));
 }
 
@@ -635,11 +636,11 @@ void SpectrumImport::fillFragmentTable()
             massItem->setFont(bold);
             massItem->setFlags(massItem->flags() & ~Qt::ItemIsEditable);
             auto *intensityItem = new QTableWidgetItem(
-                intensity < 0.001 ? locale.toString(intensity, 'e', 2)
+                intensity < 0.001 ? NumberText::format(locale, intensity, 'e', 2)
                                   : locale.toString(intensity, 'f', 4));
             intensityItem->setTextAlignment(Qt::AlignCenter);
             intensityItem->setData(ExactValueRole, intensity);
-            intensityItem->setToolTip(locale.toString(intensity, 'g', 6));
+            intensityItem->setToolTip(NumberText::format(locale, intensity, 'g', 6));
             auto *percentItem = new QTableWidgetItem(
                 locale.toString(m_species->normalized.value(mass, 0.0), 'f', 5));
             percentItem->setTextAlignment(Qt::AlignCenter);

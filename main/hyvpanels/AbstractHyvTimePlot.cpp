@@ -15,6 +15,7 @@
 #include "scanplots/PlotPrefAppliers.h"
 #include "scanplots/TrendFollow.h"
 
+#include "NumberText.h"
 #include "PlotSettingsDialog.h"
 #include "TimeUtility.h"
 
@@ -358,7 +359,7 @@ void AbstractHyvTimePlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QStrin
 QString AbstractHyvTimePlot::axisValueText(int axis, double value) const
 {
     if (axis == QwtPlot::yLeft)
-        return QLocale().toString(value, 'g', 3);
+        return NumberText::format(value, 'g', 3);
     return TimeCurvePlot::axisValueText(axis, value);
 }
 

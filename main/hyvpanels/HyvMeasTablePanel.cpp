@@ -10,6 +10,7 @@
 #include "hyv/HyvCommandSet.h"
 #include "scan/ViewFileManager.h"
 
+#include "NumberText.h"
 #include "TimeUtility.h"
 
 #include <QAction>
@@ -235,7 +236,7 @@ void HyvMeasTablePanel::showValue(int row, double value)
         item->setText(QString());
         item->setData(ValueRole, QVariant());
     } else {
-        QString text = QLocale().toString(value, 'g', 3);
+        QString text = NumberText::format(value, 'g', 3);
         if (showsNotConnected(id) && isHyvNotConnected(value)) {
             text = QStringLiteral("N/C");
             tip = tr("Not Connected");

@@ -176,6 +176,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                             scanSettingsTabTitle());
     m_statusPane = new StatusPane(m_statusManager, this);
     m_ui->tabWidget->addTab(m_statusPane, QIcon(QStringLiteral(":/images/status.png")), statusTabTitle());
+    // Items opened, steps changed and values shown alter what the panel needs.
+    m_configurationAccordion->widget()->installEventFilter(this);
+    m_statusPane->installEventFilter(this);
     m_scanDataManager->onCfgsUpdated();
     if (ArgvParser::isHyv()) {
         m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
@@ -295,15 +298,14 @@ void MainWindow::limitTabWidgetWidth()
     if (!screen || !m_ui)
         return;
     int width = tabWidgetMinimumWidth(screen->availableGeometry().width());
-    // The HYV tab's rows and the peak tuning pane's fields need their own
-    // width: narrower, they would be cut or drawn over each other.
+    // Every page's fields, rows and columns need their own width: narrower,
+    // they would be cut or drawn over each other. The panel takes the widest.
     QTabWidget *tabs = m_ui->tabWidget;
-    const QWidget *current = tabs->currentWidget();
-    const int frame = current ? tabs->minimumSizeHint().width() - current->minimumSizeHint().width() : 0;
-    for (const QWidget *pane : {static_cast<QWidget *>(m_hyvStatusPane), tabs->widget(tabIndex(peakTuningTabTitle()))})
-        if (pane)
-            width = std::max(width, pane->minimumSizeHint().width() + std::max(frame, 0));
-    m_ui->tabWidget->setMinimumWidth(width);
+    int widestPage = 0;
+    for (int i = 0; i < tabs->count(); ++i)
+        widestPage = std::max(widestPage, tabs->widget(i)->minimumSizeHint().width());
+    const int frame = std::max(0, tabs->minimumSizeHint().width() - widestPage);
+    m_ui->tabWidget->setMinimumWidth(std::max(width, widestPage + frame));
 }
 
 void MainWindow::armStartUp()

@@ -335,6 +335,8 @@ private:
     void makeMenuConnections();
     void makeEditorConnections();
     void limitTabWidgetWidth();
+    // A page of the control panel, or what a scrolling page shows.
+    bool isTabPage(const QObject *object) const;
     void armStartUp();
     void logPlatform() const;
     void connectInstrumentReactions();

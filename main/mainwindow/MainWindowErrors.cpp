@@ -122,7 +122,7 @@ void openWithOptOut(QMessageBox *box)
     box->setCheckBox(check);
     QObject::connect(box, &QMessageBox::accepted, box,
                      [box] { MainWindow::rememberSuppressedCode(box); });
-    box->open();
+    Alert::showModeless(box);
 }
 
 } // namespace
@@ -152,7 +152,8 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
     case LinkError::TriggerError:
         stopRunWithRga();
         qCritical().noquote() << info;
-        plainMessageBox(QMessageBox::Critical, this, tr("Error"), info, QString())->open();
+        Alert::showModeless(
+            plainMessageBox(QMessageBox::Critical, this, tr("Error"), info, QString()));
         break;
     case LinkError::IdMismatch:
         onRgaIdMismatched(info);
@@ -174,7 +175,8 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         const QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
         stopRunWithRga();
         qCritical().noquote() << text;
-        plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString())->open();
+        Alert::showModeless(
+            plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString()));
         break;
     }
     default:
@@ -190,7 +192,7 @@ void MainWindow::onConnectionError(QString msg)
     updateWindowTitle();
     if (msg.isEmpty() || findTopLevelWidget("ConnectDialog"))
         return;
-    plainMessageBox(QMessageBox::Critical, this, tr("Error"), msg, QString())->open();
+    Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Error"), msg, QString()));
 }
 
 void MainWindow::notifyV00Status(const QString &info)
@@ -269,8 +271,8 @@ void MainWindow::showRgaCriticalError(const QString &text, uint code)
     message
         += tr("\n\nPlease refer to the hardware manual and app logs for additional error details.");
     if (!hasMessageBox(code))
-        plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code))
-            ->open();
+        Alert::showModeless(
+            plainMessageBox(QMessageBox::Critical, this, tr("RGA Error"), message, codeName(code)));
 }
 
 void MainWindow::showRgaWarning(const QString &text, uint code)

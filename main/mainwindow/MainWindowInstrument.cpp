@@ -159,7 +159,7 @@ void MainWindow::onRgaIdMismatched(const QString &id)
                                 .arg(id, m_deviceProxy->originalRgaId());
     const ConnectionTarget *record = m_connectionManager->connectionByKindAndId(1, 0);
     qCritical().noquote() << message << (record ? record->toString() : QString());
-    plainMessageBox(QMessageBox::Critical, this, tr("Error"), message)->open();
+    Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Error"), message));
 }
 
 void MainWindow::onHyvConnected()

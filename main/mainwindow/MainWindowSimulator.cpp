@@ -107,7 +107,7 @@ void MainWindow::startEcholab()
     case PortTest::Failed: {
         const QString message = tr("Echolab failed to start. %1").arg(serverError);
         qCritical().noquote() << message;
-        plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message)->open();
+        Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message));
         return;
     }
     case PortTest::Free:

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -52,6 +53,18 @@ bool MainWindow::isPanelShown() const
     return m_ui->showHideButton->arrowType() == Qt::LeftArrow;
 }
 
+bool MainWindow::isTabPage(const QObject *object) const
+{
+    const QTabWidget *tabs = m_ui->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QWidget *page = tabs->widget(i);
+        const auto *area = qobject_cast<const QScrollArea *>(page);
+        if (object == page || (area && object == area->widget()))
+            return true;
+    }
+    return false;
+}
+
 int MainWindow::storedCentralWidth(int fallback) const
 {
     if (!m_registryManager->contains(kCentralSizeKey))
@@ -62,9 +75,8 @@ int MainWindow::storedCentralWidth(int fallback) const
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The pane lays itself out after this filter: measure it once it has.
-    if (m_ui && event->type() == QEvent::LayoutRequest
-        && (watched == m_hyvStatusPane || watched == m_ui->tabWidget->widget(tabIndex(peakTuningTabTitle()))))
+    // The page lays itself out after this filter: measure it once it has.
+    if (m_ui && event->type() == QEvent::LayoutRequest && isTabPage(watched))
         QTimer::singleShot(0, this, &MainWindow::limitTabWidgetWidth);
     if (m_ui && watched == m_ui->centralWidget && event->type() == QEvent::Resize && !m_startingUp
         && isPanelShown()) {

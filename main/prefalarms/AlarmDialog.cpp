@@ -3,6 +3,7 @@
 #include "AlarmHost.h"
 
 #include "DialogHooks.h"
+#include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
@@ -59,7 +60,7 @@ AlarmDialog::AlarmDialog(int mass, const QString &gasName, AlarmThresholds *thre
     const QLocale locale;
     const double examples[] = {1e-5, 1e-6, 1e-8, 1e-10, 1e-7};
     for (int i = 0; i < m_allEdits.size(); ++i)
-        m_allEdits.at(i)->setPlaceholderText(locale.toString(examples[i], 'e', 1));
+        m_allEdits.at(i)->setPlaceholderText(NumberText::format(locale, examples[i], 'e', 1));
 
     m_edits = m_allEdits.mid(0, 4);
     const bool leakTest = scanMode == 4;
@@ -75,7 +76,7 @@ AlarmDialog::AlarmDialog(int mass, const QString &gasName, AlarmThresholds *thre
     if (thresholds) {
         for (int i = 0; i < thresholds->size() && i < m_edits.size(); ++i) {
             if (thresholds->at(i) > -1)
-                m_edits.at(i)->setText(locale.toString(thresholds->at(i), 'e', 2));
+                m_edits.at(i)->setText(NumberText::format(locale, thresholds->at(i), 'e', 2));
         }
     }
     HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::AlarmSetup);

@@ -1,5 +1,6 @@
 #include "AlarmRules.h"
 
+#include "NumberText.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
 
@@ -80,7 +81,7 @@ double shownValue(const PvstSeries &series, int index, double factor)
 
 QString alarmValueText(double value)
 {
-    return QLocale().toString(value, 'e', 2);
+    return NumberText::format(value, 'e', 2);
 }
 
 LeakTone leakTone(double value, const AlarmThresholds &t)

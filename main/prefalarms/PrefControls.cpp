@@ -1,6 +1,7 @@
 #include "PrefControls.h"
 
 #include "DoubleValidator.h"
+#include "NumberText.h"
 #include "foundation/ColorFontButtons.h"
 
 #include <QAbstractButton>
@@ -40,7 +41,7 @@ NumberEdit::NumberEdit(QLineEdit *edit, double bottom, double top, int decimals)
 
 void NumberEdit::setValue(double value, int precision) const
 {
-    m_edit->setText(m_locale.toString(value, 'g', precision));
+    m_edit->setText(NumberText::format(m_locale, value, 'g', precision));
 }
 
 double NumberEdit::value() const

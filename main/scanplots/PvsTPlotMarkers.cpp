@@ -5,6 +5,7 @@
 #include "PlotDataBuffer.h"
 #include "RightAxisTools.h"
 
+#include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
 #include "scan/StepData.h"
 
@@ -25,9 +26,9 @@ QString secondaryValueText(int id, double value)
         return locale.toString(value, 'f', 2);
     case AuxSignal_FlangeTemperature:
         return auxCmdText.isEmpty() ? locale.toString(value, 'f', 2)
-                                    : locale.toString(value, 'e', 2);
+                                    : NumberText::format(locale, value, 'e', 2);
     default:
-        return locale.toString(value, 'g', 6);
+        return NumberText::format(locale, value, 'g', 6);
     }
 }
 

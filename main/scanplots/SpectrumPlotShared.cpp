@@ -13,6 +13,7 @@
 #include "scan/ViewFileManager.h"
 
 #include "BarPlot.h"
+#include "NumberText.h"
 #include "PeakLabel.h"
 #include "PlotDefaults.h"
 #include "SampleSearch.h"
@@ -359,9 +360,8 @@ QString spectrumAxisValueText(int axis, double value, int massDecimals, const QS
         return (grouped ? QStringLiteral("%L1 AMU") : QStringLiteral("%1 AMU"))
             .arg(value, 0, 'f', massDecimals);
     if (axis == QwtPlot::yLeft)
-        return (grouped ? QStringLiteral("%L1 %2") : QStringLiteral("%1 %2"))
-            .arg(value, 0, 'e', 2)
-            .arg(unitName);
+        return QStringLiteral("%1 %2").arg(
+            grouped ? NumberText::format(value, 'e', 2) : QString::number(value, 'e', 2), unitName);
     return QString();
 }
 

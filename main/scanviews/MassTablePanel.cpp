@@ -2,6 +2,7 @@
 
 #include "ScanViewHost.h"
 
+#include "NumberText.h"
 #include "TimeUtility.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
@@ -14,10 +15,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -166,7 +170,41 @@ void MassTablePanel::fitColumns(QTableWidget *table)
     QHeaderView *header = table->horizontalHeader();
     header->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    (table == massTableWidget ? massColumnsWidth : ssColumnsWidth) = header->length()
+        + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     header->setStretchLastSection(true);
+    updateGeometry();
+}
+
+void MassTablePanel::fitValueColumn()
+{
+    const int before = massTableWidget->columnWidth(1);
+    massTableWidget->resizeColumnToContents(1);
+    const int change = massTableWidget->columnWidth(1) - before;
+    if (change == 0)
+        return;
+    massColumnsWidth += change;
+    updateGeometry();
+}
+
+QSize MassTablePanel::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    const QMargins margins = splitterWidget->contentsMargins();
+    const int tables = std::max(massColumnsWidth, ssColumnsWidth) + margins.left() + margins.right()
+        + 2 * frameWidth();
+    return QSize(std::max(base.width(), tables), base.height());
+}
+
+// Header and cell texts take their size from the window's style sheet once
+// the tables are shown in it.
+void MassTablePanel::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (event->spontaneous())
+        return;
+    fitColumns(massTableWidget);
+    fitColumns(ssTableWidget);
 }
 
 void MassTablePanel::buildMassRows()
@@ -244,7 +282,7 @@ void MassTablePanel::setValueCell(int row, double value)
     QTableWidgetItem *item = massTableWidget->item(row, 1);
     if (!item)
         return;
-    item->setText(QLocale().toString(value, 'e', 2));
+    item->setText(NumberText::format(value, 'e', 2));
     item->setData(ValueRole, value);
 }
 
@@ -278,7 +316,7 @@ void MassTablePanel::updateMTableIntensityColumn(int start, int end, bool refit)
     // Measuring every row is what costs during a scan: there only a wider new
     // value fits the column again; whole rewrites fit it always.
     if (refit || widest + valueCellMargin > massTableWidget->columnWidth(1))
-        massTableWidget->resizeColumnToContents(1);
+        fitValueColumn();
 }
 
 void MassTablePanel::paintMTableIntensityColumnText(int start, int end, const QColor &color)
@@ -317,7 +355,7 @@ void MassTablePanel::rewritePvstValueColumn()
             setValueCell(i, v * rowFactor(i));
         }
     }
-    massTableWidget->resizeColumnToContents(1);
+    fitValueColumn();
 }
 
 void MassTablePanel::markIntensitiesStale()

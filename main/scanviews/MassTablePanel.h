@@ -49,6 +49,9 @@ public:
 
     QTableWidget *massTable() const { return massTableWidget; }
     QTableWidget *ssTable() const { return ssTableWidget; }
+    // Every column of both tables in view: the splitter beside the plot
+    // keeps the panel at least this wide.
+    QSize minimumSizeHint() const override;
     QLabel *timeLabel() const { return timeLabelWidget; }
     QSplitter *splitter() const { return splitterWidget; }
     int mode() const { return scanMode; }
@@ -90,6 +93,7 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Mass table (MassTablePanel.cpp).
@@ -103,6 +107,8 @@ private:
     void showTime(double seconds);
     QString timeText(double seconds);
     void fitColumns(QTableWidget *table);
+    // The value column after new values; a wider one widens the panel.
+    void fitValueColumn();
     double rowFactor(int row) const;
     int rowMass(int row) const;
     // Checks, orders and edits (MassTableEdits.cpp).
@@ -145,4 +151,7 @@ private:
     // Each panel keeps its own, so a format change never shows another
     // panel's time.
     double rememberedTime = 0.0;
+    // What each table's columns take in full, with its frame and scroll bar.
+    int massColumnsWidth = 0;
+    int ssColumnsWidth = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ScanViewHost.h"
 
+#include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "scan/ScanDataManager.h"
@@ -60,7 +61,7 @@ QColor defaultSignalColor(int id)
 
 QString auxReadingText(double v)
 {
-    return v == 0.0 || v >= 0.001 ? QLocale().toString(v, 'g', 4) : QLocale().toString(v, 'e', 2);
+    return v == 0.0 || v >= 0.001 ? NumberText::format(v, 'g', 4) : NumberText::format(v, 'e', 2);
 }
 } // namespace
 
@@ -226,13 +227,13 @@ void MassTablePanel::updateSsValues(int cycleIndex)
         if (RgaParams *params = status ? status->rgaParams() : nullptr)
             tp *= ScanDataManager::conversionFactor(4, 0, params->tpSensitivity());
     }
-    setValue(AuxSignal_TotalPressure, tp, tp > 0 ? QLocale().toString(tp, 'e', 2) : QString());
+    setValue(AuxSignal_TotalPressure, tp, tp > 0 ? NumberText::format(tp, 'e', 2) : QString());
     const double rtd = stepData->rtdTemperature(cycleIndex);
     setValue(AuxSignal_RtdTemperature, rtd,
              rtd > missingAuxReading ? QLocale().toString(rtd, 'f', 2) : QString());
     const double flange = stepData->flangeTemperature(cycleIndex);
     setValue(AuxSignal_FlangeTemperature, flange,
-             flange > missingAuxReading ? QLocale().toString(flange, auxCmdSet ? 'e' : 'f', 2)
+             flange > missingAuxReading ? NumberText::format(flange, auxCmdSet ? 'e' : 'f', 2)
                                         : QString());
     const double vin = stepData->analogInVoltage(cycleIndex);
     setValue(AuxSignal_AnalogInVoltage, vin,
@@ -242,6 +243,7 @@ void MassTablePanel::updateSsValues(int cycleIndex)
              iin > missingAuxReading ? auxReadingText(iin) : QString());
     const double gpio = stepData->gpioInput(cycleIndex);
     setValue(AuxSignal_GpioInput, gpio, gpio > missingGpioInput ? auxReadingText(gpio) : QString());
+    fitColumns(ssTableWidget);
 }
 
 void MassTablePanel::updateAnalogInName(SW::AnalogSig signal, AnalogInMap *map)

@@ -2,6 +2,7 @@
 
 #include "ServiceDialogHooks.h"
 
+#include "NumberText.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
@@ -63,8 +64,7 @@ LeakRateTuningDialog::LeakRateTuningDialog(DeviceProxy *proxy, ConfigurationMana
     m_massBox->setMaximum(m_proxy->maxMass());
     m_factorEdit->setText(QLocale().toString(0));
     if (m_registry->contains(factorKey))
-        m_factorEdit->setText(
-            QLocale().toString(m_registry->value(factorKey).toDouble(), 'e', 2));
+        m_factorEdit->setText(NumberText::format(m_registry->value(factorKey).toDouble(), 'e', 2));
     m_scanCountLabel->clear();
     m_buttonBox->button(QDialogButtonBox::Cancel)->setDefault(true);
 
@@ -183,7 +183,7 @@ void LeakRateTuningDialog::displayLeakRateFactor(float ionCurrent)
     const double toTorr = PressureUnits::conversionFactor(PressureUnit_Torr, PressureUnit_Amps,
                                                             m_proxy->ppSensitivity());
     const double pressure = double(ionCurrent) * 1e-16 * toTorr;
-    m_pressureEdit->setText(QLocale().toString(pressure, 'e', 2));
+    m_pressureEdit->setText(NumberText::format(pressure, 'e', 2));
     // A reading not above 0 would turn the average infinite or negative for good.
     if (pressure > 0.0) {
         m_sum += QLocale().toDouble(m_refLeakRateEdit->text()) / pressure;
@@ -192,7 +192,7 @@ void LeakRateTuningDialog::displayLeakRateFactor(float ionCurrent)
         ++m_skipped;
     }
     if (m_counted > 0)
-        m_factorEdit->setText(QLocale().toString(m_sum / m_counted, 'e', 2));
+        m_factorEdit->setText(NumberText::format(m_sum / m_counted, 'e', 2));
     QTimer::singleShot(0, this, &LeakRateTuningDialog::requestNextReading);
 }
 

@@ -1,5 +1,6 @@
 #include "PressureReductionDialog.h"
 
+#include "NumberText.h"
 #include "ServiceDialogHooks.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ PressureReductionDialog::PressureReductionDialog(bool enabled, double factor, QW
         = new QDoubleValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
     validator->setLocale(m_locale);
     m_ui->scalingFactorLineEdit->setValidator(validator);
-    m_ui->scalingFactorLineEdit->setText(m_locale.toString(factor, 'g', 6));
+    m_ui->scalingFactorLineEdit->setText(NumberText::format(m_locale, factor, 'g', 6));
     m_ui->scalingFactorLineEdit->setFocus();
     m_ui->enablePRCheckBox->setChecked(enabled);
 }
@@ -76,7 +77,7 @@ void PressureReductionDialog::accept()
         ServiceDialogHooks::messageBox(
             this, QMessageBox::Warning, windowTitle(),
             tr("The scaling factor must be greater than 0 and at most %1.")
-                .arg(m_locale.toString(largestFactor, 'g', 6)));
+                .arg(NumberText::format(m_locale, largestFactor, 'g', 6)));
         m_ui->scalingFactorLineEdit->setFocus();
         return;
     }

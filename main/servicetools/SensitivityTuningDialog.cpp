@@ -2,6 +2,7 @@
 
 #include "ServiceDialogHooks.h"
 
+#include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -45,7 +46,7 @@ void makeReadOnly(QLineEdit *edit)
 
 QString sci(double value)
 {
-    return QLocale().toString(value, 'e', 2);
+    return NumberText::format(value, 'e', 2);
 }
 
 } // namespace

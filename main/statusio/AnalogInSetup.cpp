@@ -2,6 +2,7 @@
 
 #include "AnalogInMap.h"
 #include "IoFields.h"
+#include "NumberText.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 
@@ -187,10 +188,10 @@ void AnalogInput::showMapping()
         return;
     const QLocale locale;
     m_mappingGroup->setChecked(m_map->enabled);
-    m_inputMin->setText(locale.toString(m_map->inputMin, 'g', 6));
-    m_inputMax->setText(locale.toString(m_map->inputMax, 'g', 6));
-    m_maptoMin->setText(locale.toString(m_map->maptoMin, 'g', 6));
-    m_maptoMax->setText(locale.toString(m_map->maptoMax, 'g', 6));
+    m_inputMin->setText(NumberText::format(locale, m_map->inputMin, 'g', 6));
+    m_inputMax->setText(NumberText::format(locale, m_map->inputMax, 'g', 6));
+    m_maptoMin->setText(NumberText::format(locale, m_map->maptoMin, 'g', 6));
+    m_maptoMax->setText(NumberText::format(locale, m_map->maptoMax, 'g', 6));
     m_name->setText(m_map->measName);
     m_unit->setText(m_map->unit);
     if (m_map->scalingMethod == 1)
@@ -289,7 +290,7 @@ void AnalogInput::showOverpressureMappingValue()
     map.maptoMax = IoFields::number(m_maptoMax);
     map.scalingMethod = m_linear->isChecked() ? 0 : 1;
     map.unit = m_unit->text();
-    const QString value = QLocale().toString(AnalogInMap::map(&map, m_threshold->value()), 'g', 4);
+    const QString value = NumberText::format(AnalogInMap::map(&map, m_threshold->value()), 'g', 4);
     m_mappedThreshold->setText(map.unit.isEmpty() ? tr("(%1 in mapping unit)").arg(value)
                                                   : tr("(%1 %2)").arg(value, map.unit));
 }

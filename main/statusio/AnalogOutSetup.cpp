@@ -2,6 +2,7 @@
 
 #include "AnalogInSetup.h"
 #include "IoFields.h"
+#include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "instrument/RgaZ20Params.h"
@@ -297,26 +298,26 @@ void AnalogOutput::onAnalogOutManualAvail(double value)
 
 void AnalogOutput::onAnalogOutMinAvail(double value)
 {
-    m_outputMin->setText(QLocale().toString(value, 'g', 6));
+    m_outputMin->setText(NumberText::format(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutMaxAvail(double value)
 {
-    m_outputMax->setText(QLocale().toString(value, 'g', 6));
+    m_outputMax->setText(NumberText::format(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelMinAvail(double value)
 {
     if (isPressureSelection(currentSelection()))
         value *= m_toDisplay;
-    m_monitoredMin->setText(QLocale().toString(value, 'g', 6));
+    m_monitoredMin->setText(NumberText::format(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelMaxAvail(double value)
 {
     if (isPressureSelection(currentSelection()))
         value *= m_toDisplay;
-    m_monitoredMax->setText(QLocale().toString(value, 'g', 6));
+    m_monitoredMax->setText(NumberText::format(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelLogAvail(int value)

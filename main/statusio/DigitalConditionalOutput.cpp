@@ -2,6 +2,7 @@
 
 #include "LimitEditor.h"
 
+#include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "instrument/RgaZ20Params.h"
@@ -77,7 +78,7 @@ EventLimits readLimits(const RgaZ20Params *p, bool relay, int event)
 
 QString numberText(double value)
 {
-    return QLocale().toString(value, 'g', 6);
+    return NumberText::format(value, 'g', 6);
 }
 
 QString withoutSeconds(QString text)

@@ -1,5 +1,6 @@
 #include "IoFields.h"
 
+#include "NumberText.h"
 #include "foundation/SmallWidgets.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
@@ -50,7 +51,7 @@ void correct(QLineEdit *field, double low, double high, int decimals)
     bool ok = false;
     double value = locale.toDouble(field->text().trimmed(), &ok);
     value = ok ? std::clamp(value, low, high) : std::max(low, 0.0);
-    field->setText(locale.toString(value, 'g', 6));
+    field->setText(NumberText::format(locale, value, 'g', 6));
 }
 
 QHBoxLayout *minMaxRow(QWidget *parent, QLineEdit *min, QLineEdit *max)

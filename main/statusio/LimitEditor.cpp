@@ -1,4 +1,5 @@
 #include "LimitEditor.h"
+#include "NumberText.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -25,7 +26,7 @@ double fieldValue(const QLineEdit *edit)
 
 QString fieldText(double value)
 {
-    return value == limitNotSet ? QString() : QLocale().toString(value, 'g', 6);
+    return value == limitNotSet ? QString() : NumberText::format(value, 'g', 6);
 }
 
 } // namespace

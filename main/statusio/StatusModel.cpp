@@ -1,5 +1,6 @@
 #include "StatusModel.h"
 
+#include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/EnumTexts.h"
@@ -430,7 +431,7 @@ void StatusModel::setMultiMassConfigurationData(QStandardItem *parent, const Mul
             appendFact(parent, l.leakUnit, leakTestUnitText(step->leakUnit()));
             if (step->leakUnit() == 1)
                 appendFact(parent, l.leakRateFactor,
-                           startLocale().toString(step->leakRateFactor(), 'e', 2));
+                           NumberText::format(startLocale(), step->leakRateFactor(), 'e', 2));
         }
     }
 }
@@ -567,10 +568,10 @@ void StatusModel::setAnalogInputOptions(int ssId, QStandardItem *groupItem)
     }
     const QLocale &locale = startLocale();
     appendFact(groupItem, l.enableMapping, yesNoText(true));
-    appendFact(groupItem, minLabel, locale.toString(map->inputMin, 'g', 6));
-    appendFact(groupItem, maxLabel, locale.toString(map->inputMax, 'g', 6));
-    appendFact(groupItem, l.minMapping, locale.toString(map->maptoMin, 'g', 6));
-    appendFact(groupItem, l.maxMapping, locale.toString(map->maptoMax, 'g', 6));
+    appendFact(groupItem, minLabel, NumberText::format(locale, map->inputMin, 'g', 6));
+    appendFact(groupItem, maxLabel, NumberText::format(locale, map->inputMax, 'g', 6));
+    appendFact(groupItem, l.minMapping, NumberText::format(locale, map->maptoMin, 'g', 6));
+    appendFact(groupItem, l.maxMapping, NumberText::format(locale, map->maptoMax, 'g', 6));
     appendFact(groupItem, l.scalingMethod, scalingMethodTexts().value(map->scalingMethod));
     if (!map->measName.isEmpty())
         appendFact(groupItem, l.measName, map->measName);

@@ -3,6 +3,7 @@
 
 #include "StatusModel.h"
 
+#include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "hyv/HyvCommandSet.h"
 #include "hyv/HyvParams.h"
@@ -93,7 +94,7 @@ QString formatted(const QString &value)
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     if (ok)
-        return locale.toString(number, 'g', 6);
+        return NumberText::format(locale, number, 'g', 6);
     return value;
 }
 

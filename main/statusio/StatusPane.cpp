@@ -12,9 +12,13 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 StatusPane::StatusPane(StatusState *manager, QWidget *parent)
     : QFrame(parent)
@@ -34,6 +38,7 @@ StatusPane::StatusPane(StatusState *manager, QWidget *parent)
     m_treeView->setAlternatingRowColors(true);
     m_treeView->setAllColumnsShowFocus(true);
     m_treeView->header()->setDefaultSectionSize(170);
+    m_treeView->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(m_treeView);
 
     m_model = new StatusModel(manager, this);
@@ -72,12 +77,61 @@ StatusPane::StatusPane(StatusState *manager, QWidget *parent)
     HelpMapper::setHelpId(m_treeView, HelpMapper::HelpId::StatusPanel);
     HelpMapper::setHelpId(this, HelpMapper::HelpId::StatusPanel);
     m_treeView->viewport()->installEventFilter(this);
+
+    // Values change through the whole session: the columns follow them.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &StatusPane::fitColumnsLater);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &StatusPane::fitColumnsLater);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &StatusPane::fitColumnsLater);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StatusPane::fitColumnsLater);
+    connect(m_treeView, &QTreeView::expanded, this, &StatusPane::fitColumnsLater);
+    connect(m_treeView, &QTreeView::collapsed, this, &StatusPane::fitColumnsLater);
+    fitColumns();
 }
 
 StatusPane::~StatusPane()
 {
     HelpMapper::removeHelpId(m_treeView);
     HelpMapper::removeHelpId(this);
+}
+
+int StatusPane::valueColumnLimit() const
+{
+    return 20 * m_treeView->fontMetrics().averageCharWidth();
+}
+
+int StatusPane::valueColumnNeed() const
+{
+    const QAbstractItemView *view = m_treeView;
+    return std::min(view->sizeHintForColumn(1), valueColumnLimit());
+}
+
+QSize StatusPane::minimumSizeHint() const
+{
+    const QSize base = QFrame::minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_treeView->columnWidth(0) + valueColumnNeed() + 2 * m_treeView->frameWidth()
+        + m_treeView->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    return QSize(std::max(base.width(), needed), base.height());
+}
+
+// Many values change at once: the columns are fitted once, after them.
+void StatusPane::fitColumnsLater()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, &StatusPane::fitColumns);
+}
+
+void StatusPane::fitColumns()
+{
+    m_fitPending = false;
+    // Also while the pane is hidden behind another tab.
+    m_treeView->doItemsLayout();
+    m_treeView->resizeColumnToContents(0);
+    m_treeView->setColumnWidth(1, valueColumnNeed());
+    // The pane's layout reports the new width to the panel around it.
+    m_treeView->updateGeometry();
 }
 
 void StatusPane::copyToClipboard()

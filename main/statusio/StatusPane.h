@@ -19,6 +19,12 @@ public:
 
     StatusModel *model() const { return m_model; }
     QTreeView *treeView() const { return m_treeView; }
+    // Both columns of the rows shown in full, a value up to valueColumnLimit:
+    // the panel around the pane widens to this.
+    QSize minimumSizeHint() const override;
+    // Longer values, such as file paths, are shortened in their middle and
+    // shown whole in their tool tip.
+    int valueColumnLimit() const;
 
 public Q_SLOTS:
     void exportToFile();
@@ -29,6 +35,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitColumnsLater();
+    void fitColumns();
+    int valueColumnNeed() const;
+
     StatusState *m_manager = nullptr;
     QTreeView *m_treeView = nullptr;
     StatusModel *m_model = nullptr;
@@ -36,4 +46,5 @@ private:
     QAction *m_collapseAll = nullptr;
     QAction *m_exportToFile = nullptr;
     QAction *m_copyToClipboard = nullptr;
+    bool m_fitPending = false;
 };

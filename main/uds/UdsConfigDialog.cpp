@@ -1,6 +1,7 @@
 #include "UdsConfigDialog.h"
 
 #include "DialogHooks.h"
+#include "NumberText.h"
 #include "UdsCfg.h"
 #include "UdsVarDialog.h"
 
@@ -218,7 +219,7 @@ void UdsConfigDialog::setVarRow(int row, const UdsExprVar &var)
 
     QTableWidgetItem *valueItem = nameItem->clone();
     if (var.varType == UdsExprVar::Constant)
-        valueItem->setText(QLocale().toString(var.constValue, 'g', 6));
+        valueItem->setText(NumberText::format(var.constValue, 'g', 6));
     else
         valueItem->setText(var.linkedName.isEmpty()
                                ? QStringLiteral("linkedId %1").arg(var.linkedId)

@@ -13,6 +13,7 @@
 #include "scan/ViewConfig.h"
 
 #include "ColorUtility.h"
+#include "NumberText.h"
 #include "PlotDefaults.h"
 #include "PlotSettingsDialog.h"
 
@@ -496,7 +497,7 @@ void UdsPlot::setPlotSettingDialogHelper(QWidget *dialog)
 QString UdsPlot::axisValueText(int axis, double value) const
 {
     if (axis == QwtPlot::yLeft || axis == QwtPlot::yRight)
-        return QLocale().toString(value, 'g', 5);
+        return NumberText::format(value, 'g', 5);
     return TimeCurvePlot::axisValueText(axis, value);
 }
 
@@ -537,7 +538,7 @@ void UdsPlot::displayMarkers(int pos, const QPointF &point)
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
     readout.valueText
-        = [](const QwtPlotCurve *, double y) { return QLocale().toString(y, 'g', 5); };
+        = [](const QwtPlotCurve *, double y) { return NumberText::format(y, 'g', 5); };
     RightAxisTools::displayReadouts(readout, m_rightCurves, m_rightMarkers, pos, point);
 }
 

@@ -16,6 +16,7 @@
 #include "scan/StepData.h"
 
 #include "DialogHooks.h"
+#include "NumberText.h"
 
 #include <QAction>
 #include <QDebug>
@@ -484,7 +485,7 @@ void UdsTablePanel::addContextActions(QMenu &menu)
 
 void UdsTablePanel::showValue(QTableWidgetItem *item, double value)
 {
-    const QString text = QLocale().toString(value, 'g', 5);
+    const QString text = NumberText::format(value, 'g', 5);
     item->setText(text);
     if (item->icon().isNull())
         item->setToolTip(text);

@@ -1,5 +1,6 @@
 #include "UdsVarDialog.h"
 
+#include "NumberText.h"
 #include "UdsCfg.h"
 #include "foundation/Alert.h"
 
@@ -19,7 +20,7 @@ void udsMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, c
     QMessageBox *box = Alert::createMessageBox(parent, title, text);
     box->setIcon(icon);
     box->setTextFormat(Qt::PlainText);
-    box->open();
+    Alert::showModeless(box);
 }
 
 UdsVarDialog::UdsVarDialog(const QMap<int, QString> *signalMap, QWidget *parent)
@@ -148,7 +149,7 @@ void UdsVarDialog::setVarName(const QString &name)
 
 void UdsVarDialog::setConstValue(double value)
 {
-    m_constantEdit->setText(QLocale().toString(value, 'g', 6));
+    m_constantEdit->setText(NumberText::format(value, 'g', 6));
 }
 
 void UdsVarDialog::selectLinkedId(int id)

@@ -7,6 +7,7 @@
 #include "analysis/AnalysisManager.h"
 #include "analysis/AnalysisPlot.h"
 #include "analysis/AnalysisSelectionDialogs.h"
+#include "common/AnalysisGasChoice.h"
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
@@ -107,19 +108,7 @@ void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
     QVERIFY(analysis->autoUpdateBox()->isChecked());
 
     const QStringList formulas {"N2", "O2", "H2O", "Ar", "CO2"};
-    Graphora::setDialogRunner([&formulas](QDialog *dialog) {
-        auto *gases = qobject_cast<GasSelectionDialog *>(dialog);
-        if (!gases)
-            return int(QDialog::Rejected);
-        MassLibTable *table = gases->libraryTable()->table();
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (formulas.contains(table->speciesAt(row)->formula))
-                table->item(row, MassLibTable::NameColumn)->setCheckState(Qt::Checked);
-        }
-        return int(QDialog::Accepted);
-    });
-    analysis->selectGasesAction()->trigger();
-    Graphora::setDialogRunner({});
+    chooseAnalysisGases(analysis, formulas);
     QCOMPARE(analysis->analysis()->gases().size(), 5);
     QStringList gasNames;
     for (const MassData &gas : analysis->analysis()->gases())

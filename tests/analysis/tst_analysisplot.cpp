@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(plot.scanMarker()->isVisible());
         QCOMPARE(plot.scanMarker()->yValue() == 5e-9, onPeak);
         const QString label = plot.seriesMarkers().first()->label().text();
-        QVERIFY2(label.contains(onPeak ? "Scan Signal: 5.00E-09" : "Scan Signal: 1.00E-12"),
+        QVERIFY2(label.contains(onPeak ? "Scan Signal: 5.00e-09" : "Scan Signal: 1.00e-12"),
                  qPrintable(label));
     }
 

@@ -315,7 +315,7 @@ private Q_SLOTS:
         dialog->autoUpdateBox()->setChecked(true);
         manager.gasAt(manager.indexOfGas("O2"))->partialPressure = 5e-9;
         Q_EMIT manager.massSpectraComputed();
-        QCOMPARE(dialog->table()->item(1, 1)->text(), QStringLiteral("5.00E-09"));
+        QCOMPARE(dialog->table()->item(1, 1)->text(), QStringLiteral("5.00e-09"));
 
         dialog->close();
         QTRY_VERIFY_WITH_TIMEOUT(!table.fragmentsDialog(), 5000);

@@ -78,13 +78,13 @@ private Q_SLOTS:
         GasFragmentsDialog dialog(&gas);
         QTableWidget *table = dialog.table();
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(row(table, 0), QStringList({"16", "1.50E-09", "50.00000"}));
-        QCOMPARE(row(table, 1), QStringList({"1,002", "3.00E-09", "100.00000"}));
+        QCOMPARE(row(table, 0), QStringList({"16", "1.50e-09", "50.00000"}));
+        QCOMPARE(row(table, 1), QStringList({"1,002", "3.00e-09", "100.00000"}));
 
         QLocale::setDefault(QLocale(QLocale::German));
         dialog.fillRows();
         QLocale::setDefault(QLocale(QLocale::English));
-        QCOMPARE(row(table, 0), QStringList({"16", "1,50E-09", "50,00000"}));
+        QCOMPARE(row(table, 0), QStringList({"16", "1,50e-09", "50,00000"}));
     }
 
     void autoUpdateOnlyWhenTicked()
@@ -94,11 +94,11 @@ private Q_SLOTS:
         QVERIFY(!dialog.autoUpdateBox()->isChecked());
         gas.partialPressure = 4e-9;
         dialog.refresh();
-        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("1.00E-09"));
+        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("1.00e-09"));
         dialog.autoUpdateBox()->setChecked(true);
-        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("1.00E-09"));
+        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("1.00e-09"));
         dialog.refresh();
-        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("4.00E-09"));
+        QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("4.00e-09"));
     }
 
     void retargetingKeepsTheTitle()

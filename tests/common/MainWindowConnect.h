@@ -12,7 +12,6 @@
 #include "common/MainWindowMaker.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -49,25 +48,14 @@ private:
     QTimer m_timer;
 };
 
-// The connect dialog that opens by itself: a new Ethernet connection to the
-// simulator on 127.0.0.1 with the demo account, then Connect.
+// The connect dialog that opens by itself: the simulator's own row on
+// 127.0.0.1, with the demo account, then Connect.
 class EcholabConnectAnswers
 {
 public:
     EcholabConnectAnswers()
-        : m_ethernet(QStringLiteral("EthernetDialog"),
-                     [](QWidget *box) {
-                         QTest::keyClicks(box->findChild<QLineEdit *>(QStringLiteral("ipEdit")),
-                                          QStringLiteral("127.0.0.1"));
-                         box->findChild<QLineEdit *>(QStringLiteral("userEdit"))
-                             ->setText(QStringLiteral("vumpt"));
-                         box->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))
-                             ->setText(QStringLiteral("vumpt"));
-                         namedButton(box, "okBtn")->click();
-                     })
-        , m_connect(QStringLiteral("ConnectDialog"), [this](QWidget *shown) {
+        : m_connect(QStringLiteral("ConnectDialog"), [this](QWidget *shown) {
             auto *dialog = static_cast<ConnectDialog *>(shown);
-            namedButton(dialog, "editButton")->click();
             ConnectionTable *table = dialog->rgaTable();
             table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
             namedButton(dialog, "connectButton")->click();
@@ -79,7 +67,6 @@ public:
     bool connectClicked = false;
 
 private:
-    DialogAnswerer m_ethernet;
     DialogAnswerer m_connect;
 };
 

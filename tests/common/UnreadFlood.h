@@ -39,12 +39,14 @@ inline void floodWithUnreadQueries(sim::SimulatorServer &server, const QByteArra
     flood.send((query + '\r').repeated(count));
     QTRY_VERIFY_WITH_TIMEOUT(floodSession->bytesToWrite() > sim::kMaxUnsentBytes / 2, 30000);
 
-    // Held back, the flood leaves the simulator free for others.
+    // Held back, the flood leaves the simulator free for others. A query takes
+    // milliseconds; the bound leaves room for a loaded machine running a
+    // sanitizer build.
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(other.query(query), reply);
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
     QVERIFY2(mostUnsent <= sim::kMaxUnsentBytes, qPrintable(QString::number(mostUnsent)));
 

@@ -14,6 +14,7 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,10 +85,11 @@ private Q_SLOTS:
     void addConnectDisconnect();
     void refusedLoginAndRetry();
     void deviceModifyDialog();
+    void notConnectingBoxLeavesDialogUsable();
 
 private:
     bool startEcholab();
-    ConnectionTarget *addLocalRecord(const QString &password);
+    ConnectionTarget *localRecord(const QString &password);
     // Connects the saved local record straight through the manager.
     void connectLocal();
     // Sends a query and waits until it went out, so that every command
@@ -143,20 +145,17 @@ bool TestConnectDialogEndToEnd::startEcholab()
     return !m_echolab->portTaken();
 }
 
-ConnectionTarget *TestConnectDialogEndToEnd::addLocalRecord(const QString &password)
+// The simulator's record the manager made, with this password.
+ConnectionTarget *TestConnectDialogEndToEnd::localRecord(const QString &password)
 {
-    auto *record = new ConnectionTarget(SW::CommDevice_RGA);
-    record->target = QStringLiteral("127.0.0.1");
-    record->port = ConnectionTarget::defaultPort();
-    record->userName = QStringLiteral("vumpt");
+    ConnectionTarget *record = m_manager->addSimulatorConnection();
     record->password = password;
-    m_manager->addConnection(record);
     return record;
 }
 
 void TestConnectDialogEndToEnd::connectLocal()
 {
-    ConnectionTarget *record = addLocalRecord(QStringLiteral("vumpt"));
+    ConnectionTarget *record = localRecord(QStringLiteral("vumpt"));
     QSignalSpy up(m_manager.get(), &ConnectionManager::rgaConnected);
     QSignalSpy fullStatus(m_proxy.get(), &DeviceManager::rgaFullStatusReady);
     QVERIFY(m_manager->connectTarget(record));
@@ -183,6 +182,8 @@ void TestConnectDialogEndToEnd::addConnectDisconnect()
     if (!startEcholab())
         QSKIP("port 818 is taken or cannot be bound here");
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    // Added by hand, as after the simulator's own record went with a stop.
+    m_manager->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
 
     bool sawConnecting = false;
     {
@@ -248,7 +249,7 @@ void TestConnectDialogEndToEnd::refusedLoginAndRetry()
     if (!startEcholab())
         QSKIP("port 818 is taken or cannot be bound here");
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    ConnectionTarget *record = addLocalRecord(QStringLiteral("wrong"));
+    ConnectionTarget *record = localRecord(QStringLiteral("wrong"));
 
     ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
     dialog.show();
@@ -350,6 +351,45 @@ void TestConnectDialogEndToEnd::deviceModifyDialog()
         QVERIFY(!hasLineStarting(lines, "ETHernet:LOGIN"));
         QVERIFY(!lines.join(' ').contains("Fresh#2"));
     }
+}
+
+// While one instrument is connected, a double-click on another saved row
+// warns without blocking the dialog: a click on a row still selects it.
+void TestConnectDialogEndToEnd::notConnectingBoxLeavesDialogUsable()
+{
+    if (!startEcholab())
+        QSKIP("port 818 is taken or cannot be bound here");
+    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    auto *other = new ConnectionTarget(SW::CommDevice_RGA);
+    other->target = QStringLiteral("127.0.0.2");
+    other->port = ConnectionTarget::defaultPort();
+    m_manager->addConnection(other);
+    connectLocal();
+
+    ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ConnectionTable *table = dialog.rgaTable();
+    const auto rowCentre = [table](const QString &target) {
+        return table
+            ->visualItemRect(table->item(table->rowOf(target), ConnectionTable::TargetColumn))
+            .center();
+    };
+    Q_EMIT table->cellDoubleClicked(table->rowOf(QStringLiteral("127.0.0.2")),
+                                    ConnectionTable::TargetColumn);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = dialog.findChild<QMessageBox *>()) && box->isVisible(), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Not Connecting"));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // A click as the window system delivers it, so a modal box would stop it.
+    const QPoint connected
+        = table->viewport()->mapTo(&dialog, rowCentre(QStringLiteral("127.0.0.1")));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, connected);
+    QTRY_COMPARE_WITH_TIMEOUT(table->currentRow(), table->rowOf(QStringLiteral("127.0.0.1")), 5000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Not Connecting"));
+    box->button(QMessageBox::Ok)->click();
 }
 
 QTEST_MAIN(TestConnectDialogEndToEnd)

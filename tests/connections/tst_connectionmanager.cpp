@@ -45,6 +45,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void listKeptWithStore();
+    void simulatorRecordAtConstruction_data();
+    void simulatorRecordAtConstruction();
     void removalsSpareConnected();
     void signalsFollowRecords();
     void errorCodes_data();
@@ -96,31 +98,81 @@ void TestConnectionManager::cleanup()
 void TestConnectionManager::listKeptWithStore()
 {
     QCOMPARE(m_manager->connections(), m_registry->connections);
+    // The stored record, then the simulator's own.
+    QCOMPARE(m_manager->connections().size(), 2);
 
     // Same device type and target: refused, the caller keeps its record.
     std::unique_ptr<ConnectionTarget> twin(tcpRecord(SW::CommDevice_RGA, QStringLiteral("127.0.0.2")));
     m_manager->addConnection(twin.get());
-    QCOMPARE(m_manager->connections().size(), 1);
+    QCOMPARE(m_manager->connections().size(), 2);
     // Another device type at the same address is a record of its own.
     m_manager->addConnection(tcpRecord(SW::CommDevice_HYV, QStringLiteral("127.0.0.2")));
-    QCOMPARE(m_manager->connections().size(), 2);
+    QCOMPARE(m_manager->connections().size(), 3);
 
-    ConnectionTarget *simulator = m_manager->addSimulatorConnection();
+    ConnectionTarget *simulator = m_manager->connections().at(1);
     QCOMPARE(m_manager->addSimulatorConnection(), simulator);
     QCOMPARE(m_manager->connections().size(), 3);
     QCOMPARE(m_manager->connections(), m_registry->connections);
+
+    // Removed, as a stopped simulator's is, it is made again on request.
+    m_manager->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_manager->connections().size(), 2);
+    simulator = m_manager->addSimulatorConnection();
+    QCOMPARE(m_manager->connections().size(), 3);
+    QCOMPARE(m_manager->connections(), m_registry->connections);
     QCOMPARE(simulator->target, QStringLiteral("127.0.0.1"));
-    QCOMPARE(simulator->deviceType, int(SW::CommDevice_RGA));
-    QCOMPARE(simulator->userName, QStringLiteral("vumpt"));
-    QCOMPARE(simulator->password, QStringLiteral("vumpt"));
-    QCOMPARE(simulator->port, QStringLiteral("818"));
-    QCOMPARE(simulator->status, int(Disconnected));
 
     // The records belong to the store and outlive the manager.
     const QList<ConnectionTarget *> records = m_registry->connections;
     m_manager.reset();
     QCOMPARE(m_registry->connections, records);
     QCOMPARE(m_registry->connections.at(2)->target, QStringLiteral("127.0.0.1"));
+}
+
+void TestConnectionManager::simulatorRecordAtConstruction_data()
+{
+    QTest::addColumn<QList<int>>("storedDeviceTypes");
+    QTest::addColumn<QStringList>("storedTargets");
+    QTest::addColumn<QString>("expectedUser");
+    QTest::addColumn<int>("expectedCount");
+    QTest::newRow("empty store") << QList<int>() << QStringList() << "vumpt" << 1;
+    QTest::newRow("another RGA") << QList<int>({1}) << QStringList({"10.0.0.5"}) << "vumpt" << 2;
+    QTest::newRow("an HYV analyzer on the simulator's address")
+        << QList<int>({2}) << QStringList({"127.0.0.1"}) << "vumpt" << 2;
+    // A record in the list already (the store never loads one) is kept as it is.
+    QTest::newRow("the simulator's record already listed")
+        << QList<int>({1}) << QStringList({"127.0.0.1"}) << "" << 1;
+}
+
+// Whatever the store held, one RGA record for the local simulator, with
+// the simulator's login unless the list already had one.
+void TestConnectionManager::simulatorRecordAtConstruction()
+{
+    QFETCH(QList<int>, storedDeviceTypes);
+    QFETCH(QStringList, storedTargets);
+    QFETCH(QString, expectedUser);
+    QFETCH(int, expectedCount);
+    m_manager.reset();
+    qDeleteAll(m_registry->connections);
+    m_registry->connections.clear();
+    for (int i = 0; i < storedTargets.size(); ++i)
+        m_registry->connections.append(tcpRecord(storedDeviceTypes.at(i), storedTargets.at(i)));
+
+    m_manager = std::make_unique<ConnectionManager>(nullptr, m_proxy.get(), m_registry.get());
+    QCOMPARE(m_manager->connections().size(), expectedCount);
+    QCOMPARE(m_manager->connections(), m_registry->connections);
+    int simulators = 0;
+    for (const ConnectionTarget *record : m_manager->connections())
+        simulators += record->deviceType == SW::CommDevice_RGA
+            && record->target == QLatin1String("127.0.0.1");
+    QCOMPARE(simulators, 1);
+    const ConnectionTarget *simulator
+        = m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
+    QCOMPARE(simulator->userName, expectedUser);
+    QCOMPARE(simulator->password, expectedUser);
+    QCOMPARE(simulator->port, QStringLiteral("818"));
+    QCOMPARE(simulator->type, int(ConnectionTarget::TcpIp));
+    QCOMPARE(simulator->status, int(Disconnected));
 }
 
 void TestConnectionManager::removalsSpareConnected()
@@ -131,7 +183,7 @@ void TestConnectionManager::removalsSpareConnected()
     auto *unlisted = new ConnectionTarget(SW::CommDevice_RGA, QStringLiteral("ttyS1"), 28800);
     unlisted->status = Unlisted;
     m_manager->addConnection(unlisted);
-    QCOMPARE(m_manager->connections().size(), 4);
+    QCOMPARE(m_manager->connections().size(), 5);
 
     ConnectionTarget *rga = m_manager->connectionByKindAndTarget(SW::CommDevice_RGA, QStringLiteral("127.0.0.2"));
     rga->status = Connected;
@@ -141,7 +193,7 @@ void TestConnectionManager::removalsSpareConnected()
 
     m_manager->removeConnection(SW::CommDevice_HYV, QStringLiteral("127.0.0.2"));
     QVERIFY(!m_manager->connectionByKindAndTarget(SW::CommDevice_HYV, QStringLiteral("127.0.0.2")));
-    QCOMPARE(m_registry->connections.size(), 3);
+    QCOMPARE(m_registry->connections.size(), 4);
 
     m_manager->removeSerialConnections(SW::CommDevice_RGA, {Unlisted});
     QVERIFY(!m_manager->connectionByTarget(QStringLiteral("ttyS1")));

@@ -133,6 +133,8 @@ void TestConnectionTable::makeManager(const QList<ConnectionTarget *> &records)
     m_registry->connections = records;
     m_proxy = std::make_unique<DeviceProxy>();
     m_manager = std::make_unique<ConnectionManager>(nullptr, m_proxy.get(), m_registry.get());
+    // The rows are the test's own, as after a stop removed the simulator's.
+    m_manager->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
 }
 
 void TestConnectionTable::emptyDialog_data()

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void validation_data();
     void validation();
     void fieldsFromRecord();
+    void typedAddressFillsGroupsInOrder_data();
+    void typedAddressFillsGroupsInOrder();
 
 private:
     SecretVault m_vault;
@@ -173,6 +175,50 @@ void TestEthernetDialog::fieldsFromRecord()
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     dialog.findChild<QPushButton *>(QStringLiteral("cancelBtn"))->click();
     QCOMPARE(rejected.size(), 1);
+}
+
+void TestEthernetDialog::typedAddressFillsGroupsInOrder_data()
+{
+    QTest::addColumn<QString>("reachedBy");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    for (const char *reachedBy : {"click in the middle", "click at the end", "focus"}) {
+        QTest::addRow("%s, plain", reachedBy) << reachedBy << "127.0.0.1"
+                                              << "127.0.0.1";
+        QTest::addRow("%s, leading zeros", reachedBy) << reachedBy << "192.168.001.010"
+                                                      << "192.168.1.10";
+    }
+}
+
+// The empty masked field takes a dotted address wherever the user put the
+// cursor into it; the mask alone would fill the groups from the click on.
+void TestEthernetDialog::typedAddressFillsGroupsInOrder()
+{
+    QFETCH(QString, reachedBy);
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+
+    ConnectionTarget fresh(SW::CommDevice_RGA);
+    EthernetDialog dialog(m_manager.get(), &fresh, 1, nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("userEdit"));
+    user->setFocus();
+    auto *ip = dialog.findChild<QLineEdit *>(QStringLiteral("ipEdit"));
+    QTRY_VERIFY(!ip->hasFocus());
+    if (reachedBy == QLatin1String("focus")) {
+        ip->setCursorPosition(9);
+        ip->setFocus(Qt::OtherFocusReason);
+    } else {
+        const int x
+            = reachedBy == QLatin1String("click at the end") ? ip->width() - 4 : ip->width() / 2;
+        QTest::mouseClick(ip, Qt::LeftButton, Qt::NoModifier, QPoint(x, ip->height() / 2));
+    }
+    QTRY_VERIFY(ip->hasFocus());
+    QCOMPARE(ip->cursorPosition(), 0);
+    QTest::keyClicks(ip, typed);
+    QCOMPARE(dialog.ipAddress(), address);
 }
 
 QTEST_MAIN(TestEthernetDialog)

@@ -10,6 +10,8 @@
 #include <QMovie>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 
@@ -68,8 +70,8 @@ private Q_SLOTS:
     void progressRestartsAndKeepsCallerSettings();
     void progressIgnoresEscapeAndIdleStop();
 
-    void alertBoxesOpenWindowModalAndDeleteThemselves_data();
-    void alertBoxesOpenWindowModalAndDeleteThemselves();
+    void alertBoxesLeaveTheirWindowUsableAndDeleteThemselves_data();
+    void alertBoxesLeaveTheirWindowUsableAndDeleteThemselves();
     void checkBoxCallbackRunsOnlyOnAccept_data();
     void checkBoxCallbackRunsOnlyOnAccept();
     void selfClosingBoxLivesItsSeconds();
@@ -79,8 +81,23 @@ private Q_SLOTS:
     void waitDialogReturnsWhereItWasMoved();
 
 private:
+    bool parentTakesClicks();
+
     QWidget *m_parent = nullptr;
 };
+
+// A click on the window under a box, through the window system as a user's
+// click comes, reaches the window's button: nothing blocks it.
+bool TestDialogs::parentTakesClicks()
+{
+    QPushButton button(QStringLiteral("Go on"), m_parent);
+    button.move(10, 10);
+    button.show();
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    const QPoint centre = button.mapTo(m_parent, button.rect().center());
+    QTest::mouseClick(m_parent->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    return clicked.size() == 1;
+}
 
 void TestDialogs::init()
 {
@@ -214,7 +231,7 @@ void TestDialogs::progressIgnoresEscapeAndIdleStop()
     QCOMPARE(timeoutLines(), 0);
 }
 
-void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves_data()
+void TestDialogs::alertBoxesLeaveTheirWindowUsableAndDeleteThemselves_data()
 {
     QTest::addColumn<quintptr>("function");
     QTest::addColumn<QMessageBox::Icon>("icon");
@@ -228,7 +245,7 @@ void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves_data()
     row("critical", &Alert::critical, QMessageBox::Critical, QString());
 }
 
-void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves()
+void TestDialogs::alertBoxesLeaveTheirWindowUsableAndDeleteThemselves()
 {
     QFETCH(quintptr, function);
     QFETCH(QMessageBox::Icon, icon);
@@ -240,7 +257,9 @@ void TestDialogs::alertBoxesOpenWindowModalAndDeleteThemselves()
     QCOMPARE(boxesOf(m_parent).size(), 1);
     QPointer<QMessageBox> box = boxesOf(m_parent).first();
     QVERIFY(box->isVisible());
-    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(parentTakesClicks());
     QCOMPARE(box->windowTitle(), QStringLiteral("Title"));
     QCOMPARE(box->text(), QStringLiteral("Text"));
     QCOMPARE(box->icon(), icon);
@@ -287,7 +306,8 @@ void TestDialogs::checkBoxCallbackRunsOnlyOnAccept()
     QCOMPARE(boxesOf(m_parent).size(), 1);
     QPointer<QMessageBox> box = boxesOf(m_parent).first();
     QVERIFY(box->isVisible());
-    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(parentTakesClicks());
     QCOMPARE(box->icon(), icon);
     QCOMPARE(box->objectName(), name);
     QVERIFY(box->checkBox());
@@ -315,7 +335,7 @@ void TestDialogs::selfClosingBoxLivesItsSeconds()
     QCOMPARE(box->windowTitle(), QStringLiteral("(Self-Closed) Saved"));
     QCOMPARE(box->icon(), QMessageBox::Information);
     QCOMPARE(box->objectName(), QStringLiteral("saved"));
-    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
 
     QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), 10000);
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));

@@ -144,6 +144,7 @@ void TestEcholabControl::missingProgram()
     ConnectedWindow session;
     QVERIFY(session.started());
     const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/echolab"));
+    const QList<ConnectionTarget *> listed = session.window->connectionManager()->connections();
     MainWindow::setEcholabProgramPath(missing);
     session.window->startEcholab();
     MainWindow::setEcholabProgramPath(QString());
@@ -151,8 +152,8 @@ void TestEcholabControl::missingProgram()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
     QCOMPARE(boxes.first()->text(), QStringLiteral("Failed to find \"%1\"").arg(missing));
-    QVERIFY(!session.window->connectionManager()->connectionByKindAndTarget(SW::CommDevice_RGA,
-                                                                            kLocal));
+    // The list is as it was: the simulator's record made at start, nothing more.
+    QCOMPARE(session.window->connectionManager()->connections(), listed);
 }
 
 void TestEcholabControl::hyvSleepAndWake()

@@ -118,17 +118,20 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     QVERIFY(store.contains(QStringLiteral("AuxiliarySignal/QueryOpts")));
     QVERIFY(store.contains(QStringLiteral("AuxiliarySignal/AnalogVin/InputMax")));
 
-    // The duplicate collapsed, the local simulator's connection was not loaded.
-    QCOMPARE(store.beginReadArray(QStringLiteral("Connection/Connections")), 2);
+    // The duplicate collapsed; the stored simulator connection was not
+    // loaded, the program's own took its place, with the simulator's login.
+    QCOMPARE(store.beginReadArray(QStringLiteral("Connection/Connections")), 3);
     store.setArrayIndex(0);
     QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("127.9.9.9"));
     QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("admin"));
     store.setArrayIndex(1);
     QCOMPARE(store.value(QStringLiteral("Type")).toString(), QStringLiteral("Serial"));
     QCOMPARE(store.value(QStringLiteral("BaudRate")), QVariant(QStringLiteral("0")));
+    store.setArrayIndex(2);
+    QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("vumpt"));
     store.endArray();
-    QVERIFY(!text.contains("127.0.0.1"));
-    QVERIFY(!text.contains("Connections\\3\\"));
+    QVERIFY(!text.contains("Connections\\4\\"));
     QCOMPARE(store.beginReadArray(QStringLiteral("File/RecentCfgFiles")), 1);
     store.endArray();
 
@@ -169,9 +172,10 @@ void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
         30000);
     QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(logText(tmp).count("kept for this session only"), 1);
+    // The five and the simulator's own.
     QCOMPARE(QSettings(storePath, QSettings::IniFormat)
                  .value(QStringLiteral("Connection/Connections/size")),
-             QVariant(QStringLiteral("5")));
+             QVariant(QStringLiteral("6")));
 
     // The bus library waits for its connection until the bus goes away.
     silentBus.reset();

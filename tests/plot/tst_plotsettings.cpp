@@ -132,6 +132,8 @@ private Q_SLOTS:
     void dataLabelsPage();
     void unknownAlignmentAndSortChangeNothing();
     void baselineThatDoesNotConvert();
+    void restoredBaselineKeepsLowerCaseExponent_data();
+    void restoredBaselineKeepsLowerCaseExponent();
 
     void acceptUnchanged();
     void cancelChangesNothing();
@@ -395,6 +397,36 @@ void TestPlotSettings::baselineThatDoesNotConvert()
         edit->setText(QLatin1String(text));
         QCOMPARE(dialog.barChartBaseline(), 2e-6);
     }
+}
+
+void TestPlotSettings::restoredBaselineKeepsLowerCaseExponent_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("restored");
+    QTest::newRow("en_US") << "en_US"
+                           << "1.2e-06";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "1,2e-06";
+    QTest::newRow("C") << "C"
+                       << "1.2e-06";
+}
+
+// The edit box shows the same exponent letter after a set and after Restore
+// Defaults, and reads the restored text back.
+void TestPlotSettings::restoredBaselineKeepsLowerCaseExponent()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, restored);
+    QLocale::setDefault(QLocale(locale));
+    TestPlot plot;
+    PlotSettingsDialog dialog(&plot);
+    auto *baseline = child<QLineEdit>(&dialog, "barChartBaselineEdit");
+    dialog.setBarChartBaseline(0.0000012345678);
+    QCOMPARE(baseline->text(), QStringLiteral("1.23457e-06"));
+    dialog.setDefaultBarChartBaseline(0.0000012345678);
+    clickRestoreDefaults(dialog);
+    QCOMPARE(baseline->text(), restored);
+    QCOMPARE(dialog.barChartBaseline(), 1.2e-06);
 }
 
 void TestPlotSettings::acceptUnchanged()

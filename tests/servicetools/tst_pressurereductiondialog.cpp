@@ -59,7 +59,7 @@ void TestPressureReductionDialog::factorRoundTrip_data()
     QTest::newRow("thousand, decimal comma locale") << "de_DE" << false << 1000.0 << "1000";
     QTest::newRow("decimal comma") << "de_DE" << true << 0.5 << "0,5";
     QTest::newRow("six significant digits") << "en_US" << true << 1.23456789 << "1.23457";
-    QTest::newRow("very small") << "en_US" << false << 2.5e-7 << "2.5E-07";
+    QTest::newRow("very small") << "en_US" << false << 2.5e-7 << "2.5e-07";
 }
 
 void TestPressureReductionDialog::factorRoundTrip()

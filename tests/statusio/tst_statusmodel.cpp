@@ -231,7 +231,7 @@ void TestStatusModel::scanSettings_data()
     QTest::newRow("leak test with one gas in leak rate")
         << "leak test"
         << indented({"Mode: Leak Test", "Detector: Faraday Cup", "Gas Name: He", "Mass: 4",
-                     "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23E-04"},
+                     "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23e-04"},
                     1)
                + reduction;
     QTest::newRow("hardware control script") << "control script"
@@ -246,7 +246,7 @@ void TestStatusModel::scanSettings_data()
                + indented(analogRows + QStringList {"Disabled: Yes"}, 2)
                + indented({"2 - Leak Test: "}, 1)
                + indented({"Mode: Leak Test", "Detector: Faraday Cup", "Gas Name: He", "Mass: 4",
-                           "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23E-04"},
+                           "Scan Rate: 5.00", "Leak Unit: Leak Rate", "Leak Rate Factor: 1.23e-04"},
                           2)
                + reduction;
     QTest::newRow("two steps, series and control")
@@ -363,7 +363,7 @@ void TestStatusModel::auxiliarySignals_data()
                         "        Enable Mapping: Yes",
                         "        Minimum Input (V): 0",
                         "        Maximum Input (V): 10",
-                        "        Mininum Mapping Value: 1E-09",
+                        "        Mininum Mapping Value: 1e-09",
                         "        Maxinum Mapping Value: 0.001",
                         "        Mapping Scaling Method: Logarithmic",
                         "        Mapping Measurement Name: Pirani",
