@@ -7,4 +7,6 @@ build=${BUILD_DIR:-$root/build}
 if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} "$@" >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# Two more jobs than cores, as Ninja chooses: a core waiting on a link or on
+# moc gets a compile meanwhile.
+cmake --build "$build" --parallel "$(($(nproc) + 2))"

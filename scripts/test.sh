@@ -12,4 +12,6 @@ else
     "$root/scripts/build.sh"
 fi
 cd "${BUILD_DIR:-$root/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Most tests wait on peers and timers more than they compute: two per core
+# keep the cores busy (the suite is proven with four per core).
+ctest --output-on-failure --parallel "$(($(nproc) * 2))" --timeout 600

@@ -131,6 +131,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // After a failed text write: reported once, no more text this run.
+    void stopAutoSave(const QString &path);
     // Layout and data flow (PlotDock.cpp).
     MassTablePanel *createMassTablePanel(MassTableViewCfg *cfg);
     void createPlots(MassTableViewCfg *massCfg);

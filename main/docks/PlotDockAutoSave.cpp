@@ -12,6 +12,7 @@
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanplots/HistogramPlot.h"
 #include "scanplots/PvstPlot.h"
+#include "scanplots/ScanPlotTables.h"
 #include "scanviews/RgaPlotToolBar.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 namespace {
 
 const char *const HeaderWrittenProperty = "AutoSaveHeaderWritten";
+// Set at the first failed write: the run's text is no longer written.
+const char *const FailedProperty = "AutoSaveFailed";
 
 bool kindEnabled(const Pref::DataAutoSave &prefs, int typeId)
 {
@@ -46,6 +49,7 @@ bool kindEnabled(const Pref::DataAutoSave &prefs, int typeId)
 void PlotDock::resetAutoSave()
 {
     setProperty(HeaderWrittenProperty, QVariant());
+    setProperty(FailedProperty, QVariant());
 }
 
 void PlotDock::autoSave()
@@ -55,7 +59,7 @@ void PlotDock::autoSave()
         derived->updateData();
     toolBar->refreshNavigation();
 
-    if (!preferences || !preferences->rgaData.autoSave.enabled)
+    if (!preferences || !preferences->rgaData.autoSave.enabled || property(FailedProperty).toBool())
         return;
     DockHost *host = DockHost::instance();
     QString base = host ? host->openDataFileName() : QString();
@@ -77,10 +81,13 @@ void PlotDock::autoSave()
         const int typeId = plot->rtti();
         if (typeId == 200 || typeId == 300) {
             QDir().mkpath(base);
+            bool written = true;
             if (auto *analog = qobject_cast<AnalogPlot *>(plot))
-                analog->saveScanToFolder(base, steps > 1);
+                written = analog->saveScanToFolder(base, steps > 1);
             else if (auto *histogram = qobject_cast<HistogramPlot *>(plot))
-                histogram->saveScanToFolder(base, steps > 1);
+                written = histogram->saveScanToFolder(base, steps > 1);
+            if (!written)
+                return stopAutoSave(base);
             continue;
         }
         QString fileName;
@@ -93,10 +100,18 @@ void PlotDock::autoSave()
         auto *timePlot = qobject_cast<AbstractPvsTPlot *>(plot);
         if (!timePlot)
             continue;
+        bool written = true;
         if (!property(HeaderWrittenProperty).toBool()) {
-            timePlot->autoSaveStart(fileName);
+            written = timePlot->autoSaveStart(fileName);
             setProperty(HeaderWrittenProperty, true);
         }
-        timePlot->autoSaveAppend(fileName);
+        if (!written || !timePlot->autoSaveAppend(fileName))
+            return stopAutoSave(fileName);
     }
+}
+
+void PlotDock::stopAutoSave(const QString &path)
+{
+    setProperty(FailedProperty, true);
+    ScanPlotFiles::reportFailedAutoSave(this, path);
 }

@@ -7,6 +7,7 @@
 #include "statusio/AnalogInMap.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QSettings>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ void RegistryManager::saveValue(const QString &key)
         m_settings->setValue(key, it.value());
 }
 
-void RegistryManager::saveAll()
+bool RegistryManager::saveAll()
 {
     Q_EMIT saveRequested();
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
@@ -215,6 +216,17 @@ void RegistryManager::saveAll()
     m_analogIinMap->saveSettings(m_settings);
     m_preferences->saveAll();
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    qCritical().noquote() << saveFailure();
+    return false;
+}
+
+QString RegistryManager::saveFailure() const
+{
+    return tr("Failed to write the settings file %1. The disk may be full; the settings of "
+              "this session are not saved.")
+        .arg(QDir::toNativeSeparators(m_settings->fileName()));
 }
 
 void RegistryManager::saveConnections()

@@ -37,7 +37,11 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void saveValue(const QString &key);
 
-    void saveAll();
+    // Writes the cache and the records to the store; false (and a critical
+    // log line) when the store could not be written.
+    bool saveAll();
+    // What to tell the user when saveAll failed.
+    QString saveFailure() const;
     void saveConnections();
 
     static QStringList recentCfgFiles();

@@ -9,6 +9,7 @@
 #include "scan/DeviceProxy.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/AbstractPvsTPlot.h"
+#include "scanplots/ScanPlotTables.h"
 
 #include <QDir>
 
@@ -36,6 +37,7 @@ void HyvFileManager::clearNames()
 {
     m_textFileName.clear();
     m_binaryFileName.clear();
+    m_textFailed = false;
 }
 
 void HyvFileManager::onHyvConnected()
@@ -91,13 +93,15 @@ void HyvFileManager::onHyvMeasAvail()
             if (!name.isEmpty()) {
                 m_textFileName = name;
                 Q_EMIT textDataFileNameChanged(name);
-                ViewFileManager::writeLinesToFile(name, headerLines());
+                noteTextWrite(ViewFileManager::writeLinesToFile(name, headerLines()));
             }
         }
-        if (!m_textFileName.isEmpty() && m_dataManager->measData()->sampleCount() > 0)
-            ViewFileManager::appendLinesToFile(m_textFileName, {newestDataLine()});
+        if (!m_textFileName.isEmpty() && !m_textFailed
+            && m_dataManager->measData()->sampleCount() > 0)
+            noteTextWrite(ViewFileManager::appendLinesToFile(m_textFileName, {newestDataLine()}));
     } else {
         m_textFileName.clear();
+        m_textFailed = false;
     }
     if (data.binaryDataAutoSave) {
         if (m_binaryFileName.isEmpty())
@@ -106,6 +110,16 @@ void HyvFileManager::onHyvMeasAvail()
     } else {
         m_binaryFileName.clear();
     }
+}
+
+void HyvFileManager::noteTextWrite(bool written)
+{
+    // The first failure of a log is told; the log then rests until a new
+    // one starts.
+    if (written || m_textFailed)
+        return;
+    m_textFailed = true;
+    ScanPlotFiles::reportFailedAutoSave(nullptr, m_textFileName);
 }
 
 QStringList HyvFileManager::headerLines() const

@@ -14,7 +14,8 @@ class StatusManager;
 // sample is appended as one line to "HYV-SN<serial>-<time stamp>.txt" in the
 // HYV data folder. A new file starts at the first sample after a connection,
 // a pressure unit change or text auto-save switched off and on. With binary
-// auto-save on, only the binary file's name is chosen (same stem).
+// auto-save on, only the binary file's name is chosen (same stem). A log
+// that cannot be written is reported once and rests until a new one starts.
 class HyvFileManager : public QObject
 {
     Q_OBJECT
@@ -45,8 +46,10 @@ private:
     // may be empty for a stem ending in ".".
     QString makeFileName(const QString &extension) const;
     void clearNames();
+    void noteTextWrite(bool written);
 
     HyvDataManager *m_dataManager = nullptr;
     QString m_textFileName;
     QString m_binaryFileName;
+    bool m_textFailed = false;
 };

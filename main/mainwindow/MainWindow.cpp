@@ -64,6 +64,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -314,13 +315,7 @@ void MainWindow::armStartUp()
     static const QStringList dataSuffixes {QStringLiteral("ana"), QStringLiteral("rga"), QStringLiteral("rgadata"),
                                            QStringLiteral("hst")};
     if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
-        QTimer::singleShot(0, this, [this, file] {
-            loadDataFile(file);
-            m_startingUp = false;
-            selectTab(statusTabTitle());
-            if (ArgvParser::isHyv())
-                m_dockManager->raiseRgaPlotDocks();
-        });
+        QTimer::singleShot(0, this, [this, file] { openStartUpFileOnceShown(file, 0); });
     } else {
         QTimer::singleShot(500, this, [this] {
             openConnections();
@@ -329,6 +324,28 @@ void MainWindow::armStartUp()
     }
     if (ArgvParser::isHyv())
         QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
+}
+
+// The file is read once the window is on the screen and drawn: a window
+// shown is exposed and painted in one go, so neither it nor the message of a
+// refused file stands unpainted while a large file is read. A window that
+// the screen does not expose in time is not waited for.
+void MainWindow::openStartUpFileOnceShown(const QString &file, int waitedMs)
+{
+    constexpr int pollMs = 20;
+    constexpr int longestWaitMs = 3000;
+    const bool waiting = isVisible() && !(windowHandle() && windowHandle()->isExposed());
+    if (waiting && waitedMs < longestWaitMs) {
+        QTimer::singleShot(pollMs, this, [this, file, waitedMs] {
+            openStartUpFileOnceShown(file, waitedMs + pollMs);
+        });
+        return;
+    }
+    loadDataFile(file);
+    m_startingUp = false;
+    selectTab(statusTabTitle());
+    if (ArgvParser::isHyv())
+        m_dockManager->raiseRgaPlotDocks();
 }
 
 void MainWindow::logPlatform() const

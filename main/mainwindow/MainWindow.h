@@ -338,6 +338,7 @@ private:
     // A page of the control panel, or what a scrolling page shows.
     bool isTabPage(const QObject *object) const;
     void armStartUp();
+    void openStartUpFileOnceShown(const QString &file, int waitedMs);
     void logPlatform() const;
     void connectInstrumentReactions();
     void makeCommandConnections();

@@ -302,6 +302,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_registryManager->setValue(QStringLiteral("MainWindow/Geometry"), geometry());
     if (m_ui->tabWidget->isVisible())
         saveDockAreaSize();
-    m_registryManager->saveAll();
+    if (!m_registryManager->saveAll()) {
+        // Told while the window is still there to tell it.
+        QMessageBox box(QMessageBox::Critical, tr("Error"), m_registryManager->saveFailure(),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SettingsNotSavedBox"));
+        box.exec();
+    }
     event->accept();
 }

@@ -208,6 +208,17 @@ int FileManager::recordsWritten() const
     return m_writer ? m_writer->recordCount() : 0;
 }
 
+int FileManager::refused(const QString &path, int code, const QString &problem) const
+{
+    // The box shows only the code's text; the log says what to look at.
+    if (code != DataFile_Ok && !problem.isEmpty())
+        qWarning().noquote() << QStringLiteral("Refused data file %1 (code %2): %3")
+                                    .arg(path)
+                                    .arg(code)
+                                    .arg(problem);
+    return code;
+}
+
 void FileManager::fail(const QString &message, bool critical)
 {
     m_lastError = message;
@@ -333,21 +344,42 @@ void FileManager::initializeDataFile()
 
 void FileManager::writeData()
 {
-    if (!m_writer || !m_writer->isOpen() || !m_scanData)
+    if (!m_writer || !m_writer->isOpen() || m_writer->hasFailed() || !m_scanData)
         return;
     const Pref::DataAutoSave autoSave = rgaPrefs(m_registry).autoSave;
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    if (!m_writer->appendCycle(m_scanData->steps()) && !m_writer->errorText().isEmpty())
-        qCritical().noquote() << "Failed to write to" << m_dataFileName << m_writer->errorText();
+    if (!m_writer->appendCycle(m_scanData->steps()) && m_writer->hasFailed())
+        reportWriteFailure();
+}
+
+void FileManager::reportWriteFailure()
+{
+    // Once per run: the writer writes nothing more after its first failure.
+    const QString message
+        = tr("Failed to write to data file %1: %2\nThe disk may be full. The file keeps the %3 "
+             "cycles saved before; the run goes on without saving.")
+              .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
+              .arg(m_writer->recordCount());
+    qCritical().noquote() << message;
+    FileHooks::critical(FileHooks::window(), tr("Error"), message);
 }
 
 void FileManager::finalizeDataFile()
 {
     if (!m_writer || !m_writer->isOpen())
         return;
-    m_writer->finish(m_scanData ? m_scanData->steps() : QList<BaseStepData *>());
+    const bool failedBefore = m_writer->hasFailed();
+    if (!m_writer->finish(m_scanData ? m_scanData->steps() : QList<BaseStepData *>())
+        && !failedBefore) {
+        const QString message
+            = tr("Failed to complete data file %1: %2\nThe file keeps its %3 cycles.")
+                  .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
+                  .arg(m_writer->recordCount());
+        qCritical().noquote() << message;
+        FileHooks::critical(FileHooks::window(), tr("Error"), message);
+    }
     if (!isTemporaryDataFile())
         writeViewData(ViewFileManager::viewFilePath(m_dataFileName));
 }
@@ -429,13 +461,18 @@ int FileManager::openDataFile(const QString &path)
     RunFileHeader header;
     int result = readHeaderInto(path, header, reader);
     if (result != DataFile_Ok)
-        return result;
+        return refused(path, result, reader.errorText());
     takeHeader(header);
     if (!m_rgaParams || !m_rgaParams->id().contains(QStringLiteral("KVB")))
-        return DataFile_Corrupted;
+        return refused(path, DataFile_Corrupted,
+                       QStringLiteral("the RGA parameters' identification \"%1\" lacks \"KVB\"")
+                           .arg(m_rgaParams ? m_rgaParams->id() : QString()));
     Q_EMIT rgaParamsAvailable();
     if (m_steps.isEmpty() || m_steps.size() > RunDataFile::maxSteps)
-        return DataFile_Corrupted;
+        return refused(path, DataFile_Corrupted,
+                       QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
+                           .arg(m_steps.size())
+                           .arg(RunDataFile::maxSteps));
 
     if (m_scanData) {
         m_scanData->setFollowedCfgs(&m_steps);
@@ -461,7 +498,7 @@ int FileManager::openDataFile(const QString &path)
         header.cfgs.clear();
         m_scanData->setCycleCount(count);
         if (result != DataFile_Ok)
-            return result;
+            return refused(path, result, reader.errorText());
         Q_EMIT m_scanData->fileDataAvailable();
     }
     if (readViewData() == 0)
@@ -488,7 +525,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
         if (read == DataFile_NoRgaParams && !header.cfgs.isEmpty())
             read = DataFile_Ok;
         if (read != DataFile_Ok)
-            return read;
+            return refused(path, read, reader.errorText());
         takeHeader(header);
         for (BaseCfg *cfg : std::as_const(m_steps)) {
             if (auto *control = qobject_cast<ControlCfg *>(cfg))
@@ -578,6 +615,9 @@ bool FileManager::copyRunningFile(const QString &path)
         if (chunk.isEmpty() || target.write(chunk) != chunk.size())
             return false;
     }
+    // The last chunk may still be buffered: a full disk shows here.
+    if (!target.flush())
+        return false;
     target.close();
     // The run goes on; the copy gets the index of what it holds.
     return RunDataFileWriter::rewriteIndex(

@@ -181,6 +181,9 @@ private:
     QJsonObject headerJson() const;
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
+    void reportWriteFailure();
+    // Logs why a file was refused; returns the code.
+    int refused(const QString &path, int code, const QString &problem) const;
     void followOwnSteps();
 
     QPointer<ConnectionManager> m_connections;

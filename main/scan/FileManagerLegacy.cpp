@@ -12,6 +12,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 #include "statusio/AnalogInMap.h"
 
 #include <QCoreApplication>
@@ -409,6 +410,14 @@ int FileManager::importLegacyDocument(const QString &path, int group)
     }
     if (created.isEmpty())
         return DataFile_NoData;
+    for (const BaseCfg *step : std::as_const(created)) {
+        const QString problem = StepLimits::problemOf(*step);
+        if (!problem.isEmpty()) {
+            qCritical().noquote() << "Refused" << path << "-" << step->modeName() << problem;
+            qDeleteAll(created);
+            return DataFile_Corrupted;
+        }
+    }
 
     qDeleteAll(m_steps);
     m_steps = created;

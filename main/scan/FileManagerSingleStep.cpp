@@ -5,6 +5,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
+#include "scan/StepLimits.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -173,7 +174,12 @@ int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **st
         return DataFile_NoCfgs;
 
     QList<BaseCfg *> cfgs;
-    readStepList(json.value(QStringLiteral("cfgs")).toArray(), cfgs);
+    QString problem;
+    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps, cfgs,
+                                  &problem)) {
+        qWarning().noquote() << "Refused the steps of a reference file:" << problem;
+        return DataFile_Corrupted;
+    }
     if (json.contains(QStringLiteral("dataUnit")) && dataUnit)
         *dataUnit = json.value(QStringLiteral("dataUnit")).toInt(*dataUnit);
     int enabled = 0;

@@ -5,6 +5,7 @@
 #include "Schedule.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
+#include "StepLimits.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
 #include "statusio/AnalogInMap.h"
@@ -75,17 +76,31 @@ void DataFileIndex::write(QDataStream &out) const
         out << v;
 }
 
-bool DataFileIndex::read(QDataStream &in, qint64 left)
+bool DataFileIndex::read(QDataStream &in, qint64 left, QString *problem)
 {
+    const qint64 at = in.device()->pos();
     quint32 count = 0;
     in >> count;
-    if (in.status() != QDataStream::Ok || qint64(count) * 8 > left - 4)
+    if (in.status() != QDataStream::Ok || qint64(count) * 8 > left - 4) {
+        if (problem)
+            *problem = QStringLiteral("index slot count %1 at offset %2 needs more than the %3 "
+                                      "bytes left")
+                           .arg(count)
+                           .arg(at)
+                           .arg(left);
         return false;
-    QList<qint64> cells(count);
-    for (quint32 i = 0; i < count; ++i)
+    }
+    // Writers write 100 slots; more are passed over, not held.
+    const quint32 kept = qMin<quint32>(count, RunDataFile::indexSlots);
+    QList<qint64> cells(kept);
+    for (quint32 i = 0; i < kept; ++i)
         in >> cells[i];
-    if (in.status() != QDataStream::Ok)
+    in.device()->skip(qint64(count - kept) * 8);
+    if (in.status() != QDataStream::Ok) {
+        if (problem)
+            *problem = QStringLiteral("index at offset %1 is cut short").arg(at);
         return false;
+    }
     const qint32 keep = version;
     reset();
     version = keep;
@@ -193,60 +208,122 @@ bool RunDataFileWriter::isOpen() const
     return m_file && m_file->isOpen();
 }
 
-static void writeHeaderSections(QDataStream &out, const QJsonObject &header, bool single,
-                                DataFileIndex &index)
+namespace {
+
+// The header text, version, flag, a zero index and the JSON header, as
+// the bytes that begin a run file. Fills the index's position, JSON
+// offset and JSON length.
+QByteArray headerBytes(const QJsonObject &header, bool single, DataFileIndex &index)
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    setUpStream(out, single);
     out.writeRawData(RunDataFile::headerText().constData(), RunDataFile::headerTextSize);
     out << qint32(RunDataFile::currentVersion) << qint8(single ? 1 : 0);
-    index.position = out.device()->pos();
+    index.position = buffer.pos();
     index.write(out);
     out << RunDataFile::sectionMarker;
     const QByteArray json = QJsonDocument(header).toJson(QJsonDocument::Compact);
-    index.jsonOffset = out.device()->pos();
+    index.jsonOffset = buffer.pos();
     out << json;
     index.jsonLength = qint32(4 + json.size());
     out << RunDataFile::sectionMarker;
+    return bytes;
 }
+
+QByteArray indexBytes(const DataFileIndex &index, bool single)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    setUpStream(out, single);
+    index.write(out);
+    return bytes;
+}
+
+// Writes all bytes at the file's position; false with the system's error
+// when any is missing. A short write is retried, so that the error of a
+// full disk is the one reported.
+bool writeAll(QFile &file, const QByteArray &bytes, QString *error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            if (error)
+                *error = QStringLiteral("%1 (%2 of %3 bytes written)")
+                             .arg(file.errorString())
+                             .arg(done)
+                             .arg(bytes.size());
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Rewrites the index in place: the bytes it covers exist already, so the
+// file does not grow.
+bool writeIndexAt(QFile &file, const DataFileIndex &index, bool single, QString *error)
+{
+    if (!file.seek(index.position)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return writeAll(file, indexBytes(index, single), error) && file.flush();
+}
+
+} // namespace
 
 bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, bool single)
 {
-    m_out.reset();
-    m_file = std::make_unique<QFile>(path);
-    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        m_error = m_file->errorString();
-        m_file.reset();
-        return false;
-    }
-    m_out = std::make_unique<QDataStream>(m_file.get());
-    setUpStream(*m_out, single);
+    m_file.reset();
+    m_failed = false;
+    m_error.clear();
+    m_single = single;
     m_index = DataFileIndex(RunDataFile::currentVersion);
     m_records = 0;
-    writeHeaderSections(*m_out, header, single, m_index);
+    auto file = std::make_unique<QFile>(path);
+    // Unbuffered: a write that fails is known at once, and no bytes wait in
+    // a buffer for a later seek or close to put them in the wrong place.
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_error = file->errorString();
+        return false;
+    }
     // Slots 0 and 2 stay zero on disk until the run ends; readers of an
     // unfinished file find the JSON by position.
-    m_file->flush();
-    return m_out->status() == QDataStream::Ok;
+    if (!writeAll(*file, headerBytes(header, single, m_index), &m_error)) {
+        // A file without its whole header is no data file.
+        file->remove();
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
 }
 
 bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
 {
-    if (!isOpen())
+    if (!isOpen() || m_failed)
         return false;
     if (m_index.dataStart == 0)
         m_index.dataStart = m_file->pos();
-    const bool single = m_out->floatingPointPrecision() == QDataStream::SinglePrecision;
     QList<qint64> *sizes = m_index.partSizes.isEmpty() ? &m_index.partSizes : nullptr;
-    const QByteArray record = encodeRunRecord(steps, single, sizes);
+    const QByteArray record = encodeRunRecord(steps, m_single, sizes);
     if (record.isEmpty())
         return false;
-    if (m_file->write(record) != record.size()) {
-        m_error = m_file->errorString();
+    if (!writeAll(*m_file, record, &m_error)) {
+        // Nothing more goes into this file: what it holds stays readable
+        // up to the last whole record.
+        m_failed = true;
         return false;
     }
     ++m_records;
     if (m_index.firstRecordSize == 0)
         m_index.firstRecordSize = record.size();
-    m_file->flush();
     return true;
 }
 
@@ -266,33 +343,32 @@ DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &ste
 bool RunDataFileWriter::rewriteIndex(const QString &path, const DataFileIndex &index)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
-    if (file.read(RunDataFile::headerTextSize).left(20) != RunDataFile::headerText().left(20))
+    const QByteArray head = file.read(RunDataFile::headerTextSize + 5);
+    if (head.size() < RunDataFile::headerTextSize + 5
+        || head.left(20) != RunDataFile::headerText().left(20))
         return false;
-    QDataStream io(&file);
-    setUpStream(io, true);
-    qint32 version = 0;
-    qint8 flag = 0;
-    io >> version >> flag;
-    if (io.status() != QDataStream::Ok || version < 14 || version > RunDataFile::currentVersion)
+    const qint32 version
+        = qFromLittleEndian<qint32>(head.constData() + RunDataFile::headerTextSize);
+    if (version < 14 || version > RunDataFile::currentVersion)
         return false;
-    setUpStream(io, flag != 0);
-    if (!file.seek(index.position))
-        return false;
-    index.write(io);
-    return io.status() == QDataStream::Ok && file.flush();
+    const bool single = head.at(RunDataFile::headerTextSize + 4) != 0;
+    return writeIndexAt(file, index, single, nullptr);
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
 {
     if (!isOpen())
         return false;
-    m_index = completedIndex(steps);
-    m_file->seek(m_index.position);
-    m_index.write(*m_out);
-    const bool ok = m_out->status() == QDataStream::Ok;
-    m_out.reset();
+    bool ok = !m_failed;
+    // After a failed write the zero index stays: readers count the whole
+    // records by size, and nothing is written over bytes that may be amiss.
+    if (ok) {
+        m_index = completedIndex(steps);
+        ok = writeIndexAt(*m_file, m_index, m_single, &m_error);
+        m_failed = !ok;
+    }
     m_file->close();
     m_file.reset();
     return ok;
@@ -302,20 +378,20 @@ bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &
                                         QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    QDataStream out(&file);
-    setUpStream(out, true);
     DataFileIndex index(RunDataFile::currentVersion);
-    writeHeaderSections(out, header, true, index);
-    const qint64 end = file.pos();
-    index.dataLength = end;
-    file.seek(index.position);
-    index.write(out);
-    return out.status() == QDataStream::Ok;
+    QByteArray bytes = headerBytes(header, true, index);
+    // Only slots 0 and 2 are filled: a file without records has no data.
+    bytes.replace(index.position, indexBytes(index, true).size(), indexBytes(index, true));
+    if (!writeAll(file, bytes, error)) {
+        file.remove();
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -344,12 +420,14 @@ static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
     return params;
 }
 
-static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
+static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QString *problem)
 {
     header.json = json;
     header.schedule = std::make_unique<Schedule>();
     header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
-    readStepList(json.value(QStringLiteral("cfgs")).toArray(), header.cfgs);
+    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps,
+                                  header.cfgs, problem))
+        return DataFile_Corrupted;
     const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
     if (opts.isObject()) {
         const QJsonObject o = opts.toObject();
@@ -371,8 +449,10 @@ static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
     QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
     if (!json.contains(QStringLiteral("rgaParams")))
         params = json.value(QStringLiteral("headValues")).toObject();
-    if (params.isEmpty())
+    if (params.isEmpty()) {
+        *problem = QStringLiteral("no RGA parameters");
         return DataFile_NoRgaParams;
+    }
     header.rgaParams = makeParams(params);
     if (json.contains(QStringLiteral("dataUnit")))
         header.dataUnit = json.value(QStringLiteral("dataUnit")).toInt(header.dataUnit);
@@ -382,86 +462,168 @@ static int readJsonHeader(const QJsonObject &json, RunFileHeader &header)
     return DataFile_Ok;
 }
 
-// Versions 6 to 9: binary sections after the first marker.
-static int readLegacyHeader(QDataStream &in, RunFileHeader &header)
+namespace {
+
+// Reads the binary header sections of versions 6 to 9 after the first
+// marker; each refusal says what was wrong and at which offset.
+class LegacyHeaderReader
 {
-    auto marker = [&in]() {
+public:
+    LegacyHeaderReader(QDataStream &in, QString *problem)
+        : m_in(in)
+        , m_problem(problem)
+    {
+    }
+
+    int read(RunFileHeader &header)
+    {
+        // Connection record: three text fields, not kept here.
+        for (int i = 0; i < 3; ++i) {
+            const qint64 at = pos();
+            quint32 len = 0;
+            m_in >> len;
+            if (len == 0xFFFFFFFF)
+                continue;
+            if (!ok() || qint64(len) > bytesLeft(m_in))
+                return refuse(QStringLiteral("connection text length %1").arg(len), at);
+            m_in.skipRawData(int(len));
+        }
+        if (!marker())
+            return DataFile_Corrupted;
+        const qint64 scheduleAt = pos();
+        header.schedule = std::make_unique<Schedule>();
+        m_in >> *header.schedule;
+        if (!ok())
+            return refuse(QStringLiteral("schedule"), scheduleAt);
+        if (!marker())
+            return DataFile_Corrupted;
+        const int params = readParams(header);
+        if (params != DataFile_Ok)
+            return params;
+        if (!marker())
+            return DataFile_Corrupted;
+        return readSteps(header);
+    }
+
+private:
+    qint64 pos() const { return m_in.device()->pos(); }
+    bool ok() const { return m_in.status() == QDataStream::Ok; }
+
+    int refuse(const QString &what, qint64 at)
+    {
+        *m_problem = QStringLiteral("%1 at offset %2 does not fit the file").arg(what).arg(at);
+        return DataFile_Corrupted;
+    }
+
+    bool marker()
+    {
+        const qint64 at = pos();
         qint32 m = 0;
-        in >> m;
-        return in.status() == QDataStream::Ok && m == RunDataFile::sectionMarker;
-    };
-    // Connection record: three text fields, not kept here.
-    for (int i = 0; i < 3; ++i) {
+        m_in >> m;
+        if (ok() && m == RunDataFile::sectionMarker)
+            return true;
+        *m_problem = QStringLiteral("section marker at offset %1 is 0x%2")
+                         .arg(at)
+                         .arg(quint32(m), 8, 16, QLatin1Char('0'));
+        return false;
+    }
+
+    // A byte array of the parameter map, or false when it overruns the file.
+    bool byteArray(QByteArray &bytes)
+    {
         quint32 len = 0;
-        in >> len;
-        if (len == 0xFFFFFFFF)
-            continue;
-        if (in.status() != QDataStream::Ok || qint64(len) > bytesLeft(in))
-            return DataFile_Corrupted;
-        in.skipRawData(int(len));
-    }
-    if (!marker())
-        return DataFile_Corrupted;
-    header.schedule = std::make_unique<Schedule>();
-    in >> *header.schedule;
-    if (in.status() != QDataStream::Ok || !marker())
-        return DataFile_Corrupted;
-    quint32 pairs = 0;
-    in >> pairs;
-    if (in.status() != QDataStream::Ok || qint64(pairs) * 8 > bytesLeft(in))
-        return DataFile_Corrupted;
-    QJsonObject params;
-    for (quint32 i = 0; i < pairs; ++i) {
-        QByteArray key, value;
-        quint32 len = 0;
-        in >> len;
-        if (in.status() != QDataStream::Ok || (len != 0xFFFFFFFF && qint64(len) > bytesLeft(in)))
-            return DataFile_Corrupted;
+        m_in >> len;
+        if (!ok() || (len != 0xFFFFFFFF && qint64(len) > bytesLeft(m_in)))
+            return false;
         if (len != 0xFFFFFFFF) {
-            key.resize(len);
-            in.readRawData(key.data(), int(len));
+            bytes.resize(len);
+            m_in.readRawData(bytes.data(), int(len));
         }
-        in >> len;
-        if (in.status() != QDataStream::Ok || (len != 0xFFFFFFFF && qint64(len) > bytesLeft(in)))
-            return DataFile_Corrupted;
-        if (len != 0xFFFFFFFF) {
-            value.resize(len);
-            in.readRawData(value.data(), int(len));
-        }
-        params.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+        return true;
     }
-    if (!marker())
-        return DataFile_Corrupted;
-    header.rgaParams = std::make_unique<RgaV00Params>();
-    header.rgaParams->fromJson(params);
-    qint32 entries = 0;
-    in >> entries;
-    if (in.status() != QDataStream::Ok || entries < 0 || qint64(entries) * 9 > bytesLeft(in))
-        return DataFile_Corrupted;
-    
-    for (qint32 i = 0; i < entries; ++i) {
-        qint32 mode = 0, ignored = 0;
-        bool flag = false;
-        in >> mode >> flag >> ignored;
-        if (in.status() != QDataStream::Ok)
-            return DataFile_Corrupted;
-        if (isSpectrumMode(mode)) {
-            auto *cfg = new MassRangeCfg(mode, nullptr);
-            in >> *cfg;
-            if (mode == ScanMode_Histogram)
-                cfg->setPointsPerAmu(1);
-            header.cfgs.append(cfg);
-        } else if (isPvstMode(mode)) {
-            auto *cfg = new MultiMassCfg(mode, nullptr);
-            in >> *cfg;
-            header.cfgs.append(cfg);
+
+    int readParams(RunFileHeader &header)
+    {
+        const qint64 at = pos();
+        quint32 pairs = 0;
+        m_in >> pairs;
+        if (!ok() || qint64(pairs) * 8 > bytesLeft(m_in))
+            return refuse(QStringLiteral("parameter count %1").arg(pairs), at);
+        QJsonObject params;
+        for (quint32 i = 0; i < pairs; ++i) {
+            const qint64 pairAt = pos();
+            QByteArray key, value;
+            if (!byteArray(key) || !byteArray(value))
+                return refuse(QStringLiteral("parameter %1").arg(i + 1), pairAt);
+            params.insert(QString::fromLatin1(key), QString::fromLatin1(value));
         }
-        if (in.status() != QDataStream::Ok)
-            return DataFile_Corrupted;
+        header.rgaParams = std::make_unique<RgaV00Params>();
+        header.rgaParams->fromJson(params);
+        return DataFile_Ok;
     }
-    qint32 tail = 0;
-    in >> tail;
-    return in.status() == QDataStream::Ok ? DataFile_Ok : DataFile_Corrupted;
+
+    int readSteps(RunFileHeader &header)
+    {
+        const qint64 at = pos();
+        qint32 entries = 0;
+        m_in >> entries;
+        if (!ok() || entries < 0 || qint64(entries) * 9 > bytesLeft(m_in))
+            return refuse(QStringLiteral("step count %1").arg(entries), at);
+        if (entries > StepLimits::maxSteps) {
+            *m_problem = QStringLiteral("step count %1 at offset %2 is more than %3")
+                             .arg(entries)
+                             .arg(at)
+                             .arg(StepLimits::maxSteps);
+            return DataFile_Corrupted;
+        }
+        for (qint32 i = 0; i < entries; ++i) {
+            const qint64 entryAt = pos();
+            qint32 mode = 0, ignored = 0;
+            bool flag = false;
+            m_in >> mode >> flag >> ignored;
+            if (!ok())
+                return refuse(QStringLiteral("step entry %1").arg(i + 1), entryAt);
+            BaseCfg *cfg = nullptr;
+            if (isSpectrumMode(mode)) {
+                auto *range = new MassRangeCfg(mode, nullptr);
+                m_in >> *range;
+                if (mode == ScanMode_Histogram)
+                    range->setPointsPerAmu(1);
+                cfg = range;
+            } else if (isPvstMode(mode)) {
+                auto *multi = new MultiMassCfg(mode, nullptr);
+                m_in >> *multi;
+                cfg = multi;
+            }
+            if (cfg)
+                header.cfgs.append(cfg);
+            if (!ok())
+                return refuse(QStringLiteral("step entry %1").arg(i + 1), entryAt);
+            const QString beyond = cfg ? StepLimits::problemOf(*cfg) : QString();
+            if (!beyond.isEmpty()) {
+                *m_problem = QStringLiteral("step entry %1 at offset %2: %3")
+                                 .arg(i + 1)
+                                 .arg(entryAt)
+                                 .arg(beyond);
+                return DataFile_Corrupted;
+            }
+        }
+        const qint64 tailAt = pos();
+        qint32 tail = 0;
+        m_in >> tail;
+        return ok() ? DataFile_Ok : refuse(QStringLiteral("step list end"), tailAt);
+    }
+
+    QDataStream &m_in;
+    QString *m_problem;
+};
+
+} // namespace
+
+int RunDataFileReader::refuse(int code, const QString &problem)
+{
+    m_error = problem;
+    return code;
 }
 
 int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
@@ -471,7 +633,8 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     buffer.open(QIODevice::ReadOnly);
     if (m_bytes.size() < RunDataFile::headerTextSize
         || m_bytes.left(20) != RunDataFile::headerText().left(20))
-        return DataFile_Invalid;
+        return refuse(DataFile_Invalid,
+                      QStringLiteral("the header text at offset 0 is not a run data file's"));
     buffer.seek(RunDataFile::headerTextSize);
     QDataStream in(&buffer);
     setUpStream(in, true);
@@ -479,28 +642,47 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     qint8 flag = 0;
     in >> version;
     if (in.status() != QDataStream::Ok)
-        return DataFile_Corrupted;
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("the file ends in the version at offset 32"));
     header.version = version;
     FileManager::setDataFileVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
-        return DataFile_BadVersion;
+        return refuse(DataFile_BadVersion,
+                      QStringLiteral("version %1 at offset 32 is outside %2 to %3")
+                          .arg(version)
+                          .arg(RunDataFile::oldestVersion)
+                          .arg(RunDataFile::currentVersion));
     in >> flag;
     header.singlePrecision = flag != 0;
     setUpStream(in, header.singlePrecision);
     header.index = DataFileIndex(version);
     if (version >= 14) {
-        if (!header.index.read(in, bytesLeft(in)))
-            return DataFile_Corrupted;
+        QString problem;
+        if (!header.index.read(in, bytesLeft(in), &problem))
+            return refuse(DataFile_Corrupted, problem);
     } else {
+        const qint64 at = buffer.pos();
         quint32 count = 0;
         in >> count;
         if (in.status() != QDataStream::Ok || qint64(count) * 4 > bytesLeft(in))
-            return DataFile_Corrupted;
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("list count %1 at offset %2 exceeds the bytes left")
+                              .arg(count)
+                              .arg(at));
         in.skipRawData(int(count) * 4);
     }
-    qint32 marker = 0;
-    in >> marker;
-    if (in.status() != QDataStream::Ok || marker != RunDataFile::sectionMarker)
+    auto marker = [&]() {
+        const qint64 at = buffer.pos();
+        qint32 m = 0;
+        in >> m;
+        if (in.status() == QDataStream::Ok && m == RunDataFile::sectionMarker)
+            return true;
+        m_error = QStringLiteral("section marker at offset %1 is 0x%2")
+                      .arg(at)
+                      .arg(quint32(m), 8, 16, QLatin1Char('0'));
+        return false;
+    };
+    if (!marker())
         return DataFile_Corrupted;
     header.dataUnit = preferenceUnit;
     header.ssQueryOpts.clear();
@@ -508,30 +690,44 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     header.pressureReductionFactor = 1.0;
     int result = DataFile_Ok;
     if (version >= 10) {
+        const qint64 jsonAt = buffer.pos();
         quint32 len = 0;
         in >> len;
         if (in.status() != QDataStream::Ok || len == 0xFFFFFFFF || qint64(len) > bytesLeft(in))
-            return DataFile_Corrupted;
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("JSON header length %1 at offset %2 exceeds the %3 bytes "
+                                         "left")
+                              .arg(len)
+                              .arg(jsonAt)
+                              .arg(bytesLeft(in)));
         const QByteArray text = m_bytes.mid(buffer.pos(), len);
         in.skipRawData(int(len));
-        in >> marker;
-        if (in.status() != QDataStream::Ok || marker != RunDataFile::sectionMarker)
+        if (!marker())
             return DataFile_Corrupted;
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
         if (error.error != QJsonParseError::NoError) {
             qCritical().noquote() << "Failed to parse header -" << error.errorString();
-            return DataFile_Corrupted;
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("JSON header at offset %1: %2 at character %3")
+                              .arg(jsonAt)
+                              .arg(error.errorString())
+                              .arg(error.offset));
         }
         if (!doc.isObject() || doc.object().isEmpty())
-            return DataFile_Corrupted;
-        result = readJsonHeader(doc.object(), header);
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("JSON header at offset %1 is no object or an empty one")
+                              .arg(jsonAt));
+        QString problem;
+        result = readJsonHeader(doc.object(), header, &problem);
+        if (result != DataFile_Ok)
+            m_error = QStringLiteral("JSON header at offset %1: %2").arg(jsonAt).arg(problem);
     } else {
-        result = readLegacyHeader(in, header);
+        result = LegacyHeaderReader(in, &m_error).read(header);
     }
     m_pos = buffer.pos();
     if (result == DataFile_Ok && header.cfgs.isEmpty())
-        result = DataFile_NoCfgs;
+        result = refuse(DataFile_NoCfgs, QStringLiteral("the header lists no steps"));
     return result;
 }
 
@@ -647,19 +843,32 @@ int legacyAuxCount(int version, const RecordPart &part)
 }
 
 // Bytes of one record, or -1 when the record does not fit the steps or
-// the bytes left. Nothing is changed.
-qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts)
+// the bytes left; problem then says why. Nothing is changed.
+qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts,
+                     QString *problem = nullptr)
 {
     const int f = c.floatSize();
     qint64 size = version >= 18 ? 5 * f + 4 : 0;
     for (const RecordPart &part : parts) {
         if (part.spectrum) {
-            if (c.left < size + 12)
+            if (c.left < size + 12) {
+                if (problem)
+                    *problem
+                        = QStringLiteral("a record needs more than the %1 bytes left").arg(c.left);
                 return -1;
+            }
             const quint32 count = quint32(qFromLittleEndian<qint32>(c.p + size + 8));
             // Every scan of a step keeps its shape.
-            if (count > quint32(RunDataFile::maxPoints) || int(count) != part.count)
+            if (count > quint32(RunDataFile::maxPoints) || int(count) != part.count) {
+                if (problem)
+                    *problem = QStringLiteral("step %1 holds %2 points at record offset %3, its "
+                                              "scans have %4")
+                                   .arg(part.step->stepIndex() + 1)
+                                   .arg(count)
+                                   .arg(size + 8)
+                                   .arg(part.count);
                 return -1;
+            }
             size += 12 + qint64(count) * f;
         } else {
             size += 8 + qint64(part.count) * f;
@@ -667,7 +876,12 @@ qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts)
         const int aux = legacyAuxCount(version, part);
         size += aux == 6 ? 5 * f + 4 : qint64(aux) * f;
     }
-    return size <= c.left ? size : -1;
+    if (size <= c.left)
+        return size;
+    if (problem)
+        *problem
+            = QStringLiteral("a record needs %1 bytes or more, %2 are left").arg(size).arg(c.left);
+    return -1;
 }
 
 void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double pp, double tp,
@@ -760,19 +974,27 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     if (recordCount)
         *recordCount = 0;
     if (header.cfgs.size() < 1 || header.cfgs.size() > RunDataFile::maxSteps)
-        return DataFile_Corrupted;
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
+                          .arg(header.cfgs.size())
+                          .arg(RunDataFile::maxSteps));
     qint64 start = m_pos;
     if (header.version >= 14 && header.index.dataStart > 0)
         start = header.index.dataStart;
     if (start < m_pos || start > m_bytes.size())
-        return DataFile_Corrupted;
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
+                                     "to %3")
+                          .arg(start)
+                          .arg(m_pos)
+                          .arg(m_bytes.size()));
     const qint64 end = dataEnd(header);
     if (start >= end)
-        return DataFile_NoData;
+        return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(start));
     QList<RecordPart> parts;
     int result = recordLayout(header.cfgs.size(), steps, parts);
     if (result != DataFile_Ok)
-        return result;
+        return refuse(result, QStringLiteral("the step data do not match the header's steps"));
 
     const bool convert = header.dataUnit != dataUnit;
     const double ppSens = header.rgaParams ? header.rgaParams->ppSensitivity() : 0.0;
@@ -783,11 +1005,13 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     Cursor c {m_bytes.constData() + start, end - start, header.singlePrecision};
     // Every record has the size of the first: a partly written last record
     // is left out, and the count never exceeds what the bytes can hold.
-    const qint64 size = measureRecord(c, header.version, parts);
+    QString problem;
+    const qint64 size = measureRecord(c, header.version, parts, &problem);
     if (size < 0)
-        return DataFile_Corrupted;
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("first record at offset %1: %2").arg(start).arg(problem));
     if (size == 0)
-        return DataFile_NoData;
+        return refuse(DataFile_NoData, QStringLiteral("the records hold no data"));
     qint64 total = (end - start) / size;
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, total);
@@ -800,8 +1024,12 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     QList<double> scratch;
     int count = 0;
     for (qint64 r = 0; r < total; ++r) {
-        if (r > 0 && checkEach && measureRecord(c, header.version, parts) != size) {
-            result = DataFile_Corrupted;
+        if (r > 0 && checkEach && measureRecord(c, header.version, parts, &problem) != size) {
+            result = refuse(DataFile_Corrupted,
+                            QStringLiteral("record %1 at offset %2: %3")
+                                .arg(r + 1)
+                                .arg(c.p - m_bytes.constData())
+                                .arg(problem));
             break;
         }
         decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
@@ -828,22 +1056,26 @@ int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run)
     RunDataFileReader reader;
     reader.setBytes(bytes);
     int result = reader.readHeader(run.header, dataUnit);
-    if (result != DataFile_Ok)
-        return result;
-    for (qsizetype i = 0; i < run.header.cfgs.size(); ++i) {
-        BaseStepData *step = createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr);
-        step->setDataUnit(dataUnit);
-        run.steps.append(step);
+    if (result == DataFile_Ok) {
+        for (qsizetype i = 0; i < run.header.cfgs.size(); ++i) {
+            BaseStepData *step = createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr);
+            step->setDataUnit(dataUnit);
+            run.steps.append(step);
+        }
+        result = reader.readRecords(run.header, run.steps, dataUnit, &run.recordCount);
     }
-    return reader.readRecords(run.header, run.steps, dataUnit, &run.recordCount);
+    run.problem = reader.errorText();
+    return result;
 }
 
 int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
 {
     RunDataFileReader reader;
     const int result = reader.open(path);
-    if (result != DataFile_Ok)
+    if (result != DataFile_Ok) {
+        run.problem = reader.errorText();
         return result;
+    }
     return openRunBytes(reader.bytes(), dataUnit, run);
 }
 

@@ -56,8 +56,9 @@ struct DataFileIndex
     void reset();
     // Always 100 slots.
     void write(QDataStream &out) const;
-    // False when the list is cut short or claims more slots than bytes left.
-    bool read(QDataStream &in, qint64 bytesLeft);
+    // False when the list is cut short or claims more slots than bytes left;
+    // problem then says what was wrong and where.
+    bool read(QDataStream &in, qint64 bytesLeft, QString *problem = nullptr);
 
     qint32 version;
     qint64 jsonOffset = 0;
@@ -105,13 +106,17 @@ public:
     ~RunDataFileWriter();
 
     // Creates the file and writes the header; false when it cannot be
-    // created.
+    // created or its header not written (the file is then removed).
     bool create(const QString &path, const QJsonObject &header, bool singlePrecision);
     // Appends the latest cycle of the steps. False when nothing was
     // written (a step lacks its complete latest scan, or a write failed).
+    // After a failed write nothing more is written to the file.
     bool appendCycle(const QList<BaseStepData *> &steps);
-    // Completes the index and closes the file.
+    // Completes the index and closes the file; after a failed write the
+    // file is closed with its zero index.
     bool finish(const QList<BaseStepData *> &steps);
+    // Whether a write to the file failed (a full disk).
+    bool hasFailed() const { return m_failed; }
     // A file with the header only (a configuration file).
     static bool writeHeaderOnly(const QString &path, const QJsonObject &header,
                                 QString *error = nullptr);
@@ -129,7 +134,8 @@ public:
 
 private:
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QDataStream> m_out;
+    bool m_single = true;
+    bool m_failed = false;
     DataFileIndex m_index;
     int m_records = 0;
     QString m_error;
@@ -163,12 +169,15 @@ public:
     // End of the record data: file size, before trailer blocks, or from
     // the index.
     qint64 dataEnd(const RunFileHeader &header) const;
+    // What a failed read found wrong and where (field, offset, value).
     QString errorText() const { return m_error; }
     const QByteArray &bytes() const { return m_bytes; }
     // Where the records begin, after readHeader.
     qint64 headerEnd() const { return m_pos; }
 
 private:
+    int refuse(int code, const QString &problem);
+
     QByteArray m_bytes;
     qint64 m_pos = 0;
     QString m_error;
@@ -183,6 +192,8 @@ struct OpenedRun
     RunFileHeader header;
     QList<BaseStepData *> steps;
     int recordCount = 0;
+    // What a failed open found wrong and where.
+    QString problem;
 };
 int openRunFile(const QString &path, int dataUnit, OpenedRun &run);
 int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run);

@@ -2,6 +2,7 @@
 
 #include "RunDataFile.h"
 #include "StepConfig.h"
+#include "StepLimits.h"
 #include "foundation/AdvancedSettings.h"
 
 #include <QDebug>
@@ -52,12 +53,20 @@ void SpectrumStepData::setup()
         return;
     m_rangeCfg = range;
     const int ppa = qMax(1, range->pointsPerAmu());
-    m_pointsPerScan = qMax(0, (range->stopMass() - range->startMass()) * ppa + 1);
+    const qint64 points = StepLimits::pointCount(range->startMass(), range->stopMass(), ppa);
+    // Files are checked before their steps are built; this keeps any other
+    // source of a step from sizing more than a scan can hold.
+    if (points > StepLimits::maxBuiltPoints) {
+        qCritical().noquote() << "Step" << stepIndex() + 1 << modeName() << "with" << points
+                              << "points per scan is not built";
+        return;
+    }
+    m_pointsPerScan = int(points);
     m_axis.reserve(m_pointsPerScan);
     for (int j = 0; j < m_pointsPerScan; ++j)
         m_axis.append(range->startMass() + j * (1.0 / ppa));
-    for (int m = range->startMass(); m <= range->stopMass(); ++m)
-        m_masses.append(m);
+    for (qint64 m = range->startMass(); m <= range->stopMass(); ++m)
+        m_masses.append(int(m));
 }
 
 void SpectrumStepData::reset(int index, BaseCfg *cfg, const Schedule *schedule)

@@ -1,6 +1,7 @@
 #include "scan/ViewConfig.h"
 
 #include "foundation/PrefRecords.h"
+#include "scan/StepLimits.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -394,12 +395,22 @@ void MassTableViewCfg::fromJson(const QJsonObject &jObj)
 {
     m_timeFormat = jObj.value(QStringLiteral("timeFormat")).toInt(-1);
     const QJsonArray rows = jObj.value(QStringLiteral("massCfgs")).toArray();
+    qsizetype passedOver = 0;
     for (const QJsonValue &value : rows) {
         const QJsonObject object = value.toObject();
+        const int mass = object.value(QStringLiteral("mass")).toInt(0);
+        // A row of no signal would only cost the table a search per row.
+        if (!StepLimits::isSignalId(mass)) {
+            ++passedOver;
+            continue;
+        }
         MassTableRowCfg row;
         row.fromJson(object);
-        m_rows.insert(object.value(QStringLiteral("mass")).toInt(0), row);
+        m_rows.insert(mass, row);
     }
+    if (passedOver > 0)
+        qWarning().noquote() << "Mass table view: passed over" << passedOver
+                             << "rows of no mass or signal";
     setModified(false);
 }
 

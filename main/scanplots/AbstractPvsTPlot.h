@@ -62,9 +62,10 @@ public:
     const QList<QwtPlotMarker *> &secondaryMarkers() const { return m_secondaryMarkers; }
     BaseStepData *stepData() const { return m_stepData; }
 
-    // Run by the dock: the header and heading row once, then one row per cycle.
-    void autoSaveStart(const QString &fileName);
-    void autoSaveAppend(const QString &fileName);
+    // Run by the dock: the header and heading row once, then one row per
+    // cycle. False when the file could not be written.
+    bool autoSaveStart(const QString &fileName);
+    bool autoSaveAppend(const QString &fileName);
     void visibleCurveIds(QList<int> &massIds, QList<int> &auxIds) const;
     void selectDataForExport(const QString &buttonText, QList<int> &massIds, QList<int> &auxIds);
 

@@ -347,10 +347,10 @@ void AnalogPlot::exportAllTextDataToFiles()
         Alert::warning(this, ScanPlotText::exportData(), errorText);
 }
 
-void AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
+bool AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    m_scans.saveToFolder(folder, plotName(), withStepNumber,
-                         [this](QStringList &lines) { textDataTable(lines); });
+    return m_scans.saveToFolder(folder, plotName(), withStepNumber,
+                                [this](QStringList &lines) { textDataTable(lines); });
 }
 
 // Markers

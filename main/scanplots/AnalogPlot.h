@@ -48,8 +48,9 @@ public:
     QwtText defaultAxisTitle(int axis) const override;
     void updatePenWidth(int width) override;
 
-    // Automatic save by the dock; the folder exists.
-    void saveScanToFolder(const QString &folder, bool withStepNumber);
+    // Automatic save by the dock; the folder exists. False when the file
+    // could not be written.
+    bool saveScanToFolder(const QString &folder, bool withStepNumber);
     void setMassTableOptionChecked(bool on);
     void setSsTableOptionChecked(bool on);
 

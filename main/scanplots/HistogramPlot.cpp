@@ -322,10 +322,10 @@ void HistogramPlot::exportAllTextDataToFiles()
         Alert::warning(this, ScanPlotText::exportData(), errorText);
 }
 
-void HistogramPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
+bool HistogramPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    m_scans.saveToFolder(folder, plotName(), withStepNumber,
-                         [this](QStringList &lines) { textDataTable(lines); });
+    return m_scans.saveToFolder(folder, plotName(), withStepNumber,
+                                [this](QStringList &lines) { textDataTable(lines); });
 }
 
 // Markers

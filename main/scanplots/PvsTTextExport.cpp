@@ -241,7 +241,7 @@ void AbstractPvsTPlot::exportTextDataToFile()
     ViewFileManager::exportTextData(this, lines);
 }
 
-void AbstractPvsTPlot::autoSaveStart(const QString &fileName)
+bool AbstractPvsTPlot::autoSaveStart(const QString &fileName)
 {
     QList<int> primaryIds;
     QList<int> secondaryIds;
@@ -251,23 +251,23 @@ void AbstractPvsTPlot::autoSaveStart(const QString &fileName)
     setProperty(TimeFormatProperty, timeFormat());
     if (primaryIds.isEmpty() && secondaryIds.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Nothing selected to save to %1").arg(fileName);
-        return;
+        return true;
     }
     QStringList lines;
     textDataHeader(primaryIds, secondaryIds, lines);
     lines << titleLines();
     lines << headingLine(primaryIds, secondaryIds, timeFormat());
-    ViewFileManager::writeLinesToFile(fileName, lines);
+    return ViewFileManager::writeLinesToFile(fileName, lines);
 }
 
-void AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
+bool AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
 {
     const QList<int> primaryIds = property(PrimariesProperty).value<QList<int>>();
     const QList<int> secondaryIds = property(SecondariesProperty).value<QList<int>>();
     const QVariant formatValue = property(TimeFormatProperty);
     const int format = formatValue.isValid() ? formatValue.toInt() : TimeUtility::ElapsedTime;
     if (primaryIds.isEmpty() && secondaryIds.isEmpty())
-        return;
+        return true;
 
     PlotDataCurve *first = curves().isEmpty() ? nullptr : asDataCurve(curves().first());
     if (!first || first->xSampleCount() == 0) {
@@ -275,7 +275,7 @@ void AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
             << QStringLiteral(
                    "No data to save to %1 (Notes: there must be at least 1 curve on yLeft axis)")
                    .arg(fileName);
-        return;
+        return true;
     }
     // Every cell is read at the cycle of the row's time, so that a curve or
     // signal still short of that cycle leaves its cell empty.
@@ -296,7 +296,7 @@ void AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
         if (AuxSignals::all().contains(id))
             fields << TrendText::field(auxValueText(id, cycle));
     }
-    ViewFileManager::appendLinesToFile(fileName, {TrendText::line(fields)});
+    return ViewFileManager::appendLinesToFile(fileName, {TrendText::line(fields)});
 }
 
 void AbstractPvsTPlot::selectDataForExport(const QString &buttonText, QList<int> &massIds,

@@ -1,10 +1,13 @@
 #include "ScanPlotTables.h"
 
+#include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "scan/StepData.h"
 #include "scan/ViewFileManager.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 
 static QString tr(const char *text)
@@ -142,6 +145,17 @@ static DirectoryDialog s_directoryDialog;
 bool writeLines(const QString &path, const QStringList &lines)
 {
     return s_writer ? s_writer(path, lines) : ViewFileManager::writeLinesToFile(path, lines);
+}
+
+void reportFailedAutoSave(QWidget *parent, const QString &path)
+{
+    const QString message
+        = QCoreApplication::translate("ScanPlotFiles",
+                                      "Text auto-save failed to write %1.\nThe disk may be full. "
+                                      "These data are no longer saved as text.")
+              .arg(QDir::toNativeSeparators(path));
+    qCritical().noquote() << message;
+    Alert::critical(parent, QCoreApplication::translate("ScanPlotFiles", "Error"), message);
 }
 
 void setLineWriter(LineWriter writer)

@@ -79,6 +79,11 @@ namespace ScanPlotFiles {
 // Replaces the file's content; false (and a log line) when it cannot be written.
 bool writeLines(const QString &path, const QStringList &lines);
 
+// Tells the user, in a box over parent and in the log, that text auto-save
+// could not write path and stops for these data. Callers report a file's
+// first failure only and write no more to it.
+void reportFailedAutoSave(QWidget *parent, const QString &path);
+
 // Test seams: the writer and the directory dialog. An empty function
 // restores the default.
 using LineWriter = std::function<bool(const QString &path, const QStringList &lines)>;

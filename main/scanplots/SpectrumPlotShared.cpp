@@ -512,20 +512,20 @@ void SpectrumScanSeries::appendTextTable(QStringList &lines, const QString &titl
         lines << spectrumTextRow(m_intensity->xBuffer.at(i), values->at(i), massDecimals);
 }
 
-void SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
+bool SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
                                       bool withStepNumber,
                                       const std::function<void(QStringList &)> &table) const
 {
     if (!hasExportableScan()) {
         qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
-        return;
+        return true;
     }
     const QString file = savedScanFileName(
         folder, plotName, m_stepData ? m_stepData->stepIndex() + 1 : 0, withStepNumber,
         m_stepData ? m_stepData->runStartTime() : QDateTime(), exportedScanTime());
     QStringList lines;
     table(lines);
-    ScanPlotFiles::writeLines(file, lines);
+    return ScanPlotFiles::writeLines(file, lines);
 }
 
 void SpectrumScanSeries::exportToFile(QWidget *parent,

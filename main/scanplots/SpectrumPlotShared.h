@@ -197,8 +197,9 @@ public:
     void appendTextTable(QStringList &lines, const QString &title, const QString &columnHeading,
                          int massDecimals) const;
     // Writes the table of table() to the automatically saved scan file in
-    // folder; a warning instead when no scan is complete.
-    void saveToFolder(const QString &folder, const QString &plotName, bool withStepNumber,
+    // folder; a warning instead when no scan is complete. False when the
+    // file could not be written.
+    bool saveToFolder(const QString &folder, const QString &plotName, bool withStepNumber,
                       const std::function<void(QStringList &)> &table) const;
     // Exports the table of table() through the file dialog; a warning box
     // over parent when no scan is complete.

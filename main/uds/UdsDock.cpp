@@ -13,6 +13,7 @@
 #include "foundation/SmallWidgets.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
+#include "scanplots/ScanPlotTables.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,6 +37,8 @@ namespace {
 
 const QString capturingMark = QStringLiteral("\u25B6 ");
 const char *headerWrittenProperty = "AutoSaveHeaderWritten";
+// Set at the first failed write: the run's text is no longer written.
+const char *failedProperty = "AutoSaveFailed";
 const QString notesKey = QStringLiteral("Notification/ShowUdsUseNotes");
 constexpr int FirstSignalId = 5001;
 
@@ -467,6 +470,7 @@ void UdsDock::onRunInitiated()
     m_leftTable->reapplySelection();
     m_rightTable->reapplySelection();
     setProperty(headerWrittenProperty, QVariant());
+    setProperty(failedProperty, QVariant());
 }
 
 void UdsDock::onCycleEnded()
@@ -542,14 +546,18 @@ void UdsDock::autoSave()
         if (QFileInfo(base).fileName().startsWith(QStringLiteral("~rgaUntitled")))
             base.clear();
     }
-    if (base.isEmpty())
+    if (base.isEmpty() || property(failedProperty).toBool())
         return;
     const QString file = QStringLiteral("%1-%2.txt").arg(base, m_plot->plotName());
+    bool written = true;
     if (!property(headerWrittenProperty).toBool()) {
-        m_plot->writeTextHeader(file);
+        written = m_plot->writeTextHeader(file);
         setProperty(headerWrittenProperty, true);
     }
-    m_plot->appendTextData(file);
+    if (!written || !m_plot->appendTextData(file)) {
+        setProperty(failedProperty, true);
+        ScanPlotFiles::reportFailedAutoSave(this, file);
+    }
 }
 
 // Layout and menus

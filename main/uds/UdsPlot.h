@@ -59,8 +59,9 @@ public:
     bool isModified() const;
     void curveIds(QList<int> &ids) const;
     void visibleCurveIds(QList<int> &ids) const;
-    void writeTextHeader(const QString &file);
-    void appendTextData(const QString &file);
+    // Text auto-save; false when the file could not be written.
+    bool writeTextHeader(const QString &file);
+    bool appendTextData(const QString &file);
     void textDataHeader(const QList<int> &ids, QStringList &lines) const;
     void textDataLines(const QList<int> &ids, QStringList &lines) const;
 

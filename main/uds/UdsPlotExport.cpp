@@ -140,7 +140,7 @@ void UdsPlot::exportTextDataToFile()
     ViewFileManager::exportTextData(this, lines);
 }
 
-void UdsPlot::writeTextHeader(const QString &file)
+bool UdsPlot::writeTextHeader(const QString &file)
 {
     QList<int> ids;
     curveIds(ids);
@@ -148,22 +148,22 @@ void UdsPlot::writeTextHeader(const QString &file)
     setProperty("AutoSaveTimeFormat", timeFormat());
     if (ids.isEmpty()) {
         qDebug() << "Nothing selected to save to" << file;
-        return;
+        return true;
     }
     QStringList lines;
     textDataHeader(ids, lines);
     appendTitleBlock(ids, lines);
-    ViewFileManager::writeLinesToFile(file, lines);
+    return ViewFileManager::writeLinesToFile(file, lines);
 }
 
-void UdsPlot::appendTextData(const QString &file)
+bool UdsPlot::appendTextData(const QString &file)
 {
     const QList<int> ids = property("AutoSaveIds").value<QList<int>>();
     const QVariant formatValue = property("AutoSaveTimeFormat");
     const int format = formatValue.isValid() ? formatValue.toInt() : 1;
     const QList<const PlotDataCurve *> all = orderedCurves();
     if (all.isEmpty() || all.first()->xSampleCount() == 0 || ids.isEmpty() || !m_group)
-        return;
+        return true;
     const PlotDataCurve *reference = all.first();
     QString line = timeCell(reference->xBuffer.last(), format);
     for (const PlotDataCurve *curve : all) {
@@ -171,5 +171,5 @@ void UdsPlot::appendTextData(const QString &file)
         if (ids.contains(id) && m_group->cfg(id))
             line += valueCell(curve, curve->ySampleCount() - 1);
     }
-    ViewFileManager::appendLinesToFile(file, {endLine(line)});
+    return ViewFileManager::appendLinesToFile(file, {endLine(line)});
 }

@@ -4,13 +4,12 @@
 #include "DockFixture.h"
 
 #include "DialogHooks.h"
-#include "cfgeditors/AvgSetupDialog.h"
-#include "common/QuietMessages.h"
-#include "common/TextFiles.h"
 #include "analysis/AnalysisDock.h"
 #include "analysis/AnalysisManager.h"
-#include "scanviews/MassTablePanel.h"
-#include "scanviews/RgaPlotToolBar.h"
+#include "cfgeditors/AvgSetupDialog.h"
+#include "common/MessageCapture.h"
+#include "common/QuietMessages.h"
+#include "common/TextFiles.h"
 #include "docks/PeakTunePlotDock.h"
 #include "foundation/Preferences.h"
 #include "scan/PeakTuneCfg.h"
@@ -18,12 +17,15 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepData.h"
 #include "scanplots/DerivedPvstPlot.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "servicetools/PeakTunePlot.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void autoSaveNames_data();
     void autoSaveNames();
     void autoSaveHeaderOncePerRun();
+    void autoSaveFailureIsToldOnce_data();
+    void autoSaveFailureIsToldOnce();
     void analysisDockOpenAndClose();
     void openAnalysisQuestion_data();
     void openAnalysisQuestion();
@@ -212,6 +216,76 @@ void TestPlotDockExtras::autoSaveHeaderOncePerRun()
     QCOMPARE(lines.size(), headerAndRow);
     QCOMPARE(lines.mid(0, headerAndRow - 1), before.mid(0, headerAndRow - 1));
     QVERIFY(lines.last() != before.at(headerAndRow - 1));
+}
+
+// A text file that cannot be written (a folder stands in its place, as
+// good as a full disk) is told once, in a box and in the log; the dock
+// writes no more text this run, and the next run writes again.
+void TestPlotDockExtras::autoSaveFailureIsToldOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("pressure versus time") << 3 << "run3.txt";
+    QTest::newRow("analog scans") << 1 << "run3";
+}
+
+void TestPlotDockExtras::autoSaveFailureIsToldOnce()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, blocked);
+    QTemporaryDir folder(m_dir.filePath(QStringLiteral("run-XXXXXX")));
+    Preferences preferences(nullptr);
+    preferences.rgaData.autoSave.enabled = true;
+    preferences.rgaData.autoSave.pvstTextEnabled = true;
+    preferences.rgaData.autoSave.analogTextEnabled = true;
+    DockFixture f(&preferences);
+    f.makeSteps({mode});
+    addGas(f.cfgs.cfgs().first(), 28);
+    f.data.onCfgsUpdated();
+    QTRY_COMPARE(f.manager.docks().size(), 1);
+    f.host.dataFileName = folder.filePath(QStringLiteral("run3.rgadata"));
+    // The pressure text goes to a folder; the analog scans into a file.
+    const QString path = folder.filePath(blocked);
+    if (mode == 3)
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    if (mode == 1) {
+        // A whole scan on the plot, so that there is one to save.
+        auto *spectrum = qobject_cast<SpectrumStepData *>(f.data.stepData(0));
+        const ICVector raw(spectrum->pointsPerScan(), 1.0f);
+        spectrum->onStepStarted();
+        spectrum->onScanStarted(0);
+        spectrum->onScanFinished(&raw);
+        spectrum->onStepEnded();
+        f.plotDock(0)->initializeViews();
+        f.plotDock(0)->updateViews();
+    }
+
+    int told = 0;
+    {
+        MessageCapture messages;
+        for (int c = 0; c < 3; ++c)
+            endCycle(f, c);
+        for (const auto &message : MessageCapture::messages())
+            told += message.first == QtCriticalMsg
+                && message.second.startsWith(QLatin1String("Text auto-save"));
+    }
+    QCOMPARE(told, 1);
+    const QList<QMessageBox *> boxes = f.plotDock(0)->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first()->text().contains("The disk may be full."),
+             qPrintable(boxes.first()->text()));
+    qDeleteAll(boxes);
+
+    if (mode == 3)
+        QVERIFY(QDir(path).removeRecursively());
+    else
+        QVERIFY(QFile::remove(path));
+    f.plotDock(0)->resetAutoSave();
+    endCycle(f, 3);
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(f.plotDock(0)->findChildren<QMessageBox *>().isEmpty());
 }
 
 // The analysis dock is made on first use beside the plot dock; closing it

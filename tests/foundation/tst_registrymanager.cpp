@@ -6,7 +6,9 @@
 #include "foundation/RegistryManager.h"
 #include "statusio/AnalogInMap.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void cacheTakesOnlyItsOwnKeys();
     void cacheWritesOnlyWhenAsked();
     void settingsFileAfterSaveAll();
+    void unwritableStoreIsReported();
     void connectionsLoad();
     void connectionKeysPerType_data();
     void connectionKeysPerType();
@@ -329,6 +332,27 @@ void TestRegistryManager::settingsFileAfterSaveAll()
                           "DisconnectHwControl/RemindCemShutdown"});
     expected.sort();
     QCOMPARE(iniKeys(text), expected);
+}
+
+void TestRegistryManager::unwritableStoreIsReported()
+{
+    // A store that cannot be written (here a folder where the file goes, as
+    // good as a full disk): saveAll says so instead of losing the settings
+    // in silence.
+    QFile::remove(m_storePath);
+    QVERIFY(QDir().mkpath(m_storePath));
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Failed to write the settings file "
+                                                               ".*Vapomon\\.conf\\.")));
+        QVERIFY(!reg->saveAll());
+        QVERIFY(reg->saveFailure().contains(QDir::toNativeSeparators(m_storePath)));
+    }
+    QVERIFY(QDir().rmdir(m_storePath));
+    auto reg = registry();
+    QVERIFY(reg->saveAll());
 }
 
 void TestRegistryManager::connectionsLoad()

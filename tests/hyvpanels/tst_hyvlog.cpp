@@ -5,7 +5,11 @@
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +78,7 @@ private Q_SLOTS:
     void bothSwitchesShareOneStem();
     void autoSaveSwitchedOnStartsAtNextSample();
     void unparsableIdWritesNothing();
+    void unwritableLogIsToldOnce();
 };
 
 void TestHyvLog::nameAndHeader()
@@ -235,6 +240,43 @@ void TestHyvLog::unparsableIdWritesNothing()
             ++criticals;
     }
     QCOMPARE(criticals, 2);
+}
+
+void TestHyvLog::unwritableLogIsToldOnce()
+{
+    // The log cannot be written (a file stands where its folder goes, as
+    // good as a full disk): told once, in a box and in the log; the log then
+    // rests until a new one starts.
+    MessageCapture messages;
+    LogRig rig;
+    QVERIFY(QDir().mkpath(QFileInfo(rig.folder).path()));
+    QVERIFY(QFile(rig.folder).open(QIODevice::WriteOnly));
+    rig.proxy.connectHyv(10, plainId);
+    for (int i = 0; i < 3; ++i)
+        rig.sample();
+    const QString name = rig.writer->textFileName();
+    QVERIFY(!name.isEmpty());
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            boxes << box;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(),
+             QStringLiteral("Text auto-save failed to write %1.\nThe disk may be full. These data "
+                            "are no longer saved as text.")
+                 .arg(QDir::toNativeSeparators(name)));
+    int told = 0;
+    for (const auto &message : MessageCapture::messages())
+        told += message.first == QtCriticalMsg && message.second == boxes.first()->text();
+    QCOMPARE(told, 1);
+    qDeleteAll(boxes);
+
+    QVERIFY(QFile::remove(rig.folder));
+    rig.proxy.disconnectHyv();
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    QCOMPARE(rig.logs().size(), 1);
 }
 
 QTEST_MAIN(TestHyvLog)

@@ -25,9 +25,11 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +48,9 @@ struct RecordingFiles : DataFileAccess
     bool reduction = false;
     double reductionFactor = 1.0;
     bool deviceGiven = false;
+    // When set: whether this window was on the screen, drawn, at the read.
+    QPointer<QWidget> watched;
+    bool watchedShownAtRead = false;
 
     QString currentDataFileName() const override { return current; }
     bool removeTemporaryDataFile() override
@@ -69,6 +74,8 @@ struct RecordingFiles : DataFileAccess
     int read(const QString &reader, const QString &path)
     {
         calls << reader + QLatin1Char(' ') + path;
+        if (watched)
+            watchedShownAtRead = watched->windowHandle() && watched->windowHandle()->isExposed();
         return readResult;
     }
 };
@@ -120,6 +127,7 @@ private Q_SLOTS:
     void udsViewRoundTrip();
     void startUpFileOption_data();
     void startUpFileOption();
+    void refusedStartUpFileIsToldOverADrawnWindow();
 
 private:
     // A fresh window with the recording double in place of its data files.
@@ -557,6 +565,27 @@ void TestDataFiles::startUpFileOption()
         QVERIFY(m_files->calls.isEmpty());
         QCOMPARE(connectDialog.answered(), 1);
     }
+}
+
+void TestDataFiles::refusedStartUpFileIsToldOverADrawnWindow()
+{
+    // The window is on the screen and drawn before the file is read, and the
+    // refusal's box is drawn while the start-up goes on: nothing waits on it.
+    const QString path = m_dir.filePath(QStringLiteral("refused.rgadata"));
+    QVERIFY(touch(path));
+    openWindow({QByteArray("-f=") + path.toLocal8Bit()});
+    m_files->readResult = 205;
+    m_files->watched = m_window.get();
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 15000);
+    QCOMPARE(m_files->calls, QStringList {QStringLiteral("data ") + path});
+    QVERIFY(m_files->watchedShownAtRead);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = m_window->findChild<QMessageBox *>()) && box->isVisible()
+                                 && box->windowHandle() && box->windowHandle()->isExposed(),
+                             10000);
+    QCOMPARE(box->windowTitle() + QStringLiteral(": ") + box->text(),
+             QStringLiteral("Error: Corrupted file error."));
 }
 
 QTEST_MAIN(TestDataFiles)

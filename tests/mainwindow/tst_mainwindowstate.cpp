@@ -18,6 +18,8 @@
 #include "simulator/RgaSimulator.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTabWidget>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void emissionCurrentKeptPerSerial();
     void panelHideAndShow();
     void closeMaximizedKeepsGeometry();
+    void closingTellsWhenTheSettingsCannotBeWritten();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -203,18 +206,21 @@ void TestMainWindowState::panelHideAndShow()
     // The docks take everything but the side bar.
     QTRY_VERIFY2(qAbs(dock->width() - (width - sideBar)) < 40, qPrintable(QString::number(dock->width())));
 
-    // Shown again: the stored panel width, never more than a third.
+    // Shown again: the stored panel width, never more than a third, and never
+    // narrower than the panel's widest page needs.
+    const QWidget *central = m_window->centralWidget();
+    const auto panelShown = [central](int stored) { return std::max(stored, central->minimumSizeHint().width()); };
     m_window->registryManager()->setValue(QStringLiteral("MainWindow/CentralWidgetSize"), QSize(360, 700));
     ui.showHideButton->click();
     QVERIFY(!ui.tabWidget->isHidden());
     QCOMPARE(ui.showHideButton->arrowType(), Qt::LeftArrow);
     QCOMPARE(ui.showHideButton->toolTip(), QStringLiteral("Hide panel"));
-    QTRY_VERIFY2(qAbs(dock->width() - (width - 360)) < 40, qPrintable(QString::number(dock->width())));
+    QTRY_VERIFY2(qAbs(dock->width() - (width - panelShown(360))) < 40, qPrintable(QString::number(dock->width())));
     // Hiding stores the present sizes; a wide stored panel is held to a third.
     m_window->showHideControlPanel();
     m_window->registryManager()->setValue(QStringLiteral("MainWindow/CentralWidgetSize"), QSize(900, 700));
     m_window->showHideControlPanel();
-    QTRY_VERIFY2(qAbs(dock->width() - (width - width / 3)) < 40, qPrintable(QString::number(dock->width())));
+    QTRY_VERIFY2(qAbs(dock->width() - (width - panelShown(width / 3))) < 40, qPrintable(QString::number(dock->width())));
 }
 
 void TestMainWindowState::closeMaximizedKeepsGeometry()
@@ -233,6 +239,28 @@ void TestMainWindowState::closeMaximizedKeepsGeometry()
     settings.sync();
     QCOMPARE(settings.value(QStringLiteral("MainWindow/Maximized")).toBool(), true);
     QCOMPARE(settings.value(QStringLiteral("MainWindow/Geometry")).toRect(), stored);
+}
+
+void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
+{
+    // A folder where the settings file goes stands for a full disk: the
+    // window says so before it goes, instead of losing the settings in
+    // silence.
+    const QString store = QSettings().fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store));
+    const auto restore = qScopeGuard([store] { QDir(store).removeRecursively(); });
+    QStringList told;
+    DialogAnswerer box(QStringLiteral("SettingsNotSavedBox"), [&told](QWidget *shown) {
+        auto *message = static_cast<QMessageBox *>(shown);
+        told << message->windowTitle() + QStringLiteral(": ") + message->text();
+        message->accept();
+    });
+    QVERIFY(m_window->close());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("Error: Failed to write the settings file %1.")
+                                         .arg(QDir::toNativeSeparators(store))),
+             qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestMainWindowState)

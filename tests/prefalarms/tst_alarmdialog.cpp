@@ -200,7 +200,7 @@ void TestAlarmDialog::decimalComma()
     QLocale::setDefault(german);
     AlarmThresholds list {2.5e-6, -1, -1, -1, 1e-9};
     AlarmDialog dialog(4, QString(), &list, 4);
-    QCOMPARE(dialog.edit(0)->text(), german.toString(2.5e-6, 'e', 2));
+    QCOMPARE(dialog.edit(0)->text(), QStringLiteral("2,50e-06"));
     QVERIFY(dialog.edit(0)->text().startsWith(QLatin1String("2,50")));
     QVERIFY(dialog.edit(4)->text().startsWith(QLatin1String("1,00")));
     QVERIFY(dialog.edit(1)->placeholderText().startsWith(QLatin1String("1,0")));

@@ -1,9 +1,10 @@
 #include "common/FakeSecretStores.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
+#include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaZ20Params.h"
-#include "docks/DockManager.h"
-#include "docks/PlotDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void loadConfiguration();
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
+    void hostileHeaderIsRefusedWithItsReason();
     void saveAs_data();
     void saveAs();
     void saveAsDuringRunCopiesCompleteIndex();
@@ -576,6 +578,34 @@ void TestFileManager::loadAsksBeforeNetworkScripts()
     m_answer = true;
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
     QCOMPARE(available.size(), 1);
+}
+
+void TestFileManager::hostileHeaderIsRefusedWithItsReason()
+{
+    // A step that would size an 8 GB axis: open and load refuse it with
+    // the code's fixed text, and the log says which field of which step.
+    const QString path = m_dir->filePath("hostile.rgadata");
+    QList<BaseCfg *> cfgs {analogStep(), pvstStep({18})};
+    QJsonObject header = headerFor(cfgs);
+    qDeleteAll(cfgs);
+    QJsonArray steps = header.value("cfgs").toArray();
+    QJsonObject analog = steps.at(0).toObject();
+    analog.insert("pointsPerAmu", 100000000);
+    steps.replace(0, analog);
+    header.insert("cfgs", steps);
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, header));
+    const QList<BaseCfg *> before = m_cfgs->cfgs();
+    QSignalSpy available(m_files.get(), &FileManager::cfgsAvailable);
+    const QRegularExpression reason(
+        QStringLiteral("^Refused data file .*hostile\\.rgadata \\(code 205\\): JSON header at "
+                       "offset 845: step 1: pointsPerAmu 100000000 is outside 1 to 25$"));
+    QTest::ignoreMessage(QtWarningMsg, reason);
+    QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 205);
+    QCOMPARE(available.size(), 0);
+    QCOMPARE(m_cfgs->cfgs(), before);
+    QTest::ignoreMessage(QtWarningMsg, reason);
+    QCOMPARE(m_files->openDataFile(path), 205);
+    QCOMPARE(errorText(205), QStringLiteral("Corrupted file error."));
 }
 
 void TestFileManager::saveAs_data()

@@ -4,6 +4,7 @@
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -15,6 +16,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include <memory>
 
@@ -204,7 +209,7 @@ QByteArray olderVersionFile(int version, bool single)
 
 // Versions 6 to 9: binary header sections; an analog step 1-3 at 1 point
 // per AMU and a pressure-versus-time step of two masses with the RTD flag.
-QByteArray binaryHeaderFile(int version)
+QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -225,7 +230,7 @@ QByteArray binaryHeaderFile(int version)
     // Analog: start, stop, points, noise floor, detector, averaging,
     // function, depth, an int and a flag.
     out << qint32(1) << false << qint32(0);
-    out << qint32(1) << qint32(3) << qint32(1) << qint32(2) << qint32(0) << false << qint32(0)
+    out << qint32(1) << stopMass << qint32(1) << qint32(2) << qint32(0) << false << qint32(0)
         << qint32(3) << qint32(0) << false;
     // An entry of mode 5 carries nothing more and is dropped.
     out << qint32(5) << false << qint32(0);
@@ -279,9 +284,12 @@ private Q_SLOTS:
     void incompleteCycleIsNotWritten();
     void killedRunCutAtEveryOffset();
     void killedWriterProcess();
+    void fullDiskWriterProcess();
     void cutAtEveryOffset();
     void corruptedFields_data();
     void corruptedFields();
+    void stepLimits_data();
+    void stepLimits();
     void seededMutations();
     void headerOnlyFile();
 
@@ -442,15 +450,29 @@ void TestRunDataFile::olderVersions()
 void TestRunDataFile::binaryHeaderVersions_data()
 {
     QTest::addColumn<int>("version");
-    for (int v = 6; v <= 9; ++v)
-        QTest::addRow("v%d", v) << v;
+    QTest::addColumn<qint32>("stopMass");
+    QTest::addColumn<int>("expected");
+    for (int v = 6; v <= 9; ++v) {
+        QTest::addRow("v%d", v) << v << qint32(3) << 0;
+        // Refused before the step data are sized.
+        QTest::addRow("v%d stopMass 2147483647", v) << v << qint32(2147483647) << 205;
+    }
 }
 
 void TestRunDataFile::binaryHeaderVersions()
 {
     QFETCH(int, version);
+    QFETCH(qint32, stopMass);
+    QFETCH(int, expected);
     OpenedRun run;
-    QCOMPARE(openRunBytes(binaryHeaderFile(version), 0, run), 0);
+    QCOMPARE(openRunBytes(binaryHeaderFile(version, stopMass), 0, run), expected);
+    if (expected != 0) {
+        QVERIFY2(run.problem.contains("step entry 1 at offset")
+                     && run.problem.contains("stopMass 2147483647 is outside 1 to 320"),
+                 qPrintable(run.problem));
+        QVERIFY(run.steps.isEmpty());
+        return;
+    }
     QCOMPARE(run.header.cfgs.size(), 2);
     QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
     QCOMPARE(run.recordCount, 2);
@@ -601,6 +623,40 @@ void TestRunDataFile::killedWriterProcess()
 #endif
 }
 
+void TestRunDataFile::fullDiskWriterProcess()
+{
+#ifdef Q_OS_UNIX
+    // A writer that may not grow its file past five and a half records:
+    // the sixth write fails part way, as on a full disk.
+    Run shape;
+    const qint64 headerSize
+        = 853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
+    const qint64 record = 24 + 32 + 28 + 16 + 12;
+    const qint64 limit = headerSize + 5 * record + record / 2;
+    const QString path = m_dir.filePath("full.rgadata");
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {"--write-run-limited", path, QString::number(limit)});
+    QVERIFY(helper.waitForFinished(60000));
+    const QByteArray report = helper.readAllStandardOutput().trimmed();
+    QCOMPARE(helper.exitCode(), 0);
+    // Five records written; the failure is reported and sticks; finishing
+    // leaves the zero index in place.
+    QCOMPARE(report, QByteArray("records 5 failed 1 later 0 finished 0"));
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(bytes.size(), limit);
+    for (int s = 0; s < 100; ++s)
+        QCOMPARE(i64(bytes, 41 + 8 * s), 0);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(bytes, 0, run), 0);
+    QCOMPARE(run.recordCount, 5);
+    auto *analog = qobject_cast<SpectrumStepData *>(run.steps.first());
+    QCOMPARE(analog->lastScan()->values, QList<double>({400.5, 401.5, 402.5, 403.5, 404.5}));
+#else
+    QSKIP("needs RLIMIT_FSIZE");
+#endif
+}
+
 void TestRunDataFile::cutAtEveryOffset()
 {
     const QByteArray whole = threeCycleFile(m_dir.filePath("cut.rgadata"));
@@ -611,32 +667,166 @@ void TestRunDataFile::cutAtEveryOffset()
     }
 }
 
+// The written steps with keys of one step replaced.
+QJsonArray stepsWith(int step, const QJsonObject &keys)
+{
+    Run run;
+    QJsonArray cfgs = writeStepList(run.cfgs);
+    QJsonObject edited = cfgs.at(step).toObject();
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        edited.insert(it.key(), it.value());
+    cfgs.replace(step, edited);
+    return cfgs;
+}
+
 void TestRunDataFile::corruptedFields_data()
 {
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<QByteArray>("patch");
+    // The header's steps instead of the written ones; the records stay.
+    QTest::addColumn<QJsonArray>("cfgs");
     QTest::addColumn<int>("expected");
-    QTest::newRow("header text") << qint64(3) << QByteArray("X") << 202;
-    QTest::newRow("version 5") << qint64(32) << QByteArray("\x05\0\0\0", 4) << 203;
-    QTest::newRow("version 19") << qint64(32) << QByteArray("\x13\0\0\0", 4) << 203;
-    QTest::newRow("flag 2 reads single") << qint64(36) << QByteArray("\x02", 1) << 0;
-    QTest::newRow("index count huge") << qint64(37) << QByteArray("\xff\xff\xff\x7f", 4) << 205;
-    QTest::newRow("first marker") << qint64(841) << QByteArray("\0", 1) << 205;
-    QTest::newRow("json length huge") << qint64(845) << QByteArray("\xff\xff\xff\x0f", 4) << 205;
-    QTest::newRow("json text") << qint64(849) << QByteArray("[", 1) << 205;
-    QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4) << 205;
-    QTest::newRow("record count huge") << qint64(41 + 32) << QByteArray("\xff\xff\xff\x0f", 4) << 0;
+    // What the refusal names.
+    QTest::addColumn<QString>("problem");
+    const QJsonArray written;
+    QTest::newRow("header text") << qint64(3) << QByteArray("X") << written << 202
+                                 << "header text at offset 0";
+    QTest::newRow("version 5") << qint64(32) << QByteArray("\x05\0\0\0", 4) << written << 203
+                               << "version 5 at offset 32";
+    QTest::newRow("version 19") << qint64(32) << QByteArray("\x13\0\0\0", 4) << written << 203
+                                << "version 19 at offset 32";
+    QTest::newRow("flag 2 reads single")
+        << qint64(36) << QByteArray("\x02", 1) << written << 0 << "";
+    QTest::newRow("index count huge") << qint64(37) << QByteArray("\xff\xff\xff\x7f", 4) << written
+                                      << 205 << "index slot count 2147483647 at offset 37";
+    QTest::newRow("first marker") << qint64(841) << QByteArray("\0", 1) << written << 205
+                                  << "section marker at offset 841";
+    QTest::newRow("json length huge") << qint64(845) << QByteArray("\xff\xff\xff\x0f", 4) << written
+                                      << 205 << "JSON header length 268435455 at offset 845";
+    QTest::newRow("json text") << qint64(849) << QByteArray("[", 1) << written << 205
+                               << "JSON header at offset 845";
+    QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4)
+                                         << written << 205 << "data start 268435455";
+    QTest::newRow("record count huge")
+        << qint64(41 + 32) << QByteArray("\xff\xff\xff\x0f", 4) << written << 0 << "";
+    QTest::newRow("record's point count")
+        << qint64(-2) << QByteArray("\x09\0\0\0", 4) << written << 205 << "step 1 holds 9 points";
+
+    // Header values that would size the steps: refused before any is built.
+    QTest::newRow("stopMass 2147483647")
+        << qint64(-1) << QByteArray() << stepsWith(0, {{"stopMass", 2147483647}}) << 205
+        << "step 1: stopMass 2147483647 is outside 1 to 320";
+    QTest::newRow("startMass -2147483648")
+        << qint64(-1) << QByteArray() << stepsWith(0, {{"startMass", -2147483647 - 1}}) << 205
+        << "step 1: startMass -2147483648 is outside 1 to 320";
+    QTest::newRow("stopMass 100000000")
+        << qint64(-1) << QByteArray() << stepsWith(1, {{"stopMass", 100000000}}) << 205
+        << "step 2: stopMass 100000000";
+    QTest::newRow("pointsPerAmu 100000000")
+        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 100000000}}) << 205
+        << "step 1: pointsPerAmu 100000000 is outside 1 to 25";
+    QTest::newRow("pointsPerAmu 1000000")
+        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 1000000}}) << 205
+        << "pointsPerAmu 1000000";
+    QTest::newRow("pointsPerAmu 0")
+        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 0}}) << 205
+        << "pointsPerAmu 0";
+    QTest::newRow("mass 2147483647")
+        << qint64(-1) << QByteArray()
+        << stepsWith(2, {{"gases", QJsonArray {QJsonObject {{"mass", 2147483647}}}}}) << 205
+        << "step 3: gases[0].mass 2147483647";
+    QJsonArray manyMasses;
+    for (int i = 0; i < 100000; ++i)
+        manyMasses.append(QJsonObject {{"mass", 1 + i % 320}, {"name", QString::number(i)}});
+    QTest::newRow("100,000 masses")
+        << qint64(-1) << QByteArray() << stepsWith(2, {{"gases", manyMasses}}) << 205
+        << "cfgs[2].gases holds 100000 masses";
+    QJsonArray manySteps = stepsWith(0, {});
+    for (int i = 0; i < 100000; ++i)
+        manySteps.append(QJsonObject {{"mode", 5}});
+    QTest::newRow("100,000 steps")
+        << qint64(-1) << QByteArray() << manySteps << 205 << "cfgs holds more than 93 steps";
+    QJsonArray steps33 = stepsWith(0, {});
+    while (steps33.size() < 33)
+        steps33.append(QJsonObject {{"mode", 5}});
+    QTest::newRow("33 steps") << qint64(-1) << QByteArray() << steps33 << 205
+                              << "the header lists 33 steps";
 }
 
 void TestRunDataFile::corruptedFields()
 {
     QFETCH(qint64, offset);
     QFETCH(QByteArray, patch);
+    QFETCH(QJsonArray, cfgs);
     QFETCH(int, expected);
-    QByteArray bytes = threeCycleFile(m_dir.filePath("corrupt.rgadata"));
-    bytes.replace(offset, patch.size(), patch);
+    QFETCH(QString, problem);
+    QByteArray bytes;
+    if (cfgs.isEmpty()) {
+        bytes = threeCycleFile(m_dir.filePath("corrupt.rgadata"));
+        // -2: the point count of the first record's analog part.
+        if (offset == -2)
+            offset = i64(bytes, 41 + 8) + 24 + 8;
+        bytes.replace(offset, patch.size(), patch);
+    } else {
+        Run run;
+        QJsonObject header = headerFor(run.cfgs);
+        header.insert("cfgs", cfgs);
+        const QString path = m_dir.filePath("hostile.rgadata");
+        RunDataFileWriter writer;
+        QVERIFY(writer.create(path, header, true));
+        for (int c = 0; c < 3; ++c) {
+            run.cycle(c);
+            QVERIFY(writer.appendCycle(run.steps));
+        }
+        QVERIFY(writer.finish(run.steps));
+        bytes = readAll(path);
+    }
     OpenedRun run;
     QCOMPARE(openRunBytes(bytes, 0, run), expected);
+    QVERIFY2(run.problem.contains(problem), qPrintable(run.problem));
+    // A step beyond the limits leaves none built.
+    if (!cfgs.isEmpty() && !problem.startsWith("the header lists"))
+        QVERIFY(run.header.cfgs.isEmpty());
+}
+
+void TestRunDataFile::stepLimits_data()
+{
+    // A step object and what is wrong with it (empty: it fits).
+    QTest::addColumn<QJsonObject>("step");
+    QTest::addColumn<QString>("problem");
+    const auto range = [](int start, int stop, int ppa) {
+        return QJsonObject {
+            {"mode", 1}, {"startMass", start}, {"stopMass", stop}, {"pointsPerAmu", ppa}};
+    };
+    const auto masses = [](int count, int mass) {
+        QJsonArray gases;
+        for (int i = 0; i < count; ++i)
+            gases.append(QJsonObject {{"mass", mass}, {"name", QString::number(i)}});
+        return QJsonObject {{"mode", 3}, {"gases", gases}};
+    };
+    QTest::newRow("1-320 at 25 per AMU") << range(1, 320, 25) << "";
+    QTest::newRow("start above stop") << range(65, 1, 10) << "";
+    QTest::newRow("startMass 0") << range(0, 65, 10) << "step 1: startMass 0 is outside 1 to 320";
+    QTest::newRow("stopMass 321") << range(1, 321, 10)
+                                  << "step 1: stopMass 321 is outside 1 to 320";
+    QTest::newRow("26 per AMU") << range(1, 2, 26) << "step 1: pointsPerAmu 26 is outside 1 to 25";
+    QTest::newRow("320 masses") << masses(320, 28) << "";
+    QTest::newRow("321 masses") << masses(321, 28)
+                                << "cfgs[0].gases holds 321 masses, more than 320";
+    QTest::newRow("mass 0") << masses(1, 0) << "step 1: gases[0].mass 0 is outside 1 to 320";
+}
+
+void TestRunDataFile::stepLimits()
+{
+    QFETCH(QJsonObject, step);
+    QFETCH(QString, problem);
+    QList<BaseCfg *> steps;
+    QString found;
+    QCOMPARE(StepLimits::readStepList(QJsonArray {step}, StepLimits::maxSteps, steps, &found),
+             problem.isEmpty());
+    QCOMPARE(found, problem);
+    QCOMPARE(steps.size(), problem.isEmpty() ? 1 : 0);
+    qDeleteAll(steps);
 }
 
 void TestRunDataFile::seededMutations()
@@ -662,8 +852,14 @@ void TestRunDataFile::headerOnlyFile()
     const QString path = m_dir.filePath("config.rgadata");
     QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(run.cfgs)));
     const QByteArray b = readAll(path);
+    const qint64 n = QJsonDocument(headerFor(run.cfgs)).toJson(QJsonDocument::Compact).size();
+    QCOMPARE(b.size(), 853 + n);
+    // Slots 0 and 2 locate the JSON; slots 1 and 3 to 6 describe data, of
+    // which there is none.
     QCOMPARE(i64(b, 41), 845);
-    QCOMPARE(i64(b, 41 + 8), 0);
+    QCOMPARE(i64(b, 41 + 2 * 8), 4 + n);
+    for (int slot : {1, 3, 4, 5, 6})
+        QCOMPARE(i64(b, 41 + slot * 8), 0);
     OpenedRun opened;
     QCOMPARE(openRunBytes(b, 0, opened), 206);
     QCOMPARE(opened.header.cfgs.size(), 5);
@@ -683,8 +879,45 @@ static int writeRunUntilKilled(const QString &path)
     }
 }
 
+#ifdef Q_OS_UNIX
+// Helper mode: writes a run under a file-size limit until a write fails,
+// tries once more, finishes, and reports what the writer said.
+static int writeRunUnderLimit(const QString &path, qint64 limit)
+{
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    rlimit fileSize {rlim_t(limit), rlim_t(limit)};
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+        return 2;
+    Run run;
+    RunDataFileWriter writer;
+    if (!writer.create(path, headerFor(run.cfgs), true))
+        return 1;
+    int c = 0;
+    while (c < 1000) {
+        run.cycle(c++);
+        if (!writer.appendCycle(run.steps))
+            break;
+    }
+    const bool failed = writer.hasFailed() && !writer.errorText().isEmpty();
+    const qint64 size = QFileInfo(path).size();
+    run.cycle(c);
+    const bool later = writer.appendCycle(run.steps) || QFileInfo(path).size() != size;
+    const bool finished = writer.finish(run.steps);
+    std::printf("records %d failed %d later %d finished %d\n", writer.recordCount(), int(failed),
+                int(later), int(finished));
+    return 0;
+}
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_UNIX
+    if (argc == 4 && qstrcmp(argv[1], "--write-run-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeRunUnderLimit(QString::fromLocal8Bit(argv[2]),
+                                  QByteArray(argv[3]).toLongLong());
+    }
+#endif
     if (argc == 3 && qstrcmp(argv[1], "--write-run") == 0) {
         QCoreApplication app(argc, argv);
         return writeRunUntilKilled(QString::fromLocal8Bit(argv[2]));

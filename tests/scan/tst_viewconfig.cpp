@@ -22,6 +22,7 @@ private Q_SLOTS:
     void annunciatorSetter();
     void massTableWritesOnlyWhatIsSet();
     void massTableReadsLegacyAndCurrentRows();
+    void massTablePassesOverRowsOfNoSignal();
     void massTableSetters();
     void analysisPlotsReadOnlyTheirOwnType();
     void compositionTable();
@@ -145,6 +146,23 @@ void TestViewConfig::massTableReadsLegacyAndCurrentRows()
     QCOMPARE(water.alarmThresholds, AlarmThresholds({7, 8, -1, -1, -1}));
     QCOMPARE(water.curveAttrs.lineWidth, 3);
     QCOMPARE(table.massCfgs().value(40).scalingFactor, 1.0);
+}
+
+void TestViewConfig::massTablePassesOverRowsOfNoSignal()
+{
+    // A view file's rows become table searches: only masses and the
+    // auxiliary signals are kept, however many rows the file lists.
+    QJsonArray rows;
+    for (int mass : {18, 320, 1000, 1500, 321, -5, 1050, 2147483647})
+        rows.append(QJsonObject {{"mass", mass}, {"checked", true}});
+    for (int i = 0; i < 100000; ++i)
+        rows.append(QJsonObject {{"mass", 2000 + i}, {"checked", true}});
+    MassTableViewCfg table;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Mass table view: passed over 100004 rows of no mass or signal");
+    table.fromJson(QJsonObject {{"massCfgs", rows}});
+    QCOMPARE(table.massCfgs().keys(), QList<int>({18, 320, 1000, 1500}));
+    QVERIFY(table.massCfgs().value(1500).checked);
 }
 
 void TestViewConfig::massTableSetters()

@@ -288,7 +288,8 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     QCOMPARE(client.query("id?"), kId);
     QCOMPARE(client.query("dg?"), QByteArray("3\n\r")); // stored only after the wait
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    // Both clocks count whole milliseconds: the wait may read a little short.
+    QVERIFY2(clock.elapsed() >= 1495, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
 }
 

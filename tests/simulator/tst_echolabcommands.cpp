@@ -584,7 +584,8 @@ void TestEcholabCommands::waitKeepsServingLines()
     // would send the setting's "0" first and then "1000".
     QCOMPARE(client.query("hv?"), QByteArray("0\n\r"));
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    // Both clocks count whole milliseconds: the wait may read a little short.
+    QVERIFY2(clock.elapsed() >= 1495, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("hv?"), QByteArray("1000\n\r"));
 }
 

@@ -108,6 +108,8 @@ void TestStatusManager::startsFromTheConfiguration()
 void TestStatusManager::rgaConnectingAnnouncesFileNameOneTurnLater()
 {
     StatusSources s;
+    // The test's own record in place of the simulator's, as after a stop.
+    s.connections->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
     s.connections->addConnection(rgaRecord(0));
     Recorder r(s.status);
     emit s.connections->rgaConnected(QStringLiteral("KVBMSQ120VER0.00SN12345"));

@@ -11,13 +11,17 @@
 
 #include "UdsViewFixtures.h"
 #include "common/FakeSecretStores.h"
+#include "common/MessageCapture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -48,6 +52,19 @@ struct DockRig
         window.addDockWidget(Qt::RightDockWidgetArea, dock);
         dock->show();
         return dock;
+    }
+
+    // A dock of signal A whose run data file (made here, empty) is dataFile,
+    // with the given auto-save switches.
+    UdsDock *autoSavingDock(const QString &dataFile, bool enabled = true, bool udsText = true)
+    {
+        QFile(dataFile).open(QIODevice::WriteOnly);
+        Pref::DataAutoSave &prefs = registry.preferences()->rgaData.autoSave;
+        prefs.enabled = enabled;
+        prefs.udsTextEnabled = udsText;
+        files.setDataFileName(dataFile);
+        f.addSignal(5001, 1, QStringLiteral("A"));
+        return makeDock();
     }
 
     // n cycles reported as the manager reports them.
@@ -100,6 +117,7 @@ private Q_SLOTS:
     void autoSaveOneHeaderPerRun();
     void autoSaveSkipsUntitledAndOff_data();
     void autoSaveSkipsUntitledAndOff();
+    void autoSaveFailureIsToldOnce();
     void viewRoundTrip();
     void viewRenumbersLowIds();
     void emptyViewWritesNothing();
@@ -334,19 +352,46 @@ void TestUdsDock::autoSaveSkipsUntitledAndOff()
     QFETCH(bool, enabled);
     QFETCH(bool, udsText);
     QTemporaryDir dir;
-    const QString dataFile = dir.filePath(fileName);
-    QFile(dataFile).open(QIODevice::WriteOnly);
     DockRig rig;
-    Pref::DataAutoSave &prefs = rig.registry.preferences()->rgaData.autoSave;
-    prefs.enabled = enabled;
-    prefs.udsTextEnabled = udsText;
-    rig.files.setDataFileName(dataFile);
-    rig.f.addSignal(5001, 1, QStringLiteral("A"));
-    UdsDock *dock = rig.makeDock();
+    UdsDock *dock = rig.autoSavingDock(dir.filePath(fileName), enabled, udsText);
     QTRY_COMPARE_WITH_TIMEOUT(dock->plot()->curves().size(), 1, 10000);
     Q_EMIT rig.f.manager.runInitiated();
     rig.cycles(2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {fileName});
+}
+
+void TestUdsDock::autoSaveFailureIsToldOnce()
+{
+    // The text file cannot be written (a folder stands in its place, as
+    // good as a full disk): one box and one log line, then no more writes
+    // this run; the next run writes again.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("run1-Uds.txt"));
+    QVERIFY(QDir().mkpath(text));
+    DockRig rig;
+    UdsDock *dock = rig.autoSavingDock(dir.filePath(QStringLiteral("run1.rgadata")));
+    QTRY_COMPARE_WITH_TIMEOUT(dock->plot()->curves().size(), 1, 10000);
+    MessageCapture messages;
+    Q_EMIT rig.f.manager.runInitiated();
+    rig.cycles(3);
+    const QList<QMessageBox *> boxes = dock->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
+    QVERIFY2(boxes.first()->text().startsWith("Text auto-save failed to write "
+                                              + QDir::toNativeSeparators(text)),
+             qPrintable(boxes.first()->text()));
+    int told = 0;
+    for (const auto &message : MessageCapture::messages())
+        told += message.first == QtCriticalMsg && message.second.startsWith("Text auto-save") ? 1
+                                                                                              : 0;
+    QCOMPARE(told, 1);
+    qDeleteAll(boxes);
+
+    QVERIFY(QDir(text).removeRecursively());
+    Q_EMIT rig.f.manager.runInitiated();
+    rig.cycles(1);
+    QVERIFY(QFileInfo(text).isFile());
+    QVERIFY(dock->findChildren<QMessageBox *>().isEmpty());
 }
 
 void TestUdsDock::viewRoundTrip()

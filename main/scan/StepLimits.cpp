@@ -1,0 +1,127 @@
+#include "scan/StepLimits.h"
+
+#include "scan/StepConfig.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+QString outside(const char *field, qint64 value, qint64 low, qint64 high)
+{
+    return QStringLiteral("%1 %2 is outside %3 to %4")
+        .arg(QLatin1String(field))
+        .arg(value)
+        .arg(low)
+        .arg(high);
+}
+
+bool isMass(qint64 mass)
+{
+    return mass >= StepLimits::lowestMass && mass <= StepLimits::highestMass;
+}
+
+QString problemOfRange(const MassRangeCfg &range)
+{
+    if (!isMass(range.startMass()))
+        return outside("startMass", range.startMass(), StepLimits::lowestMass,
+                       StepLimits::highestMass);
+    if (!isMass(range.stopMass()))
+        return outside("stopMass", range.stopMass(), StepLimits::lowestMass,
+                       StepLimits::highestMass);
+    if (range.pointsPerAmu() < 1 || range.pointsPerAmu() > StepLimits::maxPointsPerAmu)
+        return outside("pointsPerAmu", range.pointsPerAmu(), 1, StepLimits::maxPointsPerAmu);
+    const qint64 points
+        = StepLimits::pointCount(range.startMass(), range.stopMass(), range.pointsPerAmu());
+    if (points > StepLimits::maxPoints)
+        return QStringLiteral("%1 points per scan are more than %2")
+            .arg(points)
+            .arg(StepLimits::maxPoints);
+    return QString();
+}
+
+QString problemOfMasses(const MultiMassCfg &multi)
+{
+    if (multi.gases().size() > StepLimits::maxMasses)
+        return QStringLiteral("%1 masses are more than %2")
+            .arg(multi.gases().size())
+            .arg(StepLimits::maxMasses);
+    for (qsizetype i = 0; i < multi.gases().size(); ++i) {
+        const int mass = multi.gases().at(i)->mass();
+        if (!isMass(mass))
+            return QStringLiteral("gases[%1].").arg(i)
+                + outside("mass", mass, StepLimits::lowestMass, StepLimits::highestMass);
+    }
+    return QString();
+}
+
+// The step objects of the list that make a step: an object with a mode
+// of 1 to 5 (the rule of readStepList).
+bool makesStep(const QJsonValue &element)
+{
+    if (!element.isObject())
+        return false;
+    const QJsonValue mode = element.toObject().value(QLatin1String("mode"));
+    const int m = mode.isDouble() ? mode.toInt(0) : 0;
+    return m >= ScanMode_Analog && m <= ScanMode_HardwareControl;
+}
+
+// Counts that would size the steps themselves, before any is built.
+QString problemOfCounts(const QJsonArray &array, int maxSteps)
+{
+    qsizetype steps = 0;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (!makesStep(element))
+            continue;
+        if (++steps > maxSteps)
+            return QStringLiteral("cfgs holds more than %1 steps").arg(maxSteps);
+        const QJsonValue gases = element.toObject().value(QLatin1String("gases"));
+        if (gases.isArray() && gases.toArray().size() > StepLimits::maxMasses)
+            return QStringLiteral("cfgs[%1].gases holds %2 masses, more than %3")
+                .arg(i)
+                .arg(gases.toArray().size())
+                .arg(StepLimits::maxMasses);
+    }
+    return QString();
+}
+
+} // namespace
+
+qint64 StepLimits::pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu)
+{
+    if (stopMass < startMass)
+        return 0;
+    return (stopMass - startMass) * pointsPerAmu + 1;
+}
+
+QString StepLimits::problemOf(const BaseCfg &step)
+{
+    if (auto *range = qobject_cast<const MassRangeCfg *>(&step))
+        return problemOfRange(*range);
+    if (auto *multi = qobject_cast<const MultiMassCfg *>(&step))
+        return problemOfMasses(*multi);
+    return QString();
+}
+
+bool StepLimits::readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps,
+                              QString *problem)
+{
+    const QJsonArray array = cfgs.toArray();
+    QString found = problemOfCounts(array, maxSteps);
+    if (found.isEmpty()) {
+        ::readStepList(array, steps);
+        for (qsizetype i = 0; i < steps.size() && found.isEmpty(); ++i) {
+            const QString step = problemOf(*steps.at(i));
+            if (!step.isEmpty())
+                found = QStringLiteral("step %1: %2").arg(i + 1).arg(step);
+        }
+    }
+    if (found.isEmpty())
+        return true;
+    qDeleteAll(steps);
+    steps.clear();
+    if (problem)
+        *problem = found;
+    return false;
+}

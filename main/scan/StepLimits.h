@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class BaseCfg;
+
+// What one run step may hold. Every value a file gives for a step is
+// checked against these, in 64-bit arithmetic, before anything is sized by
+// it: a damaged or hostile header must be refused, not allocated.
+namespace StepLimits {
+
+// Mass ids of the instruments.
+inline constexpr int lowestMass = 1;
+inline constexpr int highestMass = 320;
+// The finest resolution an instrument scans at.
+inline constexpr int maxPointsPerAmu = 25;
+// The instrument's scan buffer: the points of the largest scan.
+inline constexpr int maxPoints = 8000;
+// A pressure-versus-time step measures each mass id once at the most; every
+// mass costs its docks a curve, a legend entry and a table row.
+inline constexpr int maxMasses = highestMass;
+// No step, wherever it comes from, is sized beyond a scan of every mass id
+// at the finest resolution.
+inline constexpr qint64 maxBuiltPoints = qint64(highestMass + 1) * maxPointsPerAmu;
+// A run file's index holds the part sizes of this many steps.
+inline constexpr int maxSteps = 93;
+
+// Whether a view's row key names a signal: a mass id (0 is the key of a row
+// that names none) or one of the six auxiliary signals, 1000 to 1500 by 100.
+inline constexpr bool isSignalId(qint64 id)
+{
+    return (id >= 0 && id <= highestMass) || (id >= 1000 && id <= 1500 && id % 100 == 0);
+}
+
+// Points of one scan from startMass to stopMass; 0 when stop lies below start.
+qint64 pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu);
+
+// What in the step goes beyond the limits, as "stopMass 2147483647 is
+// outside 1 to 320"; empty when the step fits.
+QString problemOf(const BaseCfg &step);
+
+// Builds the steps of a step list read from a file: the counts are checked
+// before any step is built, then every step. On a problem the steps are
+// empty, the problem names the step ("step 3: pointsPerAmu 100000000 is
+// outside 1 to 25") and the result is false.
+bool readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps, QString *problem);
+
+} // namespace StepLimits
