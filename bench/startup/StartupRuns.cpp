@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,29 +19,26 @@ StartupRuns::~StartupRuns()
 
 bool StartupRuns::startXvfb()
 {
-    for (int n = 91; n < 160; ++n) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                      QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(10000))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(socket) && m_xvfb.state() == QProcess::Running
-               && waited.elapsed() < 20000)
-            QThread::msleep(20);
-        if (QFile::exists(socket)) {
-            m_display = QStringLiteral(":%1").arg(n);
-            return true;
-        }
+    // Xvfb picks a free display and writes its number once it takes
+    // clients: a socket file alone can come before that.
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    if (!m_xvfb.waitForStarted(10000))
+        return false;
+    QByteArray number;
+    while (!number.endsWith('\n') && m_xvfb.waitForReadyRead(20000))
+        number += m_xvfb.readAllStandardOutput();
+    bool ok = false;
+    const int display = number.trimmed().toInt(&ok);
+    if (!ok) {
         m_xvfb.kill();
         m_xvfb.waitForFinished(5000);
+        return false;
     }
-    return false;
+    m_display = QStringLiteral(":%1").arg(display);
+    return true;
 }
 
 bool StartupRuns::prepare()
