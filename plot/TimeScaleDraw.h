@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GraphoraGlobal.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,8 +14,8 @@ class QDateTime;
 // Tick labels of a time axis whose values are seconds from a reference:
 // elapsed time (format 1) or the local clock time (format 2). After every
 // draw it reports the format of the labels shown ("hh:mm:ss", "day hh:mm",
-// "week", ...) when that changed. Library-internal.
-class TimeScaleDraw : public QObject, public QwtScaleDraw
+// "week", ...) when that changed.
+class GRAPHORA_EXPORT TimeScaleDraw : public QObject, public QwtScaleDraw
 {
     Q_OBJECT
 

@@ -174,6 +174,10 @@ void MassLibTable::loadLibrary()
         fillRow(i, i, *species.at(i));
     }
     resizeColumnToContents(MwColumn);
+    // The stretched last column never gets narrower than the width it was
+    // last given: that is its contents', so a short table scrolls only
+    // downwards.
+    resizeColumnToContents(SensFactorColumn);
     // Names and formulas take the width they need, at most what they start with.
     for (const auto [column, most] : {std::pair {int(NameColumn), nameColumnWidth},
                                       std::pair {int(FormulaColumn), formulaColumnWidth}}) {

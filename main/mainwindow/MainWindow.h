@@ -338,6 +338,7 @@ private:
     // A page of the control panel, or what a scrolling page shows.
     bool isTabPage(const QObject *object) const;
     void armStartUp();
+    void armStartUpConnections();
     void openStartUpFileOnceShown(const QString &file, int waitedMs);
     void logPlatform() const;
     void connectInstrumentReactions();
@@ -351,6 +352,7 @@ private:
     // Shows the panel on its "Scan Settings" tab; false when there is none.
     bool showScanSettingsTab();
     int storedCentralWidth(int fallback) const;
+    void fitDefaultGeometryToScreen();
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
@@ -388,6 +390,9 @@ private:
     QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
+    // Neither a stored geometry nor the geometry option placed the window.
+    bool m_hasDefaultGeometry = true;
+    bool m_connectAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
     AlarmPlayer *m_alarmPlayer = nullptr;

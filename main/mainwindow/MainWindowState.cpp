@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -123,9 +124,33 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
+// The default size with the window's frame may be more than a small screen
+// has: the window then takes what the screen offers, its frame on screen.
+void MainWindow::fitDefaultGeometryToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(size().boundedTo(available.size() - frameExtra));
+    const QRect frame = frameGeometry();
+    const int x
+        = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y
+        = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(x, y);
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous() && m_hasDefaultGeometry) {
+        m_hasDefaultGeometry = false;
+        fitDefaultGeometryToScreen();
+    }
+    armStartUpConnections();
     if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))
         return;
     const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());

@@ -128,10 +128,12 @@ void RgaSideBar::buildForm()
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
     layout->setContentsMargins(3, 12, 3, 12);
+    // The gaps give way on a short screen, so that the window still fits it.
     const auto add = [layout](QWidget *widget, int gapAfter) {
         layout->addWidget(widget, 0, Qt::AlignHCenter);
         if (gapAfter > 0)
-            layout->addSpacing(gapAfter);
+            layout->addItem(
+                new QSpacerItem(0, gapAfter, QSizePolicy::Minimum, QSizePolicy::Preferred));
     };
     const auto label = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, this);

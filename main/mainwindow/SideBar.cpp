@@ -86,7 +86,8 @@ void SideBar::buildForm()
     m_connect->setAutoFillBackground(false);
     m_connect->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_connect, 0, Qt::AlignHCenter);
-    layout->addSpacing(40);
+    // Gives way on a short screen, as the run panel's gaps do.
+    layout->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Preferred));
     layout->addStretch(1);
 
     m_help = new QPushButton(this);

@@ -2,7 +2,7 @@
 // connection is offered at every start, and at the window's default size on
 // a 1280 x 800 and a 1920 x 1080 screen every panel of the first run shows
 // its texts whole, without horizontal scroll bars, while the window keeps
-// the width it started with.
+// the width it started with and its frame on the screen.
 //
 // Each screen size runs in a process of its own on an offscreen screen of
 // that size. Run directly with FIRST_USE_SCREEN=<width>x<height> (under Xvfb
@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -224,6 +225,7 @@ private Q_SLOTS:
     void panels_data();
     void panels();
     void connectDialogWithRows();
+    void windowFitsScreen();
     void windowKeptItsWidth();
 
 private:
@@ -231,6 +233,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     QPointer<PlotDock> m_dock;
     int m_startWidth = 0;
+    QRect m_startFrame;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -258,6 +261,7 @@ void FirstUseOnScreen::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
     m_startWidth = m_window->width();
+    m_startFrame = m_window->frameGeometry();
     keepShot(m_window.get(), QStringLiteral("window-connected"));
 
     // Two quick cycles of the default analog step.
@@ -379,6 +383,26 @@ void FirstUseOnScreen::connectDialogWithRows()
     m_window->form()->actionConnect->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(look.answered() == 1, 10000);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+// The window's frame, as it started and with the docks open, lies within
+// what the screen offers: nothing of it is out of reach.
+void FirstUseOnScreen::windowFitsScreen()
+{
+    QVERIFY(m_window);
+    const QRect available = m_window->screen()->availableGeometry();
+    for (const QRect &frame : {m_startFrame, m_window->frameGeometry()}) {
+        QVERIFY2(available.contains(frame),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen offering %5,%6 %7x%8")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(available.x())
+                                .arg(available.y())
+                                .arg(available.width())
+                                .arg(available.height())));
+    }
 }
 
 // The mass table, the analysis dock and the gas library opened in the
