@@ -117,6 +117,11 @@ qint64 i64(const QByteArray &b, qint64 at)
     return qFromLittleEndian<qint64>(b.constData() + at);
 }
 
+float f32(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<float>(b.constData() + at);
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -347,16 +352,15 @@ void TestRunDataFile::threeCycleLayout()
     // Third record: head from the analog step (no device: missing values),
     // then the analog step's time 2000 and its 5 values.
     const qint64 r = start + 2 * record;
-    const float *head = reinterpret_cast<const float *>(b.constData() + r);
-    QCOMPARE(head[0], 0.0f);
-    QCOMPARE(head[1], -1000.0f);
+    QCOMPARE(f32(b, r), 0.0f);
+    QCOMPARE(f32(b, r + 4), -1000.0f);
     QCOMPARE(i32(b, r + 20), -1);
     QCOMPARE(i64(b, r + 24), 2000);
     QCOMPARE(i32(b, r + 32), 5);
-    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 36), 200.5f);
+    QCOMPARE(f32(b, r + 36), 200.5f);
     // Pressure-versus-time part: time of step 2's scan start, two masses.
     QCOMPARE(i64(b, r + 24 + 32 + 28), 2002);
-    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 24 + 32 + 28 + 12), 21.25f);
+    QCOMPARE(f32(b, r + 24 + 32 + 28 + 12), 21.25f);
 }
 
 void TestRunDataFile::roundTrip_data()
