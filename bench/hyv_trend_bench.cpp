@@ -3,7 +3,7 @@
 // 8 curves; per new sample updateData() and an immediate replot of both,
 // against two plain Qwt plots of the same size whose 8 curves draw the same
 // arrays as raw samples with the same pens, in the same run; the ratio of
-// the two (target at most 1.5), then the time of a pressure unit change and
+// the two (target at most 0.5), then the time of a pressure unit change and
 // of the pressure plot's text table over the whole history.
 
 #include "hyvpanels/AbstractHyvTimePlot.h"
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     std::printf("HYV trends: 2 plots, 8 curves x %d samples, %d new samples\n", Samples, Frames);
     std::printf("HYV plots  %.2f ms per sample\n", hyvMs);
     std::printf("QwtPlots   %.2f ms per sample\n", plainMs);
-    std::printf("ratio      %.2f (target at most 1.5)\n", hyvMs / plainMs);
+    std::printf("ratio      %.2f (target at most 0.5)\n", hyvMs / plainMs);
     std::printf("unit change (Torr to mbar, replot)  %.1f ms\n", unitMs);
     std::printf("text table (%lld lines)  %.1f ms\n", static_cast<long long>(lines.size()),
                 tableMs);

@@ -1,9 +1,13 @@
 // Writes a run of 2,000 analog scans of 1 to 320 AMU at 10 points per AMU
-// and times the spectrum import dialog's step to the last scan against its
-// step to the first, both in this run. Prints both and their ratio; exits
-// with status 1 when the last scan takes more than 1.5 times as long.
+// and times a step of the spectrum import: the reader's step to one scan
+// against opening the file and reading that scan's record bytes into a
+// reused buffer, and the dialog's step to the last scan against its step to
+// the first, all in this run. Prints the figures and both ratios; exits with
+// status 1 when a reader's step takes more than twice the read of its bytes
+// or the last scan more than 1.2 times the first.
 
 #include "gaslibrary/SpectrumImport.h"
+#include "scan/FileManager.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -11,17 +15,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kScans = 2000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 41;
 
 bool writeRun(const QString &path)
 {
@@ -53,10 +59,53 @@ bool writeRun(const QString &path)
     return writer.finish(steps);
 }
 
-double median(std::vector<qint64> values)
+double medianMs(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
-    return double(values.at(values.size() / 2));
+    return double(values.at(values.size() / 2)) / 1e6;
+}
+
+// Where each record lies, from the program's reader.
+bool recordPlace(const QString &path, qint64 record, qint64 *offset, qint64 *size)
+{
+    RunFileHeader header;
+    RunRecordReader records;
+    if (records.open(path, header, 0) != 0)
+        return false;
+    QList<BaseStepData *> steps;
+    for (qsizetype i = 0; i < header.cfgs.size(); ++i)
+        steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
+    const bool located = records.locateRecords(header, steps) == 0;
+    qDeleteAll(steps);
+    *offset = records.recordOffset(record);
+    *size = records.recordSize();
+    return located && records.recordCount() == kScans;
+}
+
+// The floor: open the file, seek to the record and read its bytes.
+qint64 readRecordBytes(const QString &path, qint64 offset, QByteArray &buffer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)
+        || file.read(buffer.data(), buffer.size()) != buffer.size())
+        return -1;
+    return clock.nsecsElapsed();
+}
+
+qint64 readerStep(const QString &path, int index, SpectrumScan &scan)
+{
+    QElapsedTimer clock;
+    clock.start();
+    BaseCfg *cfg = nullptr;
+    int count = 0;
+    int unit = 0;
+    const int result = FileManager::readSpectrumScan(path, &cfg, scan, &count, &unit, index);
+    delete cfg;
+    if (result != 0 || count != kScans || scan.time != qint64(index) * 1000)
+        return -1;
+    return clock.nsecsElapsed();
 }
 
 } // namespace
@@ -71,6 +120,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 2;
     }
+    const int probe = kScans / 2;
+    qint64 offset = 0;
+    qint64 size = 0;
+    if (!recordPlace(path, probe, &offset, &size)) {
+        std::fprintf(stderr, "cannot locate the records of %s\n", qPrintable(path));
+        return 2;
+    }
+
+    // The reader's step against the read of the same record's bytes, in
+    // turns, into buffers reused on both sides.
+    QByteArray buffer(size, '\0');
+    SpectrumScan scan;
+    std::vector<qint64> reads;
+    std::vector<qint64> steps;
+    for (int round = 0; round < kRounds; ++round) {
+        reads.push_back(readRecordBytes(path, offset, buffer));
+        steps.push_back(readerStep(path, probe, scan));
+        if (reads.back() < 0 || steps.back() < 0) {
+            std::fprintf(stderr, "a read of record %d failed\n", probe);
+            return 2;
+        }
+    }
+
     SpectrumImport dialog(path);
     dialog.show();
     QElapsedTimer wait;
@@ -94,11 +166,15 @@ int main(int argc, char **argv)
         if (dialog.currentScanIndex() != kScans - 1)
             return 2;
     }
-    const double toFirst = median(first) / 1e6;
-    const double toLast = median(last) / 1e6;
-    const double ratio = toLast / toFirst;
-    std::printf("step to the first scan: %.1f ms\n", toFirst);
-    std::printf("step to the last scan (%d of %d): %.1f ms\n", kScans, kScans, toLast);
-    std::printf("ratio last/first: %.2f (target at most 1.5)\n", ratio);
-    return ratio <= 1.5 ? 0 : 1;
+    const double read = medianMs(reads);
+    const double step = medianMs(steps);
+    const double toFirst = medianMs(first);
+    const double toLast = medianMs(last);
+    std::printf("record of %lld bytes: read %.3f ms, reader's step %.3f ms, ratio %.2f "
+                "(target at most 2)\n",
+                size, read, step, step / read);
+    std::printf("dialog's step to the first scan %.2f ms, to the last (%d of %d) %.2f ms, "
+                "ratio last/first %.2f (target at most 1.2)\n",
+                toFirst, kScans, kScans, toLast, toLast / toFirst);
+    return step <= 2.0 * read && toLast <= 1.2 * toFirst ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // every curve per frame, updateData() and an immediate replot, against a
 // plain Qwt plot of the same size whose 20 curves draw the same arrays as
 // raw samples with the same pens, in the same run; and the ratio of the two.
-// The target is a ratio of at most 1.5 and under 16 ms per frame.
+// The target is a ratio of at most 0.5 and under 16 ms per frame.
 
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
     std::printf("trend plot: %d curves x %d samples, %d frames\n", Curves, Samples, Frames);
     std::printf("PvstPlot  %.2f ms per frame\n", trendMs);
     std::printf("QwtPlot   %.2f ms per frame\n", plainMs);
-    std::printf("ratio     %.2f (target at most 1.5, and under 16 ms per frame)\n",
+    std::printf("ratio     %.2f (target at most 0.5, and under 16 ms per frame)\n",
                 trendMs / plainMs);
     std::printf("samples drawn per curve: %d\n", int(plot.curves().first()->dataSize()));
     return 0;

@@ -4,7 +4,7 @@
 // and an immediate replot, called directly) against a plain Qwt plot of the
 // plot's size whose 20 curves draw the same arrays as raw samples with the
 // same pens, replotted per frame, in the same run; and the ratio. The target
-// is a ratio of at most 1.5.
+// is a ratio of at most 0.5.
 
 #include "uds/UdsCfg.h"
 #include "uds/UdsData.h"
@@ -126,6 +126,6 @@ int main(int argc, char **argv)
                 Measured);
     std::printf("UdsDock  %.2f ms per cycle\n", dockMs);
     std::printf("QwtPlot  %.2f ms per cycle\n", plainMs);
-    std::printf("ratio    %.2f (target at most 1.5)\n", dockMs / plainMs);
+    std::printf("ratio    %.2f (target at most 0.5)\n", dockMs / plainMs);
     return 0;
 }

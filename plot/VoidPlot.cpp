@@ -530,6 +530,44 @@ bool VoidPlot::isMouseLeftClicked(QMouseEvent *event)
                        m_mousePressPosition);
 }
 
+QSize VoidPlot::sizeHint() const
+{
+    m_sizeHints.check(*this);
+    if (!m_sizeHints.size.isValid())
+        m_sizeHints.size = QwtPlot::sizeHint();
+    return m_sizeHints.size;
+}
+
+QSize VoidPlot::minimumSizeHint() const
+{
+    m_sizeHints.check(*this);
+    if (!m_sizeHints.minimum.isValid())
+        m_sizeHints.minimum = QwtPlot::minimumSizeHint();
+    return m_sizeHints.minimum;
+}
+
+void VoidPlot::updateLayout()
+{
+    // A resize alone changes no hint; anything else that lays the plot out
+    // again may have.
+    if (!m_resizing)
+        m_sizeHints.clear();
+    QwtPlot::updateLayout();
+}
+
+void VoidPlot::resizeEvent(QResizeEvent *event)
+{
+    m_resizing = true;
+    QwtPlot::resizeEvent(event);
+    m_resizing = false;
+}
+
+void VoidPlot::changeEvent(QEvent *event)
+{
+    m_sizeHints.clear();
+    QwtPlot::changeEvent(event);
+}
+
 void VoidPlot::keyPressEvent(QKeyEvent *event)
 {
     if (event->modifiers() == Qt::NoModifier) {

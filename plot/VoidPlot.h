@@ -4,6 +4,7 @@
 #include "GraphoraGlobal.h"
 #include "PlotAttributes.h"
 #include "PlotDefaults.h"
+#include "PlotSizeHints.h"
 
 #include <QColor>
 #include <QList>
@@ -167,6 +168,9 @@ Q_SIGNALS:
 
 public:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void updateLayout() override;
 
     bool isDarkMode() const { return m_darkMode; }
     void enableDarkMode(bool on);
@@ -213,6 +217,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     void replotLater();
     int contextMenuItems() const { return m_contextMenuItems; }
@@ -290,4 +296,6 @@ private:
 
     bool m_rightButtonHeld = false;
     bool m_contextMenuPending = false; // asked for while the right button was down
+    mutable PlotSizeHints m_sizeHints;
+    bool m_resizing = false;
 };

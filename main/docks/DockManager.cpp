@@ -55,7 +55,17 @@ DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
     connect(s, &ScanDataManager::fileDataAvailable, this, &DockManager::onFileDataAvailable);
 }
 
-DockManager::~DockManager() = default;
+// A dock the window holds goes with the window; a hardware-control dock,
+// and every dock when there is no window, has no parent to take it.
+DockManager::~DockManager()
+{
+    for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+        if (dock && !dock->parent()) {
+            disconnect(dock, nullptr, this, nullptr);
+            delete dock.data();
+        }
+    }
+}
 
 PeakTunePlotDock *DockManager::peakTuneDock() const
 {

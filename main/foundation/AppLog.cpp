@@ -218,7 +218,9 @@ struct LogWorker::Private
 
 LogWorker::LogWorker() : d(std::make_unique<Private>())
 {
-    d->pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    // Every slot of the queue is built up front, a few hundred bytes each:
+    // a thousand take bursts of messages without a start-up cost that shows.
+    d->pool = std::make_shared<spdlog::details::thread_pool>(1024, 1);
     d->logger = std::make_shared<spdlog::async_logger>("vapomon", spdlog::sinks_init_list{},
                                                        d->pool,
                                                        spdlog::async_overflow_policy::block);

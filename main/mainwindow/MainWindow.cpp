@@ -253,10 +253,11 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Open tool docks go with the window's children, after this part of the
-    // window is gone: they must not report their end here.
-    for (QObject *tool : {static_cast<QObject *>(m_terminalDock), static_cast<QObject *>(m_massLibDock),
-                          static_cast<QObject *>(m_massLibEditor)})
+    // The dock manager and open tool docks go with the window's children,
+    // after this part of the window is gone: they must not report their end here.
+    for (QObject *tool :
+         {static_cast<QObject *>(m_dockManager), static_cast<QObject *>(m_terminalDock),
+          static_cast<QObject *>(m_massLibDock), static_cast<QObject *>(m_massLibEditor)})
         if (tool)
             disconnect(tool, nullptr, this, nullptr);
     releaseDockHost();

@@ -10,12 +10,12 @@
 #include "instrument/RgaZ20Params.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -405,6 +405,7 @@ int RunDataFileReader::open(const QString &path)
         return DataFile_CannotOpen;
     }
     m_bytes = file.readAll();
+    m_fileSize = m_bytes.size();
     return DataFile_Ok;
 }
 
@@ -456,8 +457,8 @@ static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QStrin
     if (json.contains(QStringLiteral("dataUnit")))
         header.dataUnit = json.value(QStringLiteral("dataUnit")).toInt(header.dataUnit);
     header.pressureReduction = json.value(QStringLiteral("enablePressureReduction")).toBool(false);
-    header.pressureReductionFactor =
-        json.value(QStringLiteral("pressureReductionScalingFactor")).toDouble(1.0);
+    header.pressureReductionFactor
+        = json.value(QStringLiteral("pressureReductionScalingFactor")).toDouble(1.0);
     return DataFile_Ok;
 }
 
@@ -732,13 +733,12 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
 
 qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
 {
-    const qint64 size = m_bytes.size();
+    const qint64 size = m_fileSize;
     if (header.version < 8)
         return size;
     if (header.version <= 13) {
         qint64 end = size;
-        for (qint64 at = size - RunDataFile::trailerSize; at >= 0;
-             at -= RunDataFile::trailerSize) {
+        for (qint64 at = size - RunDataFile::trailerSize; at >= 0; at -= RunDataFile::trailerSize) {
             if (qFromLittleEndian<qint32>(m_bytes.constData() + at) != RunDataFile::trailerMarker)
                 break;
             end = at;
@@ -839,6 +839,20 @@ int legacyAuxCount(int version, const RecordPart &part)
     if (version == 12)
         return 3;
     return 6;
+}
+
+// Bytes that the first `upTo` parts of a record take with what precedes
+// them; with every part, the size of each record.
+qint64 recordBytes(int version, int floatSize, const QList<RecordPart> &parts, qsizetype upTo)
+{
+    qint64 size = version >= 18 ? 5 * floatSize + 4 : 0;
+    for (qsizetype i = 0; i < upTo && i < parts.size(); ++i) {
+        const RecordPart &part = parts.at(i);
+        size += (part.spectrum ? 12 : 8) + qint64(part.count) * floatSize;
+        const int aux = legacyAuxCount(version, part);
+        size += aux == 6 ? 5 * floatSize + 4 : qint64(aux) * floatSize;
+    }
+    return size;
 }
 
 // Bytes of one record, or -1 when the record does not fit the steps or
@@ -1079,8 +1093,7 @@ int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
 }
 
 // A reference file holds exactly one enabled measuring step.
-static int openBackground(const QString &path, int dataUnit, OpenedRun &run,
-                          BaseStepData **step)
+static int openBackground(const QString &path, int dataUnit, OpenedRun &run, BaseStepData **step)
 {
     *step = nullptr;
     // A reference file does not change the version of the run's data file.
@@ -1138,5 +1151,146 @@ int readBackgroundSeries(const QString &path, QList<PvstSeries *> &series, int d
         copy->values.append(s->values.last());
         series.append(copy);
     }
+    return DataFile_Ok;
+}
+
+// ---------------------------------------------------------------------------
+
+struct RunRecordReader::Private
+{
+    QFile file;
+    QByteArray whole; // files without an index
+    QList<RecordPart> parts;
+    QByteArray record;
+    QList<double> scratch;
+    int version = 0;
+    bool single = true;
+};
+
+RunRecordReader::RunRecordReader()
+    : d(std::make_unique<Private>())
+{
+}
+
+RunRecordReader::~RunRecordReader() = default;
+
+int RunRecordReader::open(const QString &path, RunFileHeader &header, int preferenceUnit)
+{
+    d->file.close();
+    d->whole.clear();
+    d->file.setFileName(path);
+    if (!d->file.exists())
+        return DataFile_NotFound;
+    if (!d->file.open(QIODevice::ReadOnly))
+        return DataFile_CannotOpen;
+    const qint64 size = d->file.size();
+    // A header of a few steps fits the first read; a longer one is read
+    // again with more bytes, and a file without an index is read whole.
+    QByteArray bytes = d->file.read(qMin<qint64>(64 * 1024, size));
+    const bool indexed = bytes.size() >= RunDataFile::headerTextSize + 4
+        && qFromLittleEndian<qint32>(bytes.constData() + RunDataFile::headerTextSize) >= 14;
+    RunDataFileReader reader;
+    int result = DataFile_Corrupted;
+    for (;;) {
+        if (!indexed && bytes.size() < size)
+            bytes += d->file.readAll();
+        reader.setHeaderBytes(bytes, size);
+        result = reader.readHeader(header, preferenceUnit);
+        if (result == DataFile_Ok || bytes.size() >= size)
+            break;
+        qDeleteAll(header.cfgs);
+        header.cfgs.clear();
+        bytes += d->file.read(qMax<qint64>(bytes.size() * 3, 64 * 1024));
+    }
+    if (!indexed)
+        d->whole = bytes;
+    m_recordCount = 0;
+    m_recordSize = 0;
+    m_headerEnd = reader.headerEnd();
+    m_start = m_headerEnd;
+    if (header.version >= 14 && header.index.dataStart > 0)
+        m_start = header.index.dataStart;
+    m_dataEnd = result == DataFile_Ok ? reader.dataEnd(header) : 0;
+    return result;
+}
+
+int RunRecordReader::locateRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps)
+{
+    m_recordCount = 0;
+    d->parts.clear();
+    const qint64 size = d->whole.isEmpty() ? d->file.size() : d->whole.size();
+    d->version = header.version;
+    d->single = header.singlePrecision;
+    if (header.cfgs.size() < 1 || header.cfgs.size() > RunDataFile::maxSteps)
+        return DataFile_Corrupted;
+    const int layout = recordLayout(header.cfgs.size(), steps, d->parts);
+    if (layout != DataFile_Ok)
+        return layout;
+    m_recordSize
+        = recordBytes(header.version, header.singlePrecision ? 4 : 8, d->parts, d->parts.size());
+    if (m_start < m_headerEnd || m_start > size)
+        return DataFile_Corrupted;
+    if (m_start >= m_dataEnd)
+        return DataFile_NoData;
+    m_recordCount = (m_dataEnd - m_start) / m_recordSize;
+    if (header.version >= 14 && header.index.recordCount > 0)
+        m_recordCount = qMin<qint64>(header.index.recordCount, m_recordCount);
+    return m_recordCount > 0 ? DataFile_Ok : DataFile_NoData;
+}
+
+const char *RunRecordReader::fetch(qint64 record, int *result)
+{
+    *result = DataFile_Ok;
+    if (record < 0 || record >= m_recordCount) {
+        *result = DataFile_NoData;
+        return nullptr;
+    }
+    const qint64 offset = recordOffset(record);
+    const char *at = nullptr;
+    if (!d->whole.isEmpty()) {
+        at = d->whole.constData() + offset;
+    } else {
+        d->record.resize(m_recordSize);
+        if (!d->file.seek(offset) || d->file.read(d->record.data(), m_recordSize) != m_recordSize) {
+            *result = DataFile_CannotOpen;
+            return nullptr;
+        }
+        at = d->record.constData();
+    }
+    if (measureRecord(Cursor {at, m_recordSize, d->single}, d->version, d->parts) != m_recordSize) {
+        *result = DataFile_Corrupted;
+        return nullptr;
+    }
+    return at;
+}
+
+int RunRecordReader::readRecord(qint64 record, double pp, double tp, bool convert)
+{
+    int result = DataFile_Ok;
+    const char *at = fetch(record, &result);
+    if (!at)
+        return result;
+    Cursor c {at, m_recordSize, d->single};
+    decodeRecord(c, d->version, d->parts, pp, tp, convert, d->scratch);
+    return DataFile_Ok;
+}
+
+int RunRecordReader::readScan(qint64 record, const BaseStepData *step, SpectrumScan &scan)
+{
+    const auto part = std::find_if(d->parts.cbegin(), d->parts.cend(),
+                                   [step](const RecordPart &p) { return p.step == step; });
+    if (part == d->parts.cend() || !part->spectrum)
+        return DataFile_WrongClass;
+    int result = DataFile_Ok;
+    const char *at = fetch(record, &result);
+    if (!at)
+        return result;
+    const int floatSize = d->single ? 4 : 8;
+    const qint64 offset = recordBytes(d->version, floatSize, d->parts, part - d->parts.cbegin());
+    Cursor c {at + offset, m_recordSize - offset, d->single};
+    scan.time = c.i64();
+    scan.values.resize(c.i32());
+    for (double &v : scan.values)
+        v = c.real();
     return DataFile_Ok;
 }

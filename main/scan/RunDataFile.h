@@ -43,7 +43,10 @@ void setFormatVersion(int version);
 // The fixed-size index after the header text, version and precision flag.
 struct DataFileIndex
 {
-    explicit DataFileIndex(int version = RunDataFile::currentVersion) : version(version) {}
+    explicit DataFileIndex(int version = RunDataFile::currentVersion)
+        : version(version)
+    {
+    }
     void reset();
     // Always 100 slots.
     void write(QDataStream &out) const;
@@ -144,7 +147,17 @@ class RunDataFileReader
 public:
     // Reads the whole file in one go.
     int open(const QString &path);
-    void setBytes(const QByteArray &bytes) { m_bytes = bytes; }
+    void setBytes(const QByteArray &bytes)
+    {
+        m_bytes = bytes;
+        m_fileSize = bytes.size();
+    }
+    // The first bytes of a file of fileSize bytes, enough for its header.
+    void setHeaderBytes(const QByteArray &bytes, qint64 fileSize)
+    {
+        m_bytes = bytes;
+        m_fileSize = fileSize;
+    }
     // Header, index and JSON (or the binary sections of versions 6 to 9).
     // preferenceUnit is the data unit of files that name none.
     int readHeader(RunFileHeader &header, int preferenceUnit);
@@ -155,8 +168,7 @@ public:
                     int *recordCount);
     // Reads one record of the given file version into the steps.
     static int readRecord(QDataStream &in, int version, qsizetype cfgCount,
-                          const QList<BaseStepData *> &steps, double pp, double tp,
-                          bool convert);
+                          const QList<BaseStepData *> &steps, double pp, double tp, bool convert);
     // End of the record data: file size, before trailer blocks, or from
     // the index.
     qint64 dataEnd(const RunFileHeader &header) const;
@@ -185,8 +197,46 @@ private:
     int refuse(int code, const QString &problem);
 
     QByteArray m_bytes;
+    qint64 m_fileSize = 0;
     qint64 m_pos = 0;
     QString m_error;
+};
+
+// Reads single records of a run file on disk: the header once, then one
+// seek and one read per record, as every record has the size of the first.
+// Files before version 14 have no index and are read whole once.
+class RunRecordReader
+{
+public:
+    RunRecordReader();
+    ~RunRecordReader();
+
+    // Reads the header; 0 or the result of RunDataFileReader::readHeader.
+    int open(const QString &path, RunFileHeader &header, int preferenceUnit);
+    // After open: where the records of the steps (built from header.cfgs)
+    // lie, and how many whole ones the file holds. 0, 205, 206 or 211.
+    int locateRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps);
+    qint64 recordCount() const { return m_recordCount; }
+    qint64 recordSize() const { return m_recordSize; }
+    qint64 recordOffset(qint64 record) const { return m_start + record * m_recordSize; }
+    // Appends record r (from 0) to the steps located, converted by the
+    // factors when convert is set. 0, 201, 205 or 206.
+    int readRecord(qint64 record, double pp, double tp, bool convert);
+    // The scan of a located spectrum step in record r, as the file holds
+    // it. 0, 201, 205 or 206.
+    int readScan(qint64 record, const BaseStepData *step, SpectrumScan &scan);
+
+private:
+    // The bytes of record r, checked; null with the result on failure.
+    const char *fetch(qint64 record, int *result);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    qint64 m_headerEnd = 0;
+    qint64 m_start = 0;
+    qint64 m_dataEnd = 0;
+    qint64 m_recordSize = 0;
+    qint64 m_recordCount = 0;
 };
 
 // Opens a run file and fills freshly built steps; the steps are made

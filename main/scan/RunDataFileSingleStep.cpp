@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QtEndian>
+
+#include <climits>
 
 namespace {
 
@@ -44,6 +47,23 @@ struct SingleStepFile
     int version = -1;
 };
 
+// Checks the header text and version at the start of a file's bytes. 0,
+// 202 or 203, with the critical log lines of the readers.
+int checkFileStart(const QByteArray &bytes, const QString &path, int *version)
+{
+    if (bytes.size() < RunDataFile::headerTextSize + 4
+        || bytes.left(20) != RunDataFile::headerText().left(20)) {
+        qCritical().noquote() << "Invalid RGA data file" << path;
+        return DataFile_Invalid;
+    }
+    *version = qFromLittleEndian<qint32>(bytes.constData() + RunDataFile::headerTextSize);
+    if (*version < firstJsonVersion || *version > RunDataFile::currentVersion) {
+        qCritical().noquote() << "Unsupported RGA data file" << path;
+        return DataFile_BadVersion;
+    }
+    return DataFile_Ok;
+}
+
 // Opens the file and checks its header text and version. 0, 201, 202 or 203,
 // with the critical log lines of the readers.
 int openSingleStepFile(const QString &path, SingleStepFile &file)
@@ -54,36 +74,33 @@ int openSingleStepFile(const QString &path, SingleStepFile &file)
         return DataFile_CannotOpen;
     }
     file.bytes = in.readAll();
-    if (file.bytes.size() < RunDataFile::headerTextSize + 4
-        || file.bytes.left(20) != RunDataFile::headerText().left(20)) {
-        qCritical().noquote() << "Invalid RGA data file" << path;
-        return DataFile_Invalid;
-    }
-    file.version = qFromLittleEndian<qint32>(file.bytes.constData() + RunDataFile::headerTextSize);
-    if (file.version < firstJsonVersion || file.version > RunDataFile::currentVersion) {
-        qCritical().noquote() << "Unsupported RGA data file" << path;
-        return DataFile_BadVersion;
+    return checkFileStart(file.bytes, path, &file.version);
+}
+
+// The single step of the header that `device` holds after the version,
+// 0 or 209 (with the given failure line).
+int readStepFrom(QIODevice *device, int version, BaseCfg **step, int *dataUnit, const char *failure,
+                 const QString &path, bool (*fits)(const BaseCfg *))
+{
+    device->seek(RunDataFile::headerTextSize + 4);
+    QDataStream in(device);
+    in.setVersion(QDataStream::Qt_4_8);
+    in.setByteOrder(QDataStream::LittleEndian);
+    const int result = RunDataFileReader::readSingleStepHeader(version, in, step, dataUnit);
+    if (result != DataFile_Ok || !*step || !fits(*step)) {
+        qCritical().noquote() << failure << path;
+        return DataFile_Unsupported;
     }
     return DataFile_Ok;
 }
 
-// The header's single step, 0 or 209 (with the given failure line).
 int readStep(const SingleStepFile &file, BaseCfg **step, int *dataUnit, const char *failure,
              const QString &path, bool (*fits)(const BaseCfg *))
 {
     QByteArray bytes = file.bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    buffer.seek(RunDataFile::headerTextSize + 4);
-    QDataStream in(&buffer);
-    in.setVersion(QDataStream::Qt_4_8);
-    in.setByteOrder(QDataStream::LittleEndian);
-    const int result = RunDataFileReader::readSingleStepHeader(file.version, in, step, dataUnit);
-    if (result != DataFile_Ok || !*step || !fits(*step)) {
-        qCritical().noquote() << failure << path;
-        return DataFile_Unsupported;
-    }
-    return DataFile_Ok;
+    return readStepFrom(&buffer, file.version, step, dataUnit, failure, path, fits);
 }
 
 // Every record decoded into step data in the file's own unit; the data of
@@ -130,6 +147,90 @@ int checkRecords(int result, int count, const QString &path)
     }
     return DataFile_Ok;
 }
+
+// A single-step file of spectra, opened for reading single scans: its step,
+// unit and record layout from one reading of its header.
+class SpectrumRecordFile
+{
+public:
+    explicit SpectrumRecordFile(const QFileInfo &info)
+        : m_path(info.filePath())
+        , m_size(info.size())
+        , m_modified(info.lastModified())
+    {
+    }
+    ~SpectrumRecordFile() { qDeleteAll(m_steps); }
+
+    // The same path, size and modification time.
+    bool isSameFile(const QFileInfo &info) const
+    {
+        return info.filePath() == m_path && info.size() == m_size
+            && info.lastModified() == m_modified;
+    }
+
+    // 0, 201, 202, 203, 206 or 209, with the readers' log lines.
+    int open(int dataUnit)
+    {
+        m_dataUnit = dataUnit;
+        QFile in(m_path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            qCritical().noquote() << "Failed to open file" << m_path;
+            return DataFile_CannotOpen;
+        }
+        int version = 0;
+        int result = checkFileStart(in.read(RunDataFile::headerTextSize + 4), m_path, &version);
+        if (result != DataFile_Ok)
+            return result;
+        BaseCfg *step = nullptr;
+        result = readStepFrom(
+            &in, version, &step, &m_dataUnit, "Failed to find Analog/Histogram scans on", m_path,
+            [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
+        std::unique_ptr<BaseCfg> read(step);
+        if (auto *range = qobject_cast<MassRangeCfg *>(read.get())) {
+            read.release();
+            m_step.reset(range);
+        }
+        if (result != DataFile_Ok)
+            return result;
+        if (!m_step)
+            return DataFile_Unsupported;
+        result = m_records.open(m_path, m_header, m_dataUnit);
+        if (result == DataFile_Ok) {
+            for (qsizetype i = 0; i < m_header.cfgs.size(); ++i)
+                m_steps.append(createStepData(int(i), m_header.cfgs.at(i), nullptr, nullptr));
+            result = m_records.locateRecords(m_header, m_steps);
+        }
+        for (const BaseStepData *s : std::as_const(m_steps)) {
+            if (!s->isDisabled()) {
+                m_spectrum = qobject_cast<const SpectrumStepData *>(s);
+                break;
+            }
+        }
+        if (!m_spectrum || result != DataFile_Ok)
+            return checkRecords(result, 0, m_path);
+        return DataFile_Ok;
+    }
+
+    int dataUnit() const { return m_dataUnit; }
+    int scanCount() const { return int(qMin<qint64>(m_records.recordCount(), INT_MAX)); }
+    bool hasStep() const { return m_step != nullptr; }
+    BaseCfg *stepCopy() const { return m_step->clone(nullptr); }
+    int readScan(int index, SpectrumScan &scan)
+    {
+        return m_records.readScan(index, m_spectrum, scan);
+    }
+
+private:
+    QString m_path;
+    qint64 m_size = 0;
+    QDateTime m_modified;
+    int m_dataUnit = 0;
+    std::unique_ptr<MassRangeCfg> m_step;
+    RunFileHeader m_header;
+    QList<BaseStepData *> m_steps;
+    const SpectrumStepData *m_spectrum = nullptr;
+    RunRecordReader m_records;
+};
 
 } // namespace
 
@@ -256,22 +357,33 @@ int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, Spe
     const KeepVersion keep;
     *recordCount = 0;
     *step = nullptr;
-    SingleStepFile file;
-    int result
-        = openSingleStep(path, file, step, dataUnit, "Failed to find Analog/Histogram scans on",
-                         [](const BaseCfg *cfg) { return cfg->mode() == 1 || cfg->mode() == 2; });
-    if (result != DataFile_Ok)
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    // Stepping through the scans of one file reads its header once.
+    static std::unique_ptr<SpectrumRecordFile> last;
+    const QFileInfo info(path);
+    if (!last || !last->isSameFile(info)) {
+        last.reset();
+        auto file = std::make_unique<SpectrumRecordFile>(info);
+        const int result = file->open(*dataUnit);
+        if (result != DataFile_Ok) {
+            if (file->hasStep()) {
+                *step = file->stepCopy();
+                *dataUnit = file->dataUnit();
+            }
+            return result;
+        }
+        last = std::move(file);
+    }
+    *dataUnit = last->dataUnit();
+    *step = last->stepCopy();
+    int result = last->readScan(recordAt(index, last->scanCount()), scan);
+    result = checkRecords(result, last->scanCount(), path);
+    if (result != DataFile_Ok) {
+        last.reset();
         return result;
-    OpenedRun run;
-    BaseStepData *data = nullptr;
-    result = readFileRecords(file, *dataUnit, run, &data);
-    auto *spectrum = qobject_cast<SpectrumStepData *>(data);
-    const int count = spectrum ? int(spectrum->history().size()) : 0;
-    result = checkRecords(result, count, path);
-    if (result != DataFile_Ok)
-        return result;
-    *recordCount = count;
-    scan = *spectrum->history().at(recordAt(index, count));
+    }
+    *recordCount = last->scanCount();
     return DataFile_Ok;
 }
 

@@ -1,9 +1,14 @@
 #include "PlotDataBuffer.h"
 
 #include "FiniteBounds.h"
+#include "PixelColumnPolyline.h"
 
+#include <qwt_clipper.h>
+#include <qwt_painter.h>
 #include <qwt_scale_map.h>
 #include <qwt_series_data.h>
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +33,7 @@ void PlotDataBuffer::setYSource(const QList<double> *y)
     ySource = y;
     yBuffer.clear();
     yMin = yMax = 0.0;
+    m_nonFiniteY = false;
 }
 
 void PlotDataBuffer::clear()
@@ -35,6 +41,8 @@ void PlotDataBuffer::clear()
     xBuffer.clear();
     yBuffer.clear();
     yMin = yMax = 0.0;
+    m_nonFiniteY = false;
+    checkXOrder();
 }
 
 double PlotDataBuffer::transform(double v) const
@@ -47,8 +55,11 @@ double PlotDataBuffer::transform(double v) const
 
 void PlotDataBuffer::track(qsizetype index, double y)
 {
+    if (index == 0)
+        m_nonFiniteY = false;
     // An infinity or NaN has no place on a scale.
     if (!std::isfinite(y)) {
+        m_nonFiniteY = true;
         if (index == 0)
             yMin = yMax = std::numeric_limits<double>::quiet_NaN();
         return;
@@ -61,12 +72,64 @@ void PlotDataBuffer::track(qsizetype index, double y)
     }
 }
 
+void PlotDataBuffer::checkXOrder()
+{
+    if (xBuffer.size() < m_xCheckedCount) {
+        m_xCheckedCount = 0;
+        m_xAscending = true;
+    }
+    const double *x = xBuffer.constData();
+    for (qsizetype k = qMax<qsizetype>(m_xCheckedCount, 1); m_xAscending && k < xBuffer.size(); ++k)
+        m_xAscending = x[k] >= x[k - 1]; // false for a NaN too
+    m_xCheckedCount = xBuffer.size();
+}
+
+QRectF PlotDataBuffer::sampleBounds(int from, int count) const
+{
+    const QRectF none(1.0, 1.0, -2.0, -2.0); // what Qwt returns for no samples
+    if (from < 0 || count <= 0 || from + count > commonSampleCount())
+        return none;
+    const double *x = xBuffer.constData() + from;
+    const double *y = yBuffer.constData() + from;
+    // An ascending x with finite ends holds finite values only.
+    const bool allFinite
+        = m_xAscending && std::isfinite(x[0]) && std::isfinite(x[count - 1]) && !m_nonFiniteY;
+    if (allFinite && from == 0 && count == ySampleCount())
+        return QRectF(x[0], yMin, x[count - 1] - x[0], yMax - yMin);
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double left = infinity;
+    double right = -infinity;
+    double bottom = infinity;
+    double top = -infinity;
+    if (allFinite) {
+        left = x[0];
+        right = x[count - 1];
+        for (int k = 0; k < count; ++k) {
+            bottom = std::min(bottom, y[k]);
+            top = std::max(top, y[k]);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            if (!std::isfinite(x[k]) || !std::isfinite(y[k]))
+                continue;
+            left = std::min(left, x[k]);
+            right = std::max(right, x[k]);
+            bottom = std::min(bottom, y[k]);
+            top = std::max(top, y[k]);
+        }
+        if (left > right)
+            return none;
+    }
+    return QRectF(left, bottom, right - left, top - bottom);
+}
+
 void PlotDataBuffer::rebuild()
 {
     if (!xSource || !ySource)
         return;
     clear();
     xBuffer = *xSource;
+    checkXOrder();
     yBuffer.reserve(ySource->size());
     for (qsizetype i = 0; i < ySource->size(); ++i) {
         const double y = transform(ySource->at(i));
@@ -82,6 +145,7 @@ void PlotDataBuffer::appendNew()
             xBuffer = *xSource; // shares the list until either side changes
         else
             xBuffer.append(xSource->mid(xBuffer.size()));
+        checkXOrder();
     }
     if (ySource) {
         for (qsizetype i = yBuffer.size(); i < ySource->size(); ++i) {
@@ -162,9 +226,11 @@ public:
     QRectF boundingRect() const override
     {
         if (cachedBoundingRect.width() < 0.0)
-            cachedBoundingRect = Graphora::finiteBoundingRect(*this);
+            cachedBoundingRect = m_buffer->sampleBounds(m_from, int(size()));
         return cachedBoundingRect;
     }
+
+    int from() const { return m_from; }
 
 private:
     const PlotDataBuffer *m_buffer;
@@ -251,17 +317,51 @@ static int edgeIndex(const QwtSeriesData<QPointF> &series, const QwtScaleMap &xM
     return qMax(high, from);
 }
 
+// Narrows from..to to the samples at or inside the canvas's x edges.
+static void narrowToCanvas(const QwtSeriesData<QPointF> &series, const QwtScaleMap &xMap,
+                           const QRectF &canvasRect, int &from, int &to)
+{
+    const int last = int(series.size()) - 1;
+    if (last < 0 || from > to)
+        return;
+    to = qMin(to, last);
+    from = qMax(from, edgeIndex(series, xMap, canvasRect.left(), qMax(from, 0), to));
+    to = qMin(to, edgeIndex(series, xMap, canvasRect.right(), from, to));
+}
+
 void PlotDataCurve::visibleRange(const QwtScaleMap &xMap, const QwtScaleMap &yMap,
                                  const QRectF &canvasRect, int &from, int &to)
 {
     Q_UNUSED(yMap)
-    const QwtSeriesData<QPointF> *series = data();
-    const int last = int(series->size()) - 1;
-    if (last < 0 || from > to)
+    narrowToCanvas(*data(), xMap, canvasRect, from, to);
+}
+
+void PlotDataCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                              const QRectF &canvasRect, int from, int to) const
+{
+    // Fewer samples than about four per pixel column gain nothing; a fitted
+    // or filled curve, an unordered x or a painter that does not round to
+    // pixels (vector export) gets every sample.
+    const auto *series = dynamic_cast<const BufferSeries *>(data());
+    const bool manySamples = to - from + 1 > 4 * (int(canvasRect.width()) + 1);
+    if (!series || !manySamples || testCurveAttribute(Fitted) || brush().style() != Qt::NoBrush
+        || !xAscending() || !mapGrowsWithValue(xMap) || !QwtPainter::roundingAlignment(painter)) {
+        QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
         return;
-    to = qMin(to, last);
-    from = qMax(from, edgeIndex(*series, xMap, canvasRect.left(), qMax(from, 0), to));
-    to = qMin(to, edgeIndex(*series, xMap, canvasRect.right(), from, to));
+    }
+    int first = from;
+    int last = to;
+    narrowToCanvas(*series, xMap, canvasRect, first, last);
+    last = qMin(last + 1, to); // the line that leaves the canvas on the right
+    const int offset = series->from();
+    QPolygonF points = pixelColumnPolyline(xBuffer.constData() + offset,
+                                           yBuffer.constData() + offset, first, last, xMap, yMap);
+    if (testPaintAttribute(ClipPolygons)) {
+        const qreal penWidth = QwtPainter::effectivePenWidth(painter->pen());
+        const QRectF clip = canvasRect.adjusted(-penWidth, -penWidth, penWidth, penWidth);
+        points = QwtClipper::clippedPolygonF(clip, points, false);
+    }
+    QwtPainter::drawPolyline(painter, points);
 }
 
 PlotDataBarChart::PlotDataBarChart(const QString &title)

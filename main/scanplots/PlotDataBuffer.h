@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
 
@@ -40,6 +41,13 @@ public:
     int ySamplesFrom(int from) const;
     // Both buffers' common length: what a curve can draw.
     int commonSampleCount() const { return qMin(xSampleCount(), ySampleCount()); }
+    // True while every x read so far is at least the one before it.
+    bool xAscending() const { return m_xAscending; }
+    // The bounds of the samples from..from+count-1 whose x and y are both
+    // finite: from the ends of an ascending x and the tracked y limits when
+    // the window is the whole buffer and every value is finite, else from a
+    // scan of the window alone.
+    QRectF sampleBounds(int from, int count) const;
 
     const QList<double> *xSource = nullptr;
     const QList<double> *ySource = nullptr;
@@ -55,6 +63,13 @@ public:
 protected:
     double transform(double v) const;
     void track(qsizetype index, double y);
+
+private:
+    void checkXOrder();
+
+    qsizetype m_xCheckedCount = 0;
+    bool m_xAscending = true;
+    bool m_nonFiniteY = false; // among the tracked y values
 };
 
 // A curve over a PlotDataBuffer. Qwt reads the buffer through a series
@@ -82,6 +97,12 @@ public:
 
     // Key 1100: the signal id the curve draws (a mass or an auxiliary id).
     QMap<int, QVariant> attributes;
+
+protected:
+    // Draws only what the canvas's pixel columns can show when the curve
+    // holds many more samples than the canvas has columns.
+    void drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                   const QRectF &canvasRect, int from, int to) const override;
 
 private:
     void showRange(int from, int count);

@@ -33,6 +33,8 @@ public:
     }
 
     qint8 version = 100;
+    // Off: answers without keeping the bytes and requests it was given.
+    bool recording = true;
     Answer answer;
     QByteArray received;
     QList<Request> requests;
@@ -42,7 +44,8 @@ public:
     // Returns the reply to whatever whole requests the bytes complete.
     QByteArray feed(const QByteArray &bytes)
     {
-        received += bytes;
+        if (recording)
+            received += bytes;
         m_buffer += bytes;
         QByteArray replies;
         for (;;) {
@@ -66,7 +69,8 @@ public:
                 break;
             }
             m_buffer.remove(0, request.packet.size());
-            requests.append(request);
+            if (recording)
+                requests.append(request);
             std::optional<QByteArray> reply = answer ? answer(request) : std::nullopt;
             if (!reply)
                 reply = defaultReply(request);

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void otherWindowsDockStays();
     void raiseRunDocksQuietly();
     void deferredReviewNeedsItsManager();
+    void unplacedDocksGoWithTheirManager_data();
+    void unplacedDocksGoWithTheirManager();
 };
 
 void TestDockManager::oneEntryPerStep()
@@ -421,6 +423,32 @@ void TestDockManager::deferredReviewNeedsItsManager()
     DockHost::setInstance(&f.host);
     QTest::qWait(50);
     QVERIFY(f.plotDock(0));
+}
+
+void TestDockManager::unplacedDocksGoWithTheirManager_data()
+{
+    QTest::addColumn<bool>("inWindow");
+    QTest::newRow("in a window") << true;
+    QTest::newRow("without a window") << false;
+}
+
+// A hardware-control dock is never placed, a plot dock only in a window,
+// which then keeps it; what no window holds goes with its manager.
+void TestDockManager::unplacedDocksGoWithTheirManager()
+{
+    QFETCH(bool, inWindow);
+    DockFixture f;
+    auto *manager = new DockManager(&f.data, nullptr);
+    TestDockHost host(&f.window, manager);
+    DockHost::setInstance(inWindow ? &host : nullptr);
+    f.makeSteps({1, 5});
+    const QList<QPointer<BaseDock>> docks = manager->docks();
+    QCOMPARE(docks.size(), 2);
+    QVERIFY(qobject_cast<HwControlDock *>(docks.at(1).data()));
+    delete manager;
+    DockHost::setInstance(&f.host);
+    QCOMPARE(docks.at(0).isNull(), !inWindow);
+    QVERIFY(docks.at(1).isNull());
 }
 
 QTEST_MAIN(TestDockManager)

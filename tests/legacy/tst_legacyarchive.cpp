@@ -232,7 +232,9 @@ void TestLegacyArchive::floatRuns()
     }
     in.exchangeFloats(read.data(), count);
     QCOMPARE(in.bytesLeft(), extraBytes);
-    QVERIFY(std::memcmp(read.data(), values.data(), size_t(count) * sizeof(float)) == 0);
+    // Bit for bit (NaN); an empty run has no storage to compare.
+    QVERIFY(count == 0
+            || std::memcmp(read.data(), values.data(), size_t(count) * sizeof(float)) == 0);
 }
 
 void TestLegacyArchive::objectTagsAndIndices()

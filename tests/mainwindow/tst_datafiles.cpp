@@ -554,6 +554,8 @@ void TestDataFiles::startUpFileOption()
     DialogAnswerer connectDialog(QStringLiteral("ConnectDialog"), [](QWidget *dialog) { dialog->close(); });
     const auto restoreCloser = qScopeGuard([this] { m_startUpDialogCloser = closeStartUpConnectDialog(); });
     openWindow({QByteArray("-f=") + path.toLocal8Bit()});
+    // Shown as the program shows it: the connect dialog follows the window.
+    m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 15000);
     QTabWidget *tabs = m_window->form()->tabWidget;
     if (opens) {

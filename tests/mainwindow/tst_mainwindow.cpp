@@ -152,6 +152,8 @@ void TestMainWindow::construction()
     QVERIFY(window->stopScanOnErrors());
     QCOMPARE(ui.actionHelpIndex->shortcut(), QKeySequence(QKeySequence::HelpContents));
     QVERIFY(window->isStartingUp());
+    // Start-up ends after the connect dialog, which follows the shown window.
+    window->show();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 10000);
 }
 

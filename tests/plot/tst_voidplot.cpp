@@ -16,6 +16,8 @@
 #include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 
+#include <utility>
+
 namespace {
 
 // "text" per entry, "-" per separator, "title{...}" per submenu.
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void leftClick();
     void markerKeys_data();
     void markerKeys();
+    void sizeHintsFollowEveryChange_data();
+    void sizeHintsFollowEveryChange();
 };
 
 void TestVoidPlot::newPlot()
@@ -452,6 +456,115 @@ void TestVoidPlot::markerKeys()
     TestPlot plot;
     QTest::keyClick(&plot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(plot.shifts, shifts);
+}
+
+enum class PlotChange {
+    YScale,
+    XScale,
+    AxisHidden,
+    AxisShown,
+    AxisTitle,
+    AxisFont,
+    Title,
+    Footer,
+    Font,
+    Legend,
+    Frame
+};
+
+void TestVoidPlot::sizeHintsFollowEveryChange_data()
+{
+    QTest::addColumn<PlotChange>("change");
+    QTest::addColumn<bool>("shown");
+    const QList<std::pair<const char *, PlotChange>> changes = {
+        {"y scale", PlotChange::YScale},
+        {"x scale", PlotChange::XScale},
+        {"axis hidden", PlotChange::AxisHidden},
+        {"axis shown", PlotChange::AxisShown},
+        {"axis title", PlotChange::AxisTitle},
+        {"axis font", PlotChange::AxisFont},
+        {"title", PlotChange::Title},
+        {"footer", PlotChange::Footer},
+        {"font", PlotChange::Font},
+        {"legend", PlotChange::Legend},
+        {"frame", PlotChange::Frame},
+    };
+    for (const auto &[name, change] : changes) {
+        QTest::addRow("%s, hidden", name) << change << false;
+        QTest::addRow("%s, shown", name) << change << true;
+    }
+}
+
+// The plot keeps its size hints between layouts; each change that moves
+// them must give the hints Qwt computes afresh.
+void TestVoidPlot::sizeHintsFollowEveryChange()
+{
+    QFETCH(PlotChange, change);
+    QFETCH(bool, shown);
+    TestPlot plot;
+    plot.resize(500, 300);
+    if (shown) {
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    }
+    plot.setAxisScale(QwtAxis::XBottom, 0.0, 10.0);
+    plot.setAxisScale(QwtAxis::YLeft, 0.0, 1.0);
+    plot.updateAxes();
+    QCoreApplication::sendPostedEvents();
+    const QSize before = plot.sizeHint();
+    const QSize minimumBefore = plot.minimumSizeHint();
+
+    QFont big = plot.font();
+    big.setPointSize(big.pointSize() * 3);
+    switch (change) {
+    case PlotChange::YScale:
+        plot.setAxisScale(QwtAxis::YLeft, 0.0, 1.0, 0.05); // more major ticks
+        plot.updateAxes();
+        break;
+    case PlotChange::XScale:
+        plot.setAxisScale(QwtAxis::XBottom, 0.0, 10.0, 0.25);
+        plot.updateAxes();
+        break;
+    case PlotChange::AxisHidden:
+        plot.setAxisVisible(QwtAxis::YLeft, false);
+        break;
+    case PlotChange::AxisShown:
+        plot.setAxisVisible(QwtAxis::YRight, true);
+        break;
+    case PlotChange::AxisTitle:
+        plot.setAxisTitle(QwtAxis::YLeft, QStringLiteral("A much longer title\nover two lines"));
+        break;
+    case PlotChange::AxisFont:
+        plot.setAxisFont(QwtAxis::YLeft, big);
+        break;
+    case PlotChange::Title:
+        plot.setTitle(QStringLiteral("A title\nover\nthree lines"));
+        break;
+    case PlotChange::Footer:
+        plot.setFooter(QStringLiteral("A footer"));
+        break;
+    case PlotChange::Font:
+        plot.setFont(big);
+        plot.setTitle(QStringLiteral("Title"));
+        break;
+    case PlotChange::Legend: {
+        auto *curve = new QwtPlotCurve(QStringLiteral("A curve with a long name"));
+        curve->attach(&plot);
+        plot.enableLegend(QwtPlot::RightLegend);
+        break;
+    }
+    case PlotChange::Frame:
+        plot.setLineWidth(9);
+        plot.setFrameStyle(QFrame::Box | QFrame::Plain);
+        break;
+    }
+    QCoreApplication::sendPostedEvents();
+
+    const QSize minimum = plot.minimumSizeHint();
+    QCOMPARE(minimum, plot.QwtPlot::minimumSizeHint());
+    // Qwt's own size hint, built on the minimum just checked.
+    QCOMPARE(plot.sizeHint(), plot.QwtPlot::sizeHint());
+    QVERIFY(plot.sizeHint() != before || minimum != minimumBefore);
 }
 
 QTEST_MAIN(TestVoidPlot)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void singleStepUnsupported_data();
     void singleStepUnsupported();
     void singleStepPvstAndDoublePrecision();
+    void spectrumScanFollowsTheFileOnDisk();
     void verifyBackgroundFile();
 
 private:
@@ -892,6 +893,45 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     QCOMPARE(series.at(0)->values, QList<double>({10.25}));
     QCOMPARE(series.at(1)->values, QList<double>({11.25}));
     qDeleteAll(series);
+}
+
+void TestFileManager::spectrumScanFollowsTheFileOnDisk()
+{
+    // Stepping through one file keeps what it learned of the file; a file
+    // written again at the same path is read anew.
+    const QString path = m_dir->filePath("import.rgadata");
+    struct Read
+    {
+        int result = -1;
+        int count = -1;
+        SpectrumScan scan;
+    };
+    const auto read = [&path](int index) {
+        Read r;
+        BaseCfg *step = nullptr;
+        int unit = 0;
+        r.result = FileManager::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
+        delete step;
+        return r;
+    };
+    writeFile(path, {analogStep()}, 3);
+    for (int index : {2, 0, 1, -1, 0}) {
+        const Read r = read(index);
+        QCOMPARE(r.result, 0);
+        QCOMPARE(r.count, 3);
+        const int cycle = index < 0 ? 2 : index;
+        QCOMPARE(r.scan.time, qint64(1000 * cycle));
+        QCOMPARE(r.scan.values.first(), 100.0 * cycle + 0.5);
+    }
+    writeFile(path, {analogStep()}, 5);
+    Read r = read(-1);
+    QCOMPARE(r.result, 0);
+    QCOMPARE(r.count, 5);
+    QCOMPARE(r.scan.time, qint64(4000));
+    writeFile(path, {pvstStep({18})}, 5);
+    QCOMPARE(read(0).result, 209);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(read(0).result, 201);
 }
 
 void TestFileManager::verifyBackgroundFile()

@@ -59,7 +59,8 @@ QList<BaseCfg *> makeCfgs()
 QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
 {
     QJsonObject json;
-    json.insert("connection", QJsonObject {{"deviceName", "rga"}, {"deviceModel", "200"}, {"deviceSN", 7}});
+    json.insert("connection",
+                QJsonObject {{"deviceName", "rga"}, {"deviceModel", "200"}, {"deviceSN", 7}});
     json.insert("schedule", QJsonObject());
     json.insert("rgaParams", QJsonObject {{"rtti", 102}});
     json.insert("cfgs", writeStepList(cfgs));
@@ -67,7 +68,8 @@ QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
     json.insert("enablePressureReduction", false);
     json.insert("pressureReductionScalingFactor", 1.0);
     json.insert("ssQueryOpts", QJsonObject {{"1000", 1}, {"abc", 5}, {"1200", 7}});
-    json.insert("analogIinMap", QJsonObject {{"enabled", true}, {"measName", "Flow"}, {"unit", "sccm"}});
+    json.insert("analogIinMap",
+                QJsonObject {{"enabled", true}, {"measName", "Flow"}, {"unit", "sccm"}});
     json.insert("analogVinMap", QJsonObject());
     return json;
 }
@@ -75,7 +77,8 @@ QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
 // A run of the given steps held in memory, fed cycle by cycle.
 struct Run
 {
-    Run() : cfgs(makeCfgs())
+    Run()
+        : cfgs(makeCfgs())
     {
         for (int i = 0; i < cfgs.size(); ++i)
             steps.append(createStepData(i, cfgs.at(i), nullptr, nullptr));
@@ -115,6 +118,11 @@ qint32 i32(const QByteArray &b, qint64 at)
 qint64 i64(const QByteArray &b, qint64 at)
 {
     return qFromLittleEndian<qint64>(b.constData() + at);
+}
+
+float f32(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<float>(b.constData() + at);
 }
 
 QByteArray readAll(const QString &path)
@@ -237,7 +245,8 @@ QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
     out << qint32(3) << false << qint32(0);
     out << qint32(2) << false << true; // two masses, RTD included
     for (int m : {18, 28}) {
-        out << QStringLiteral("gas") << qint32(m) << 1.5 << qint32(2) << qint32(0) << QList<double> {};
+        out << QStringLiteral("gas") << qint32(m) << 1.5 << qint32(2) << qint32(0)
+            << QList<double> {};
         if (version >= 9)
             out << false;
     }
@@ -292,6 +301,9 @@ private Q_SLOTS:
     void stepLimits();
     void seededMutations();
     void headerOnlyFile();
+    void recordsOneByOne_data();
+    void recordsOneByOne();
+    void recordReaderOnCutFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -347,16 +359,15 @@ void TestRunDataFile::threeCycleLayout()
     // Third record: head from the analog step (no device: missing values),
     // then the analog step's time 2000 and its 5 values.
     const qint64 r = start + 2 * record;
-    const float *head = reinterpret_cast<const float *>(b.constData() + r);
-    QCOMPARE(head[0], 0.0f);
-    QCOMPARE(head[1], -1000.0f);
+    QCOMPARE(f32(b, r), 0.0f);
+    QCOMPARE(f32(b, r + 4), -1000.0f);
     QCOMPARE(i32(b, r + 20), -1);
     QCOMPARE(i64(b, r + 24), 2000);
     QCOMPARE(i32(b, r + 32), 5);
-    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 36), 200.5f);
+    QCOMPARE(f32(b, r + 36), 200.5f);
     // Pressure-versus-time part: time of step 2's scan start, two masses.
     QCOMPARE(i64(b, r + 24 + 32 + 28), 2002);
-    QCOMPARE(*reinterpret_cast<const float *>(b.constData() + r + 24 + 32 + 28 + 12), 21.25f);
+    QCOMPARE(f32(b, r + 24 + 32 + 28 + 12), 21.25f);
 }
 
 void TestRunDataFile::roundTrip_data()
@@ -538,7 +549,8 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     // A missing file, or one of several steps, leaves the step without.
     const QString several = m_dir.filePath("several.rgadata");
     threeCycleFile(several);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to read configuration from file"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Failed to read configuration from file"));
     QVERIFY(!RunDataFileReader::verifyBackgroundFile(several, &cfg));
     for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
         QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
@@ -604,8 +616,8 @@ void TestRunDataFile::killedWriterProcess()
     QVERIFY(helper.waitForStarted(30000));
     // Wait until at least two records are on disk, then kill.
     Run shape;
-    const qint64 headerSize =
-        853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
+    const qint64 headerSize
+        = 853 + QJsonDocument(headerFor(shape.cfgs)).toJson(QJsonDocument::Compact).size();
     const qint64 record = 24 + 32 + 28 + 16 + 12;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= headerSize + 2 * record, 30000);
     ::kill(helper.processId(), SIGKILL);
@@ -907,6 +919,92 @@ static int writeRunUnderLimit(const QString &path, qint64 limit)
     return 0;
 }
 #endif
+
+void TestRunDataFile::recordsOneByOne_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("single");
+    QTest::newRow("current, single") << RunDataFile::currentVersion << true;
+    QTest::newRow("current, double") << RunDataFile::currentVersion << false;
+    QTest::newRow("v16, aux after each step") << 16 << true;
+    QTest::newRow("v12, no index: read whole") << 12 << false;
+}
+
+void TestRunDataFile::recordsOneByOne()
+{
+    QFETCH(int, version);
+    QFETCH(bool, single);
+    const QString path
+        = m_dir.filePath(QStringLiteral("one-by-one-%1-%2.rgadata").arg(version).arg(single));
+    QByteArray bytes = version == RunDataFile::currentVersion ? threeCycleFile(path, true, single)
+                                                              : olderVersionFile(version, single);
+    if (version != RunDataFile::currentVersion) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    OpenedRun whole;
+    QCOMPARE(openRunBytes(bytes, 0, whole), 0);
+
+    RunFileHeader header;
+    RunRecordReader records;
+    QCOMPARE(records.open(path, header, 0), 0);
+    QList<BaseStepData *> steps;
+    for (qsizetype i = 0; i < header.cfgs.size(); ++i)
+        steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
+    const auto cleanup = qScopeGuard([&] { qDeleteAll(steps); });
+    QCOMPARE(records.locateRecords(header, steps), 0);
+    QCOMPARE(records.recordCount(), qint64(whole.recordCount));
+    // Backwards, so that no record can lean on the one before.
+    for (qint64 r = records.recordCount() - 1; r >= 0; --r) {
+        for (int i = 0; i < steps.size(); ++i) {
+            auto *spectrum = qobject_cast<SpectrumStepData *>(steps.at(i));
+            if (!spectrum)
+                continue;
+            SpectrumScan scan;
+            QCOMPARE(records.readScan(r, spectrum, scan), 0);
+            const SpectrumScan *expected
+                = qobject_cast<SpectrumStepData *>(whole.steps.at(i))->scanAt(int(r));
+            QCOMPARE(scan.time, expected->time);
+            QCOMPARE(scan.values, expected->values);
+        }
+        QCOMPARE(records.readRecord(r, 1.0, 1.0, false), 0);
+    }
+    for (int i = 0; i < steps.size(); ++i) {
+        const auto *pvst = qobject_cast<PvstStepData *>(steps.at(i));
+        if (!pvst)
+            continue;
+        const auto *expected = qobject_cast<PvstStepData *>(whole.steps.at(i));
+        QList<double> reversed = expected->massSeries(0)->values;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(pvst->massSeries(0)->values, reversed);
+        QCOMPARE(pvst->totalPressure(0), expected->totalPressure(-1));
+    }
+    SpectrumScan past;
+    QCOMPARE(records.readScan(records.recordCount(), steps.first(), past), 206);
+}
+
+void TestRunDataFile::recordReaderOnCutFiles()
+{
+    const QByteArray whole = threeCycleFile(m_dir.filePath("whole.rgadata"));
+    const QString path = m_dir.filePath("cut-records.rgadata");
+    Run run;
+    for (qint64 cut = 0; cut < whole.size(); cut += 7) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.left(cut));
+        out.close();
+        RunFileHeader header;
+        RunRecordReader records;
+        int result = records.open(path, header, 0);
+        if (result == 0)
+            result = records.locateRecords(header, run.steps);
+        for (qint64 r = 0; result == 0 && r < records.recordCount(); ++r)
+            result = records.readRecord(r, 1.0, 1.0, false);
+        QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
+        QVERIFY(records.recordCount() <= 3);
+    }
+}
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,17 @@
 #include "scanplots/PlotDataBuffer.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <qwt_painter.h>
+#include <qwt_scale_engine.h>
 #include <qwt_scale_map.h>
+#include <qwt_series_data.h>
+
+#include <cmath>
+#include <limits>
 
 #include <cmath>
 #include <limits>
@@ -25,8 +34,40 @@ private Q_SLOTS:
     void nonFiniteSamplesStayOutOfScaling_data();
     void nonFiniteSamplesStayOutOfScaling();
     void visibleRangeNarrowsToCanvas();
+    void boundsMatchQwt_data();
+    void boundsMatchQwt();
+    void denseCurveDrawsAsQwtDrewEverySample_data();
+    void denseCurveDrawsAsQwtDrewEverySample();
     void attributes();
 };
+
+namespace {
+
+// Qwt's own bounds of the finite samples from..from+count-1.
+QRectF qwtBounds(const QList<double> &x, const QList<double> &y, int from, int count)
+{
+    QVector<QPointF> points;
+    for (int i = from; i < from + count; ++i) {
+        if (std::isfinite(x.at(i)) && std::isfinite(y.at(i)))
+            points.append(QPointF(x.at(i), y.at(i)));
+    }
+    return QwtPointSeriesData(points).boundingRect();
+}
+
+// A noisy walk with a few one-sample spikes: what a long trend looks like.
+QList<double> walk(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<double> values;
+    double v = 50.0;
+    for (int i = 0; i < count; ++i) {
+        v += random.bounded(2.0) - 1.0;
+        values.append(i % 9973 == 17 ? v + 40.0 : v);
+    }
+    return values;
+}
+
+} // namespace
 
 void TestPlotDataBuffer::clampToFloor_data()
 {
@@ -264,6 +305,112 @@ void TestPlotDataBuffer::visibleRangeNarrowsToCanvas()
     curve.visibleRange(xMap, QwtScaleMap(), QRectF(200, 0, 305, 10), from, to);
     QCOMPARE(from, 30);
     QCOMPARE(to, 40);
+}
+
+void TestPlotDataBuffer::boundsMatchQwt_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QList<double>>("x");
+    QTest::addColumn<QList<double>>("y");
+    QTest::addColumn<int>("from"); // -1: updateSamples()
+    QTest::newRow("whole") << QList<double> {1, 2, 3, 4} << QList<double> {5, -2, 7, 1} << -1;
+    QTest::newRow("partial") << QList<double> {1, 2, 3, 4} << QList<double> {9, -2, 7, 1} << 2;
+    QTest::newRow("y ahead of x") << QList<double> {1, 2, 3} << QList<double> {5, -2, 7, 100} << -1;
+    QTest::newRow("x unordered") << QList<double> {3, 1, 4, 2} << QList<double> {5, -2, 7, 1} << -1;
+    QTest::newRow("x with equal steps")
+        << QList<double> {1, 1, 2, 2} << QList<double> {0, 3, 1, 2} << -1;
+    QTest::newRow("non-finite y") << QList<double> {1, 2, 3, 4} << QList<double> {nan, 5, inf, 2}
+                                  << -1;
+    QTest::newRow("non-finite x end")
+        << QList<double> {1, 2, 3, nan} << QList<double> {4, 5, 6, 99} << -1;
+    QTest::newRow("nothing finite") << QList<double> {1, 2} << QList<double> {nan, inf} << -1;
+}
+
+void TestPlotDataBuffer::boundsMatchQwt()
+{
+    QFETCH(QList<double>, x);
+    QFETCH(QList<double>, y);
+    QFETCH(int, from);
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    if (from >= 0)
+        curve.setSamplesFrom(from);
+    const int first = qMax(from, 0);
+    const QRectF expected = qwtBounds(x, y, first, int(curve.dataSize()));
+    QCOMPARE(curve.boundingRect(), expected);
+
+    // Still right once the sources grow by a sample.
+    x << x.size() + 10.0;
+    y << -50.0;
+    curve.updateSamples();
+    QCOMPARE(curve.boundingRect(), qwtBounds(x, y, 0, int(curve.dataSize())));
+}
+
+void TestPlotDataBuffer::denseCurveDrawsAsQwtDrewEverySample_data()
+{
+    QTest::addColumn<double>("xFrom"); // the x scale, in samples
+    QTest::addColumn<double>("xTo");
+    QTest::addColumn<bool>("logY");
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<bool>("plateaus");
+    QTest::newRow("whole") << 0.0 << 100000.0 << false << 1 << false;
+    QTest::newRow("zoomed into the middle") << 40000.0 << 43000.0 << false << 1 << false;
+    QTest::newRow("log y") << 0.0 << 100000.0 << true << 1 << false;
+    QTest::newRow("wide pen") << 0.0 << 100000.0 << false << 3 << false;
+    QTest::newRow("few samples in view") << 50000.0 << 50300.0 << false << 1 << false;
+    QTest::newRow("plateaus across columns") << 0.0 << 100000.0 << false << 1 << true;
+}
+
+// The reduced polyline must light the same pixels as Qwt's own filter does
+// after mapping every sample, as the curve drew before. Qwt's splitting of
+// long polylines is off here: where it cuts depends on the point count.
+void TestPlotDataBuffer::denseCurveDrawsAsQwtDrewEverySample()
+{
+    QFETCH(double, xFrom);
+    QFETCH(double, xTo);
+    QFETCH(bool, logY);
+    QFETCH(int, penWidth);
+    QFETCH(bool, plateaus);
+    QList<double> x;
+    for (int i = 0; i < 100000; ++i)
+        x << i;
+    QList<double> y = walk(100000, 7);
+    if (plateaus) {
+        for (int i = 0; i < y.size(); ++i)
+            y[i] = 10.0 + (i / 7000) % 5 * 20.0;
+    }
+    PlotDataCurve curve(QStringLiteral("c"), &x, &y);
+    curve.updateSamples();
+    QwtPlotCurve every(QStringLiteral("every"));
+    every.setPaintAttribute(QwtPlotCurve::FilterPointsAggressive, true);
+    every.setRawSamples(x.constData(), y.constData(), int(x.size()));
+    const QPen pen(Qt::black, penWidth);
+    curve.setPen(pen);
+    every.setPen(pen);
+
+    const QRectF canvas(0, 0, 640, 300);
+    QwtScaleMap xMap;
+    xMap.setScaleInterval(xFrom, xTo);
+    xMap.setPaintInterval(canvas.left(), canvas.right());
+    QwtScaleMap yMap;
+    if (logY)
+        yMap.setTransformation(new QwtLogTransform);
+    yMap.setScaleInterval(1.0, 120.0);
+    yMap.setPaintInterval(canvas.bottom(), canvas.top());
+    const bool splitting = QwtPainter::polylineSplitting();
+    QwtPainter::setPolylineSplitting(false);
+    const auto render = [&](const QwtPlotCurve &item) {
+        QImage image(canvas.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        item.draw(&painter, xMap, yMap, canvas);
+        return image;
+    };
+    const QImage reduced = render(curve);
+    const QImage full = render(every);
+    QwtPainter::setPolylineSplitting(splitting);
+    QCOMPARE(reduced, full);
 }
 
 void TestPlotDataBuffer::attributes()
