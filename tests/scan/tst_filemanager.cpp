@@ -910,7 +910,7 @@ void TestFileManager::spectrumScanFollowsTheFileOnDisk()
         Read r;
         BaseCfg *step = nullptr;
         int unit = 0;
-        r.result = FileManager::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
+        r.result = RunDataFileReader::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
         delete step;
         return r;
     };
