@@ -317,13 +317,25 @@ void MainWindow::armStartUp()
     if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
         QTimer::singleShot(0, this, [this, file] { openStartUpFileOnceShown(file, 0); });
     } else {
-        QTimer::singleShot(500, this, [this] {
-            openConnections();
-            m_startingUp = false;
-        });
+        m_connectAfterShow = true;
     }
     if (ArgvParser::isHyv())
         QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
+}
+
+// The connect dialog follows the window by half a second, counted from when
+// the window is shown (a slow start does not put the dialog before it), and
+// does not come at all once the user has closed the window again.
+void MainWindow::armStartUpConnections()
+{
+    if (!m_connectAfterShow)
+        return;
+    m_connectAfterShow = false;
+    QTimer::singleShot(500, this, [this] {
+        if (isVisible())
+            openConnections();
+        m_startingUp = false;
+    });
 }
 
 // The file is read once the window is on the screen and drawn: a window

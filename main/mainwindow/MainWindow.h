@@ -338,6 +338,7 @@ private:
     // A page of the control panel, or what a scrolling page shows.
     bool isTabPage(const QObject *object) const;
     void armStartUp();
+    void armStartUpConnections();
     void openStartUpFileOnceShown(const QString &file, int waitedMs);
     void logPlatform() const;
     void connectInstrumentReactions();
@@ -388,6 +389,7 @@ private:
     QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
+    bool m_connectAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
     AlarmPlayer *m_alarmPlayer = nullptr;

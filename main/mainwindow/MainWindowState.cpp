@@ -126,6 +126,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    armStartUpConnections();
     if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))
         return;
     const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());

@@ -18,8 +18,6 @@
 #include <QLabel>
 #include <QMovie>
 #include <QProcess>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -32,15 +30,19 @@ bool listening()
     return !instrumentPortFree();
 }
 
-// Whether the simulator accepts connections: it holds the port a moment
-// before it listens on it. The probe leaves at once, before any login.
-bool accepting()
+// Whether the simulator the window started accepts connections: it prints
+// its banner once it listens. Probing the port instead would race with it: a
+// probe bind can make its own start fail, and a probe connection takes its one
+// session, which on a loaded machine it may still hold when the window
+// connects, which is then turned away.
+bool accepting(QProcess *simulator)
 {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, 818);
-    const bool accepted = probe.waitForConnected(2000);
-    probe.abort();
-    return accepted;
+    for (const auto channel : {QProcess::StandardOutput, QProcess::StandardError}) {
+        simulator->setReadChannel(channel);
+        if (simulator->peek(1 << 20).contains("(Close this console when done)"))
+            return true;
+    }
+    return false;
 }
 
 // The messages of the connection attempt, for a failure's report.
@@ -90,7 +92,8 @@ void TestEcholabControl::startConnectStop()
     window->startEcholab();
     QVERIFY(window->simulatorProcess());
     QVERIFY(connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal));
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(accepting(window->simulatorProcess()), 20000);
+    QVERIFY(listening());
     QVERIFY(session.boxes().isEmpty());
 
     // While it listens a second start is refused.
@@ -103,7 +106,6 @@ void TestEcholabControl::startConnectStop()
                             "already started."));
     session.closeBoxes();
 
-    QTRY_VERIFY_WITH_TIMEOUT(accepting(), 20000);
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(
         connections->connectionByKindAndTarget(SW::CommDevice_RGA, kLocal)));
@@ -132,7 +134,7 @@ void TestEcholabControl::closingTheWindowStopsIt()
     QVERIFY(session.started());
     MainWindow *window = session.window.get();
     window->startEcholab();
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(accepting(window->simulatorProcess()), 20000);
     QPointer<QProcess> process = window->simulatorProcess();
     QVERIFY(window->close());
     QVERIFY(!process || process->state() == QProcess::NotRunning);

@@ -1,13 +1,17 @@
 #include "SuiteConfig.h"
+#include "common/DialogAnswerer.h"
+#include "common/MainWindowMaker.h"
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
 #include "gaslibrary/GasLibrary.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <vector>
@@ -31,6 +35,7 @@ private Q_SLOTS:
     void mainWindowTakesIdentityAndCommandLine();
     void commandLineGeometry_data();
     void commandLineGeometry();
+    void connectDialogFollowsTheShownWindow();
 
 private:
     struct Run
@@ -260,6 +265,38 @@ void TestStartup::commandLineGeometry()
     auto *window = new MainWindow(argc, argv.data());
     QCOMPARE(window->geometry(), applied ? QRect(30, 40, 500, 350) : defaultGeometry);
     delete window;
+    ArgvParser::destroyInstance();
+}
+
+// The connect dialog comes half a second after the window is shown, however
+// long the start took before it, and not at all once the user has closed the
+// window again (else the program would stay with a dialog and no window).
+void TestStartup::connectDialogFollowsTheShownWindow()
+{
+    QElapsedTimer sinceShown;
+    qint64 dialogAfterMs = -1;
+    DialogAnswerer answerer(QStringLiteral("ConnectDialog"), [&](QWidget *dialog) {
+        dialogAfterMs = sinceShown.elapsed();
+        dialog->close();
+    });
+    {
+        auto window = makeMainWindow();
+        // A start held up on a loaded machine: the half second is over
+        // before the window is shown.
+        QThread::msleep(700);
+        sinceShown.start();
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.answered(), 1, 20000);
+        QVERIFY2(dialogAfterMs >= 500, qPrintable(QString::number(dialogAfterMs)));
+    }
+    ArgvParser::destroyInstance();
+    {
+        auto window = makeMainWindow();
+        window->show();
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 20000);
+        QCOMPARE(answerer.answered(), 1);
+    }
     ArgvParser::destroyInstance();
 }
 
