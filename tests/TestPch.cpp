@@ -1,1 +1,0 @@
-// The target that owns the test programs' shared precompiled header.
