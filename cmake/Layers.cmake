@@ -6,16 +6,7 @@
 # The manifest lists every program and library with its folder, links and
 # sources for the layer_check test.
 
-# Every directory of the build below dir, itself included.
-function(_vapomon_directories dir out)
-    set(found ${dir})
-    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(child IN LISTS children)
-        _vapomon_directories(${child} below)
-        list(APPEND found ${below})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
+include(BuildDirectories)
 
 function(vapomon_apply_layers manifest)
     set(text "root\t${PROJECT_SOURCE_DIR}\n")
@@ -23,7 +14,7 @@ function(vapomon_apply_layers manifest)
         string(APPEND text "layer\t${layer}\n")
     endforeach()
 
-    _vapomon_directories(${PROJECT_SOURCE_DIR} directories)
+    vapomon_directories_below(${PROJECT_SOURCE_DIR} directories)
     foreach(dir IN LISTS directories)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
         # Tests and benchmarks use every layer; they are no layer themselves.

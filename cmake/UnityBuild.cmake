@@ -28,12 +28,15 @@ set(VAPOMON_UNITY_ALONE
 )
 list(TRANSFORM VAPOMON_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
 
+include(BuildDirectories)
+
+# The programs and libraries defined in directory and the directories below it.
 function(vapomon_unity_targets_in directory out)
-    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        vapomon_unity_targets_in(${subdirectory} nested)
-        list(APPEND targets ${nested})
+    vapomon_directories_below(${directory} directories)
+    set(targets "")
+    foreach(dir IN LISTS directories)
+        get_property(defined DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND targets ${defined})
     endforeach()
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
