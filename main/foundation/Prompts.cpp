@@ -35,19 +35,24 @@ bool confirmationBox(QWidget *parent, Confirmation &confirmation)
 {
     QMessageBox box(confirmation.icon, confirmation.title, confirmation.text, QMessageBox::NoButton,
                     parent);
+    QAbstractButton *accept = nullptr;
     if (confirmation.acceptText.isEmpty()) {
         box.setStandardButtons(QMessageBox::Ok);
+        accept = box.button(QMessageBox::Ok);
+    } else if (confirmation.cancelIsDefault) {
+        // Buttons of its own, so that neither takes a standard button's icon.
+        accept = box.addButton(confirmation.acceptText, QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole));
     } else {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.button(QMessageBox::Ok)->setText(confirmation.acceptText);
-        if (confirmation.cancelIsDefault)
-            box.setDefaultButton(QMessageBox::Cancel);
+        accept = box.button(QMessageBox::Ok);
+        accept->setText(confirmation.acceptText);
     }
     QCheckBox *checkBox = addCheckBox(box, confirmation.checkBoxText, confirmation.checked);
-    const bool accepted = box.exec() == QMessageBox::Ok;
+    box.exec();
     if (checkBox)
         confirmation.checked = checkBox->isChecked();
-    return accepted;
+    return box.clickedButton() == accept;
 }
 
 int choiceBox(QWidget *parent, Choice &choice)

@@ -22,8 +22,9 @@ QWidget *window();
 
 // A box that tells, with OK only, or asks whether to go on: with an accept
 // text it offers that button and Cancel, Cancel being the default when
-// cancelIsDefault is set. checked carries the check box in and out; an empty
-// checkBoxText shows none.
+// cancelIsDefault is set (then both are plain buttons, else standard ones).
+// checked carries the check box in and out; an empty checkBoxText shows
+// none.
 struct Confirmation
 {
     QMessageBox::Icon icon = QMessageBox::Warning;
