@@ -126,7 +126,6 @@ private:
     // The simulator program at path on port 818 and a main window connected
     // to it; the test is skipped when the port is taken.
     void openWindowOn(const QString &program);
-    MainWindow *window() const { return window(); }
     DeviceProxy *proxy() const { return window()->deviceProxy(); }
 
     MainWindow *window() const { return m_endToEnd.window(); }
