@@ -123,7 +123,7 @@ void TestRunEditorEndToEnd::initTestCase()
     QSettings().clear();
     START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    QVERIFY(m_endToEnd.openWindow({.size = QSize(1280, 800)}));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 800)));
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
 
     Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });

@@ -63,7 +63,7 @@ void TestRunEditorWindow::scanMenuActsOnOpenItem()
     EndToEndFixture endToEnd;
     START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    QVERIFY(endToEnd.openWindow({.size = QSize()}));
+    QVERIFY(endToEnd.openWindow(QSize()));
     MainWindow *window = endToEnd.window();
     const MainWindowForm &ui = *window->form();
     ConfigurationAccordion *accordion = window->configurationAccordion();

@@ -23,7 +23,7 @@
 // QTest::currentTestFailed() afterwards.
 inline void openEcholabWindow(EndToEndFixture &endToEnd, QSize size)
 {
-    QVERIFY(endToEnd.openWindow({.size = size}));
+    QVERIFY(endToEnd.openWindow(size));
     MainWindow *window = endToEnd.window();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 10000);
     Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });

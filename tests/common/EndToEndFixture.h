@@ -14,19 +14,6 @@
 
 #include <memory>
 
-// How an end-to-end test's main window is made: its size (an invalid one
-// keeps the window's own), the options after the program name, whether it
-// filters the application's events from before it shows, as the program
-// sets it up, and whether the connect dialog that it opens by itself at
-// start-up is closed (else the test answers it).
-struct MainWindowSetUp
-{
-    QSize size {1280, 900};
-    QList<QByteArray> options;
-    bool filtersAppEvents = false;
-    bool closesConnectDialog = true;
-};
-
 // What an end-to-end test sets up before it drives the program: a simulator
 // program on the instrument port, and the main window made as the program
 // makes it, shown at a size, with the connect dialog that the window opens
@@ -54,16 +41,25 @@ public:
     SimulatorProcess *simulator() const { return m_simulator.get(); }
     void stopSimulator() { m_simulator.reset(); }
 
-    // Makes the window and shows it; true once it is exposed (QVERIFY it).
-    bool openWindow(const MainWindowSetUp &setUp = {})
+    // What the window does besides showing: filter the application's events
+    // from before it shows, as the program sets it up; leave the connect
+    // dialog that it opens by itself at start-up to the test instead of
+    // closing it.
+    enum WindowSetUp { Shown = 0, FiltersAppEvents = 1, LeavesConnectDialog = 2 };
+
+    // Makes the window with these options after the program name and shows
+    // it at the size (an invalid size keeps the window's own); true once it
+    // is exposed (QVERIFY it).
+    bool openWindow(QSize size = QSize(1280, 900), const QList<QByteArray> &options = {},
+                    int setUp = Shown)
     {
-        if (setUp.closesConnectDialog)
+        if (!(setUp & LeavesConnectDialog))
             m_startUpDialogCloser = closeStartUpConnectDialog();
-        m_window = makeMainWindow(setUp.options);
-        if (setUp.filtersAppEvents)
+        m_window = makeMainWindow(options);
+        if (setUp & FiltersAppEvents)
             qApp->installEventFilter(m_window.get());
-        if (setUp.size.isValid())
-            m_window->resize(setUp.size);
+        if (size.isValid())
+            m_window->resize(size);
         m_window->show();
         return QTest::qWaitForWindowExposed(m_window.get());
     }

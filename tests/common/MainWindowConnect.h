@@ -79,7 +79,9 @@ inline void openWindowOnEcholab(EndToEndFixture &endToEnd)
 {
     EcholabConnectAnswers answers;
     QApplication::setStyle(QStringLiteral("fusion"));
-    QVERIFY(endToEnd.openWindow({.filtersAppEvents = true, .closesConnectDialog = false}));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {},
+                                EndToEndFixture::FiltersAppEvents
+                                    | EndToEndFixture::LeavesConnectDialog));
     QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(endToEnd.window()->connectionManager()->isRgaConnected(), 30000);
 }

@@ -46,8 +46,7 @@ void TestHyvEndToEnd::readLogAndStop()
     START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
 
     QApplication::setStyle(QStringLiteral("fusion"));
-    QVERIFY(endToEnd.openWindow(
-        {.size = QSize(1280, 900), .options = {"-y"}, .filtersAppEvents = true}));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {"-y"}, EndToEndFixture::FiltersAppEvents));
     MainWindow *window = endToEnd.window();
     HyvPlotDock *dock = window->hyvPlotDock();
     HyvDataManager *data = window->hyvDataManager();

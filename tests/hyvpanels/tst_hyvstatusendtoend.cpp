@@ -73,8 +73,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
 
     QApplication::setStyle(QStringLiteral("fusion"));
-    QVERIFY(endToEnd.openWindow(
-        {.size = QSize(1280, 900), .options = {"-y"}, .filtersAppEvents = true}));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {"-y"}, EndToEndFixture::FiltersAppEvents));
     MainWindow *window = endToEnd.window();
     HyvStatusPane *pane = window->hyvStatusPane();
     QVERIFY(pane);

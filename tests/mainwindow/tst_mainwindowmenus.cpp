@@ -91,7 +91,7 @@ void TestMainWindowMenus::cleanupTestCase()
 
 void TestMainWindowMenus::init()
 {
-    QVERIFY(m_endToEnd.openWindow({.size = QSize()}));
+    QVERIFY(m_endToEnd.openWindow(QSize()));
 }
 
 void TestMainWindowMenus::cleanup()

@@ -112,7 +112,7 @@ void TestRunPanel::initTestCase()
     QSettings().clear();
     START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    QVERIFY(m_endToEnd.openWindow({.size = QSize()}));
+    QVERIFY(m_endToEnd.openWindow(QSize()));
     // Give the start-up dialog its turn before the connection.
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
 

@@ -172,7 +172,7 @@ void TestServiceToolsEndToEnd::openWindowOn(const QString &program)
     QSettings().clear();
     START_SIMULATOR_OR_SKIP(m_endToEnd, program);
 
-    QVERIFY(m_endToEnd.openWindow({.size = QSize(1280, 800)}));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 800)));
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     window()->configurationManager()->setTimeScale(0.01);
 

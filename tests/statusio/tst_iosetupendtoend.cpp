@@ -218,7 +218,7 @@ bool TestIOSetupEndToEnd::runDialog(const std::function<void()> &open, Shown &sh
 void TestIOSetupEndToEnd::setUpAndReadBack()
 {
     START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
-    QVERIFY(m_endToEnd.openWindow({.size = QSize(1280, 900)}));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900)));
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     QTemporaryDir folder;
     window()->configurationManager()->setTimeScale(0.01);

@@ -142,7 +142,7 @@ void TestStatusTabEndToEnd::cleanupTestCase()
 void TestStatusTabEndToEnd::liveRunAndItsFile()
 {
     START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
-    QVERIFY(m_endToEnd.openWindow({.size = QSize(1280, 900)}));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900)));
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     QTemporaryDir folder;
     window()->configurationManager()->setTimeScale(0.01);
@@ -251,7 +251,7 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
 void TestStatusTabEndToEnd::hyvBranch()
 {
     START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
-    QVERIFY(m_endToEnd.openWindow({.size = QSize(1280, 900), .options = {"-y"}}));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900), {"-y"}));
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     StatusModel *model = window()->statusPane()->model();
     QVERIFY(topRow(model, "HYV"));
