@@ -15,9 +15,9 @@
 #include "scan/FileManager.h"
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scanplots/AnalogPlot.h"
-#include "statusio/StatusState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // the registry takes more than three times as long.
 
 #include "common/FakeSecretStores.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"

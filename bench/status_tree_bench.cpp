@@ -9,10 +9,10 @@
 
 #include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
-#include "statusio/StatusState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,6 +8,7 @@
 #include "CompositionTable.h"
 #include "CompvstPlot.h"
 
+#include "AnalysisPlotToolBar.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/SmallWidgets.h"
@@ -19,7 +20,6 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/ScanPlotHost.h"
-#include "scanviews/RgaPlotToolBar.h"
 
 #include <QAction>
 #include <QApplication>

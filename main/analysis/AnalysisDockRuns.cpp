@@ -10,6 +10,7 @@
 #include "CompositionTable.h"
 #include "CompvstPlot.h"
 
+#include "AnalysisPlotToolBar.h"
 #include "DialogHooks.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
@@ -19,7 +20,6 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/ScanPlotHost.h"
-#include "scanviews/RgaPlotToolBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
-#include "connections/ConnectionTarget.h"
 #include "connections/ConnectionUi.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/SwEnums.h"
 #include "instrument/Device.h"
-#include "scan/SwEnums.h"
 
 #include <QDialog>
 #include <QPointer>

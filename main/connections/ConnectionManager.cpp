@@ -1,11 +1,11 @@
 #include "ConnectionManager.h"
 
-#include "ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
+#include "core/LinkCodes.h"
+#include "core/SwEnums.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/RegistryManager.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "connections/ConnectionTarget.h"
 #include "connections/SicpComm.h"
 #include "connections/TcpSearch.h"
+#include "core/ConnectionTarget.h"
+#include "core/SwEnums.h"
 #include "instrument/Device.h"
-#include "scan/SwEnums.h"
 
 #include <QPointer>
 #include <QTableWidget>

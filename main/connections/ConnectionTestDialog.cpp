@@ -2,13 +2,13 @@
 
 #include "connections/ConnectionUi.h"
 #include "connections/SicpComm.h"
+#include "core/LinkCodes.h"
+#include "core/SwEnums.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/InstrumentIdentity.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QApplication>
 #include <QCloseEvent>

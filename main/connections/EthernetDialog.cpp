@@ -1,9 +1,9 @@
 #include "EthernetDialog.h"
 
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
 #include "connections/ConnectionUi.h"
 #include "connections/IpAddressEdit.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
 

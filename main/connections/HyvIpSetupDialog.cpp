@@ -1,9 +1,9 @@
 #include "HyvIpSetupDialog.h"
 
 #include "connections/ConnectionUi.h"
+#include "core/LinkCodes.h"
 #include "foundation/Alert.h"
 #include "foundation/SharedHelpers.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
 
 #include <QDialogButtonBox>

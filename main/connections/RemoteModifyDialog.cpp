@@ -1,12 +1,12 @@
 #include "RemoteModifyDialog.h"
 
 #include "connections/ConnectionUi.h"
+#include "core/LinkCodes.h"
+#include "core/SwEnums.h"
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

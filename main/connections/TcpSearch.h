@@ -6,7 +6,7 @@
 #include <QRunnable>
 #include <QString>
 
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 
 class QTcpSocket;
 

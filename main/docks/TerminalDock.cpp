@@ -1,13 +1,13 @@
 #include "TerminalDock.h"
 
+#include "core/LinkCodes.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
+#include "hyv/HyvMnemonics.h"
 #include "instrument/InstrumentIdentity.h"
-#include "instrument/LinkCodes.h"
 #include "instrument/V00Mnemonics.h"
 #include "instrument/Z20Mnemonics.h"
-#include "hyv/HyvMnemonics.h"
 #include "scan/DeviceProxy.h"
 
 #include "DockHost.h"

@@ -89,32 +89,6 @@ QString connectionStateText(int code)
                   code);
 }
 
-QString connectionTypeText(int code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("TCPIP");
-    case 1:
-        return QStringLiteral("Serial");
-    default:
-        return QString();
-    }
-}
-
-QString deviceTypeText(int code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("QRN");
-    case 1:
-        return QStringLiteral("RGA");
-    case 2:
-        return QStringLiteral("HYV");
-    default:
-        return QString();
-    }
-}
-
 QString hwTriggerModeText(int code)
 {
     return uiText({{0, "Low"}, {1, "High"}, {2, "Rising Edge"}, {3, "Falling Edge"}}, code);
@@ -197,11 +171,6 @@ QString pressureUnitName(int code)
 {
     // Ion current has no pressure name of its own here.
     return pressureUnitNames.value(code == 4 ? 0 : code);
-}
-
-int connectionTypeFromText(const QString &text)
-{
-    return codeFromText({{"TCPIP", 0}, {"Serial", 1}}, text, false, 2);
 }
 
 int pressureUnitFromText(const QString &text)

@@ -21,8 +21,6 @@ extern const QMap<int, QColor> auxSignalColors;
 QString averagingFunctionText(int code);
 QString cisIonizerModeText(int code);
 QString connectionStateText(int code);
-QString connectionTypeText(int code);
-QString deviceTypeText(int code);
 QString hwTriggerModeText(int code);
 QString leakTestUnitText(int code);
 QString rgaParamGroupText(int code);
@@ -36,7 +34,6 @@ QString onOffText(bool on);
 QString yesNoText(bool yes);
 QString pressureUnitName(int code);
 
-int connectionTypeFromText(const QString &text);
 int pressureUnitFromText(const QString &text);
 int hwTriggerModeFromText(const QString &text);
 int scanModeFromText(const QString &text);

@@ -1,6 +1,6 @@
 #include "PrefRecords.h"
 
-#include "gaslibrary/GasLibrary.h"
+#include "SharedHelpers.h"
 
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
@@ -171,7 +171,7 @@ Alarms::Alarms()
 
 RgaData::RgaData()
     : fileLocation(documentsFolder("RGAData"))
-    , gasLibFile(GasLibrary::defaultFilePath())
+    , gasLibFile(defaultGasLibraryPath())
 {
 }
 

@@ -3,8 +3,8 @@
 #include "Preferences.h"
 #include "SecretStore.h"
 #include "ValueTexts.h"
-#include "connections/ConnectionTarget.h"
-#include "statusio/AnalogInMap.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
 
 #include <QDebug>
 #include <QDir>

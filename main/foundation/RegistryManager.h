@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/SwEnums.h"
-#include "statusio/AnalogInMap.h"
+#include "core/AnalogInMap.h"
+#include "core/SwEnums.h"
 
 #include <QList>
 #include <QMap>

@@ -45,6 +45,16 @@ QString appDataDir()
     return folder;
 }
 
+QString gasLibraryFileName()
+{
+    return QStringLiteral("gaslib.json");
+}
+
+QString defaultGasLibraryPath()
+{
+    return appDataDir() + QLatin1Char('/') + gasLibraryFileName();
+}
+
 bool isValidIpAddress(const QString &text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(

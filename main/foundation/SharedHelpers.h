@@ -12,6 +12,10 @@
 QString applicationTitle();
 QString applicationVersionText();
 QString appDataDir();
+// The gas library's file name, and the user's library: that file in
+// appDataDir().
+QString gasLibraryFileName();
+QString defaultGasLibraryPath();
 
 bool isValidIpAddress(const QString &text);
 QString normalizeIpAddress(const QString &text);

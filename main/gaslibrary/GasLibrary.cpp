@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kDefaultFileName = QStringLiteral("gaslib.json");
-
 enum class JsonRead { Ok, OpenFailed, ParseFailed, Empty, BadVersion };
 
 // Opens and parses a library file, logging why it cannot be used.
@@ -333,7 +331,7 @@ void GasLibrary::normalizeAll()
 
 QString GasLibrary::defaultFilePath()
 {
-    return appDataDir() + QLatin1Char('/') + kDefaultFileName;
+    return defaultGasLibraryPath();
 }
 
 void GasLibrary::installDefaultFile()
@@ -342,7 +340,7 @@ void GasLibrary::installDefaultFile()
     if (QFileInfo::exists(target))
         return;
     QDir().mkpath(appDataDir());
-    const QString source = SuiteFiles::dataFile(kDefaultFileName);
+    const QString source = SuiteFiles::dataFile(gasLibraryFileName());
     if (!QFile::copy(source, target))
         qWarning().noquote() << QStringLiteral("Failed to copy %1 to %2").arg(source, target);
 }

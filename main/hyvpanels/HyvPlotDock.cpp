@@ -9,8 +9,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/SmallWidgets.h"
 #include "hyv/HyvCommandSet.h"
+#include "hyvpanels/HyvNavPanel.h"
 #include "instrument/InstrumentIdentity.h"
-#include "scanviews/HyvNavPanel.h"
 
 #include <QAction>
 #include <QFocusEvent>

@@ -2,10 +2,10 @@
 
 #include "HyvBakeCountDownDialog.h"
 #include "HyvStatusPaneForm.h"
+#include "core/LinkCodes.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SmallWidgets.h"
 #include "hyv/HyvParams.h"
-#include "instrument/LinkCodes.h"
 #include "instrument/StatusEnums.h"
 #include "scan/DeviceProxy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/LinkCodes.h"
+#include "core/LinkCodes.h"
 
 #include <QByteArray>
 #include <QObject>

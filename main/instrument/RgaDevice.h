@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScanRecords.h"
 #include "instrument/CommandTable.h"
 #include "instrument/Device.h"
 
@@ -13,8 +14,6 @@ class RgaParams;
 // 3 histogram scan, 4 pressure versus time, 5 leak test, 7 electrometer
 // calibration, 8 hardware-control script.
 using RgaMode = int;
-// Raw ion currents of one scan, in units of 1e-16 A.
-using ICVector = QList<float>;
 
 // Base of the RGA drivers: the command queue with its 20 ms send pump, the
 // awaited replies, the keep-alive timers, the scan buffer and the generic

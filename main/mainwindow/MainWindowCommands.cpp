@@ -11,6 +11,7 @@
 #include "ToolDialogs.h"
 #include "connections/ConnectionManager.h"
 #include "connections/NetworkSetupDialog.h"
+#include "core/AnalogInMap.h"
 #include "foundation/Alert.h"
 #include "foundation/AppLog.h"
 #include "foundation/ArgvParser.h"
@@ -23,7 +24,6 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "servicetools/RgaFwUpdateDialog.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QAction>
 #include <QCoreApplication>

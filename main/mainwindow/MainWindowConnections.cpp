@@ -3,8 +3,8 @@
 
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
 #include "connections/ConnectionUi.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/Preferences.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"

@@ -6,10 +6,10 @@
 #include "MainWindow.h"
 
 #include "PlainMessageBox.h"
+#include "core/LinkCodes.h"
 #include "foundation/Alert.h"
 #include "foundation/ColorFontButtons.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/LinkCodes.h"
 #include "instrument/StatusEnums.h"
 #include "instrument/StatusTexts.h"
 #include "scan/ConfigurationManager.h"

@@ -5,19 +5,19 @@
 
 #include "MainWindowForm.h"
 #include "SideBar.h"
-#include "hyvpanels/HyvStatusPane.h"
-#include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
+#include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"
 #include "hyv/HyvParams.h"
+#include "hyvpanels/HyvPlotDock.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QAction>
 #include <QMenu>

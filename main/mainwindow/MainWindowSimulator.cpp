@@ -5,7 +5,7 @@
 #include "PlainMessageBox.h"
 #include "ProgramLauncher.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/Alert.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/SharedHelpers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SwEnums.h"
 #include "scan/DeviceProxy.h"
 #include "scan/StepConfig.h"
-#include "scan/SwEnums.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "instrument/DeviceManager.h"
+#include "core/LinkCodes.h"
+#include "core/ScanRecords.h"
+#include "scan/DeviceManager.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,44 +17,6 @@ class HyvParams;
 class PollingWait;
 class QTimer;
 class RgaParams;
-
-// Codes the facade reports through DeviceManager::error; texts in errorText().
-namespace ScanError {
-enum : int {
-    HwTriggerTimeout = 3,
-    HwTriggerError = 4,
-    // A script line that no instrument can take, or a script paused on an
-    // instrument error.
-    ScriptStalled = 110,
-    Unsupported = 210,
-};
-}
-
-// Which auxiliary readings a step wants besides its masses, by signal id.
-using QueryRequests = QSharedPointer<QMap<int, bool>>;
-
-// One enabled mass of a multi-mass step.
-struct MassScanParams
-{
-    QString name;
-    int mass = 1;
-    // Series V00 noise-floor index, -1 when not set.
-    int noiseFloor = -1;
-    // Series Z20 scan rate, -1 when not set.
-    double scanRate = -1.0;
-    // 0 Faraday cup, 1 CEM, 2 none known.
-    int detector = 2;
-};
-
-// The scan settings of a mass-range step.
-struct ScanParams
-{
-    int startMass = 1;
-    int stopMass = 65;
-    int stepsPerAmu = 10;
-    double scanRate = 5.0;
-    int detector = 2;
-};
 
 // One limit of the digital I/O line or the relay of series Z20.
 struct IoLimitSetting

@@ -2,23 +2,23 @@
 
 #include "DialogHooks.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
+#include "core/SwEnums.h"
+#include "docks/DockManager.h"
 #include "foundation/Alert.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
-#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
-#include "scan/SwEnums.h"
 #include "scan/ViewFileManager.h"
-#include "statusio/AnalogInMap.h"
-#include "statusio/StatusState.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,8 @@
 #include "scan/FileManager.h"
 
 #include "LegacyReader.h"
-#include "connections/ConnectionTarget.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
@@ -13,7 +14,6 @@
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QCoreApplication>
 #include <QDebug>

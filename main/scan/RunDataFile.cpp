@@ -6,9 +6,9 @@
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
+#include "core/AnalogInMap.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -9,7 +9,7 @@
 #include "StepConfig.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
-#include "statusio/StatusState.h"
+#include "scan/StatusState.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -5,9 +5,9 @@
 #include "Schedule.h"
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
+#include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/RgaZ20Params.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QDebug>
 

@@ -3,8 +3,8 @@
 #include "MassRowMap.h"
 
 #include "PlotAttributes.h"
-#include "scan/SwEnums.h"
-#include "statusio/StatusState.h"
+#include "core/SwEnums.h"
+#include "scan/StatusState.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "RgaPlotToolBar.h"
 
-#include "analysis/AnalysisManager.h"
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 
@@ -141,41 +140,6 @@ void RgaPlotToolBar::attachCustomScaleContextMenu()
 {
     tools.popUpCustomScaleMenu(this, editScaleAction,
                                [this](QMenu &menu) { emit loadCustomScaleRequested(menu); });
-}
-
-AnalysisPlotToolBar::AnalysisPlotToolBar(AnalysisManager *analysis, ScanDataManager *manager,
-                                         BaseStepData *step, QWidget *parent)
-    : RgaPlotToolBar(manager, step, parent)
-    , analysisScanDataManager(manager)
-    , analysisManager(analysis)
-{
-}
-
-bool AnalysisPlotToolBar::hasAnalysisData() const
-{
-    return analysisManager && !analysisManager->times().isEmpty();
-}
-
-void AnalysisPlotToolBar::refreshNavigation()
-{
-    RgaPlotToolBar::refreshNavigation();
-    setNavigationDisabled(
-        !(hasAnalysisData() && analysisScanDataManager && !analysisScanDataManager->isRunning()));
-}
-
-void AnalysisPlotToolBar::moveBy(int n)
-{
-    if (!hasAnalysisData() || !analysisScanDataManager || analysisScanDataManager->isRunning()
-        || n == 0)
-        return;
-    if (n > 0)
-        emit forward(n);
-    else
-        emit backward(-n);
-}
-
-void AnalysisPlotToolBar::selectCycle(int)
-{
 }
 
 OfflinePlotToolBar::OfflinePlotToolBar(int cycleCount, QWidget *parent)

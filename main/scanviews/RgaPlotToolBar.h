@@ -2,7 +2,6 @@
 
 #include "BaseNavPanel.h"
 
-class AnalysisManager;
 class BaseStepData;
 class QAction;
 class QMenu;
@@ -57,28 +56,6 @@ private:
 
     PlotScaleTools tools;
     QAction *editScaleAction = nullptr;
-};
-
-// The navigation bar of the composition analysis: it only signals, the
-// analysis dock does the moving.
-class AnalysisPlotToolBar : public RgaPlotToolBar
-{
-    Q_OBJECT
-
-public:
-    AnalysisPlotToolBar(AnalysisManager *analysis, ScanDataManager *manager, BaseStepData *step,
-                        QWidget *parent = nullptr);
-
-public Q_SLOTS:
-    void refreshNavigation() override;
-    void moveBy(int n) override;
-    void selectCycle(int index) override;
-
-private:
-    bool hasAnalysisData() const;
-
-    ScanDataManager *analysisScanDataManager = nullptr;
-    AnalysisManager *analysisManager = nullptr;
 };
 
 // The navigation bar of the gas library's offline plots: a fixed number of

@@ -1,9 +1,9 @@
 #include "CisIonizerSettingsDialog.h"
 
+#include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
 #include "instrument/RgaParams.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
 #include "DegasDialog.h"
 
+#include "core/LinkCodes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
-#include "instrument/LinkCodes.h"
 #include "instrument/StatusEnums.h"
 #include "scan/DeviceProxy.h"
 

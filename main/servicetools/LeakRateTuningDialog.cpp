@@ -3,6 +3,7 @@
 #include "ServiceDialogHooks.h"
 
 #include "NumberText.h"
+#include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
@@ -10,7 +11,6 @@
 #include "scan/DeviceProxy.h"
 #include "scan/PressureUnits.h"
 #include "scan/StepConfig.h"
-#include "scan/SwEnums.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>

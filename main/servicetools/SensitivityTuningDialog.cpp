@@ -3,6 +3,7 @@
 #include "ServiceDialogHooks.h"
 
 #include "NumberText.h"
+#include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -10,7 +11,6 @@
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

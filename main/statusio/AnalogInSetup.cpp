@@ -1,8 +1,8 @@
 #include "AnalogInSetup.h"
 
-#include "AnalogInMap.h"
 #include "IoFields.h"
 #include "NumberText.h"
+#include "core/AnalogInMap.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statusio/AnalogInMap.h"
+#include "core/AnalogInMap.h"
 
 #include <QMap>
 #include <QPointer>

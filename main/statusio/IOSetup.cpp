@@ -1,15 +1,15 @@
 #include "IOSetup.h"
 
-#include "AnalogInMap.h"
 #include "AnalogInSetup.h"
 #include "AnalogOutSetup.h"
 #include "GPIOSetup.h"
 #include "RelaySetup.h"
 #include "SignalReadSetup.h"
+#include "core/AnalogInMap.h"
+#include "core/LinkCodes.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/WaitDialog.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
 
 #include <QApplication>

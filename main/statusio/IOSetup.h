@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/AnalogInMap.h"
 #include "foundation/WaitDialog.h"
 #include "instrument/Device.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QDialog>
 #include <QMap>

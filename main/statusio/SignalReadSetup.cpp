@@ -1,10 +1,10 @@
 #include "SignalReadSetup.h"
 
-#include "StatusState.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
+#include "scan/StatusState.h"
 #include "scanplots/ScanPlotTables.h"
 
 #include <QFrame>

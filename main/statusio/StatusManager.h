@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statusio/StatusState.h"
+#include "scan/StatusState.h"
 
 #include <QPointer>
 

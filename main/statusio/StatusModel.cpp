@@ -6,8 +6,8 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
 #include "scan/Schedule.h"
+#include "scan/StatusState.h"
 #include "scanplots/ScanPlotTables.h"
-#include "statusio/StatusState.h"
 
 #include <QDateTime>
 #include <functional>

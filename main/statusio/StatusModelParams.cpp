@@ -10,7 +10,7 @@
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00.h"
 #include "instrument/RgaZ20.h"
-#include "statusio/StatusState.h"
+#include "scan/StatusState.h"
 
 #include <QLocale>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/SwEnums.h"
+#include "core/SwEnums.h"
 
 #include <QColor>
 #include <QScrollArea>

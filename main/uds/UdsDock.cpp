@@ -6,7 +6,7 @@
 #include "UdsPlot.h"
 #include "UdsTablePanel.h"
 
-#include "scanviews/UdsPlotToolBar.h"
+#include "uds/UdsPlotToolBar.h"
 
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"

@@ -4,11 +4,11 @@
 #include "AnalysisDockFixture.h"
 
 #include "analysis/AnalysisPlot.h"
+#include "analysis/AnalysisPlotToolBar.h"
 #include "analysis/AnalysisSelectionDialogs.h"
 #include "analysis/CompositionTable.h"
 #include "analysis/CompvstPlot.h"
 #include "gaslibrary/MassLibTable.h"
-#include "scanviews/RgaPlotToolBar.h"
 
 #include <QAction>
 #include <QMenu>

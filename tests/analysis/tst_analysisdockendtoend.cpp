@@ -6,6 +6,7 @@
 #include "analysis/AnalysisDock.h"
 #include "analysis/AnalysisManager.h"
 #include "analysis/AnalysisPlot.h"
+#include "analysis/AnalysisPlotToolBar.h"
 #include "analysis/AnalysisSelectionDialogs.h"
 #include "common/AnalysisGasChoice.h"
 #include "common/MainWindowConnect.h"
@@ -22,11 +23,10 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/Schedule.h"
 #include "scan/ScanDataManager.h"
+#include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
-#include "scanviews/RgaPlotToolBar.h"
 
 #include "DialogHooks.h"
 

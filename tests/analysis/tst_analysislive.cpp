@@ -5,9 +5,9 @@
 #include "AnalysisDockFixture.h"
 
 #include "analysis/AnalysisPlot.h"
+#include "analysis/AnalysisPlotToolBar.h"
 #include "analysis/AnalysisSelectionDialogs.h"
 #include "gaslibrary/MassLibTable.h"
-#include "scanviews/RgaPlotToolBar.h"
 
 #include "common/EcholabRun.h"
 #include "common/EcholabSession.h"

@@ -35,10 +35,10 @@
 #include "scan/RunDataFile.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PlotDataBuffer.h"
-#include "statusio/StatusState.h"
 
 #include <QComboBox>
 #include <QDir>

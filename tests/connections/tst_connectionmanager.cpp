@@ -1,12 +1,12 @@
 #include "common/FakeSecretStores.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
+#include "core/LinkCodes.h"
+#include "core/SwEnums.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
-#include "scan/SwEnums.h"
 
 #include <QPointer>
 #include <QSignalSpy>

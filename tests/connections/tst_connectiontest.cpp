@@ -3,8 +3,8 @@
 #include "common/ScriptedPeer.h"
 #include "common/WidgetShots.h"
 #include "connections/ConnectionTestDialog.h"
+#include "core/LinkCodes.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
 
 #include <QLineEdit>

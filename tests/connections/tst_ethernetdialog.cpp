@@ -1,10 +1,10 @@
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
 #include "connections/EthernetDialog.h"
+#include "core/ConnectionTarget.h"
+#include "core/SwEnums.h"
 #include "foundation/RegistryManager.h"
-#include "scan/SwEnums.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "common/HyvMode.h"
 #include "common/ThreadedServer.h"
 #include "connections/HyvIpSetupDialog.h"
-#include "instrument/LinkCodes.h"
+#include "core/LinkCodes.h"
 #include "scan/DeviceProxy.h"
 #include "simulator/RgaSimulator.h"
 

@@ -10,9 +10,9 @@
 #include "common/WidgetShots.h"
 #include "connections/ConnectionTestDialog.h"
 #include "connections/HyvIpSetupDialog.h"
+#include "core/LinkCodes.h"
 #include "foundation/EnumTexts.h"
 #include "hyv/HyvDevice.h"
-#include "instrument/LinkCodes.h"
 #include "scan/DeviceProxy.h"
 #include "simulator/RgaSimulator.h"
 

@@ -1,14 +1,14 @@
 #include "DockFixture.h"
 
 #include "analysis/AnalysisDock.h"
-#include "scanviews/MassTablePanel.h"
-#include "scanviews/RgaPlotToolBar.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/DerivedPvstPlot.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
 #include "scanviews/ScanViewHost.h"
-#include "statusio/StatusState.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "core/ConnectionTarget.h"
 #include "foundation/EnumTexts.h"
 #include "SuiteConfig.h"
 

@@ -1,10 +1,10 @@
 #include "common/FakeSecretStores.h"
 #include "common/MessageCapture.h"
-#include "connections/ConnectionTarget.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QDir>
 #include <QFile>

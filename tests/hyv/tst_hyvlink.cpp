@@ -1,13 +1,13 @@
 #include "common/HyvMode.h"
-#include "common/SimulatorProcess.h"
 #include "common/HyvPeer.h"
+#include "common/SimulatorProcess.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
-#include "instrument/DeviceManager.h"
 #include "instrument/RgaParams.h"
 #include "instrument/RgaV00.h"
+#include "scan/DeviceManager.h"
 #include "simulator/RgaSimulator.h"
 
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "hyvpanels/AbstractHyvTimePlot.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
+#include "hyvpanels/HyvNavPanel.h"
 #include "hyvpanels/HyvPlotDock.h"
-#include "scanviews/HyvNavPanel.h"
 
 #include <QAction>
 #include <QLabel>

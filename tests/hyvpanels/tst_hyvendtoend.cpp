@@ -11,7 +11,7 @@
 #include "common/SimulatorProcess.h"
 #include "common/TextFiles.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "foundation/Preferences.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
 #include "hyvpanels/HyvDataManager.h"

@@ -11,7 +11,7 @@
 #include "common/SimulatorProcess.h"
 #include "common/WiredHyv.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvStatusPane.h"
 #include "mainwindow/MainWindow.h"

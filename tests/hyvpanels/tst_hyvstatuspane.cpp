@@ -3,17 +3,17 @@
 // without a wire; the control buttons' request words and interlocks through
 // a test's dialog runner; what they send against the simulator's analyzer
 // in this process.
+#include "HyvPaneAnswers.h"
 #include "common/FakeSecretStores.h"
 #include "common/HyvFacade.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
 #include "common/WiredHyv.h"
-#include "HyvPaneAnswers.h"
+#include "core/LinkCodes.h"
 #include "foundation/RegistryManager.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvOptInput.h"
 #include "hyvpanels/HyvStatusPane.h"
-#include "instrument/LinkCodes.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"

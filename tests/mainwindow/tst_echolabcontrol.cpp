@@ -8,7 +8,7 @@
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "hyv/HyvMnemonics.h"
 #include "hyv/HyvParams.h"
 #include "mainwindow/HyvSideBar.h"

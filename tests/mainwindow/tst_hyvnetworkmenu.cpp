@@ -8,7 +8,7 @@
 #include "common/PtyPair.h"
 #include "common/QuietMessages.h"
 #include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "mainwindow/MainWindowForm.h"
 
 #include <QAction>

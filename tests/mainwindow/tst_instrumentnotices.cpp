@@ -7,8 +7,8 @@
 #include "common/QuietMessages.h"
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
+#include "core/LinkCodes.h"
 #include "foundation/RegistryManager.h"
-#include "instrument/LinkCodes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

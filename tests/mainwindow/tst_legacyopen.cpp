@@ -6,7 +6,7 @@
 #include "LegacyWriter.h"
 #include "VoidPlot.h"
 #include "common/DialogAnswerer.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "mainwindow/MainWindow.h"

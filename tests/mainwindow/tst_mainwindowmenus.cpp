@@ -1,11 +1,11 @@
-#include "connections/ConnectionManager.h"
-#include "connections/ConnectionTarget.h"
-#include "foundation/AdvancedSettings.h"
 #include "common/DialogAnswerer.h"
+#include "connections/ConnectionManager.h"
+#include "core/ConnectionTarget.h"
+#include "foundation/AdvancedSettings.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
-#include "hyvpanels/HyvStatusPane.h"
 #include "scan/DeviceProxy.h"
 
 #include <QMenu>

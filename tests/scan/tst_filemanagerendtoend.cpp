@@ -2,10 +2,10 @@
 #include "common/HyvMode.h"
 #include "common/QuietMessages.h"
 #include "common/ThreadedServer.h"
+#include "docks/DockManager.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
-#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
@@ -13,9 +13,9 @@
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/ViewFileManager.h"
 #include "simulator/RgaSimulator.h"
-#include "statusio/StatusState.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,20 +1,20 @@
 #include "LegacyReader.h"
 #include "LegacyWriter.h"
 #include "common/FakeSecretStores.h"
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
+#include "docks/DockManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
-#include "docks/DockManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
-#include "statusio/StatusState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

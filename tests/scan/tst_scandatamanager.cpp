@@ -1,11 +1,11 @@
+#include "instrument/RgaZ20Params.h"
+#include "instrument/Z20Mnemonics.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
-#include "instrument/RgaZ20Params.h"
-#include "instrument/Z20Mnemonics.h"
-#include "statusio/StatusState.h"
+#include "scan/StatusState.h"
 
 #include <QBuffer>
 #include <QDataStream>

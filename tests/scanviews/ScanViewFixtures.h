@@ -2,10 +2,10 @@
 
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
 #include "scanviews/ScanViewHost.h"
-#include "statusio/StatusState.h"
 
 #include <QMap>
 

@@ -1,14 +1,15 @@
 #include "ScanViewFixtures.h"
 
 #include "analysis/AnalysisManager.h"
+#include "analysis/AnalysisPlotToolBar.h"
 #include "common/HyvFacade.h"
 #include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvNavPanel.h"
 #include "scan/ScanDataManager.h"
-#include "scanviews/HyvNavPanel.h"
 #include "scanviews/RgaPlotToolBar.h"
-#include "scanviews/UdsPlotToolBar.h"
 #include "uds/UdsData.h"
 #include "uds/UdsDataManager.h"
+#include "uds/UdsPlotToolBar.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -11,6 +11,7 @@
 #include "common/QuietMessages.h"
 #include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
+#include "core/SwEnums.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
@@ -22,7 +23,6 @@
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
-#include "scan/SwEnums.h"
 #include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/ServiceDialogHooks.h"
 

@@ -1,8 +1,8 @@
 #include "IoSetupFixture.h"
 
+#include "core/LinkCodes.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/WaitDialog.h"
-#include "instrument/LinkCodes.h"
 #include "statusio/AnalogInSetup.h"
 #include "statusio/IOSetup.h"
 #include "statusio/SignalReadSetup.h"

@@ -1,3 +1,4 @@
+#include "DialogHooks.h"
 #include "common/HyvMode.h"
 #include "hyv/HyvCommandSet.h"
 #include "hyv/HyvParams.h"
@@ -5,12 +6,11 @@
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
-#include "DialogHooks.h"
 #include "scan/Schedule.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
-#include "statusio/StatusState.h"
 #include "SuiteConfig.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "uds/UdsPlot.h"
 #include "uds/UdsTablePanel.h"
 
-#include "scanviews/UdsPlotToolBar.h"
+#include "uds/UdsPlotToolBar.h"
 
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"

@@ -72,6 +72,13 @@ public:
     int status = Disconnected;
 };
 
+// "TCPIP" and "Serial" for the connection types, "QRN", "RGA" and "HYV"
+// for the device classes; empty for any other code.
+QString connectionTypeText(int code);
+QString deviceTypeText(int code);
+// Same as ConnectionTarget::typeFromText.
+int connectionTypeFromText(const QString &text);
+
 // The connection as data files of versions 6 to 9 carry it: target, user
 // name and device name only.
 QDataStream &operator>>(QDataStream &stream, ConnectionTarget &record);

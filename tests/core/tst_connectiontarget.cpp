@@ -1,4 +1,4 @@
-#include "connections/ConnectionTarget.h"
+#include "core/ConnectionTarget.h"
 
 #include <QDataStream>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseNavPanel.h"
+#include "scanviews/BaseNavPanel.h"
 
 class HyvDataManager;
 class HyvMeasData;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "connections/ConnectionTarget.h"
+#include "core/AnalogInMap.h"
+#include "core/ConnectionTarget.h"
+#include "core/SwEnums.h"
 #include "instrument/RgaParams.h"
-#include "scan/SwEnums.h"
-#include "statusio/AnalogInMap.h"
 
 #include <QList>
 #include <QMap>

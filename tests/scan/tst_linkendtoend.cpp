@@ -2,9 +2,9 @@
 #include "common/SimulatorProcess.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
-#include "instrument/DeviceManager.h"
 #include "instrument/RgaParams.h"
 #include "instrument/Z20Mnemonics.h"
+#include "scan/DeviceManager.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 

@@ -4,9 +4,9 @@
 #include "foundation/ArgvParser.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
-#include "instrument/DeviceManager.h"
 #include "instrument/QrnParams.h"
 #include "instrument/RgaV00.h"
+#include "scan/DeviceManager.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "UdsPlotToolBar.h"
 
-#include "uds/UdsData.h"
-#include "uds/UdsDataManager.h"
+#include "UdsData.h"
+#include "UdsDataManager.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "statusio/AnalogInMap.h"
+#include "core/AnalogInMap.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,5 @@
 #include "ConnectionTarget.h"
 
-#include "foundation/EnumTexts.h"
-
 #include <QDataStream>
 #include <QJsonObject>
 
@@ -61,6 +59,37 @@ void ConnectionTarget::fromJson(const QJsonObject &object)
     deviceName = object.value(QStringLiteral("deviceName")).toString();
     model = object.value(QStringLiteral("deviceModel")).toString();
     serialNumber = object.value(QStringLiteral("deviceSN")).toInt(0);
+}
+
+QString connectionTypeText(int code)
+{
+    switch (code) {
+    case ConnectionTarget::TcpIp:
+        return QStringLiteral("TCPIP");
+    case ConnectionTarget::Serial:
+        return QStringLiteral("Serial");
+    default:
+        return QString();
+    }
+}
+
+QString deviceTypeText(int code)
+{
+    switch (code) {
+    case ConnectionTarget::Qrn:
+        return QStringLiteral("QRN");
+    case ConnectionTarget::Rga:
+        return QStringLiteral("RGA");
+    case ConnectionTarget::Hyv:
+        return QStringLiteral("HYV");
+    default:
+        return QString();
+    }
+}
+
+int connectionTypeFromText(const QString &text)
+{
+    return ConnectionTarget::typeFromText(text);
 }
 
 QString ConnectionTarget::deviceTypeText() const

@@ -1,4 +1,4 @@
-#include "instrument/DeviceManager.h"
+#include "scan/DeviceManager.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"

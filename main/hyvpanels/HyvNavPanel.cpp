@@ -1,6 +1,6 @@
 #include "HyvNavPanel.h"
 
-#include "hyvpanels/HyvDataManager.h"
+#include "HyvDataManager.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -52,3 +52,15 @@ enum LinkState {
     LoginFailed = 6,
     LoggedIn = 7
 };
+
+// Codes the facade reports through DeviceManager::error; texts in errorText().
+namespace ScanError {
+enum : int {
+    HwTriggerTimeout = 3,
+    HwTriggerError = 4,
+    // A script line that no instrument can take, or a script paused on an
+    // instrument error.
+    ScriptStalled = 110,
+    Unsupported = 210,
+};
+}

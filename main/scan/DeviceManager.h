@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/SwEnums.h"
 #include "instrument/Device.h"
 #include "instrument/QrnDevice.h"
 #include "instrument/RgaDevice.h"
-#include "scan/SwEnums.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>

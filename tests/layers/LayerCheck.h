@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the configure step writes about the suite's folders: the layer
+// order and, per program or library of a layer folder, its direct links
+// and its source files.
+struct LayerTarget
+{
+    QString name;
+    QString folder; // relative to the source root
+    QStringList links; // as written; names that are no target of a layer are ignored
+    QStringList sources; // absolute paths
+};
+
+struct LayerManifest
+{
+    QString sourceRoot;
+    QStringList layers; // folders, bottom first
+    QList<LayerTarget> targets;
+
+    // Lines of "root", "layer", "target", "link" and "source" records, fields
+    // separated by tabs. False with the reason on a line it cannot read.
+    bool read(const QString &path, QString *error);
+};
+
+// One place where a folder uses a folder above it, or a header of a library
+// it does not link.
+struct LayerViolation
+{
+    enum Kind { UnlistedFolder, UpwardLink, UpwardInclude, UnlinkedInclude };
+    Kind kind;
+    QString file; // the source with the include, or empty for a link
+    int line = 0;
+    QString text;
+};
+
+// Holds a manifest to its order: a folder may use its own folder and the
+// folders listed before it, and a source may include a header of another
+// library only when its library links that one, directly or through others.
+class LayerCheck
+{
+public:
+    explicit LayerCheck(const LayerManifest &manifest);
+
+    QList<LayerViolation> violations() const;
+
+private:
+    int layerOf(const QString &target) const;
+    bool reaches(const QString &from, const QString &to) const;
+    QString resolveInclude(const QString &includer, const QString &include) const;
+    void checkSource(const LayerTarget &target, const QString &path,
+                     QList<LayerViolation> &found) const;
+
+    LayerManifest m_manifest;
+    QHash<QString, int> m_layerIndex; // folder -> position
+    QHash<QString, const LayerTarget *> m_targets; // name -> target
+    QHash<QString, QStringList> m_owners; // header path -> targets listing it
+};
