@@ -3,6 +3,7 @@
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ConfigurationManager.h"
@@ -87,7 +88,7 @@ private:
     QStringList m_messages;
     QStringList m_questions;
     bool m_answer = true;
-    FileHooks::UnsavedAnswer m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    FileManager::UnsavedAnswer m_unsaved = FileManager::UnsavedAnswer::Continue;
 };
 
 namespace {
@@ -202,17 +203,18 @@ void TestFileManager::init()
     m_messages.clear();
     m_questions.clear();
     m_answer = true;
-    m_unsaved = FileHooks::UnsavedAnswer::Continue;
-    FileHooks::setMessage([this](QWidget *, const QString &title, const QString &text) {
+    m_unsaved = FileManager::UnsavedAnswer::Continue;
+    Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
         m_messages << title + ": " + text;
     });
-    FileHooks::setQuestion([this](QWidget *, const QString &title, const QString &text) {
+    Prompts::setQuestionBox([this](QWidget *, const QString &title, const QString &text,
+                                   QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_questions << title + ": " + text;
-        return m_answer;
+        return m_answer ? QMessageBox::Yes : QMessageBox::No;
     });
-    FileHooks::setUnsavedQuestion([this](QWidget *) {
-        m_questions << QStringLiteral("Data Not Saved");
-        return m_unsaved;
+    Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+        m_questions << box.title;
+        return int(m_unsaved);
     });
 }
 
@@ -226,9 +228,9 @@ void TestFileManager::cleanup()
     m_params.reset();
     m_registry.reset();
     m_dir.reset();
-    FileHooks::setMessage({});
-    FileHooks::setQuestion({});
-    FileHooks::setUnsavedQuestion({});
+    Prompts::setCriticalMessage({});
+    Prompts::setQuestionBox({});
+    Prompts::setChoiceBox({});
 }
 
 void TestFileManager::startRun()
@@ -523,13 +525,13 @@ void TestFileManager::temporaryFileDeletion()
 
     // With data the user is asked first; Cancel keeps the data.
     path = tempRun(2);
-    m_unsaved = FileHooks::UnsavedAnswer::Cancel;
+    m_unsaved = FileManager::UnsavedAnswer::Cancel;
     m_files->onDeviceConnected();
     QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
     QVERIFY(QFile::exists(path));
     QVERIFY(QFile::remove(path));
     path = tempRun(2);
-    m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    m_unsaved = FileManager::UnsavedAnswer::Continue;
     m_files->onDeviceConnected();
     QVERIFY(!QFile::exists(path));
 

@@ -4,6 +4,7 @@
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -141,8 +142,8 @@ void TestLegacyImport::init()
     m_files = makeFiles();
     m_asked.clear();
     m_answer = -1;
-    FileHooks::setDataSetQuestion([this](QWidget *, const QString &first, const QString &second) {
-        m_asked << first + "/" + second;
+    Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+        m_asked << box.buttons.at(0).text + "/" + box.buttons.at(1).text;
         return m_answer;
     });
 }
@@ -162,7 +163,7 @@ void TestLegacyImport::cleanup()
     m_status.reset();
     m_registry.reset();
     m_dir.reset();
-    FileHooks::setDataSetQuestion({});
+    Prompts::setChoiceBox({});
 }
 
 QString TestLegacyImport::write(const QByteArray &bytes, const QString &name)
