@@ -13,6 +13,7 @@
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
@@ -271,6 +272,7 @@ void FileManager::initializeDataFile()
 {
     const QString path = makeDataFileName();
     m_writer.reset();
+    m_scanFile.reset();
     deleteTemporaryFile();
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
@@ -293,8 +295,26 @@ void FileManager::writeData()
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    if (!m_writer->appendCycle(m_scanData->steps()) && m_writer->hasFailed())
+    if (m_writer->appendCycle(m_scanData->steps()))
+        letWrittenScansLeaveMemory();
+    else if (m_writer->hasFailed())
         reportWriteFailure();
+}
+
+void FileManager::letWrittenScansLeaveMemory()
+{
+    const QList<BaseStepData *> &steps = m_scanData->steps();
+    if (!m_scanFile) {
+        // Opened once per run; a file that cannot be read back leaves every
+        // scan in memory.
+        m_scanFile = std::make_shared<RunScanFile>();
+        m_scanFile->open(m_dataFileName, steps);
+    }
+    const qint64 record = m_writer->recordCount() - 1;
+    for (BaseStepData *step : steps) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->noteLastScanStored(m_scanFile, record);
+    }
 }
 
 void FileManager::reportWriteFailure()

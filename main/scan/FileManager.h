@@ -4,6 +4,7 @@
 #include "scan/FileViewHost.h"
 #include "scan/RunDataFile.h"
 #include "scan/RunFileSource.h"
+#include "scan/RunScanFile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -140,6 +141,8 @@ private:
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
+    // The scans of the cycle just written may be read back from the file.
+    void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
     void followOwnSteps();
@@ -151,6 +154,8 @@ private:
     QPointer<FileViewHost> m_docks;
     QString m_dataFileName;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // The run's file as the spectrum steps read their older scans back.
+    std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
     bool m_singlePrecision = true;
     std::unique_ptr<ConnectionTarget> m_connection;
