@@ -12,6 +12,14 @@ if(CCACHE_PROGRAM)
         ${CCACHE_PROGRAM})
 endif()
 
+# GNU gold links the suite's programs three to four times faster than the
+# default linker, and most of a build's links are test programs.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" VAPOMON_HAVE_GOLD)
+if(VAPOMON_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+endif()
+
 add_compile_options(-Wall -Wextra)
 if(VAPOMON_WERROR)
     add_compile_options(-Werror)

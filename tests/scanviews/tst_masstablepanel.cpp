@@ -319,7 +319,7 @@ void TestMassTablePanel::copyTextEqualsFixture()
     panel.massTable()->item(1, 3)->setData(Qt::EditRole, 2.0);
     panel.copyToClipboard();
 
-    QFile fixture(QFINDTESTDATA("data/pvst-copy.txt"));
+    QFile fixture(QStringLiteral(FIXTURE_DIR "/pvst-copy.txt"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QCOMPARE(QApplication::clipboard()->text().toUtf8(), fixture.readAll());
 }
