@@ -289,7 +289,8 @@ int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **st
             continue;
         if (++enabled > 1)
             break;
-        if (auto *range = qobject_cast<const MassRangeCfg *>(cfg); range && cfg->rtti() == 100)
+        if (auto *range = qobject_cast<const MassRangeCfg *>(cfg);
+            range && cfg->rtti() == MassRangeCfg::Rtti)
             *step = range->clone(nullptr);
         else if (auto *multi = qobject_cast<const MultiMassCfg *>(cfg))
             *step = multi->clone(nullptr);

@@ -11,7 +11,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
-#include "instrument/RgaParams.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepData.h"
 
@@ -495,7 +495,7 @@ void AbstractPvsTPlot::queryableAuxIds(bool &isZ20, QSharedPointer<QMap<int, int
 {
     ScanPlotHost *host = ScanPlotHost::instance();
     const RgaParams *params = host ? host->rgaParams() : nullptr;
-    isZ20 = params && params->rtti() == 102;
+    isZ20 = params && params->rtti() == RgaZ20Params::Rtti;
     options = host ? host->ssQueryOpts() : nullptr;
 }
 
