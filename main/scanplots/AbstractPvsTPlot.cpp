@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int AmpereUnit = 4;
-constexpr int SignalIdKey = 1100;
 
 PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 {
@@ -43,7 +42,7 @@ PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 // The signal id of a data curve; 0 when it has none.
 int signalId(const PlotDataCurve *curve)
 {
-    const QVariant id = curve ? curve->attribute(SignalIdKey) : QVariant();
+    const QVariant id = curve ? curve->attribute(PlotDataCurve::SignalIdKey) : QVariant();
     return id.isValid() ? id.toInt() : 0;
 }
 
@@ -232,7 +231,8 @@ void AbstractPvsTPlot::changeDataScalingFactor(int mass, double scalingFactor)
 {
     for (QwtPlotCurve *curve : std::as_const(curves())) {
         PlotDataCurve *data = asDataCurve(curve);
-        if (data && data->attribute(SignalIdKey).isValid() && signalId(data) == mass) {
+        if (data && data->attribute(PlotDataCurve::SignalIdKey).isValid()
+            && signalId(data) == mass) {
             data->setScalingFactor(scalingFactor);
             break;
         }
@@ -305,7 +305,7 @@ QwtPlotCurve *AbstractPvsTPlot::findCurve(int id, const QString &title) const
 {
     const auto matches = [&](QwtPlotCurve *curve) {
         const PlotDataCurve *data = asDataCurve(curve);
-        return data && data->attribute(SignalIdKey).isValid() && signalId(data) == id
+        return data && data->attribute(PlotDataCurve::SignalIdKey).isValid() && signalId(data) == id
             && (title.isEmpty() || curve->title().text() == title);
     };
     for (QwtPlotCurve *curve : curves()) {
@@ -407,7 +407,7 @@ void AbstractPvsTPlot::addTotalPressureCurve(const KvbQtPlot::CurveAttributes &a
     curve->updateSamples();
     curve->setPen(curvePen(attributes, penWidth(), Qt::black));
     curve->setSymbol(createSymbol(attributes));
-    curve->setAttribute(SignalIdKey, int(AuxSignal_TotalPressure));
+    curve->setAttribute(PlotDataCurve::SignalIdKey, int(AuxSignal_TotalPressure));
     appendCurve(curve, true);
     setLegend(curve);
 }
@@ -429,7 +429,7 @@ void AbstractPvsTPlot::addSecondaryCurve(int id, const QString &name, const QLis
     curve->updateSamples();
     curve->setPen(curvePen(attributes, penWidth(), Qt::darkGray));
     curve->setSymbol(createSymbol(attributes));
-    curve->setAttribute(SignalIdKey, id);
+    curve->setAttribute(PlotDataCurve::SignalIdKey, id);
     curve->setYAxis(QwtPlot::yRight);
     m_secondaryCurves.append(curve);
     curve->attach(this);

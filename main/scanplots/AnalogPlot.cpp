@@ -106,7 +106,7 @@ AnalogPlot::~AnalogPlot()
 
 int AnalogPlot::rtti() const
 {
-    return 200;
+    return Rtti;
 }
 
 QString AnalogPlot::plotName() const

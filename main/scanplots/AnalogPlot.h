@@ -24,6 +24,7 @@ class AnalogPlot : public CurvePlot, public SpectrumPlotItems
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 200;
     // Context-menu items of the scan plots.
     enum ScanPlotMenuItem {
         MassTableItem = 0x40000,

@@ -97,7 +97,7 @@ HistogramPlot::~HistogramPlot()
 
 int HistogramPlot::rtti() const
 {
-    return 300;
+    return Rtti;
 }
 
 QString HistogramPlot::plotName() const

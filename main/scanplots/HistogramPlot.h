@@ -26,6 +26,7 @@ class HistogramPlot : public BarPlot, public SpectrumPlotItems
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 300;
     // Context-menu items of the scan plots.
     enum ScanPlotMenuItem {
         MassTableItem = 0x40000,

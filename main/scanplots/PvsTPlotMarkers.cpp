@@ -35,7 +35,7 @@ QString secondaryValueText(int id, double value)
 int curveId(const QwtPlotCurve *curve)
 {
     const auto *data = dynamic_cast<const PlotDataCurve *>(curve);
-    return data ? data->attribute(1100).toInt() : -1;
+    return data ? data->attribute(PlotDataCurve::SignalIdKey).toInt() : -1;
 }
 
 } // namespace
