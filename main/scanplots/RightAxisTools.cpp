@@ -12,6 +12,8 @@
 #include <qwt_plot_picker.h>
 #include <qwt_text.h>
 
+#include <QVariant>
+
 #include <cmath>
 
 using namespace Graphora::Internal;
@@ -153,6 +155,15 @@ void displayReadouts(const Readout &readout, const QList<QwtPlotCurve *> &curves
                 dataMarker->setLabel(label);
             }
         }
+    }
+}
+
+void setCurveMarkerVisible(const QwtPlot &plot, const QList<QwtPlotCurve *> &curves,
+                           const QList<QwtPlotMarker *> &markers, const QVariant &info, bool on)
+{
+    for (int i = 0; i < curves.size() && i < markers.size(); ++i) {
+        if (plot.itemToInfo(curves.at(i)) == info)
+            markers.at(i)->setVisible(on);
     }
 }
 

@@ -13,6 +13,7 @@ class QwtPlotMarker;
 class QwtPlotPanner;
 class QwtPlotPicker;
 class QwtText;
+class QVariant;
 
 // The right y axis that trend plots give curves of their own: a zoom box
 // drawn with Ctrl and the right button, panning with Ctrl and the left button
@@ -46,6 +47,11 @@ struct Readout
     std::function<QString(double)> xText;
     std::function<QString(const QwtPlotCurve *, double)> valueText;
 };
+
+// Shows or hides the marker of the right curve whose legend item info is
+// info; markers[i] belongs to curves[i].
+void setCurveMarkerVisible(const QwtPlot &plot, const QList<QwtPlotCurve *> &curves,
+                           const QList<QwtPlotMarker *> &markers, const QVariant &info, bool on);
 
 // Moves each right curve's marker to the sample at pos (point (0, 0)) or at
 // point's x, and puts its line into its own label (right-aligned labels) or
