@@ -46,12 +46,8 @@ AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
     , m_scanData(scanData)
     , m_scans(scanData, nullptr, nullptr)
 {
-    m_tools = new SpectrumStepTools(this, this, &m_scans,
-                                    [this](QStringList &lines) { textDataTable(lines); });
-    connect(m_tools, &SpectrumStepTools::massTableOptionToggled, this,
-            &AnalogPlot::massTableOptionToggled);
-    connect(m_tools, &SpectrumStepTools::ssTableOptionToggled, this,
-            &AnalogPlot::ssTableOptionToggled);
+    m_tools = SpectrumStepTools::attach(this, &m_scans,
+                                        [this](QStringList &lines) { textDataTable(lines); });
     setSubTitle(ScanPlotText::analogScan());
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);

@@ -37,12 +37,8 @@ HistogramPlot::HistogramPlot(SpectrumStepData *scanData, QWidget *parent)
     , m_scanData(scanData)
     , m_scans(scanData, nullptr, nullptr)
 {
-    m_tools = new SpectrumStepTools(this, this, &m_scans,
-                                    [this](QStringList &lines) { textDataTable(lines); });
-    connect(m_tools, &SpectrumStepTools::massTableOptionToggled, this,
-            &HistogramPlot::massTableOptionToggled);
-    connect(m_tools, &SpectrumStepTools::ssTableOptionToggled, this,
-            &HistogramPlot::ssTableOptionToggled);
+    m_tools = SpectrumStepTools::attach(this, &m_scans,
+                                        [this](QStringList &lines) { textDataTable(lines); });
     setSubTitle(ScanPlotText::histogramScan());
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);

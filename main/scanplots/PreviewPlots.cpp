@@ -70,11 +70,8 @@ void setLabelPointSize(QwtText &label)
 LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                int dataUnit, QWidget *parent)
     : CurvePlot(parent)
-    , m_tools(new ScanPreviewTools(this, configuration, dataUnit))
+    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
 {
-    connect(m_tools, &ScanPreviewTools::sampleSelected, this, &LiteAnalogPlot::sampleSelected);
-    connect(m_tools, &ScanPreviewTools::nextScanRequested, this,
-            &LiteAnalogPlot::nextScanRequested);
     connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
     m_tools->setMarkers([this] { return m_selectionMarker; },
                         [this] { return m_seriesMarkers.value(0); });
@@ -246,11 +243,8 @@ void LiteAnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
 LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                      int dataUnit, QWidget *parent)
     : BarPlot(parent)
-    , m_tools(new ScanPreviewTools(this, configuration, dataUnit))
+    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
 {
-    connect(m_tools, &ScanPreviewTools::sampleSelected, this, &LiteHistogramPlot::sampleSelected);
-    connect(m_tools, &ScanPreviewTools::nextScanRequested, this,
-            &LiteHistogramPlot::nextScanRequested);
     connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
     m_tools->setMarkers([this] { return m_selectionMarker; },
                         [this] { return m_seriesMarkers.value(0); });
