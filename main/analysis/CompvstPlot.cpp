@@ -345,10 +345,7 @@ bool CompvstPlot::editCurveAttributes(QwtPlotCurve *curve)
 
 void CompvstPlot::prepareDataForLogScale(bool on)
 {
-    for (QwtPlotCurve *item : curves()) {
-        if (auto *curve = dynamic_cast<PlotDataCurve *>(item))
-            curve->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 void CompvstPlot::setCustomScaleDialogHelper(QWidget *dialog)

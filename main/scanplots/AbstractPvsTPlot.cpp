@@ -243,10 +243,7 @@ void AbstractPvsTPlot::changeDataScalingFactor(int mass, double scalingFactor)
 void AbstractPvsTPlot::prepareDataForLogScale(bool on)
 {
     TimeCurvePlot::prepareDataForLogScale(on);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        if (PlotDataCurve *data = asDataCurve(curve))
-            data->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 // Right axis

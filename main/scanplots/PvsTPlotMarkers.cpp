@@ -42,14 +42,8 @@ int curveId(const QwtPlotCurve *curve)
 void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    RightAxisTools::Readout readout;
-    readout.plot = this;
-    readout.dataMarker = m_dataMarker;
-    readout.markerLabel = &m_markerLabel;
-    readout.markersVisible = isMarkerVisible();
-    readout.labelsVisible = isMarkerLabelVisible();
-    readout.labelAlignment = markerLabelAlignment();
-    readout.withLegend = plotLegend() != nullptr;
+    RightAxisTools::Readout readout
+        = RightAxisTools::markerReadout(*this, m_dataMarker, m_markerLabel);
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
     readout.valueText = [](const QwtPlotCurve *curve, double y) {

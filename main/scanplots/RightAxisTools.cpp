@@ -2,6 +2,7 @@
 
 #include "PlotDefaults.h"
 #include "SampleSearch.h"
+#include "VoidPlot.h"
 
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
@@ -156,6 +157,19 @@ void displayReadouts(const Readout &readout, const QList<QwtPlotCurve *> &curves
             }
         }
     }
+}
+
+Readout markerReadout(VoidPlot &plot, QwtPlotMarker *dataMarker, const QwtText &markerLabel)
+{
+    Readout readout;
+    readout.plot = &plot;
+    readout.dataMarker = dataMarker;
+    readout.markerLabel = &markerLabel;
+    readout.markersVisible = plot.isMarkerVisible();
+    readout.labelsVisible = plot.isMarkerLabelVisible();
+    readout.labelAlignment = plot.markerLabelAlignment();
+    readout.withLegend = plot.plotLegend() != nullptr;
+    return readout;
 }
 
 void setCurveMarkerVisible(const QwtPlot &plot, const QList<QwtPlotCurve *> &curves,

@@ -459,10 +459,7 @@ void UdsPlot::setMarkersColor(const QColor &color)
 
 void UdsPlot::prepareDataForLogScale(bool on)
 {
-    for (QwtPlotCurve *item : curves()) {
-        if (auto *curve = dynamic_cast<PlotDataCurve *>(item))
-            curve->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 void UdsPlot::setCustomScaleDialogHelper(QWidget *dialog)
@@ -499,14 +496,8 @@ void UdsPlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
 void UdsPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    RightAxisTools::Readout readout;
-    readout.plot = this;
-    readout.dataMarker = m_dataMarker;
-    readout.markerLabel = &m_markerLabel;
-    readout.markersVisible = isMarkerVisible();
-    readout.labelsVisible = isMarkerLabelVisible();
-    readout.labelAlignment = markerLabelAlignment();
-    readout.withLegend = plotLegend() != nullptr;
+    RightAxisTools::Readout readout
+        = RightAxisTools::markerReadout(*this, m_dataMarker, m_markerLabel);
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
     readout.valueText
