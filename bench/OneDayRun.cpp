@@ -3,9 +3,9 @@
 #include "instrument/RgaZ20Params.h"
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
+#include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
-#include "statusio/StatusState.h"
 
 bool OneDayRun::write(const QString &path)
 {
