@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QFileDialog>
 #include <QUrl>
 
 namespace EditorHooks {
@@ -24,19 +22,6 @@ struct GasLibraryTag;
 struct GuideFolderTag;
 } // namespace
 
-void setOpenFileDialog(OpenFileDialog dialog)
-{
-    installed<OpenFileDialog, OpenFileDialog>() = std::move(dialog);
-}
-
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
-{
-    if (const OpenFileDialog &dialog = installed<OpenFileDialog, OpenFileDialog>())
-        return dialog(parent, caption, dir, filter);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-}
-
 void setLastDataFileLocation(LocationQuery query)
 {
     installed<LastLocationTag, LocationQuery>() = std::move(query);
@@ -47,32 +32,6 @@ QString lastDataFileLocation()
     if (const LocationQuery &query = installed<LastLocationTag, LocationQuery>())
         return query();
     return QString();
-}
-
-void setQuestionBox(QuestionBox box)
-{
-    installed<QuestionBox, QuestionBox>() = std::move(box);
-}
-
-QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton)
-{
-    if (const QuestionBox &box = installed<QuestionBox, QuestionBox>())
-        return box(parent, title, text, buttons, defaultButton);
-    return QMessageBox::question(parent, title, text, buttons, defaultButton);
-}
-
-void setDialogRunner(DialogRunner runner)
-{
-    installed<DialogRunner, DialogRunner>() = std::move(runner);
-}
-
-int execDialog(QDialog *dialog)
-{
-    if (const DialogRunner &runner = installed<DialogRunner, DialogRunner>())
-        return runner(dialog);
-    return dialog->exec();
 }
 
 void setGasLibraryPath(PathQuery query)

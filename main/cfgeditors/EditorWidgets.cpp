@@ -2,6 +2,8 @@
 
 #include "EditorHooks.h"
 
+#include "foundation/Prompts.h"
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
@@ -49,8 +51,8 @@ void chooseBgDataFile(QWidget *parent, QLineEdit *edit)
     if (start.isEmpty())
         start = EditorHooks::lastDataFileLocation();
     const QString path
-        = EditorHooks::getOpenFileName(parent, tr("Select Data File"), start,
-                                       tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
+        = Prompts::getOpenFileName(parent, tr("Select Data File"), start,
+                                   tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")));
     if (!path.isEmpty())
         edit->setText(path);
 }

@@ -5,6 +5,7 @@
 #include "SingleMassCfgDialog.h"
 
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 #include "scan/StepConfig.h"
 
@@ -401,9 +402,9 @@ void PvstCfgUi::addCommonGases()
     const QMap<double, QString> common = EditorHooks::commonGases();
     if (common.isEmpty())
         return;
-    if (EditorHooks::question(this, tr("Add Common Gases"),
-                              tr("Do you want to add common gases to the table?"),
-                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    if (Prompts::question(this, tr("Add Common Gases"),
+                          tr("Do you want to add common gases to the table?"),
+                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         != QMessageBox::Ok)
         return;
     bool added = false;
@@ -468,7 +469,7 @@ void PvstCfgUi::editRow(int row)
     QTableWidget *table = m_ui->table;
     SingleMassCfg *gas = gasOfRow(row);
     const std::unique_ptr<SingleMassCfgDialog> dialog(new SingleMassCfgDialog(gas, m_step, this));
-    if (EditorHooks::execDialog(dialog.get()) == QDialog::Accepted) {
+    if (Prompts::execDialog(dialog.get()) == QDialog::Accepted) {
         auto *edited = new SingleMassCfg(nullptr);
         edited->setName(dialog->gasName());
         edited->setMass(dialog->mass());
@@ -509,9 +510,9 @@ void PvstCfgUi::actionApplyAll()
     if (!cell || table->currentColumn() != ScanRateColumn)
         return;
     const QString text = cell->text();
-    if (EditorHooks::question(this, tr("Apply to All"),
-                              tr("Do you want to apply the scan rate value of %1 to all?").arg(text),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+    if (Prompts::question(this, tr("Apply to All"),
+                          tr("Do you want to apply the scan rate value of %1 to all?").arg(text),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             != QMessageBox::Yes
         || !m_step)
         return;

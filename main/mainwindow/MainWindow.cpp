@@ -18,6 +18,7 @@
 #include "foundation/KeychainSecretStore.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
@@ -138,7 +139,7 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_progressDialog = new ProgressDialog(this);
     m_toolDialogs = std::make_unique<ToolDialogs>();
     m_deviceProxy = new DeviceProxy(this);
-    RunHooks::setWindow(this);
+    Prompts::setWindow(this);
     RunHooks::setFilamentSwitch([this](bool on) { setFilamentOn(on); });
     m_registryManager = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
@@ -269,7 +270,7 @@ MainWindow::~MainWindow()
     }
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
-        RunHooks::setWindow(nullptr);
+        Prompts::setWindow(nullptr);
         RunHooks::setFilamentSwitch({});
     }
     delete m_ui;

@@ -5,7 +5,6 @@
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
 #include "ProgramLauncher.h"
-#include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
@@ -13,10 +12,11 @@
 #include "uds/UdsDataManager.h"
 #include "uds/UdsDock.h"
 
-#include "docks/DockManager.h"
-#include "connections/ConnectionManager.h"
-#include "foundation/Preferences.h"
 #include "DialogHooks.h"
+#include "connections/ConnectionManager.h"
+#include "docks/DockManager.h"
+#include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
 #include "scan/ScanDataManager.h"
@@ -41,7 +41,6 @@
 void MainWindow::connectFileManager()
 {
     m_scanDataManager->setFileManager(m_fileManager);
-    FileHooks::setWindow(this);
     // The functions outlive a window closed in tests: they ask it only while it exists.
     const QPointer<MainWindow> window(this);
     ViewFileManager::setLocationFunctions(
@@ -104,15 +103,15 @@ void MainWindow::saveFileOnRequest(bool &continued)
         if (suppressedSessionPrompts.contains(1))
             return;
         bool dontAskAgain = false;
-        switch (FileHooks::askUnsaved(this, &dontAskAgain)) {
-        case FileHooks::UnsavedAnswer::SaveAs:
+        switch (FileManager::askUnsaved(this, &dontAskAgain)) {
+        case FileManager::UnsavedAnswer::SaveAs:
             saveFileAs();
             continued = false;
             break;
-        case FileHooks::UnsavedAnswer::Cancel:
+        case FileManager::UnsavedAnswer::Cancel:
             continued = false;
             break;
-        case FileHooks::UnsavedAnswer::Continue:
+        case FileManager::UnsavedAnswer::Continue:
             if (dontAskAgain && !suppressedSessionPrompts.contains(1))
                 suppressedSessionPrompts.append(1);
             break;
@@ -133,7 +132,7 @@ bool MainWindow::saveCurrentFile()
         return false;
     if (m_fileManager->saveDataFileAs(path))
         return true;
-    FileHooks::critical(this, tr("Error"), m_fileManager->lastError());
+    Prompts::critical(this, tr("Error"), m_fileManager->lastError());
     return false;
 }
 
@@ -144,7 +143,7 @@ bool MainWindow::saveFileAs()
     if (path.isEmpty())
         return false;
     if (!m_fileManager->saveDataFileAs(path)) {
-        FileHooks::critical(this, tr("Error"), m_fileManager->lastError());
+        Prompts::critical(this, tr("Error"), m_fileManager->lastError());
         return false;
     }
     if (!m_connectionManager->isConnected())
@@ -157,13 +156,13 @@ bool MainWindow::confirmDiscardUntitledData()
 {
     if (!currentDataFileBaseName().startsWith(kUntitledMarker))
         return true;
-    switch (FileHooks::askUnsaved(this)) {
-    case FileHooks::UnsavedAnswer::Continue:
+    switch (FileManager::askUnsaved(this)) {
+    case FileManager::UnsavedAnswer::Continue:
         return true;
-    case FileHooks::UnsavedAnswer::SaveAs:
+    case FileManager::UnsavedAnswer::SaveAs:
         saveFileAs();
         return false;
-    case FileHooks::UnsavedAnswer::Cancel:
+    case FileManager::UnsavedAnswer::Cancel:
         break;
     }
     return false;
@@ -205,7 +204,7 @@ int MainWindow::loadDataFile(const QString &path)
     if (result == 206)
         Alert::warning(this, tr("No Data"), message);
     else
-        FileHooks::critical(this, tr("Error"), message);
+        Prompts::critical(this, tr("Error"), message);
     return result;
 }
 
@@ -214,8 +213,8 @@ void MainWindow::openFile()
     const bool rgaConnected = m_deviceProxy->isRgaConnected();
     if (!rgaConnected && !confirmDiscardUntitledData())
         return;
-    const QString path =
-        EditorHooks::getOpenFileName(this, tr("Open Scan Data"), lastDataFileLocation(), openFileFilter());
+    const QString path = Prompts::getOpenFileName(this, tr("Open Scan Data"),
+                                                  lastDataFileLocation(), openFileFilter());
     if (path.isEmpty())
         return;
     if (path.contains(kUntitledMarker)
@@ -246,8 +245,8 @@ void MainWindow::loadConfig()
     if (!confirmDiscardUntitledData())
         return;
     m_dataFiles->removeTemporaryDataFile();
-    const QString path =
-        EditorHooks::getOpenFileName(this, tr("Load Scan Configuration"), lastDataFileLocation(), dataFileFilter());
+    const QString path = Prompts::getOpenFileName(this, tr("Load Scan Configuration"),
+                                                  lastDataFileLocation(), dataFileFilter());
     if (path.isEmpty())
         return;
     loadConfigFrom(path, true);
@@ -263,7 +262,7 @@ void MainWindow::loadRecentConfig()
     m_dataFiles->removeTemporaryDataFile();
     const QString path = action->data().toString();
     if (!QFileInfo::exists(path)) {
-        FileHooks::critical(this, tr("Error"), tr("Failed to find file %1").arg(path));
+        Prompts::critical(this, tr("Error"), tr("Failed to find file %1").arg(path));
         return;
     }
     loadConfigFrom(path, false);
@@ -277,7 +276,7 @@ void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
     if (result == 2)
         return;
     if (result != 0 && result != 1) {
-        FileHooks::critical(this, tr("Error"), errorText(result, QStringLiteral("instrument")));
+        Prompts::critical(this, tr("Error"), errorText(result, QStringLiteral("instrument")));
         return;
     }
     if (fromDialog)

@@ -1,5 +1,6 @@
 #include "scan/ConfigurationManager.h"
 
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WaitDialog.h"
 #include "instrument/InstrumentIdentity.h"
@@ -594,7 +595,7 @@ QWidget *ConfigurationManager::parentWidget() const
 {
     if (auto *widget = qobject_cast<QWidget *>(parent()))
         return widget;
-    return RunHooks::window();
+    return Prompts::window();
 }
 
 void ConfigurationManager::showWaitDialog(const QString &text)

@@ -5,6 +5,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/Device.h"
@@ -46,11 +47,11 @@ bool usesCem(const BaseCfg *cfg)
 
 bool critical(QWidget *parent, const QString &title, const QString &text)
 {
-    RunHooks::Question question;
-    question.icon = RunHooks::Icon::Critical;
-    question.title = title;
-    question.text = text;
-    RunHooks::ask(parent, question);
+    Prompts::Confirmation box;
+    box.icon = QMessageBox::Critical;
+    box.title = title;
+    box.text = text;
+    Prompts::confirm(parent, box);
     return false;
 }
 
@@ -58,14 +59,14 @@ bool critical(QWidget *parent, const QString &title, const QString &text)
 bool askToContinue(QWidget *parent, const QString &title, const QString &text,
                    const QString &checkBoxText, bool &checked)
 {
-    RunHooks::Question question;
-    question.title = title;
-    question.text = text;
-    question.cancelable = true;
-    question.checkBoxText = checkBoxText;
-    question.checked = checked;
-    const bool accepted = RunHooks::ask(parent, question);
-    checked = question.checked;
+    Prompts::Confirmation box;
+    box.title = title;
+    box.text = text;
+    box.acceptText = QObject::tr("Continue");
+    box.checkBoxText = checkBoxText;
+    box.checked = checked;
+    const bool accepted = Prompts::confirm(parent, box);
+    checked = box.checked;
     return accepted;
 }
 
@@ -224,7 +225,7 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
 
 bool ConfigurationManager::checkFilament()
 {
-    QWidget *window = RunHooks::window();
+    QWidget *window = Prompts::window();
     if (!window || !m_deviceProxy)
         return false;
     const double minimum = m_deviceProxy->activeMinEmissionCurrent();

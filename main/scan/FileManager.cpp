@@ -6,8 +6,8 @@
 #include "core/ConnectionTarget.h"
 #include "core/SwEnums.h"
 #include "docks/DockManager.h"
-#include "foundation/Alert.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -15,6 +15,7 @@
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
@@ -25,9 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCheckBox>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -39,30 +38,6 @@ constexpr qint64 copyChunk = 1048576;
 const QRegularExpression networkCommand(
     QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)|ZPIP|ZPSM|ZPGW|ZPNM|ZPPW)\\b"),
     QRegularExpression::CaseInsensitiveOption);
-
-FileHooks::Question &installedQuestion()
-{
-    static FileHooks::Question question;
-    return question;
-}
-
-FileHooks::Message &installedMessage()
-{
-    static FileHooks::Message message;
-    return message;
-}
-
-FileHooks::UnsavedQuestion &installedUnsaved()
-{
-    static FileHooks::UnsavedQuestion question;
-    return question;
-}
-
-QPointer<QWidget> &hookWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
 
 // The user's prefix goes into a file name: no folders, no drive, no hidden
 // or parent names.
@@ -88,78 +63,39 @@ bool isTemporaryName(const QString &path)
     return path.contains(temporaryMark);
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- hooks
-
-void FileHooks::setQuestion(Question question)
+// A Yes/No question over the main window with No as default; true for Yes.
+bool askYesNo(const QString &title, const QString &text)
 {
-    installedQuestion() = std::move(question);
-}
-
-bool FileHooks::ask(QWidget *parent, const QString &title, const QString &text)
-{
-    if (installedQuestion())
-        return installedQuestion()(parent, title, text);
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return Prompts::question(Prompts::window(), title, text, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No)
         == QMessageBox::Yes;
 }
 
-void FileHooks::setMessage(Message message)
-{
-    installedMessage() = std::move(message);
-}
+} // namespace
 
-void FileHooks::critical(QWidget *parent, const QString &title, const QString &text)
-{
-    if (installedMessage())
-        installedMessage()(parent, title, text);
-    else
-        Alert::critical(parent, title, text);
-}
+// ---------------------------------------------------------------- questions
 
-void FileHooks::setUnsavedQuestion(UnsavedQuestion question)
+FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAskAgain)
 {
-    installedUnsaved() = std::move(question);
-}
-
-FileHooks::UnsavedAnswer FileHooks::askUnsaved(QWidget *parent, bool *dontAskAgain)
-{
+    Prompts::Choice box;
+    box.title = QObject::tr("Data Not Saved");
+    box.text = QObject::tr("Scan data has not been saved. Do you want to save the data before "
+                           "continuing?");
+    box.buttons = {{QObject::tr("Save As..."), QMessageBox::AcceptRole},
+                   {QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = int(UnsavedAnswer::SaveAs);
+    box.objectName = QStringLiteral("DataNotSavedBox");
     if (dontAskAgain)
-        *dontAskAgain = false;
-    if (installedUnsaved())
-        return installedUnsaved()(parent);
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Data Not Saved"),
-                    QObject::tr("Scan data has not been saved. Do you want to save the data before "
-                                "continuing?"),
-                    QMessageBox::NoButton, parent);
-    QPushButton *saveAs = box.addButton(QObject::tr("Save As..."), QMessageBox::AcceptRole);
-    QPushButton *discard
-        = box.addButton(QObject::tr("Continue without Saving"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(saveAs);
-    box.setObjectName(QStringLiteral("DataNotSavedBox"));
+        box.checkBoxText = QObject::tr("Do not show this message again (data will be discarded).");
+    const int answer = Prompts::choose(parent, box);
     if (dontAskAgain)
-        box.setCheckBox(new QCheckBox(QObject::tr("Do not show this message again (data will be discarded).")));
-    box.exec();
-    if (dontAskAgain && box.checkBox())
-        *dontAskAgain = box.checkBox()->isChecked();
-    if (box.clickedButton() == saveAs)
+        *dontAskAgain = box.checked;
+    if (answer == int(UnsavedAnswer::SaveAs))
         return UnsavedAnswer::SaveAs;
-    if (box.clickedButton() == discard)
+    if (answer == int(UnsavedAnswer::Continue))
         return UnsavedAnswer::Continue;
     return UnsavedAnswer::Cancel;
-}
-
-void FileHooks::setWindow(QWidget *window)
-{
-    hookWindow() = window;
-}
-
-QWidget *FileHooks::window()
-{
-    return hookWindow();
 }
 
 // ---------------------------------------------------------------- life
@@ -328,6 +264,7 @@ void FileManager::initializeDataFile()
 {
     const QString path = makeDataFileName();
     m_writer.reset();
+    m_scanFile.reset();
     deleteTemporaryFile();
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
@@ -337,7 +274,7 @@ void FileManager::initializeDataFile()
         const QString message
             = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
         qCritical().noquote() << message;
-        FileHooks::critical(FileHooks::window(), tr("Error"), message);
+        Prompts::critical(Prompts::window(), tr("Error"), message);
     }
     Q_EMIT dataHeaderWritten(currentDataFileName());
 }
@@ -350,8 +287,26 @@ void FileManager::writeData()
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    if (!m_writer->appendCycle(m_scanData->steps()) && m_writer->hasFailed())
+    if (m_writer->appendCycle(m_scanData->steps()))
+        letWrittenScansLeaveMemory();
+    else if (m_writer->hasFailed())
         reportWriteFailure();
+}
+
+void FileManager::letWrittenScansLeaveMemory()
+{
+    const QList<BaseStepData *> &steps = m_scanData->steps();
+    if (!m_scanFile) {
+        // Opened once per run; a file that cannot be read back leaves every
+        // scan in memory.
+        m_scanFile = std::make_shared<RunScanFile>();
+        m_scanFile->open(m_dataFileName, steps);
+    }
+    const qint64 record = m_writer->recordCount() - 1;
+    for (BaseStepData *step : steps) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->noteLastScanStored(m_scanFile, record);
+    }
 }
 
 void FileManager::reportWriteFailure()
@@ -363,7 +318,7 @@ void FileManager::reportWriteFailure()
               .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
               .arg(m_writer->recordCount());
     qCritical().noquote() << message;
-    FileHooks::critical(FileHooks::window(), tr("Error"), message);
+    Prompts::critical(Prompts::window(), tr("Error"), message);
 }
 
 void FileManager::finalizeDataFile()
@@ -378,7 +333,7 @@ void FileManager::finalizeDataFile()
                   .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
                   .arg(m_writer->recordCount());
         qCritical().noquote() << message;
-        FileHooks::critical(FileHooks::window(), tr("Error"), message);
+        Prompts::critical(Prompts::window(), tr("Error"), message);
     }
     if (!isTemporaryDataFile())
         writeViewData(ViewFileManager::viewFilePath(m_dataFileName));
@@ -390,19 +345,19 @@ void FileManager::onDeviceConnected()
         // The last run lives only in this file: ask before it goes.
         bool discard = recordsWritten() == 0;
         if (!discard) {
-            switch (FileHooks::askUnsaved(FileHooks::window())) {
-            case FileHooks::UnsavedAnswer::SaveAs: {
+            switch (askUnsaved(Prompts::window())) {
+            case UnsavedAnswer::SaveAs: {
                 const QString path = Graphora::getSaveFileName(
-                    FileHooks::window(), tr("Save As"), rgaPrefs(m_registry).fileLocation,
+                    Prompts::window(), tr("Save As"), rgaPrefs(m_registry).fileLocation,
                     tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
                 if (!path.isEmpty())
                     saveDataFileAs(path);
                 break;
             }
-            case FileHooks::UnsavedAnswer::Continue:
+            case UnsavedAnswer::Continue:
                 discard = true;
                 break;
-            case FileHooks::UnsavedAnswer::Cancel:
+            case UnsavedAnswer::Cancel:
                 break;
             }
         }
@@ -546,20 +501,20 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             }
         }
         if (!networkLines.isEmpty()
-            && !FileHooks::ask(FileHooks::window(), tr("Load Configuration"),
-                               tr("The configuration's scripts change network or login "
-                                  "settings of the instrument:\n%1\nDo you want to continue?")
-                                   .arg(networkLines.join(QLatin1Char('\n')))))
+            && !askYesNo(tr("Load Configuration"),
+                         tr("The configuration's scripts change network or login "
+                            "settings of the instrument:\n%1\nDo you want to continue?")
+                             .arg(networkLines.join(QLatin1Char('\n')))))
             return DataFile_Cancelled;
 
         if (proxy) {
             // Mass range and detector.
             const QString problems = ConfigurationManager::validateCfgs(m_steps, proxy, 1 | 2);
             if (!problems.isEmpty()
-                && !FileHooks::ask(FileHooks::window(), tr("Load Configuration"),
-                                   problems
-                                       + tr(" Configuration will be corrected. Do you want to "
-                                            "continue?")))
+                && !askYesNo(tr("Load Configuration"),
+                             problems
+                                 + tr(" Configuration will be corrected. Do you want to "
+                                      "continue?")))
                 return DataFile_Cancelled;
             adaptStepsToInstrument(proxy);
             m_schedule->setScanStartTime(QDateTime());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/RunDataFile.h"
+#include "scan/RunScanFile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -32,41 +33,6 @@ class StatusState;
 struct PvstSeries;
 struct SpectrumScan;
 
-// The questions and messages of the data files, replaceable so that tests
-// and headless runs can answer them. An empty function restores the
-// platform's box.
-namespace FileHooks {
-
-// A Yes/No question with No as default; true for Yes.
-using Question = std::function<bool(QWidget *parent, const QString &title, const QString &text)>;
-void setQuestion(Question question);
-bool ask(QWidget *parent, const QString &title, const QString &text);
-
-// A critical message with OK.
-using Message = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
-void setMessage(Message message);
-void critical(QWidget *parent, const QString &title, const QString &text);
-
-// "Data Not Saved": "Save As...", "Continue without Saving" or Cancel. With
-// dontAskAgain the box offers a check box to stop asking and reports it.
-enum class UnsavedAnswer { SaveAs, Continue, Cancel };
-using UnsavedQuestion = std::function<UnsavedAnswer(QWidget *parent)>;
-void setUnsavedQuestion(UnsavedQuestion question);
-UnsavedAnswer askUnsaved(QWidget *parent, bool *dontAskAgain = nullptr);
-
-// "Select Legacy Data Set": which of the two named data sets of a split
-// legacy document to load; 0 or 1, or -1 for Cancel.
-using DataSetQuestion = std::function<int(QWidget *parent, const QString &first,
-                                          const QString &second)>;
-void setDataSetQuestion(DataSetQuestion question);
-int askDataSet(QWidget *parent, const QString &first, const QString &second);
-
-// The parent of the boxes; null when there is no window.
-void setWindow(QWidget *window);
-QWidget *window();
-
-} // namespace FileHooks
-
 // Owns the run data file: names and creates it when a run starts, appends a
 // record per saved cycle and completes it with its view file at the end.
 // Outside runs it opens data files, loads configurations from them, saves
@@ -89,6 +55,13 @@ public:
     // consult it.
     static int dataFileVersion();
     static void setDataFileVersion(int version);
+
+    // "Data Not Saved": "Save As...", "Continue without Saving" or Cancel,
+    // asked through the prompts (Prompts::choose), whose answer is the
+    // button's index in this order. With dontAskAgain the box offers a check
+    // box to stop asking and reports it.
+    enum class UnsavedAnswer { SaveAs, Continue, Cancel };
+    static UnsavedAnswer askUnsaved(QWidget *parent, bool *dontAskAgain = nullptr);
 
     // The name of a new run's data file under the auto-save preferences;
     // creates its folder.
@@ -182,6 +155,8 @@ private:
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
+    // The scans of the cycle just written may be read back from the file.
+    void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
     void followOwnSteps();
@@ -193,6 +168,8 @@ private:
     QPointer<DockManager> m_docks;
     QString m_dataFileName;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // The run's file as the spectrum steps read their older scans back.
+    std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
     bool m_singlePrecision = true;
     std::unique_ptr<ConnectionTarget> m_connection;

@@ -8,6 +8,7 @@
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00Params.h"
 #include "scan/ScanDataManager.h"
@@ -22,7 +23,6 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QtEndian>
 
 #include <algorithm>
@@ -35,12 +35,6 @@ namespace {
 
 constexpr int maxLegacyMass = 300;
 const QString timeStampFormat = QStringLiteral("MMM dd, yyyy  hh:mm:ss AP");
-
-FileHooks::DataSetQuestion &installedDataSetQuestion()
-{
-    static FileHooks::DataSetQuestion question;
-    return question;
-}
 
 // A text field of a legacy record, which need not hold its NUL.
 template<size_t N> QString fieldText(const char (&field)[N])
@@ -105,31 +99,26 @@ int headerField(const QByteArray &header, int offset)
 
 } // namespace
 
-void FileHooks::setDataSetQuestion(DataSetQuestion question)
+namespace {
+
+// "Select Legacy Data Set": which of the two named data sets of a split
+// legacy document to load; 0 or 1, or -1 for Cancel.
+int askDataSet(QWidget *parent, const QString &first, const QString &second)
 {
-    installedDataSetQuestion() = std::move(question);
+    Prompts::Choice box;
+    box.title = QObject::tr("Select Legacy Data Set");
+    box.text = QObject::tr("Legacy data in %1/%2 split mode is incompatible with the new "
+                           "model. Please select one data set to load.")
+                   .arg(first, second);
+    box.buttons = {{first, QMessageBox::ActionRole},
+                   {second, QMessageBox::ActionRole},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = 2;
+    const int answer = Prompts::choose(parent, box);
+    return answer == 0 || answer == 1 ? answer : -1;
 }
 
-int FileHooks::askDataSet(QWidget *parent, const QString &first, const QString &second)
-{
-    if (installedDataSetQuestion())
-        return installedDataSetQuestion()(parent, first, second);
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Select Legacy Data Set"),
-                    QObject::tr("Legacy data in %1/%2 split mode is incompatible with the new "
-                                "model. Please select one data set to load.")
-                        .arg(first, second),
-                    QMessageBox::NoButton, parent);
-    QPushButton *firstButton = box.addButton(first, QMessageBox::ActionRole);
-    QPushButton *secondButton = box.addButton(second, QMessageBox::ActionRole);
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.exec();
-    if (box.clickedButton() == firstButton)
-        return 0;
-    if (box.clickedButton() == secondButton)
-        return 1;
-    return -1;
-}
+} // namespace
 
 void FileManager::followOwnSteps()
 {
@@ -177,7 +166,7 @@ int FileManager::openLegacyDocument(const QString &path)
     }
     if (!first.isEmpty()) {
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int answer = FileHooks::askDataSet(FileHooks::window(), first, second);
+        const int answer = askDataSet(Prompts::window(), first, second);
         QGuiApplication::restoreOverrideCursor();
         if (answer == 0)
             group = MFC::GI_FIRST;

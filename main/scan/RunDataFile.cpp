@@ -790,6 +790,19 @@ struct Cursor
         left -= 8;
         return v;
     }
+    // n values at once, each times factor: one loop per precision.
+    void reals(double *out, qsizetype n, double factor = 1.0)
+    {
+        if (single) {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = double(qFromLittleEndian<float>(p + 4 * i)) * factor;
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = qFromLittleEndian<double>(p + 8 * i) * factor;
+        }
+        p += n * floatSize();
+        left -= n * floatSize();
+    }
 };
 
 // The parts of one record, worked out once per file.
@@ -916,10 +929,10 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
         const qint64 time = c.i64();
         if (part.spectrum) {
             const int count = c.i32();
-            auto *scan = new SpectrumScan;
-            scan->time = time;
-            scan->values.resize(count);
-            for (double &v : scan->values)
+            SpectrumScan scan;
+            scan.time = time;
+            scan.values.resize(count);
+            for (double &v : scan.values)
                 v = c.real() * ppx;
             part.spectrum->appendStoredScan(scan);
         } else {
@@ -1239,6 +1252,20 @@ int RunRecordReader::locateRecords(const RunFileHeader &header, const QList<Base
     return m_recordCount > 0 ? DataFile_Ok : DataFile_NoData;
 }
 
+void RunRecordReader::recountGrowingFile()
+{
+    if (!d->whole.isEmpty() || d->version < 15 || m_recordSize <= 0)
+        return;
+    m_dataEnd = qMax(m_dataEnd, d->file.size());
+    m_recordCount = qMax<qint64>(0, (m_dataEnd - m_start) / m_recordSize);
+}
+
+bool RunRecordReader::locates(const BaseStepData *step) const
+{
+    return std::any_of(d->parts.cbegin(), d->parts.cend(),
+                       [step](const RecordPart &p) { return p.step == step; });
+}
+
 const char *RunRecordReader::fetch(qint64 record, int *result)
 {
     *result = DataFile_Ok;
@@ -1291,7 +1318,6 @@ int RunRecordReader::readScan(qint64 record, const BaseStepData *step, SpectrumS
     Cursor c {at + offset, m_recordSize - offset, d->single};
     scan.time = c.i64();
     scan.values.resize(c.i32());
-    for (double &v : scan.values)
-        v = c.real();
+    c.reals(scan.values.data(), scan.values.size());
     return DataFile_Ok;
 }

@@ -198,6 +198,11 @@ public:
     qint64 recordCount() const { return m_recordCount; }
     qint64 recordSize() const { return m_recordSize; }
     qint64 recordOffset(qint64 record) const { return m_start + record * m_recordSize; }
+    // For a file still being written (version 15 on): counts the whole
+    // records it holds now.
+    void recountGrowingFile();
+    // Whether the records located hold a part of this step.
+    bool locates(const BaseStepData *step) const;
     // Appends record r (from 0) to the steps located, converted by the
     // factors when convert is set. 0, 201, 205 or 206.
     int readRecord(qint64 record, double pp, double tp, bool convert);

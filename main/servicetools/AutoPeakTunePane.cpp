@@ -1,8 +1,7 @@
 #include "AutoPeakTunePane.h"
 
-#include "ServiceDialogHooks.h"
-
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -243,7 +242,7 @@ void AutoPeakTunePane::updateMassTable(QTableWidgetItem *item)
         Q_EMIT modified();
         return;
     }
-    ServiceDialogHooks::messageBox(
+    Prompts::messageBox(
         this, QMessageBox::Critical, tr("Error"),
         tr("Mass must be an integer in the range of %1-%2 AMU").arg(MinMass).arg(MaxMass));
     const QSignalBlocker blocker(m_massTable);

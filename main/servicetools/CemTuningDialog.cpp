@@ -1,10 +1,9 @@
 #include "CemTuningDialog.h"
 
-#include "ServiceDialogHooks.h"
-
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
@@ -173,10 +172,8 @@ void CemTuningDialog::runCalibration()
     }
     const int gain = m_gainBox->value();
     if (gain < gainMin || gain > gainMax) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Invalid Gain"),
-                                       tr("Gain value should be from %L1 to %L2")
-                                           .arg(gainMin)
-                                           .arg(gainMax));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Invalid Gain"),
+                            tr("Gain value should be from %L1 to %L2").arg(gainMin).arg(gainMax));
         return;
     }
     step(Start);
@@ -458,8 +455,8 @@ void CemTuningDialog::endRun()
 void CemTuningDialog::save()
 {
     if (!m_saveAllowed) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Warning, tr("Not Saved"),
-                                       tr("Tuning wasn't complete. Nothing was saved."));
+        Prompts::messageBox(this, QMessageBox::Warning, tr("Not Saved"),
+                            tr("Tuning wasn't complete. Nothing was saved."));
         return;
     }
     m_proxy->setCemStoredGain(m_gain / 1000.0);
@@ -476,9 +473,9 @@ void CemTuningDialog::save()
 void CemTuningDialog::reject()
 {
     if (m_state != Idle) {
-        if (!ServiceDialogHooks::messageBox(
-                this, QMessageBox::Question, tr("Close"),
-                tr("The tuning will be aborted. Are you sure you want to close?"), tr("Yes")))
+        if (!Prompts::messageBox(this, QMessageBox::Question, tr("Close"),
+                                 tr("The tuning will be aborted. Are you sure you want to close?"),
+                                 tr("Yes")))
             return;
         step(Abort);
     }

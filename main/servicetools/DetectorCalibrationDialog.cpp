@@ -1,8 +1,7 @@
 #include "DetectorCalibrationDialog.h"
 
-#include "ServiceDialogHooks.h"
-
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "scan/DeviceProxy.h"
 
 #include <QCloseEvent>
@@ -137,8 +136,8 @@ void DetectorCalibrationDialog::finish()
 
 void DetectorCalibrationDialog::abort()
 {
-    if (!ServiceDialogHooks::messageBox(this, QMessageBox::Question, tr("Abort"),
-                                        tr("Do you want to abort the calibration?"), tr("Yes")))
+    if (!Prompts::messageBox(this, QMessageBox::Question, tr("Abort"),
+                             tr("Do you want to abort the calibration?"), tr("Yes")))
         return;
     m_timer->stop();
     m_proxy->stopMeasurement();
@@ -148,8 +147,8 @@ void DetectorCalibrationDialog::abort()
 void DetectorCalibrationDialog::notAvailable()
 {
     hide();
-    ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                   tr("RGA is not available for detector calibration."));
+    Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                        tr("RGA is not available for detector calibration."));
     reject();
 }
 

@@ -1,10 +1,9 @@
 #include "LeakRateTuningDialog.h"
 
-#include "ServiceDialogHooks.h"
-
 #include "NumberText.h"
 #include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/ConfigurationManager.h"
@@ -201,8 +200,8 @@ void LeakRateTuningDialog::save()
     bool ok = false;
     const double factor = QLocale().toDouble(m_factorEdit->text(), &ok);
     if (!ok || !std::isfinite(factor) || factor <= 0.0) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                       tr("The leak rate factor must be a number above 0."));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            tr("The leak rate factor must be a number above 0."));
         return;
     }
     for (BaseCfg *cfg : m_configurations->cfgs()) {

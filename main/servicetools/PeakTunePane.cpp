@@ -2,10 +2,10 @@
 
 #include "AutoPeakTunePane.h"
 #include "ManualPeakTunePane.h"
-#include "ServiceDialogHooks.h"
 
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/PeakTuneCfg.h"
@@ -306,11 +306,11 @@ void PeakTunePane::factoryReset()
                            .arg(m_proxy->rgaId()));
         return;
     }
-    if (!ServiceDialogHooks::messageBox(this, QMessageBox::Warning, tr("Factory Reset"),
-                                        tr("Tuning parameters will be reset to factory settings. "
-                                           "This action cannot be undone. Do you want to "
-                                           "continue?"),
-                                        tr("OK")))
+    if (!Prompts::messageBox(this, QMessageBox::Warning, tr("Factory Reset"),
+                             tr("Tuning parameters will be reset to factory settings. "
+                                "This action cannot be undone. Do you want to "
+                                "continue?"),
+                             tr("OK")))
         return;
     m_factoryResetPending = true;
     m_initialRi = m_initialRs = m_initialDi = m_initialDs = Unknown;

@@ -1,7 +1,7 @@
 #include "PressureReductionDialog.h"
 
 #include "NumberText.h"
-#include "ServiceDialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -74,10 +74,9 @@ double PressureReductionDialog::scalingFactor() const
 void PressureReductionDialog::accept()
 {
     if (scalingFactor() <= 0.0) {
-        ServiceDialogHooks::messageBox(
-            this, QMessageBox::Warning, windowTitle(),
-            tr("The scaling factor must be greater than 0 and at most %1.")
-                .arg(NumberText::format(m_locale, largestFactor, 'g', 6)));
+        Prompts::messageBox(this, QMessageBox::Warning, windowTitle(),
+                            tr("The scaling factor must be greater than 0 and at most %1.")
+                                .arg(NumberText::format(m_locale, largestFactor, 'g', 6)));
         m_ui->scalingFactorLineEdit->setFocus();
         return;
     }

@@ -1,7 +1,7 @@
 #include "RgaFwUpdateDialog.h"
 
-#include "ServiceDialogHooks.h"
 #include "foundation/Alert.h"
+#include "foundation/Prompts.h"
 #include "ui_RgaFwUpdateDialog.h"
 
 #include <QCloseEvent>
@@ -14,13 +14,30 @@
 
 namespace {
 const QString FirmwareExtension = QStringLiteral("enb");
+
+FwPortProvider &installedPortProvider()
+{
+    static FwPortProvider provider;
+    return provider;
+}
+
+FwPortProvider portProvider()
+{
+    const FwPortProvider &provider = installedPortProvider();
+    return provider.list || provider.open ? provider : systemSerialPorts();
+}
+} // namespace
+
+void RgaFwUpdateDialog::setPortProvider(FwPortProvider provider)
+{
+    installedPortProvider() = std::move(provider);
 }
 
 RgaFwUpdateDialog::RgaFwUpdateDialog(QWidget *parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::RgaFwUpdateDialog>())
     , m_image(std::make_unique<FwImage>())
-    , m_ports(ServiceDialogHooks::portProvider())
+    , m_ports(portProvider())
     , m_thread(new QThread(this))
 {
     m_ui->setupUi(this);
@@ -60,7 +77,7 @@ RgaFwUpdateDialog::~RgaFwUpdateDialog()
 
 void RgaFwUpdateDialog::selectImage()
 {
-    const QString path = ServiceDialogHooks::getOpenFileName(
+    const QString path = Prompts::getOpenFileName(
         this, tr("Select Firmware Image"),
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
         tr("Firmware Image Files (*.%1)").arg(FirmwareExtension));
@@ -72,21 +89,21 @@ bool RgaFwUpdateDialog::loadImage()
 {
     const QString path = m_ui->imgLineEdit->text();
     if (path.isEmpty()) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                       tr("Please specify a firware image file."));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            tr("Please specify a firware image file."));
         return false;
     }
     try {
         m_image = std::make_unique<FwImage>();
         FwImageLoad load = loadFwImage(path);
         if (!load.error.isEmpty()) {
-            ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"), load.error);
+            Prompts::messageBox(this, QMessageBox::Critical, tr("Error"), load.error);
             return false;
         }
         *m_image = std::move(load.image);
     } catch (const std::exception &e) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                       QString::fromLocal8Bit(e.what()));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
@@ -95,8 +112,8 @@ bool RgaFwUpdateDialog::loadImage()
 bool RgaFwUpdateDialog::checkPort()
 {
     if (m_ui->portComboBox->currentText().isEmpty()) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                       tr("Please specify a serial port."));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            tr("Please specify a serial port."));
         return false;
     }
     return true;
@@ -115,8 +132,8 @@ void RgaFwUpdateDialog::onProgram()
               .arg(m_image->size())
               .arg(m_image->end, 8, 16, QLatin1Char('0'))
               .arg(QString::fromLatin1(m_image->fileSha256));
-    if (!ServiceDialogHooks::messageBox(this, QMessageBox::Warning, tr("Firmware Update"), question,
-                                        tr("Continue")))
+    if (!Prompts::messageBox(this, QMessageBox::Warning, tr("Firmware Update"), question,
+                             tr("Continue")))
         return;
     startJob(new ProgramFirmware, true);
 }
@@ -187,9 +204,9 @@ void RgaFwUpdateDialog::closeEvent(QCloseEvent *event)
     // running one holds the dialog open whatever its progress shows.
     const int value = m_ui->progressBar->value();
     if (m_flashing || (value > 0 && value < 100)) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Warning, tr("In Progress"),
-                                       tr("Firmware update is in progress. Please wait for it to "
-                                          "finish."));
+        Prompts::messageBox(this, QMessageBox::Warning, tr("In Progress"),
+                            tr("Firmware update is in progress. Please wait for it to "
+                               "finish."));
         event->ignore();
         return;
     }

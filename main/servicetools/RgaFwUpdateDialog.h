@@ -16,7 +16,7 @@ class RgaFwUpdateDialog;
 
 // Programs, verifies and reboots an RGA's firmware over its USB serial port.
 // Each button runs one job on the dialog's worker thread; the ports come
-// from ServiceDialogHooks::portProvider(), listed once at construction.
+// from the port provider, listed once at construction.
 class RgaFwUpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +24,11 @@ class RgaFwUpdateDialog : public QDialog
 public:
     explicit RgaFwUpdateDialog(QWidget *parent = nullptr);
     ~RgaFwUpdateDialog() override;
+
+    // The serial ports the dialogs list and open, replaceable so that tests
+    // never reach a device; a provider without functions restores the
+    // platform's ports.
+    static void setPortProvider(FwPortProvider provider);
 
 public Q_SLOTS:
     void selectImage();

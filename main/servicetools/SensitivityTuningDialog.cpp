@@ -1,12 +1,11 @@
 #include "SensitivityTuningDialog.h"
 
-#include "ServiceDialogHooks.h"
-
 #include "NumberText.h"
 #include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -240,14 +239,14 @@ bool SensitivityTuningDialog::isPresetCisMode() const
 
 void SensitivityTuningDialog::advancedModeRequired(QMessageBox::Icon icon, const QString &text)
 {
-    if (ServiceDialogHooks::messageBox(this, icon, tr("Advanced Mode Required"), text, tr("Help")))
+    if (Prompts::messageBox(this, icon, tr("Advanced Mode Required"), text, tr("Help")))
         HelpMapper::showHelp(HelpMapper::HelpId::SensitivityTuning);
 }
 
 void SensitivityTuningDialog::onPartialPressureSelected(bool selected)
 {
     if (saveButton()->isEnabled()
-        && !ServiceDialogHooks::messageBox(
+        && !Prompts::messageBox(
             this, QMessageBox::Warning, tr("Changes Not Saved"),
             tr("The current sensitivity factor hasn't been saved. Do you want to discard changes "
                "and continue?"),
@@ -276,8 +275,8 @@ void SensitivityTuningDialog::measureIonCurrent()
     bool ok = false;
     const double reference = QLocale().toDouble(m_refPressureLineEdit->text(), &ok);
     if (!ok || !(reference > 0.0)) {
-        ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"),
-                                       tr("Invalid reference pressure."));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            tr("Invalid reference pressure."));
         return;
     }
     RgaParams *params = m_proxy->rgaParams();
@@ -352,7 +351,7 @@ void SensitivityTuningDialog::save()
     bool written = false;
     if (m_ppRadioButton->isChecked()) {
         if (value < m_proxy->ppSensitivityMin() || value > m_proxy->ppSensitivityMax()) {
-            ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"), invalid);
+            Prompts::messageBox(this, QMessageBox::Critical, tr("Error"), invalid);
             return;
         }
         const int mode = m_proxy->cisIonizerMode();
@@ -372,7 +371,7 @@ void SensitivityTuningDialog::save()
         }
     } else if (m_tpRadioButton->isChecked()) {
         if (value < m_proxy->tpSensitivityMin() || value > m_proxy->tpSensitivityMax()) {
-            ServiceDialogHooks::messageBox(this, QMessageBox::Critical, tr("Error"), invalid);
+            Prompts::messageBox(this, QMessageBox::Critical, tr("Error"), invalid);
             return;
         }
         if (!qFuzzyCompare(value, m_proxy->tpSensitivity())) {
@@ -386,16 +385,15 @@ void SensitivityTuningDialog::save()
         }
     }
     if (!written)
-        ServiceDialogHooks::messageBox(
-            this, QMessageBox::Information, tr("No Save"),
-            tr("There's no change to the sensitivity factor. Nothing was saved."));
+        Prompts::messageBox(this, QMessageBox::Information, tr("No Save"),
+                            tr("There's no change to the sensitivity factor. Nothing was saved."));
     saveButton()->setEnabled(false);
 }
 
 void SensitivityTuningDialog::closeEvent(QCloseEvent *event)
 {
     if (saveButton()->isEnabled()
-        && !ServiceDialogHooks::messageBox(
+        && !Prompts::messageBox(
             this, QMessageBox::Warning, tr("Close"),
             tr("The current sensitivity factor hasn't been saved. Do you want to discard changes "
                "and close?"),

@@ -9,10 +9,10 @@
 #include "analysis/AnalysisPlotToolBar.h"
 #include "analysis/AnalysisSelectionDialogs.h"
 #include "common/AnalysisGasChoice.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "common/TextFiles.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -62,19 +62,15 @@ void TestAnalysisDockEndToEnd::cleanup()
 void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
     UnexpectedBoxes boxes;
     QTemporaryDir logDir;
 
-    std::unique_ptr<MainWindow> window;
-    openWindowOnEcholab(window);
+    openWindowOnEcholab(endToEnd);
     if (QTest::currentTestFailed())
         return;
+    MainWindow *window = endToEnd.window();
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
 
@@ -177,7 +173,7 @@ void TestAnalysisDockEndToEnd::analogRunAnalysedLive()
     // The saved run opens again with the dock and its gases.
     const QString path = window->fileManager()->currentDataFileName();
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-    window.reset();
+    endToEnd.closeWindow();
     const auto startUpDialogCloser = closeStartUpConnectDialog();
     std::unique_ptr<MainWindow> reopened = makeMainWindow();
     QCOMPARE(reopened->loadDataFile(path), 0);

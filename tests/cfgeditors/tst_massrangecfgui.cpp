@@ -1,6 +1,7 @@
 #include "cfgeditors/EditorHooks.h"
 #include "cfgeditors/MassRangeCfgUi.h"
 #include "foundation/AdvancedSettings.h"
+#include "foundation/Prompts.h"
 #include "scan/StepConfig.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ private Q_SLOTS:
 void TestMassRangeCfgUi::cleanup()
 {
     launchMode = NormalLaunch;
-    EditorHooks::setOpenFileDialog({});
+    Prompts::setOpenFileDialog({});
     EditorHooks::setLastDataFileLocation({});
 }
 
@@ -325,7 +326,7 @@ void TestMassRangeCfgUi::backgroundFileDialog()
     QStringList asked;
     QString answer;
     EditorHooks::setLastDataFileLocation([] { return QStringLiteral("/data/last"); });
-    EditorHooks::setOpenFileDialog(
+    Prompts::setOpenFileDialog(
         [&](QWidget *, const QString &caption, const QString &dir, const QString &filter) {
             asked << caption << dir << filter;
             return answer;

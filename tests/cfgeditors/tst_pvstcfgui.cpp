@@ -1,6 +1,7 @@
 #include "cfgeditors/EditorHooks.h"
 #include "cfgeditors/PvstCfgUi.h"
 #include "cfgeditors/SingleMassCfgDialog.h"
+#include "foundation/Prompts.h"
 #include "scan/StepConfig.h"
 
 #include "DialogHooks.h"
@@ -82,14 +83,13 @@ struct Editor
         step.setRgaModel(model);
         for (SingleMassCfg *gas : gases)
             step.addGas(gas);
-        EditorHooks::setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
+        Prompts::setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
         Graphora::setCriticalMessage(
             [this](QWidget *, const QString &title, const QString &text) {
                 criticals << title + QLatin1Char(':') + text;
             });
-        EditorHooks::setQuestionBox([this](QWidget *, const QString &title, const QString &text,
-                                           QMessageBox::StandardButtons,
-                                           QMessageBox::StandardButton) {
+        Prompts::setQuestionBox([this](QWidget *, const QString &title, const QString &text,
+                                       QMessageBox::StandardButtons, QMessageBox::StandardButton) {
             questions << title + QLatin1Char(':') + text;
             return questionAnswer;
         });
@@ -198,8 +198,8 @@ private Q_SLOTS:
 void TestPvstCfgUi::cleanup()
 {
     closeMenus();
-    EditorHooks::setDialogRunner({});
-    EditorHooks::setQuestionBox({});
+    Prompts::setDialogRunner({});
+    Prompts::setQuestionBox({});
     EditorHooks::setCommonGases({});
     EditorHooks::setGasLibraryPath({});
     Graphora::setCriticalMessage({});

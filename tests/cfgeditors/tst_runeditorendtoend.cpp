@@ -9,20 +9,20 @@
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/ConfigurationPane.h"
 #include "cfgeditors/ControlCfgUi.h"
-#include "cfgeditors/EditorHooks.h"
 #include "cfgeditors/LeakTestGui.h"
 #include "cfgeditors/PvstCfgUi.h"
 #include "cfgeditors/SingleMassCfgDialog.h"
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "instrument/RgaDevice.h"
 #include "instrument/RgaParams.h"
 #include "mainwindow/MainWindow.h"
@@ -33,7 +33,6 @@
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
 #include "scan/RunDataFile.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
@@ -112,9 +111,9 @@ private Q_SLOTS:
     void stepsOfEveryModeRunOnce();
 
 private:
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -122,33 +121,25 @@ void TestRunEditorEndToEnd::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     QSettings().clear();
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = makeMainWindow();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 800)));
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
 
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    m_window->configurationManager()->setTimeScale(0.01);
-    m_window->preferences()->rgaData.autoSave.enabled = false;
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
-    ConnectionManager *connections = m_window->connectionManager();
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
+    window()->configurationManager()->setTimeScale(0.01);
+    window()->preferences()->rgaData.autoSave.enabled = false;
+    Prompts::setChoiceBox(
+        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
+    ConnectionManager *connections = window()->connectionManager();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning(),
+                                 && !window()->progressDialog()->isRunning(),
                              30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
+    QTRY_COMPARE_WITH_TIMEOUT(window()->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
                               10000);
 }
 
@@ -160,27 +151,27 @@ void TestRunEditorEndToEnd::cleanup()
 
 void TestRunEditorEndToEnd::cleanupTestCase()
 {
-    if (m_window
-        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
-        m_window->configurationManager()->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->configurationManager()->runState()
+    if (window()
+        && window()->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
+        window()->configurationManager()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(window()->configurationManager()->runState()
                                      == ConfigurationManager::RunState::Idle,
                                  30000);
     }
-    m_window.reset();
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    m_endToEnd.closeWindow();
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     qInstallMessageHandler(m_previous);
 }
 
 void TestRunEditorEndToEnd::editedAnalogStepRuns()
 {
-    ConfigurationManager *manager = m_window->configurationManager();
+    ConfigurationManager *manager = window()->configurationManager();
     manager->schedule()->t_setInterval(0);
     manager->schedule()->t_setEnableNCycles(false);
-    ConfigurationAccordion *accordion = m_window->configurationAccordion();
+    ConfigurationAccordion *accordion = window()->configurationAccordion();
     QToolBox *items = accordion->toolBox();
-    m_window->selectTab(QStringLiteral("Scan Settings"));
+    window()->selectTab(QStringLiteral("Scan Settings"));
     accordion->setCurrentTabByTitle(QStringLiteral("1 - Analog"));
     QCOMPARE(items->currentIndex(), 0);
     QWidget *pane = items->widget(0);
@@ -204,10 +195,10 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     QVERIFY(updated.wait(5000));
     QCOMPARE(updated.first(), QVariantList({0, 1, 1}));
 
-    QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
+    QSignalSpy headers(window()->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
-    auto *runButton = m_window->sideBar()->findChild<QPushButton *>(QStringLiteral("run"));
+    auto *runButton = window()->sideBar()->findChild<QPushButton *>(QStringLiteral("run"));
     QVERIFY(runButton->isEnabled());
     runButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(cycles.size(), 1, 60000);
@@ -219,13 +210,13 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     const QString folder = qEnvironmentVariable("RUN_EDITOR_SHOTS");
     if (!folder.isEmpty()) {
         QTest::qWait(500);
-        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("run-editor-run.png"))));
+        QVERIFY(window()->grab().save(QDir(folder).filePath(QStringLiteral("run-editor-run.png"))));
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 2, 60000);
-    m_window->sideBar()->findChild<QPushButton *>(QStringLiteral("stop"))->click();
+    window()->sideBar()->findChild<QPushButton *>(QStringLiteral("stop"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
+    QTRY_COMPARE_WITH_TIMEOUT(window()->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
                               10000);
     QTRY_VERIFY(items->widget(0)->isEnabled());
     QVERIFY(items->itemIcon(0).isNull());
@@ -252,7 +243,7 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     QCOMPARE(header.index.dataLength, header.index.recordCount * header.index.firstRecordSize);
 
     // The step's dock draws the last scan over the edited range.
-    auto *dock = qobject_cast<PlotDock *>(m_window->dockManager()->docks().first().data());
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().first().data());
     QVERIFY(dock);
     auto *plot = qobject_cast<AnalogPlot *>(dock->mainWidget());
     QVERIFY(plot);
@@ -264,11 +255,11 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
 
 void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
 {
-    ConfigurationManager *manager = m_window->configurationManager();
+    ConfigurationManager *manager = window()->configurationManager();
     QCOMPARE(manager->runState(), ConfigurationManager::RunState::Idle);
-    ConfigurationAccordion *accordion = m_window->configurationAccordion();
+    ConfigurationAccordion *accordion = window()->configurationAccordion();
     QToolBox *items = accordion->toolBox();
-    m_window->selectTab(QStringLiteral("Scan Settings"));
+    window()->selectTab(QStringLiteral("Scan Settings"));
     items->setCurrentIndex(0);
     const QString folder = qEnvironmentVariable("RUN_EDITOR_SHOTS");
 
@@ -277,12 +268,11 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
                ScanMode_PressureVsTime);
     ConfigurationPane *pvstPane = paneWith<PvstCfgUi>(items, 0);
     QVERIFY(pvstPane);
-    EditorHooks::setQuestionBox([](QWidget *, const QString &, const QString &,
-                                   QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-        return QMessageBox::Ok;
-    });
+    Prompts::setQuestionBox([](QWidget *, const QString &, const QString &,
+                               QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) { return QMessageBox::Ok; });
     pvstPane->findChild<QToolButton *>(QStringLiteral("addCommonGasesButton"))->click();
-    EditorHooks::setQuestionBox({});
+    Prompts::setQuestionBox({});
     auto *pvst = qobject_cast<MultiMassCfg *>(manager->cfgs().at(0));
     QVERIFY(pvst);
     QCOMPARE(pvst->gases().size(), 9);
@@ -290,7 +280,7 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
         QTest::qWait(300);
         QVERIFY(pvstPane->grab().save(QDir(folder).filePath(QStringLiteral("gas-table.png"))));
         // The dialog of the He row, as Edit opens it.
-        EditorHooks::setDialogRunner([&folder](QDialog *dialog) {
+        Prompts::setDialogRunner([&folder](QDialog *dialog) {
             dialog->show();
             QTest::qWait(300);
             dialog->grab().save(QDir(folder).filePath(QStringLiteral("single-mass-settings.png")));
@@ -299,7 +289,7 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
         auto *table = pvstPane->findChild<QTableWidget *>(QStringLiteral("table"));
         table->setCurrentCell(1, 0);
         pvstPane->findChild<QToolButton *>(QStringLiteral("editButton"))->click();
-        EditorHooks::setDialogRunner({});
+        Prompts::setDialogRunner({});
     }
 
     // Steps 2 and 3 by "Add New Step".
@@ -318,14 +308,14 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QVERIFY(controlPane);
     QCOMPARE(int(manager->cfgs().at(1)->mode()), int(ScanMode_LeakTest));
 
-    QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
+    QSignalSpy headers(window()->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
 
     // The instrument has settled after the previous run's stop.
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaMode() == RgaDevice::Idle && !proxy->isStopping()
                                  && proxy->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning(),
+                                 && !window()->progressDialog()->isRunning(),
                              30000);
 
     // The script typed last, the run started at once: within the editor's
@@ -337,8 +327,8 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QTest::keyClicks(edit, script);
     auto *control = qobject_cast<ControlCfg *>(manager->cfgs().at(2));
     QVERIFY(control->script().isEmpty());
-    QVERIFY(m_window->form()->actionRunOnce->isEnabled());
-    m_window->form()->actionRunOnce->trigger();
+    QVERIFY(window()->form()->actionRunOnce->isEnabled());
+    window()->form()->actionRunOnce->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
     QCOMPARE(control->script(), script);
 
@@ -369,13 +359,13 @@ void TestRunEditorEndToEnd::stepsOfEveryModeRunOnce()
     QCOMPARE(header.index.partSizes.first(), 8 + 9 * valueSize);
 
     // The instrument took the script's setting.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->progressDialog()->isRunning(), 30000);
     proxy->reqIonizerSettings();
     QTRY_COMPARE_WITH_TIMEOUT(proxy->rgaParams()->focusVoltage(), 85, 20000);
 
     // "Tune..." of the leak test is the window's leak-rate tuning command;
     // its dialog is not asked for here.
-    QAction *tuning = m_window->form()->actionLeakRateTuning;
+    QAction *tuning = window()->form()->actionLeakRateTuning;
     QTRY_VERIFY_WITH_TIMEOUT(tuning->isEnabled(), 10000);
     QObject::disconnect(tuning, &QAction::triggered, nullptr, nullptr);
     QSignalSpy tuned(tuning, &QAction::triggered);

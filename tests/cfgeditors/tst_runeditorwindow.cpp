@@ -8,9 +8,8 @@
 #include "scan/DeviceProxy.h"
 #include "scan/StepConfig.h"
 
-#include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 
 #include <QMenu>
 #include <QRadioButton>
@@ -20,7 +19,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -48,12 +46,10 @@ private Q_SLOTS:
 
 private:
     QtMessageHandler m_previous = nullptr;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
 };
 
 void TestRunEditorWindow::initTestCase()
 {
-    m_startUpDialogCloser = closeStartUpConnectDialog();
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
 }
 
@@ -64,19 +60,11 @@ void TestRunEditorWindow::cleanupTestCase()
 
 void TestRunEditorWindow::scanMenuActsOnOpenItem()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    QByteArray program("vapomon");
-    std::vector<char *> argv {program.data()};
-    int argc = int(argv.size());
-    auto window = std::make_unique<MainWindow>(argc, argv.data());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(endToEnd.openWindow(QSize()));
+    MainWindow *window = endToEnd.window();
     const MainWindowForm &ui = *window->form();
     ConfigurationAccordion *accordion = window->configurationAccordion();
     QVERIFY(accordion);

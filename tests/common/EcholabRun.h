@@ -2,6 +2,7 @@
 
 #include "common/FakeSecretStores.h"
 #include "common/SimulatorProcess.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -96,17 +97,17 @@ public:
         : registry(std::make_unique<MemorySecretStore>(&vault))
         , manager(&proxy, &registry)
     {
-        RunHooks::setWindow(&window);
-        RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+        Prompts::setWindow(&window);
+        Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
         RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
         registry.setSsQueryOpts({{1000, 1}, {1100, 0}, {1200, 0}, {1500, 0}});
         manager.setTimeScale(0.01);
     }
     ~EcholabRun()
     {
-        RunHooks::setQuestionFunction({});
+        Prompts::setConfirmationBox({});
         RunHooks::setFilamentSwitch({});
-        RunHooks::setWindow(nullptr);
+        Prompts::setWindow(nullptr);
     }
 
     // An analog step of masses 1 to 50 at 10 points per AMU and a

@@ -3,6 +3,7 @@
 #include "common/EcholabRun.h"
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -35,8 +36,8 @@ public:
                                      && proxy.electronEnergy() > 0,
                                  20000);
         m_ready = true;
-        RunHooks::setWindow(&window);
-        RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+        Prompts::setWindow(&window);
+        Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
         RunHooks::setFilamentSwitch([this](bool on) { proxy.setFilamentOn(on); });
         registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&vault));
         manager = std::make_unique<ConfigurationManager>(&proxy, registry.get());
@@ -45,9 +46,9 @@ public:
 
     ~EcholabSession()
     {
-        RunHooks::setQuestionFunction({});
+        Prompts::setConfirmationBox({});
         RunHooks::setFilamentSwitch({});
-        RunHooks::setWindow(nullptr);
+        Prompts::setWindow(nullptr);
         proxy.disconnectDevice();
         qInstallMessageHandler(m_previousHandler);
     }

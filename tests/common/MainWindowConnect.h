@@ -6,10 +6,11 @@
 // library's headers come from the test program's own link.
 
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
+#include "common/MainWindowMaker.h"
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
-#include "common/MainWindowMaker.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -70,18 +71,17 @@ private:
     DialogAnswerer m_connect;
 };
 
-// A main window built as the program builds it, shown at 1280 x 900 and
-// connected to the simulator through the connect dialog that opens by
-// itself. Callers check QTest::currentTestFailed() afterwards.
-inline void openWindowOnEcholab(std::unique_ptr<MainWindow> &window)
+// The fixture's main window, built as the program builds it, shown at
+// 1280 x 900 and connected to the fixture's simulator through the connect
+// dialog that opens by itself. Callers check QTest::currentTestFailed()
+// afterwards.
+inline void openWindowOnEcholab(EndToEndFixture &endToEnd)
 {
     EcholabConnectAnswers answers;
     QApplication::setStyle(QStringLiteral("fusion"));
-    window = makeMainWindow();
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {},
+                                EndToEndFixture::FiltersAppEvents
+                                    | EndToEndFixture::LeavesConnectDialog));
     QTRY_VERIFY_WITH_TIMEOUT(answers.connectClicked, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->connectionManager()->isRgaConnected(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(endToEnd.window()->connectionManager()->isRgaConnected(), 30000);
 }

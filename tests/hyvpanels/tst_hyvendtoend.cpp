@@ -6,9 +6,9 @@
 // the dock after the sample heaters were switched on and 30 samples is saved
 // there.
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/HyvMode.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "common/TextFiles.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
@@ -42,23 +42,12 @@ private Q_SLOTS:
 void TestHyvEndToEnd::readLogAndStop()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
-    const auto startUpDialog = closeStartUpConnectDialog();
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
 
-    QByteArray program("vapomon"), hyv("-y");
-    char *argv[] = {program.data(), hyv.data()};
-    int argc = 2;
     QApplication::setStyle(QStringLiteral("fusion"));
-    auto window = std::make_unique<MainWindow>(argc, argv);
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {"-y"}, EndToEndFixture::FiltersAppEvents));
+    MainWindow *window = endToEnd.window();
     HyvPlotDock *dock = window->hyvPlotDock();
     HyvDataManager *data = window->hyvDataManager();
     QVERIFY(dock && data && window->hyvFileManager());
@@ -157,7 +146,7 @@ void TestHyvEndToEnd::readLogAndStop()
 
     connections->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!connections->isHyvConnected(), 20000);
-    window.reset();
+    endToEnd.closeWindow();
     qInstallMessageHandler(previous);
 }
 

@@ -6,9 +6,9 @@
 // mid-transition and of a control dialog are kept there.
 #include "HyvPaneAnswers.h"
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "common/WiredHyv.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
@@ -69,20 +69,12 @@ private Q_SLOTS:
 void TestHyvStatusEndToEnd::componentsAndBake()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
-    const auto startUpDialog = closeStartUpConnectDialog();
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
 
     QApplication::setStyle(QStringLiteral("fusion"));
-    std::unique_ptr<MainWindow> window = makeMainWindow({QByteArray("-y")});
-    qApp->installEventFilter(window.get());
-    window->resize(1280, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(endToEnd.openWindow(QSize(1280, 900), {"-y"}, EndToEndFixture::FiltersAppEvents));
+    MainWindow *window = endToEnd.window();
     HyvStatusPane *pane = window->hyvStatusPane();
     QVERIFY(pane);
     QVERIFY(!pane->isEnabled());
@@ -215,7 +207,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     connections->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!connections->isHyvConnected(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!pane->isEnabled(), 10000);
-    window.reset();
+    endToEnd.closeWindow();
     qInstallMessageHandler(previous);
 }
 

@@ -10,12 +10,12 @@
 #include "common/ScriptedRga.h"
 #include "common/WiredHyv.h"
 #include "core/LinkCodes.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvOptInput.h"
 #include "hyvpanels/HyvStatusPane.h"
 #include "scan/ConfigurationManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "servicetools/ServiceShots.h"
@@ -1009,8 +1009,8 @@ void TestHyvStatusPane::rgaRefusedDuringRun()
                                                          {"TRIGger:SOFTware:FIRED", "1"}});
     QVERIFY(z20.login());
     QWidget window;
-    RunHooks::setWindow(&window);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+    Prompts::setWindow(&window);
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
     SecretVault vault;
     RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
     registry.setSsQueryOpts({{1000, 0}, {1100, 0}});
@@ -1049,8 +1049,8 @@ void TestHyvStatusPane::rgaRefusedDuringRun()
 
     manager.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!z20.proxy.isStopping() && z20.proxy.rgaMode() == 0, 15000);
-    RunHooks::setQuestionFunction({});
-    RunHooks::setWindow(nullptr);
+    Prompts::setConfirmationBox({});
+    Prompts::setWindow(nullptr);
 }
 
 void TestHyvStatusPane::nothingWithoutAnalyzer()

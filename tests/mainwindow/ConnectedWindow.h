@@ -9,12 +9,12 @@
 #include "common/ThreadedServer.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolDialogs.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "simulator/RgaSimulator.h"
@@ -42,8 +42,9 @@ public:
         int argc = int(argv.size());
         window = std::make_unique<MainWindow>(argc, argv.data());
         window->show();
-        RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-        FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
+        Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
+        Prompts::setChoiceBox(
+            [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
         window->configurationManager()->setTimeScale(0.01);
         window->preferences()->rgaData.autoSave.enabled = false;
     }
@@ -54,8 +55,8 @@ public:
             window->configurationManager()->stop();
         closeBoxes();
         window.reset();
-        RunHooks::setQuestionFunction({});
-        FileHooks::setUnsavedQuestion({});
+        Prompts::setConfirmationBox({});
+        Prompts::setChoiceBox({});
         setHyvMode(false);
     }
 

@@ -7,18 +7,18 @@
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
 #include "common/ThreadedServer.h"
-#include "cfgeditors/EditorHooks.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
 #include "mainwindow/DataFileAccess.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
-#include "uds/UdsDock.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
+#include "uds/UdsDock.h"
 
 #include <QApplication>
 #include <QFile>
@@ -149,15 +149,16 @@ void TestDataFiles::initTestCase()
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     m_startUpDialogCloser = closeStartUpConnectDialog();
     QVERIFY(m_dir.isValid());
-    EditorHooks::setOpenFileDialog([this](QWidget *, const QString &caption, const QString &, const QString &filter) {
-        m_dialogs << caption + QLatin1Char('|') + filter;
-        return m_chosen;
-    });
+    Prompts::setOpenFileDialog(
+        [this](QWidget *, const QString &caption, const QString &, const QString &filter) {
+            m_dialogs << caption + QLatin1Char('|') + filter;
+            return m_chosen;
+        });
 }
 
 void TestDataFiles::cleanupTestCase()
 {
-    EditorHooks::setOpenFileDialog({});
+    Prompts::setOpenFileDialog({});
     qInstallMessageHandler(m_previous);
 }
 
@@ -301,8 +302,8 @@ void TestDataFiles::openFileHere_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("opened");
-    const int cont = int(FileHooks::UnsavedAnswer::Continue);
-    const int cancel = int(FileHooks::UnsavedAnswer::Cancel);
+    const int cont = int(FileManager::UnsavedAnswer::Continue);
+    const int cancel = int(FileManager::UnsavedAnswer::Cancel);
     QTest::newRow("named file") << "kept.rgadata" << cancel << false << true;
     QTest::newRow("temporary, continue") << "~rgaUntitled-1.rgadata" << cont << true << true;
     QTest::newRow("temporary, cancel") << "~rgaUntitled-1.rgadata" << cancel << true << false;
@@ -319,11 +320,11 @@ void TestDataFiles::openFileHere()
     m_chosen = m_dir.filePath(QStringLiteral("here.rgadata"));
     QVERIFY(touch(m_chosen));
     int questions = 0;
-    FileHooks::setUnsavedQuestion([&questions, answer](QWidget *) {
+    Prompts::setChoiceBox([&questions, answer](QWidget *, Prompts::Choice &) {
         ++questions;
-        return FileHooks::UnsavedAnswer(answer);
+        return answer;
     });
-    const auto restore = qScopeGuard([] { FileHooks::setUnsavedQuestion({}); });
+    const auto restore = qScopeGuard([] { Prompts::setChoiceBox({}); });
     RecordingLauncher launcher;
 
     m_window->openFile();

@@ -4,9 +4,9 @@
 // to sleep and woken from the HYV menu while the side panel follows it.
 #include "ConnectedWindow.h"
 
+#include "common/EndToEndFixture.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
 #include "hyv/HyvMnemonics.h"
@@ -160,10 +160,8 @@ void TestEcholabControl::missingProgram()
 
 void TestEcholabControl::hyvSleepAndWake()
 {
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH), {QStringLiteral("--hyv")});
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
     ConnectedWindow session(true);
     QVERIFY(session.started());
     MainWindow *window = session.window.get();

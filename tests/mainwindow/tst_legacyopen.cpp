@@ -9,6 +9,7 @@
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/FileManager.h"
@@ -79,10 +80,10 @@ private:
 void TestLegacyOpen::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    FileHooks::setMessage([this](QWidget *, const QString &title, const QString &text) {
+    Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
         m_messages << title + ": " + text;
     });
-    FileHooks::setDataSetQuestion([](QWidget *, const QString &, const QString &) { return 1; });
+    Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return 1; });
 }
 
 void TestLegacyOpen::cleanup()
@@ -122,8 +123,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
     if (argc > 2 && QByteArray(argv[1]) == "--shot") {
-        FileHooks::setDataSetQuestion(
-            [](QWidget *, const QString &, const QString &) { return 1; });
+        Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return 1; });
         QTemporaryDir dir;
         auto window = makeWindow();
         window->resize(1200, 500);

@@ -4,10 +4,10 @@
 // the scans, a stop, and the run's data and view files.
 // With VAPOMON_TEST_KEEP naming a folder, the data and view files and a
 // picture of the window in the third cycle are copied there.
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -58,20 +58,16 @@ void TestMainRoad::cleanup()
 void TestMainRoad::connectRunStopAndFindTheData()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
     UnexpectedBoxes boxes;
 
     // The connect dialog that opens by itself: a new Ethernet connection to
     // the simulator with the demo account, then Connect.
-    std::unique_ptr<MainWindow> window;
-    openWindowOnEcholab(window);
+    openWindowOnEcholab(endToEnd);
     if (QTest::currentTestFailed())
         return;
+    MainWindow *window = endToEnd.window();
     // "Reading RGA status" runs until the full status arrived.
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     DeviceProxy *proxy = window->deviceProxy();
@@ -168,7 +164,7 @@ void TestMainRoad::connectRunStopAndFindTheData()
         QVERIFY(QFile::copy(viewPath, QDir(keep).filePath(QFileInfo(viewPath).fileName())));
     }
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QStringLiteral(" | "))));
-    window.reset();
+    endToEnd.closeWindow();
     qInstallMessageHandler(previous);
 }
 

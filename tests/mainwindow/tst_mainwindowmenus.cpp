@@ -1,4 +1,3 @@
-#include "common/DialogAnswerer.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/AdvancedSettings.h"
@@ -13,10 +12,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "common/SimulatorProcess.h"
+#include "common/EndToEndFixture.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -75,14 +73,14 @@ private Q_SLOTS:
     void connectedToEcholab();
 
 private:
-    std::unique_ptr<MainWindow> m_window;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QtMessageHandler m_previous = nullptr;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
 };
 
 void TestMainWindowMenus::initTestCase()
 {
-    m_startUpDialogCloser = closeStartUpConnectDialog();
     m_previous = qInstallMessageHandler(quietMessages);
 }
 
@@ -93,22 +91,18 @@ void TestMainWindowMenus::cleanupTestCase()
 
 void TestMainWindowMenus::init()
 {
-    QByteArray program("vapomon");
-    std::vector<char *> argv {program.data()};
-    int argc = int(argv.size());
-    m_window = std::make_unique<MainWindow>(argc, argv.data());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_endToEnd.openWindow(QSize()));
 }
 
 void TestMainWindowMenus::cleanup()
 {
-    m_window.reset();
+    m_endToEnd.closeWindow();
+    m_endToEnd.stopSimulator();
 }
 
 void TestMainWindowMenus::nothingConnected()
 {
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     showAll(ui);
     QCOMPARE(ui.actionConnect->text(), QStringLiteral("Connect RGA..."));
     QCOMPARE(ui.actionDisconnect->text(), QStringLiteral("Disconnect RGA"));
@@ -138,17 +132,17 @@ void TestMainWindowMenus::nothingConnected()
 
 void TestMainWindowMenus::viewText()
 {
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     Q_EMIT ui.menuView->aboutToShow();
     QCOMPARE(ui.actionToggleControlPanel->text(), QStringLiteral("Hide Scan Settings && Status Panels"));
     QVERIFY(!ui.actionShowHyv->isVisible());
     ui.actionToggleControlPanel->trigger();
-    QVERIFY(!m_window->isTabWidgetVisible());
+    QVERIFY(!window()->isTabWidgetVisible());
     Q_EMIT ui.menuView->aboutToShow();
     QCOMPARE(ui.actionToggleControlPanel->text(), QStringLiteral("Show Scan Settings && Status Panels"));
     // Show Status brings the panel back on its tab.
     ui.actionShowStatus->trigger();
-    QVERIFY(m_window->isTabWidgetVisible());
+    QVERIFY(window()->isTabWidgetVisible());
     QCOMPARE(ui.tabWidget->tabText(ui.tabWidget->currentIndex()), QStringLiteral("Status"));
     // The peak tuning tab names the panel.
     ui.tabWidget->insertTab(0, new QWidget, QStringLiteral("Peak Tuning"));
@@ -171,21 +165,21 @@ void TestMainWindowMenus::addSubMenu()
 {
     QFETCH(int, index);
     QFETCH(int, grown);
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     QList<int> expected = menuSizes(ui);
     if (grown >= 0)
         ++expected[grown];
     QMenu extra(QStringLiteral("Dock"));
-    m_window->addSubMenu(index, &extra);
+    window()->addSubMenu(index, &extra);
     QCOMPARE(menuSizes(ui), expected);
-    m_window->addSubMenu(2, nullptr);
+    window()->addSubMenu(2, nullptr);
     QCOMPARE(menuSizes(ui), expected);
 }
 
 void TestMainWindowMenus::sideBarDrivesRunEntries()
 {
-    const MainWindowForm &ui = *m_window->form();
-    SideBar *bar = m_window->sideBar();
+    const MainWindowForm &ui = *window()->form();
+    SideBar *bar = window()->sideBar();
     QVERIFY(!ui.actionRun->isEnabled());
     const QIcon pause(QStringLiteral(":/images/stop.png"));
     Q_EMIT bar->buttonChanged(0, pause, QStringLiteral("&Pause"), QStringLiteral("tip"));
@@ -207,9 +201,9 @@ void TestMainWindowMenus::sideBarDrivesRunEntries()
 
     const bool audible = ui.actionEnableAudibleAlarm->isChecked();
     Q_EMIT bar->buttonStateChanged(4, !audible);
-    QCOMPARE(m_window->isAudibleAlarmEnabled(), !audible);
+    QCOMPARE(window()->isAudibleAlarmEnabled(), !audible);
     Q_EMIT bar->buttonStateChanged(5, audible);
-    QCOMPARE(m_window->isAudibleAlarmEnabled(), !audible);
+    QCOMPARE(window()->isAudibleAlarmEnabled(), !audible);
     // The run entries are not the menu's to change.
     Q_EMIT ui.menuScan->aboutToShow();
     QVERIFY(ui.actionRunOnce->isEnabled());
@@ -217,23 +211,18 @@ void TestMainWindowMenus::sideBarDrivesRunEntries()
 
 void TestMainWindowMenus::connectedToEcholab()
 {
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    ConnectionManager *connections = m_window->connectionManager();
+    ConnectionManager *connections = window()->connectionManager();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
                                  && proxy->rgaSeries() == 120,
                              20000);
 
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     showAll(ui);
     QVERIFY(ui.actionDisconnect->isEnabled());
     QVERIFY(ui.actionLoadCfg->isEnabled());
@@ -262,11 +251,11 @@ void TestMainWindowMenus::connectedToEcholab()
     QVERIFY(ui.actionEnablePressureReduction->isEnabled());
 
     // The step entries want the accordion's page current.
-    m_window->selectTab(QStringLiteral("Status"));
+    window()->selectTab(QStringLiteral("Status"));
     Q_EMIT ui.menuScan->aboutToShow();
     QVERIFY(!ui.actionInsertCfgBelow->isEnabled());
     QVERIFY(ui.actionSchedule->isEnabled());
-    m_window->selectTab(QStringLiteral("Scan Settings"));
+    window()->selectTab(QStringLiteral("Scan Settings"));
 
     // Peak tuning on.
     ui.actionPeakTuning->setChecked(true);

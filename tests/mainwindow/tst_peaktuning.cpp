@@ -3,17 +3,17 @@
 // results, and closing gives the run its steps back and switches the
 // instrument's tuning off.
 #include "common/EcholabWindow.h"
+#include "common/EndToEndFixture.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "docks/DockManager.h"
 #include "docks/PeakTunePlotDock.h"
+#include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
 #include "scan/PeakTuneCfg.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -43,9 +43,9 @@ private Q_SLOTS:
     void autoTuningRunAndClose();
 
 private:
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -53,36 +53,31 @@ void TestPeakTuning::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     QSettings().clear();
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    openEcholabWindow(m_window, m_startUpDialogCloser, QSize(1280, 900));
+    openEcholabWindow(m_endToEnd, QSize(1280, 900));
 }
 
 void TestPeakTuning::cleanupTestCase()
 {
-    if (m_window
-        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
-        m_window->configurationManager()->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->configurationManager()->runState()
+    if (window()
+        && window()->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
+        window()->configurationManager()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(window()->configurationManager()->runState()
                                      == ConfigurationManager::RunState::Idle,
                                  30000);
     }
-    m_window.reset();
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    m_endToEnd.closeWindow();
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     qInstallMessageHandler(m_previous);
 }
 
 void TestPeakTuning::autoTuningRunAndClose()
 {
-    MainWindowForm &ui = *m_window->form();
-    ConfigurationManager *manager = m_window->configurationManager();
-    DeviceProxy *proxy = m_window->deviceProxy();
+    MainWindowForm &ui = *window()->form();
+    ConfigurationManager *manager = window()->configurationManager();
+    DeviceProxy *proxy = window()->deviceProxy();
     auto *user = new MassRangeCfg(1, nullptr);
     user->setStartMass(1);
     user->setStopMass(12);
@@ -109,7 +104,7 @@ void TestPeakTuning::autoTuningRunAndClose()
     QCOMPARE(step->scanRate(), 200.0);
     QTRY_VERIFY_WITH_TIMEOUT(pane->initialRi() > -999.0, 20000);
 
-    PeakTunePlotDock *dock = m_window->dockManager()->peakTuneDock();
+    PeakTunePlotDock *dock = window()->dockManager()->peakTuneDock();
     QVERIFY(dock);
     QCOMPARE(dock->plotList().size(), 1);
     PeakTunePlot *plot = dock->plotList().first();
@@ -131,7 +126,7 @@ void TestPeakTuning::autoTuningRunAndClose()
         if (!shots.isEmpty() && labelled(texts)) {
             QDir().mkpath(shots);
             plot->replot();
-            m_window->grab().save(QDir(shots).filePath(QStringLiteral("peak-tuning-window.png")));
+            window()->grab().save(QDir(shots).filePath(QStringLiteral("peak-tuning-window.png")));
         }
     });
     const auto bothLabelled
@@ -158,7 +153,7 @@ void TestPeakTuning::autoTuningRunAndClose()
     QTRY_VERIFY_WITH_TIMEOUT(!paneGuard, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(sent.contains("QMF:TUNE:AUTO:ENable 0"), 10000);
     QVERIFY(!ui.actionPeakTuning->isChecked());
-    const int settings = m_window->tabIndex(QStringLiteral("Scan Settings"));
+    const int settings = window()->tabIndex(QStringLiteral("Scan Settings"));
     QVERIFY(tabs->isTabVisible(settings));
     QCOMPARE(tabs->currentIndex(), settings);
     QCOMPARE(manager->cfgs(), userCfgs);

@@ -3,12 +3,13 @@
 // every change, the idle switch-off, the alarm indicator, the window title
 // and closing with unsaved data or during a run.
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/SharedHelpers.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
@@ -17,7 +18,6 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/RunHooks.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
@@ -93,14 +93,14 @@ private:
     void waitForRunEnd();
     QPushButton *button(const char *name) const
     {
-        return m_window->sideBar()->findChild<QPushButton *>(QString::fromLatin1(name));
+        return window()->sideBar()->findChild<QPushButton *>(QString::fromLatin1(name));
     }
-    RgaSideBar *panel() const { return m_window->sideBar()->runPanel(); }
-    ConfigurationManager *manager() const { return m_window->configurationManager(); }
+    RgaSideBar *panel() const { return window()->sideBar()->runPanel(); }
+    ConfigurationManager *manager() const { return window()->configurationManager(); }
 
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QStringList m_questions;
     QtMessageHandler m_previous = nullptr;
     QTemporaryDir m_folder;
@@ -110,35 +110,28 @@ void TestRunPanel::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     QSettings().clear();
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
 
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = makeMainWindow();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_endToEnd.openWindow(QSize()));
     // Give the start-up dialog its turn before the connection.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
 
-    RunHooks::setQuestionFunction([this](QWidget *, RunHooks::Question &question) {
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &question) {
         m_questions << question.title + QStringLiteral(": ") + question.text;
         return true;
     });
     manager()->setTimeScale(0.01);
     // Runs write the temporary data file; the question before each run goes on.
-    m_window->preferences()->rgaData.autoSave.enabled = false;
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
-    ConnectionManager *connections = m_window->connectionManager();
+    window()->preferences()->rgaData.autoSave.enabled = false;
+    Prompts::setChoiceBox(
+        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
+    ConnectionManager *connections = window()->connectionManager();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning(),
+                                 && !window()->progressDialog()->isRunning(),
                              30000);
     QCOMPARE(panel()->runState(), int(RgaSideBar::Ready));
 
@@ -158,13 +151,13 @@ void TestRunPanel::initTestCase()
 
 void TestRunPanel::cleanupTestCase()
 {
-    if (m_window && manager()->runState() != ConfigurationManager::RunState::Idle) {
+    if (window() && manager()->runState() != ConfigurationManager::RunState::Idle) {
         manager()->stop();
         waitForRunEnd();
     }
-    m_window.reset();
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    m_endToEnd.closeWindow();
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     Graphora::setSaveFileDialog({});
     qInstallMessageHandler(m_previous);
 }
@@ -172,7 +165,7 @@ void TestRunPanel::cleanupTestCase()
 // The Scan menu shows what the panel's four buttons show.
 void TestRunPanel::checkMenuMirrors()
 {
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     const QList<QPair<QAction *, QPushButton *>> pairs {{ui.actionRun, button("run")},
                                                         {ui.actionRunOnce, button("runOnce")},
                                                         {ui.actionStopScan, button("stop")},
@@ -186,7 +179,7 @@ void TestRunPanel::waitForRunEnd()
     QTRY_VERIFY_WITH_TIMEOUT(manager()->runState() == ConfigurationManager::RunState::Idle, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(panel()->runState(), int(RgaSideBar::Ready), 5000);
     // The stop's own commands finish before the next run asks for the RGA.
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QTRY_VERIFY_WITH_TIMEOUT(proxy->pendingRgaCommandCount() <= 0 && !proxy->isStopping() && proxy->rgaMode() == 0,
                              20000);
 }
@@ -210,13 +203,13 @@ void TestRunPanel::refusedRun()
     QVERIFY(m_questions.first().contains(QStringLiteral("refused here")));
     QCOMPARE(button("run")->icon().cacheKey(), runIcon);
     QVERIFY(changes.isEmpty());
-    QCOMPARE(m_window->form()->actionRun->text(), QStringLiteral("&Run"));
+    QCOMPARE(window()->form()->actionRun->text(), QStringLiteral("&Run"));
     checkMenuMirrors();
 }
 
 void TestRunPanel::runPauseDuringCycleResumeStop()
 {
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     QSignalSpy cycleStarted(manager(), &ConfigurationManager::cycleStarted);
     QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
     ui.actionRun->trigger();
@@ -285,7 +278,7 @@ void TestRunPanel::pauseBetweenCycles()
     QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), 20000);
     disconnect(between);
     QCOMPARE(states.first(), int(RgaSideBar::Paused));
-    QCOMPARE(m_window->form()->actionRun->text(), QStringLiteral("Res&ume"));
+    QCOMPARE(window()->form()->actionRun->text(), QStringLiteral("Res&ume"));
     QCOMPARE(button("run")->toolTip(), QStringLiteral("Resume scanning"));
     const int started = int(cycleStarted.size());
     QTest::qWait(300);
@@ -300,7 +293,7 @@ void TestRunPanel::pauseBetweenCycles()
 
 void TestRunPanel::endAnimatesUntilTheRunEnds()
 {
-    const MainWindowForm &ui = *m_window->form();
+    const MainWindowForm &ui = *window()->form();
     QSignalSpy cycleStarted(manager(), &ConfigurationManager::cycleStarted);
     QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
     button("run")->click();
@@ -329,7 +322,7 @@ void TestRunPanel::runOnceOnlyStops()
 {
     QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
     QSignalSpy states(panel(), &RgaSideBar::buttonStateChanged);
-    m_window->form()->actionRunOnce->trigger();
+    window()->form()->actionRunOnce->trigger();
     QCOMPARE(panel()->runState(), int(RgaSideBar::Running));
     QVERIFY(!button("run")->isEnabled());
     QVERIFY(!button("runOnce")->isEnabled());
@@ -337,7 +330,7 @@ void TestRunPanel::runOnceOnlyStops()
     QVERIFY(!button("end")->isEnabled());
     checkMenuMirrors();
     // Run while disabled does nothing.
-    m_window->sideBar()->run();
+    window()->sideBar()->run();
     QCOMPARE(panel()->runState(), int(RgaSideBar::Running));
     waitForRunEnd();
     QCOMPARE(cycleEnded.size(), 1);
@@ -350,7 +343,7 @@ void TestRunPanel::runOnceOnlyStops()
 
 void TestRunPanel::idleSwitchOff()
 {
-    Preferences *preferences = m_window->preferences();
+    Preferences *preferences = window()->preferences();
     preferences->idleModeSchedule = {true, 10, 5};
     panel()->setTimeScale(0.0005);
     QTimer *cemOff = panel()->cemOffTimer();
@@ -379,7 +372,7 @@ void TestRunPanel::idleSwitchOff()
 
 void TestRunPanel::secondSwitchOffWaitsForTheFirst()
 {
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     if (!proxy->isCemInstalled())
         QSKIP("the simulator has no CEM");
     proxy->setFilamentOn(true);
@@ -405,7 +398,7 @@ void TestRunPanel::secondSwitchOffWaitsForTheFirst()
 
 void TestRunPanel::alarmIndicatorWithTwoSources()
 {
-    SideBar *bar = m_window->sideBar();
+    SideBar *bar = window()->sideBar();
     QPushButton *alarm = button("alarm");
     AlarmPane first;
     AlarmPane second;
@@ -431,35 +424,41 @@ void TestRunPanel::alarmIndicatorWithTwoSources()
 
 void TestRunPanel::titleFollowsConfigurationFile()
 {
-    const QString label = m_window->connectionManager()->connectedLabel();
+    const QString label = window()->connectionManager()->connectedLabel();
     const QString app = applicationTitle();
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Connected to %1 - %2").arg(label, app));
-    m_window->setConfigFileInWindowTitle(QStringLiteral("first.rgadata"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Connected to %1 - (first.rgadata) - %2").arg(label, app));
+    QCOMPARE(window()->windowTitle(), QStringLiteral("Connected to %1 - %2").arg(label, app));
+    window()->setConfigFileInWindowTitle(QStringLiteral("first.rgadata"));
+    QCOMPARE(window()->windowTitle(),
+             QStringLiteral("Connected to %1 - (first.rgadata) - %2").arg(label, app));
     // A step edited marks the file once.
     manager()->notifyCfgUpdated(0);
     manager()->notifyCfgUpdated(0);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Connected to %1 - (*first.rgadata) - %2").arg(label, app));
+    QTRY_COMPARE(window()->windowTitle(),
+                 QStringLiteral("Connected to %1 - (*first.rgadata) - %2").arg(label, app));
     QTest::qWait(50);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Connected to %1 - (*first.rgadata) - %2").arg(label, app));
-    m_window->setConfigFileInWindowTitle(QStringLiteral("second.rgadata"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Connected to %1 - (second.rgadata) - %2").arg(label, app));
+    QCOMPARE(window()->windowTitle(),
+             QStringLiteral("Connected to %1 - (*first.rgadata) - %2").arg(label, app));
+    window()->setConfigFileInWindowTitle(QStringLiteral("second.rgadata"));
+    QCOMPARE(window()->windowTitle(),
+             QStringLiteral("Connected to %1 - (second.rgadata) - %2").arg(label, app));
 }
 
 void TestRunPanel::closeWithUntitledData()
 {
     button("runOnce")->click();
     waitForRunEnd();
-    QVERIFY(m_window->scanDataManager()->hasData());
-    QVERIFY(QFileInfo(m_window->fileManager()->currentDataFileName()).fileName().startsWith("~rgaUntitled"));
+    QVERIFY(window()->scanDataManager()->hasData());
+    QVERIFY(QFileInfo(window()->fileManager()->currentDataFileName())
+                .fileName()
+                .startsWith("~rgaUntitled"));
     QStringList seen;
 
     // Cancel keeps the window.
     {
         DialogAnswerer cancel(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
-        QVERIFY(!m_window->close());
+        QVERIFY(!window()->close());
         QCOMPARE(seen, QStringList({"ExitUnsavedBox"}));
-        QVERIFY(m_window->isVisible());
+        QVERIFY(window()->isVisible());
     }
     // A cancelled save keeps it too.
     Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
@@ -467,23 +466,24 @@ void TestRunPanel::closeWithUntitledData()
     });
     {
         DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
-        QVERIFY(!m_window->close());
+        QVERIFY(!window()->close());
         QCOMPARE(save.answered(), 1);
-        QVERIFY(m_window->isVisible());
+        QVERIFY(window()->isVisible());
     }
     // A save that fails keeps it as well, with the error shown.
     Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
         return QStringLiteral("/nonexistent-folder/x/run.rgadata");
     });
     QStringList errors;
-    FileHooks::setMessage([&errors](QWidget *, const QString &title, const QString &) { errors << title; });
+    Prompts::setCriticalMessage(
+        [&errors](QWidget *, const QString &title, const QString &) { errors << title; });
     {
         DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
-        QVERIFY(!m_window->close());
-        QVERIFY(m_window->isVisible());
+        QVERIFY(!window()->close());
+        QVERIFY(window()->isVisible());
     }
     QCOMPARE(errors, QStringList({"Error"}));
-    FileHooks::setMessage({});
+    Prompts::setCriticalMessage({});
 
     // A save that succeeds closes the window.
     const QString saved = m_folder.filePath(QStringLiteral("saved.rgadata"));
@@ -492,19 +492,19 @@ void TestRunPanel::closeWithUntitledData()
     });
     {
         DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
-        QVERIFY(m_window->close());
+        QVERIFY(window()->close());
     }
     QVERIFY(QFileInfo::exists(saved));
-    QCOMPARE(m_window->fileManager()->currentDataFileName(), saved);
+    QCOMPARE(window()->fileManager()->currentDataFileName(), saved);
     Graphora::setSaveFileDialog({});
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
 
 void TestRunPanel::closeDuringRun()
 {
     // The saved file is released so that the run writes a new temporary one.
-    m_window->fileManager()->releaseSavedDataFile();
+    window()->fileManager()->releaseSavedDataFile();
     QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
     button("run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
@@ -512,23 +512,24 @@ void TestRunPanel::closeDuringRun()
     DialogAnswerer exitRunning(QStringLiteral("ExitRunningBox"), clickButton(QStringLiteral("Exit"), &seen));
     DialogAnswerer keepOpen(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
     // Exit stops the run; the untitled data are still asked about.
-    QVERIFY(!m_window->close());
+    QVERIFY(!window()->close());
     QCOMPARE(seen, QStringList({"ExitRunningBox", "ExitUnsavedBox"}));
     waitForRunEnd();
-    QVERIFY(m_window->isVisible());
+    QVERIFY(window()->isVisible());
 }
 
 void TestRunPanel::titleAfterDisconnect()
 {
-    const QString label = m_window->connectionManager()->connectedLabel();
-    QSignalSpy disconnected(m_window->connectionManager(), &ConnectionManager::rgaDisconnected);
-    m_window->connectionManager()->disconnectDevice();
+    const QString label = window()->connectionManager()->connectedLabel();
+    QSignalSpy disconnected(window()->connectionManager(), &ConnectionManager::rgaDisconnected);
+    window()->connectionManager()->disconnectDevice();
     QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 10000);
-    QCOMPARE(m_window->windowTitle(),
-             QStringLiteral("Disconnected from %1 - (second.rgadata) - %2").arg(label, applicationTitle()));
+    QCOMPARE(window()->windowTitle(),
+             QStringLiteral("Disconnected from %1 - (second.rgadata) - %2")
+                 .arg(label, applicationTitle()));
     QCOMPARE(panel()->runState(), int(RgaSideBar::NotConnected));
     QVERIFY(!button("run")->isEnabled());
-    QCOMPARE(m_window->form()->actionRun->text(), QStringLiteral("&Run"));
+    QCOMPARE(window()->form()->actionRun->text(), QStringLiteral("&Run"));
     checkMenuMirrors();
 }
 

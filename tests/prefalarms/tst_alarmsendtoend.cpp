@@ -7,9 +7,9 @@
 #include "AlarmTestSupport.h"
 
 #include "DialogHooks.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -87,20 +87,16 @@ private Q_SLOTS:
 void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
     // Both outputs outlive the window and its workers.
     RecordedSound sound;
     BeepLog beeps;
 
-    std::unique_ptr<MainWindow> window;
-    openWindowOnEcholab(window);
+    openWindowOnEcholab(endToEnd);
     if (QTest::currentTestFailed())
         return;
+    MainWindow *window = endToEnd.window();
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
     QVERIFY(window->isAudibleAlarmEnabled());
@@ -168,7 +164,7 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
     QCOMPARE(background(boxOf(18)), QColor(Qt::white));
     QCOMPARE(boxOf(18)->statusLabel()->text(), QStringLiteral("Alarms not set"));
     QTRY_VERIFY_WITH_TIMEOUT(playedDuringRun && litDuringRun, 30000);
-    keepPicture(window.get(), QStringLiteral("alarms-pvst-run.png"));
+    keepPicture(window, QStringLiteral("alarms-pvst-run.png"));
     QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 1, 60000);
     watch.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!sound.log.isPlaying(), 10000);
@@ -193,7 +189,7 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
     manager->run();
     QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 2, 60000);
-    keepPicture(window.get(), QStringLiteral("alarms-leak-run.png"));
+    keepPicture(window, QStringLiteral("alarms-leak-run.png"));
     QVERIFY(cycles.size() >= 4);
     // One tone per cycle, a cycle apart; the last cycle's tone may still be
     // pending when the run's end clears it.
@@ -207,7 +203,7 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
     QVERIFY(leakPane);
     QCOMPARE(leakPane->alarmLabel()->text(), QStringLiteral("Alarms not set"));
 
-    window.reset();
+    endToEnd.closeWindow();
     qInstallMessageHandler(previous);
 }
 

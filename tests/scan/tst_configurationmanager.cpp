@@ -1,5 +1,6 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
@@ -39,9 +40,8 @@ struct Answers
 
     void install()
     {
-        RunHooks::setQuestionFunction([this](QWidget *, RunHooks::Question &question) {
-            asked << Asked {question.title, question.text,
-                            question.icon == RunHooks::Icon::Critical};
+        Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &question) {
+            asked << Asked {question.title, question.text, question.icon == QMessageBox::Critical};
             const auto reply = replies.value(question.title, {true, question.checked});
             question.checked = reply.second;
             return reply.first;
@@ -109,7 +109,7 @@ void TestConfigurationManager::init()
 {
     m_capture = std::make_unique<MessageCapture>();
     m_window = std::make_unique<QWidget>();
-    RunHooks::setWindow(m_window.get());
+    Prompts::setWindow(m_window.get());
     m_registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&m_vault));
     m_registry->setSsQueryOpts({{1000, 0}, {1100, 0}, {1200, 0}, {1500, 0}});
     m_proxy = std::make_unique<OpenProxy>();
@@ -132,9 +132,9 @@ void TestConfigurationManager::cleanup()
     m_manager.reset();
     m_proxy.reset();
     m_registry.reset();
-    RunHooks::setQuestionFunction({});
+    Prompts::setConfirmationBox({});
     RunHooks::setFilamentSwitch({});
-    RunHooks::setWindow(nullptr);
+    Prompts::setWindow(nullptr);
     m_window.reset();
     m_capture.reset();
 }
@@ -542,7 +542,7 @@ void TestConfigurationManager::noFilamentReading()
     QVERIFY(m_manager->checkFilament());
     QVERIFY(m_answers.asked.isEmpty());
     // Without a main window there is no run.
-    RunHooks::setWindow(nullptr);
+    Prompts::setWindow(nullptr);
     QVERIFY(!m_manager->checkFilament());
 }
 

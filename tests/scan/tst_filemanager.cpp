@@ -3,6 +3,7 @@
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ConfigurationManager.h"
@@ -43,6 +44,10 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void longRunReadsOldScansBack_data();
+    void longRunReadsOldScansBack();
+    void oldScansAfterTheFileMovedOrBroke_data();
+    void oldScansAfterTheFileMovedOrBroke();
     void openResults_data();
     void openResults();
     void openRestoresDataAndHeader();
@@ -83,7 +88,7 @@ private:
     QStringList m_messages;
     QStringList m_questions;
     bool m_answer = true;
-    FileHooks::UnsavedAnswer m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    FileManager::UnsavedAnswer m_unsaved = FileManager::UnsavedAnswer::Continue;
 };
 
 namespace {
@@ -198,17 +203,18 @@ void TestFileManager::init()
     m_messages.clear();
     m_questions.clear();
     m_answer = true;
-    m_unsaved = FileHooks::UnsavedAnswer::Continue;
-    FileHooks::setMessage([this](QWidget *, const QString &title, const QString &text) {
+    m_unsaved = FileManager::UnsavedAnswer::Continue;
+    Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
         m_messages << title + ": " + text;
     });
-    FileHooks::setQuestion([this](QWidget *, const QString &title, const QString &text) {
+    Prompts::setQuestionBox([this](QWidget *, const QString &title, const QString &text,
+                                   QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_questions << title + ": " + text;
-        return m_answer;
+        return m_answer ? QMessageBox::Yes : QMessageBox::No;
     });
-    FileHooks::setUnsavedQuestion([this](QWidget *) {
-        m_questions << QStringLiteral("Data Not Saved");
-        return m_unsaved;
+    Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+        m_questions << box.title;
+        return int(m_unsaved);
     });
 }
 
@@ -222,9 +228,9 @@ void TestFileManager::cleanup()
     m_params.reset();
     m_registry.reset();
     m_dir.reset();
-    FileHooks::setMessage({});
-    FileHooks::setQuestion({});
-    FileHooks::setUnsavedQuestion({});
+    Prompts::setCriticalMessage({});
+    Prompts::setQuestionBox({});
+    Prompts::setChoiceBox({});
 }
 
 void TestFileManager::startRun()
@@ -377,6 +383,125 @@ void TestFileManager::uncreatableRunFileIsReported()
     QCOMPARE(m_files->recordsWritten(), 0);
 }
 
+// What feedCycle measured: 100 x cycle + point, at 1000 x cycle ms.
+static bool holdsCycle(const std::optional<SpectrumScan> &scan, int cycle, int points)
+{
+    if (!scan || scan->time != 1000 * cycle || scan->values.size() != points)
+        return false;
+    for (int i = 0; i < points; ++i) {
+        if (scan->values.at(i) != double(100 * cycle + i))
+            return false;
+    }
+    return true;
+}
+
+void TestFileManager::longRunReadsOldScansBack_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("every");
+    // Scans no file holds stay in memory; written ones beyond the recent
+    // ones are read back from the file.
+    QTest::newRow("every cycle written") << true << 1;
+    QTest::newRow("every 3rd written") << true << 3;
+    QTest::newRow("no file") << false << 1;
+}
+
+void TestFileManager::longRunReadsOldScansBack()
+{
+    QFETCH(bool, withFile);
+    QFETCH(int, every);
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = true;
+    prefs.autoSave.saveEveryNScan = every;
+    if (!withFile) {
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        prefs.fileLocation = blocker.fileName();
+    }
+    const int cycles = 3 * SpectrumHistory::recentInMemory;
+    startRun();
+    for (int c = 0; c < cycles; ++c)
+        feedCycle(c);
+    endRun();
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(analog);
+    const int points = analog->pointsPerScan();
+    const SpectrumHistory &history = analog->history();
+    QCOMPARE(history.size(), cycles);
+
+    // Memory holds the recent scans and those no file holds.
+    int inMemory = 0;
+    for (int c = 0; c < cycles; ++c) {
+        const bool written = withFile && (c + 1) % every == 0;
+        const bool recent = c >= cycles - SpectrumHistory::recentInMemory;
+        QCOMPARE(history.holdsInMemory(c), recent || !written);
+        inMemory += history.holdsInMemory(c) ? 1 : 0;
+        QVERIFY2(holdsCycle(analog->scanAt(c), c, points), qPrintable(QString::number(c)));
+    }
+    if (withFile && every == 1)
+        QCOMPARE(inMemory, SpectrumHistory::recentInMemory);
+
+    // Navigation, trend values and a copy taken for export reach old scans.
+    // A whole mass takes the peak of its window: the window's last point.
+    const int peakOffset = analog->pointsPerAmu() < 10 ? 0 : analog->peakHalfWidth();
+    analog->selectScanSpectrumData(1);
+    QCOMPARE(analog->shownScan()->values.first(), 100.0);
+    QCOMPARE(analog->integerMassValues().first(), 100.0 + peakOffset);
+    QCOMPARE(analog->intensityById(analog->startMass(), 2), 200.0 + peakOffset);
+    // Averaging of two scans over the whole history, and back.
+    QVERIFY(analog->applyAveraging(AvgFunction_Linear, 2));
+    for (int c : {1, 2, cycles / 2, cycles - 1})
+        QCOMPARE(analog->scanAt(c)->values.first(), 100.0 * c - 50.0);
+    QVERIFY(analog->applyAveraging(-1, 2));
+    QVERIFY(holdsCycle(analog->scanAt(2), 2, points));
+    const SpectrumHistory snapshot = history;
+    m_data->resetSteps();
+    QVERIFY(holdsCycle(snapshot.at(4), 4, points));
+}
+
+void TestFileManager::oldScansAfterTheFileMovedOrBroke_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("renamed (Save As)") << "rename" << true;
+    QTest::newRow("removed") << "remove" << true;
+    QTest::newRow("cut to its header") << "truncate" << false;
+}
+
+void TestFileManager::oldScansAfterTheFileMovedOrBroke()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readable);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    QSignalSpy header(m_files.get(), &FileManager::dataHeaderWritten);
+    const int cycles = SpectrumHistory::recentInMemory + 8;
+    startRun();
+    for (int c = 0; c < cycles; ++c)
+        feedCycle(c);
+    endRun();
+    const QString path = header.first().first().toString();
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(!analog->history().holdsInMemory(0));
+    if (change == "rename")
+        QVERIFY(m_files->saveDataFileAs(m_dir->filePath("kept.rgadata")));
+    else if (change == "remove")
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(QFile::resize(path, 64));
+
+    const int points = analog->pointsPerScan();
+    QCOMPARE(holdsCycle(analog->scanAt(0), 0, points), readable);
+    // A scan that can no longer be read shows nothing and names no value.
+    analog->selectScanSpectrumData(0);
+    QCOMPARE(analog->currentCycle(), 0);
+    QCOMPARE(analog->shownScan()->time, 0);
+    QCOMPARE(analog->shownScan()->values.isEmpty(), !readable);
+    QCOMPARE(analog->intensityById(analog->startMass(), 0) == noSignalValue, !readable);
+    QCOMPARE(analog->applyAveraging(AvgFunction_Linear, 2), true);
+    // The recent scans stay whole.
+    QVERIFY(holdsCycle(analog->unaveragedOriginals().at(cycles - 1), cycles - 1, points));
+}
+
 void TestFileManager::temporaryFileDeletion()
 {
     m_registry->preferences()->rgaData.autoSave.enabled = false;
@@ -400,13 +525,13 @@ void TestFileManager::temporaryFileDeletion()
 
     // With data the user is asked first; Cancel keeps the data.
     path = tempRun(2);
-    m_unsaved = FileHooks::UnsavedAnswer::Cancel;
+    m_unsaved = FileManager::UnsavedAnswer::Cancel;
     m_files->onDeviceConnected();
     QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
     QVERIFY(QFile::exists(path));
     QVERIFY(QFile::remove(path));
     path = tempRun(2);
-    m_unsaved = FileHooks::UnsavedAnswer::Continue;
+    m_unsaved = FileManager::UnsavedAnswer::Continue;
     m_files->onDeviceConnected();
     QVERIFY(!QFile::exists(path));
 

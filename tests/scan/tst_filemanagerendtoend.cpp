@@ -5,6 +5,7 @@
 #include "docks/DockManager.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -66,18 +67,19 @@ void TestFileManagerEndToEnd::autoSavedRunReopensAndLoads()
                              20000);
 
     QWidget window;
-    RunHooks::setWindow(&window);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &question) {
+    Prompts::setWindow(&window);
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &question) {
         question.checked = true;
         return true;
     });
     RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
     QStringList asked;
-    FileHooks::setQuestion([&asked](QWidget *, const QString &title, const QString &text) {
+    Prompts::setQuestionBox([&asked](QWidget *, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         asked << title + ": " + text;
-        return true;
+        return QMessageBox::Yes;
     });
-    FileHooks::setMessage([&asked](QWidget *, const QString &title, const QString &text) {
+    Prompts::setCriticalMessage([&asked](QWidget *, const QString &title, const QString &text) {
         asked << title + ": " + text;
     });
 
@@ -193,11 +195,11 @@ void TestFileManagerEndToEnd::autoSavedRunReopensAndLoads()
     QCOMPARE(manager.pressureReductionFactor(), 3.0);
     QCOMPARE(files.dataFileName(), QString());
 
-    FileHooks::setQuestion({});
-    FileHooks::setMessage({});
-    RunHooks::setQuestionFunction({});
+    Prompts::setQuestionBox({});
+    Prompts::setCriticalMessage({});
+    Prompts::setConfirmationBox({});
     RunHooks::setFilamentSwitch({});
-    RunHooks::setWindow(nullptr);
+    Prompts::setWindow(nullptr);
     proxy.disconnectDevice();
 }
 

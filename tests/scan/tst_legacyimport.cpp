@@ -4,6 +4,7 @@
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -141,8 +142,8 @@ void TestLegacyImport::init()
     m_files = makeFiles();
     m_asked.clear();
     m_answer = -1;
-    FileHooks::setDataSetQuestion([this](QWidget *, const QString &first, const QString &second) {
-        m_asked << first + "/" + second;
+    Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+        m_asked << box.buttons.at(0).text + "/" + box.buttons.at(1).text;
         return m_answer;
     });
 }
@@ -162,7 +163,7 @@ void TestLegacyImport::cleanup()
     m_status.reset();
     m_registry.reset();
     m_dir.reset();
-    FileHooks::setDataSetQuestion({});
+    Prompts::setChoiceBox({});
 }
 
 QString TestLegacyImport::write(const QByteArray &bytes, const QString &name)
@@ -238,7 +239,7 @@ void TestLegacyImport::scanFiles()
         ? 1.0
         : m_data->conversionFactorFromShownRga(m_data->dataUnit(), unit);
     for (int r = 0; r < file.stamps.size(); ++r) {
-        const SpectrumScan *scan = data->history().at(r);
+        const auto scan = data->history().at(r);
         const QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(file.stamps.at(r)),
                                                        "MMM dd, yyyy  hh:mm:ss AP");
         QCOMPARE(scan->time, first.msecsTo(when));
@@ -246,7 +247,8 @@ void TestLegacyImport::scanFiles()
         QCOMPARE(scan->values.first(), double(ScanFile::value(r, 0)) * x);
         QCOMPARE(scan->values.last(), double(ScanFile::value(r, file.points - 1)) * x);
     }
-    QCOMPARE(data->shownScan(), data->history().last());
+    QCOMPARE(data->shownScan()->time, data->history().last()->time);
+    QCOMPARE(data->shownScan()->values, data->history().last()->values);
 }
 
 void TestLegacyImport::scanFileErrors_data()

@@ -964,7 +964,7 @@ void TestRunDataFile::recordsOneByOne()
                 continue;
             SpectrumScan scan;
             QCOMPARE(records.readScan(r, spectrum, scan), 0);
-            const SpectrumScan *expected
+            const auto expected
                 = qobject_cast<SpectrumStepData *>(whole.steps.at(i))->scanAt(int(r));
             QCOMPARE(scan.time, expected->time);
             QCOMPARE(scan.values, expected->values);

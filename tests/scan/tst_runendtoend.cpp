@@ -1,8 +1,9 @@
-#include "common/QuietMessages.h"
 #include "common/FakeSecretStores.h"
 #include "common/HyvMode.h"
+#include "common/QuietMessages.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
@@ -75,10 +76,10 @@ void TestRunEndToEnd::runs()
                              20000);
 
     QWidget window;
-    RunHooks::setWindow(&window);
+    Prompts::setWindow(&window);
     RunHooks::setFilamentSwitch([&proxy](bool on) { proxy.setFilamentOn(on); });
     QStringList asked;
-    RunHooks::setQuestionFunction([&asked](QWidget *, RunHooks::Question &question) {
+    Prompts::setConfirmationBox([&asked](QWidget *, Prompts::Confirmation &question) {
         asked << question.title + QLatin1String(": ") + question.text;
         question.checked = true; // "Turn On Filament"
         return true;
@@ -164,9 +165,9 @@ void TestRunEndToEnd::runs()
              QStringList({"stepStarted 2", "stepEnded 2", "cycleEnded", "runEnded"}));
     QVERIFY(idle());
 
-    RunHooks::setQuestionFunction({});
+    Prompts::setConfirmationBox({});
     RunHooks::setFilamentSwitch({});
-    RunHooks::setWindow(nullptr);
+    Prompts::setWindow(nullptr);
     QSignalSpy gone(&proxy, &DeviceProxy::rgaDisconnected);
     proxy.disconnectDevice();
     QTRY_COMPARE(gone.size(), 1);

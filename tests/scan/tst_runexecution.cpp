@@ -1,7 +1,7 @@
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WaitDialog.h"
 #include "scan/ConfigurationManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 
 #include "common/FakeSecretStores.h"
@@ -84,16 +84,16 @@ void TestRunExecution::initTestCase()
     m_z20->script.blocks["SCAN:ANAlog"] = scanBlock(5);
     QVERIFY(m_z20->login());
     m_window = std::make_unique<QWidget>();
-    RunHooks::setWindow(m_window.get());
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
+    Prompts::setWindow(m_window.get());
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
 }
 
 void TestRunExecution::cleanupTestCase()
 {
     m_manager.reset();
     m_z20.reset();
-    RunHooks::setQuestionFunction({});
-    RunHooks::setWindow(nullptr);
+    Prompts::setConfirmationBox({});
+    Prompts::setWindow(nullptr);
 }
 
 void TestRunExecution::init()

@@ -1,7 +1,7 @@
 #include "common/QuietMessages.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "scan/PeakTuneCfg.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include "PeakTuneFixture.h"
 #include "ServiceShots.h"
@@ -81,16 +81,15 @@ void TestAutoPeakTunePane::initTestCase()
 void TestAutoPeakTunePane::init()
 {
     m_errors.clear();
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &title,
-                                             const QString &text, const QString &) {
-        m_errors << title + QStringLiteral(": ") + text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_errors << box.title + QStringLiteral(": ") + box.text;
         return true;
     });
 }
 
 void TestAutoPeakTunePane::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
 }
 
 // Each row starts from 28 and 84 with three empty rows below.

@@ -2,10 +2,10 @@
 #include "common/ScriptedRga.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "servicetools/CalOptMessageBox.h"
 #include "servicetools/DetectorCalibrationDialog.h"
 #include "servicetools/MultiCalibration.h"
-#include "servicetools/ServiceDialogHooks.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -137,16 +137,15 @@ void TestCalibrationDialogs::init()
     m_z20->clearTranscript();
     m_messages.clear();
     m_answer = true;
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_messages << box.text;
         return m_answer;
     });
 }
 
 void TestCalibrationDialogs::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
     if (m_renew)
         m_z20.reset();
     m_renew = false;

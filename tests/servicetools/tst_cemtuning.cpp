@@ -3,8 +3,8 @@
 #include "common/ThreadedServer.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "servicetools/CemTuningDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 #include "simulator/RgaSimulator.h"
 
 #include "ServiceShots.h"
@@ -97,16 +97,15 @@ void TestCemTuning::init()
     m_faradayCup = 1.0e4f; // 1.0e-12 A
     cemTuningMinIonCurrent = 1e-13;
     m_messages.clear();
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_messages << box.text;
         return true;
     });
 }
 
 void TestCemTuning::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
     cemTuningMinIonCurrent = 1e-13;
 }
 

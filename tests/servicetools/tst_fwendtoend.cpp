@@ -1,8 +1,8 @@
 #include "common/BootloaderPeer.h"
 #include "common/PtyPair.h"
+#include "foundation/Prompts.h"
 #include "servicetools/FwImage.h"
 #include "servicetools/RgaFwUpdateDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -82,9 +82,8 @@ void TestFwEndToEnd::programVerifyReboot()
     FwPortProvider ports;
     ports.list = [&] { return QList<FwPortInfo> {{pair.ours(), {}, {}, {}, {}}}; };
     ports.open = &openBootloaderPort;
-    ServiceDialogHooks::setPortProvider(ports);
-    ServiceDialogHooks::setMessageBox([](QWidget *, QMessageBox::Icon, const QString &,
-                                         const QString &, const QString &) { return true; });
+    RgaFwUpdateDialog::setPortProvider(ports);
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
 
     QTemporaryDir dir;
     const QString imagePath = dir.filePath(QStringLiteral("rga.enb"));

@@ -1,7 +1,7 @@
 #include "common/BootloaderPeer.h"
+#include "foundation/Prompts.h"
 #include "servicetools/FwRga.h"
 #include "servicetools/RgaFwUpdateDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -96,13 +96,11 @@ void TestFwUpdateDialog::initTestCase()
     file.write(imageFile());
     file.close();
 
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon icon,
-                                             const QString &title, const QString &text,
-                                             const QString &acceptText) {
-        m_boxes.append({icon, title, text, acceptText});
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_boxes.append({box.icon, box.title, box.text, box.acceptText});
         return m_accept;
     });
-    ServiceDialogHooks::setOpenFileDialog(
+    Prompts::setOpenFileDialog(
         [this](QWidget *, const QString &caption, const QString &dir, const QString &filter) {
             m_fileDialog = {caption, dir, filter};
             return m_fileAnswer;
@@ -111,7 +109,7 @@ void TestFwUpdateDialog::initTestCase()
     ports.list = [this] { return m_ports; };
     ports.open
         = [this](const QString &) -> QIODevice * { return new BootloaderDevice(m_script.get()); };
-    ServiceDialogHooks::setPortProvider(ports);
+    RgaFwUpdateDialog::setPortProvider(ports);
 }
 
 void TestFwUpdateDialog::init()

@@ -2,11 +2,11 @@
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/StepConfig.h"
 #include "servicetools/LeakRateTuningDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include "ServiceShots.h"
 
@@ -79,16 +79,15 @@ void TestLeakRateTuning::init()
     m_registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&m_vault));
     m_configurations = std::make_unique<ConfigurationManager>(&m_z20->proxy, m_registry.get());
     m_messages.clear();
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_messages << box.text;
         return true;
     });
 }
 
 void TestLeakRateTuning::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
     m_configurations.reset();
     m_registry.reset();
 }

@@ -3,6 +3,7 @@
 #include "common/ScriptedRga.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/RgaParams.h"
 #include "scan/ConfigurationManager.h"
@@ -10,7 +11,6 @@
 #include "servicetools/AutoPeakTunePane.h"
 #include "servicetools/ManualPeakTunePane.h"
 #include "servicetools/PeakTunePane.h"
-#include "servicetools/ServiceDialogHooks.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 
@@ -82,16 +82,15 @@ void TestPeakTunePane::init()
 {
     m_asked.clear();
     m_accept = true;
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &title,
-                                             const QString &, const QString &) {
-        m_asked << title;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_asked << box.title;
         return m_accept;
     });
 }
 
 void TestPeakTunePane::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
 }
 
 // Values that never arrive: 40 attempts 250 ms apart, each asking for the

@@ -1,5 +1,5 @@
+#include "foundation/Prompts.h"
 #include "servicetools/PressureReductionDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include "ServiceShots.h"
 
@@ -45,7 +45,7 @@ void pressOk(PressureReductionDialog &dialog)
 void TestPressureReductionDialog::cleanup()
 {
     QLocale::setDefault(QLocale::c());
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
     m_messages.clear();
 }
 
@@ -109,9 +109,8 @@ void TestPressureReductionDialog::typing()
     QFETCH(QString, kept);
     QFETCH(bool, accepted);
     QFETCH(double, factor);
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_messages << box.text;
         return true;
     });
     PressureReductionDialog dialog(true, 2.0);

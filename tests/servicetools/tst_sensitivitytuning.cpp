@@ -3,8 +3,8 @@
 #include "common/ThreadedServer.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "servicetools/SensitivityTuningDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 #include "simulator/RgaSimulator.h"
 
 #include "ServiceShots.h"
@@ -87,16 +87,15 @@ void TestSensitivityTuning::init()
     QVERIFY(m_z20->settle());
     m_z20->clearTranscript();
     m_messages.clear();
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        m_messages << box.text;
         return true;
     });
 }
 
 void TestSensitivityTuning::cleanup()
 {
-    ServiceDialogHooks::setMessageBox({});
+    Prompts::setConfirmationBox({});
 }
 
 void TestSensitivityTuning::measureAndSavePartial_data()

@@ -7,24 +7,23 @@
 #include "cfgeditors/ConfigurationPane.h"
 #include "cfgeditors/LeakTestGui.h"
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "core/SwEnums.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "servicetools/DetectorCalibrationDialog.h"
-#include "servicetools/ServiceDialogHooks.h"
 
 #include "ServiceShots.h"
 
@@ -127,12 +126,11 @@ private:
     // The simulator program at path on port 818 and a main window connected
     // to it; the test is skipped when the port is taken.
     void openWindowOn(const QString &program);
-    MainWindow *window() const { return m_window.get(); }
-    DeviceProxy *proxy() const { return m_window->deviceProxy(); }
+    DeviceProxy *proxy() const { return window()->deviceProxy(); }
 
-    std::unique_ptr<SimulatorProcess> m_simulator;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QStringList m_messages;
     QtMessageHandler m_previous = nullptr;
 };
@@ -140,11 +138,13 @@ private:
 void TestServiceToolsEndToEnd::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
-    ServiceDialogHooks::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &,
-                                             const QString &text, const QString &) {
-        m_messages << text;
+    Prompts::setChoiceBox(
+        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
+    // The tools' boxes are kept; the run's own questions, asked over the main
+    // window, are only accepted.
+    Prompts::setConfirmationBox([this](QWidget *parent, Prompts::Confirmation &box) {
+        if (!window() || parent != window())
+            m_messages << box.text;
         return true;
     });
 }
@@ -153,46 +153,35 @@ void TestServiceToolsEndToEnd::cleanup()
 {
     if (QTest::currentTestFailed())
         printRecentMessages();
-    if (m_window)
+    if (window())
         proxy()->disconnectDevice();
-    m_window.reset();
-    m_startUpDialogCloser.reset();
-    m_simulator.reset();
+    m_endToEnd.closeWindow();
+    m_endToEnd.stopSimulator();
     m_messages.clear();
 }
 
 void TestServiceToolsEndToEnd::cleanupTestCase()
 {
-    ServiceDialogHooks::setMessageBox({});
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     qInstallMessageHandler(m_previous);
 }
 
 void TestServiceToolsEndToEnd::openWindowOn(const QString &program)
 {
     QSettings().clear();
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    m_simulator = std::make_unique<SimulatorProcess>(program);
-    if (m_simulator->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_simulator->ready(), m_simulator->output().constData());
+    START_SIMULATOR_OR_SKIP(m_endToEnd, program);
 
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = makeMainWindow();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
-    m_window->configurationManager()->setTimeScale(0.01);
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 800)));
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
+    window()->configurationManager()->setTimeScale(0.01);
 
-    ConnectionManager *connections = m_window->connectionManager();
+    ConnectionManager *connections = window()->connectionManager();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(proxy()->rgaParams() && proxy()->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning()
+                                 && !window()->progressDialog()->isRunning()
                                  && proxy()->rgaMode() == 0,
                              30000);
 }

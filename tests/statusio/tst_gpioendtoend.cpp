@@ -4,9 +4,9 @@
 // GPIO tab with the "Limits" editor open and of the event enable dialog are
 // written there.
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "docks/TerminalDock.h"
 #include "foundation/ProgressDialog.h"
 #include "mainwindow/MainWindow.h"
@@ -102,8 +102,9 @@ private:
     // The mark of the next line sent, once the program has nothing queued.
     qsizetype quietMark();
 
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QByteArrayList m_sent;
     QtMessageHandler m_previous = nullptr;
 };
@@ -111,25 +112,20 @@ private:
 void TestGpioEndToEnd::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    openWindowOnEcholab(m_window);
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
+    openWindowOnEcholab(m_endToEnd);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
-    connect(m_window->deviceProxy(), &DeviceManager::sent, this,
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->progressDialog()->isRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window()->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
+    connect(window()->deviceProxy(), &DeviceManager::sent, this,
             [this](const QByteArray &line) { m_sent << line.trimmed(); });
 }
 
 void TestGpioEndToEnd::cleanupTestCase()
 {
-    m_window.reset();
-    m_echolab.reset();
+    m_endToEnd.closeWindow();
+    m_endToEnd.stopSimulator();
     qInstallMessageHandler(m_previous);
 }
 
@@ -145,7 +141,7 @@ QByteArrayList TestGpioEndToEnd::sentSince(qsizetype mark) const
 
 qsizetype TestGpioEndToEnd::quietMark()
 {
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     QElapsedTimer quiet;
     quiet.start();
     const bool settled = QTest::qWaitFor(
@@ -162,7 +158,7 @@ qsizetype TestGpioEndToEnd::quietMark()
 
 void TestGpioEndToEnd::runIoSetup(const std::function<void(IOSetup *)> &action)
 {
-    QAction *menu = m_window->findChild<QAction *>(QStringLiteral("actionSetupIO"));
+    QAction *menu = window()->findChild<QAction *>(QStringLiteral("actionSetupIO"));
     QVERIFY(menu);
     QVERIFY(menu->isEnabled());
     bool handled = false;
@@ -267,7 +263,7 @@ void TestGpioEndToEnd::gpioAndRelayTabs()
 
 void TestGpioEndToEnd::serviceLed()
 {
-    QAction *menu = m_window->findChild<QAction *>(QStringLiteral("actionSetupServiceLED"));
+    QAction *menu = window()->findChild<QAction *>(QStringLiteral("actionSetupServiceLED"));
     QVERIFY(menu && menu->isEnabled());
     const qsizetype mark = quietMark();
     const auto run = [menu](const std::function<void(QWidget *, QTableWidget *)> &action) {
@@ -300,7 +296,7 @@ void TestGpioEndToEnd::serviceLed()
 
 void TestGpioEndToEnd::eventEnables()
 {
-    QAction *menu = m_window->findChild<QAction *>(QStringLiteral("actionEnableEventStatus"));
+    QAction *menu = window()->findChild<QAction *>(QStringLiteral("actionEnableEventStatus"));
     QVERIFY(menu && menu->isEnabled());
     const auto enableLines = [this](qsizetype mark) {
         QByteArrayList lines;
@@ -348,10 +344,10 @@ void TestGpioEndToEnd::eventEnables()
     QCOMPARE(enableLines(mark).size(), 1);
 
     // The terminal's query of register 3's enable answers the new mask.
-    QAction *terminalAction = m_window->findChild<QAction *>(QStringLiteral("actionTerminal"));
+    QAction *terminalAction = window()->findChild<QAction *>(QStringLiteral("actionTerminal"));
     QVERIFY(terminalAction);
     terminalAction->setChecked(true);
-    TerminalDock *terminal = m_window->terminalDock();
+    TerminalDock *terminal = window()->terminalDock();
     QVERIFY(terminal);
     terminal->commandLine()->setText(QStringLiteral("STATus:EVent:ENable? 3"));
     terminal->sendCommand();

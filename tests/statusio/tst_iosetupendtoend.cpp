@@ -8,11 +8,12 @@
 #include "IoSetupFixture.h"
 
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
@@ -20,7 +21,6 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scanviews/ScanViewHost.h"
 #include "statusio/AnalogInSetup.h"
@@ -138,9 +138,9 @@ private:
     bool runDialog(const std::function<void()> &open, Shown &shown,
                    const std::function<void(IOSetup *)> &edit);
 
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -150,27 +150,27 @@ void TestIOSetupEndToEnd::initTestCase()
     QSettings().clear();
     if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
+    Prompts::setChoiceBox(
+        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
 }
 
 void TestIOSetupEndToEnd::cleanupTestCase()
 {
-    if (m_window
-        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle)
-        m_window->configurationManager()->stop();
-    m_window.reset();
-    m_startUpDialogCloser.reset();
-    m_echolab.reset();
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    if (window()
+        && window()->configurationManager()->runState() != ConfigurationManager::RunState::Idle)
+        window()->configurationManager()->stop();
+    m_endToEnd.closeWindow();
+    m_endToEnd.stopSimulator();
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     qInstallMessageHandler(m_previous);
 }
 
 bool TestIOSetupEndToEnd::runDialog(const std::function<void()> &open, Shown &shown,
                                     const std::function<void(IOSetup *)> &edit)
 {
-    DeviceProxy *proxy = m_window->deviceProxy();
+    DeviceProxy *proxy = window()->deviceProxy();
     bool loaded = false;
     const auto answer = [&](IOSetup *dialog) {
         shown.firstTab = dialog->tabWidget()->currentIndex();
@@ -217,23 +217,16 @@ bool TestIOSetupEndToEnd::runDialog(const std::function<void()> &open, Shown &sh
 
 void TestIOSetupEndToEnd::setUpAndReadBack()
 {
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = makeMainWindow();
-    m_window->resize(1280, 900);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900)));
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     QTemporaryDir folder;
-    m_window->configurationManager()->setTimeScale(0.01);
-    m_window->preferences()->rgaData.fileLocation = folder.path();
-    m_window->preferences()->rgaData.pressureUnit = PressureUnit_Torr;
+    window()->configurationManager()->setTimeScale(0.01);
+    window()->preferences()->rgaData.fileLocation = folder.path();
+    window()->preferences()->rgaData.pressureUnit = PressureUnit_Torr;
 
-    ConnectionManager *connections = m_window->connectionManager();
-    DeviceProxy *proxy = m_window->deviceProxy();
+    ConnectionManager *connections = window()->connectionManager();
+    DeviceProxy *proxy = window()->deviceProxy();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
@@ -280,7 +273,7 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
             ->button(QDialogButtonBox::Ok)
             ->click();
     };
-    QVERIFY(runDialog([this] { m_window->form()->actionSetupIO->trigger(); }, before, setUp));
+    QVERIFY(runDialog([this] { window()->form()->actionSetupIO->trigger(); }, before, setUp));
     QCOMPARE(before.firstTab, int(IOSetup::GpioTab));
     QVERIFY(before.manualV);
     QCOMPARE(before.manualVValue, 5.0);
@@ -334,7 +327,7 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
     QCOMPARE(after.rtdOption, 1);
 
     // The "Status" tab: the mapping and the query option.
-    StatusModel *model = m_window->statusPane()->model();
+    StatusModel *model = window()->statusPane()->model();
     QStandardItem *aux = topRow(model, QStringLiteral("Auxiliary Signals"));
     QVERIFY(aux);
     QStandardItem *vinRow = StatusModel::findItem(aux, QStringLiteral("Analog V-in"));
@@ -347,13 +340,13 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
     QCOMPARE(valueBelow(query, QStringLiteral("RTD Temperature")), QStringLiteral("Enabled"));
 
     // The next run's cycle asks for the RTD temperature.
-    ConfigurationManager *manager = m_window->configurationManager();
+    ConfigurationManager *manager = window()->configurationManager();
     manager->schedule()->t_setInterval(0);
     manager->schedule()->t_setEnableNCycles(true);
     manager->schedule()->t_setNCycles(1);
     sent.clear();
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
-    m_window->sideBar()->findChild<QPushButton *>(QStringLiteral("run"))->click();
+    window()->sideBar()->findChild<QPushButton *>(QStringLiteral("run"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
     bool rtdAsked = false;
     for (const QList<QVariant> &line : std::as_const(sent))
@@ -364,8 +357,8 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
     QSignalSpy gone(connections, &ConnectionManager::rgaDisconnected);
     connections->disconnectDevice();
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 20000);
-    QVERIFY(m_window->close());
-    m_window.reset();
+    QVERIFY(window()->close());
+    m_endToEnd.closeWindow();
     QSettings settings;
     settings.beginGroup(QStringLiteral("AuxiliarySignal"));
     QVERIFY2(settings.childGroups().contains(QStringLiteral("AnalogVin")),

@@ -6,14 +6,15 @@
 // tab after the run as status-tab.png.
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "common/DialogAnswerer.h"
+#include "common/EndToEndFixture.h"
 #include "common/HyvMode.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "hyv/HyvCommandSet.h"
 #include "hyv/HyvParams.h"
 #include "instrument/InstrumentIdentity.h"
@@ -25,7 +26,6 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
-#include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "simulator/RgaSimulator.h"
@@ -47,7 +47,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -89,19 +88,6 @@ QString z20Label(const char *cmd)
     return RgaZ20::commandTableFor(false).value(cmd).description;
 }
 
-std::unique_ptr<MainWindow> openWindow(bool hyv)
-{
-    QByteArray program("vapomon"), option("-y");
-    std::vector<char *> argv {program.data()};
-    if (hyv)
-        argv.push_back(option.data());
-    int argc = int(argv.size());
-    auto window = std::make_unique<MainWindow>(argc, argv.data());
-    window->resize(1280, 900);
-    window->show();
-    return window;
-}
-
 } // namespace
 
 class TestStatusTabEndToEnd : public QObject
@@ -116,9 +102,9 @@ private Q_SLOTS:
     void hyvBranch();
 
 private:
-    std::unique_ptr<SimulatorProcess> m_echolab;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
+    MainWindow *window() const { return m_endToEnd.window(); }
+
+    EndToEndFixture m_endToEnd;
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -128,66 +114,60 @@ void TestStatusTabEndToEnd::initTestCase()
     QSettings().clear();
     if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
-    RunHooks::setQuestionFunction([](QWidget *, RunHooks::Question &) { return true; });
-    FileHooks::setUnsavedQuestion([](QWidget *) { return FileHooks::UnsavedAnswer::Continue; });
+    Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
+    Prompts::setChoiceBox(
+        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
 }
 
 void TestStatusTabEndToEnd::cleanup()
 {
-    if (m_window
-        && m_window->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
-        m_window->configurationManager()->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->configurationManager()->runState()
+    if (window()
+        && window()->configurationManager()->runState() != ConfigurationManager::RunState::Idle) {
+        window()->configurationManager()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(window()->configurationManager()->runState()
                                      == ConfigurationManager::RunState::Idle,
                                  30000);
     }
-    m_window.reset();
-    m_startUpDialogCloser.reset();
-    m_echolab.reset();
+    m_endToEnd.closeWindow();
+    m_endToEnd.stopSimulator();
 }
 
 void TestStatusTabEndToEnd::cleanupTestCase()
 {
-    RunHooks::setQuestionFunction({});
-    FileHooks::setUnsavedQuestion({});
+    Prompts::setConfirmationBox({});
+    Prompts::setChoiceBox({});
     qInstallMessageHandler(m_previous);
 }
 
 void TestStatusTabEndToEnd::liveRunAndItsFile()
 {
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = openWindow(false);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900)));
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
     QTemporaryDir folder;
-    m_window->configurationManager()->setTimeScale(0.01);
-    m_window->preferences()->rgaData.fileLocation = folder.path();
-    m_window->preferences()->rgaData.autoSave = Pref::DataAutoSave();
-    m_window->preferences()->rgaData.autoSave.enabled = true;
-    StatusModel *model = m_window->statusPane()->model();
+    window()->configurationManager()->setTimeScale(0.01);
+    window()->preferences()->rgaData.fileLocation = folder.path();
+    window()->preferences()->rgaData.autoSave = Pref::DataAutoSave();
+    window()->preferences()->rgaData.autoSave.enabled = true;
+    StatusModel *model = window()->statusPane()->model();
     QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Disconnected"));
 
     // Connect: the connection rows, then the categories after the full status.
-    ConnectionManager *connections = m_window->connectionManager();
-    DeviceProxy *proxy = m_window->deviceProxy();
+    ConnectionManager *connections = window()->connectionManager();
+    DeviceProxy *proxy = window()->deviceProxy();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
     QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Connected"));
     QCOMPARE(shown(model, "Connection", "Target"), QStringLiteral("127.0.0.1"));
-    QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains("vumpt"));
+    QVERIFY(!window()->statusPane()->model()->textLines().join('\n').contains("vumpt"));
     QTRY_COMPARE_WITH_TIMEOUT(childTexts(topRow(model, "RGA")),
                               QStringList({"General", "Scan Parameters", "Ionizer Parameters",
                                            "CEM Parameters", "Tuning Parameters", "I/O Parameters",
                                            "Status/Errors"}),
                               30000);
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->pendingRgaCommandCount() == 0
-                                 && !m_window->progressDialog()->isRunning(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        proxy->pendingRgaCommandCount() == 0 && !window()->progressDialog()->isRunning(), 30000);
     const QStringList rates = {"28800", "38400", "57600", "115200"};
     QVERIFY2(rates.contains(shown(model, "RGA", z20Label("BAUD:SERIAL"))),
              qPrintable(shown(model, "RGA", z20Label("BAUD:SERIAL"))));
@@ -196,16 +176,16 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     const int rtdState = proxy->rgaParams()->value("RTD:STATUS").toInt();
     QCOMPARE(rtd, rtdStateText(rtdState));
     QVERIFY(!rtd.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
+    QTRY_COMPARE_WITH_TIMEOUT(window()->sideBar()->runPanel()->runState(), int(RgaSideBar::Ready),
                               10000);
 
     // Edit step 1 and apply: "Scan Settings" follows.
-    ConfigurationManager *manager = m_window->configurationManager();
+    ConfigurationManager *manager = window()->configurationManager();
     manager->schedule()->t_setInterval(0);
     manager->schedule()->t_setEnableNCycles(true);
     manager->schedule()->t_setNCycles(1);
-    ConfigurationAccordion *accordion = m_window->configurationAccordion();
-    m_window->selectTab(QStringLiteral("Scan Settings"));
+    ConfigurationAccordion *accordion = window()->configurationAccordion();
+    window()->selectTab(QStringLiteral("Scan Settings"));
     accordion->setCurrentTabByTitle(QStringLiteral("1 - Analog"));
     QWidget *pane = accordion->toolBox()->widget(0);
     auto *rate = pane->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox"));
@@ -219,10 +199,10 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
 
     // One cycle: the scan rate row follows the read-back, the file is named.
-    QSignalSpy headers(m_window->fileManager(), &FileManager::dataHeaderWritten);
+    QSignalSpy headers(window()->fileManager(), &FileManager::dataHeaderWritten);
     QSignalSpy ended(manager, &ConfigurationManager::runEnded);
     QSignalSpy values(proxy, &DeviceManager::rgaParamValueChanged);
-    m_window->sideBar()->findChild<QPushButton *>(QStringLiteral("run"))->click();
+    window()->sideBar()->findChild<QPushButton *>(QStringLiteral("run"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(headers.size(), 1, 10000);
     const QString path = headers.first().first().toString();
@@ -235,16 +215,16 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QCOMPARE(rateShown, QString::fromLatin1(proxy->rgaParams()->value("SCAN:RATE")));
     QCOMPARE(rateShown.toDouble(), 10.0);
 
-    m_window->selectTab(QStringLiteral("Status"));
+    window()->selectTab(QStringLiteral("Status"));
     const QString shots = qEnvironmentVariable("STATUS_TAB_SHOTS");
     if (!shots.isEmpty()) {
         // The tab alone, beside the side bar: the plot docks are put away.
-        for (QDockWidget *dock : m_window->findChildren<QDockWidget *>())
+        for (QDockWidget *dock : window()->findChildren<QDockWidget *>())
             dock->hide();
-        m_window->statusPane()->treeView()->expandAll();
-        m_window->statusPane()->treeView()->header()->resizeSection(0, 300);
+        window()->statusPane()->treeView()->expandAll();
+        window()->statusPane()->treeView()->header()->resizeSection(0, 300);
         QTest::qWait(500);
-        QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("status-tab.png"))));
+        QVERIFY(window()->grab().save(QDir(shots).filePath(QStringLiteral("status-tab.png"))));
     }
 
     // Disconnect and open the file: its steps, connection and RGA values.
@@ -254,35 +234,29 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 20000);
     QCOMPARE(shown(model, "Connection", "Status"), QStringLiteral("Disconnected"));
     QTRY_COMPARE_WITH_TIMEOUT(topRow(model, "RGA")->rowCount(), 0, 10000);
-    QCOMPARE(m_window->fileManager()->openDataFile(path), 0);
+    QCOMPARE(window()->fileManager()->openDataFile(path), 0);
     QCOMPARE(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"));
     QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
     // The file's record: the instrument's name as it was while connected.
-    QCOMPARE(m_window->fileManager()->connectionTarget().deviceName,
+    QCOMPARE(window()->fileManager()->connectionTarget().deviceName,
              liveName == QLatin1String("<none>") ? QString() : liveName);
     QCOMPARE(shown(model, "Connection", "Name"), liveName);
     // The file's parameter set is the one its header was written with, at
     // the run's start.
     QCOMPARE(shown(model, "RGA", z20Label("SCAN:RATE")).toDouble(),
-             m_window->fileManager()->rgaParams()->value("SCAN:RATE").toDouble());
+             window()->fileManager()->rgaParams()->value("SCAN:RATE").toDouble());
     QCOMPARE(shown(model, "File Information", "RGA Data File"), path);
 }
 
 void TestStatusTabEndToEnd::hyvBranch()
 {
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH),
-                                                   QStringList {QStringLiteral("--hyv")});
-    if (m_echolab->portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
-    m_startUpDialogCloser = closeStartUpConnectDialog();
-    m_window = openWindow(true);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 10000);
-    StatusModel *model = m_window->statusPane()->model();
+    START_SIMULATOR_OR_SKIP(m_endToEnd, QStringLiteral(ECHOLAB_PATH), QStringLiteral("--hyv"));
+    QVERIFY(m_endToEnd.openWindow(QSize(1280, 900), {"-y"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isStartingUp(), 10000);
+    StatusModel *model = window()->statusPane()->model();
     QVERIFY(topRow(model, "HYV"));
 
-    ConnectionManager *connections = m_window->connectionManager();
+    ConnectionManager *connections = window()->connectionManager();
     auto *record = new ConnectionTarget(SW::CommDevice_HYV);
     record->target = QStringLiteral("127.0.0.1");
     record->userName = QString::fromLatin1(sim::echolab::hyvLoginName);
@@ -297,16 +271,16 @@ void TestStatusTabEndToEnd::hyvBranch()
     QCOMPARE(groups.first(), QStringLiteral("General"));
     const CommandTable &table = HyvCommandSet::cmdTable(10);
     QCOMPARE(shown(model, "HYV", table.value("ZQID").description),
-             QString::fromLatin1(m_window->deviceProxy()->hyvParams()->value("ZQID")));
+             QString::fromLatin1(window()->deviceProxy()->hyvParams()->value("ZQID")));
     // The baud rate index shows as its rate.
-    const QByteArray baud = m_window->deviceProxy()->hyvParams()->value("ZPBA");
+    const QByteArray baud = window()->deviceProxy()->hyvParams()->value("ZPBA");
     QVERIFY(!baud.isEmpty());
     QCOMPARE(shown(model, "HYV", table.value("ZPBA").description),
              QString::number(hyvBaudRateFromIndex(baud.toInt())));
-    QVERIFY(!m_window->statusPane()->model()->textLines().join('\n').contains(
+    QVERIFY(!window()->statusPane()->model()->textLines().join('\n').contains(
         QString::fromLatin1(sim::echolab::hyvLoginPassword())));
     connections->disconnectDevice();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isHyvConnected(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->deviceProxy()->isHyvConnected(), 20000);
     setHyvMode(false);
 }
 

@@ -6,10 +6,10 @@
 // holds the dock's view, and reopening the data file restores the dock with
 // the same values.
 // With VAPOMON_TEST_KEEP naming a folder, a picture of the dock is put there.
+#include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
-#include "common/SimulatorProcess.h"
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
@@ -96,18 +96,14 @@ private Q_SLOTS:
 void TestUdsDockEndToEnd::runAutoSaveAndReopen()
 {
     const QtMessageHandler previous = qInstallMessageHandler(printOnlyCriticalMessages);
-    if (!instrumentPortFree())
-        QSKIP("port 818 is taken or cannot be bound here");
-    SimulatorProcess echolab(QStringLiteral(ECHOLAB_PATH));
-    if (echolab.portTaken())
-        QSKIP("port 818 was taken by another program");
-    QVERIFY2(echolab.ready(), echolab.output().constData());
+    EndToEndFixture endToEnd;
+    START_SIMULATOR_OR_SKIP(endToEnd, QStringLiteral(ECHOLAB_PATH));
     UnexpectedBoxes boxes;
 
-    std::unique_ptr<MainWindow> window;
-    openWindowOnEcholab(window);
+    openWindowOnEcholab(endToEnd);
     if (QTest::currentTestFailed())
         return;
+    MainWindow *window = endToEnd.window();
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
 
@@ -224,7 +220,7 @@ void TestUdsDockEndToEnd::runAutoSaveAndReopen()
     if (!keep.isEmpty())
         QVERIFY(dock->grab().save(QDir(keep).filePath(QStringLiteral("udsdock-reopened.png"))));
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QStringLiteral(" | "))));
-    window.reset();
+    endToEnd.closeWindow();
     qInstallMessageHandler(previous);
 }
 

@@ -1,0 +1,173 @@
+#include "Prompts.h"
+
+#include "Alert.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+
+namespace Prompts {
+
+namespace {
+
+QPointer<QWidget> s_window;
+ConfirmationBox s_confirmationBox;
+QuestionBox s_questionBox;
+ChoiceBox s_choiceBox;
+CriticalMessage s_criticalMessage;
+OpenFileDialog s_openFileDialog;
+DialogRunner s_dialogRunner;
+
+QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
+{
+    if (text.isEmpty())
+        return nullptr;
+    auto *checkBox = new QCheckBox(text, &box);
+    checkBox->setChecked(checked);
+    box.setCheckBox(checkBox);
+    return checkBox;
+}
+
+bool confirmationBox(QWidget *parent, Confirmation &confirmation)
+{
+    QMessageBox box(confirmation.icon, confirmation.title, confirmation.text, QMessageBox::NoButton,
+                    parent);
+    QAbstractButton *accept = nullptr;
+    if (confirmation.acceptText.isEmpty()) {
+        box.setStandardButtons(QMessageBox::Ok);
+        accept = box.button(QMessageBox::Ok);
+    } else if (confirmation.cancelIsDefault) {
+        // Buttons of its own, so that neither takes a standard button's icon.
+        accept = box.addButton(confirmation.acceptText, QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole));
+    } else {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        accept = box.button(QMessageBox::Ok);
+        accept->setText(confirmation.acceptText);
+    }
+    QCheckBox *checkBox = addCheckBox(box, confirmation.checkBoxText, confirmation.checked);
+    box.exec();
+    if (checkBox)
+        confirmation.checked = checkBox->isChecked();
+    return box.clickedButton() == accept;
+}
+
+int choiceBox(QWidget *parent, Choice &choice)
+{
+    QMessageBox box(choice.icon, choice.title, choice.text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> buttons;
+    for (const Choice::Button &button : std::as_const(choice.buttons)) {
+        if (button.standard != QMessageBox::NoButton)
+            buttons << box.addButton(button.standard);
+        else
+            buttons << box.addButton(button.text, button.role);
+    }
+    if (choice.defaultButton >= 0 && choice.defaultButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));
+    if (!choice.objectName.isEmpty())
+        box.setObjectName(choice.objectName);
+    QCheckBox *checkBox = addCheckBox(box, choice.checkBoxText, choice.checked);
+    box.exec();
+    if (checkBox)
+        choice.checked = checkBox->isChecked();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+} // namespace
+
+void setWindow(QWidget *window)
+{
+    s_window = window;
+}
+
+QWidget *window()
+{
+    return s_window;
+}
+
+void setConfirmationBox(ConfirmationBox box)
+{
+    s_confirmationBox = std::move(box);
+}
+
+bool confirm(QWidget *parent, Confirmation &box)
+{
+    return s_confirmationBox ? s_confirmationBox(parent, box) : confirmationBox(parent, box);
+}
+
+bool messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                const QString &acceptText)
+{
+    Confirmation box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    box.acceptText = acceptText;
+    box.cancelIsDefault = true;
+    return confirm(parent, box);
+}
+
+void setQuestionBox(QuestionBox box)
+{
+    s_questionBox = std::move(box);
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    if (s_questionBox)
+        return s_questionBox(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+void setChoiceBox(ChoiceBox box)
+{
+    s_choiceBox = std::move(box);
+}
+
+int choose(QWidget *parent, Choice &box)
+{
+    return s_choiceBox ? s_choiceBox(parent, box) : choiceBox(parent, box);
+}
+
+void setCriticalMessage(CriticalMessage message)
+{
+    s_criticalMessage = std::move(message);
+}
+
+void critical(QWidget *parent, const QString &title, const QString &text)
+{
+    if (s_criticalMessage)
+        s_criticalMessage(parent, title, text);
+    else
+        Alert::critical(parent, title, text);
+}
+
+void setOpenFileDialog(OpenFileDialog dialog)
+{
+    s_openFileDialog = std::move(dialog);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    if (s_openFileDialog)
+        return s_openFileDialog(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void setDialogRunner(DialogRunner runner)
+{
+    s_dialogRunner = std::move(runner);
+}
+
+int execDialog(QDialog *dialog)
+{
+    return s_dialogRunner ? s_dialogRunner(dialog) : dialog->exec();
+}
+
+} // namespace Prompts

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The program's modal questions, message boxes and file dialogs, each
+// replaceable so that tests and headless runs answer them. Installing an
+// empty function restores the platform's own. The plot library keeps its own
+// (Graphora's DialogHooks).
+namespace Prompts {
+
+// The window that boxes asked without a widget at hand are parented to: the
+// main window, null when there is none.
+void setWindow(QWidget *window);
+QWidget *window();
+
+// A box that tells, with OK only, or asks whether to go on: with an accept
+// text it offers that button and Cancel, Cancel being the default when
+// cancelIsDefault is set (then both are plain buttons, else standard ones).
+// checked carries the check box in and out; an empty checkBoxText shows
+// none.
+struct Confirmation
+{
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString title;
+    QString text;
+    QString acceptText;
+    bool cancelIsDefault = false;
+    QString checkBoxText;
+    bool checked = false;
+};
+// Returns true when the box was accepted (OK or the accept button).
+using ConfirmationBox = std::function<bool(QWidget *parent, Confirmation &box)>;
+void setConfirmationBox(ConfirmationBox box);
+bool confirm(QWidget *parent, Confirmation &box);
+// A confirmation without a check box and with Cancel as the default.
+bool messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                const QString &acceptText = QString());
+
+// A question with standard buttons, as QMessageBox::question; the answer is
+// the button taken (Escape gives the box's escape button).
+using QuestionBox = std::function<QMessageBox::StandardButton(
+    QWidget *parent, const QString &title, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)>;
+void setQuestionBox(QuestionBox box);
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton);
+
+// A box with buttons of its own. A button is a standard one when standard is
+// set, else text in role. The answer is the index of the button taken, -1
+// when none was; checked carries the check box in and out.
+struct Choice
+{
+    struct Button
+    {
+        QString text;
+        QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+        QMessageBox::StandardButton standard = QMessageBox::NoButton;
+    };
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString title;
+    QString text;
+    QList<Button> buttons;
+    int defaultButton = -1;
+    QString objectName;
+    QString checkBoxText;
+    bool checked = false;
+};
+using ChoiceBox = std::function<int(QWidget *parent, Choice &box)>;
+void setChoiceBox(ChoiceBox box);
+int choose(QWidget *parent, Choice &box);
+
+// A critical message that does not wait: the box shows over its parent and
+// the call returns at once (Alert::critical).
+using CriticalMessage
+    = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+void setCriticalMessage(CriticalMessage message);
+void critical(QWidget *parent, const QString &title, const QString &text);
+
+// Arguments as QFileDialog::getOpenFileName; an empty answer means cancelled.
+using OpenFileDialog = std::function<QString(QWidget *parent, const QString &caption,
+                                             const QString &dir, const QString &filter)>;
+void setOpenFileDialog(OpenFileDialog dialog);
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+
+// Runs one of the program's own modal dialogs; QDialog::exec by default.
+using DialogRunner = std::function<int(QDialog *dialog)>;
+void setDialogRunner(DialogRunner runner);
+int execDialog(QDialog *dialog);
+
+} // namespace Prompts

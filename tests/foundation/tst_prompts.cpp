@@ -1,0 +1,182 @@
+#include "foundation/Prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// What the platform's box showed: its button texts by role (accept, reject,
+// destructive), the default one, its object name and whether it had a
+// check box.
+struct ShownBox
+{
+    QStringList buttons;
+    QString defaultButton;
+    QString objectName;
+    bool hasCheckBox = false;
+};
+
+// Answers the next modal message box from inside its loop: notes what it
+// shows, ticks its check box if asked, then clicks the button with that
+// text, or presses Escape for an empty text.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer(const QString &click, bool tick)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, click, tick] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || answered)
+                return;
+            answered = true;
+            for (QAbstractButton *button : box->buttons()) {
+                shown.buttons << button->text();
+                auto *push = qobject_cast<QPushButton *>(button);
+                if (push && push->isDefault())
+                    shown.defaultButton = button->text();
+            }
+            shown.objectName = box->objectName();
+            shown.hasCheckBox = box->checkBox() != nullptr;
+            if (tick && box->checkBox())
+                box->checkBox()->setChecked(!box->checkBox()->isChecked());
+            if (click.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == click)
+                    button->click();
+            }
+        });
+        m_timer.start(20);
+    }
+
+    ShownBox shown;
+    bool answered = false;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestPrompts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void confirmationBox_data();
+    void confirmationBox();
+    void choiceBox_data();
+    void choiceBox();
+};
+
+void TestPrompts::confirmationBox_data()
+{
+    QTest::addColumn<QString>("acceptText");
+    QTest::addColumn<bool>("cancelIsDefault");
+    QTest::addColumn<QString>("checkBoxText");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("checked");
+
+    const QStringList okOnly {"OK"};
+    const QStringList goOn {"Continue", "Cancel"};
+    const QStringList help {"Help", "Cancel"};
+    QTest::newRow("tells, OK") << "" << false << ""
+                               << "OK" << false << okOnly << "OK" << true << false;
+    QTest::newRow("tells, Escape") << "" << false << ""
+                                   << "" << false << okOnly << "OK" << true << false;
+    QTest::newRow("run question, Continue, box ticked")
+        << "Continue" << false << "Turn On"
+        << "Continue" << true << goOn << "Continue" << true << true;
+    QTest::newRow("run question, Cancel, box left")
+        << "Continue" << false << "Turn On"
+        << "Cancel" << false << goOn << "Continue" << false << false;
+    QTest::newRow("tool question, Help") << "Help" << true << ""
+                                         << "Help" << false << help << "Cancel" << true << false;
+    QTest::newRow("tool question, Escape") << "Help" << true << ""
+                                           << "" << false << help << "Cancel" << false << false;
+}
+
+// The platform's box offers OK alone, or the accept text beside Cancel with
+// the right default, and carries the check box out.
+void TestPrompts::confirmationBox()
+{
+    QFETCH(QString, acceptText);
+    QFETCH(bool, cancelIsDefault);
+    QFETCH(QString, checkBoxText);
+    QFETCH(QString, click);
+    QFETCH(bool, tick);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, defaultButton);
+    QFETCH(bool, accepted);
+    QFETCH(bool, checked);
+
+    Prompts::Confirmation box;
+    box.title = QStringLiteral("Title");
+    box.text = QStringLiteral("Text");
+    box.acceptText = acceptText;
+    box.cancelIsDefault = cancelIsDefault;
+    box.checkBoxText = checkBoxText;
+    BoxAnswerer answerer(click, tick);
+    QCOMPARE(Prompts::confirm(nullptr, box), accepted);
+    QVERIFY(answerer.answered);
+    QCOMPARE(answerer.shown.buttons, buttons);
+    QCOMPARE(answerer.shown.defaultButton, defaultButton);
+    QCOMPARE(answerer.shown.hasCheckBox, !checkBoxText.isEmpty());
+    QCOMPARE(box.checked, checked);
+}
+
+void TestPrompts::choiceBox_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("first") << "Save As..." << true << 0;
+    QTest::newRow("second") << "Discard" << false << 1;
+    QTest::newRow("Cancel") << "Cancel" << false << 2;
+    QTest::newRow("Escape gives Cancel") << "" << true << 2;
+}
+
+// Buttons of its own and a standard one with the default, the name and the
+// check box the caller gave; the answer is the index of the button taken.
+void TestPrompts::choiceBox()
+{
+    QFETCH(QString, click);
+    QFETCH(bool, tick);
+    QFETCH(int, answer);
+
+    Prompts::Choice box;
+    box.title = QStringLiteral("Data Not Saved");
+    box.text = QStringLiteral("Save first?");
+    box.buttons = {{QStringLiteral("Save As..."), QMessageBox::AcceptRole},
+                   {QStringLiteral("Discard"), QMessageBox::DestructiveRole},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = 0;
+    box.objectName = QStringLiteral("DataNotSavedBox");
+    box.checkBoxText = QStringLiteral("Do not ask again");
+    BoxAnswerer answerer(click, tick);
+    QCOMPARE(Prompts::choose(nullptr, box), answer);
+    QVERIFY(answerer.answered);
+    QCOMPARE(answerer.shown.buttons, (QStringList {"Save As...", "Cancel", "Discard"}));
+    QCOMPARE(answerer.shown.defaultButton, QStringLiteral("Save As..."));
+    QCOMPARE(answerer.shown.objectName, QStringLiteral("DataNotSavedBox"));
+    QVERIFY(answerer.shown.hasCheckBox);
+    QCOMPARE(box.checked, tick);
+}
+
+QTEST_MAIN(TestPrompts)
+#include "tst_prompts.moc"
