@@ -1,11 +1,9 @@
 #include "scan/FileManager.h"
 
 #include "DialogHooks.h"
-#include "connections/ConnectionManager.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "core/SwEnums.h"
-#include "docks/DockManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
@@ -100,10 +98,10 @@ FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAs
 
 // ---------------------------------------------------------------- life
 
-FileManager::FileManager(ConnectionManager *connections, StatusState *status,
-                         RegistryManager *registry, ScanDataManager *scanData, DockManager *docks,
+FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
+                         RegistryManager *registry, ScanDataManager *scanData, FileViewHost *docks,
                          QObject *parent)
-    : QObject(parent)
+    : RunFileSource(parent)
     , m_connections(connections)
     , m_status(status)
     , m_scanData(scanData)
@@ -117,9 +115,9 @@ FileManager::FileManager(ConnectionManager *connections, StatusState *status,
         qWarning().noquote() << "Failed to create the data folder" << folder;
 
     if (m_connections) {
-        connect(m_connections, &ConnectionManager::rgaConnected, this,
+        connect(m_connections, &ConnectionEvents::rgaConnected, this,
                 &FileManager::onDeviceConnected);
-        connect(m_connections, &ConnectionManager::hyvConnected, this,
+        connect(m_connections, &ConnectionEvents::hyvConnected, this,
                 &FileManager::onDeviceConnected);
     }
     if (m_scanData) {
@@ -127,6 +125,16 @@ FileManager::FileManager(ConnectionManager *connections, StatusState *status,
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
     }
+}
+
+int FileManager::dataFileVersion()
+{
+    return RunDataFile::formatVersion();
+}
+
+void FileManager::setDataFileVersion(int version)
+{
+    RunDataFile::setFormatVersion(version);
 }
 
 FileManager::~FileManager()

@@ -1,6 +1,5 @@
 #include "RunDataFile.h"
 
-#include "FileManager.h"
 #include "PressureUnits.h"
 #include "Schedule.h"
 #include "SpectrumStepData.h"
@@ -646,7 +645,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         return refuse(DataFile_Corrupted,
                       QStringLiteral("the file ends in the version at offset 32"));
     header.version = version;
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
         return refuse(DataFile_BadVersion,
                       QStringLiteral("version %1 at offset 32 is outside %2 to %3")
@@ -1111,9 +1110,9 @@ static int openBackground(const QString &path, int dataUnit, OpenedRun &run, Bas
 {
     *step = nullptr;
     // A reference file does not change the version of the run's data file.
-    const int version = FileManager::dataFileVersion();
+    const int version = RunDataFile::formatVersion();
     const int result = openRunFile(path, dataUnit, run);
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (run.header.version >= 0 && run.header.version < 10)
         return DataFile_BadVersion;
     if (result != DataFile_Ok)

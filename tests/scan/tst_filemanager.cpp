@@ -944,7 +944,7 @@ void TestFileManager::singleStepRecordIndex()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = -1;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, records);
     QCOMPARE(unit, 0);
@@ -987,15 +987,15 @@ void TestFileManager::singleStepUnsupported()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = 0;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
     delete step;
     QCOMPARE(count, 0);
     if (kind == "two" || kind == "control") {
         QList<PvstSeries *> series;
-        QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, -1), 209);
+        QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, -1), 209);
         QVERIFY(!step);
         MassRangeCfg like(1, nullptr);
-        QVERIFY(!FileManager::verifyBackgroundFile(path, &like));
+        QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, &like));
     }
 }
 
@@ -1008,7 +1008,7 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     BaseCfg *step = nullptr;
     QList<PvstSeries *> series;
     int count = 0, unit = -1;
-    QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, 1), 0);
+    QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, 1), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, 3);
     QCOMPARE(series.size(), 2);
@@ -1035,7 +1035,7 @@ void TestFileManager::spectrumScanFollowsTheFileOnDisk()
         Read r;
         BaseCfg *step = nullptr;
         int unit = 0;
-        r.result = FileManager::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
+        r.result = RunDataFileReader::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
         delete step;
         return r;
     };
@@ -1066,13 +1066,13 @@ void TestFileManager::verifyBackgroundFile()
     std::unique_ptr<MassRangeCfg> same(analogStep(1, 3));
     std::unique_ptr<MassRangeCfg> other(analogStep(1, 5));
     std::unique_ptr<MultiMassCfg> pvst(pvstStep({18}));
-    QVERIFY(FileManager::verifyBackgroundFile(path, same.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, other.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, pvst.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
+    QVERIFY(RunDataFileReader::verifyBackgroundFile(path, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, other.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, pvst.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
     const QString empty = m_dir->filePath("empty.rgadata");
     writeFile(empty, {analogStep(1, 3)}, 0);
-    QVERIFY(!FileManager::verifyBackgroundFile(empty, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(empty, same.get()));
 }
 
 QTEST_MAIN(TestFileManager)
