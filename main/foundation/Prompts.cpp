@@ -19,6 +19,7 @@ QuestionBox s_questionBox;
 ChoiceBox s_choiceBox;
 CriticalMessage s_criticalMessage;
 OpenFileDialog s_openFileDialog;
+FolderDialog s_folderDialog;
 DialogRunner s_dialogRunner;
 
 QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
@@ -158,6 +159,18 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     if (s_openFileDialog)
         return s_openFileDialog(parent, caption, dir, filter);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void setFolderDialog(FolderDialog dialog)
+{
+    s_folderDialog = std::move(dialog);
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (s_folderDialog)
+        return s_folderDialog(parent, caption, dir);
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
 void setDialogRunner(DialogRunner runner)

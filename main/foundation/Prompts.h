@@ -91,6 +91,13 @@ void setOpenFileDialog(OpenFileDialog dialog);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
 
+// Arguments as QFileDialog::getExistingDirectory with only folders shown; an
+// empty answer means cancelled.
+using FolderDialog
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>;
+void setFolderDialog(FolderDialog dialog);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
 // Runs one of the program's own modal dialogs; QDialog::exec by default.
 using DialogRunner = std::function<int(QDialog *dialog)>;
 void setDialogRunner(DialogRunner runner);
