@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     // Spectra of all gases at random weights over a noise floor.
     std::uniform_real_distribution<double> weight(1e-11, 1e-8);
     for (int s = 0; s < kScans; ++s) {
-        auto *scan = new SpectrumScan;
+        auto scan = std::make_unique<SpectrumScan>();
         scan->time = 1000LL * s;
         scan->values = QList<double>(step->pointsPerScan(), 0.0);
         for (double &value : scan->values)
@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
             for (qsizetype f = 0; f < gas->masses.size(); ++f)
                 scan->values[(gas->masses.at(f) - kStart) * kPointsPerAmu] += w * gas->intensities.at(f);
         }
-        step->appendStoredScan(scan);
+        step->appendStoredScan(*scan);
     }
 
     AnalysisDock dock(&data, step);

@@ -101,7 +101,7 @@ qint64 readerStep(const QString &path, int index, SpectrumScan &scan)
     BaseCfg *cfg = nullptr;
     int count = 0;
     int unit = 0;
-    const int result = FileManager::readSpectrumScan(path, &cfg, scan, &count, &unit, index);
+    const int result = RunDataFileReader::readSpectrumScan(path, &cfg, scan, &count, &unit, index);
     delete cfg;
     if (result != 0 || count != kScans || scan.time != qint64(index) * 1000)
         return -1;

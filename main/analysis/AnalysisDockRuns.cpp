@@ -60,15 +60,14 @@ void AnalysisDock::refreshComposition()
 QList<double> AnalysisDock::wholeMassValues(int index) const
 {
     QList<double> values;
-    const SpectrumScan *scan = m_stepData ? m_stepData->scanAt(index) : nullptr;
-    if (scan)
+    if (const auto scan = m_stepData ? m_stepData->scanAt(index) : std::nullopt)
         m_stepData->integerMassValues(scan->values, values);
     return values;
 }
 
 void AnalysisDock::drawScan(int index)
 {
-    const SpectrumScan *scan = m_stepData ? m_stepData->scanAt(index) : nullptr;
+    const auto scan = m_stepData ? m_stepData->scanAt(index) : std::nullopt;
     if (!scan)
         return;
     m_shownAxis = m_stepData->pointAxis();

@@ -16,7 +16,7 @@ const QString kSimulatorAddress = QStringLiteral("127.0.0.1");
 } // namespace
 
 ConnectionManager::ConnectionManager(QObject *parent, DeviceProxy *proxy, RegistryManager *registry)
-    : QObject(parent)
+    : ConnectionEvents(parent)
     , m_proxy(proxy)
     , m_registry(registry)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/Device.h"
+#include "scan/ConnectionEvents.h"
 
 #include <QList>
 #include <QObject>
@@ -14,8 +15,9 @@ class RegistryManager;
 // The live list of saved connections (shared with the settings store) and the
 // road of every connect and disconnect request to the instrument link. It
 // turns the facade's connection events into the records' status and
-// re-emits them one event-loop turn later, when every record is up to date.
-class ConnectionManager : public QObject
+// re-emits them (ConnectionEvents) one event-loop turn later, when every
+// record is up to date.
+class ConnectionManager : public ConnectionEvents
 {
     Q_OBJECT
 
@@ -51,14 +53,6 @@ public:
     QString connectedLabel() const;
 
     QString rgaId() const { return m_rgaId; }
-
-Q_SIGNALS:
-    void rgaConnected(QString rgaId);
-    void rgaDisconnected();
-    void error(QString msg);
-    void rgaDeviceNameChanged(QString name);
-    void hyvConnected(QString hyvId);
-    void hyvDisconnected();
 
 public Q_SLOTS:
     void onRgaConnected(QString rgaId);

@@ -31,7 +31,7 @@ constexpr int hyvRaiseDelayMs = 5;
 } // namespace
 
 DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
-    : QObject(parent)
+    : FileViewHost(parent)
     , scanDataManager(scanDataManager)
 {
     if (!scanDataManager)

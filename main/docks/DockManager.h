@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/FileViewHost.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -21,7 +23,7 @@ class ScanDataManager;
 // the logo when nothing else is shown. Forwards the run, step, scan and data
 // events to the dock of their step and reads and writes the docks' part of
 // the view JSON ("dockWidgets").
-class DockManager : public QObject
+class DockManager : public FileViewHost
 {
     Q_OBJECT
 
@@ -38,12 +40,12 @@ public:
     // Whether a dock's view changed since it was last loaded or saved.
     bool hasUnsavedChanges() const;
     // 206 without "dockWidgets"; else applies the array and gives 0.
-    int loadView(const QJsonObject &view);
-    void saveView(QJsonObject &view);
+    int loadView(const QJsonObject &view) override;
+    void saveView(QJsonObject &view) override;
     // The unit of a data file just read, then every dock's view settings.
-    void applyFileDataUnit(int unit);
+    void applyFileDataUnit(int unit) override;
     // A legacy document's display attributes for the dock of step dockIndex, when it is a plot dock.
-    void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record);
+    void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record) override;
     // The views kept when peak tuning replaced the run docks.
     void restoreSavedViews();
     void applyViewCfgs(const QJsonArray &views);

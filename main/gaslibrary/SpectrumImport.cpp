@@ -8,7 +8,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SmallWidgets.h"
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scanplots/PreviewPlots.h"
@@ -352,8 +352,8 @@ void SpectrumImport::loadFile()
     {
         const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
-        result = FileManager::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
-                                               -1);
+        result = RunDataFileReader::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount,
+                                                     &m_dataUnit, -1);
         m_cfg.reset(cfg);
     }
     m_currentIndex = m_scanCount - 1;
@@ -500,7 +500,7 @@ void SpectrumImport::showScan(int index)
         BaseCfg *cfg = nullptr;
         int count = 0;
         int unit = 0;
-        result = FileManager::readSpectrumScan(m_path, &cfg, *m_scan, &count, &unit, index);
+        result = RunDataFileReader::readSpectrumScan(m_path, &cfg, *m_scan, &count, &unit, index);
         delete cfg;
     }
     if (result != 0) {
@@ -752,8 +752,8 @@ void SpectrumImport::import()
     {
         const GasLibViews::WaitCursor wait;
         BaseCfg *cfg = nullptr;
-        result = FileManager::readSpectrumScan(m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit,
-                                               m_selectedScanSpinBox->value() - 1);
+        result = RunDataFileReader::readSpectrumScan(
+            m_path, &cfg, *m_scan, &m_scanCount, &m_dataUnit, m_selectedScanSpinBox->value() - 1);
         std::unique_ptr<BaseCfg> read(cfg);
         // The preview plot keeps drawing from the configuration it was given.
         auto *kept = qobject_cast<MassRangeCfg *>(m_cfg.get());

@@ -4,8 +4,8 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/WaitDialog.h"
 #include "instrument/InstrumentIdentity.h"
-#include "scan/FileManager.h"
 #include "scan/PeakTuneCfg.h"
+#include "scan/RunFileSource.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 
@@ -50,15 +50,14 @@ ConfigurationManager::~ConfigurationManager()
     delete m_backupSchedule;
 }
 
-void ConfigurationManager::setFileManager(FileManager *fileManager)
+void ConfigurationManager::setFileManager(RunFileSource *fileManager)
 {
     if (m_fileManager)
         disconnect(m_fileManager, nullptr, this, nullptr);
     m_fileManager = fileManager;
-    // The file manager's library sits above the run controller's: it is
-    // reached through its meta-object, not its symbols.
     if (m_fileManager)
-        connect(m_fileManager, SIGNAL(cfgsAvailable()), this, SLOT(loadFromFile()));
+        connect(m_fileManager, &RunFileSource::cfgsAvailable, this,
+                &ConfigurationManager::loadFromFile);
 }
 
 QMap<int, int> ConfigurationManager::ssQueryOpts() const
@@ -174,7 +173,7 @@ void ConfigurationManager::announce(std::function<void()> emitter)
     QTimer::singleShot(0, this, [this, emitter = std::move(emitter)] {
         emitter();
         if (m_fileManager)
-            QMetaObject::invokeMethod(m_fileManager, "releaseSavedDataFile");
+            m_fileManager->releaseSavedDataFile();
     });
 }
 

@@ -13,8 +13,8 @@
 #include <QStringList>
 
 class AnalogInMap;
-class FileManager;
 class RegistryManager;
+class RunFileSource;
 class Schedule;
 class WaitDialog;
 class QWidget;
@@ -35,8 +35,8 @@ public:
     ConfigurationManager(DeviceProxy *proxy, RegistryManager *registry, QObject *parent = nullptr);
     ~ConfigurationManager() override;
 
-    void setFileManager(FileManager *fileManager);
-    FileManager *fileManager() const { return m_fileManager; }
+    void setFileManager(RunFileSource *fileManager);
+    RunFileSource *fileManager() const { return m_fileManager; }
     RegistryManager *registry() const { return m_registry; }
     // Shortens the filament waits of the run start (tests).
     void setTimeScale(double scale) { m_timeScale = scale; }
@@ -177,7 +177,7 @@ private:
     int m_enabledStepCount = 0;
     DeviceProxy *m_deviceProxy = nullptr;
     RegistryManager *m_registry = nullptr;
-    FileManager *m_fileManager = nullptr;
+    RunFileSource *m_fileManager = nullptr;
     QList<MassScanParams> m_massScanParams;
     ScanParams m_scanParams;
     QStringList m_controlCommands;

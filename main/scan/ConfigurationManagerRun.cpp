@@ -11,8 +11,8 @@
 #include "instrument/Device.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaZ20Params.h"
-#include "scan/FileManager.h"
 #include "scan/PeakTuneCfg.h"
+#include "scan/RunDataFile.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
 
@@ -287,7 +287,7 @@ bool ConfigurationManager::checkBackgroundFiles()
         auto *scan = qobject_cast<const ScanCfg *>(cfg);
         if (!scan || scan->isDisabled() || !scan->isBgModeEnabled())
             continue;
-        if (m_fileManager && m_fileManager->verifyBackgroundFile(scan->bgDataPath(), scan))
+        if (m_fileManager && RunDataFileReader::verifyBackgroundFile(scan->bgDataPath(), scan))
             continue;
         return critical(parentWidget(), tr("Error"),
                         tr("Failed to verify scan configuration and data from background data file "

@@ -1,20 +1,17 @@
-// The format version of the data file last read or written lives with the
-// file format, so that the step and schedule readers below the file manager
-// can consult it.
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 
 namespace {
 
-int s_dataFileVersion = -1;
+int s_formatVersion = -1;
 
 } // namespace
 
-int FileManager::dataFileVersion()
+int RunDataFile::formatVersion()
 {
-    return s_dataFileVersion;
+    return s_formatVersion;
 }
 
-void FileManager::setDataFileVersion(int version)
+void RunDataFile::setFormatVersion(int version)
 {
-    s_dataFileVersion = version;
+    s_formatVersion = version;
 }

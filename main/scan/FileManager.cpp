@@ -1,11 +1,9 @@
 #include "scan/FileManager.h"
 
 #include "DialogHooks.h"
-#include "connections/ConnectionManager.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "core/SwEnums.h"
-#include "docks/DockManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
@@ -15,6 +13,7 @@
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
@@ -99,10 +98,10 @@ FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAs
 
 // ---------------------------------------------------------------- life
 
-FileManager::FileManager(ConnectionManager *connections, StatusState *status,
-                         RegistryManager *registry, ScanDataManager *scanData, DockManager *docks,
+FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
+                         RegistryManager *registry, ScanDataManager *scanData, FileViewHost *docks,
                          QObject *parent)
-    : QObject(parent)
+    : RunFileSource(parent)
     , m_connections(connections)
     , m_status(status)
     , m_scanData(scanData)
@@ -116,9 +115,9 @@ FileManager::FileManager(ConnectionManager *connections, StatusState *status,
         qWarning().noquote() << "Failed to create the data folder" << folder;
 
     if (m_connections) {
-        connect(m_connections, &ConnectionManager::rgaConnected, this,
+        connect(m_connections, &ConnectionEvents::rgaConnected, this,
                 &FileManager::onDeviceConnected);
-        connect(m_connections, &ConnectionManager::hyvConnected, this,
+        connect(m_connections, &ConnectionEvents::hyvConnected, this,
                 &FileManager::onDeviceConnected);
     }
     if (m_scanData) {
@@ -126,6 +125,16 @@ FileManager::FileManager(ConnectionManager *connections, StatusState *status,
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
     }
+}
+
+int FileManager::dataFileVersion()
+{
+    return RunDataFile::formatVersion();
+}
+
+void FileManager::setDataFileVersion(int version)
+{
+    RunDataFile::setFormatVersion(version);
 }
 
 FileManager::~FileManager()
@@ -263,6 +272,7 @@ void FileManager::initializeDataFile()
 {
     const QString path = makeDataFileName();
     m_writer.reset();
+    m_scanFile.reset();
     deleteTemporaryFile();
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
@@ -285,8 +295,26 @@ void FileManager::writeData()
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    if (!m_writer->appendCycle(m_scanData->steps()) && m_writer->hasFailed())
+    if (m_writer->appendCycle(m_scanData->steps()))
+        letWrittenScansLeaveMemory();
+    else if (m_writer->hasFailed())
         reportWriteFailure();
+}
+
+void FileManager::letWrittenScansLeaveMemory()
+{
+    const QList<BaseStepData *> &steps = m_scanData->steps();
+    if (!m_scanFile) {
+        // Opened once per run; a file that cannot be read back leaves every
+        // scan in memory.
+        m_scanFile = std::make_shared<RunScanFile>();
+        m_scanFile->open(m_dataFileName, steps);
+    }
+    const qint64 record = m_writer->recordCount() - 1;
+    for (BaseStepData *step : steps) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->noteLastScanStored(m_scanFile, record);
+    }
 }
 
 void FileManager::reportWriteFailure()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "scan/ConnectionEvents.h"
+#include "scan/FileViewHost.h"
 #include "scan/RunDataFile.h"
+#include "scan/RunFileSource.h"
+#include "scan/RunScanFile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,10 +18,8 @@
 
 class AnalogInMap;
 class BaseCfg;
-class ConnectionManager;
 class ConnectionTarget;
 class DeviceProxy;
-class DockManager;
 class MassRangeCfg;
 class MultiMassCfg;
 class QDataStream;
@@ -39,19 +41,20 @@ struct SpectrumScan;
 // header values of the file last opened or loaded, which the run
 // controller, the status views and the main window take over on its
 // signals.
-class FileManager : public QObject
+class FileManager : public RunFileSource
 {
     Q_OBJECT
 
 public:
-    FileManager(ConnectionManager *connections = nullptr, StatusState *status = nullptr,
+    // The connection manager's events and the dock manager's views reach it
+    // through the interfaces this layer defines.
+    FileManager(ConnectionEvents *connections = nullptr, StatusState *status = nullptr,
                 RegistryManager *registry = nullptr, ScanDataManager *scanData = nullptr,
-                DockManager *docks = nullptr, QObject *parent = nullptr);
+                FileViewHost *docks = nullptr, QObject *parent = nullptr);
     ~FileManager() override;
 
-    // Format version of the data file last read or written; -1 before any.
-    // The legacy step and schedule readers and the view-file writer
-    // consult it.
+    // Format version of the data file last read or written; -1 before any
+    // (RunDataFile::formatVersion).
     static int dataFileVersion();
     static void setDataFileVersion(int version);
 
@@ -73,8 +76,8 @@ public:
     bool removeTemporaryDataFile();
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
-    Q_INVOKABLE void releaseSavedDataFile();
-    QString currentDataFileName() const;
+    Q_INVOKABLE void releaseSavedDataFile() override;
+    QString currentDataFileName() const override;
     QString dataFileName() const { return m_dataFileName; }
     // Names a data file without a run (tests of the run controller).
     void setDataFileName(const QString &path) { m_dataFileName = path; }
@@ -86,8 +89,8 @@ public:
     QString viewFilePath() const { return m_viewFilePath; }
 
     // Header values of the last opened or loaded file.
-    QList<BaseCfg *> &steps() { return m_steps; }
-    Schedule *schedule() const { return m_schedule; }
+    QList<BaseCfg *> &steps() override { return m_steps; }
+    Schedule *schedule() const override { return m_schedule; }
     RgaParams *rgaParams() const { return m_rgaParams.get(); }
     const ConnectionTarget &connectionTarget() const { return *m_connection; }
     const QMap<int, int> &ssQueryOpts() const { return m_ssQueryOpts; }
@@ -97,21 +100,6 @@ public:
     bool pressureReductionEnabled() const { return m_pressureReduction; }
     double pressureReductionFactor() const { return m_pressureReductionFactor; }
     int recordsWritten() const;
-
-    // Single-step files: readers of the one enabled measuring step of a
-    // data file, for background data, the spectrum import and the run
-    // start. They leave this object and the format version untouched.
-    // Whether the file holds a single step equivalent to the given one and
-    // at least one record.
-    static bool verifyBackgroundFile(const QString &path, const ScanCfg *step);
-    // 0, 205, 207 or 209; the step copy is the caller's.
-    static int readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit);
-    // The record at index (from 0; negative or beyond the last: the last)
-    // in the file's own unit. 0, 201, 202, 203, 206 or 209.
-    static int readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
-                                int *recordCount, int *dataUnit, int index);
-    static int readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
-                             int *recordCount, int *dataUnit, int index);
 
     // Files of the earlier software, shown like an opened data file: "rga"
     // documents through the legacy reader, single-scan "ana" and "hst" files
@@ -128,7 +116,6 @@ Q_SIGNALS:
     void rgaParamsAvailable();
     void headerInfoAvailable();
     void dataAvailable();
-    void cfgsAvailable();
     void fileSaved(QString name);
     void dataFileNameChanged(QString name);
     void dataHeaderWritten(QString name);
@@ -154,17 +141,21 @@ private:
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
+    // The scans of the cycle just written may be read back from the file.
+    void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
     void followOwnSteps();
 
-    QPointer<ConnectionManager> m_connections;
+    QPointer<ConnectionEvents> m_connections;
     QPointer<StatusState> m_status;
     QPointer<ScanDataManager> m_scanData;
     QPointer<RegistryManager> m_registry;
-    QPointer<DockManager> m_docks;
+    QPointer<FileViewHost> m_docks;
     QString m_dataFileName;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // The run's file as the spectrum steps read their older scans back.
+    std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
     bool m_singlePrecision = true;
     std::unique_ptr<ConnectionTarget> m_connection;

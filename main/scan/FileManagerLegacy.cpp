@@ -6,7 +6,6 @@
 #include "LegacyReader.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
-#include "docks/DockManager.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"

@@ -1,7 +1,6 @@
 #include "scan/FileManager.h"
 
 #include "foundation/EnumTexts.h"
-#include "docks/DockManager.h"
 #include "scan/ViewFileManager.h"
 
 #include <QDebug>

@@ -1,6 +1,5 @@
 #include "RunDataFile.h"
 
-#include "FileManager.h"
 #include "PressureUnits.h"
 #include "Schedule.h"
 #include "SpectrumStepData.h"
@@ -646,7 +645,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         return refuse(DataFile_Corrupted,
                       QStringLiteral("the file ends in the version at offset 32"));
     header.version = version;
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (version < RunDataFile::oldestVersion || version > RunDataFile::currentVersion)
         return refuse(DataFile_BadVersion,
                       QStringLiteral("version %1 at offset 32 is outside %2 to %3")
@@ -790,6 +789,19 @@ struct Cursor
         left -= 8;
         return v;
     }
+    // n values at once, each times factor: one loop per precision.
+    void reals(double *out, qsizetype n, double factor = 1.0)
+    {
+        if (single) {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = double(qFromLittleEndian<float>(p + 4 * i)) * factor;
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = qFromLittleEndian<double>(p + 8 * i) * factor;
+        }
+        p += n * floatSize();
+        left -= n * floatSize();
+    }
 };
 
 // The parts of one record, worked out once per file.
@@ -916,10 +928,10 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
         const qint64 time = c.i64();
         if (part.spectrum) {
             const int count = c.i32();
-            auto *scan = new SpectrumScan;
-            scan->time = time;
-            scan->values.resize(count);
-            for (double &v : scan->values)
+            SpectrumScan scan;
+            scan.time = time;
+            scan.values.resize(count);
+            for (double &v : scan.values)
                 v = c.real() * ppx;
             part.spectrum->appendStoredScan(scan);
         } else {
@@ -1098,9 +1110,9 @@ static int openBackground(const QString &path, int dataUnit, OpenedRun &run, Bas
 {
     *step = nullptr;
     // A reference file does not change the version of the run's data file.
-    const int version = FileManager::dataFileVersion();
+    const int version = RunDataFile::formatVersion();
     const int result = openRunFile(path, dataUnit, run);
-    FileManager::setDataFileVersion(version);
+    RunDataFile::setFormatVersion(version);
     if (run.header.version >= 0 && run.header.version < 10)
         return DataFile_BadVersion;
     if (result != DataFile_Ok)
@@ -1239,6 +1251,20 @@ int RunRecordReader::locateRecords(const RunFileHeader &header, const QList<Base
     return m_recordCount > 0 ? DataFile_Ok : DataFile_NoData;
 }
 
+void RunRecordReader::recountGrowingFile()
+{
+    if (!d->whole.isEmpty() || d->version < 15 || m_recordSize <= 0)
+        return;
+    m_dataEnd = qMax(m_dataEnd, d->file.size());
+    m_recordCount = qMax<qint64>(0, (m_dataEnd - m_start) / m_recordSize);
+}
+
+bool RunRecordReader::locates(const BaseStepData *step) const
+{
+    return std::any_of(d->parts.cbegin(), d->parts.cend(),
+                       [step](const RecordPart &p) { return p.step == step; });
+}
+
 const char *RunRecordReader::fetch(qint64 record, int *result)
 {
     *result = DataFile_Ok;
@@ -1291,7 +1317,6 @@ int RunRecordReader::readScan(qint64 record, const BaseStepData *step, SpectrumS
     Cursor c {at + offset, m_recordSize - offset, d->single};
     scan.time = c.i64();
     scan.values.resize(c.i32());
-    for (double &v : scan.values)
-        v = c.real();
+    c.reals(scan.values.data(), scan.values.size());
     return DataFile_Ok;
 }

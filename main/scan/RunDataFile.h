@@ -16,6 +16,7 @@ class BaseStepData;
 class QDataStream;
 class QFile;
 class RgaParams;
+class ScanCfg;
 class Schedule;
 struct PvstSeries;
 struct SpectrumScan;
@@ -32,6 +33,11 @@ inline constexpr int oldestVersion = 6;
 inline constexpr int indexSlots = 100;
 inline constexpr int maxSteps = 32;
 inline constexpr int maxPoints = 8000;
+
+// Format version of the data file last read or written; -1 before any.
+// The legacy step and schedule readers and the view-file writer consult it.
+int formatVersion();
+void setFormatVersion(int version);
 } // namespace RunDataFile
 
 // The fixed-size index after the header text, version and precision flag.
@@ -172,6 +178,21 @@ public:
     // Where the records begin, after readHeader.
     qint64 headerEnd() const { return m_pos; }
 
+    // Single-step files: readers of the one enabled measuring step of a
+    // data file, for background data, the spectrum import and the run
+    // start. They leave the format version untouched.
+    // Whether the file holds a single step equivalent to the given one and
+    // at least one record.
+    static bool verifyBackgroundFile(const QString &path, const ScanCfg *step);
+    // 0, 205, 207 or 209; the step copy is the caller's.
+    static int readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit);
+    // The record at index (from 0; negative or beyond the last: the last)
+    // in the file's own unit. 0, 201, 202, 203, 206 or 209.
+    static int readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
+                                int *recordCount, int *dataUnit, int index);
+    static int readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
+                             int *recordCount, int *dataUnit, int index);
+
 private:
     int refuse(int code, const QString &problem);
 
@@ -198,6 +219,11 @@ public:
     qint64 recordCount() const { return m_recordCount; }
     qint64 recordSize() const { return m_recordSize; }
     qint64 recordOffset(qint64 record) const { return m_start + record * m_recordSize; }
+    // For a file still being written (version 15 on): counts the whole
+    // records it holds now.
+    void recountGrowingFile();
+    // Whether the records located hold a part of this step.
+    bool locates(const BaseStepData *step) const;
     // Appends record r (from 0) to the steps located, converted by the
     // factors when convert is set. 0, 201, 205 or 206.
     int readRecord(qint64 record, double pp, double tp, bool convert);

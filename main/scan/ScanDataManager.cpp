@@ -669,16 +669,12 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
         // A scan enters the history only whole and in order.
         if (ms < 0)
             return DataFile_Corrupted;
-        auto *scan = new (std::nothrow) SpectrumScan;
-        if (!scan) {
-            qCritical() << "Read legacy data file. System failed to allocate memory";
-            return DataFile_WrongClass;
-        }
-        scan->time = ms;
-        scan->values.resize(pointsPerScan);
+        SpectrumScan scan;
+        scan.time = ms;
+        scan.values.resize(pointsPerScan);
         const char *p = record.constData() + stampSize;
         for (int i = 0; i < pointsPerScan; ++i)
-            scan->values[i] = qFromLittleEndian<float>(p + 4 * i) * x;
+            scan.values[i] = qFromLittleEndian<float>(p + 4 * i) * x;
         spectrum->appendStoredScan(scan);
     }
     spectrum->showLastScan();
@@ -693,11 +689,11 @@ int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
     auto *spectrum = qobject_cast<SpectrumStepData *>(m_steps.at(index));
     if (!spectrum)
         return DataFile_Invalid;
-    auto *scan = new SpectrumScan;
-    scan->time = 0;
-    scan->values = values;
+    SpectrumScan scan;
+    scan.time = 0;
+    scan.values = values;
     if (m_dataUnit != 0)
-        scan->scale(conversionFactorFromShownRga(m_dataUnit, 0));
+        scan.scale(conversionFactorFromShownRga(m_dataUnit, 0));
     spectrum->appendStoredScan(scan);
     spectrum->showLastScan();
     return DataFile_Ok;

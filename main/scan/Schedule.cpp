@@ -1,7 +1,7 @@
 #include "scan/Schedule.h"
 
 #include "foundation/EnumTexts.h"
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -425,7 +425,7 @@ void Schedule::fromJson(const QJsonObject &json)
 
 QDataStream &operator>>(QDataStream &in, Schedule &schedule)
 {
-    const int version = FileManager::dataFileVersion();
+    const int version = RunDataFile::formatVersion();
     if (version >= 4) {
         qint32 mode = 0, interval = 0, cycles = 0;
         QString unit;

@@ -96,10 +96,9 @@ void SpectrumStepData::clear()
     m_pointsPerScan = 0;
     m_axis.clear();
     m_masses.clear();
-    qDeleteAll(m_history);
     m_history.clear();
-    qDeleteAll(m_originals);
     m_originals.clear();
+    m_selected.reset();
     m_derived.clear();
     m_intValues.clear();
 }
@@ -124,14 +123,14 @@ int SpectrumStepData::stopMass() const
     return m_rangeCfg ? m_rangeCfg->stopMass() : 0;
 }
 
-const SpectrumScan *SpectrumStepData::scanAt(int index) const
+std::optional<SpectrumScan> SpectrumStepData::scanAt(int index) const
 {
-    return index >= 0 && index < m_history.size() ? m_history.at(index) : nullptr;
+    return m_history.at(index);
 }
 
 const SpectrumScan *SpectrumStepData::lastScan() const
 {
-    return m_history.isEmpty() ? nullptr : m_history.last();
+    return m_history.last();
 }
 
 void SpectrumStepData::onStepStarted()
@@ -200,7 +199,7 @@ bool SpectrumStepData::appendNewPoints(const ICVector *raw)
     const bool averaging = m_rangeCfg->isAveragingEnabled();
     SpectrumScan *target = nullptr;
     if (averaging && !m_rawQueue.isEmpty())
-        target = m_rawQueue.at(qMin(m_history.size(), m_rawQueue.size() - 1));
+        target = m_rawQueue.at(qMin(qsizetype(m_history.size()), m_rawQueue.size() - 1));
     const int ppa = pointsPerAmu();
     const int r = peakHalfWidth();
     m_shown->values.reserve(n);
@@ -257,34 +256,41 @@ double SpectrumStepData::derivedValue(int mass, const QList<double> &values) con
 void SpectrumStepData::onStepEnded()
 {
     // A stopped step keeps what its scan had drawn.
-    SpectrumScan *copy = m_finishedScan ? m_finishedScan.release() : new SpectrumScan(*m_shown);
+    const std::unique_ptr<SpectrumScan> finished = std::move(m_finishedScan);
+    const SpectrumScan &copy = finished ? *finished : *m_shown;
     m_history.append(copy);
     delete m_droppedRaw;
     m_droppedRaw = nullptr;
     // A derived value goes with its time, so the curves' x and y stay
     // pairs: an incomplete scan adds neither.
-    if (copy->values.size() >= m_axis.size()) {
-        m_derived.times.append(copy->time / 1000.0);
+    if (copy.values.size() >= m_axis.size()) {
+        m_derived.times.append(copy.time / 1000.0);
         for (PvstSeries *s : std::as_const(m_derived.series))
-            s->values.append(derivedValue(s->mass, copy->values));
+            s->values.append(derivedValue(s->mass, copy.values));
     }
-    m_currentCycle = int(m_history.size()) - 1;
+    m_currentCycle = m_history.size() - 1;
 }
 
-void SpectrumStepData::appendStoredScan(SpectrumScan *scan)
+void SpectrumStepData::appendStoredScan(const SpectrumScan &scan)
 {
     m_history.append(scan);
-    m_derived.times.append(scan->time / 1000.0);
+    m_derived.times.append(scan.time / 1000.0);
     for (PvstSeries *s : std::as_const(m_derived.series))
-        s->values.append(derivedValue(s->mass, scan->values));
-    m_currentCycle = int(m_history.size()) - 1;
+        s->values.append(derivedValue(s->mass, scan.values));
+    m_currentCycle = m_history.size() - 1;
+}
+
+void SpectrumStepData::noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record)
+{
+    m_history.setLastStored(file, record, this);
 }
 
 void SpectrumStepData::showLastScan()
 {
     if (m_history.isEmpty())
         return;
-    m_shown = m_history.last();
+    m_selected = *m_history.last();
+    m_shown = &m_selected;
     m_other = nullptr;
     updateIntegerMassValues();
 }
@@ -308,7 +314,8 @@ void SpectrumStepData::selectScanSpectrumData(int index)
 {
     if (index < 0 || index >= m_history.size())
         return;
-    m_shown = m_history.at(index);
+    m_selected = *m_history.at(index);
+    m_shown = &m_selected;
     m_other = nullptr;
     updateIntegerMassValues();
     m_currentCycle = index;
@@ -325,7 +332,8 @@ bool SpectrumStepData::addDerivedPvst(int mass, const QString &name, double disp
             return false;
     }
     auto *series = new PvstSeries(mass, name);
-    for (const SpectrumScan *scan : std::as_const(m_history)) {
+    for (int i = 0; i < m_history.size(); ++i) {
+        const std::optional<SpectrumScan> scan = m_history.at(i);
         if (scan->values.size() >= m_pointsPerScan)
             series->values.append(derivedValue(mass, scan->values));
     }
@@ -350,11 +358,6 @@ void SpectrumStepData::removeDerivedPvst(int mass)
 bool SpectrumStepData::applyAveraging(int function, int n)
 {
     if (!m_originals.isEmpty()) {
-        if (m_shown && m_history.contains(m_shown)) {
-            m_shown = &m_bufferA;
-            m_other = &m_bufferB;
-        }
-        qDeleteAll(m_history);
         m_history.clear();
         if (function == -1) {
             m_history = m_originals;
@@ -374,9 +377,9 @@ bool SpectrumStepData::applyAveraging(int function, int n)
     }
     qDeleteAll(m_rawQueue);
     m_rawQueue.clear();
-    for (const SpectrumScan *original : std::as_const(m_originals)) {
-        auto *copy = new SpectrumScan(*original);
-        averageScan(copy, function, n);
+    for (int i = 0; i < m_originals.size(); ++i) {
+        SpectrumScan copy = *m_originals.at(i);
+        averageScan(&copy, function, n);
         m_history.append(copy);
     }
     return true;
@@ -415,10 +418,8 @@ void SpectrumStepData::rescale(double pp, double tp)
 {
     m_bufferA.scale(pp);
     m_bufferB.scale(pp);
-    for (SpectrumScan *scan : std::as_const(m_history)) {
-        if (scan != &m_bufferA && scan != &m_bufferB)
-            scan->scale(pp);
-    }
+    m_history.scale(pp);
+    m_selected.scale(pp);
     for (PvstSeries *s : std::as_const(m_derived.series))
         s->scale(pp);
     for (double &v : m_intValues)
@@ -429,8 +430,7 @@ void SpectrumStepData::rescale(double pp, double tp)
         scan->scale(pp);
     if (m_droppedRaw)
         m_droppedRaw->scale(pp);
-    for (SpectrumScan *scan : std::as_const(m_originals))
-        scan->scale(pp);
+    m_originals.scale(pp);
     if (m_background)
         m_background->scale(pp);
     scaleTotalPressure(tp);
@@ -464,8 +464,8 @@ double SpectrumStepData::intensityById(int id, int cycleIndex) const
     const QList<double> *list = &stored;
     if (cycleIndex < 0)
         list = &m_intValues;
-    else if (cycleIndex < m_history.size())
-        integerMassValues(m_history.at(cycleIndex)->values, stored);
+    else if (const std::optional<SpectrumScan> scan = m_history.at(cycleIndex))
+        integerMassValues(scan->values, stored);
     if (index < 0 || index >= list->size()) {
         qWarning().noquote() << "Step" << stepIndex() + 1 << modeName() << ": Mass" << id
                              << "not available.";

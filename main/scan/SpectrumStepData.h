@@ -1,25 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "SpectrumHistory.h"
+#include "SpectrumScan.h"
 #include "StepData.h"
 
 class MassRangeCfg;
-
-// One spectrum: time in ms since the run start (-1 after a reset) and one
-// value per point in the step's data unit.
-struct SpectrumScan
-{
-    void reset()
-    {
-        time = -1;
-        values.clear();
-    }
-    void scale(double factor);
-
-    qint64 time = -1;
-    QList<double> values;
-};
+class RunScanFile;
 
 // Greatest value in the window index ± halfWidth, starting from -1.0.
 double peakValue(int index, const QList<double> &values, int halfWidth);
@@ -36,7 +25,7 @@ public:
 
     double timeAt(int index) const override { return m_derived.timeAt(index); }
     const QList<double> *times() const override { return &m_derived.times; }
-    int cycleCount() const override { return int(m_history.size()); }
+    int cycleCount() const override { return m_history.size(); }
     int currentCycle() const override { return m_currentCycle; }
     void reset(int index, BaseCfg *cfg, const Schedule *schedule) override;
     void onStepStarted() override;
@@ -66,16 +55,21 @@ public:
     // The last complete live scan while a new one is measured; null or
     // empty when there is none.
     const SpectrumScan *previousScan() const { return m_other; }
-    const SpectrumScan *scanAt(int index) const;
+    // The stored scan at index, read back from the run's data file when it
+    // is no longer in memory; none when out of range.
+    std::optional<SpectrumScan> scanAt(int index) const;
     const SpectrumScan *lastScan() const;
-    const QList<SpectrumScan *> &history() const { return m_history; }
-    const QList<SpectrumScan *> &unaveragedOriginals() const { return m_originals; }
+    const SpectrumHistory &history() const { return m_history; }
+    const SpectrumHistory &unaveragedOriginals() const { return m_originals; }
     const QList<SpectrumScan *> &rawQueue() const { return m_rawQueue; }
     const SpectrumScan *backgroundScan() const { return m_background; }
     const MultiPvstData &derivedData() const { return m_derived; }
     // Stores a scan read from a file or imported: appended to the history,
     // its time to the derived times.
-    void appendStoredScan(SpectrumScan *scan);
+    void appendStoredScan(const SpectrumScan &scan);
+    // The last stored scan was written to the run's data file as this
+    // step's part of record (from 0): older written scans may leave memory.
+    void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record);
     // Shows the last stored scan with its integer-mass values.
     void showLastScan();
 
@@ -107,8 +101,10 @@ private:
     SpectrumScan *m_background = nullptr;
     QList<double> m_axis;
     QList<int> m_masses;
-    QList<SpectrumScan *> m_history;
-    QList<SpectrumScan *> m_originals;
+    SpectrumHistory m_history;
+    SpectrumHistory m_originals;
+    // A stored scan chosen for display, read out of the history.
+    SpectrumScan m_selected;
     QList<double> m_intValues;
     MultiPvstData m_derived;
     SpectrumScan m_bufferA;

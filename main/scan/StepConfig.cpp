@@ -3,7 +3,7 @@
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -514,7 +514,7 @@ bool SingleMassCfg::readLegacy(QDataStream &in, int formatVersion)
 
 QDataStream &operator>>(QDataStream &in, SingleMassCfg &cfg)
 {
-    cfg.readLegacy(in, FileManager::dataFileVersion());
+    cfg.readLegacy(in, RunDataFile::formatVersion());
     return in;
 }
 
@@ -705,7 +705,7 @@ bool MultiMassCfg::readLegacy(QDataStream &in, int formatVersion)
 
 QDataStream &operator>>(QDataStream &in, MultiMassCfg &cfg)
 {
-    cfg.readLegacy(in, FileManager::dataFileVersion());
+    cfg.readLegacy(in, RunDataFile::formatVersion());
     return in;
 }
 

@@ -71,10 +71,8 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
     QPointer<QObject> owner = dynamic_cast<QObject *>(this);
     const bool guardOwner = !owner.isNull();
     QPointer<SpectrumStepData> step = stepData;
-    QList<SpectrumScan> scans;
-    scans.reserve(stepData->history().size());
-    for (const SpectrumScan *scan : stepData->history())
-        scans.append(*scan);
+    // A snapshot: older scans are read back one at a time.
+    const SpectrumHistory scans = stepData->history();
     const QList<double> masses = stepData->pointAxis();
     const QDateTime start = stepData->runStartTime();
     const QDateTime base = start.isValid() ? start.toLocalTime() : QDateTime::currentDateTime();
@@ -108,7 +106,7 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
             if (gone() || progress->wasCanceled())
                 break;
         }
-        const SpectrumScan &scan = scans.at(i);
+        const SpectrumScan scan = *scans.at(i);
         if (!scan.values.isEmpty()) {
             const QDateTime t = base.addMSecs(scan.time);
             QStringList lines = common;

@@ -12,7 +12,7 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SmallWidgets.h"
 #include "scan/ConfigurationManager.h"
-#include "scan/FileManager.h"
+#include "scan/RunFileSource.h"
 #include "scanplots/ScanPlotTables.h"
 
 #include <QAction>
@@ -537,7 +537,7 @@ void UdsDock::autoSave()
     QString base;
     const Pref::DataAutoSave *prefs = m_preferences ? &m_preferences->rgaData.autoSave : nullptr;
     if (prefs && prefs->enabled && prefs->udsTextEnabled) {
-        if (const FileManager *files = m_configurationManager->fileManager())
+        if (const RunFileSource *files = m_configurationManager->fileManager())
             base = files->currentDataFileName();
         static const QRegularExpression extension(
             QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));

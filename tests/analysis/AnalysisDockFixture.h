@@ -115,7 +115,7 @@ struct AnalysisFixture
     // over a floor; stored with its time in ms.
     void storeScan(const QList<QPair<QString, double>> &mix, qint64 ms)
     {
-        auto *scan = new SpectrumScan;
+        auto scan = std::make_unique<SpectrumScan>();
         scan->time = ms;
         const int ppa = step->pointsPerAmu();
         scan->values = QList<double>(step->pointsPerScan(), 1e-13);
@@ -127,7 +127,7 @@ struct AnalysisFixture
                     scan->values[(mass - step->startMass()) * ppa] += weight * intensity / 100.0;
             }
         }
-        step->appendStoredScan(scan);
+        step->appendStoredScan(*scan);
     }
 
     // n scans of nitrogen and oxygen whose share of oxygen grows.

@@ -372,7 +372,7 @@ void TestAnalysisDock::skippedScanKeepsNavigationOnAnalysedScans()
 {
     AnalysisFixture f;
     f.storeScans(2);
-    f.step->appendStoredScan(new SpectrumScan); // a scan without values
+    f.step->appendStoredScan(SpectrumScan()); // a scan without values
     f.storeScans(2);
     AnalysisDock *dock = f.makeDock();
     f.analyse({QStringLiteral("Nitrogen")});

@@ -139,7 +139,7 @@ void TestAnalysisViewsEndToEnd::airIsFittedAndShown()
     compvst.resize(900, 400);
     compvst.setSeries(manager.series(), &manager.times());
     for (int i = 1; i < 20; ++i) {
-        const SpectrumScan *scan = step->scanAt(i % int(step->history().size()));
+        const auto scan = step->scanAt(i % step->history().size());
         step->integerMassValues(scan->values, wholeMass);
         manager.setData(step->masses(), wholeMass);
         manager.compute();

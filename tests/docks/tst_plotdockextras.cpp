@@ -391,7 +391,7 @@ void TestPlotDockExtras::averagingChoiceShared()
     auto *spectrum = qobject_cast<SpectrumStepData *>(second->step());
     QVERIFY(spectrum);
     for (int i = 0; i < 3; ++i)
-        spectrum->appendStoredScan(scan(spectrum->pointsPerScan(), 1e-9 * (i + 1), 1000 * i).release());
+        spectrum->appendStoredScan(*scan(spectrum->pointsPerScan(), 1e-9 * (i + 1), 1000 * i));
     spectrum->selectScanSpectrumData(1);
     second->analysisAction()->setChecked(true);
     auto *analysis = second->analysisDockWidget();

@@ -12,7 +12,7 @@
 #include "gaslibrary/MassLibPlot.h"
 #include "gaslibrary/MassLibTable.h"
 #include "gaslibrary/SpectrumImport.h"
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 
 #include <QLineEdit>
@@ -69,7 +69,7 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
         SpectrumScan scan;
         int count = 0;
         int unit = 0;
-        QCOMPARE(FileManager::readSpectrumScan(data, &step, scan, &count, &unit, -1), 0);
+        QCOMPARE(RunDataFileReader::readSpectrumScan(data, &step, scan, &count, &unit, -1), 0);
         delete step;
         QCOMPARE(count, 3);
         double weakest = 1e300;

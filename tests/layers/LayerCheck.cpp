@@ -7,6 +7,16 @@
 #include <QSet>
 #include <QTextStream>
 
+namespace {
+
+void report(QList<LayerViolation> &found, LayerViolation::Kind kind, const QString &text,
+            const QString &file = QString(), int line = 0)
+{
+    found.append({kind, file, line, text});
+}
+
+} // namespace
+
 bool LayerManifest::read(const QString &path, QString *error)
 {
     QFile file(path);
@@ -30,7 +40,8 @@ bool LayerManifest::read(const QString &path, QString *error)
             || ((record == QLatin1String("link") || record == QLatin1String("source"))
                 && fields.size() == 3 && targetIndex.contains(fields.at(1)));
         if (!known) {
-            *error = QStringLiteral("%1:%2: cannot read \"%3\"").arg(path).arg(lineNumber).arg(line);
+            *error
+                = QStringLiteral("%1:%2: cannot read \"%3\"").arg(path).arg(lineNumber).arg(line);
             return false;
         }
         if (record == QLatin1String("root")) {
@@ -107,7 +118,8 @@ QString LayerCheck::resolveInclude(const QString &includer, const QString &inclu
 void LayerCheck::checkSource(const LayerTarget &target, const QString &path,
                              QList<LayerViolation> &found) const
 {
-    static const QRegularExpression includeLine(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"));
+    static const QRegularExpression includeLine(
+        QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -133,19 +145,20 @@ void LayerCheck::checkSource(const LayerTarget &target, const QString &path,
         }
         const LayerTarget *ownerTarget = m_targets.value(owner);
         if (layerOf(owner) > ownLayer) {
-            found.append({LayerViolation::UpwardInclude, path, lineNumber,
-                          QStringLiteral("%1 (%2) includes %3 of %4 (%5), a layer above it")
-                              .arg(target.name, target.folder, include, owner,
-                                   ownerTarget->folder)});
+            report(found, LayerViolation::UpwardInclude,
+                   QStringLiteral("%1 (%2) includes %3 of %4 (%5), a layer above it")
+                       .arg(target.name, target.folder, include, owner, ownerTarget->folder),
+                   path, lineNumber);
             continue;
         }
         bool linked = false;
         for (const QString &other : owners)
             linked = linked || reaches(target.name, other);
         if (!linked)
-            found.append({LayerViolation::UnlinkedInclude, path, lineNumber,
-                          QStringLiteral("%1 includes %2 of %3, which it does not link")
-                              .arg(target.name, include, owner)});
+            report(found, LayerViolation::UnlinkedInclude,
+                   QStringLiteral("%1 includes %2 of %3, which it does not link")
+                       .arg(target.name, include, owner),
+                   path, lineNumber);
     }
 }
 
@@ -154,17 +167,16 @@ QList<LayerViolation> LayerCheck::violations() const
     QList<LayerViolation> found;
     for (const LayerTarget &target : m_manifest.targets) {
         if (!m_layerIndex.contains(target.folder)) {
-            found.append({LayerViolation::UnlistedFolder, {}, 0,
-                          QStringLiteral("%1 lies in %2, which is not in the layer order")
-                              .arg(target.name, target.folder)});
+            report(found, LayerViolation::UnlistedFolder,
+                   QStringLiteral("%1 lies in %2, which is not in the layer order")
+                       .arg(target.name, target.folder));
             continue;
         }
         for (const QString &link : target.links) {
             if (m_targets.contains(link) && layerOf(link) > layerOf(target.name))
-                found.append({LayerViolation::UpwardLink, {}, 0,
-                              QStringLiteral("%1 (%2) links %3 (%4), a layer above it")
-                                  .arg(target.name, target.folder, link,
-                                       m_targets.value(link)->folder)});
+                report(found, LayerViolation::UpwardLink,
+                       QStringLiteral("%1 (%2) links %3 (%4), a layer above it")
+                           .arg(target.name, target.folder, link, m_targets.value(link)->folder));
         }
         for (const QString &source : target.sources)
             checkSource(target, source, found);

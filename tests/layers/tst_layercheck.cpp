@@ -24,10 +24,10 @@ Tree baseTree()
              "lowlib | main/low | graphora | main/low/Low.h main/low/Low.cpp",
              "lowextra | main/low | | main/low/Extra.h main/low/Extra.cpp",
              "highlib | main/high | lowlib | main/high/High.h main/high/High.cpp"},
-            {"plot/Curve.h:", "plot/Curve.cpp: Curve.h",
-             "main/low/Low.h: Curve.h", "main/low/Low.cpp: Low.h, low/Low.h, ui_LowForm.h",
-             "main/low/Extra.h:", "main/low/Extra.cpp: Extra.h",
-             "main/high/High.h: low/Low.h", "main/high/High.cpp: High.h, Curve.h"}};
+            {"plot/Curve.h:", "plot/Curve.cpp: Curve.h", "main/low/Low.h: Curve.h",
+             "main/low/Low.cpp: Low.h, low/Low.h, ui_LowForm.h",
+             "main/low/Extra.h:", "main/low/Extra.cpp: Extra.h", "main/high/High.h: low/Low.h",
+             "main/high/High.cpp: High.h, Curve.h"}};
 }
 
 LayerManifest writeTree(const QString &root, const Tree &tree)
@@ -50,7 +50,8 @@ LayerManifest writeTree(const QString &root, const Tree &tree)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(path));
-        for (const QString &include : spec.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString &include :
+             spec.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             file.write("#include \"" + include.trimmed().toUtf8() + "\"\n");
     }
     return manifest;
@@ -64,7 +65,9 @@ QStringList describe(const QList<LayerViolation> &violations, const QString &roo
     for (const LayerViolation &violation : violations) {
         QString line = QString::fromLatin1(kinds[violation.kind]);
         if (!violation.file.isEmpty())
-            line += QStringLiteral(" %1:%2").arg(QDir(root).relativeFilePath(violation.file)).arg(violation.line);
+            line += QStringLiteral(" %1:%2")
+                        .arg(QDir(root).relativeFilePath(violation.file))
+                        .arg(violation.line);
         lines.append(line);
     }
     return lines;
@@ -90,8 +93,7 @@ void tst_LayerCheck::violations_data()
     QTest::addColumn<QStringList>("expected");
 
     const Tree base = baseTree();
-    QTest::newRow("downward links and includes")
-        << base.targets << base.files << QStringList();
+    QTest::newRow("downward links and includes") << base.targets << base.files << QStringList();
 
     Tree tree = base;
     tree.files[3] = "main/low/Low.cpp: Low.h, high/High.h";
@@ -106,7 +108,8 @@ void tst_LayerCheck::violations_data()
     tree.targets[3] = "highlib | main/high | | main/high/High.h main/high/High.cpp";
     QTest::newRow("include without a link")
         << tree.targets << tree.files
-        << QStringList {"unlinked include main/high/High.h:1", "unlinked include main/high/High.cpp:2"};
+        << QStringList {"unlinked include main/high/High.h:1",
+                        "unlinked include main/high/High.cpp:2"};
 
     tree = base;
     tree.files[3] = "main/low/Low.cpp: Low.h, low/Extra.h";
@@ -126,7 +129,8 @@ void tst_LayerCheck::violations_data()
     tree = base;
     tree.targets.append("stray | main/stray | lowlib | main/stray/Stray.cpp");
     tree.files.append("main/stray/Stray.cpp: low/Low.h");
-    QTest::newRow("folder outside the order") << tree.targets << tree.files << QStringList {"unlisted"};
+    QTest::newRow("folder outside the order")
+        << tree.targets << tree.files << QStringList {"unlisted"};
 }
 
 void tst_LayerCheck::violations()

@@ -44,6 +44,10 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void longRunReadsOldScansBack_data();
+    void longRunReadsOldScansBack();
+    void oldScansAfterTheFileMovedOrBroke_data();
+    void oldScansAfterTheFileMovedOrBroke();
     void openResults_data();
     void openResults();
     void openRestoresDataAndHeader();
@@ -377,6 +381,125 @@ void TestFileManager::uncreatableRunFileIsReported()
     feedCycle(0); // nothing to write into
     endRun();
     QCOMPARE(m_files->recordsWritten(), 0);
+}
+
+// What feedCycle measured: 100 x cycle + point, at 1000 x cycle ms.
+static bool holdsCycle(const std::optional<SpectrumScan> &scan, int cycle, int points)
+{
+    if (!scan || scan->time != 1000 * cycle || scan->values.size() != points)
+        return false;
+    for (int i = 0; i < points; ++i) {
+        if (scan->values.at(i) != double(100 * cycle + i))
+            return false;
+    }
+    return true;
+}
+
+void TestFileManager::longRunReadsOldScansBack_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("every");
+    // Scans no file holds stay in memory; written ones beyond the recent
+    // ones are read back from the file.
+    QTest::newRow("every cycle written") << true << 1;
+    QTest::newRow("every 3rd written") << true << 3;
+    QTest::newRow("no file") << false << 1;
+}
+
+void TestFileManager::longRunReadsOldScansBack()
+{
+    QFETCH(bool, withFile);
+    QFETCH(int, every);
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = true;
+    prefs.autoSave.saveEveryNScan = every;
+    if (!withFile) {
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        prefs.fileLocation = blocker.fileName();
+    }
+    const int cycles = 3 * SpectrumHistory::recentInMemory;
+    startRun();
+    for (int c = 0; c < cycles; ++c)
+        feedCycle(c);
+    endRun();
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(analog);
+    const int points = analog->pointsPerScan();
+    const SpectrumHistory &history = analog->history();
+    QCOMPARE(history.size(), cycles);
+
+    // Memory holds the recent scans and those no file holds.
+    int inMemory = 0;
+    for (int c = 0; c < cycles; ++c) {
+        const bool written = withFile && (c + 1) % every == 0;
+        const bool recent = c >= cycles - SpectrumHistory::recentInMemory;
+        QCOMPARE(history.holdsInMemory(c), recent || !written);
+        inMemory += history.holdsInMemory(c) ? 1 : 0;
+        QVERIFY2(holdsCycle(analog->scanAt(c), c, points), qPrintable(QString::number(c)));
+    }
+    if (withFile && every == 1)
+        QCOMPARE(inMemory, SpectrumHistory::recentInMemory);
+
+    // Navigation, trend values and a copy taken for export reach old scans.
+    // A whole mass takes the peak of its window: the window's last point.
+    const int peakOffset = analog->pointsPerAmu() < 10 ? 0 : analog->peakHalfWidth();
+    analog->selectScanSpectrumData(1);
+    QCOMPARE(analog->shownScan()->values.first(), 100.0);
+    QCOMPARE(analog->integerMassValues().first(), 100.0 + peakOffset);
+    QCOMPARE(analog->intensityById(analog->startMass(), 2), 200.0 + peakOffset);
+    // Averaging of two scans over the whole history, and back.
+    QVERIFY(analog->applyAveraging(AvgFunction_Linear, 2));
+    for (int c : {1, 2, cycles / 2, cycles - 1})
+        QCOMPARE(analog->scanAt(c)->values.first(), 100.0 * c - 50.0);
+    QVERIFY(analog->applyAveraging(-1, 2));
+    QVERIFY(holdsCycle(analog->scanAt(2), 2, points));
+    const SpectrumHistory snapshot = history;
+    m_data->resetSteps();
+    QVERIFY(holdsCycle(snapshot.at(4), 4, points));
+}
+
+void TestFileManager::oldScansAfterTheFileMovedOrBroke_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("renamed (Save As)") << "rename" << true;
+    QTest::newRow("removed") << "remove" << true;
+    QTest::newRow("cut to its header") << "truncate" << false;
+}
+
+void TestFileManager::oldScansAfterTheFileMovedOrBroke()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readable);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    QSignalSpy header(m_files.get(), &FileManager::dataHeaderWritten);
+    const int cycles = SpectrumHistory::recentInMemory + 8;
+    startRun();
+    for (int c = 0; c < cycles; ++c)
+        feedCycle(c);
+    endRun();
+    const QString path = header.first().first().toString();
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(!analog->history().holdsInMemory(0));
+    if (change == "rename")
+        QVERIFY(m_files->saveDataFileAs(m_dir->filePath("kept.rgadata")));
+    else if (change == "remove")
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(QFile::resize(path, 64));
+
+    const int points = analog->pointsPerScan();
+    QCOMPARE(holdsCycle(analog->scanAt(0), 0, points), readable);
+    // A scan that can no longer be read shows nothing and names no value.
+    analog->selectScanSpectrumData(0);
+    QCOMPARE(analog->currentCycle(), 0);
+    QCOMPARE(analog->shownScan()->time, 0);
+    QCOMPARE(analog->shownScan()->values.isEmpty(), !readable);
+    QCOMPARE(analog->intensityById(analog->startMass(), 0) == noSignalValue, !readable);
+    QCOMPARE(analog->applyAveraging(AvgFunction_Linear, 2), true);
+    // The recent scans stay whole.
+    QVERIFY(holdsCycle(analog->unaveragedOriginals().at(cycles - 1), cycles - 1, points));
 }
 
 void TestFileManager::temporaryFileDeletion()
@@ -821,7 +944,7 @@ void TestFileManager::singleStepRecordIndex()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = -1;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, index), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, records);
     QCOMPARE(unit, 0);
@@ -864,15 +987,15 @@ void TestFileManager::singleStepUnsupported()
     BaseCfg *step = nullptr;
     SpectrumScan scan;
     int count = -1, unit = 0;
-    QCOMPARE(FileManager::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
+    QCOMPARE(RunDataFileReader::readSpectrumScan(path, &step, scan, &count, &unit, -1), result);
     delete step;
     QCOMPARE(count, 0);
     if (kind == "two" || kind == "control") {
         QList<PvstSeries *> series;
-        QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, -1), 209);
+        QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, -1), 209);
         QVERIFY(!step);
         MassRangeCfg like(1, nullptr);
-        QVERIFY(!FileManager::verifyBackgroundFile(path, &like));
+        QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, &like));
     }
 }
 
@@ -885,7 +1008,7 @@ void TestFileManager::singleStepPvstAndDoublePrecision()
     BaseCfg *step = nullptr;
     QList<PvstSeries *> series;
     int count = 0, unit = -1;
-    QCOMPARE(FileManager::readPvstScans(path, &step, series, &count, &unit, 1), 0);
+    QCOMPARE(RunDataFileReader::readPvstScans(path, &step, series, &count, &unit, 1), 0);
     std::unique_ptr<BaseCfg> owned(step);
     QCOMPARE(count, 3);
     QCOMPARE(series.size(), 2);
@@ -912,7 +1035,7 @@ void TestFileManager::spectrumScanFollowsTheFileOnDisk()
         Read r;
         BaseCfg *step = nullptr;
         int unit = 0;
-        r.result = FileManager::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
+        r.result = RunDataFileReader::readSpectrumScan(path, &step, r.scan, &r.count, &unit, index);
         delete step;
         return r;
     };
@@ -943,13 +1066,13 @@ void TestFileManager::verifyBackgroundFile()
     std::unique_ptr<MassRangeCfg> same(analogStep(1, 3));
     std::unique_ptr<MassRangeCfg> other(analogStep(1, 5));
     std::unique_ptr<MultiMassCfg> pvst(pvstStep({18}));
-    QVERIFY(FileManager::verifyBackgroundFile(path, same.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, other.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(path, pvst.get()));
-    QVERIFY(!FileManager::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
+    QVERIFY(RunDataFileReader::verifyBackgroundFile(path, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, other.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, pvst.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(m_dir->filePath("none"), same.get()));
     const QString empty = m_dir->filePath("empty.rgadata");
     writeFile(empty, {analogStep(1, 3)}, 0);
-    QVERIFY(!FileManager::verifyBackgroundFile(empty, same.get()));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(empty, same.get()));
 }
 
 QTEST_MAIN(TestFileManager)

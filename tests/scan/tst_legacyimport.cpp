@@ -239,7 +239,7 @@ void TestLegacyImport::scanFiles()
         ? 1.0
         : m_data->conversionFactorFromShownRga(m_data->dataUnit(), unit);
     for (int r = 0; r < file.stamps.size(); ++r) {
-        const SpectrumScan *scan = data->history().at(r);
+        const auto scan = data->history().at(r);
         const QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(file.stamps.at(r)),
                                                        "MMM dd, yyyy  hh:mm:ss AP");
         QCOMPARE(scan->time, first.msecsTo(when));
@@ -247,7 +247,8 @@ void TestLegacyImport::scanFiles()
         QCOMPARE(scan->values.first(), double(ScanFile::value(r, 0)) * x);
         QCOMPARE(scan->values.last(), double(ScanFile::value(r, file.points - 1)) * x);
     }
-    QCOMPARE(data->shownScan(), data->history().last());
+    QCOMPARE(data->shownScan()->time, data->history().last()->time);
+    QCOMPARE(data->shownScan()->values, data->history().last()->values);
 }
 
 void TestLegacyImport::scanFileErrors_data()

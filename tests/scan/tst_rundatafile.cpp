@@ -529,11 +529,10 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     }
     // The run start accepts it for an equivalent step only.
     FileManager::setDataFileVersion(7);
-    FileManager files;
-    QVERIFY(files.verifyBackgroundFile(path, &cfg));
+    QVERIFY(RunDataFileReader::verifyBackgroundFile(path, &cfg));
     MultiMassCfg other(3, nullptr);
     other.addGas(new SingleMassCfg);
-    QVERIFY(!files.verifyBackgroundFile(path, &other));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(path, &other));
 
     PvstStepData step(0, &cfg, nullptr);
     step.setDataUnit(3);
@@ -552,7 +551,7 @@ void TestRunDataFile::backgroundInTheStepsUnit()
     threeCycleFile(several);
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("Failed to read configuration from file"));
-    QVERIFY(!files.verifyBackgroundFile(several, &cfg));
+    QVERIFY(!RunDataFileReader::verifyBackgroundFile(several, &cfg));
     for (const QString &bad : {m_dir.filePath("missing.rgadata"), several}) {
         QTest::ignoreMessage(QtWarningMsg, "Failed to read background data. It's now disregarded.");
         step.loadBackground(bad);
@@ -964,7 +963,7 @@ void TestRunDataFile::recordsOneByOne()
                 continue;
             SpectrumScan scan;
             QCOMPARE(records.readScan(r, spectrum, scan), 0);
-            const SpectrumScan *expected
+            const auto expected
                 = qobject_cast<SpectrumStepData *>(whole.steps.at(i))->scanAt(int(r));
             QCOMPARE(scan.time, expected->time);
             QCOMPARE(scan.values, expected->values);

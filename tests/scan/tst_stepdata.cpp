@@ -82,6 +82,7 @@ private Q_SLOTS:
     void applyAveragingRoundTrip();
     void rescaleFollowsEveryHeldSpectrum();
     void selectionDoesNotTouchStoredScans();
+    void historyWithoutFileKeepsOldScansInSinglePrecision();
     void peakValueWindow_data();
     void peakValueWindow();
     void ionCurrentFactors_data();
@@ -414,10 +415,46 @@ void TestStepData::selectionDoesNotTouchStoredScans()
     QSignalSpy selected(&step, &BaseStepData::scanSelected);
     step.selectScanSpectrumData(0);
     QCOMPARE(selected.count(), 1);
-    QCOMPARE(step.shownScan(), step.scanAt(0));
+    QCOMPARE(step.shownScan()->time, step.scanAt(0)->time);
+    QCOMPARE(step.shownScan()->values, step.scanAt(0)->values);
     runSpectrumCycle(step, {7, 8, 9}, 2000);
     QCOMPARE(step.scanAt(0)->values, QList<double>({1, 2, 3}));
     QCOMPARE(step.scanAt(2)->values, QList<double>({7, 8, 9}));
+}
+
+void TestStepData::historyWithoutFileKeepsOldScansInSinglePrecision()
+{
+    // Values a float cannot hold exactly show what memory keeps of them.
+    SpectrumHistory history;
+    const int count = SpectrumHistory::recentInMemory + 10;
+    for (int c = 0; c < count; ++c) {
+        SpectrumScan scan;
+        scan.time = 1000 * c;
+        scan.values = {0.1 * (c + 1), 1e-9 / 3.0};
+        history.append(scan);
+    }
+    QCOMPARE(history.size(), count);
+    for (int c = 0; c < count; ++c) {
+        QVERIFY(history.holdsInMemory(c));
+        const std::optional<SpectrumScan> scan = history.at(c);
+        QCOMPARE(scan->time, 1000 * c);
+        if (c >= count - SpectrumHistory::recentInMemory) {
+            QCOMPARE(scan->values, QList<double>({0.1 * (c + 1), 1e-9 / 3.0}));
+        } else {
+            QCOMPARE(scan->values.at(0), double(float(0.1 * (c + 1))));
+            QCOMPARE(scan->values.at(1), double(float(1e-9 / 3.0)));
+        }
+    }
+    QCOMPARE(history.last()->values.first(), 0.1 * count);
+    QVERIFY(!history.at(count));
+    QVERIFY(!history.at(-1));
+    // A change of unit reaches every scan, kept as it is or not.
+    history.scale(1000.0);
+    QCOMPARE(history.at(0)->values.first(), double(float(0.1)) * 1000.0);
+    QCOMPARE(history.last()->values.first(), 0.1 * count * 1000.0);
+    history.clear();
+    QVERIFY(history.isEmpty());
+    QVERIFY(!history.last());
 }
 
 void TestStepData::peakValueWindow_data()

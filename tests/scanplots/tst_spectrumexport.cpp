@@ -50,11 +50,11 @@ struct StoredScans
         cfg->setScanRate(12.5);
         const int n = step.pointsPerScan();
         for (int i = 0; i < count; ++i) {
-            auto *scan = new SpectrumScan;
+            auto scan = std::make_unique<SpectrumScan>();
             scan->time = 1000 * (i + 1);
             for (int j = 0; j < n; ++j)
                 scan->values << (j % 2 ? -1e-9 : 2.5e-10) * (i + 1);
-            step.appendStoredScan(scan);
+            step.appendStoredScan(*scan);
         }
     }
     std::unique_ptr<MassRangeCfg> cfg;
@@ -213,10 +213,10 @@ void TestSpectrumExport::sameMillisecondKeepsBothFiles()
 {
     StoredScans s(0);
     for (int i = 0; i < 2; ++i) {
-        auto *scan = new SpectrumScan;
+        auto scan = std::make_unique<SpectrumScan>();
         scan->time = 1234;
         scan->values = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}; // one more than the step's masses
-        s.step.appendStoredScan(scan);
+        s.step.appendStoredScan(*scan);
     }
     QTemporaryDir dir;
     ScanPlotFiles::setDirectoryDialog(

@@ -92,11 +92,11 @@ public:
     // One cycle's data, then the cycle end.
     void cycle(int c)
     {
-        auto *scan = new SpectrumScan;
+        auto scan = std::make_unique<SpectrumScan>();
         scan->time = 1000 * c + 100;
         for (int m = 1; m <= 50; ++m)
             scan->values.append(massValue(c, m));
-        spectrum()->appendStoredScan(scan);
+        spectrum()->appendStoredScan(*scan);
         spectrum()->showLastScan();
         AuxSample aux;
         aux.totalPressure = 1e-6 * (c + 1);

@@ -1,6 +1,6 @@
 // Readers of single-step files: run data files whose one enabled step is a
 // mass-range or multi-mass step, used as background and import references.
-#include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
 
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -27,15 +27,15 @@ qint64 bytesLeft(const QDataStream &in)
     return in.device()->size() - in.device()->pos();
 }
 
-// A reference file never changes the version of the file manager's file.
+// A reference file never changes the version of the run's data file.
 class KeepVersion
 {
 public:
     KeepVersion()
-        : m_version(FileManager::dataFileVersion())
+        : m_version(RunDataFile::formatVersion())
     {
     }
-    ~KeepVersion() { FileManager::setDataFileVersion(m_version); }
+    ~KeepVersion() { RunDataFile::setFormatVersion(m_version); }
 
 private:
     int m_version;
@@ -86,7 +86,7 @@ int readStepFrom(QIODevice *device, int version, BaseCfg **step, int *dataUnit, 
     QDataStream in(device);
     in.setVersion(QDataStream::Qt_4_8);
     in.setByteOrder(QDataStream::LittleEndian);
-    const int result = FileManager::readSingleStepHeader(version, in, step, dataUnit);
+    const int result = RunDataFileReader::readSingleStepHeader(version, in, step, dataUnit);
     if (result != DataFile_Ok || !*step || !fits(*step)) {
         qCritical().noquote() << failure << path;
         return DataFile_Unsupported;
@@ -105,7 +105,7 @@ int readStep(const SingleStepFile &file, BaseCfg **step, int *dataUnit, const ch
 
 // Every record decoded into step data in the file's own unit; the data of
 // the one enabled step.
-int readRecords(const SingleStepFile &file, int dataUnit, OpenedRun &run, BaseStepData **data)
+int readFileRecords(const SingleStepFile &file, int dataUnit, OpenedRun &run, BaseStepData **data)
 {
     *data = nullptr;
     const int result = openRunBytes(file.bytes, dataUnit, run);
@@ -234,7 +234,8 @@ private:
 
 } // namespace
 
-int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit)
+int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCfg **step,
+                                            int *dataUnit)
 {
     *step = nullptr;
     qint8 flag = 0;
@@ -303,7 +304,7 @@ int FileManager::readSingleStepHeader(int version, QDataStream &in, BaseCfg **st
     return DataFile_Unsupported;
 }
 
-bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
+bool RunDataFileReader::verifyBackgroundFile(const QString &path, const ScanCfg *step)
 {
     const KeepVersion keep;
     QFile in(path);
@@ -350,8 +351,8 @@ bool FileManager::verifyBackgroundFile(const QString &path, const ScanCfg *step)
     return true;
 }
 
-int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
-                                  int *recordCount, int *dataUnit, int index)
+int RunDataFileReader::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
+                                        int *recordCount, int *dataUnit, int index)
 {
     const KeepVersion keep;
     *recordCount = 0;
@@ -386,8 +387,9 @@ int FileManager::readSpectrumScan(const QString &path, BaseCfg **step, SpectrumS
     return DataFile_Ok;
 }
 
-int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,
-                               int *recordCount, int *dataUnit, int index)
+int RunDataFileReader::readPvstScans(const QString &path, BaseCfg **step,
+                                     QList<PvstSeries *> &series, int *recordCount, int *dataUnit,
+                                     int index)
 {
     const KeepVersion keep;
     *recordCount = 0;
@@ -408,7 +410,7 @@ int FileManager::readPvstScans(const QString &path, BaseCfg **step, QList<PvstSe
     }
     OpenedRun run;
     BaseStepData *data = nullptr;
-    result = readRecords(file, *dataUnit, run, &data);
+    result = readFileRecords(file, *dataUnit, run, &data);
     auto *pvst = qobject_cast<PvstStepData *>(data);
     const int count = pvst ? pvst->cycleCount() : 0;
     result = checkRecords(result, count, path);

@@ -1,0 +1,112 @@
+#include "SpectrumHistory.h"
+
+#include "RunScanFile.h"
+
+static QList<float> toSingles(const QList<double> &values)
+{
+    QList<float> singles(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        singles[i] = float(values.at(i));
+    return singles;
+}
+
+void SpectrumHistory::append(const SpectrumScan &scan)
+{
+    Entry entry;
+    entry.time = scan.time;
+    entry.doubles = scan.values;
+    m_entries.append(entry);
+    m_last = scan;
+    keepRecentOnly();
+}
+
+std::optional<SpectrumScan> SpectrumHistory::at(int index) const
+{
+    if (index < 0 || index >= size())
+        return std::nullopt;
+    if (index == size() - 1)
+        return m_last;
+    if (index == m_cachedIndex)
+        return m_cached;
+    const Entry &entry = m_entries.at(index);
+    SpectrumScan scan;
+    scan.time = entry.time;
+    if (!entry.singles.isEmpty()) {
+        scan.values.resize(entry.singles.size());
+        for (qsizetype i = 0; i < entry.singles.size(); ++i)
+            scan.values[i] = double(entry.singles.at(i));
+    } else if (entry.doubles.isEmpty() && entry.file) {
+        if (!entry.file->readScan(entry.record, m_step, scan)) {
+            scan.time = entry.time;
+            scan.values.clear();
+            return scan;
+        }
+    } else {
+        scan.values = entry.doubles;
+    }
+    if (entry.factor != 1.0)
+        scan.scale(entry.factor);
+    m_cachedIndex = index;
+    m_cached = scan;
+    return scan;
+}
+
+void SpectrumHistory::scale(double factor)
+{
+    for (Entry &entry : m_entries)
+        entry.factor *= factor;
+    m_last.scale(factor);
+    m_cachedIndex = -1;
+}
+
+void SpectrumHistory::clear()
+{
+    m_entries.clear();
+    m_last.reset();
+    m_step = nullptr;
+    m_recentFrom = 0;
+    m_cachedIndex = -1;
+    m_cached.reset();
+}
+
+void SpectrumHistory::setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
+                                    const BaseStepData *step)
+{
+    if (m_entries.isEmpty() || !file || !file->holds(step))
+        return;
+    m_step = step;
+    Entry &entry = m_entries.last();
+    entry.file = file;
+    entry.record = record;
+    // What is shown of it from now on is what the file holds.
+    if (!entry.doubles.isEmpty() && file->singlePrecision()) {
+        entry.singles = toSingles(entry.doubles);
+        entry.doubles = QList<double>();
+    }
+    if (m_cachedIndex == size() - 1)
+        m_cachedIndex = -1;
+}
+
+void SpectrumHistory::keepRecentOnly()
+{
+    for (const int end = size() - recentInMemory; m_recentFrom < end; ++m_recentFrom) {
+        Entry &entry = m_entries[m_recentFrom];
+        if (entry.file) {
+            entry.doubles = QList<double>();
+            entry.singles = QList<float>();
+        } else if (!entry.doubles.isEmpty()) {
+            entry.singles = toSingles(entry.doubles);
+            entry.doubles = QList<double>();
+        }
+    }
+}
+
+bool SpectrumHistory::holdsInMemory(int index) const
+{
+    if (index < 0 || index >= size())
+        return false;
+    if (index == size() - 1)
+        return true;
+    const Entry &entry = m_entries.at(index);
+    return !entry.doubles.isEmpty() || !entry.singles.isEmpty() || !entry.file;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SpectrumScan.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class BaseStepData;
+class RunScanFile;
+
+// The stored scans of one spectrum step, one per ended step, bounded in
+// memory over long runs. The last scan stays as measured. A scan written to
+// the run's data file is kept at the file's precision while it is among the
+// recent ones and read back from the file beyond them; older scans that no
+// file holds (a run without a file, cycles auto-save skips) stay in memory
+// in single precision. A copy shares the stored values: a cheap snapshot.
+class SpectrumHistory
+{
+public:
+    // How many of the latest scans keep their values in memory.
+    static constexpr int recentInMemory = 32;
+
+    int size() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    void append(const SpectrumScan &scan);
+    // Null when empty.
+    const SpectrumScan *last() const { return m_entries.isEmpty() ? nullptr : &m_last; }
+    // The scan at index in the step's unit; none when out of range. A scan
+    // whose file can no longer be read keeps its time and has no values.
+    std::optional<SpectrumScan> at(int index) const;
+    // Multiplies every stored value (a change of unit).
+    void scale(double factor);
+    void clear();
+    // The last scan was written as the step's part of record (from 0).
+    void setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
+                       const BaseStepData *step);
+    // Whether the values of the scan at index are held in memory.
+    bool holdsInMemory(int index) const;
+
+private:
+    struct Entry
+    {
+        qint64 time = -1;
+        double factor = 1.0; // times the values kept or stored
+        QList<double> doubles;
+        QList<float> singles;
+        std::shared_ptr<RunScanFile> file;
+        qint64 record = -1;
+    };
+    void keepRecentOnly();
+
+    QList<Entry> m_entries;
+    SpectrumScan m_last;
+    const BaseStepData *m_step = nullptr; // its part of the file's records
+    int m_recentFrom = 0; // entries below keep only what they cannot read back
+    mutable int m_cachedIndex = -1;
+    mutable SpectrumScan m_cached;
+};
