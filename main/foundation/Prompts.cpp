@@ -59,6 +59,7 @@ bool confirmationBox(QWidget *parent, Confirmation &confirmation)
 int choiceBox(QWidget *parent, Choice &choice)
 {
     QMessageBox box(choice.icon, choice.title, choice.text, QMessageBox::NoButton, parent);
+    box.setTextFormat(choice.textFormat);
     QList<QAbstractButton *> buttons;
     for (const Choice::Button &button : std::as_const(choice.buttons)) {
         if (button.standard != QMessageBox::NoButton)

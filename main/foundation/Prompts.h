@@ -67,6 +67,7 @@ struct Choice
     QMessageBox::Icon icon = QMessageBox::Warning;
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText; // PlainText when text carries paths or names
     QList<Button> buttons;
     int defaultButton = -1;
     QString objectName;
