@@ -7,10 +7,10 @@
 #include "AnalysisManager.h"
 
 #include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/ScanPlotHost.h"
-#include "scanplots/ScanPlotTables.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -64,7 +64,7 @@ void AnalysisDock::appendLogRow(const QString &path, int index)
 void AnalysisDock::onSaveLocationButtonClicked()
 {
     const QString start = m_logDirEdit->text().isEmpty() ? lastDataFolder() : m_logDirEdit->text();
-    const QString dir = ScanPlotFiles::getExistingDirectory(this, tr("Select Folder"), start);
+    const QString dir = Prompts::getExistingDirectory(this, tr("Select Folder"), start);
     if (dir.isEmpty())
         return;
     m_logDirEdit->setText(dir);

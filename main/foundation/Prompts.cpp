@@ -19,6 +19,7 @@ QuestionBox s_questionBox;
 ChoiceBox s_choiceBox;
 CriticalMessage s_criticalMessage;
 OpenFileDialog s_openFileDialog;
+FolderDialog s_folderDialog;
 DialogRunner s_dialogRunner;
 
 QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
@@ -58,6 +59,7 @@ bool confirmationBox(QWidget *parent, Confirmation &confirmation)
 int choiceBox(QWidget *parent, Choice &choice)
 {
     QMessageBox box(choice.icon, choice.title, choice.text, QMessageBox::NoButton, parent);
+    box.setTextFormat(choice.textFormat);
     QList<QAbstractButton *> buttons;
     for (const Choice::Button &button : std::as_const(choice.buttons)) {
         if (button.standard != QMessageBox::NoButton)
@@ -158,6 +160,18 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     if (s_openFileDialog)
         return s_openFileDialog(parent, caption, dir, filter);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void setFolderDialog(FolderDialog dialog)
+{
+    s_folderDialog = std::move(dialog);
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (s_folderDialog)
+        return s_folderDialog(parent, caption, dir);
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
 void setDialogRunner(DialogRunner runner)

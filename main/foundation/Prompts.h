@@ -67,6 +67,7 @@ struct Choice
     QMessageBox::Icon icon = QMessageBox::Warning;
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText; // PlainText when text carries paths or names
     QList<Button> buttons;
     int defaultButton = -1;
     QString objectName;
@@ -90,6 +91,13 @@ using OpenFileDialog = std::function<QString(QWidget *parent, const QString &cap
 void setOpenFileDialog(OpenFileDialog dialog);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
+
+// Arguments as QFileDialog::getExistingDirectory with only folders shown; an
+// empty answer means cancelled.
+using FolderDialog
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>;
+void setFolderDialog(FolderDialog dialog);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
 // Runs one of the program's own modal dialogs; QDialog::exec by default.
 using DialogRunner = std::function<int(QDialog *dialog)>;

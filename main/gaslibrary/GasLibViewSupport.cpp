@@ -2,6 +2,7 @@
 
 #include "GasLibrary.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/SuiteFiles.h"
 #include "scanplots/ScanPlotHost.h"
 
@@ -15,19 +16,33 @@
 namespace GasLibViews {
 
 namespace {
-MessageBox s_messageBox;
 OpenFilesDialog s_openFilesDialog;
 LocationRecorder s_locationRecorder;
+
+// The standard buttons of a set, in the order of their values.
+QList<QMessageBox::StandardButton> standardButtons(QMessageBox::StandardButtons buttons)
+{
+    QList<QMessageBox::StandardButton> list;
+    for (uint bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (buttons.testAnyFlag(QMessageBox::StandardButton(bit)))
+            list << QMessageBox::StandardButton(bit);
+    }
+    return list;
+}
 
 bool showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes)
 {
-    if (s_messageBox)
-        return s_messageBox(parent, icon, title, text, buttons != QMessageBox::Ok);
-    QMessageBox box(icon, title, text, buttons, parent);
+    Prompts::Choice box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
     // The texts carry file paths and gas names, never markup.
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == yes;
+    box.textFormat = Qt::PlainText;
+    const QList<QMessageBox::StandardButton> standards = standardButtons(buttons);
+    for (QMessageBox::StandardButton standard : standards)
+        box.buttons.append({QString(), QMessageBox::ActionRole, standard});
+    return standards.value(Prompts::choose(parent, box), QMessageBox::NoButton) == yes;
 }
 
 bool showMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
@@ -105,11 +120,6 @@ void showAsNormalWindow(QDockWidget *dock)
                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                          | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     dock->show();
-}
-
-void setMessageBox(MessageBox box)
-{
-    s_messageBox = std::move(box);
 }
 
 void critical(QWidget *parent, const QString &title, const QString &text)

@@ -54,19 +54,14 @@ public:
 // minimise, maximise and close buttons, shown again.
 void showAsNormalWindow(QDockWidget *dock);
 
-// A blocking message box. Without a question it has OK only; with one it
-// offers OK and Cancel and tells whether the user chose OK.
-using MessageBox = std::function<bool(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                      const QString &text, bool question)>;
-void setMessageBox(MessageBox box);
-
+// Blocking message boxes, asked through the prompts (Prompts::choose) with
+// the standard buttons in their enum order.
 void critical(QWidget *parent, const QString &title, const QString &text);
 void warning(QWidget *parent, const QString &title, const QString &text);
 void information(QWidget *parent, const QString &title, const QString &text);
 // A warning with OK and Cancel; true only for OK.
 bool confirm(QWidget *parent, const QString &title, const QString &text);
 // A question with the given buttons; true only when the user chose yes.
-// An installed message box answers it as a question (true meaning yes).
 bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes);
 

@@ -7,6 +7,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-AlarmDialog::MessageBox messageBox;
-
-void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    if (messageBox) {
-        messageBox(parent, icon, title, text);
-        return;
-    }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -206,11 +195,6 @@ QLabel *AlarmDialog::label(const char *objectName) const
     return findChild<QLabel *>(QLatin1String(objectName));
 }
 
-void AlarmDialog::setMessageBox(MessageBox box)
-{
-    messageBox = std::move(box);
-}
-
 void AlarmDialog::on_okButton_clicked()
 {
     AlarmThresholds values {-1.0, -1.0, -1.0, -1.0, -1.0};
@@ -231,15 +215,15 @@ void AlarmDialog::on_okButton_clicked()
             values[i] = value;
     }
     if (!error.isEmpty()) {
-        showMessage(this, QMessageBox::Critical, tr("Error"), error);
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"), error);
         return;
     }
     // The reference is never compared; zero and below are not compared.
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             if (values.at(i) > 0 && values.at(j) > 0 && values.at(j) > values.at(i)) {
-                showMessage(this, QMessageBox::Warning, tr("Warning"),
-                            tr("Threshold values are not in descending order"));
+                Prompts::messageBox(this, QMessageBox::Warning, tr("Warning"),
+                                    tr("Threshold values are not in descending order"));
                 return;
             }
         }

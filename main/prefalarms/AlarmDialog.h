@@ -4,9 +4,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QMessageBox>
-
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -34,12 +31,6 @@ public:
     // The edits in the order high-high, high, low, low-low, reference.
     QLineEdit *edit(int index) const;
     QLabel *label(const char *objectName) const;
-
-    // The message boxes, replaceable so that tests and headless runs answer
-    // them; an empty function restores the platform's box.
-    using MessageBox = std::function<void(QWidget *parent, QMessageBox::Icon icon,
-                                          const QString &title, const QString &text)>;
-    static void setMessageBox(MessageBox box);
 
 public Q_SLOTS:
     void on_okButton_clicked();

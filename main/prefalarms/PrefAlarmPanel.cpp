@@ -1,8 +1,8 @@
 #include "PrefAlarmPanel.h"
 
-#include "FileChoosers.h"
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/SuiteFiles.h"
 
 #include "ui_PrefAlarmPanel.h"
@@ -113,8 +113,8 @@ void PrefAlarmPanel::onWaveSelectClicked()
 {
     // A relative file is one the suite ships, as the alarm player finds it.
     const QString start = SuiteFiles::dataFile(m_ui->waveFileLineEdit->text());
-    const QString file = chooseOpenFile(this, tr("Select File"), start,
-                                        tr("Audio (*.%1)").arg(QStringLiteral("wav")));
+    const QString file = Prompts::getOpenFileName(this, tr("Select File"), start,
+                                                  tr("Audio (*.%1)").arg(QStringLiteral("wav")));
     if (!file.isEmpty())
         m_ui->waveFileLineEdit->setText(file);
 }

@@ -1,10 +1,10 @@
 #include "PrefDataPanel.h"
 
-#include "FileChoosers.h"
 #include "PrefControls.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 
 #include "ui_PrefDataPanel.h"
@@ -37,7 +37,7 @@ void watchInfoButton(QPushButton *button, const QString &toolTip)
 // A chosen folder replaces the edit's text; cancelling leaves it.
 void chooseFolderInto(QWidget *parent, QLineEdit *edit)
 {
-    const QString folder = chooseFolder(parent, QString(), edit->text());
+    const QString folder = Prompts::getExistingDirectory(parent, QString(), edit->text());
     if (!folder.isEmpty())
         edit->setText(folder);
 }
@@ -139,8 +139,8 @@ void PrefRgaDataPanel::onAutoSaveTextDataToggled(bool checked)
 
 void PrefRgaDataPanel::onSelectGasLibFile()
 {
-    const QString file = chooseOpenFile(this, tr("Select File"), m_ui->gasLibLineEdit->text(),
-                                        tr("Gas Library (*.json)"));
+    const QString file = Prompts::getOpenFileName(
+        this, tr("Select File"), m_ui->gasLibLineEdit->text(), tr("Gas Library (*.json)"));
     if (!file.isEmpty())
         m_ui->gasLibLineEdit->setText(file);
 }

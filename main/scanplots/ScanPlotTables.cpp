@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 
 static QString tr(const char *text)
 {
@@ -140,7 +139,6 @@ QString spectrumTextRow(double mass, double value, int massDecimals)
 namespace ScanPlotFiles {
 
 static LineWriter s_writer;
-static DirectoryDialog s_directoryDialog;
 
 bool writeLines(const QString &path, const QStringList &lines)
 {
@@ -161,18 +159,6 @@ void reportFailedAutoSave(QWidget *parent, const QString &path)
 void setLineWriter(LineWriter writer)
 {
     s_writer = std::move(writer);
-}
-
-void setDirectoryDialog(DirectoryDialog dialog)
-{
-    s_directoryDialog = std::move(dialog);
-}
-
-QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
-{
-    if (s_directoryDialog)
-        return s_directoryDialog(parent, caption, dir);
-    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
 } // namespace ScanPlotFiles

@@ -84,12 +84,7 @@ bool writeLines(const QString &path, const QStringList &lines);
 // first failure only and write no more to it.
 void reportFailedAutoSave(QWidget *parent, const QString &path);
 
-// Test seams: the writer and the directory dialog. An empty function
-// restores the default.
+// Test seam: the writer. An empty function restores the default.
 using LineWriter = std::function<bool(const QString &path, const QStringList &lines)>;
 void setLineWriter(LineWriter writer);
-using DirectoryDialog
-    = std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>;
-void setDirectoryDialog(DirectoryDialog dialog);
-QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 } // namespace ScanPlotFiles

@@ -4,6 +4,7 @@
 #include "ScanPlotTables.h"
 
 #include "foundation/EnumTexts.h"
+#include "foundation/Prompts.h"
 #include "instrument/RgaParams.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -60,9 +61,9 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
     }
     ScanPlotHost *host = ScanPlotHost::instance();
     QWidget *parent = host ? host->dialogParent() : nullptr;
-    const QString dir = ScanPlotFiles::getExistingDirectory(parent, ScanPlotText::exportTextData(),
-                                                            host ? host->lastDataFileLocation()
-                                                                 : QStringLiteral("."));
+    const QString dir
+        = Prompts::getExistingDirectory(parent, ScanPlotText::exportTextData(),
+                                        host ? host->lastDataFileLocation() : QStringLiteral("."));
     if (dir.isEmpty() || !stepData)
         return true;
 

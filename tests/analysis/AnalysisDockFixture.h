@@ -5,6 +5,7 @@
 
 #include "common/ScanPlotFixtures.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
 #include "scan/ConfigurationManager.h"
@@ -79,10 +80,10 @@ struct AnalysisFixture
         qDeleteAll(list);
         data.onCfgsUpdated();
         step = qobject_cast<SpectrumStepData *>(data.stepData(0));
-        GasLibViews::setMessageBox([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
-                                          bool question) {
-            boxes << title + QStringLiteral(": ") + text;
-            return !question || confirmAnswer;
+        // A question's first button is its OK.
+        Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+            boxes << box.title + QStringLiteral(": ") + box.text;
+            return box.buttons.size() < 2 || confirmAnswer ? 0 : 1;
         });
         Graphora::setDialogRunner([this](QDialog *dialog) { return dialogAnswer ? dialogAnswer(dialog) : 0; });
     }
@@ -90,7 +91,7 @@ struct AnalysisFixture
     ~AnalysisFixture()
     {
         dock.reset();
-        GasLibViews::setMessageBox({});
+        Prompts::setChoiceBox({});
         Graphora::setDialogRunner({});
     }
 

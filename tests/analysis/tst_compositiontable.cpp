@@ -6,6 +6,7 @@
 #include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
+#include "foundation/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Graphora::setColorDialog({});
-        GasLibViews::setMessageBox({});
+        Prompts::setChoiceBox({});
     }
 
     void rowsByPrincipalMass()
@@ -274,11 +275,10 @@ private Q_SLOTS:
         AnalysisManager manager;
         CompositionTable table(&manager);
         QStringList seen;
-        GasLibViews::setMessageBox(
-            [&](QWidget *, QMessageBox::Icon, const QString &title, const QString &text, bool) {
-                seen << title + "|" + text;
-                return true;
-            });
+        Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
+            seen << box.title + "|" + box.text;
+            return 0;
+        });
         QSignalSpy reload(&table, &CompositionTable::reloadLibraryRequested);
         table.findChild<QToolButton *>("reloadButton")->click();
         QCOMPARE(reload.size(), 0);

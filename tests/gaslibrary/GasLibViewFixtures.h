@@ -3,6 +3,7 @@
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
 #include "MassData.h"
+#include "foundation/Prompts.h"
 #include "scanplots/ScanPlotHost.h"
 
 #include <QDir>
@@ -51,23 +52,23 @@ inline QStringList libraryNames(const QString &path)
 }
 
 // Answers the gas library's blocking message boxes and records them as
-// "title|text"; questions take the next answer (OK when none is left).
+// "title|text"; questions take the next answer (OK when none is left), true
+// taking the first button (OK, Yes or Close).
 class MessageRecorder
 {
 public:
     MessageRecorder()
     {
-        GasLibViews::setMessageBox([this](QWidget *, QMessageBox::Icon icon, const QString &title,
-                                          const QString &text, bool question) {
-            seen << QStringLiteral("%1|%2").arg(title, text);
-            icons << icon;
-            if (!question)
-                return true;
+        Prompts::setChoiceBox([this](QWidget *, Prompts::Choice &box) {
+            seen << QStringLiteral("%1|%2").arg(box.title, box.text);
+            icons << box.icon;
+            if (box.buttons.size() < 2)
+                return 0;
             ++questions;
-            return answers.isEmpty() ? true : answers.takeFirst();
+            return answers.isEmpty() || answers.takeFirst() ? 0 : 1;
         });
     }
-    ~MessageRecorder() { GasLibViews::setMessageBox({}); }
+    ~MessageRecorder() { Prompts::setChoiceBox({}); }
     MessageRecorder(const MessageRecorder &) = delete;
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 

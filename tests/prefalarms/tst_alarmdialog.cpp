@@ -1,6 +1,7 @@
 #include "AlarmTestSupport.h"
 
 #include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "prefalarms/AlarmDialog.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@ struct Box
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    QString acceptText; // empty: OK only
 };
 } // namespace
 
@@ -43,10 +45,10 @@ private:
 
 void TestAlarmDialog::initTestCase()
 {
-    AlarmDialog::setMessageBox(
-        [this](QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text) {
-            boxes.append({icon, title, text});
-        });
+    Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+        boxes.append({box.icon, box.title, box.text, box.acceptText});
+        return true;
+    });
 }
 
 void TestAlarmDialog::init()
@@ -129,6 +131,7 @@ void TestAlarmDialog::ok()
     const bool order = message.startsWith(QLatin1String("Threshold"));
     QCOMPARE(boxes.first().title, order ? QStringLiteral("Warning") : QStringLiteral("Error"));
     QCOMPARE(boxes.first().icon, order ? QMessageBox::Warning : QMessageBox::Critical);
+    QVERIFY(boxes.first().acceptText.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(list, stored);
 }

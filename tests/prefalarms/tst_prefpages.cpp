@@ -2,7 +2,7 @@
 
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
-#include "prefalarms/FileChoosers.h"
+#include "foundation/Prompts.h"
 #include "prefalarms/PrefAlarmPanel.h"
 #include "prefalarms/PrefDataPanel.h"
 #include "prefalarms/PrefGeneralPanel.h"
@@ -111,7 +111,7 @@ void TestPrefPages::init()
     m_prefs = std::make_unique<Preferences>(nullptr);
     m_file = ChooserCall();
     m_folder = ChooserCall();
-    setOpenFileChooser(
+    Prompts::setOpenFileDialog(
         [this](QWidget *, const QString &caption, const QString &start, const QString &filter) {
             ++m_file.calls;
             m_file.caption = caption;
@@ -119,7 +119,7 @@ void TestPrefPages::init()
             m_file.filter = filter;
             return m_file.answer;
         });
-    setFolderChooser([this](QWidget *, const QString &caption, const QString &start) {
+    Prompts::setFolderDialog([this](QWidget *, const QString &caption, const QString &start) {
         ++m_folder.calls;
         m_folder.caption = caption;
         m_folder.start = start;
@@ -129,8 +129,8 @@ void TestPrefPages::init()
 
 void TestPrefPages::cleanup()
 {
-    setOpenFileChooser(nullptr);
-    setFolderChooser(nullptr);
+    Prompts::setOpenFileDialog({});
+    Prompts::setFolderDialog({});
     setColorChooser([](const QColor &, QWidget *) { return QColor(); });
     setFontChooser([](bool &ok, const QFont &initial, QWidget *) {
         ok = false;

@@ -1,5 +1,6 @@
 #include "common/ScanPlotFixtures.h"
 
+#include "foundation/Prompts.h"
 #include "scanplots/HistogramPlot.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/ScanPlotTables.h"
@@ -222,10 +223,10 @@ void TestHistogramPlot::exports()
 {
     Scanning s(100);
     QTemporaryDir dir;
-    ScanPlotFiles::setDirectoryDialog(
+    Prompts::setFolderDialog(
         [&](QWidget *, const QString &, const QString &) { return dir.path(); });
     s.plot.findChild<QAction *>(QStringLiteral("allTextDataToFileAct"))->trigger();
-    ScanPlotFiles::setDirectoryDialog({});
+    Prompts::setFolderDialog({});
     const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(files.size(), 1); // the one stored scan
     QVERIFY(files.at(0).startsWith(QStringLiteral("Histogram-")));

@@ -1,5 +1,6 @@
 #include "common/ScanPlotFixtures.h"
 
+#include "foundation/Prompts.h"
 #include "instrument/RgaZ20Params.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/ScanPlotTables.h"
@@ -65,7 +66,7 @@ struct StoredScans
 
 void TestSpectrumExport::cleanup()
 {
-    ScanPlotFiles::setDirectoryDialog({});
+    Prompts::setFolderDialog({});
     ScanPlotFiles::setLineWriter({});
 }
 
@@ -136,7 +137,7 @@ void TestSpectrumExport::oneFilePerScan()
     StoredScans s(3);
     QTemporaryDir dir;
     QString caption;
-    ScanPlotFiles::setDirectoryDialog([&](QWidget *, const QString &c, const QString &start) {
+    Prompts::setFolderDialog([&](QWidget *, const QString &c, const QString &start) {
         caption = c;
         Q_UNUSED(start)
         return dir.path();
@@ -179,7 +180,7 @@ void TestSpectrumExport::longExportShowsProgress()
     QFETCH(int, scans);
     QFETCH(bool, progress);
     StoredScans s(scans);
-    ScanPlotFiles::setDirectoryDialog(
+    Prompts::setFolderDialog(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
     int written = 0;
     bool sawProgress = false;
@@ -219,7 +220,7 @@ void TestSpectrumExport::sameMillisecondKeepsBothFiles()
         s.step.appendStoredScan(*scan);
     }
     QTemporaryDir dir;
-    ScanPlotFiles::setDirectoryDialog(
+    Prompts::setFolderDialog(
         [&](QWidget *, const QString &, const QString &) { return dir.path(); });
     SpectrumPlotItems items(&s.step);
     QVERIFY(items.exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
@@ -236,7 +237,7 @@ void TestSpectrumExport::sameMillisecondKeepsBothFiles()
 void TestSpectrumExport::failedFilesAreCounted()
 {
     StoredScans s(4);
-    ScanPlotFiles::setDirectoryDialog(
+    Prompts::setFolderDialog(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
     int calls = 0;
     ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
@@ -269,8 +270,7 @@ void TestSpectrumExport::nothingToExport()
 void TestSpectrumExport::cancelledDirectoryWritesNothing()
 {
     StoredScans s(2);
-    ScanPlotFiles::setDirectoryDialog(
-        [](QWidget *, const QString &, const QString &) { return QString(); });
+    Prompts::setFolderDialog([](QWidget *, const QString &, const QString &) { return QString(); });
     int calls = 0;
     ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) { return ++calls > 0; });
     SpectrumPlotItems items(&s.step);
@@ -294,7 +294,7 @@ void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes()
     QFETCH(int, scans);
     auto *s = new StoredScans(scans);
     QPointer<AnalogPlot> plot = new AnalogPlot(&s->step);
-    ScanPlotFiles::setDirectoryDialog(
+    Prompts::setFolderDialog(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
     int written = 0;
     ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
