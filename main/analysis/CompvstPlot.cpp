@@ -7,6 +7,8 @@
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/ScanPlotHost.h"
 #include "scanplots/ScanPlotTables.h"
+#include "scanplots/TrendFollow.h"
+#include "scanplots/TrendMarkers.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
@@ -37,7 +39,6 @@
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 #include <qwt_plot_marker.h>
-#include <qwt_scale_div.h>
 #include <qwt_symbol.h>
 
 #include <algorithm>
@@ -288,34 +289,13 @@ void CompvstPlot::updateData()
 {
     if (curves().isEmpty())
         return;
-    QPointF last;
-    for (QwtPlotCurve *item : curves()) {
-        auto *curve = dynamic_cast<PlotDataCurve *>(item);
-        if (!curve)
-            continue;
-        curve->updateSamples();
-        if (curve->dataSize() > 0)
-            last = curve->sample(curve->dataSize() - 1);
-    }
+    const QPointF last = appendNewCurveSamples(curves());
 
     if (isAutoScroll() && isRunInProgress()) {
         auto *curve = dynamic_cast<PlotDataCurve *>(curves().last());
-        if (curve && curve->xSampleCount() > 0) {
-            const double x = curve->xBuffer.last();
-            const double p = transform(QwtPlot::xBottom, x);
-            const double canvasWidth = canvas()->width();
-            const double room = markerLabelWidth(QString());
-            const QwtScaleDiv &div = axisScaleDiv(QwtPlot::xBottom);
-            const double span = div.upperBound() - div.lowerBound();
-            if (isSeriesMarkerAtEnd() && p >= canvasWidth - room) {
-                const double lower = x - (canvasWidth - room) / canvasWidth * span;
-                setAxisScale(QwtPlot::xBottom, lower, lower + span);
-                replot();
-            } else if (x >= div.lowerBound() + 0.95 * span) {
-                const double lower = x - 0.95 * span;
-                setAxisScale(QwtPlot::xBottom, lower, lower + span);
-            }
-        }
+        if (curve && curve->xSampleCount() > 0)
+            scrollTimeAxisTo(*this, curve->xBuffer.last(), isSeriesMarkerAtEnd(),
+                             markerLabelWidth(QString()), true);
     }
 
     if (isSeriesMarkerAtEnd() && last != QPointF())
@@ -343,12 +323,8 @@ void CompvstPlot::selectSampleWithKey()
 void CompvstPlot::displaySelectionMarker(int pos, const QPointF &point)
 {
     TimeCurvePlot::displaySelectionMarker(pos, point);
-    const QString text = m_selectionMarker->label().text();
-    if (text.isEmpty())
-        return;
-    QwtText label = m_selectionMarkerLabel;
-    label.setText(tr("Selected scan at\r\n") + text);
-    m_selectionMarker->setLabel(label);
+    TrendMarkers::prefixSelectionLabel(m_selectionMarker, m_selectionMarkerLabel,
+                                       tr("Selected scan at\r\n"));
 }
 
 void CompvstPlot::onDisplaySelectionMarkerRequested(int sampleIndex)
@@ -369,10 +345,7 @@ bool CompvstPlot::editCurveAttributes(QwtPlotCurve *curve)
 
 void CompvstPlot::prepareDataForLogScale(bool on)
 {
-    for (QwtPlotCurve *item : curves()) {
-        if (auto *curve = dynamic_cast<PlotDataCurve *>(item))
-            curve->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 void CompvstPlot::setCustomScaleDialogHelper(QWidget *dialog)

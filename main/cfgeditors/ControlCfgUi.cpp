@@ -2,6 +2,7 @@
 
 #include "EditorHooks.h"
 
+#include "core/SwEnums.h"
 #include "foundation/Alert.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
@@ -193,7 +194,8 @@ void ControlCfgUi::onCmdGuideButtonClicked()
 {
     QList<QAction *> actions;
     if (EditorHooks::hasRgaSeries())
-        actions << (EditorHooks::rgaSeries() == 100 ? m_rgaV00GuideAct : m_rgaZ20GuideAct);
+        actions << (EditorHooks::rgaSeries() == SW::RgaSeries_V00 ? m_rgaV00GuideAct
+                                                                  : m_rgaZ20GuideAct);
     if (ArgvParser::isHyv())
         actions << m_hyvGuideAct;
     if (actions.size() == 1) {

@@ -1,5 +1,6 @@
 #include "EditorHooks.h"
 
+#include "core/SwEnums.h"
 #include "foundation/SuiteFiles.h"
 #include "gaslibrary/GasLibrary.h"
 
@@ -82,7 +83,7 @@ int rgaSeries()
 {
     if (const SeriesQuery &query = installed<SeriesQuery, SeriesQuery>())
         return query();
-    return -1;
+    return SW::RgaSeries_None;
 }
 
 void setGuideFolder(PathQuery query)

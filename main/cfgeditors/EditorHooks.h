@@ -35,7 +35,7 @@ using Trigger = std::function<void()>;
 void setLeakRateTuning(Trigger trigger);
 void triggerLeakRateTuning();
 
-// The connected RGA's series (100, 120, -1 for none) as the main window's
+// The connected RGA's series (SW::RgaSeries) as the main window's
 // device facade reports it. Without a window nothing is known: hasRgaSeries
 // is false.
 using SeriesQuery = std::function<int()>;

@@ -606,7 +606,7 @@ void ConnectionTable::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(m_deleteAct);
     m_deleteAct->setEnabled(record && !connected);
     if (m_deviceType == SW::CommDevice_RGA) {
-        if (serial && connected && m_proxy && m_proxy->rgaSeries() == 120) {
+        if (serial && connected && m_proxy && m_proxy->rgaSeries() == SW::RgaSeries_Z20) {
             menu.addSeparator();
             QMenu *modify = menu.addMenu(tr("Modify RGA"));
             modify->setToolTipsVisible(true);

@@ -11,6 +11,8 @@ enum MoveMarkerOption { ViaMouseMove = 0, ViaModifierMouseMove = 1, MoveMarkerOp
 enum AnalogSig { Analog_V = 0, Analog_I = 1 };
 enum TuneMode { TuneMode_Manual = 0, TuneMode_Automatic = 1 };
 enum CommDevice { CommDevice_QRN = 0, CommDevice_RGA = 1, CommDevice_HYV = 2 };
+// An RGA's series, which is also its driver's type code; None without an RGA.
+enum RgaSeries { RgaSeries_None = -1, RgaSeries_V00 = 100, RgaSeries_Z20 = 120 };
 // Parameter groups of the RGA status tree and of the HYV analyzer's.
 enum RgaCmdCategory {
     RgaCategory_General = 0,

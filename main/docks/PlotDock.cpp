@@ -277,13 +277,13 @@ void PlotDock::createPlots(MassTableViewCfg *massCfg)
 int PlotDock::shownMode() const
 {
     switch (widgetTypeId(mainWidget())) {
-    case 200:
+    case AnalogPlot::Rtti:
         return 1;
-    case 300:
+    case HistogramPlot::Rtti:
         return 2;
-    case 400:
+    case PvstPlot::Rtti:
         return 3;
-    case 450:
+    case LeaktestPlot::Rtti:
         return 4;
     default:
         return 6;

@@ -29,15 +29,15 @@ const char *const FailedProperty = "AutoSaveFailed";
 bool kindEnabled(const Pref::DataAutoSave &prefs, int typeId)
 {
     switch (typeId) {
-    case 200:
+    case AnalogPlot::Rtti:
         return prefs.analogTextEnabled;
-    case 300:
+    case HistogramPlot::Rtti:
         return prefs.histogramTextEnabled;
-    case 400:
+    case PvstPlot::Rtti:
         return prefs.pvstTextEnabled;
-    case 450:
+    case LeaktestPlot::Rtti:
         return prefs.leakTestTextEnabled;
-    case 500:
+    case DerivedPvstPlot::Rtti:
         return prefs.derivedPvstTextEnabled;
     default:
         return false;
@@ -79,7 +79,7 @@ void PlotDock::autoSave()
         if (!plot || !kindEnabled(prefs, plot->rtti()))
             continue;
         const int typeId = plot->rtti();
-        if (typeId == 200 || typeId == 300) {
+        if (typeId == AnalogPlot::Rtti || typeId == HistogramPlot::Rtti) {
             QDir().mkpath(base);
             bool written = true;
             if (auto *analog = qobject_cast<AnalogPlot *>(plot))
@@ -93,7 +93,7 @@ void PlotDock::autoSave()
         QString fileName;
         if (steps != 1)
             fileName = QStringLiteral("%1-%2-%3.txt").arg(base, plot->plotName()).arg(stepNumber);
-        else if (typeId == 500)
+        else if (typeId == DerivedPvstPlot::Rtti)
             fileName = QStringLiteral("%1-%2.txt").arg(base, plot->plotName());
         else
             fileName = QStringLiteral("%1.txt").arg(base);

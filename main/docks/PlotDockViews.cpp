@@ -9,8 +9,12 @@
 #include "BarPlot.h"
 #include "CurvePlot.h"
 #include "TimeCurvePlot.h"
+#include "core/AuxSignals.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
+#include "scanplots/AnalogPlot.h"
+#include "scanplots/DerivedPvstPlot.h"
+#include "scanplots/HistogramPlot.h"
 #include "scanplots/PvstPlot.h"
 
 #include <QAction>
@@ -22,12 +26,14 @@
 #include <qwt_plot_curve.h>
 
 namespace {
-const QList<int> spectrumGroup {200, 300};
-const QList<int> timeGroup {500, 400, 450};
-const QList<int> penWidthGroup {200, 500, 400, 450};
+const QList<int> spectrumGroup {AnalogPlot::Rtti, HistogramPlot::Rtti};
+const QList<int> timeGroup {DerivedPvstPlot::Rtti, PvstPlot::Rtti, LeaktestPlot::Rtti};
+const QList<int> penWidthGroup {AnalogPlot::Rtti, DerivedPvstPlot::Rtti, PvstPlot::Rtti,
+                                LeaktestPlot::Rtti};
 const QList<int> axes {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight};
-const QList<int> auxSignalIds {1000, 1100, 1200, 1300, 1400, 1500};
-constexpr int histogramTypeId = 300;
+const QList<int> auxSignalIds {AuxSignal_TotalPressure,     AuxSignal_RtdTemperature,
+                               AuxSignal_FlangeTemperature, AuxSignal_AnalogInVoltage,
+                               AuxSignal_AnalogInCurrent,   AuxSignal_GpioInput};
 
 PlotViewCfg *plotCfgAt(const QList<WidgetViewCfg *> &cfgs, int index)
 {
@@ -286,7 +292,7 @@ void PlotDock::applyPlotViewCfg(VoidPlot *plot, PlotViewCfg *cfg)
         }
     }
     if (auto *barPlot = qobject_cast<BarPlot *>(plot);
-        barPlot && typeId == histogramTypeId && a.barChartBaseline > -1.0)
+        barPlot && typeId == HistogramPlot::Rtti && a.barChartBaseline > -1.0)
         barPlot->setBarChartBaseLine(a.barChartBaseline);
     if (a.canvasColor.isValid())
         plot->setCanvasBgColor(a.canvasColor);
@@ -325,7 +331,8 @@ void PlotDock::applyPlotTitle(VoidPlot *plot, const KvbQtPlot::PlotAttributes &a
     const QString text = attributes.plotTitle.text();
     if (!text.isEmpty()) {
         const int typeId = plot->rtti();
-        if (typeId == 200 || typeId == 300 || typeId == 400 || typeId == 450) {
+        if (typeId == AnalogPlot::Rtti || typeId == HistogramPlot::Rtti || typeId == PvstPlot::Rtti
+            || typeId == LeaktestPlot::Rtti) {
             const QString oldPart = plot->subTitle();
             if (oldPart != text) {
                 QString rest = title.text();

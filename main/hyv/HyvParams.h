@@ -12,7 +12,8 @@ class HyvParams : public DeviceParams
 public:
     explicit HyvParams(int family, QObject *parent = nullptr);
 
-    int rtti() const override { return 300; }
+    static constexpr int Rtti = 300;
+    int rtti() const override { return Rtti; }
     int family() const { return m_family; }
 
     int systemMode() const;

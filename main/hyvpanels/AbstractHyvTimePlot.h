@@ -104,10 +104,11 @@ class HyvPvstPlot : public AbstractHyvTimePlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 1100;
     HyvPvstPlot(HyvMeasData *history, Preferences *preferences, QWidget *parent = nullptr);
     ~HyvPvstPlot() override;
 
-    int rtti() const override { return 1100; }
+    int rtti() const override { return Rtti; }
     QString plotName() const override;
     QwtText defaultPlotTitle() const override;
     QwtText defaultAxisTitle(int axis) const override;
@@ -124,12 +125,13 @@ class HyvTvstPlot : public AbstractHyvTimePlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 1200;
     HyvTvstPlot(HyvMeasData *history, Preferences *preferences, QWidget *parent = nullptr);
     ~HyvTvstPlot() override;
 
     void reset(bool removeCurves) override;
     void updateData() override;
-    int rtti() const override { return 1200; }
+    int rtti() const override { return Rtti; }
     QString plotName() const override;
     void setAxisLogScaleEngine(int axis) override;
     void setAxisLinearScaleEngine(int axis) override;

@@ -79,11 +79,11 @@ bool among(int value, std::initializer_list<int> values)
 QString onOffIdleWord(int state)
 {
     switch (state) {
-    case 0:
+    case Pump_Off:
         return HyvStatusPane::tr("Off");
-    case 1:
+    case Pump_On:
         return HyvStatusPane::tr("On");
-    case 2:
+    case Pump_Idle:
         return HyvStatusPane::tr("Idle");
     default:
         return QString();
@@ -92,8 +92,9 @@ QString onOffIdleWord(int state)
 
 QString closedOpenWord(int state)
 {
-    return state == 0 ? HyvStatusPane::tr("Closed")
-                      : state == 1 ? HyvStatusPane::tr("Open") : QString();
+    return state == Valve_Closed ? HyvStatusPane::tr("Closed")
+        : state == Valve_Open    ? HyvStatusPane::tr("Open")
+                                 : QString();
 }
 
 QString offOnWord(int state)
@@ -112,20 +113,33 @@ bool HyvStatusPane::isAnimatedState(Animation which, int state)
 {
     switch (which) {
     case SysModeAnimation:
-        return among(state, {3, 4, 7, 11, 10});
+        return among(state,
+                     {SystemMode_Start, SystemMode_Stop, SystemMode_Sleep, SystemMode_TurnOnSysBake,
+                      SystemMode_LeakTest});
     case BpAnimation:
+        return among(state, {Pump_TurningOn1, Pump_TurningOn2, Pump_TurningOff1, Pump_TurningOff2});
     case SvAnimation:
     case BvAnimation:
-        return among(state, {3, 4, 6, 7});
+        return among(state, {Valve_Opening1, Valve_Opening2, Valve_Closing1, Valve_Closing2});
     case RpAnimation:
-        return among(state, {3, 4, 6, 7, 8, 9});
+        return among(state,
+                     {Pump_TurningOn1, Pump_TurningOn2, Pump_TurningOff1, Pump_TurningOff2,
+                      Pump_TurningIdle1, Pump_TurningIdle2});
     case TpAnimation:
-        return among(state, {3, 4, 5, 6, 7, 8, 9, 10});
+        return among(state,
+                     {Pump_TurningOn1, Pump_TurningOn2, Pump_TurningOn3, Pump_TurningOff1,
+                      Pump_TurningOff2, Pump_TurningIdle1, Pump_TurningIdle2, Pump_TurningIdle3});
     case RgaAnimation:
-        return among(state, {2, 3, 4, 6, 7, 8, 9});
+        return among(state,
+                     {Rga_LeakTestMode, Rga_TurningOn1, Rga_TurningOn2, Rga_TurningOff1,
+                      Rga_TurningOff2, Rga_GoingIntoLeakTest1, Rga_GoingIntoLeakTest2});
     case IgAnimation:
-        return among(state, {3, 4, 5, 6, 7, 8, 9});
+        return among(state,
+                     {IonGauge_TurningOn1, IonGauge_TurningOn2, IonGauge_TurningOn3,
+                      IonGauge_TurningOff1, IonGauge_TurningOff2, IonGauge_GoingIntoDegas1,
+                      IonGauge_GoingIntoDegas2});
     case HeaterAnimation:
+        // The heaters' transition steps, which have no names of their own.
         return among(state, {3, 4, 5, 6, 7, 9});
     default:
         return false;
@@ -155,17 +169,17 @@ HyvStatusPane::Display HyvStatusPane::systemModeDisplay(int mode)
 HyvStatusPane::Display HyvStatusPane::valveDisplay(int state)
 {
     switch (state) {
-    case 0:
+    case Valve_Closed:
         return {kLedOff, tr("Closed")};
-    case 1:
+    case Valve_Open:
         return {kLedOn, tr("Open")};
-    case 3:
-    case 4:
+    case Valve_Opening1:
+    case Valve_Opening2:
         return {kLedOn, tr("Opening")};
-    case 6:
-    case 7:
+    case Valve_Closing1:
+    case Valve_Closing2:
         return {kLedOff, tr("Closing")};
-    case 12:
+    case Valve_NotInstalled:
         return {kLedNa, tr("Not installed")};
     default:
         return {kLedOff, QString()};
@@ -175,24 +189,24 @@ HyvStatusPane::Display HyvStatusPane::valveDisplay(int state)
 HyvStatusPane::Display HyvStatusPane::pumpDisplay(int state)
 {
     switch (state) {
-    case 0:
+    case Pump_Off:
         return {kLedOff, tr("Off")};
-    case 1:
+    case Pump_On:
         return {kLedOn, tr("On")};
-    case 2:
+    case Pump_Idle:
         return {kLedIdle, tr("Idle")};
-    case 3:
-    case 4:
-    case 5:
+    case Pump_TurningOn1:
+    case Pump_TurningOn2:
+    case Pump_TurningOn3:
         return {kLedOn, tr("Turning on")};
-    case 6:
-    case 7:
+    case Pump_TurningOff1:
+    case Pump_TurningOff2:
         return {kLedOff, tr("Turning off")};
-    case 8:
-    case 9:
-    case 10:
+    case Pump_TurningIdle1:
+    case Pump_TurningIdle2:
+    case Pump_TurningIdle3:
         return {kLedIdle, tr("Turning idle")};
-    case 12:
+    case Pump_Error:
         return {kLedRed, tr("Error")};
     default:
         return {kLedOff, QString()};
@@ -225,20 +239,20 @@ HyvStatusPane::Display HyvStatusPane::rgaDisplay(int state)
 HyvStatusPane::Display HyvStatusPane::ionGaugeDisplay(int state)
 {
     switch (state) {
-    case 0:
+    case IonGauge_Off:
         return {kLedOff, tr("Off")};
-    case 1:
+    case IonGauge_On:
         return {kLedOn, tr("On")};
-    case 2:
-    case 8:
-    case 9:
+    case IonGauge_Degas:
+    case IonGauge_GoingIntoDegas1:
+    case IonGauge_GoingIntoDegas2:
         return {kLedOn, tr("Degas")};
-    case 3:
-    case 4:
-    case 5:
+    case IonGauge_TurningOn1:
+    case IonGauge_TurningOn2:
+    case IonGauge_TurningOn3:
         return {kLedOn, tr("Turning on")};
-    case 6:
-    case 7:
+    case IonGauge_TurningOff1:
+    case IonGauge_TurningOff2:
         return {kLedOff, tr("Turning off")};
     default:
         return {kLedOff, QString()};
@@ -251,11 +265,11 @@ HyvStatusPane::Display HyvStatusPane::heaterDisplay(int state, int sampleLineTem
     if (sampleLineTemp == kHeaterNotConnected && capillaryTemp == kHeaterNotConnected)
         return {kLedNa, tr("Not installed")};
     switch (state) {
-    case 0:
-    case 1:
-    case 12:
+    case Heater_AllOff:
+    case Heater_BakeOn:
+    case Heater_Error:
         return {kLedOff, tr("Off")};
-    case 2:
+    case Heater_SampleOn:
         return {kLedOn, tr("On")};
     default:
         return {kLedOff, QString()};
@@ -673,7 +687,7 @@ void HyvStatusPane::onSystemModeChanged(int mode)
 
 void HyvStatusPane::onRgaStateChanged(int state)
 {
-    const QString word = state == 2 ? tr("in ") + tr("Leak test") : offOnWord(state);
+    const QString word = state == Rga_LeakTestMode ? tr("in ") + tr("Leak test") : offOnWord(state);
     if (!word.isEmpty())
         writeChange(tr("RGA is %1.").arg(word.toLower()));
 }
@@ -732,7 +746,7 @@ void HyvStatusPane::onAutoSvStateChanged(int state)
 
 void HyvStatusPane::onIgStateChanged(int state)
 {
-    const QString word = state == 2 ? tr("in ") + tr("Degas") : offOnWord(state);
+    const QString word = state == IonGauge_Degas ? tr("in ") + tr("Degas") : offOnWord(state);
     if (!word.isEmpty())
         writeChange(tr("Ion gauge is %1.").arg(word.toLower()));
 }
@@ -759,16 +773,16 @@ void HyvStatusPane::onInletChannelChanged(int channel)
 void HyvStatusPane::onHeaterStateChanged(int state)
 {
     switch (state) {
-    case 0:
+    case Heater_AllOff:
         writeChange(tr("All heaters are off."));
         break;
-    case 1:
+    case Heater_BakeOn:
         writeChange(tr("Bake heater is on."));
         break;
-    case 2:
+    case Heater_SampleOn:
         writeChange(tr("Sample heater is on."));
         break;
-    case 12:
+    case Heater_Error:
         writeChange(tr("Heaters encounter errors."));
         break;
     default:
@@ -877,7 +891,8 @@ void HyvStatusPane::refreshAll()
     }
     const int vent = p->vvState();
     setState(m_ui->ventValve.state, valveDisplay(vent));
-    placeState(m_ui->ventValve.state, m_ui->ventValve.ctrl, m_ui->ventValve.index, vent != 12);
+    placeState(m_ui->ventValve.state, m_ui->ventValve.ctrl, m_ui->ventValve.index,
+               vent != Valve_NotInstalled);
     if (isShown(m_ui->sampleHeater.state)) {
         setState(m_ui->sampleHeater.state, heaterDisplayNow(p->heaterState()));
         placeState(m_ui->sampleHeater.state, m_ui->sampleHeater.ctrl, m_ui->sampleHeater.index,

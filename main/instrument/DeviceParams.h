@@ -16,7 +16,9 @@ class DeviceParams : public QObject
 public:
     explicit DeviceParams(QObject *parent = nullptr);
 
-    virtual int rtti() const { return 1; }
+    // The set's type code; a run data file's header names its set by it.
+    static constexpr int Rtti = 1;
+    virtual int rtti() const { return Rtti; }
     // Appends the lines that describe the instrument settings of the set.
     virtual void settingsReport(QStringList &lines) const;
 

@@ -11,7 +11,8 @@ class QrnParams : public DeviceParams
 public:
     explicit QrnParams(QObject *parent = nullptr);
 
-    int rtti() const override { return 200; }
+    static constexpr int Rtti = 200;
+    int rtti() const override { return Rtti; }
 
     // The stored texts of "ZPDN", "ZPNM" and "ZPPW"; empty when none.
     QString deviceName() const;

@@ -11,7 +11,8 @@ class RgaParams : public DeviceParams
 public:
     explicit RgaParams(QObject *parent = nullptr);
 
-    int rtti() const override { return 100; }
+    static constexpr int Rtti = 100;
+    int rtti() const override { return Rtti; }
     void settingsReport(QStringList &lines) const override;
 
     virtual QString id() const = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SwEnums.h"
 #include "instrument/CommandTable.h"
 #include "instrument/RgaDevice.h"
 
@@ -15,7 +16,7 @@ class RgaV00 : public RgaDevice
 public:
     RgaV00(const QString &model, QIODevice **port, int &rgaMode, QObject *parent = nullptr);
 
-    int rtti() const override { return 100; }
+    int rtti() const override { return SW::RgaSeries_V00; }
 
     // The closed-ion-source table when cis is set, else the standard table.
     static const CommandTable &commandTableFor(bool cis);

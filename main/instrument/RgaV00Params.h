@@ -10,7 +10,8 @@ class RgaV00Params : public RgaParams
 public:
     explicit RgaV00Params(QObject *parent = nullptr);
 
-    int rtti() const override { return 101; }
+    static constexpr int Rtti = 101;
+    int rtti() const override { return Rtti; }
 
     QString id() const override;
     int massRange() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SwEnums.h"
 #include "instrument/CommandTable.h"
 #include "instrument/RgaDevice.h"
 
@@ -18,7 +19,7 @@ public:
     RgaZ20(const QString &model, QIODevice **port, int &rgaMode, QObject *parent = nullptr);
     ~RgaZ20() override;
 
-    int rtti() const override { return 120; }
+    int rtti() const override { return SW::RgaSeries_Z20; }
 
     // The closed-ion-source table when cis is set, else the standard table.
     static const CommandTable &commandTableFor(bool cis);

@@ -11,7 +11,8 @@ class RgaZ20Params : public RgaParams
 public:
     explicit RgaZ20Params(QObject *parent = nullptr);
 
-    int rtti() const override { return 102; }
+    static constexpr int Rtti = 102;
+    int rtti() const override { return Rtti; }
 
     QString id() const override;
     int massRange() const override;

@@ -261,6 +261,60 @@ enum RgaState {
 };
 Q_ENUM_NS(RgaState)
 
+// States of the bypass, roughing and turbo pumps; a numbered state is a
+// step of a transition.
+enum PumpState {
+    Pump_Off = 0,
+    Pump_On = 1,
+    Pump_Idle = 2,
+    Pump_TurningOn1 = 3,
+    Pump_TurningOn2 = 4,
+    Pump_TurningOn3 = 5,
+    Pump_TurningOff1 = 6,
+    Pump_TurningOff2 = 7,
+    Pump_TurningIdle1 = 8,
+    Pump_TurningIdle2 = 9,
+    Pump_TurningIdle3 = 10,
+    Pump_Error = 12,
+};
+Q_ENUM_NS(PumpState)
+
+// States of the sample, bypass (multi-line sample) and vent valves.
+enum ValveState {
+    Valve_Closed = 0,
+    Valve_Open = 1,
+    Valve_Opening1 = 3,
+    Valve_Opening2 = 4,
+    Valve_Closing1 = 6,
+    Valve_Closing2 = 7,
+    Valve_NotInstalled = 12,
+};
+Q_ENUM_NS(ValveState)
+
+enum IonGaugeState {
+    IonGauge_Off = 0,
+    IonGauge_On = 1,
+    IonGauge_Degas = 2,
+    IonGauge_TurningOn1 = 3,
+    IonGauge_TurningOn2 = 4,
+    IonGauge_TurningOn3 = 5,
+    IonGauge_TurningOff1 = 6,
+    IonGauge_TurningOff2 = 7,
+    IonGauge_GoingIntoDegas1 = 8,
+    IonGauge_GoingIntoDegas2 = 9,
+};
+Q_ENUM_NS(IonGaugeState)
+
+// States of the sample-line heaters; the analyzer steps through unnamed
+// values between them.
+enum HeaterState {
+    Heater_AllOff = 0,
+    Heater_BakeOn = 1,
+    Heater_SampleOn = 2,
+    Heater_Error = 12,
+};
+Q_ENUM_NS(HeaterState)
+
 } // namespace HYV
 
 } // namespace FW

@@ -135,7 +135,7 @@ void MainWindow::onRgaDisconnected()
 
 void MainWindow::onRgaFullStatusReady()
 {
-    if (m_deviceProxy->rgaSeries() == 100) {
+    if (m_deviceProxy->rgaSeries() == SW::RgaSeries_V00) {
         const QString key = emissionCurrentKey(rgaSerialFromId(m_connectionManager->rgaId()));
         const double current = m_deviceProxy->electronEmissionCurrent();
         if (current > 0) {

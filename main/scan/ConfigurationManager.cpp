@@ -322,7 +322,7 @@ void ConfigurationManager::enterPeakTuning()
     m_backupCfgs = m_cfgs;
     m_cfgs.clear();
     m_backupSchedule = m_schedule;
-    const int mode = m_deviceProxy && m_deviceProxy->rgaSeries() == 100 ? 0 : 1;
+    const int mode = m_deviceProxy && m_deviceProxy->rgaSeries() == SW::RgaSeries_V00 ? 0 : 1;
     buildPeakTuneCfgs(mode);
     m_schedule = new Schedule(this);
     m_schedule->t_setNCycles(1);

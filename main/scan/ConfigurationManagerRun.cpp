@@ -126,7 +126,7 @@ bool ConfigurationManager::initiateRun()
     if (errMsg.isEmpty())
         errMsg = validateCfgs(m_cfgs, m_deviceProxy,
                               CheckMass | CheckDetector | CheckValidity | CheckScripts);
-    if (errMsg.isEmpty() && m_deviceProxy && m_deviceProxy->rgaSeries() != 120
+    if (errMsg.isEmpty() && m_deviceProxy && m_deviceProxy->rgaSeries() != SW::RgaSeries_Z20
         && m_schedule->mode() == ScheduleMode_HardwareTriggered)
         errMsg = tr("Hardware Triggered mode is not available for ") + m_deviceProxy->rgaId();
     // Each step has a slot in the data file's index; a file of more steps
@@ -369,7 +369,7 @@ bool ConfigurationManager::checkDetectorSettings()
 
 bool ConfigurationManager::checkGpioQuery()
 {
-    if (!m_registry || !m_deviceProxy || m_deviceProxy->rgaSeries() != 120
+    if (!m_registry || !m_deviceProxy || m_deviceProxy->rgaSeries() != SW::RgaSeries_Z20
         || !optionOn(ssQueryOpts(), GpioId))
         return true;
     auto *params = dynamic_cast<RgaZ20Params *>(m_deviceProxy->rgaParams());
@@ -383,7 +383,7 @@ bool ConfigurationManager::checkGpioQuery()
 
 bool ConfigurationManager::checkRtdQuery()
 {
-    if (!m_registry || !m_deviceProxy || m_deviceProxy->rgaSeries() != 120
+    if (!m_registry || !m_deviceProxy || m_deviceProxy->rgaSeries() != SW::RgaSeries_Z20
         || !optionOn(ssQueryOpts(), RtdId))
         return true;
     const int status = m_deviceProxy->rtdStatus();

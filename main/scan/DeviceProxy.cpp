@@ -83,9 +83,9 @@ int DeviceProxy::scaled(int milliseconds) const
 int DeviceProxy::rgaSeries() const
 {
     if (!m_rga)
-        return -1;
+        return SW::RgaSeries_None;
     const int type = m_rga->rtti();
-    return type == 100 || type == 120 ? type : -1;
+    return type == SW::RgaSeries_V00 || type == SW::RgaSeries_Z20 ? type : SW::RgaSeries_None;
 }
 
 QString DeviceProxy::rgaId() const
@@ -444,9 +444,9 @@ void DeviceProxy::sendZ20Query(const char *mnemonic)
 void DeviceProxy::sendRgaQuery(const char *v00, const char *z20)
 {
     const int series = rgaSeries();
-    if (series == 100)
+    if (series == SW::RgaSeries_V00)
         m_rga->sendQueryCommand(v00);
-    else if (series == 120)
+    else if (series == SW::RgaSeries_Z20)
         m_rga->sendQueryCommand(z20);
 }
 
@@ -952,7 +952,7 @@ void DeviceProxy::setRfDcTuning(double rfIntercept, double rfSlope, double dcInt
     RgaParams *p = params();
     if (!m_rga || !p)
         return;
-    const int decimals = rgaSeries() == 100 ? 4 : 6;
+    const int decimals = rgaSeries() == SW::RgaSeries_V00 ? 4 : 6;
     const auto wanted = [decimals](double value, double cached) {
         return !nearlyEqual(value, kUnsetMarker, decimals) && !nearlyEqual(value, cached, decimals);
     };

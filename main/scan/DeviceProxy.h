@@ -51,6 +51,7 @@ public:
     void setTimeScale(double scale) { m_timeScale = scale; }
 
     // Identity.
+    // The RGA's series (SW::RgaSeries); RgaSeries_None without an RGA.
     int rgaSeries() const;
     QString rgaId() const;
     QString rgaModel() const;
@@ -354,7 +355,7 @@ public Q_SLOTS:
     void processHwControlCmdReply(QByteArray command, QByteArray reply);
 
 private:
-    bool isZ20() const { return rgaSeries() == 120; }
+    bool isZ20() const { return rgaSeries() == SW::RgaSeries_Z20; }
     RgaParams *params() const;
     void sendZ20Query(const char *mnemonic);
     void sendRgaQuery(const char *v00, const char *z20);

@@ -133,7 +133,7 @@ bool DeviceProxy::startHardwareControl(const QStringList &lines, bool hwTriggere
     }
     ++m_run;
     m_rgaMode = RgaDevice::HardwareControl;
-    if (rgaSeries() == 100)
+    if (rgaSeries() == SW::RgaSeries_V00)
         m_rga->queryId();
     m_rga->queryStatus();
     m_hwTriggerTimeoutTimer->stop();
@@ -245,7 +245,7 @@ bool DeviceProxy::startScan(RgaMode activity, const QueryRequests &requests, boo
     const int run = ++m_run;
     m_rgaMode = activity;
     if (activity != RgaDevice::LeakTest) {
-        if (rgaSeries() == 100)
+        if (rgaSeries() == SW::RgaSeries_V00)
             m_rga->queryId();
         m_rga->queryStatus();
     }
@@ -376,7 +376,7 @@ void DeviceProxy::applyScanParams(const ScanParams &p, bool force)
     RgaParams *params = this->params();
     if (!m_rga || !params)
         return;
-    if (rgaSeries() == 100)
+    if (rgaSeries() == SW::RgaSeries_V00)
         m_rga->queryId();
     const int finalMass = params->finalMass();
     const auto setInitial = [&] {
@@ -457,7 +457,7 @@ void DeviceProxy::reqStepTotalPressure(const QueryRequests &requests, std::funct
     }
     p->clearTotalPressure();
     const int series = rgaSeries();
-    if (series != 100 && series != 120) {
+    if (series != SW::RgaSeries_V00 && series != SW::RgaSeries_Z20) {
         finish();
         return;
     }
@@ -619,7 +619,7 @@ void DeviceProxy::onStopDrainPass()
         qDebug() << "It takes too long waiting for cmds in queue to finish. Clear up queue/buffer.";
         m_rga->sendStopNow();
     }
-    if (rgaSeries() == 100)
+    if (rgaSeries() == SW::RgaSeries_V00)
         m_rga->initialize(0);
     emit scansStopped();
 }

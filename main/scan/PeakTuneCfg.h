@@ -14,7 +14,8 @@ public:
     explicit PeakTuneCfg(QObject *parent = nullptr);
     PeakTuneCfg(int tuneMode, QObject *parent);
 
-    int rtti() const override { return 110; }
+    static constexpr int Rtti = 110;
+    int rtti() const override { return Rtti; }
 
     int tuneMode() const { return m_tuneMode; }
     const QList<int> &masses() const { return m_masses; }

@@ -412,7 +412,7 @@ int RunDataFileReader::open(const QString &path)
 static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
 {
     std::unique_ptr<RgaParams> params;
-    if (json.value(QStringLiteral("rtti")).toInt() == 102)
+    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
         params = std::make_unique<RgaZ20Params>();
     else
         params = std::make_unique<RgaV00Params>();

@@ -290,7 +290,8 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
             continue;
         if (++enabled > 1)
             break;
-        if (auto *range = qobject_cast<const MassRangeCfg *>(cfg); range && cfg->rtti() == 100)
+        if (auto *range = qobject_cast<const MassRangeCfg *>(cfg);
+            range && cfg->rtti() == MassRangeCfg::Rtti)
             *step = range->clone(nullptr);
         else if (auto *multi = qobject_cast<const MultiMassCfg *>(cfg))
             *step = multi->clone(nullptr);

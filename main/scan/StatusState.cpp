@@ -1,6 +1,7 @@
 #include "StatusState.h"
 
 #include "hyv/HyvParams.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 
@@ -105,7 +106,7 @@ void StatusState::setAnalogInMaps(AnalogInMap *vinMap, AnalogInMap *iinMap)
 
 bool StatusState::isRgaZ20() const
 {
-    return m_rgaParams && m_rgaParams->rtti() == 102;
+    return m_rgaParams && m_rgaParams->rtti() == RgaZ20Params::Rtti;
 }
 
 void StatusState::setSsQueryOpts(const SSQueryMapSharedPointer &opts)

@@ -799,9 +799,9 @@ void ControlCfg::convertLegacySettings(const DeviceProxy *proxy)
     if (setsCem) {
         const int volts = (m_cemControl & 1) ? proxy->cemStoredVoltage() : 0;
         const int series = proxy->rgaSeries();
-        if (series == 100)
+        if (series == SW::RgaSeries_V00)
             lines << QStringLiteral("%1 %2").arg(QStringLiteral("hv")).arg(volts);
-        else if (series == 120)
+        else if (series == SW::RgaSeries_Z20)
             lines << QStringLiteral("%1 %2").arg(QStringLiteral("CEM:VOLT")).arg(volts);
     }
     if (m_idleTime > 0)

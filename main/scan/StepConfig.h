@@ -41,7 +41,9 @@ public:
     // A null source gives the defaults.
     BaseCfg(const BaseCfg *source, QObject *parent);
 
-    virtual int rtti() const { return 1; }
+    // The step's type code: which kind of step a configuration is.
+    static constexpr int Rtti = 1;
+    virtual int rtti() const { return Rtti; }
     virtual bool fitsMaxMass(int) const { return true; }
     virtual bool fitsDetector(bool) const { return true; }
     virtual void reset() { m_waitsForTrigger = false; }
@@ -85,7 +87,8 @@ public:
     ScanCfg(int mode, QObject *parent);
     ScanCfg(const ScanCfg *source, QObject *parent);
 
-    int rtti() const override { return 10; }
+    static constexpr int Rtti = 10;
+    int rtti() const override { return Rtti; }
     bool fitsDetector(bool hasCem) const override { return hasCem || m_detector == 0; }
     virtual bool isValid() const { return false; }
 
@@ -128,7 +131,8 @@ public:
     MassRangeCfg(int mode, QObject *parent);
     MassRangeCfg(const MassRangeCfg *source, QObject *parent);
 
-    int rtti() const override { return 100; }
+    static constexpr int Rtti = 100;
+    int rtti() const override { return Rtti; }
     bool fitsMaxMass(int maxMass) const override;
     bool isValid() const override { return m_startMass < m_stopMass; }
     MassRangeCfg *clone(QObject *parent) const;
@@ -227,7 +231,8 @@ public:
     MultiMassCfg(const MultiMassCfg *source, QObject *parent);
     ~MultiMassCfg() override;
 
-    int rtti() const override { return 200; }
+    static constexpr int Rtti = 200;
+    int rtti() const override { return Rtti; }
     bool fitsMaxMass(int maxMass) const override;
     bool isValid() const override { return enabledCount() > 0; }
     MultiMassCfg *clone(QObject *parent) const;
@@ -279,7 +284,8 @@ public:
     explicit ControlCfg(QObject *parent = nullptr);
     ControlCfg(const ControlCfg *source, QObject *parent);
 
-    int rtti() const override { return 20; }
+    static constexpr int Rtti = 20;
+    int rtti() const override { return Rtti; }
     ControlCfg *clone(QObject *parent) const;
 
     QString script() const { return m_script; }

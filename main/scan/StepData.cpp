@@ -214,7 +214,7 @@ void BaseStepData::takeAuxSample()
         const double t = m_device->totalPressure();
         if (t > -1000000.0)
             s.totalPressure = m_scalingFactor * m_tpFactor * t + m_tpOffset;
-        if (m_device->rgaSeries() == 120) {
+        if (m_device->rgaSeries() == SW::RgaSeries_Z20) {
             if (auto *z20 = dynamic_cast<RgaZ20Params *>(m_device->rgaParams())) {
                 s.rtdTemperature = z20->rtdTemperature();
                 s.flangeTemperature = z20->probeTemperature();

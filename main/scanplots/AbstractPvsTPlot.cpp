@@ -11,7 +11,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
-#include "instrument/RgaParams.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepData.h"
 
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int AmpereUnit = 4;
-constexpr int SignalIdKey = 1100;
 
 PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 {
@@ -43,7 +42,7 @@ PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 // The signal id of a data curve; 0 when it has none.
 int signalId(const PlotDataCurve *curve)
 {
-    const QVariant id = curve ? curve->attribute(SignalIdKey) : QVariant();
+    const QVariant id = curve ? curve->attribute(PlotDataCurve::SignalIdKey) : QVariant();
     return id.isValid() ? id.toInt() : 0;
 }
 
@@ -232,7 +231,8 @@ void AbstractPvsTPlot::changeDataScalingFactor(int mass, double scalingFactor)
 {
     for (QwtPlotCurve *curve : std::as_const(curves())) {
         PlotDataCurve *data = asDataCurve(curve);
-        if (data && data->attribute(SignalIdKey).isValid() && signalId(data) == mass) {
+        if (data && data->attribute(PlotDataCurve::SignalIdKey).isValid()
+            && signalId(data) == mass) {
             data->setScalingFactor(scalingFactor);
             break;
         }
@@ -243,10 +243,7 @@ void AbstractPvsTPlot::changeDataScalingFactor(int mass, double scalingFactor)
 void AbstractPvsTPlot::prepareDataForLogScale(bool on)
 {
     TimeCurvePlot::prepareDataForLogScale(on);
-    for (QwtPlotCurve *curve : std::as_const(curves())) {
-        if (PlotDataCurve *data = asDataCurve(curve))
-            data->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 // Right axis
@@ -305,7 +302,7 @@ QwtPlotCurve *AbstractPvsTPlot::findCurve(int id, const QString &title) const
 {
     const auto matches = [&](QwtPlotCurve *curve) {
         const PlotDataCurve *data = asDataCurve(curve);
-        return data && data->attribute(SignalIdKey).isValid() && signalId(data) == id
+        return data && data->attribute(PlotDataCurve::SignalIdKey).isValid() && signalId(data) == id
             && (title.isEmpty() || curve->title().text() == title);
     };
     for (QwtPlotCurve *curve : curves()) {
@@ -407,7 +404,7 @@ void AbstractPvsTPlot::addTotalPressureCurve(const KvbQtPlot::CurveAttributes &a
     curve->updateSamples();
     curve->setPen(curvePen(attributes, penWidth(), Qt::black));
     curve->setSymbol(createSymbol(attributes));
-    curve->setAttribute(SignalIdKey, int(AuxSignal_TotalPressure));
+    curve->setAttribute(PlotDataCurve::SignalIdKey, int(AuxSignal_TotalPressure));
     appendCurve(curve, true);
     setLegend(curve);
 }
@@ -429,7 +426,7 @@ void AbstractPvsTPlot::addSecondaryCurve(int id, const QString &name, const QLis
     curve->updateSamples();
     curve->setPen(curvePen(attributes, penWidth(), Qt::darkGray));
     curve->setSymbol(createSymbol(attributes));
-    curve->setAttribute(SignalIdKey, id);
+    curve->setAttribute(PlotDataCurve::SignalIdKey, id);
     curve->setYAxis(QwtPlot::yRight);
     m_secondaryCurves.append(curve);
     curve->attach(this);
@@ -495,7 +492,7 @@ void AbstractPvsTPlot::queryableAuxIds(bool &isZ20, QSharedPointer<QMap<int, int
 {
     ScanPlotHost *host = ScanPlotHost::instance();
     const RgaParams *params = host ? host->rgaParams() : nullptr;
-    isZ20 = params && params->rtti() == 102;
+    isZ20 = params && params->rtti() == RgaZ20Params::Rtti;
     options = host ? host->ssQueryOpts() : nullptr;
 }
 

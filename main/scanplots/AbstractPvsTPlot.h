@@ -22,7 +22,7 @@ class QwtPlotPicker;
 // The trend plot of one run step: masses (and the total pressure) on the
 // left axis, the auxiliary signals on the right axis with a marker each,
 // all drawn straight from the step data. Each curve carries its signal id
-// in attribute 1100: a mass, or 1000 total pressure ... 1500 GPIO input.
+// under PlotDataCurve::SignalIdKey: a mass, or an auxiliary signal id.
 //
 // The virtual operations added here follow TimeCurvePlot's; append, never
 // reorder.

@@ -5,9 +5,9 @@
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 #include "SpectrumPlotShared.h"
+#include "SpectrumStepTools.h"
 
 #include "foundation/AdvancedSettings.h"
-#include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ScanDataManager.h"
@@ -20,8 +20,6 @@
 #include "PlotSettingsDialog.h"
 #include "SampleSearch.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
@@ -40,11 +38,6 @@ namespace {
 
 constexpr double GasTolerance = 0.3;
 
-QString dataText()
-{
-    return QCoreApplication::translate("AnalogPlot", " Data");
-}
-
 } // namespace
 
 AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
@@ -53,6 +46,8 @@ AnalogPlot::AnalogPlot(SpectrumStepData *scanData, QWidget *parent)
     , m_scanData(scanData)
     , m_scans(scanData, nullptr, nullptr)
 {
+    m_tools = SpectrumStepTools::attach(this, &m_scans,
+                                        [this](QStringList &lines) { textDataTable(lines); });
     setSubTitle(ScanPlotText::analogScan());
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);
@@ -106,7 +101,7 @@ AnalogPlot::~AnalogPlot()
 
 int AnalogPlot::rtti() const
 {
-    return 200;
+    return Rtti;
 }
 
 QString AnalogPlot::plotName() const
@@ -265,10 +260,7 @@ void AnalogPlot::updatePenWidth(int width)
 void AnalogPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     CurvePlot::loadToPlotSettingDialog(dialog);
-    dialog.setPeakLabelGroupName(ScanPlotText::labelCommonGases());
-    dialog.setPeakLabelDescription(QString());
-    if (m_preferences)
-        m_preferences->setPlotDialogDefaults(dialog);
+    m_tools->loadPlotSettings(dialog, m_preferences);
 }
 
 void AnalogPlot::setCustomScaleDialogHelper(QWidget *dialog)
@@ -288,69 +280,45 @@ void AnalogPlot::createActions()
     CurvePlot::createActions();
     renameBaseActions(m_peakLabelAct, m_textDataToFileAct);
     const int items = contextMenuItems();
-    updateOptionAction(this, items & MassTableItem, m_massTableAction,
-                       ScanPlotText::showMassTable(), "massTableAct",
-                       ScanPlotText::showMassTableTip(),
-                       [this](bool on) { Q_EMIT massTableOptionToggled(on); });
-    updateOptionAction(this, items & SsTableItem, m_ssTableAction, ScanPlotText::showSsTable(),
-                       "ssTableAct", ScanPlotText::showSsTableTip(),
-                       [this](bool on) { Q_EMIT ssTableOptionToggled(on); });
-    updateAllTextDataAction(this, items & AllTextDataToFileItem, m_allTextDataAction,
-                            [this] { exportAllTextDataToFiles(); });
+    m_tools->updateActions(items & MassTableItem, items & SsTableItem,
+                           items & AllTextDataToFileItem);
 }
 
 void AnalogPlot::appendContextMenu(QMenu &menu)
 {
-    appendScanPlotMenu(menu, m_massTableAction, m_ssTableAction, m_allTextDataAction);
+    m_tools->appendContextMenu(menu);
 }
 
 void AnalogPlot::setMassTableOptionChecked(bool on)
 {
-    setCheckedQuietly(m_massTableAction, on);
+    m_tools->setMassTableOptionChecked(on);
 }
 
 void AnalogPlot::setSsTableOptionChecked(bool on)
 {
-    setCheckedQuietly(m_ssTableAction, on);
+    m_tools->setSsTableOptionChecked(on);
 }
 
 // Text exports
 
-QString AnalogPlot::columnHeading() const
-{
-    return spectrumColumnHeading(*this);
-}
-
 void AnalogPlot::textDataTable(QStringList &lines)
 {
-    if (!m_scans.hasTableData(1))
-        return;
-    textDataHeader(lines);
-    m_scans.appendTextTable(lines, subTitle() + dataText(), columnHeading(), 2);
+    m_tools->appendScanTable(lines, 1, 2);
 }
 
 void AnalogPlot::copyTextDataToClipboard()
 {
-    QStringList lines;
-    textDataTable(lines);
-    copyLinesToClipboard(lines);
+    m_tools->copyTable();
 }
 
 void AnalogPlot::exportTextDataToFile()
 {
-    m_scans.exportToFile(this, [this](QStringList &lines) { textDataTable(lines); });
-}
-
-void AnalogPlot::exportAllTextDataToFiles()
-{
-    if (!exportScanData(subTitle() + dataText(), columnHeading(), plotName()))
-        Alert::warning(this, ScanPlotText::exportData(), errorText);
+    m_tools->exportTable();
 }
 
 bool AnalogPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    return m_scans.saveToFolder(folder, plotName(), withStepNumber,
-                                [this](QStringList &lines) { textDataTable(lines); });
+    return m_tools->saveTable(folder, withStepNumber);
 }
 
 // Markers

@@ -14,6 +14,7 @@ class PlotDataCurve;
 class Preferences;
 class QAction;
 class SpectrumStepData;
+class SpectrumStepTools;
 
 // The spectrum of an analog-scan step: the displayed scan as "Intensity",
 // ahead of its last point the rest of the previous complete scan as
@@ -24,6 +25,7 @@ class AnalogPlot : public CurvePlot, public SpectrumPlotItems
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 200;
     // Context-menu items of the scan plots.
     enum ScanPlotMenuItem {
         MassTableItem = 0x40000,
@@ -89,7 +91,6 @@ private Q_SLOTS:
     void changeDataUnit(int oldUnit, int newUnit);
     void applyPlotPrefs(const Pref::Plot &prefs);
     void refreshPeakLabels();
-    void exportAllTextDataToFiles();
 
 private:
     void setScanTitle(int scanIndex, int scanCount);
@@ -97,15 +98,12 @@ private:
     void addPeakLabel(PeakLabel *label);
     void removePeakLabels();
     double xMargin(double start, double stop) const;
-    QString columnHeading() const;
 
     SpectrumStepData *m_scanData = nullptr;
     PlotDataCurve *m_intensityCurve = nullptr;
     PlotDataCurve *m_previousCurve = nullptr;
     PeakLabelList m_peakLabels;
-    QAction *m_massTableAction = nullptr;
-    QAction *m_ssTableAction = nullptr;
-    QAction *m_allTextDataAction = nullptr;
+    SpectrumStepTools *m_tools = nullptr;
     QPointer<Preferences> m_preferences;
     SpectrumScanSeries m_scans;
 };

@@ -95,7 +95,7 @@ DerivedPvstPlot::~DerivedPvstPlot()
 
 int DerivedPvstPlot::rtti() const
 {
-    return 500;
+    return Rtti;
 }
 
 QString DerivedPvstPlot::plotName() const
@@ -142,7 +142,7 @@ void DerivedPvstPlot::onDerivedPvstAppended(double scalingFactor,
     pen.setColor(color);
     curve->setPen(pen);
     curve->setSymbol(createSymbol(attributes));
-    curve->setAttribute(1100, series->mass);
+    curve->setAttribute(PlotDataCurve::SignalIdKey, series->mass);
     appendCurve(curve, true);
     setLegend(curve);
     refresh();
@@ -349,7 +349,7 @@ void DerivedPvstPlot::textDataHeader(const QList<int> &massIds, const QList<int>
                  .arg(cell(tr("Mass,")), cell(tr("Name,")), cell(tr("Scaling Factor")));
     for (QwtPlotCurve *curve : curves()) {
         const PlotDataCurve *data = asDataCurve(curve);
-        const int id = data ? data->attribute(1100).toInt() : 0;
+        const int id = data ? data->attribute(PlotDataCurve::SignalIdKey).toInt() : 0;
         if (!data || !massIds.contains(id))
             continue;
         lines << QStringLiteral("%1  %2  %3")

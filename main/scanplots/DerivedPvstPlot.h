@@ -14,6 +14,7 @@ class DerivedPvstPlot : public AbstractPvsTPlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 500;
     enum DerivedMenuItem { AnalyzeScanItem = 0x2000000 };
 
     DerivedPvstPlot(SpectrumStepData *stepData, QWidget *parent = nullptr);

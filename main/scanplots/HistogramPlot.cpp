@@ -4,9 +4,9 @@
 #include "PlotPrefAppliers.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
+#include "SpectrumStepTools.h"
 
 #include "foundation/AdvancedSettings.h"
-#include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ScanDataManager.h"
@@ -20,9 +20,7 @@
 #include "SampleSearch.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include <qwt_plot_canvas.h>
@@ -33,21 +31,14 @@
 using namespace Graphora::Internal;
 using namespace SpectrumPlotShared;
 
-namespace {
-
-QString dataText()
-{
-    return QCoreApplication::translate("AnalogPlot", " Data");
-}
-
-} // namespace
-
 HistogramPlot::HistogramPlot(SpectrumStepData *scanData, QWidget *parent)
     : BarPlot(parent)
     , SpectrumPlotItems(scanData)
     , m_scanData(scanData)
     , m_scans(scanData, nullptr, nullptr)
 {
+    m_tools = SpectrumStepTools::attach(this, &m_scans,
+                                        [this](QStringList &lines) { textDataTable(lines); });
     setSubTitle(ScanPlotText::histogramScan());
     setContextMenuItems(contextMenuItems() | PeakLabelItem | MassTableItem | SsTableItem
                         | AllTextDataToFileItem);
@@ -97,7 +88,7 @@ HistogramPlot::~HistogramPlot()
 
 int HistogramPlot::rtti() const
 {
-    return 300;
+    return Rtti;
 }
 
 QString HistogramPlot::plotName() const
@@ -240,10 +231,7 @@ void HistogramPlot::setChartColor(const QColor &color)
 void HistogramPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     BarPlot::loadToPlotSettingDialog(dialog);
-    dialog.setPeakLabelGroupName(ScanPlotText::labelCommonGases());
-    dialog.setPeakLabelDescription(QString());
-    if (m_preferences)
-        m_preferences->setPlotDialogDefaults(dialog);
+    m_tools->loadPlotSettings(dialog, m_preferences);
 }
 
 void HistogramPlot::setCustomScaleDialogHelper(QWidget *dialog)
@@ -263,69 +251,45 @@ void HistogramPlot::createActions()
     BarPlot::createActions();
     renameBaseActions(m_peakLabelAct, m_textDataToFileAct);
     const int items = contextMenuItems();
-    updateOptionAction(this, items & MassTableItem, m_massTableAction,
-                       ScanPlotText::showMassTable(), "massTableAct",
-                       ScanPlotText::showMassTableTip(),
-                       [this](bool on) { Q_EMIT massTableOptionToggled(on); });
-    updateOptionAction(this, items & SsTableItem, m_ssTableAction, ScanPlotText::showSsTable(),
-                       "ssTableAct", ScanPlotText::showSsTableTip(),
-                       [this](bool on) { Q_EMIT ssTableOptionToggled(on); });
-    updateAllTextDataAction(this, items & AllTextDataToFileItem, m_allTextDataAction,
-                            [this] { exportAllTextDataToFiles(); });
+    m_tools->updateActions(items & MassTableItem, items & SsTableItem,
+                           items & AllTextDataToFileItem);
 }
 
 void HistogramPlot::appendContextMenu(QMenu &menu)
 {
-    appendScanPlotMenu(menu, m_massTableAction, m_ssTableAction, m_allTextDataAction);
+    m_tools->appendContextMenu(menu);
 }
 
 void HistogramPlot::setMassTableOptionChecked(bool on)
 {
-    setCheckedQuietly(m_massTableAction, on);
+    m_tools->setMassTableOptionChecked(on);
 }
 
 void HistogramPlot::setSsTableOptionChecked(bool on)
 {
-    setCheckedQuietly(m_ssTableAction, on);
+    m_tools->setSsTableOptionChecked(on);
 }
 
 // Text exports
 
-QString HistogramPlot::columnHeading() const
-{
-    return spectrumColumnHeading(*this);
-}
-
 void HistogramPlot::textDataTable(QStringList &lines)
 {
-    if (!m_scans.hasTableData(2))
-        return;
-    textDataHeader(lines);
-    m_scans.appendTextTable(lines, subTitle() + dataText(), columnHeading(), 0);
+    m_tools->appendScanTable(lines, 2, 0);
 }
 
 void HistogramPlot::copyTextDataToClipboard()
 {
-    QStringList lines;
-    textDataTable(lines);
-    copyLinesToClipboard(lines);
+    m_tools->copyTable();
 }
 
 void HistogramPlot::exportTextDataToFile()
 {
-    m_scans.exportToFile(this, [this](QStringList &lines) { textDataTable(lines); });
-}
-
-void HistogramPlot::exportAllTextDataToFiles()
-{
-    if (!exportScanData(subTitle() + dataText(), columnHeading(), plotName()))
-        Alert::warning(this, ScanPlotText::exportData(), errorText);
+    m_tools->exportTable();
 }
 
 bool HistogramPlot::saveScanToFolder(const QString &folder, bool withStepNumber)
 {
-    return m_scans.saveToFolder(folder, plotName(), withStepNumber,
-                                [this](QStringList &lines) { textDataTable(lines); });
+    return m_tools->saveTable(folder, withStepNumber);
 }
 
 // Markers

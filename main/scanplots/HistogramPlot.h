@@ -15,6 +15,7 @@ class Preferences;
 class QAction;
 class QwtPlotBarChart;
 class SpectrumStepData;
+class SpectrumStepTools;
 
 // The spectrum of a histogram-scan step, one bar per nominal mass: the
 // displayed scan as "Intensity", beyond its last bar the rest of the
@@ -26,6 +27,7 @@ class HistogramPlot : public BarPlot, public SpectrumPlotItems
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 300;
     // Context-menu items of the scan plots.
     enum ScanPlotMenuItem {
         MassTableItem = 0x40000,
@@ -90,20 +92,16 @@ private Q_SLOTS:
     void changeDataUnit(int oldUnit, int newUnit);
     void applyPlotPrefs(const Pref::Plot &prefs);
     void refreshPeakLabels();
-    void exportAllTextDataToFiles();
 
 private:
     void setScanTitle(int scanIndex, int scanCount);
     PlotDataBarChart *curveAt(double x, int direction) const;
-    QString columnHeading() const;
 
     SpectrumStepData *m_scanData = nullptr;
     PlotDataBarChart *m_intensityChart = nullptr;
     PlotDataBarChart *m_previousChart = nullptr;
     PeakLabelList m_peakLabels;
-    QAction *m_massTableAction = nullptr;
-    QAction *m_ssTableAction = nullptr;
-    QAction *m_allTextDataAction = nullptr;
+    SpectrumStepTools *m_tools = nullptr;
     QPointer<Preferences> m_preferences;
     SpectrumScanSeries m_scans;
 };

@@ -78,6 +78,10 @@ private:
 class PlotDataCurve : public QwtPlotCurve, public PlotDataBuffer
 {
 public:
+    // The attribute key of the signal id the curve draws (a mass or an
+    // auxiliary id).
+    static constexpr int SignalIdKey = 1100;
+
     explicit PlotDataCurve(const QString &title);
     PlotDataCurve(const QString &title, const QList<double> *x, const QList<double> *y);
     ~PlotDataCurve() override;
@@ -95,7 +99,6 @@ public:
     virtual void visibleRange(const QwtScaleMap &xMap, const QwtScaleMap &yMap,
                               const QRectF &canvasRect, int &from, int &to);
 
-    // Key 1100: the signal id the curve draws (a mass or an auxiliary id).
     QMap<int, QVariant> attributes;
 
 protected:

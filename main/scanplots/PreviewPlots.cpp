@@ -4,15 +4,13 @@
 #include "PlotPrefAppliers.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
+#include "ScanPreviewTools.h"
 #include "SpectrumPlotShared.h"
 
 #include "foundation/AdvancedSettings.h"
-#include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
-#include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
 #include "PlotSettingsDialog.h"
 #include "SampleSearch.h"
 
@@ -33,25 +31,6 @@ namespace {
 // The preview applies every group but the time format and the peak labels.
 constexpr int PreviewPrefGroups = PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts | PlotPrefZoomType
     | PlotPrefAxes | PlotPrefYScale | PlotPrefMarker | PlotPrefMarkerLabel;
-
-// The scan's x values: start + i / ppa up to the stop mass.
-QList<double> massesOf(const MassRangeCfg *cfg)
-{
-    QList<double> masses;
-    if (!cfg || cfg->pointsPerAmu() < 1)
-        return masses;
-    const int ppa = cfg->pointsPerAmu();
-    const int n = (cfg->stopMass() - cfg->startMass()) * ppa + 1;
-    masses.reserve(qMax(n, 0));
-    for (int i = 0; i < n; ++i)
-        masses.append(cfg->startMass() + i * (1.0 / ppa));
-    return masses;
-}
-
-const QList<double> *valuesOf(const SpectrumScan *scan)
-{
-    return scan ? &scan->values : nullptr;
-}
 
 Preferences *hostPreferences()
 {
@@ -84,84 +63,6 @@ void setLabelPointSize(QwtText &label)
     label.setFont(font);
 }
 
-double previewLogLower(const MassRangeCfg *cfg, const Preferences *preferences)
-{
-    return cfg && cfg->detector() == 2 ? 0.0 : logScaleLowerBound(cfg, preferences);
-}
-
-void moveSelectionLine(QwtPlotMarker *marker, const QPointF &point)
-{
-    if (!marker)
-        return;
-    if (point.isNull()) {
-        marker->hide();
-        return;
-    }
-    marker->setValue(point);
-    marker->show();
-}
-
-// A mouse event on the canvas while the program has the active window.
-QMouseEvent *canvasMouseEvent(const QWidget *canvas, QObject *watched, QEvent *event)
-{
-    if (watched != canvas || !Graphora::hasActiveWindow())
-        return nullptr;
-    switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return static_cast<QMouseEvent *>(event);
-    default:
-        return nullptr;
-    }
-}
-
-// A canvas mouse event in a preview: with Shift alone the level at the
-// pointer is selected, a left click selects the marked sample.
-template<typename Preview>
-void handlePreviewMouse(Preview &plot, const QMouseEvent *mouse,
-                        const std::function<bool()> &leftClicked,
-                        const std::function<void()> &selectMarked)
-{
-    if (Graphora::queryKeyboardModifiers() == Qt::ShiftModifier) {
-        const QPointF point(0.0, plot.invTransform(QwtPlot::yLeft, mouse->position().y()));
-        plot.setSelectionMarker(point);
-        Q_EMIT plot.sampleSelected(point);
-    }
-    if (leftClicked())
-        selectMarked();
-}
-
-// The marked sample to select, or nullopt when nothing is marked.
-bool markedSample(const QList<QwtPlotMarker *> &seriesMarkers, QPointF &point)
-{
-    const QwtPlotMarker *marker = seriesMarkers.value(0);
-    if (!marker || !marker->isVisible() || marker->xValue() <= 0)
-        return false;
-    point = marker->value();
-    return true;
-}
-
-// A key press in a preview: with Ctrl a scan step (none for other keys),
-// Return or Enter alone selects the marked sample, the rest goes to the
-// base's key handling.
-void handlePreviewKey(const QKeyEvent *event, const std::function<void(int)> &step,
-                      const std::function<void()> &select, const std::function<void()> &base)
-{
-    if (event->modifiers() == Qt::ControlModifier) {
-        if (const int s = scanStepOfKey(event->key()))
-            step(s);
-        return;
-    }
-    if (event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        select();
-        return;
-    }
-    base();
-}
-
 } // namespace
 
 // Analog preview
@@ -169,10 +70,11 @@ void handlePreviewKey(const QKeyEvent *event, const std::function<void(int)> &st
 LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                int dataUnit, QWidget *parent)
     : CurvePlot(parent)
-    , m_scan(scan)
-    , m_configuration(configuration)
-    , m_dataUnit(dataUnit)
+    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
 {
+    connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
+    m_tools->setMarkers([this] { return m_selectionMarker; },
+                        [this] { return m_seriesMarkers.value(0); });
     setSubTitle(ScanPlotText::analogScan());
     setCustomPlotOptions(customPlotOptions() & ~ApplyLineWidthOption);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 0, 100);
@@ -189,15 +91,12 @@ LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *con
     m_seriesMarkers.first()->setLineStyle(QwtPlotMarker::Cross);
     setLabelPointSize(m_markerLabel);
 
-    m_masses = massesOf(configuration);
     if (configuration) {
         const double start = configuration->startMass();
         const double stop = configuration->stopMass();
         setAxisScale(QwtPlot::xBottom, start - analogXMargin(start, stop), stop);
     }
-    m_intensityCurve->setDataSources(&m_masses, valuesOf(scan));
-    m_intensityCurve->rebuild();
-    m_intensityCurve->updateSamples();
+    m_tools->bindIntensity(m_intensityCurve, scan);
 
     m_preferences = hostPreferences();
     if (m_preferences)
@@ -206,13 +105,14 @@ LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *con
 
 LiteAnalogPlot::~LiteAnalogPlot() = default;
 
+const QList<double> &LiteAnalogPlot::masses() const
+{
+    return m_tools->masses();
+}
+
 void LiteAnalogPlot::setScan(const SpectrumScan *scan)
 {
-    m_scan = scan;
-    m_intensityCurve->setYSource(valuesOf(scan));
-    m_intensityCurve->rebuild();
-    m_intensityCurve->updateSamples();
-    replot();
+    m_tools->setScan(scan);
 }
 
 void LiteAnalogPlot::setScanTitle(int scanIndex, int scanCount)
@@ -222,35 +122,21 @@ void LiteAnalogPlot::setScanTitle(int scanIndex, int scanCount)
 
 void LiteAnalogPlot::setSelectionMarker(const QPointF &point)
 {
-    if (!m_selectionMarker)
-        return;
-    moveSelectionLine(m_selectionMarker, point);
-    replotLater();
-}
-
-void LiteAnalogPlot::selectMarkedSample()
-{
-    QPointF point;
-    if (!markedSample(m_seriesMarkers, point))
-        return;
-    setSelectionMarker(point);
-    Q_EMIT sampleSelected(point);
+    m_tools->moveSelectionLine(point);
 }
 
 bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
 {
     CurvePlot::eventFilter(watched, event);
-    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
-        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
-                           [this] { selectMarkedSample(); });
+    m_tools->handleCanvasEvent(watched, event,
+                               [this](QMouseEvent *mouse) { return isMouseLeftClicked(mouse); });
     return false;
 }
 
 void LiteAnalogPlot::keyPressEvent(QKeyEvent *event)
 {
-    handlePreviewKey(
-        event, [this](int step) { Q_EMIT nextScanRequested(step); },
-        [this] { selectMarkedSample(); }, [this, event] { CurvePlot::keyPressEvent(event); });
+    if (!m_tools->handleKey(event))
+        CurvePlot::keyPressEvent(event);
 }
 
 void LiteAnalogPlot::zoomFullScale()
@@ -273,7 +159,7 @@ void LiteAnalogPlot::setAxisLogScaleEngine(int axis)
     if (axis != QwtPlot::yLeft)
         CurvePlot::setAxisLogScaleEngine(axis);
     else
-        setBoundLogScaleEngine(*this, axis, previewLogLower(m_configuration, m_preferences));
+        setBoundLogScaleEngine(*this, axis, m_tools->logScaleLowerBound(m_preferences));
 }
 
 QwtText LiteAnalogPlot::defaultPlotTitle() const
@@ -285,8 +171,8 @@ QwtText LiteAnalogPlot::defaultPlotTitle() const
 
 QwtText LiteAnalogPlot::defaultAxisTitle(int axis) const
 {
-    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_dataUnit,
-                             pressureUnitNames.value(m_dataUnit));
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_tools->dataUnit(),
+                             m_tools->dataUnitName());
 }
 
 void LiteAnalogPlot::prepareDataForLogScale(bool on)
@@ -297,8 +183,7 @@ void LiteAnalogPlot::prepareDataForLogScale(bool on)
 
 QString LiteAnalogPlot::axisValueText(int axis, double value) const
 {
-    const QString text
-        = spectrumAxisValueText(axis, value, 2, pressureUnitNames.value(m_dataUnit), true);
+    const QString text = spectrumAxisValueText(axis, value, 2, m_tools->dataUnitName(), true);
     return text.isNull() ? CurvePlot::axisValueText(axis, value) : text;
 }
 
@@ -358,10 +243,11 @@ void LiteAnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
 LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                      int dataUnit, QWidget *parent)
     : BarPlot(parent)
-    , m_scan(scan)
-    , m_configuration(configuration)
-    , m_dataUnit(dataUnit)
+    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
 {
+    connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
+    m_tools->setMarkers([this] { return m_selectionMarker; },
+                        [this] { return m_seriesMarkers.value(0); });
     setSubTitle(ScanPlotText::histogramScan());
     setUpSpectrumBaseline(*this);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 1, 100);
@@ -378,12 +264,9 @@ LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCf
     m_seriesMarkers.first()->setLineStyle(QwtPlotMarker::Cross);
     setLabelPointSize(m_markerLabel);
 
-    m_masses = massesOf(configuration);
     if (configuration)
         setAxisScale(QwtPlot::xBottom, configuration->startMass(), configuration->stopMass());
-    m_intensityChart->setDataSources(&m_masses, valuesOf(scan));
-    m_intensityChart->rebuild();
-    m_intensityChart->updateSamples();
+    m_tools->bindIntensity(m_intensityChart, scan);
 
     m_preferences = hostPreferences();
     if (m_preferences)
@@ -392,13 +275,14 @@ LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCf
 
 LiteHistogramPlot::~LiteHistogramPlot() = default;
 
+const QList<double> &LiteHistogramPlot::masses() const
+{
+    return m_tools->masses();
+}
+
 void LiteHistogramPlot::setScan(const SpectrumScan *scan)
 {
-    m_scan = scan;
-    m_intensityChart->setYSource(valuesOf(scan));
-    m_intensityChart->rebuild();
-    m_intensityChart->updateSamples();
-    replot();
+    m_tools->setScan(scan);
 }
 
 void LiteHistogramPlot::setScanTitle(int scanIndex, int scanCount)
@@ -408,35 +292,21 @@ void LiteHistogramPlot::setScanTitle(int scanIndex, int scanCount)
 
 void LiteHistogramPlot::setSelectionMarker(const QPointF &point)
 {
-    if (!m_selectionMarker)
-        return;
-    moveSelectionLine(m_selectionMarker, point);
-    replotLater();
-}
-
-void LiteHistogramPlot::selectMarkedSample()
-{
-    QPointF point;
-    if (!markedSample(m_seriesMarkers, point))
-        return;
-    setSelectionMarker(point);
-    Q_EMIT sampleSelected(point);
+    m_tools->moveSelectionLine(point);
 }
 
 bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
 {
     BarPlot::eventFilter(watched, event);
-    if (QMouseEvent *mouse = canvasMouseEvent(canvas(), watched, event))
-        handlePreviewMouse(*this, mouse, [this, mouse] { return isMouseLeftClicked(mouse); },
-                           [this] { selectMarkedSample(); });
+    m_tools->handleCanvasEvent(watched, event,
+                               [this](QMouseEvent *mouse) { return isMouseLeftClicked(mouse); });
     return false;
 }
 
 void LiteHistogramPlot::keyPressEvent(QKeyEvent *event)
 {
-    handlePreviewKey(
-        event, [this](int step) { Q_EMIT nextScanRequested(step); },
-        [this] { selectMarkedSample(); }, [this, event] { BarPlot::keyPressEvent(event); });
+    if (!m_tools->handleKey(event))
+        BarPlot::keyPressEvent(event);
 }
 
 void LiteHistogramPlot::zoomFullScale()
@@ -459,7 +329,7 @@ void LiteHistogramPlot::setAxisLogScaleEngine(int axis)
     if (axis != QwtPlot::yLeft)
         BarPlot::setAxisLogScaleEngine(axis);
     else
-        setBoundLogScaleEngine(*this, axis, previewLogLower(m_configuration, m_preferences));
+        setBoundLogScaleEngine(*this, axis, m_tools->logScaleLowerBound(m_preferences));
 }
 
 QwtText LiteHistogramPlot::defaultPlotTitle() const
@@ -471,8 +341,8 @@ QwtText LiteHistogramPlot::defaultPlotTitle() const
 
 QwtText LiteHistogramPlot::defaultAxisTitle(int axis) const
 {
-    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_dataUnit,
-                             pressureUnitNames.value(m_dataUnit));
+    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_tools->dataUnit(),
+                             m_tools->dataUnitName());
 }
 
 void LiteHistogramPlot::prepareDataForLogScale(bool on)
@@ -490,8 +360,7 @@ void LiteHistogramPlot::toggleLogScale(bool on)
 
 QString LiteHistogramPlot::axisValueText(int axis, double value) const
 {
-    const QString text
-        = spectrumAxisValueText(axis, value, 0, pressureUnitNames.value(m_dataUnit), false);
+    const QString text = spectrumAxisValueText(axis, value, 0, m_tools->dataUnitName(), false);
     return text.isNull() ? BarPlot::axisValueText(axis, value) : text;
 }
 

@@ -11,6 +11,7 @@ class MassRangeCfg;
 class PlotDataBarChart;
 class PlotDataCurve;
 class Preferences;
+class ScanPreviewTools;
 struct SpectrumScan;
 
 // Single-scan previews for the gas library's spectrum import: one stored
@@ -41,7 +42,7 @@ public:
     // (0, 0) hides the line.
     void setSelectionMarker(const QPointF &point);
 
-    const QList<double> &masses() const { return m_masses; }
+    const QList<double> &masses() const;
     PlotDataCurve *intensityCurve() const { return m_intensityCurve; }
 
 Q_SIGNALS:
@@ -57,12 +58,7 @@ protected:
     void displayMarkers(int pos, const QPointF &point) override;
 
 private:
-    void selectMarkedSample();
-
-    const SpectrumScan *m_scan = nullptr;
-    const MassRangeCfg *m_configuration = nullptr;
-    int m_dataUnit = 0;
-    QList<double> m_masses;
+    ScanPreviewTools *m_tools = nullptr;
     PlotDataCurve *m_intensityCurve = nullptr;
     QPointer<Preferences> m_preferences;
 };
@@ -89,7 +85,7 @@ public:
     // (0, 0) hides the line.
     void setSelectionMarker(const QPointF &point);
 
-    const QList<double> &masses() const { return m_masses; }
+    const QList<double> &masses() const;
     PlotDataBarChart *intensityChart() const { return m_intensityChart; }
 
 Q_SIGNALS:
@@ -108,12 +104,7 @@ protected Q_SLOTS:
     void toggleLogScale(bool on) override;
 
 private:
-    void selectMarkedSample();
-
-    const SpectrumScan *m_scan = nullptr;
-    const MassRangeCfg *m_configuration = nullptr;
-    int m_dataUnit = 0;
-    QList<double> m_masses;
+    ScanPreviewTools *m_tools = nullptr;
     PlotDataBarChart *m_intensityChart = nullptr;
     QPointer<Preferences> m_preferences;
 };

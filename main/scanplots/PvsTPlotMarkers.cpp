@@ -4,6 +4,7 @@
 
 #include "PlotDataBuffer.h"
 #include "RightAxisTools.h"
+#include "TrendMarkers.h"
 
 #include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
@@ -13,8 +14,6 @@
 
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -35,7 +34,7 @@ QString secondaryValueText(int id, double value)
 int curveId(const QwtPlotCurve *curve)
 {
     const auto *data = dynamic_cast<const PlotDataCurve *>(curve);
-    return data ? data->attribute(1100).toInt() : -1;
+    return data ? data->attribute(PlotDataCurve::SignalIdKey).toInt() : -1;
 }
 
 } // namespace
@@ -43,14 +42,8 @@ int curveId(const QwtPlotCurve *curve)
 void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    RightAxisTools::Readout readout;
-    readout.plot = this;
-    readout.dataMarker = m_dataMarker;
-    readout.markerLabel = &m_markerLabel;
-    readout.markersVisible = isMarkerVisible();
-    readout.labelsVisible = isMarkerLabelVisible();
-    readout.labelAlignment = markerLabelAlignment();
-    readout.withLegend = plotLegend() != nullptr;
+    RightAxisTools::Readout readout
+        = RightAxisTools::markerReadout(*this, m_dataMarker, m_markerLabel);
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
     readout.valueText = [](const QwtPlotCurve *curve, double y) {
@@ -62,35 +55,20 @@ void AbstractPvsTPlot::displayMarkers(int pos, const QPointF &point)
 void AbstractPvsTPlot::displaySelectionMarker(int pos, const QPointF &point)
 {
     TimeCurvePlot::displaySelectionMarker(pos, point);
-    const QString text = m_selectionMarker->label().text();
-    if (text.isEmpty())
-        return;
-    QwtText label = m_selectionMarkerLabel;
-    label.setText(tr("Selected scan at\r\n") + text);
-    m_selectionMarker->setLabel(label);
+    TrendMarkers::prefixSelectionLabel(m_selectionMarker, m_selectionMarkerLabel,
+                                       tr("Selected scan at\r\n"));
 }
 
 void AbstractPvsTPlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
                                        QList<QString> &lines)
 {
-    std::vector<std::pair<int, QString>> byId;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (dynamic_cast<const PlotDataCurve *>(it.key()))
-            byId.emplace_back(curveId(it.key()), it.value());
-    }
-    std::stable_sort(byId.begin(), byId.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    lines.clear();
-    for (const auto &entry : byId)
-        lines.append(entry.second);
+    TrendMarkers::sortLinesBySignal(items, lines, curveId);
 }
 
 void AbstractPvsTPlot::togglePlotItem(const QVariant &itemInfo, bool on, int index)
 {
-    for (int i = 0; i < m_secondaryCurves.size() && i < m_secondaryMarkers.size(); ++i) {
-        if (itemToInfo(m_secondaryCurves.at(i)) == itemInfo)
-            m_secondaryMarkers.at(i)->setVisible(on);
-    }
+    RightAxisTools::setCurveMarkerVisible(*this, m_secondaryCurves, m_secondaryMarkers, itemInfo,
+                                          on);
     TimeCurvePlot::togglePlotItem(itemInfo, on, index);
 }
 

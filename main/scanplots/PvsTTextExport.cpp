@@ -37,7 +37,7 @@ PlotDataCurve *asDataCurve(QwtPlotCurve *curve)
 
 int signalId(const PlotDataCurve *curve)
 {
-    return curve ? curve->attribute(1100).toInt() : 0;
+    return curve ? curve->attribute(PlotDataCurve::SignalIdKey).toInt() : 0;
 }
 
 const QList<double> *auxSeries(const BaseStepData *step, int id)

@@ -65,7 +65,7 @@ PvstPlot::~PvstPlot()
 
 int PvstPlot::rtti() const
 {
-    return 400;
+    return Rtti;
 }
 
 QString PvstPlot::plotName() const
@@ -99,7 +99,7 @@ void PvstPlot::createCurves()
             continue;
         auto *curve = new PlotDataCurve(series->name);
         curve->setDataSources(m_pvstData->times(), &series->values);
-        curve->setAttribute(1100, series->mass);
+        curve->setAttribute(PlotDataCurve::SignalIdKey, series->mass);
         curve->clampToFloor = isLogScale();
         curve->floor = logScaleMinY();
         curve->setPen(color, penWidth(), Qt::PenStyle(PlotDefault::PenStyle));
@@ -227,7 +227,7 @@ void PvstPlot::textDataHeader(const QList<int> &massIds, const QList<int> &auxId
                       cell(tr("Scaling Factor")));
     for (QwtPlotCurve *curve : curves()) {
         const PlotDataCurve *data = asDataCurve(curve);
-        const int id = data ? data->attribute(1100).toInt() : 0;
+        const int id = data ? data->attribute(PlotDataCurve::SignalIdKey).toInt() : 0;
         if (!data || !massIds.contains(id))
             continue;
         const QString title = curve->title().text();
@@ -271,7 +271,7 @@ LeaktestPlot::~LeaktestPlot() = default;
 
 int LeaktestPlot::rtti() const
 {
-    return 450;
+    return Rtti;
 }
 
 QString LeaktestPlot::plotName() const

@@ -12,6 +12,7 @@ class PvstPlot : public AbstractPvsTPlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 400;
     PvstPlot(PvstStepData *stepData, QWidget *parent = nullptr);
     ~PvstPlot() override;
 
@@ -53,6 +54,7 @@ class LeaktestPlot : public PvstPlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 450;
     LeaktestPlot(PvstStepData *stepData, QWidget *parent = nullptr);
     ~LeaktestPlot() override;
 

@@ -2,6 +2,7 @@
 
 #include "PlotDefaults.h"
 #include "SampleSearch.h"
+#include "VoidPlot.h"
 
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
@@ -11,6 +12,8 @@
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
 #include <qwt_text.h>
+
+#include <QVariant>
 
 #include <cmath>
 
@@ -153,6 +156,28 @@ void displayReadouts(const Readout &readout, const QList<QwtPlotCurve *> &curves
                 dataMarker->setLabel(label);
             }
         }
+    }
+}
+
+Readout markerReadout(VoidPlot &plot, QwtPlotMarker *dataMarker, const QwtText &markerLabel)
+{
+    Readout readout;
+    readout.plot = &plot;
+    readout.dataMarker = dataMarker;
+    readout.markerLabel = &markerLabel;
+    readout.markersVisible = plot.isMarkerVisible();
+    readout.labelsVisible = plot.isMarkerLabelVisible();
+    readout.labelAlignment = plot.markerLabelAlignment();
+    readout.withLegend = plot.plotLegend() != nullptr;
+    return readout;
+}
+
+void setCurveMarkerVisible(const QwtPlot &plot, const QList<QwtPlotCurve *> &curves,
+                           const QList<QwtPlotMarker *> &markers, const QVariant &info, bool on)
+{
+    for (int i = 0; i < curves.size() && i < markers.size(); ++i) {
+        if (plot.itemToInfo(curves.at(i)) == info)
+            markers.at(i)->setVisible(on);
     }
 }
 

@@ -13,6 +13,8 @@ class QwtPlotMarker;
 class QwtPlotPanner;
 class QwtPlotPicker;
 class QwtText;
+class QVariant;
+class VoidPlot;
 
 // The right y axis that trend plots give curves of their own: a zoom box
 // drawn with Ctrl and the right button, panning with Ctrl and the left button
@@ -46,6 +48,16 @@ struct Readout
     std::function<QString(double)> xText;
     std::function<QString(const QwtPlotCurve *, double)> valueText;
 };
+
+// Shows or hides the marker of the right curve whose legend item info is
+// info; markers[i] belongs to curves[i].
+void setCurveMarkerVisible(const QwtPlot &plot, const QList<QwtPlotCurve *> &curves,
+                           const QList<QwtPlotMarker *> &markers, const QVariant &info, bool on);
+
+// A readout of the plot's marker state: its data marker and marker label,
+// their visibility, the label alignment and the legend; the texts and the
+// label width are the caller's to add.
+Readout markerReadout(VoidPlot &plot, QwtPlotMarker *dataMarker, const QwtText &markerLabel);
 
 // Moves each right curve's marker to the sample at pos (point (0, 0)) or at
 // point's x, and puts its line into its own label (right-aligned labels) or

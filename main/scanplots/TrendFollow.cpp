@@ -40,6 +40,14 @@ void scrollTimeAxisTo(QwtPlot &plot, double t, bool markersAtEnd, double markerW
     }
 }
 
+void prepareCurvesForLogScale(const QList<QwtPlotCurve *> &curves, bool on)
+{
+    for (QwtPlotCurve *curve : curves) {
+        if (auto *data = dynamic_cast<PlotDataCurve *>(curve))
+            data->prepareDataForLogScale(on);
+    }
+}
+
 KvbQtPlot::CurveAttributes drawnCurveAttributes(const QwtPlotCurve &curve)
 {
     KvbQtPlot::CurveAttributes attributes;

@@ -22,6 +22,9 @@ QPointF appendNewCurveSamples(const QList<QwtPlotCurve *> &curves);
 void scrollTimeAxisTo(QwtPlot &plot, double t, bool markersAtEnd, double markerWidth,
                       bool replotAtMarkerEdge);
 
+// Clamps the data curves among them to their floor for a log axis, or not.
+void prepareCurvesForLogScale(const QList<QwtPlotCurve *> &curves, bool on);
+
 // The line and symbol a curve is drawn with, as the curve settings dialog
 // left them; what the trends store back into their view or preferences.
 KvbQtPlot::CurveAttributes drawnCurveAttributes(const QwtPlotCurve &curve);

@@ -60,12 +60,12 @@ CemTuningDialog::CemTuningDialog(DeviceProxy *proxy, QWidget *parent)
     toggleSetOption();
 
     m_savedVoltage = m_proxy->cemVoltage();
-    if (m_proxy->rgaSeries() == 120)
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20)
         m_savedScanRate = m_proxy->scanRate();
     else
         m_savedNoiseFloor = m_proxy->noiseFloor();
     HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::CEMTuning);
-    if (m_proxy->rgaSeries() == 120)
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20)
         m_proxy->reqCemStoredMass();
 }
 
@@ -328,7 +328,7 @@ void CemTuningDialog::start()
     m_reportedVoltage = 0;
     m_count = 0;
     m_proxy->setCemVoltage(0);
-    if (m_proxy->rgaSeries() == 120)
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20)
         m_proxy->setScanRateValue(scanRateTable.at(1));
     else
         m_proxy->setNoiseFloor(1);
@@ -445,7 +445,7 @@ void CemTuningDialog::endRun()
     disconnect(m_voltageConnection);
     m_readingConnection = {};
     m_voltageConnection = {};
-    if (m_proxy->rgaSeries() == 120)
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20)
         m_proxy->setScanRateValue(m_savedScanRate);
     else
         m_proxy->setNoiseFloor(m_savedNoiseFloor);
@@ -461,7 +461,7 @@ void CemTuningDialog::save()
     }
     m_proxy->setCemStoredGain(m_gain / 1000.0);
     m_proxy->setCemStoredVoltage(m_voltage);
-    if (m_proxy->rgaSeries() == 120) {
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20) {
         m_proxy->setCemStoredMass(m_referenceMassBox->value());
         m_proxy->setScanRateValue(m_savedScanRate);
     } else {

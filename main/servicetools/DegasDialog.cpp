@@ -110,7 +110,7 @@ void DegasDialog::setTimeScale(double scale)
 
 bool DegasDialog::isZ20() const
 {
-    return m_proxy->rgaSeries() == 120;
+    return m_proxy->rgaSeries() == SW::RgaSeries_Z20;
 }
 
 QString DegasDialog::remainingText(int seconds) const

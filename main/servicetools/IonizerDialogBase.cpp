@@ -68,7 +68,7 @@ void IonizerDialogBase::fillTableDefaults()
 
 bool IonizerDialogBase::isZ20() const
 {
-    return m_proxy->rgaSeries() == 120;
+    return m_proxy->rgaSeries() == SW::RgaSeries_Z20;
 }
 
 void IonizerDialogBase::loadPresentValues()

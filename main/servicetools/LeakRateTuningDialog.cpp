@@ -155,7 +155,7 @@ void LeakRateTuningDialog::initMeasurePressure()
     m_counted = 0;
     m_skipped = 0;
     m_sum = 0.0;
-    if (m_proxy->rgaSeries() == 120)
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20)
         m_proxy->setScanRateValue(scanRateTable.at(0));
     else
         m_proxy->setNoiseFloor(0);

@@ -284,8 +284,8 @@ void ManualPeakTunePane::applyTuning(QString &errMsg)
         errMsg = tr("Low and high masses must differ.");
         return;
     }
-    const int series = m_proxy ? m_proxy->rgaSeries() : -1;
-    if (series == 100) {
+    const int series = m_proxy ? m_proxy->rgaSeries() : SW::RgaSeries_None;
+    if (series == SW::RgaSeries_V00) {
         const double pH = m_shiftBoxes[HighPosition]->value();
         if (!hasBaseTuning()) {
             errMsg = tr("Peak tuning parameters have not been read from the RGA yet.");
@@ -297,7 +297,7 @@ void ManualPeakTunePane::applyTuning(QString &errMsg)
         }
         applyV00Tuning(m_shiftBoxes[LowPosition]->value(), pH, m_shiftBoxes[LowWidth]->value(),
                        m_shiftBoxes[HighWidth]->value(), mH);
-    } else if (series == 120) {
+    } else if (series == SW::RgaSeries_Z20) {
         applyZ20Tuning(mL, mH);
     } else {
         qCritical().noquote() << "Unknown RGA" << (m_proxy ? m_proxy->rgaId() : QString());
@@ -355,7 +355,7 @@ void ManualPeakTunePane::checksettingParams()
         return;
     double read[4] = {Unknown, Unknown, Unknown, Unknown};
     m_proxy->getRfDcTuning(read[Ri], read[Rs], read[Di], read[Ds]);
-    const int decimals = m_proxy->rgaSeries() == 100 ? 4 : 6;
+    const int decimals = m_proxy->rgaSeries() == SW::RgaSeries_V00 ? 4 : 6;
     const char *names[4] = {"RI", "RS", "DI", "DS"};
     bool agree = true;
     for (int i = 0; i < 4; ++i) {

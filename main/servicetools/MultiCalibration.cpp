@@ -83,7 +83,7 @@ MultiCalibration::MultiCalibration(DeviceProxy *proxy, QWidget *parent)
     connect(m_proxy, &DeviceProxy::rgaDisconnected, this, &QDialog::reject);
     connect(m_proxy, &DeviceManager::rgaEventStatus, this, &MultiCalibration::onEventStatusReplied);
 
-    if (m_proxy->rgaSeries() != 120)
+    if (m_proxy->rgaSeries() != SW::RgaSeries_Z20)
         QTimer::singleShot(0, this, &QDialog::reject);
     HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::ElectronicsCalibration);
 }

@@ -70,7 +70,7 @@ PeakTunePane::PeakTunePane(DeviceProxy *proxy, ConfigurationManager *configurati
             m_autoTuneRadioButton->setChecked(true);
         else
             m_manualTuneRadioButton->setChecked(true);
-        m_autoTuneRadioButton->setEnabled(m_proxy && m_proxy->rgaSeries() == 120);
+        m_autoTuneRadioButton->setEnabled(m_proxy && m_proxy->rgaSeries() == SW::RgaSeries_Z20);
         m_resetButton->setEnabled(false);
         QTimer::singleShot(0, this, &PeakTunePane::loadInitialTuning);
     }
@@ -298,7 +298,7 @@ void PeakTunePane::factoryReset()
 {
     if (!m_proxy)
         return;
-    if (m_proxy->rgaSeries() == 120 && std::abs(m_proxy->calValue()) <= 1e-12) {
+    if (m_proxy->rgaSeries() == SW::RgaSeries_Z20 && std::abs(m_proxy->calValue()) <= 1e-12) {
         Alert::warning(this, tr("Attention!"),
                        tr("This RGA unit (%1) is missing factory default tuning parameters. "
                           "Please contact KVB Support to restore factory defaults.\n\nFactory "
@@ -374,7 +374,7 @@ void PeakTunePane::onRgaConnected()
     m_initialRi = m_initialRs = m_initialDi = m_initialDs = Unknown;
     setControlsEnabled(true);
     m_resetButton->setEnabled(false);
-    const bool z20 = m_proxy && m_proxy->rgaSeries() == 120;
+    const bool z20 = m_proxy && m_proxy->rgaSeries() == SW::RgaSeries_Z20;
     if (!m_autoTuneRadioButton->isChecked() || z20) {
         loadInitialTuning();
         if (m_manualPane)

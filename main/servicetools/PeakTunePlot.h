@@ -17,10 +17,11 @@ class PeakTunePlot : public AnalogPlot
     Q_OBJECT
 
 public:
+    static constexpr int Rtti = 250;
     PeakTunePlot(SpectrumStepData *step, QWidget *parent = nullptr);
     ~PeakTunePlot() override;
 
-    int rtti() const override { return 250; }
+    int rtti() const override { return Rtti; }
     QString plotName() const override;
     QwtText defaultPlotTitle() const override;
 

@@ -284,7 +284,7 @@ void SensitivityTuningDialog::measureIonCurrent()
         return;
     m_keptAtMeasure = keptReading();
     if (m_ppRadioButton->isChecked()) {
-        if (m_proxy->rgaSeries() == 120) {
+        if (m_proxy->rgaSeries() == SW::RgaSeries_Z20) {
             const double rate = params->scanRate();
             if (rate < 0.08 || rate > scanRateTable.at(0))
                 m_proxy->setScanRateValue(scanRateTable.at(0));
@@ -378,7 +378,7 @@ void SensitivityTuningDialog::save()
             m_proxy->setTpSensitivity(value);
             written = true;
         }
-        if (m_proxy->rgaSeries() == 120
+        if (m_proxy->rgaSeries() == SW::RgaSeries_Z20
             && !qFuzzyCompare(m_proxy->tpSensitivityOffset() + 1.0, m_offset + 1.0)) {
             m_proxy->setTpSensitivityOffset(m_offset);
             written = true;

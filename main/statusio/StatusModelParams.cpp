@@ -9,7 +9,9 @@
 #include "hyv/HyvParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00.h"
+#include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/StatusState.h"
 
 #include <QLocale>
@@ -21,12 +23,12 @@ namespace {
 
 bool isZ20Set(const RgaParams *params)
 {
-    return params && params->rtti() == 102;
+    return params && params->rtti() == RgaZ20Params::Rtti;
 }
 
 bool isKnownRgaSet(const RgaParams *params)
 {
-    return params && (params->rtti() == 101 || params->rtti() == 102);
+    return params && (params->rtti() == RgaV00Params::Rtti || params->rtti() == RgaZ20Params::Rtti);
 }
 
 const CommandTable &rgaTable(const RgaParams *params)

@@ -6,6 +6,8 @@
 #include "analysis/AnalysisViewSupport.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/RightAxisTools.h"
+#include "scanplots/TrendFollow.h"
+#include "scanplots/TrendMarkers.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
@@ -26,7 +28,6 @@
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
-#include <qwt_scale_div.h>
 
 #include <algorithm>
 
@@ -298,22 +299,9 @@ void UdsPlot::refreshCurves()
     if (reference && reference->dataSize() > 0)
         last = reference->sample(reference->dataSize() - 1);
 
-    if (isAutoScroll() && isRunning() && reference && reference->xSampleCount() > 0) {
-        const double x = reference->xBuffer.last();
-        const double p = transform(QwtPlot::xBottom, x);
-        const double canvasWidth = canvas()->width();
-        const double room = markerLabelWidth(QString());
-        const QwtScaleDiv &div = axisScaleDiv(QwtPlot::xBottom);
-        const double span = div.upperBound() - div.lowerBound();
-        if (isSeriesMarkerAtEnd() && p >= canvasWidth - room) {
-            const double lower = x - (canvasWidth - room) / canvasWidth * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-            replot();
-        } else if (x >= div.lowerBound() + 0.95 * span) {
-            const double lower = x - 0.95 * span;
-            setAxisScale(QwtPlot::xBottom, lower, lower + span);
-        }
-    }
+    if (isAutoScroll() && isRunning() && reference && reference->xSampleCount() > 0)
+        scrollTimeAxisTo(*this, reference->xBuffer.last(), isSeriesMarkerAtEnd(),
+                         markerLabelWidth(QString()), true);
     if (isSeriesMarkerAtEnd() && last != QPointF())
         displayMarkers(canvas()->width(), last);
     replot();
@@ -417,12 +405,8 @@ void UdsPlot::selectSampleWithKey()
 void UdsPlot::displaySelectionMarker(int pos, const QPointF &point)
 {
     TimeCurvePlot::displaySelectionMarker(pos, point);
-    const QString text = m_selectionMarker->label().text();
-    if (text.isEmpty())
-        return;
-    QwtText label = m_selectionMarkerLabel;
-    label.setText(tr("Selected data at\r\n") + text);
-    m_selectionMarker->setLabel(label);
+    TrendMarkers::prefixSelectionLabel(m_selectionMarker, m_selectionMarkerLabel,
+                                       tr("Selected data at\r\n"));
 }
 
 bool UdsPlot::isAnyCurveVisible() const
@@ -455,10 +439,7 @@ void UdsPlot::yRightZoomInBox(const QRectF &rect)
 
 void UdsPlot::togglePlotItem(const QVariant &info, bool on, int index)
 {
-    for (int i = 0; i < m_rightCurves.size() && i < m_rightMarkers.size(); ++i) {
-        if (itemToInfo(m_rightCurves.at(i)) == info)
-            m_rightMarkers.at(i)->setVisible(on);
-    }
+    RightAxisTools::setCurveMarkerVisible(*this, m_rightCurves, m_rightMarkers, info, on);
     TimeCurvePlot::togglePlotItem(info, on, index);
 }
 
@@ -478,10 +459,7 @@ void UdsPlot::setMarkersColor(const QColor &color)
 
 void UdsPlot::prepareDataForLogScale(bool on)
 {
-    for (QwtPlotCurve *item : curves()) {
-        if (auto *curve = dynamic_cast<PlotDataCurve *>(item))
-            curve->prepareDataForLogScale(on);
-    }
+    prepareCurvesForLogScale(curves(), on);
 }
 
 void UdsPlot::setCustomScaleDialogHelper(QWidget *dialog)
@@ -512,29 +490,14 @@ void UdsPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 void UdsPlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
                               QList<QString> &lines)
 {
-    std::vector<std::pair<int, QString>> byId;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (dynamic_cast<const PlotDataCurve *>(it.key()))
-            byId.emplace_back(idOf(it.key()), it.value());
-    }
-    std::stable_sort(byId.begin(), byId.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    lines.clear();
-    for (const auto &entry : byId)
-        lines.append(entry.second);
+    TrendMarkers::sortLinesBySignal(items, lines, idOf);
 }
 
 void UdsPlot::displayMarkers(int pos, const QPointF &point)
 {
     TimeCurvePlot::displayMarkers(pos, point);
-    RightAxisTools::Readout readout;
-    readout.plot = this;
-    readout.dataMarker = m_dataMarker;
-    readout.markerLabel = &m_markerLabel;
-    readout.markersVisible = isMarkerVisible();
-    readout.labelsVisible = isMarkerLabelVisible();
-    readout.labelAlignment = markerLabelAlignment();
-    readout.withLegend = plotLegend() != nullptr;
+    RightAxisTools::Readout readout
+        = RightAxisTools::markerReadout(*this, m_dataMarker, m_markerLabel);
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
     readout.valueText
