@@ -60,8 +60,8 @@ void AnalysisDock::refreshComposition()
 QList<double> AnalysisDock::wholeMassValues(int index) const
 {
     QList<double> values;
-    if (const auto scan = m_stepData ? m_stepData->scanAt(index) : std::nullopt)
-        m_stepData->integerMassValues(scan->values, values);
+    if (m_stepData)
+        m_stepData->integerMassValuesAt(index, values);
     return values;
 }
 

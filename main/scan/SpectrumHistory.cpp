@@ -51,6 +51,28 @@ std::optional<SpectrumScan> SpectrumHistory::at(int index) const
     return scan;
 }
 
+void SpectrumHistory::integerMassValues(int index, const WholeMassRule &rule,
+                                        QList<double> &out) const
+{
+    if (index < 0 || index >= size())
+        return;
+    if (index == size() - 1) {
+        rule.append(m_last.values, 1.0, out);
+        return;
+    }
+    if (index == m_cachedIndex) {
+        rule.append(m_cached.values, 1.0, out);
+        return;
+    }
+    const Entry &entry = m_entries.at(index);
+    if (!entry.singles.isEmpty())
+        rule.append(entry.singles, entry.factor, out);
+    else if (!entry.doubles.isEmpty() || !entry.file)
+        rule.append(entry.doubles, entry.factor, out);
+    else if (const std::optional<SpectrumScan> scan = at(index))
+        rule.append(scan->values, 1.0, out);
+}
+
 void SpectrumHistory::scale(double factor)
 {
     for (Entry &entry : m_entries)

@@ -30,6 +30,10 @@ public:
     // The scan at index in the step's unit; none when out of range. A scan
     // whose file can no longer be read keeps its time and has no values.
     std::optional<SpectrumScan> at(int index) const;
+    // Appends the whole-mass values of the scan at index by rule, from the
+    // values as kept (no copy in doubles); nothing when out of range or
+    // when its file can no longer be read.
+    void integerMassValues(int index, const WholeMassRule &rule, QList<double> &out) const;
     // Multiplies every stored value (a change of unit).
     void scale(double factor);
     void clear();

@@ -25,6 +25,43 @@ double peakValue(int index, const QList<double> &values, int halfWidth)
     return peak;
 }
 
+namespace {
+
+// Kept points are floats or doubles: the values are taken from them as they
+// are, without a copy in doubles first.
+template<typename Value>
+void appendWholeMassValues(const WholeMassRule &rule, const QList<Value> &values, double factor,
+                           QList<double> &out)
+{
+    const int ppa = rule.pointsPerAmu;
+    const qsizetype size = values.size();
+    out.reserve(out.size() + size / ppa + 1);
+    for (qsizetype i = 0; i < size; i += ppa) {
+        if (ppa < 10) {
+            out.append(double(values.at(i)) * factor);
+            continue;
+        }
+        // As peakValue over the scaled points.
+        const qsizetype to = qMin(size - 1, i + rule.halfWidth);
+        double peak = -1.0;
+        for (qsizetype j = qMax(qsizetype(0), i - rule.halfWidth); j <= to; ++j)
+            peak = qMax(peak, double(values.at(j)) * factor);
+        out.append(peak);
+    }
+}
+
+} // namespace
+
+void WholeMassRule::append(const QList<double> &values, double factor, QList<double> &out) const
+{
+    appendWholeMassValues(*this, values, factor, out);
+}
+
+void WholeMassRule::append(const QList<float> &values, double factor, QList<double> &out) const
+{
+    appendWholeMassValues(*this, values, factor, out);
+}
+
 static double valueOr0(const SpectrumScan *scan, qsizetype i)
 {
     return scan && i < scan->values.size() ? scan->values.at(i) : 0.0;
@@ -295,12 +332,19 @@ void SpectrumStepData::showLastScan()
     updateIntegerMassValues();
 }
 
+WholeMassRule SpectrumStepData::wholeMassRule() const
+{
+    return WholeMassRule {pointsPerAmu(), peakHalfWidth()};
+}
+
 void SpectrumStepData::integerMassValues(const QList<double> &values, QList<double> &out) const
 {
-    const int ppa = pointsPerAmu();
-    const int r = peakHalfWidth();
-    for (qsizetype i = 0; i < values.size(); i += ppa)
-        out.append(ppa < 10 ? values.at(i) : peakValue(int(i), values, r));
+    wholeMassRule().append(values, 1.0, out);
+}
+
+void SpectrumStepData::integerMassValuesAt(int index, QList<double> &out) const
+{
+    m_history.integerMassValues(index, wholeMassRule(), out);
 }
 
 void SpectrumStepData::updateIntegerMassValues()
@@ -464,8 +508,8 @@ double SpectrumStepData::intensityById(int id, int cycleIndex) const
     const QList<double> *list = &stored;
     if (cycleIndex < 0)
         list = &m_intValues;
-    else if (const std::optional<SpectrumScan> scan = m_history.at(cycleIndex))
-        integerMassValues(scan->values, stored);
+    else
+        integerMassValuesAt(cycleIndex, stored);
     if (index < 0 || index >= list->size()) {
         qWarning().noquote() << "Step" << stepIndex() + 1 << modeName() << ": Mass" << id
                              << "not available.";

@@ -40,6 +40,10 @@ public:
 
     bool appendNewPoints(const ICVector *raw);
     void integerMassValues(const QList<double> &values, QList<double> &out) const;
+    // Appends the integer-mass values of the stored scan at index, taken
+    // straight from the values kept or read back; none when out of range or
+    // unreadable.
+    void integerMassValuesAt(int index, QList<double> &out) const;
     void updateIntegerMassValues();
     const QList<double> &integerMassValues() const { return m_intValues; }
 
@@ -91,6 +95,7 @@ Q_SIGNALS:
 
 private:
     void setup();
+    WholeMassRule wholeMassRule() const;
     double derivedValue(int mass, const QList<double> &values) const;
     void clearRawQueue();
 
