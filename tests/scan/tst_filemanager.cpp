@@ -429,6 +429,9 @@ void TestFileManager::longRunReadsOldScansBack()
     const SpectrumHistory &history = analog->history();
     QCOMPARE(history.size(), cycles);
 
+    // A whole mass takes the peak of its window: the window's last point.
+    const int peakOffset = analog->pointsPerAmu() < 10 ? 0 : analog->peakHalfWidth();
+
     // Memory holds the recent scans and those no file holds.
     int inMemory = 0;
     for (int c = 0; c < cycles; ++c) {
@@ -437,13 +440,19 @@ void TestFileManager::longRunReadsOldScansBack()
         QCOMPARE(history.holdsInMemory(c), recent || !written);
         inMemory += history.holdsInMemory(c) ? 1 : 0;
         QVERIFY2(holdsCycle(analog->scanAt(c), c, points), qPrintable(QString::number(c)));
+        // The analysis takes whole masses straight from what is kept or read back.
+        QList<double> wholeMasses;
+        analog->integerMassValuesAt(c, wholeMasses);
+        QCOMPARE(wholeMasses.size(), analog->masses().size());
+        for (qsizetype m = 0; m < wholeMasses.size(); ++m) {
+            const qsizetype peakPoint = qMin(m * analog->pointsPerAmu() + peakOffset, points - 1);
+            QCOMPARE(wholeMasses.at(m), double(100 * c + peakPoint));
+        }
     }
     if (withFile && every == 1)
         QCOMPARE(inMemory, SpectrumHistory::recentInMemory);
 
     // Navigation, trend values and a copy taken for export reach old scans.
-    // A whole mass takes the peak of its window: the window's last point.
-    const int peakOffset = analog->pointsPerAmu() < 10 ? 0 : analog->peakHalfWidth();
     analog->selectScanSpectrumData(1);
     QCOMPARE(analog->shownScan()->values.first(), 100.0);
     QCOMPARE(analog->integerMassValues().first(), 100.0 + peakOffset);
@@ -497,6 +506,9 @@ void TestFileManager::oldScansAfterTheFileMovedOrBroke()
     QCOMPARE(analog->shownScan()->time, 0);
     QCOMPARE(analog->shownScan()->values.isEmpty(), !readable);
     QCOMPARE(analog->intensityById(analog->startMass(), 0) == noSignalValue, !readable);
+    QList<double> wholeMasses;
+    analog->integerMassValuesAt(0, wholeMasses);
+    QCOMPARE(wholeMasses.isEmpty(), !readable);
     QCOMPARE(analog->applyAveraging(AvgFunction_Linear, 2), true);
     // The recent scans stay whole.
     QVERIFY(holdsCycle(analog->unaveragedOriginals().at(cycles - 1), cycles - 1, points));

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void rescaleFollowsEveryHeldSpectrum();
     void selectionDoesNotTouchStoredScans();
     void historyWithoutFileKeepsOldScansInSinglePrecision();
+    void wholeMassValuesOfStoredScans_data();
+    void wholeMassValuesOfStoredScans();
     void peakValueWindow_data();
     void peakValueWindow();
     void ionCurrentFactors_data();
@@ -452,9 +454,74 @@ void TestStepData::historyWithoutFileKeepsOldScansInSinglePrecision()
     history.scale(1000.0);
     QCOMPARE(history.at(0)->values.first(), double(float(0.1)) * 1000.0);
     QCOMPARE(history.last()->values.first(), 0.1 * count * 1000.0);
+    QList<double> wholeMasses;
+    history.integerMassValues(0, WholeMassRule {1, 0}, wholeMasses);
+    QCOMPARE(wholeMasses,
+             QList<double>({double(float(0.1)) * 1000.0, double(float(1e-9 / 3.0)) * 1000.0}));
     history.clear();
     QVERIFY(history.isEmpty());
     QVERIFY(!history.last());
+}
+
+void TestStepData::wholeMassValuesOfStoredScans_data()
+{
+    // Masses 1 to 3; points a float holds exactly, so every way a scan is
+    // kept gives the same values.
+    QTest::addColumn<int>("pointsPerAmu");
+    QTest::addColumn<QList<double>>("points");
+    QTest::addColumn<double>("unitFactor");
+    QTest::addColumn<QList<double>>("expected");
+    QList<double> tenPerAmu(21, 0.5);
+    tenPerAmu[3] = 4.25; // mass 1 takes points 0..3
+    tenPerAmu[6] = 9.0; // outside every window
+    tenPerAmu[13] = 2.75; // mass 2 takes points 7..13
+    tenPerAmu[17] = -3.0;
+    QTest::newRow("peaks at 10 per AMU")
+        << 10 << tenPerAmu << 1.0 << QList<double>({4.25, 2.75, 0.5});
+    QTest::newRow("peaks after a change of unit")
+        << 10 << tenPerAmu << 1000.0 << QList<double>({4250.0, 2750.0, 500.0});
+    QTest::newRow("peaks start from -1")
+        << 10 << QList<double>(21, -5.0) << 1.0 << QList<double>({-1.0, -1.0, -1.0});
+    QTest::newRow("peaks in the new unit start from -1")
+        << 10 << QList<double>(21, -5.0) << 0.1 << QList<double>({-0.5, -0.5, -0.5});
+    QTest::newRow("points at 5 per AMU") << 5 << QList<double>({1, 9, 9, 9, 9, 2, 9, 9, 9, 9, -3})
+                                         << 1.0 << QList<double>({1, 2, -3});
+    QTest::newRow("points after a change of unit")
+        << 5 << QList<double>({1, 9, 9, 9, 9, 2, 9, 9, 9, 9, -3}) << 4.0
+        << QList<double>({4, 8, -12});
+}
+
+void TestStepData::wholeMassValuesOfStoredScans()
+{
+    QFETCH(int, pointsPerAmu);
+    QFETCH(QList<double>, points);
+    QFETCH(double, unitFactor);
+    QFETCH(QList<double>, expected);
+    auto cfg = rangeCfg(1, 1, 3, pointsPerAmu);
+    SpectrumStepData step(0, cfg.get(), nullptr);
+    QCOMPARE(step.pointsPerScan(), points.size());
+    const int count = SpectrumHistory::recentInMemory + 2;
+    for (int c = 0; c < count; ++c)
+        step.appendStoredScan(SpectrumScan {1000 * c, points});
+    if (unitFactor != 1.0)
+        step.rescale(unitFactor, 1.0);
+    const auto wholeMassesAt = [&step](int index) {
+        QList<double> values;
+        step.integerMassValuesAt(index, values);
+        return values;
+    };
+    // Kept in single precision, recent, the last, and the one last read out.
+    QVERIFY(step.history().holdsInMemory(0));
+    for (int index : {0, count - 2, count - 1})
+        QCOMPARE(wholeMassesAt(index), expected);
+    QVERIFY(step.scanAt(1));
+    QCOMPARE(wholeMassesAt(1), expected);
+    // They are what the stored scan's own values give.
+    QList<double> fromCopy;
+    step.integerMassValues(step.scanAt(0)->values, fromCopy);
+    QCOMPARE(wholeMassesAt(0), fromCopy);
+    QVERIFY(wholeMassesAt(-1).isEmpty());
+    QVERIFY(wholeMassesAt(count).isEmpty());
 }
 
 void TestStepData::peakValueWindow_data()
