@@ -2,7 +2,9 @@
 // process once its main window has painted for the first time, so that the
 // process's run time is its time to first paint. With
 // BENCH_FIRST_PAINT_OF=trend it waits instead for the first painted plot
-// canvas that draws a curve with samples.
+// canvas that draws a curve with samples. On X the process ends once the
+// server has taken in that paint, so that every program is timed to the
+// same point whether or not it asks the server for something before then.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -11,9 +13,21 @@
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 
 namespace {
+
+// A round trip: the server answers only after every earlier request.
+void waitForDisplayServer()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 bool drawsSamples(const QWidget *canvas)
 {
@@ -47,8 +61,11 @@ protected:
         if (m_trend && !drawsSamples(widget))
             return false;
         m_seen = true;
-        // Runs once this paint has been flushed to the screen.
-        QTimer::singleShot(0, [] { std::_Exit(0); });
+        // Runs once this paint has been flushed to the display server.
+        QTimer::singleShot(0, [] {
+            waitForDisplayServer();
+            std::_Exit(0);
+        });
         return false;
     }
 
