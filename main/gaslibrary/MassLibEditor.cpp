@@ -12,6 +12,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 
 #include <QCloseEvent>
 #include <QCompleter>
@@ -560,7 +561,7 @@ void MassLibEditor::importDataFromFiles()
 {
     QString selectedFilter;
     const QStringList filters {rgaDataFilter(), jcampFilter(), libraryFilter(), legacyFilter()};
-    const QStringList paths = GasLibViews::getOpenFileNames(
+    const QStringList paths = Prompts::getOpenFileNames(
         this, tr("Import Mass Spectrum Data"), GasLibViews::lastDataFileLocation(),
         filters.join(QStringLiteral(";;")), &selectedFilter);
     if (paths.isEmpty())

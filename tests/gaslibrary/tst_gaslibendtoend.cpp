@@ -85,7 +85,7 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
     const QString library = GasLibrary::defaultFilePath();
     QVERIFY(writeLibrary(library, {makeGas("Argon", {{20, 0.1}, {40, 1.0}}, 39.948, "Ar")}));
     MessageRecorder messages;
-    GasLibViews::setOpenFilesDialog([data](QWidget *, const QString &, const QString &,
+    Prompts::setOpenFilesDialog([data](QWidget *, const QString &, const QString &,
                                            const QString &, QString *selected) {
         *selected = QStringLiteral("RGA Data Files (*.rgadata)");
         return QStringList {data};
@@ -132,7 +132,7 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
         QVERIFY(messages.seen.isEmpty());
     }
     Graphora::setDialogRunner({});
-    GasLibViews::setOpenFilesDialog({});
+    Prompts::setOpenFilesDialog({});
 
     // The dock, open before the save, reads the file again on Reload.
     QCOMPARE(table->rowCount(), 1);

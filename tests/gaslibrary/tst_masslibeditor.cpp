@@ -75,7 +75,7 @@ class FileChoice
 public:
     FileChoice(const QStringList &paths, const QString &filter)
     {
-        GasLibViews::setOpenFilesDialog([=, this](QWidget *, const QString &caption,
+        Prompts::setOpenFilesDialog([=, this](QWidget *, const QString &caption,
                                                    const QString &dir, const QString &filters,
                                                    QString *selected) {
             seen = QStringList {caption, dir, filters};
@@ -83,7 +83,7 @@ public:
             return paths;
         });
     }
-    ~FileChoice() { GasLibViews::setOpenFilesDialog({}); }
+    ~FileChoice() { Prompts::setOpenFilesDialog({}); }
 
     QStringList seen;
 };
