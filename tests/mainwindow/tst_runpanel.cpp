@@ -2,7 +2,7 @@
 // the run state machine, its icons and animations, the Scan menu mirroring
 // every change, the idle switch-off, the alarm indicator, the window title
 // and closing with unsaved data or during a run.
-#include "common/DialogAnswerer.h"
+#include "common/ChoiceAnswers.h"
 #include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
@@ -39,21 +39,16 @@
 
 namespace {
 
-// Clicks the button with the text in a message box.
-DialogAnswerer::Action clickButton(const QString &text, QStringList *seen = nullptr)
+// How the test answers every other choice box: go on without saving.
+constexpr int kContinue = int(FileManager::UnsavedAnswer::Continue);
+
+// Takes the button with the text in a choice box, noting the box's name.
+ChoiceAnswers::Action clickButton(const QString &text, QStringList *seen = nullptr)
 {
-    return [text, seen](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (!box)
-            return;
+    return [text, seen](Prompts::Choice &box) {
         if (seen)
-            seen->append(box->objectName());
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        }
+            seen->append(box.objectName);
+        return buttonReading(box, text);
     };
 }
 
@@ -123,8 +118,7 @@ void TestRunPanel::initTestCase()
     manager()->setTimeScale(0.01);
     // Runs write the temporary data file; the question before each run goes on.
     window()->preferences()->rgaData.autoSave.enabled = false;
-    Prompts::setChoiceBox(
-        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
+    Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return kContinue; });
     ConnectionManager *connections = window()->connectionManager();
     QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
     QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
@@ -455,7 +449,8 @@ void TestRunPanel::closeWithUntitledData()
 
     // Cancel keeps the window.
     {
-        DialogAnswerer cancel(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
         QVERIFY(!window()->close());
         QCOMPARE(seen, QStringList({"ExitUnsavedBox"}));
         QVERIFY(window()->isVisible());
@@ -465,9 +460,10 @@ void TestRunPanel::closeWithUntitledData()
         return QString();
     });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(!window()->close());
-        QCOMPARE(save.answered(), 1);
+        QCOMPARE(answers.asked(QStringLiteral("ExitUnsavedBox")), 1);
         QVERIFY(window()->isVisible());
     }
     // A save that fails keeps it as well, with the error shown.
@@ -478,7 +474,8 @@ void TestRunPanel::closeWithUntitledData()
     Prompts::setCriticalMessage(
         [&errors](QWidget *, const QString &title, const QString &) { errors << title; });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(!window()->close());
         QVERIFY(window()->isVisible());
     }
@@ -491,7 +488,8 @@ void TestRunPanel::closeWithUntitledData()
         return saved;
     });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(window()->close());
     }
     QVERIFY(QFileInfo::exists(saved));
@@ -509,8 +507,9 @@ void TestRunPanel::closeDuringRun()
     button("run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
     QStringList seen;
-    DialogAnswerer exitRunning(QStringLiteral("ExitRunningBox"), clickButton(QStringLiteral("Exit"), &seen));
-    DialogAnswerer keepOpen(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
+    ChoiceAnswers answers(kContinue);
+    answers.on(QStringLiteral("ExitRunningBox"), clickButton(QStringLiteral("Exit"), &seen));
+    answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
     // Exit stops the run; the untitled data are still asked about.
     QVERIFY(!window()->close());
     QCOMPARE(seen, QStringList({"ExitRunningBox", "ExitUnsavedBox"}));
