@@ -26,7 +26,8 @@ bool confirmDisconnectDuringRun(QWidget *parent)
 {
     Prompts::Choice box;
     box.title = QCoreApplication::translate("ConnectDialog", "Disconnect");
-    box.text = QCoreApplication::translate("ConnectDialog", "Scan is in progress. Do you want to disconnect?");
+    box.text = QCoreApplication::translate("ConnectDialog",
+                                           "Scan is in progress. Do you want to disconnect?");
     box.buttons = {{QString(), QMessageBox::YesRole, QMessageBox::Yes},
                    {QString(), QMessageBox::NoRole, QMessageBox::No}};
     box.defaultButton = 1;

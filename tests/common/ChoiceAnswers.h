@@ -35,7 +35,10 @@ public:
     ChoiceAnswers(const ChoiceAnswers &) = delete;
     ChoiceAnswers &operator=(const ChoiceAnswers &) = delete;
 
-    void on(const QString &objectName, Action action) { m_actions.insert(objectName, std::move(action)); }
+    void on(const QString &objectName, Action action)
+    {
+        m_actions.insert(objectName, std::move(action));
+    }
     // How many boxes of that name were asked.
     int asked(const QString &objectName) const { return m_asked.value(objectName); }
 

@@ -85,11 +85,11 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
     const QString library = GasLibrary::defaultFilePath();
     QVERIFY(writeLibrary(library, {makeGas("Argon", {{20, 0.1}, {40, 1.0}}, 39.948, "Ar")}));
     MessageRecorder messages;
-    Prompts::setOpenFilesDialog([data](QWidget *, const QString &, const QString &,
-                                           const QString &, QString *selected) {
-        *selected = QStringLiteral("RGA Data Files (*.rgadata)");
-        return QStringList {data};
-    });
+    Prompts::setOpenFilesDialog(
+        [data](QWidget *, const QString &, const QString &, const QString &, QString *selected) {
+            *selected = QStringLiteral("RGA Data Files (*.rgadata)");
+            return QStringList {data};
+        });
     QList<int> imported;
     int scanShown = -1;
     Graphora::setDialogRunner([&](QDialog *dialog) {

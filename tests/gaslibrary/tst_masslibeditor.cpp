@@ -75,9 +75,8 @@ class FileChoice
 public:
     FileChoice(const QStringList &paths, const QString &filter)
     {
-        Prompts::setOpenFilesDialog([=, this](QWidget *, const QString &caption,
-                                                   const QString &dir, const QString &filters,
-                                                   QString *selected) {
+        Prompts::setOpenFilesDialog([=, this](QWidget *, const QString &caption, const QString &dir,
+                                              const QString &filters, QString *selected) {
             seen = QStringList {caption, dir, filters};
             *selected = filter;
             return paths;
