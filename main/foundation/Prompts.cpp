@@ -72,8 +72,9 @@ int choiceBox(QWidget *parent, Choice &choice)
             if (!button.text.isEmpty())
                 standard->setText(button.text);
             buttons << standard;
-        } else
+        } else {
             buttons << box.addButton(button.text, button.role);
+        }
     }
     if (choice.defaultButton >= 0 && choice.defaultButton < buttons.size())
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));

@@ -12,8 +12,9 @@
 class QDialog;
 class QWidget;
 
-// The program's modal questions, message boxes and file dialogs, each
-// replaceable so that tests and headless runs answer them. Installing an
+// The program's modal questions, message boxes, file, colour and font
+// dialogs and its own modal dialogs, each replaceable so that tests and
+// headless runs answer them. Installing an
 // empty function restores the platform's own. The plot library keeps its own
 // (Graphora's DialogHooks).
 namespace Prompts {
@@ -58,8 +59,8 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 
 // A box with buttons of its own. A button is a standard one when standard is
 // set (showing text in place of its own when there is one), else text in
-// role. The answer is the index of the button taken, -1
-// when none was; checked carries the check box in and out.
+// role. The answer is the index of the button taken, -1 when none was;
+// checked carries the check box in and out.
 struct Choice
 {
     struct Button
