@@ -12,6 +12,7 @@
 #include "DialogHooks.h"
 #include "cfgeditors/AvgSetupDialog.h"
 #include "foundation/Alert.h"
+#include "foundation/Prompts.h"
 #include "scan/SpectrumStepData.h"
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanviews/MassTablePanel.h"
@@ -102,11 +103,15 @@ void PlotDock::activateAnalysisDock()
         });
         return;
     }
-    QMessageBox box(QMessageBox::Question, tr("Open Analysis"), tr("Scan Analysis is not opened. Do you want to open it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("OpenAnalysisBox"));
-    box.setDefaultButton(QMessageBox::Ok);
-    if (Graphora::execDialog(&box) == QMessageBox::Ok)
+    Prompts::Choice box;
+    box.icon = QMessageBox::Question;
+    box.title = tr("Open Analysis");
+    box.text = tr("Scan Analysis is not opened. Do you want to open it?");
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = 0;
+    box.objectName = QStringLiteral("OpenAnalysisBox");
+    if (Prompts::choose(this, box) == 0)
         showAnalysisAction->setChecked(true);
 }
 

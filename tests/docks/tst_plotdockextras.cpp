@@ -7,6 +7,7 @@
 #include "analysis/AnalysisDock.h"
 #include "analysis/AnalysisManager.h"
 #include "cfgeditors/AvgSetupDialog.h"
+#include "common/ChoiceAnswers.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/TextFiles.h"
@@ -115,6 +116,7 @@ void TestPlotDockExtras::cleanupTestCase()
 void TestPlotDockExtras::cleanup()
 {
     Graphora::setDialogRunner({});
+    Prompts::setChoiceBox({});
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox *>(widget))
             widget->close();
@@ -334,11 +336,11 @@ void TestPlotDockExtras::openAnalysisQuestion()
     PlotDock *dock = f.plotDock(0);
     QStringList asked;
     bool okIsDefault = false;
-    Graphora::setDialogRunner([&asked, &okIsDefault, answer](QDialog *dialog) -> int {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        asked << (box ? box->windowTitle() + QStringLiteral(": ") + box->text() : QString());
-        okIsDefault = box && box->defaultButton() == box->button(QMessageBox::Ok);
-        return answer;
+    Prompts::setChoiceBox([&asked, &okIsDefault, answer](QWidget *, Prompts::Choice &box) {
+        asked << box.title + QStringLiteral(": ") + box.text;
+        const int ok = standardButton(box, QMessageBox::Ok);
+        okIsDefault = ok >= 0 && box.defaultButton == ok;
+        return standardButton(box, QMessageBox::StandardButton(answer));
     });
 
     dock->activateAnalysisDock();
