@@ -82,6 +82,7 @@ private Q_SLOTS:
     void closeWithUntitledData();
     void closeDuringRun();
     void titleAfterDisconnect();
+    void disconnectDuringRunAsks();
 
 private:
     void checkMenuMirrors();
@@ -530,6 +531,45 @@ void TestRunPanel::titleAfterDisconnect()
     QVERIFY(!button("run")->isEnabled());
     QCOMPARE(window()->form()->actionRun->text(), QStringLiteral("&Run"));
     checkMenuMirrors();
+}
+
+// A disconnect during a run asks first: No keeps the run and the
+// connection, Yes stops the run and disconnects.
+void TestRunPanel::disconnectDuringRunAsks()
+{
+    ConnectionManager *connections = window()->connectionManager();
+    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
+    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+    DeviceProxy *proxy = window()->deviceProxy();
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
+                                 && !window()->progressDialog()->isRunning(),
+                             30000);
+    QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
+    button("run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
+
+    QStringList asked;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+    ChoiceAnswers answers(kContinue);
+    // The question has no name of its own.
+    answers.on(QString(), [&](Prompts::Choice &box) {
+        asked << box.title + QStringLiteral(": ") + box.text;
+        return standardButton(box, reply);
+    });
+    const QString question
+        = QStringLiteral("Disconnect: Scan is in progress. Do you want to disconnect?");
+    window()->disconnectDevice();
+    QCOMPARE(asked, QStringList {question});
+    QVERIFY(window()->isRunInProgress());
+    QVERIFY(connections->isRgaConnected());
+
+    reply = QMessageBox::Yes;
+    QSignalSpy disconnected(connections, &ConnectionManager::rgaDisconnected);
+    window()->disconnectDevice();
+    QCOMPARE(asked, QStringList({question, question}));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager()->runState() == ConfigurationManager::RunState::Idle, 30000);
 }
 
 QTEST_MAIN(TestRunPanel)
