@@ -241,13 +241,13 @@ void TestInstrumentCommands::sensitivityTuningWaits()
                   follow();
           });
     QStringList questions;
-    ChoiceAnswers answers(ConnectedWindow::kChoiceAnswer);
+    ChoiceAnswers choices(ConnectedWindow::kChoiceAnswer);
     const auto followAndAnswer = [&](Prompts::Choice &box) {
         instrument.start();
         return answer(reply, &questions)(box);
     };
-    answers.on(QStringLiteral("CemOffQuestion"), followAndAnswer);
-    answers.on(QStringLiteral("FilamentOnQuestion"), followAndAnswer);
+    choices.on(QStringLiteral("CemOffQuestion"), followAndAnswer);
+    choices.on(QStringLiteral("FilamentOnQuestion"), followAndAnswer);
     window()->tuneSensitivity();
     instrument.stop();
     disconnect(answers);
