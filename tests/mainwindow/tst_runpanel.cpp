@@ -85,6 +85,7 @@ private Q_SLOTS:
     void disconnectDuringRunAsks();
 
 private:
+    bool connectSimulator();
     void checkMenuMirrors();
     void waitForRunEnd();
     QPushButton *button(const char *name) const
@@ -120,14 +121,7 @@ void TestRunPanel::initTestCase()
     // Runs write the temporary data file; the question before each run goes on.
     window()->preferences()->rgaData.autoSave.enabled = false;
     Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return kContinue; });
-    ConnectionManager *connections = window()->connectionManager();
-    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
-    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = window()->deviceProxy();
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !window()->progressDialog()->isRunning(),
-                             30000);
+    QVERIFY(connectSimulator());
     QCOMPARE(panel()->runState(), int(RgaSideBar::Ready));
 
     // A short analog step keeps the cycles near a second.
@@ -167,6 +161,24 @@ void TestRunPanel::checkMenuMirrors()
                                                         {ui.actionEndScan, button("end")}};
     for (const auto &[action, pushButton] : pairs)
         QVERIFY2(action->isEnabled() == pushButton->isEnabled(), qPrintable(action->objectName()));
+}
+
+// Connects the window to the simulator; true once the instrument's status
+// has been read.
+bool TestRunPanel::connectSimulator()
+{
+    ConnectionManager *connections = window()->connectionManager();
+    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
+    if (!connections->connectTarget(connections->addSimulatorConnection()))
+        return false;
+    DeviceProxy *proxy = window()->deviceProxy();
+    return QTest::qWaitFor([&connected] { return connected.size() == 1; }, 20000)
+        && QTest::qWaitFor(
+               [this, proxy] {
+                   return proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
+                       && !window()->progressDialog()->isRunning();
+               },
+               30000);
 }
 
 void TestRunPanel::waitForRunEnd()
@@ -537,14 +549,8 @@ void TestRunPanel::titleAfterDisconnect()
 // connection, Yes stops the run and disconnects.
 void TestRunPanel::disconnectDuringRunAsks()
 {
+    QVERIFY(connectSimulator());
     ConnectionManager *connections = window()->connectionManager();
-    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
-    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = window()->deviceProxy();
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !window()->progressDialog()->isRunning(),
-                             30000);
     QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
     button("run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
