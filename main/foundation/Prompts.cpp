@@ -22,6 +22,7 @@ ChoiceBox s_choiceBox;
 CriticalMessage s_criticalMessage;
 OpenFileDialog s_openFileDialog;
 OpenFilesDialog s_openFilesDialog;
+SaveFileDialog s_saveFileDialog;
 FolderDialog s_folderDialog;
 ColorDialog s_colorDialog;
 FontDialog s_fontDialog;
@@ -182,6 +183,19 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
     if (s_openFilesDialog)
         return s_openFilesDialog(parent, caption, dir, filters, selectedFilter);
     return QFileDialog::getOpenFileNames(parent, caption, dir, filters, selectedFilter);
+}
+
+void setSaveFileDialog(SaveFileDialog dialog)
+{
+    s_saveFileDialog = std::move(dialog);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
+                        const QString &filters, QString *selectedFilter)
+{
+    if (s_saveFileDialog)
+        return s_saveFileDialog(parent, caption, path, filters, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
 }
 
 void setFolderDialog(FolderDialog dialog)

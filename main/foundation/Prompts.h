@@ -105,6 +105,14 @@ void setOpenFilesDialog(OpenFilesDialog dialog);
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filters, QString *selectedFilter);
 
+// Arguments as QFileDialog::getSaveFileName; an empty answer means cancelled.
+using SaveFileDialog
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &path,
+                            const QString &filters, QString *selectedFilter)>;
+void setSaveFileDialog(SaveFileDialog dialog);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
+                        const QString &filters, QString *selectedFilter);
+
 // Arguments as QFileDialog::getExistingDirectory with only folders shown; an
 // empty answer means cancelled.
 using FolderDialog
