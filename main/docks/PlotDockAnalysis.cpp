@@ -9,7 +9,6 @@
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
 
-#include "DialogHooks.h"
 #include "cfgeditors/AvgSetupDialog.h"
 #include "foundation/Alert.h"
 #include "foundation/Prompts.h"
@@ -120,7 +119,7 @@ void PlotDock::applyAverage()
     AvgSetupDialog dialog(this);
     dialog.setAveragingFunction(sharedAveraging.function);
     dialog.setAveragingNScan(sharedAveraging.scanCount);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     sharedAveraging.function = dialog.averagingFunction();
     sharedAveraging.scanCount = dialog.averagingNScan();

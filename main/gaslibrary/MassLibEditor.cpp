@@ -1,7 +1,6 @@
 #include "MassLibEditor.h"
 
 #include "AttenuationInput.h"
-#include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
@@ -513,8 +512,8 @@ void MassLibEditor::save()
 
 void MassLibEditor::saveAs()
 {
-    const QString path = Graphora::getSaveFileName(this, tr("Save Copy As"), m_library->filePath(),
-                                                   libraryFilter(), nullptr);
+    const QString path = Prompts::getSaveFileName(this, tr("Save Copy As"), m_library->filePath(),
+                                                  libraryFilter(), nullptr);
     if (path.isEmpty())
         return;
     m_library->normalizeAll();
@@ -580,7 +579,7 @@ void MassLibEditor::importDataFromFiles()
 void MassLibEditor::importJcampDx(const QStringList &paths)
 {
     AttenuationInput attenuation(this);
-    if (Graphora::execDialog(&attenuation) != QDialog::Accepted)
+    if (Prompts::execDialog(&attenuation) != QDialog::Accepted)
         return;
     QString lastName;
     const int n
@@ -602,7 +601,7 @@ void MassLibEditor::importJcampDx(const QStringList &paths)
 void MassLibEditor::importDataFile(const QString &path)
 {
     SpectrumImport dialog(path, this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     const MassData *imported = dialog.species();
     // A gas without fragments cannot be stored in the library file.
