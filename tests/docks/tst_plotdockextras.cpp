@@ -3,7 +3,6 @@
 // of stored scans; and the peak tuning dock that stands in for the run docks.
 #include "DockFixture.h"
 
-#include "DialogHooks.h"
 #include "analysis/AnalysisDock.h"
 #include "analysis/AnalysisManager.h"
 #include "cfgeditors/AvgSetupDialog.h"
@@ -13,6 +12,7 @@
 #include "common/TextFiles.h"
 #include "docks/PeakTunePlotDock.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "scan/PeakTuneCfg.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
@@ -115,7 +115,7 @@ void TestPlotDockExtras::cleanupTestCase()
 
 void TestPlotDockExtras::cleanup()
 {
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     Prompts::setChoiceBox({});
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox *>(widget))
@@ -366,7 +366,7 @@ void TestPlotDockExtras::averagingChoiceShared()
     f.makeSteps({1, 1});
     QTRY_COMPARE(f.manager.docks().size(), 2);
     QList<QPair<int, int>> presets;
-    Graphora::setDialogRunner([&presets](QDialog *dialog) {
+    Prompts::setDialogRunner([&presets](QDialog *dialog) {
         auto *setup = dynamic_cast<AvgSetupDialog *>(dialog);
         if (!setup)
             return int(QDialog::Rejected);

@@ -2,10 +2,10 @@
 // run of 1 to 50 AMU saved with three scans is imported by the library
 // editor, the air peaks above a threshold become the gas's fragments, the
 // gas is saved and the dock shows it after its reload.
-#include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "common/EcholabRun.h"
 #include "common/QuietMessages.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/MassLibDock.h"
 #include "gaslibrary/MassLibEditor.h"
@@ -92,7 +92,7 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
         });
     QList<int> imported;
     int scanShown = -1;
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         auto *import = qobject_cast<SpectrumImport *>(dialog);
         if (!import)
             return int(QDialog::Rejected);
@@ -131,7 +131,7 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
         QVERIFY(!editor.hasUnsavedChanges());
         QVERIFY(messages.seen.isEmpty());
     }
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     Prompts::setOpenFilesDialog({});
 
     // The dock, open before the save, reads the file again on Reload.

@@ -22,8 +22,6 @@
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
-
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -147,7 +145,7 @@ void TestRunPanel::cleanupTestCase()
     m_endToEnd.closeWindow();
     Prompts::setConfirmationBox({});
     Prompts::setChoiceBox({});
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     qInstallMessageHandler(m_previous);
 }
 
@@ -469,9 +467,8 @@ void TestRunPanel::closeWithUntitledData()
         QVERIFY(window()->isVisible());
     }
     // A cancelled save keeps it too.
-    Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return QString();
-    });
+    Prompts::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &,
+                                  QString *) { return QString(); });
     {
         ChoiceAnswers answers(kContinue);
         answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
@@ -480,9 +477,10 @@ void TestRunPanel::closeWithUntitledData()
         QVERIFY(window()->isVisible());
     }
     // A save that fails keeps it as well, with the error shown.
-    Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return QStringLiteral("/nonexistent-folder/x/run.rgadata");
-    });
+    Prompts::setSaveFileDialog(
+        [](QWidget *, const QString &, const QString &, const QString &, QString *) {
+            return QStringLiteral("/nonexistent-folder/x/run.rgadata");
+        });
     QStringList errors;
     Prompts::setCriticalMessage(
         [&errors](QWidget *, const QString &title, const QString &) { errors << title; });
@@ -497,9 +495,8 @@ void TestRunPanel::closeWithUntitledData()
 
     // A save that succeeds closes the window.
     const QString saved = m_folder.filePath(QStringLiteral("saved.rgadata"));
-    Graphora::setSaveFileDialog([saved](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return saved;
-    });
+    Prompts::setSaveFileDialog([saved](QWidget *, const QString &, const QString &, const QString &,
+                                       QString *) { return saved; });
     {
         ChoiceAnswers answers(kContinue);
         answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
@@ -507,7 +504,7 @@ void TestRunPanel::closeWithUntitledData()
     }
     QVERIFY(QFileInfo::exists(saved));
     QCOMPARE(window()->fileManager()->currentDataFileName(), saved);
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
