@@ -6,7 +6,6 @@
 #include "AnalysisLog.h"
 #include "AnalysisManager.h"
 
-#include "DialogHooks.h"
 #include "foundation/Prompts.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
@@ -102,8 +101,8 @@ void AnalysisDock::onLogAutoSaveCheckBoxToggled(bool on)
 
 void AnalysisDock::onSaveAsButtonClicked()
 {
-    const QString path = Graphora::getSaveFileName(this, tr("Save As"), lastDataFolder(),
-                                                   tr("Text Files (*.txt)"), nullptr);
+    const QString path = Prompts::getSaveFileName(this, tr("Save As"), lastDataFolder(),
+                                                  tr("Text Files (*.txt)"), nullptr);
     if (path.isEmpty())
         return;
     startLogFile(path, m_currentScan < 0);

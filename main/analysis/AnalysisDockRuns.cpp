@@ -11,7 +11,7 @@
 #include "CompvstPlot.h"
 
 #include "AnalysisPlotToolBar.h"
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/RgaParams.h"
@@ -291,7 +291,7 @@ void AnalysisDock::onDataUnitChanged(int, int)
 void AnalysisDock::selectScanDataRange()
 {
     ScanSelectionDialog dialog(m_stepData, this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     const auto [from, to] = dialog.selectedRange();
     if (from > 0 && to > 0) {
@@ -403,7 +403,7 @@ void AnalysisDock::selectGases()
     GasSelectionDialog dialog(tr("Select Gases for Analysis"), this);
     dialog.setCheckedGases(m_analysis->gases());
     wait.reset();
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     wait.emplace();
     const QPair<int, int> range = rangeAfterGasChange();

@@ -3,12 +3,12 @@
 #include "AnalysisManager.h"
 #include "GasFragmentsDialog.h"
 
-#include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
 #include "NumberText.h"
 #include "PlotDefaults.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/TableWidths.h"
 
 #include <QAction>
@@ -285,7 +285,7 @@ void CompositionTable::selectColor()
     if (!item)
         return;
     const QString stored = item->data(ColorRole).toString();
-    const QColor color = Graphora::getColor(QColor(stored), this, QString());
+    const QColor color = Prompts::getColor(QColor(stored), this);
     if (!color.isValid() || color.name() == stored)
         return;
     item->setData(ColorRole, color.name());

@@ -9,7 +9,7 @@
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QScrollBar>
 #include <QToolBox>
@@ -211,7 +211,8 @@ void ConfigurationAccordion::renumberTabs()
 void ConfigurationAccordion::insertTab(int index, const BaseCfg *source)
 {
     if (m_cfgManager->cfgs().size() >= maxStepCount) {
-        Graphora::critical(this, tr("Error"), tr("You have reached maximum number of scan steps."));
+        Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                            tr("You have reached maximum number of scan steps."));
         return;
     }
     int mode = ScanMode_Analog;
@@ -260,8 +261,8 @@ void ConfigurationAccordion::removeCurrentTab()
     if (!isStepItem(k))
         return;
     if (m_toolBox->count() == 2) {
-        Graphora::critical(
-            this, tr("Error"),
+        Prompts::messageBox(
+            this, QMessageBox::Critical, tr("Error"),
             tr("There must be at least 1 scan step. Consider changing the scan mode on the "
                "current step instead."));
         return;

@@ -9,7 +9,7 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,8 +207,8 @@ void SingleMassCfgDialog::on_OkButton_clicked()
     if (m_step) {
         for (const SingleMassCfg *other : m_step->gases()) {
             if (candidate == *other) {
-                Graphora::critical(this, tr("Error"),
-                                   tr("A gas with the same name and settings already exists."));
+                Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
+                                    tr("A gas with the same name and settings already exists."));
                 return;
             }
         }

@@ -8,6 +8,7 @@
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
@@ -694,7 +695,7 @@ void ConnectionTable::editConnectionAt(int row)
     }
     const ConnectionTarget before(*record);
     EthernetDialog dialog(m_manager, record, 1, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     record->type = ConnectionTarget::TcpIp;
     record->target = dialog.ipAddress();
@@ -736,7 +737,7 @@ void ConnectionTable::modifyRgaLogin()
     if (m_deviceType != SW::CommDevice_RGA)
         return;
     DeviceModifyDialog dialog(1, m_proxy, this);
-    dialog.exec();
+    Prompts::execDialog(&dialog);
 }
 
 void ConnectionTable::modifyRgaName()
@@ -744,7 +745,7 @@ void ConnectionTable::modifyRgaName()
     if (m_deviceType != SW::CommDevice_RGA)
         return;
     DeviceModifyDialog dialog(0, m_proxy, this);
-    dialog.exec();
+    Prompts::execDialog(&dialog);
 }
 
 void ConnectionTable::setupHyvEthernet()

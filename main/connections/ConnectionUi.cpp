@@ -1,6 +1,7 @@
 #include "ConnectionUi.h"
 
 #include "foundation/Alert.h"
+#include "foundation/Prompts.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -23,10 +24,14 @@ void plainCritical(QWidget *parent, const QString &title, const QString &text)
 
 bool confirmDisconnectDuringRun(QWidget *parent)
 {
-    const auto answer = QMessageBox::warning(parent, QCoreApplication::translate("ConnectDialog", "Disconnect"),
-                                             QCoreApplication::translate("ConnectDialog", "Scan is in progress. Do you want to disconnect?"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    Prompts::Choice box;
+    box.title = QCoreApplication::translate("ConnectDialog", "Disconnect");
+    box.text = QCoreApplication::translate("ConnectDialog",
+                                           "Scan is in progress. Do you want to disconnect?");
+    box.buttons = {{QString(), QMessageBox::YesRole, QMessageBox::Yes},
+                   {QString(), QMessageBox::NoRole, QMessageBox::No}};
+    box.defaultButton = 1;
+    return Prompts::choose(parent, box) == 0;
 }
 
 QString plainToolTip(const QString &text)

@@ -6,6 +6,7 @@
 #include "connections/SicpDatagram.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/SharedHelpers.h"
 
 #include <QApplication>
@@ -251,10 +252,7 @@ void NetworkSetupDialog::onSetupClicked()
         dialog.setGateway(gateway);
     if (const QString name = cellText(row, NameColumn); !name.isEmpty())
         dialog.deviceName = name;
-    if (m_ipSetupRunner)
-        m_ipSetupRunner(dialog);
-    else
-        dialog.exec();
+    Prompts::execDialog(&dialog);
     search();
 }
 
@@ -267,10 +265,7 @@ void NetworkSetupDialog::onModifyClicked()
     dialog.setTarget(cellText(row, IpColumn));
     if (const QTableWidgetItem *device = m_table->item(row, DeviceColumn))
         dialog.deviceType = qint16(device->data(DeviceTypeRole).toInt());
-    if (m_remoteModifyRunner)
-        m_remoteModifyRunner(dialog);
-    else
-        dialog.exec();
+    Prompts::execDialog(&dialog);
     // Searched again once the device has had time to take the new settings.
     QTimer::singleShot(1000, this, &NetworkSetupDialog::search);
 }
@@ -288,10 +283,7 @@ void NetworkSetupDialog::onTestClicked()
                              .arg(sicpDeviceTypeName(qint16(type)), cellText(row, NameColumn),
                                   cellText(row, SerialColumn)));
     dialog.deviceType = quint16(type);
-    if (m_connectionTestRunner)
-        m_connectionTestRunner(dialog);
-    else
-        dialog.exec();
+    Prompts::execDialog(&dialog);
 }
 
 void NetworkSetupDialog::onButtonBoxClicked(QAbstractButton *button)

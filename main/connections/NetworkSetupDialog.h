@@ -43,15 +43,6 @@ public:
 
     // The local adapters' "address / mask / gateway" texts (default: the machine's).
     static void setAdapterTextsProvider(AdapterTextsProvider provider);
-    // Runs the IP setup dialog modally; tests replace it.
-    using IpSetupRunner = std::function<void(class IPSetupDialog &)>;
-    void setIpSetupRunner(IpSetupRunner runner) { m_ipSetupRunner = std::move(runner); }
-    // Runs the login change dialog modally; tests replace it.
-    using RemoteModifyRunner = std::function<void(class RemoteModifyDialog &)>;
-    void setRemoteModifyRunner(RemoteModifyRunner runner) { m_remoteModifyRunner = std::move(runner); }
-    // Runs the connection test dialog modally; tests replace it.
-    using ConnectionTestRunner = std::function<void(class ConnectionTestDialog &)>;
-    void setConnectionTestRunner(ConnectionTestRunner runner) { m_connectionTestRunner = std::move(runner); }
 
     SicpComm *sicpComm() const { return m_sicp; }
     QTableWidget *table() const { return m_table; }
@@ -76,9 +67,6 @@ private:
 
     DeviceProxy *m_proxy = nullptr;
     SicpComm *m_sicp = nullptr;
-    IpSetupRunner m_ipSetupRunner;
-    RemoteModifyRunner m_remoteModifyRunner;
-    ConnectionTestRunner m_connectionTestRunner;
 
     QPushButton *m_searchButton = nullptr;
     QPushButton *m_setupButton = nullptr;

@@ -9,9 +9,9 @@
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
 
-#include "DialogHooks.h"
 #include "cfgeditors/AvgSetupDialog.h"
 #include "foundation/Alert.h"
+#include "foundation/Prompts.h"
 #include "scan/SpectrumStepData.h"
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanviews/MassTablePanel.h"
@@ -102,11 +102,15 @@ void PlotDock::activateAnalysisDock()
         });
         return;
     }
-    QMessageBox box(QMessageBox::Question, tr("Open Analysis"), tr("Scan Analysis is not opened. Do you want to open it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("OpenAnalysisBox"));
-    box.setDefaultButton(QMessageBox::Ok);
-    if (Graphora::execDialog(&box) == QMessageBox::Ok)
+    Prompts::Choice box;
+    box.icon = QMessageBox::Question;
+    box.title = tr("Open Analysis");
+    box.text = tr("Scan Analysis is not opened. Do you want to open it?");
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = 0;
+    box.objectName = QStringLiteral("OpenAnalysisBox");
+    if (Prompts::choose(this, box) == 0)
         showAnalysisAction->setChecked(true);
 }
 
@@ -115,7 +119,7 @@ void PlotDock::applyAverage()
     AvgSetupDialog dialog(this);
     dialog.setAveragingFunction(sharedAveraging.function);
     dialog.setAveragingNScan(sharedAveraging.scanCount);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     sharedAveraging.function = dialog.averagingFunction();
     sharedAveraging.scanCount = dialog.averagingNScan();

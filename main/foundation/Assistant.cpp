@@ -1,4 +1,5 @@
 #include "Assistant.h"
+#include "foundation/Prompts.h"
 #include "foundation/SuiteFiles.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,11 @@ bool Assistant::startAssistant()
                                  QStringLiteral("-enableRemoteControl")};
     m_process->start(program, arguments, QIODevice::ReadWrite);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
-        QMessageBox::critical(nullptr, tr("Vapomon Documentation"),
-                              tr("Unable to launch Qt Assistant (%1)").arg(program),
-                              QMessageBox::Ok);
+        Prompts::Confirmation failure;
+        failure.icon = QMessageBox::Critical;
+        failure.title = tr("Vapomon Documentation");
+        failure.text = tr("Unable to launch Qt Assistant (%1)").arg(program);
+        Prompts::confirm(nullptr, failure);
         return false;
     }
     return true;

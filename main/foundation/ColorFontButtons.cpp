@@ -1,9 +1,9 @@
 #include "foundation/ColorFontButtons.h"
 
+#include "foundation/Prompts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QColorDialog>
-#include <QFontDialog>
 #include <QPixmap>
 #include <QVariant>
 
@@ -11,33 +11,7 @@ namespace {
 
 const char fontProperty[] = "fontString";
 
-ColorChooser &colorChooser()
-{
-    static ColorChooser chooser = [](const QColor &initial, QWidget *parent) {
-        return QColorDialog::getColor(initial, parent, QString());
-    };
-    return chooser;
-}
-
-FontChooser &fontChooser()
-{
-    static FontChooser chooser = [](bool &ok, const QFont &initial, QWidget *parent) {
-        return QFontDialog::getFont(&ok, initial, parent, QString());
-    };
-    return chooser;
-}
-
 } // namespace
-
-void setColorChooser(ColorChooser chooser)
-{
-    colorChooser() = std::move(chooser);
-}
-
-void setFontChooser(FontChooser chooser)
-{
-    fontChooser() = std::move(chooser);
-}
 
 void setButtonColor(QAbstractButton *button, const QColor &color)
 {
@@ -64,7 +38,7 @@ void chooseButtonColor(QAbstractButton *button)
     QColor initial(button->text());
     if (!initial.isValid())
         initial = Qt::white;
-    const QColor chosen = colorChooser()(initial, button);
+    const QColor chosen = Prompts::getColor(initial, button);
     if (chosen.isValid())
         setButtonColor(button, chosen);
 }
@@ -98,7 +72,7 @@ void chooseButtonFont(QAbstractButton *button, bool withSize)
     if (!button)
         return;
     bool ok = false;
-    const QFont chosen = fontChooser()(ok, buttonFont(button), button);
+    const QFont chosen = Prompts::getFont(ok, buttonFont(button), button);
     if (ok)
         setButtonFont(button, chosen, withSize);
 }

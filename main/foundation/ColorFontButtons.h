@@ -3,12 +3,11 @@
 #include <QColor>
 #include <QFont>
 
-#include <functional>
-
 class QAbstractButton;
 class QWidget;
 
-// A colour or a font shown on a push button, as the preference pages use them.
+// A colour or a font shown on a push button, as the preference pages use them;
+// the choose functions ask through the prompts' colour and font dialogs.
 
 void setButtonColor(QAbstractButton *button, const QColor &color);
 QColor buttonColor(const QAbstractButton *button);
@@ -19,11 +18,3 @@ QFont buttonFont(const QWidget *widget);
 void chooseButtonFont(QAbstractButton *button, bool withSize);
 
 QWidget *findTopLevelWidget(const char *className);
-
-// The dialogs behind the choose functions; tests put their own in place.
-// A colour chooser returns an invalid colour when cancelled; a font chooser
-// sets ok.
-using ColorChooser = std::function<QColor(const QColor &initial, QWidget *parent)>;
-using FontChooser = std::function<QFont(bool &ok, const QFont &initial, QWidget *parent)>;
-void setColorChooser(ColorChooser chooser);
-void setFontChooser(FontChooser chooser);

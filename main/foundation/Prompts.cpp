@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QPointer>
 #include <QPushButton>
 
@@ -19,7 +21,11 @@ QuestionBox s_questionBox;
 ChoiceBox s_choiceBox;
 CriticalMessage s_criticalMessage;
 OpenFileDialog s_openFileDialog;
+OpenFilesDialog s_openFilesDialog;
+SaveFileDialog s_saveFileDialog;
 FolderDialog s_folderDialog;
+ColorDialog s_colorDialog;
+FontDialog s_fontDialog;
 DialogRunner s_dialogRunner;
 
 QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
@@ -62,10 +68,14 @@ int choiceBox(QWidget *parent, Choice &choice)
     box.setTextFormat(choice.textFormat);
     QList<QAbstractButton *> buttons;
     for (const Choice::Button &button : std::as_const(choice.buttons)) {
-        if (button.standard != QMessageBox::NoButton)
-            buttons << box.addButton(button.standard);
-        else
+        if (button.standard != QMessageBox::NoButton) {
+            QPushButton *standard = box.addButton(button.standard);
+            if (!button.text.isEmpty())
+                standard->setText(button.text);
+            buttons << standard;
+        } else {
             buttons << box.addButton(button.text, button.role);
+        }
     }
     if (choice.defaultButton >= 0 && choice.defaultButton < buttons.size())
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));
@@ -162,6 +172,32 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+void setOpenFilesDialog(OpenFilesDialog dialog)
+{
+    s_openFilesDialog = std::move(dialog);
+}
+
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filters, QString *selectedFilter)
+{
+    if (s_openFilesDialog)
+        return s_openFilesDialog(parent, caption, dir, filters, selectedFilter);
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filters, selectedFilter);
+}
+
+void setSaveFileDialog(SaveFileDialog dialog)
+{
+    s_saveFileDialog = std::move(dialog);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
+                        const QString &filters, QString *selectedFilter)
+{
+    if (s_saveFileDialog)
+        return s_saveFileDialog(parent, caption, path, filters, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
+}
+
 void setFolderDialog(FolderDialog dialog)
 {
     s_folderDialog = std::move(dialog);
@@ -172,6 +208,30 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
     if (s_folderDialog)
         return s_folderDialog(parent, caption, dir);
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
+void setColorDialog(ColorDialog dialog)
+{
+    s_colorDialog = std::move(dialog);
+}
+
+QColor getColor(const QColor &initial, QWidget *parent)
+{
+    if (s_colorDialog)
+        return s_colorDialog(initial, parent);
+    return QColorDialog::getColor(initial, parent, QString());
+}
+
+void setFontDialog(FontDialog dialog)
+{
+    s_fontDialog = std::move(dialog);
+}
+
+QFont getFont(bool &ok, const QFont &initial, QWidget *parent)
+{
+    if (s_fontDialog)
+        return s_fontDialog(ok, initial, parent);
+    return QFontDialog::getFont(&ok, initial, parent, QString());
 }
 
 void setDialogRunner(DialogRunner runner)

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QDialog;
 class QWidget;
 
-// The program's modal questions, message boxes and file dialogs, each
-// replaceable so that tests and headless runs answer them. Installing an
+// The program's modal questions, message boxes, file, colour and font
+// dialogs and its own modal dialogs, each replaceable so that tests and
+// headless runs answer them. Installing an
 // empty function restores the platform's own. The plot library keeps its own
 // (Graphora's DialogHooks).
 namespace Prompts {
@@ -54,8 +58,9 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
                                      QMessageBox::StandardButton defaultButton);
 
 // A box with buttons of its own. A button is a standard one when standard is
-// set, else text in role. The answer is the index of the button taken, -1
-// when none was; checked carries the check box in and out.
+// set (showing text in place of its own when there is one), else text in
+// role. The answer is the index of the button taken, -1 when none was;
+// checked carries the check box in and out.
 struct Choice
 {
     struct Button
@@ -92,12 +97,38 @@ void setOpenFileDialog(OpenFileDialog dialog);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
 
+// Arguments as QFileDialog::getOpenFileNames; an empty list means cancelled.
+using OpenFilesDialog
+    = std::function<QStringList(QWidget *parent, const QString &caption, const QString &dir,
+                                const QString &filters, QString *selectedFilter)>;
+void setOpenFilesDialog(OpenFilesDialog dialog);
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filters, QString *selectedFilter);
+
+// Arguments as QFileDialog::getSaveFileName; an empty answer means cancelled.
+using SaveFileDialog
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &path,
+                            const QString &filters, QString *selectedFilter)>;
+void setSaveFileDialog(SaveFileDialog dialog);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
+                        const QString &filters, QString *selectedFilter);
+
 // Arguments as QFileDialog::getExistingDirectory with only folders shown; an
 // empty answer means cancelled.
 using FolderDialog
     = std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>;
 void setFolderDialog(FolderDialog dialog);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
+// The colour dialog without a title; an invalid colour means cancelled.
+using ColorDialog = std::function<QColor(const QColor &initial, QWidget *parent)>;
+void setColorDialog(ColorDialog dialog);
+QColor getColor(const QColor &initial, QWidget *parent);
+
+// The font dialog without a title; ok tells whether a font was chosen.
+using FontDialog = std::function<QFont(bool &ok, const QFont &initial, QWidget *parent)>;
+void setFontDialog(FontDialog dialog);
+QFont getFont(bool &ok, const QFont &initial, QWidget *parent);
 
 // Runs one of the program's own modal dialogs; QDialog::exec by default.
 using DialogRunner = std::function<int(QDialog *dialog)>;

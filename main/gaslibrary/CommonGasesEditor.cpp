@@ -1,7 +1,7 @@
 #include "CommonGasesEditor.h"
 
-#include "DialogHooks.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -168,7 +168,7 @@ void CommonGasesEditor::restoreDefaults()
 void CommonGasesEditor::addGas()
 {
     GasInputDialog input(this);
-    if (Graphora::execDialog(&input) != QDialog::Accepted)
+    if (Prompts::execDialog(&input) != QDialog::Accepted)
         return;
     const int row = m_table->rowCount();
     {

@@ -8,8 +8,8 @@
 #include "MassLibPlot.h"
 #include "foundation/HelpMapper.h"
 
-#include "DialogHooks.h"
 #include "NumberText.h"
+#include "foundation/Prompts.h"
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
@@ -456,7 +456,7 @@ void GasEditor::onIntensityChanged(QTableWidgetItem *item)
 void GasEditor::addNewMass()
 {
     MassIntensityInput input(this);
-    if (Graphora::execDialog(&input) != QDialog::Accepted)
+    if (Prompts::execDialog(&input) != QDialog::Accepted)
         return;
     m_species->addFragment(input.mass(), input.intensity());
     updatePlot();

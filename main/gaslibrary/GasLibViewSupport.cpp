@@ -9,14 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 
 namespace GasLibViews {
 
 namespace {
-OpenFilesDialog s_openFilesDialog;
 LocationRecorder s_locationRecorder;
 
 // The standard buttons of a set, in the order of their values.
@@ -146,19 +144,6 @@ bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QS
          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes)
 {
     return showBox(parent, icon, title, text, buttons, yes);
-}
-
-void setOpenFilesDialog(OpenFilesDialog dialog)
-{
-    s_openFilesDialog = std::move(dialog);
-}
-
-QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
-                             const QString &filters, QString *selectedFilter)
-{
-    if (s_openFilesDialog)
-        return s_openFilesDialog(parent, caption, dir, filters, selectedFilter);
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filters, selectedFilter);
 }
 
 } // namespace GasLibViews

@@ -65,12 +65,4 @@ bool confirm(QWidget *parent, const QString &title, const QString &text);
 bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes);
 
-// Arguments as QFileDialog::getOpenFileNames; an empty list means cancelled.
-using OpenFilesDialog
-    = std::function<QStringList(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filters, QString *selectedFilter)>;
-void setOpenFilesDialog(OpenFilesDialog dialog);
-QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
-                             const QString &filters, QString *selectedFilter);
-
 } // namespace GasLibViews

@@ -1,7 +1,6 @@
 #include "MassLibEditor.h"
 
 #include "AttenuationInput.h"
-#include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
@@ -12,6 +11,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 
 #include <QCloseEvent>
 #include <QCompleter>
@@ -512,8 +512,8 @@ void MassLibEditor::save()
 
 void MassLibEditor::saveAs()
 {
-    const QString path = Graphora::getSaveFileName(this, tr("Save Copy As"), m_library->filePath(),
-                                                   libraryFilter(), nullptr);
+    const QString path = Prompts::getSaveFileName(this, tr("Save Copy As"), m_library->filePath(),
+                                                  libraryFilter(), nullptr);
     if (path.isEmpty())
         return;
     m_library->normalizeAll();
@@ -560,7 +560,7 @@ void MassLibEditor::importDataFromFiles()
 {
     QString selectedFilter;
     const QStringList filters {rgaDataFilter(), jcampFilter(), libraryFilter(), legacyFilter()};
-    const QStringList paths = GasLibViews::getOpenFileNames(
+    const QStringList paths = Prompts::getOpenFileNames(
         this, tr("Import Mass Spectrum Data"), GasLibViews::lastDataFileLocation(),
         filters.join(QStringLiteral(";;")), &selectedFilter);
     if (paths.isEmpty())
@@ -579,7 +579,7 @@ void MassLibEditor::importDataFromFiles()
 void MassLibEditor::importJcampDx(const QStringList &paths)
 {
     AttenuationInput attenuation(this);
-    if (Graphora::execDialog(&attenuation) != QDialog::Accepted)
+    if (Prompts::execDialog(&attenuation) != QDialog::Accepted)
         return;
     QString lastName;
     const int n
@@ -601,7 +601,7 @@ void MassLibEditor::importJcampDx(const QStringList &paths)
 void MassLibEditor::importDataFile(const QString &path)
 {
     SpectrumImport dialog(path, this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     const MassData *imported = dialog.species();
     // A gas without fragments cannot be stored in the library file.

@@ -1,12 +1,12 @@
 #include "SpectrumImport.h"
 
-#include "DialogHooks.h"
 #include "GasLibViewSupport.h"
 #include "MassData.h"
 #include "MassIntensityInput.h"
 #include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
@@ -677,7 +677,7 @@ void SpectrumImport::onFragmentIntensityChanged(QTableWidgetItem *item)
 void SpectrumImport::addNewMass()
 {
     MassIntensityInput input(this);
-    if (Graphora::execDialog(&input) != QDialog::Accepted)
+    if (Prompts::execDialog(&input) != QDialog::Accepted)
         return;
     if (!m_species)
         m_species = std::make_unique<MassData>();

@@ -4,12 +4,11 @@
 #include "HyvOptInput.h"
 #include "HyvStatusPane.h"
 #include "HyvStatusPaneForm.h"
+#include "foundation/Prompts.h"
 #include "hyv/HyvParams.h"
 #include "instrument/StatusEnums.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
-
-#include <QMessageBox>
 
 namespace {
 
@@ -48,8 +47,7 @@ int stateOf(int selection)
 
 bool HyvStatusPane::runControl(HyvOptInput &dialog)
 {
-    const int result = m_controlRunner ? m_controlRunner(dialog) : dialog.exec();
-    return result == QDialog::Accepted;
+    return Prompts::execDialog(&dialog) == QDialog::Accepted;
 }
 
 void HyvStatusPane::onSampleValveCtrlClicked()
@@ -159,12 +157,10 @@ void HyvStatusPane::onRgaCtrlClicked()
         return;
     }
     if (m_configurations && m_configurations->isRunning()) {
-        const QString title = tr("Confirm RGA Shutdown");
-        const QString text = tr("RGA scan is in progress. Please stop the scan and try again.");
-        if (m_warningRunner)
-            m_warningRunner(this, title, text);
-        else
-            QMessageBox::warning(this, title, text, QMessageBox::Ok);
+        Prompts::Confirmation refusal;
+        refusal.title = tr("Confirm RGA Shutdown");
+        refusal.text = tr("RGA scan is in progress. Please stop the scan and try again.");
+        Prompts::confirm(this, refusal);
         return;
     }
     m_proxy->setRgaState(0);

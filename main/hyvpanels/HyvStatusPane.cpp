@@ -426,16 +426,6 @@ void HyvStatusPane::connectSignals()
             &HyvStatusPane::onExtCMPressureLimitChanged);
 }
 
-void HyvStatusPane::setControlDialogRunner(ControlDialogRunner runner)
-{
-    m_controlRunner = std::move(runner);
-}
-
-void HyvStatusPane::setWarningRunner(WarningRunner runner)
-{
-    m_warningRunner = std::move(runner);
-}
-
 void HyvStatusPane::setTimeScale(double scale)
 {
     m_timeScale = scale;

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class ConfigurationManager;
@@ -55,19 +54,9 @@ public:
         AnimationCount
     };
 
-    // Runs a component control dialog built by the pane and returns its
-    // result code (exec by default); tests answer it instead.
-    using ControlDialogRunner = std::function<int(HyvOptInput &dialog)>;
-    // Shows a modal warning with an OK button.
-    using WarningRunner
-        = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
-
     HyvStatusPane(DeviceProxy *proxy, ConfigurationManager *configurations, QWidget *parent);
     ~HyvStatusPane() override;
 
-    // An empty function restores the default.
-    void setControlDialogRunner(ControlDialogRunner runner);
-    void setWarningRunner(WarningRunner runner);
     // Multiplies the warning display time and the bake count-down's polling.
     void setTimeScale(double scale);
 
@@ -187,7 +176,5 @@ private:
     int m_warningTicks = 0;
     int m_errorClass = 0;
     QPointer<HyvBakeCountDownDialog> m_bakeCountDown;
-    ControlDialogRunner m_controlRunner;
-    WarningRunner m_warningRunner;
     double m_timeScale = 1.0;
 };

@@ -17,6 +17,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/SmallWidgets.h"
@@ -49,10 +50,15 @@ constexpr int kSeriesZ20 = 120;
 bool askOkCancel(QWidget *parent, QMessageBox::Icon icon, const QString &objectName,
                  const QString &title, const QString &text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setObjectName(objectName);
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    Prompts::Choice box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = 1;
+    box.objectName = objectName;
+    return Prompts::choose(parent, box) == 0;
 }
 
 } // namespace
@@ -97,11 +103,11 @@ void MainWindow::makeCommandConnections()
     connect(ui.actionQuickHelp, &QAction::triggered, this, &MainWindow::showQuickHelp);
     connect(ui.actionCheckUpdates, &QAction::triggered, this, [this] {
         CheckUpdateDialog dialog(this);
-        dialog.exec();
+        Prompts::execDialog(&dialog);
     });
     connect(ui.actionAboutVapomon, &QAction::triggered, this, [this] {
         AboutDialog dialog(this);
-        dialog.exec();
+        Prompts::execDialog(&dialog);
     });
 
     connect(ui.actionNewRga, &QAction::triggered, this, &MainWindow::startNewApp);
@@ -284,14 +290,14 @@ void MainWindow::openRgaEthernetSetup()
     if (m_deviceProxy->isRgaConnected())
         return;
     QPointer<NetworkSetupDialog> dialog = new NetworkSetupDialog(m_deviceProxy, this);
-    dialog->exec();
+    Prompts::execDialog(dialog);
     delete dialog;
 }
 
 void MainWindow::openPreferences()
 {
     QPointer<PreferencesDialog> dialog = new PreferencesDialog(m_registryManager, this);
-    dialog->exec();
+    Prompts::execDialog(dialog);
     delete dialog;
 }
 
@@ -310,7 +316,7 @@ void MainWindow::openLogFile()
 void MainWindow::updateRgaFirmware()
 {
     RgaFwUpdateDialog dialog(this);
-    dialog.exec();
+    Prompts::execDialog(&dialog);
 }
 
 void MainWindow::refreshRgaStatus()

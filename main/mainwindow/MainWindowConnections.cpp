@@ -6,12 +6,12 @@
 #include "connections/ConnectionUi.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -47,7 +47,7 @@ void MainWindow::openConnections()
     connect(dialog, &ConnectDialog::controlHwOnDisconnectRequested, this, &MainWindow::controlHwOnDisconnect);
     connect(dialog, &ConnectDialog::startEcholabRequested, this, &MainWindow::startEcholab);
     connect(dialog, &ConnectDialog::stopEcholabRequested, this, &MainWindow::stopEcholab);
-    dialog->exec();
+    Prompts::execDialog(dialog);
     delete dialog;
 }
 
@@ -117,10 +117,16 @@ void MainWindow::controlHwOnDisconnect()
         title = tr("Turn off CEM?");
         text = tr("Do you want to turn off CEM?");
     }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
-    box.setCheckBox(new QCheckBox(tr("Remember my choice and skip this prompt.")));
-    const int answer = box.exec();
-    if (answer == QMessageBox::Yes) {
+    Prompts::Choice box;
+    box.icon = QMessageBox::Question;
+    box.title = title;
+    box.text = text;
+    box.buttons = {{QString(), QMessageBox::YesRole, QMessageBox::Yes},
+                   {QString(), QMessageBox::NoRole, QMessageBox::No}};
+    box.checkBoxText = tr("Remember my choice and skip this prompt.");
+    const int answer = Prompts::choose(this, box);
+    const bool yes = answer == 0;
+    if (yes) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (askCem)
             cemOff();
@@ -128,8 +134,7 @@ void MainWindow::controlHwOnDisconnect()
             filamentOff();
         QApplication::restoreOverrideCursor();
     }
-    if ((answer == QMessageBox::Yes || answer == QMessageBox::No) && box.checkBox()->isChecked()) {
-        const bool yes = answer == QMessageBox::Yes;
+    if (answer >= 0 && box.checked) {
         choice.remindCemShutdown = false;
         choice.remindFilamentShutdown = false;
         choice.shutdownCem = yes;

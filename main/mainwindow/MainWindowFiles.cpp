@@ -12,7 +12,6 @@
 #include "uds/UdsDataManager.h"
 #include "uds/UdsDock.h"
 
-#include "DialogHooks.h"
 #include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "foundation/Preferences.h"
@@ -138,8 +137,8 @@ bool MainWindow::saveCurrentFile()
 
 bool MainWindow::saveFileAs()
 {
-    const QString path = Graphora::getSaveFileName(this, tr("Save As"), m_preferences->rgaData.fileLocation,
-                                                   dataFileFilter(), nullptr);
+    const QString path = Prompts::getSaveFileName(
+        this, tr("Save As"), m_preferences->rgaData.fileLocation, dataFileFilter(), nullptr);
     if (path.isEmpty())
         return false;
     if (!m_fileManager->saveDataFileAs(path)) {

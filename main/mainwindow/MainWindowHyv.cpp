@@ -4,6 +4,7 @@
 
 #include "ToolDialogs.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "hyv/HyvMnemonics.h"
 #include "hyv/HyvParams.h"
 #include "scan/DeviceProxy.h"
@@ -23,18 +24,20 @@ constexpr int kHeatersOn = 2;
 void MainWindow::confirmHyvCommand(const QString &title, const QString &question,
                                    const std::function<void()> &command)
 {
+    Prompts::Choice box;
+    box.title = title;
     if (m_deviceProxy->isRgaConnected() && isRunInProgress()) {
-        QMessageBox box(QMessageBox::Warning, title,
-                        tr("RGA scan is in progress. Please stop the scan and try again."),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("HyvCommandRefusal"));
-        box.exec();
+        box.text = tr("RGA scan is in progress. Please stop the scan and try again.");
+        box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok}};
+        box.objectName = QStringLiteral("HyvCommandRefusal");
+        Prompts::choose(this, box);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Ok | QMessageBox::Cancel,
-                    this);
-    box.setObjectName(QStringLiteral("HyvCommandQuestion"));
-    if (box.exec() == QMessageBox::Ok)
+    box.text = question;
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.objectName = QStringLiteral("HyvCommandQuestion");
+    if (Prompts::choose(this, box) == 0)
         command();
 }
 

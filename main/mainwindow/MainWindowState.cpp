@@ -13,6 +13,7 @@
 #include "hyvpanels/HyvStatusPane.h"
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
@@ -22,7 +23,6 @@
 #include <QDockWidget>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -271,16 +271,19 @@ void MainWindow::setRightDockWidth(int width)
 
 bool MainWindow::confirmExitWithUnsavedData(const QString &intro)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Exit"), intro + tr("Are you sure you want to exit?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("ExitUnsavedBox"));
-    box.button(QMessageBox::Save)->setText(tr(" Save && Exit "));
-    box.button(QMessageBox::Discard)->setText(tr(" Discard && Exit "));
-    box.setDefaultButton(QMessageBox::Cancel);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Discard)
+    enum { Save, Discard, Cancel };
+    Prompts::Choice box;
+    box.title = tr("Exit");
+    box.text = intro + tr("Are you sure you want to exit?");
+    box.buttons = {{tr(" Save && Exit "), QMessageBox::AcceptRole, QMessageBox::Save},
+                   {tr(" Discard && Exit "), QMessageBox::DestructiveRole, QMessageBox::Discard},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.defaultButton = Cancel;
+    box.objectName = QStringLiteral("ExitUnsavedBox");
+    const int answer = Prompts::choose(this, box);
+    if (answer == Discard)
         return true;
-    if (answer != QMessageBox::Save)
+    if (answer != Save)
         return false;
     // The window closes only when the data reached a named file.
     const QString name = currentDataFileBaseName();
@@ -293,13 +296,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     const bool hasData = m_scanDataManager && m_scanDataManager->hasData();
     if (isRunInProgress()) {
-        QMessageBox box(QMessageBox::Warning, tr("Exit"),
-                        tr("Scan is in progress. ") + tr("Are you sure you want to exit?"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.setObjectName(QStringLiteral("ExitRunningBox"));
-        box.button(QMessageBox::Ok)->setText(tr("Exit"));
-        box.setDefaultButton(QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Ok) {
+        Prompts::Choice box;
+        box.title = tr("Exit");
+        box.text = tr("Scan is in progress. ") + tr("Are you sure you want to exit?");
+        box.buttons = {{tr("Exit"), QMessageBox::AcceptRole, QMessageBox::Ok},
+                       {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+        box.defaultButton = 1;
+        box.objectName = QStringLiteral("ExitRunningBox");
+        if (Prompts::choose(this, box) != 0) {
             event->ignore();
             return;
         }
@@ -329,10 +333,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         saveDockAreaSize();
     if (!m_registryManager->saveAll()) {
         // Told while the window is still there to tell it.
-        QMessageBox box(QMessageBox::Critical, tr("Error"), m_registryManager->saveFailure(),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("SettingsNotSavedBox"));
-        box.exec();
+        Prompts::Choice box;
+        box.icon = QMessageBox::Critical;
+        box.title = tr("Error");
+        box.text = m_registryManager->saveFailure();
+        box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok}};
+        box.objectName = QStringLiteral("SettingsNotSavedBox");
+        Prompts::choose(this, box);
     }
     event->accept();
 }

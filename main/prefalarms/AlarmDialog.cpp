@@ -2,7 +2,6 @@
 
 #include "AlarmHost.h"
 
-#include "DialogHooks.h"
 #include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -176,7 +175,7 @@ bool AlarmDialog::editThresholds(WidgetViewCfg *viewCfg, int mass, const QString
     AlarmThresholds thresholds = listed ? massCfg->massCfgs().value(mass).alarmThresholds
                                         : AlarmThresholds {-1.0, -1.0, -1.0, -1.0, -1.0};
     AlarmDialog dialog(mass, gasName, &thresholds, scanMode, parent);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return false;
     if (listed)
         massCfg->setAlarmThresholds(mass, thresholds);

@@ -1,6 +1,5 @@
 #include "scan/FileManager.h"
 
-#include "DialogHooks.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "core/SwEnums.h"
@@ -355,7 +354,7 @@ void FileManager::onDeviceConnected()
         if (!discard) {
             switch (askUnsaved(Prompts::window())) {
             case UnsavedAnswer::SaveAs: {
-                const QString path = Graphora::getSaveFileName(
+                const QString path = Prompts::getSaveFileName(
                     Prompts::window(), tr("Save As"), rgaPrefs(m_registry).fileLocation,
                     tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
                 if (!path.isEmpty())

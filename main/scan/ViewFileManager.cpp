@@ -1,6 +1,6 @@
 #include "scan/ViewFileManager.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QDebug>
 #include <QFile>
@@ -129,15 +129,16 @@ bool ViewFileManager::exportTextData(QWidget *parent, const QStringList &lines)
 {
     const QString folder = locationQuery() ? locationQuery()() : QStringLiteral(".");
     const QString start = folder + QStringLiteral("/Untitled.txt");
-    const QString path = Graphora::getSaveFileName(parent, tr("Export Text Data"), start,
-                                                   QStringLiteral("Text Files (*.txt)"), nullptr);
+    const QString path = Prompts::getSaveFileName(parent, tr("Export Text Data"), start,
+                                                  QStringLiteral("Text Files (*.txt)"), nullptr);
     if (path.isEmpty())
         return false;
     QString error;
     if (!saveWhole(path, joinedLines(lines), &error)) {
         const QString message = QStringLiteral("Failed to open file for writing: %1").arg(path);
         qCritical().noquote() << message << error;
-        Graphora::critical(parent, tr("Error"), message + QStringLiteral("\n") + error);
+        Prompts::messageBox(parent, QMessageBox::Critical, tr("Error"),
+                            message + QStringLiteral("\n") + error);
         return false;
     }
     if (locationStore())

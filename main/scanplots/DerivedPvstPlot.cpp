@@ -4,18 +4,17 @@
 #include "ScanPlotTables.h"
 
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 
 #include "ColorUtility.h"
-#include "DialogHooks.h"
 #include "SampleSearch.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QTimer>
@@ -259,9 +258,10 @@ void DerivedPvstPlot::exportScansToAnalysis()
         return;
     }
     if (!hasBand()) {
-        QMessageBox box(QMessageBox::Warning, tr("Warning"),
-                        tr("No scans is exported to Scan Analysis"), QMessageBox::Ok, this);
-        Graphora::execDialog(&box);
+        Prompts::Confirmation warning;
+        warning.title = tr("Warning");
+        warning.text = tr("No scans is exported to Scan Analysis");
+        Prompts::confirm(this, warning);
         return;
     }
     const QRect band = m_bandRubber->geometry();

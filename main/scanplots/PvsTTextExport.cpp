@@ -13,8 +13,8 @@
 #include "scan/StepData.h"
 #include "scan/ViewFileManager.h"
 
-#include "DialogHooks.h"
 #include "TimeUtility.h"
+#include "foundation/Prompts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -324,7 +324,7 @@ void AbstractPvsTPlot::selectDataForExport(const QString &buttonText, QList<int>
 
     ExportDataSelectionDialog dialog(&pressureItems, &auxItems, this);
     dialog.setAcceptButtonText(buttonText);
-    if (Graphora::execDialog(&dialog) == QDialog::Accepted) {
+    if (Prompts::execDialog(&dialog) == QDialog::Accepted) {
         massIds = dialog.selectedPressureIds();
         auxIds = dialog.selectedAuxIds();
     }

@@ -4,7 +4,6 @@
 #include "ScanViewHost.h"
 
 #include "ColorUtility.h"
-#include "DialogHooks.h"
 #include "PlotDefaults.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
 #include "scanplots/ScanPlotHost.h"
@@ -315,7 +316,7 @@ void DigitalConditionalOutput::editCell(int row, int column)
     };
     editor.setLimits(limitOf(LowRole), limitOf(HighRole));
     editor.setLimitLabels(tr("Minimum (%1)").arg(unit), tr("Maximum (%1)").arg(unit));
-    if (editor.exec() != QDialog::Accepted)
+    if (Prompts::execDialog(&editor) != QDialog::Accepted)
         return;
 
     double low = editor.minimumValue();

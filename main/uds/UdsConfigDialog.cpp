@@ -1,9 +1,9 @@
 #include "UdsConfigDialog.h"
 
-#include "DialogHooks.h"
 #include "NumberText.h"
 #include "UdsCfg.h"
 #include "UdsVarDialog.h"
+#include "foundation/Prompts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -296,7 +296,7 @@ void UdsConfigDialog::accept()
 void UdsConfigDialog::addVar()
 {
     UdsVarDialog dialog(&m_signals, this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     UdsExprVar var;
     var.varName = dialog.varName();
@@ -328,7 +328,7 @@ void UdsConfigDialog::editVar()
     } else {
         dialog.selectLinkedId(var.linkedId);
     }
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     var.varName = dialog.varName();
     const int chosen = dialog.selectedId();

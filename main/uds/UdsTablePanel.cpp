@@ -15,8 +15,8 @@
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
 
-#include "DialogHooks.h"
 #include "NumberText.h"
+#include "foundation/Prompts.h"
 
 #include <QAction>
 #include <QDebug>
@@ -310,7 +310,7 @@ void UdsTablePanel::addSig()
     QMap<int, QString> sources;
     linkableSources(sources);
     UdsConfigDialog dialog(sources, signalNames(), this);
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     const int row = firstFreeRow();
     auto *cfg = new UdsCfg;
@@ -376,7 +376,7 @@ void UdsTablePanel::editSig()
     dialog.setUnit(cfg->unit);
     dialog.setMathExpr(cfg->mathExpr());
     dialog.setExprVars(cfg->exprVars());
-    if (Graphora::execDialog(&dialog) != QDialog::Accepted)
+    if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return;
     cfg->name = dialog.name();
     cfg->unit = dialog.unit();

@@ -13,8 +13,6 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 
-#include "DialogHooks.h"
-
 #include <QColor>
 #include <QDir>
 #include <QList>
@@ -85,14 +83,15 @@ struct AnalysisFixture
             boxes << box.title + QStringLiteral(": ") + box.text;
             return box.buttons.size() < 2 || confirmAnswer ? 0 : 1;
         });
-        Graphora::setDialogRunner([this](QDialog *dialog) { return dialogAnswer ? dialogAnswer(dialog) : 0; });
+        Prompts::setDialogRunner(
+            [this](QDialog *dialog) { return dialogAnswer ? dialogAnswer(dialog) : 0; });
     }
 
     ~AnalysisFixture()
     {
         dock.reset();
         Prompts::setChoiceBox({});
-        Graphora::setDialogRunner({});
+        Prompts::setDialogRunner({});
     }
 
     void writeLibrary(const QList<TestGas> &gases)

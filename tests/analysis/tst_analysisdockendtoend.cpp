@@ -28,7 +28,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,7 +54,7 @@ private Q_SLOTS:
 
 void TestAnalysisDockEndToEnd::cleanup()
 {
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     if (QTest::currentTestFailed())
         printRecentMessages();
 }

@@ -185,13 +185,13 @@ void TestAnalysisLog::saveAs()
         dock->importScans(1, 1);
     const QString path = QDir(f.dir.path()).filePath(QStringLiteral("saved.txt"));
     QString caption;
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &title, const QString &, const QString &filters,
-                                    QString *) {
-        caption = title + QLatin1Char('|') + filters;
-        return path;
-    });
+    Prompts::setSaveFileDialog(
+        [&](QWidget *, const QString &title, const QString &, const QString &filters, QString *) {
+            caption = title + QLatin1Char('|') + filters;
+            return path;
+        });
     dock->onSaveAsButtonClicked();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QCOMPARE(caption, QStringLiteral("Save As|Text Files (*.txt)"));
     // No instrument: the file starts with the sensitivity table.
     const QStringList lines = readTextLines(path);

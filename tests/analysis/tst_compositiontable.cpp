@@ -3,7 +3,6 @@
 #include "CompositionTable.h"
 #include "GasFragmentsDialog.h"
 
-#include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
 #include "foundation/Prompts.h"
@@ -66,7 +65,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
     void cleanup()
     {
-        Graphora::setColorDialog({});
+        Prompts::setColorDialog({});
         Prompts::setChoiceBox({});
     }
 
@@ -202,7 +201,7 @@ private Q_SLOTS:
         QSignalSpy changed(&table, &CompositionTable::colorChanged);
         QColor answer = Qt::red;
         QColor offered;
-        Graphora::setColorDialog([&](const QColor &initial, QWidget *, const QString &) {
+        Prompts::setColorDialog([&](const QColor &initial, QWidget *) {
             offered = initial;
             return answer;
         });

@@ -11,7 +11,7 @@
 
 #include "common/ScriptedRga.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -57,15 +57,17 @@ struct Run
             massRange(cfgs.cfgs().at(i))->setStartMass(10 + i);
         // The manager's announcements of the inserts are over before a test looks.
         QTest::qWait(1);
-        Graphora::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
-            boxes << title + ": " + text;
+        Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+            if (box.icon == QMessageBox::Critical)
+                boxes << box.title + ": " + box.text;
+            return true;
         });
         accordion = std::make_unique<ConfigurationAccordion>(&connections, &cfgs, nullptr);
     }
     ~Run()
     {
         accordion.reset();
-        Graphora::setCriticalMessage({});
+        Prompts::setConfirmationBox({});
     }
 
     QToolBox *toolBox() const { return accordion->toolBox(); }

@@ -4,8 +4,6 @@
 #include "foundation/Prompts.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -84,10 +82,11 @@ struct Editor
         for (SingleMassCfg *gas : gases)
             step.addGas(gas);
         Prompts::setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
-        Graphora::setCriticalMessage(
-            [this](QWidget *, const QString &title, const QString &text) {
-                criticals << title + QLatin1Char(':') + text;
-            });
+        Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
+            if (box.icon == QMessageBox::Critical)
+                criticals << box.title + QLatin1Char(':') + box.text;
+            return true;
+        });
         Prompts::setQuestionBox([this](QWidget *, const QString &title, const QString &text,
                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) {
             questions << title + QLatin1Char(':') + text;
@@ -202,7 +201,7 @@ void TestPvstCfgUi::cleanup()
     Prompts::setQuestionBox({});
     EditorHooks::setCommonGases({});
     EditorHooks::setGasLibraryPath({});
-    Graphora::setCriticalMessage({});
+    Prompts::setConfirmationBox({});
 }
 
 void TestPvstCfgUi::newStep()

@@ -9,14 +9,14 @@
 #include "gaslibrary/MassData.h"
 #include "gaslibrary/MassLibTable.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QAction>
 #include <QStringList>
 
 inline void chooseAnalysisGases(AnalysisDock *analysis, const QStringList &formulas)
 {
-    Graphora::setDialogRunner([&formulas](QDialog *dialog) {
+    Prompts::setDialogRunner([&formulas](QDialog *dialog) {
         auto *gases = qobject_cast<GasSelectionDialog *>(dialog);
         if (!gases)
             return int(QDialog::Rejected);
@@ -28,5 +28,5 @@ inline void chooseAnalysisGases(AnalysisDock *analysis, const QStringList &formu
         return int(QDialog::Accepted);
     });
     analysis->selectGasesAction()->trigger();
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
 }

@@ -3,6 +3,7 @@
 #include "connections/NetworkSetupDialog.h"
 #include "connections/RemoteModifyDialog.h"
 #include "connections/SicpDatagram.h"
+#include "foundation/Prompts.h"
 #include "simulator/RgaUdpSimulator.h"
 
 #include <QApplication>
@@ -465,12 +466,17 @@ void TestNetworkSetup::setupHandsOverTheRow()
     dialog.table()->selectRow(0);
 
     QStringList handed;
-    dialog.setIpSetupRunner([&](IPSetupDialog &setup) {
-        handed << QString::number(setup.deviceType) << QString::number(setup.serialNumber) << setup.macAddress
-               << setup.deviceName << edit(setup, "ipEdit")->text() << edit(setup, "subnetEdit")->text()
-               << edit(setup, "gatewayEdit")->text();
+    Prompts::setDialogRunner([&](QDialog *shown) {
+        auto *setup = qobject_cast<IPSetupDialog *>(shown);
+        if (!setup)
+            return shown->exec();
+        handed << QString::number(setup->deviceType) << QString::number(setup->serialNumber)
+               << setup->macAddress << setup->deviceName << edit(*setup, "ipEdit")->text()
+               << edit(*setup, "subnetEdit")->text() << edit(*setup, "gatewayEdit")->text();
+        return int(QDialog::Rejected);
     });
     dialog.findChild<QPushButton *>(QStringLiteral("setupButton"))->click();
+    Prompts::setDialogRunner({});
     QCOMPARE(handed, (QStringList {"4", "30125", kMac, "Adapter", "...", "255.255.0.0", "10.0.0.1"}));
     // Searched again at once.
     QVERIFY(!dialog.table()->item(0, NetworkSetupDialog::MacColumn));
@@ -492,10 +498,15 @@ void TestNetworkSetup::modifyHandsOverTheAdapter()
     dialog.table()->selectRow(0);
 
     QStringList handed;
-    dialog.setRemoteModifyRunner([&](RemoteModifyDialog &modify) {
-        handed << modify.windowTitle() << QString::number(modify.deviceType);
+    Prompts::setDialogRunner([&](QDialog *shown) {
+        auto *modify = qobject_cast<RemoteModifyDialog *>(shown);
+        if (!modify)
+            return shown->exec();
+        handed << modify->windowTitle() << QString::number(modify->deviceType);
+        return int(QDialog::Rejected);
     });
     dialog.findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+    Prompts::setDialogRunner({});
     QCOMPARE(handed, (QStringList {"Modify Login (192.168.1.10)", "4"}));
     // Searched again a second later.
     QVERIFY(dialog.table()->item(0, NetworkSetupDialog::MacColumn));

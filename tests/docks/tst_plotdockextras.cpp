@@ -3,15 +3,16 @@
 // of stored scans; and the peak tuning dock that stands in for the run docks.
 #include "DockFixture.h"
 
-#include "DialogHooks.h"
 #include "analysis/AnalysisDock.h"
 #include "analysis/AnalysisManager.h"
 #include "cfgeditors/AvgSetupDialog.h"
+#include "common/ChoiceAnswers.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/TextFiles.h"
 #include "docks/PeakTunePlotDock.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "scan/PeakTuneCfg.h"
 #include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
@@ -114,7 +115,8 @@ void TestPlotDockExtras::cleanupTestCase()
 
 void TestPlotDockExtras::cleanup()
 {
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
+    Prompts::setChoiceBox({});
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox *>(widget))
             widget->close();
@@ -334,11 +336,11 @@ void TestPlotDockExtras::openAnalysisQuestion()
     PlotDock *dock = f.plotDock(0);
     QStringList asked;
     bool okIsDefault = false;
-    Graphora::setDialogRunner([&asked, &okIsDefault, answer](QDialog *dialog) -> int {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        asked << (box ? box->windowTitle() + QStringLiteral(": ") + box->text() : QString());
-        okIsDefault = box && box->defaultButton() == box->button(QMessageBox::Ok);
-        return answer;
+    Prompts::setChoiceBox([&asked, &okIsDefault, answer](QWidget *, Prompts::Choice &box) {
+        asked << box.title + QStringLiteral(": ") + box.text;
+        const int ok = standardButton(box, QMessageBox::Ok);
+        okIsDefault = ok >= 0 && box.defaultButton == ok;
+        return standardButton(box, QMessageBox::StandardButton(answer));
     });
 
     dock->activateAnalysisDock();
@@ -364,7 +366,7 @@ void TestPlotDockExtras::averagingChoiceShared()
     f.makeSteps({1, 1});
     QTRY_COMPARE(f.manager.docks().size(), 2);
     QList<QPair<int, int>> presets;
-    Graphora::setDialogRunner([&presets](QDialog *dialog) {
+    Prompts::setDialogRunner([&presets](QDialog *dialog) {
         auto *setup = dynamic_cast<AvgSetupDialog *>(dialog);
         if (!setup)
             return int(QDialog::Rejected);

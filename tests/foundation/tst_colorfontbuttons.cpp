@@ -1,4 +1,5 @@
 #include "foundation/ColorFontButtons.h"
+#include "foundation/Prompts.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -38,7 +39,7 @@ void TestColorFontButtons::chooseColor()
 {
     QPushButton button(QStringLiteral("not a colour"));
     QColor offered;
-    setColorChooser([&offered](const QColor &initial, QWidget *) {
+    Prompts::setColorDialog([&offered](const QColor &initial, QWidget *) {
         offered = initial;
         return QColor(Qt::blue);
     });
@@ -46,7 +47,7 @@ void TestColorFontButtons::chooseColor()
     QCOMPARE(offered, QColor(Qt::white));
     QCOMPARE(button.text(), QStringLiteral("#0000ff"));
 
-    setColorChooser([&offered](const QColor &initial, QWidget *) {
+    Prompts::setColorDialog([&offered](const QColor &initial, QWidget *) {
         offered = initial;
         return QColor(); // cancelled
     });
@@ -72,7 +73,7 @@ void TestColorFontButtons::fonts()
     QCOMPARE(buttonFont(&plain), QFont());
     QCOMPARE(buttonFont(nullptr), QFont());
 
-    setFontChooser([](bool &ok, const QFont &initial, QWidget *) {
+    Prompts::setFontDialog([](bool &ok, const QFont &initial, QWidget *) {
         ok = true;
         QFont bigger = initial;
         bigger.setPointSize(initial.pointSize() + 1);
@@ -80,7 +81,7 @@ void TestColorFontButtons::fonts()
     });
     chooseButtonFont(&button, true);
     QCOMPARE(buttonFont(&button).pointSize(), 18);
-    setFontChooser([](bool &ok, const QFont &, QWidget *) {
+    Prompts::setFontDialog([](bool &ok, const QFont &, QWidget *) {
         ok = false;
         return QFont();
     });

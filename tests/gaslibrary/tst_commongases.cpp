@@ -1,12 +1,12 @@
 // The common gases editor: the Mass cell check, adding and removing rows,
 // Restore Defaults and the map OK builds; the main window stores an
 // accepted list and an open analog plot relabels its peaks.
-#include "DialogHooks.h"
 #include "PeakLabel.h"
 #include "common/DialogAnswerer.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/ScanPlotFixtures.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "gaslibrary/CommonGasesEditor.h"
 #include "mainwindow/MainWindow.h"
@@ -39,7 +39,7 @@ class InputScript
 public:
     InputScript()
     {
-        Graphora::setDialogRunner([this](QDialog *dialog) {
+        Prompts::setDialogRunner([this](QDialog *dialog) {
             auto *input = qobject_cast<GasInputDialog *>(dialog);
             if (!input || entries.isEmpty())
                 return int(QDialog::Rejected);
@@ -49,7 +49,7 @@ public:
             return int(QDialog::Accepted);
         });
     }
-    ~InputScript() { Graphora::setDialogRunner({}); }
+    ~InputScript() { Prompts::setDialogRunner({}); }
 
     QList<QPair<int, QString>> entries;
 };

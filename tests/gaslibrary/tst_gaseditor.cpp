@@ -1,8 +1,8 @@
-#include "DialogHooks.h"
 #include "GasEditor.h"
 #include "GasLibViewFixtures.h"
 #include "MassIntensityInput.h"
 #include "MassLibPlot.h"
+#include "foundation/Prompts.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -74,7 +74,7 @@ public:
     explicit AddMassScript(QList<QPair<int, QString>> steps)
         : m_steps(std::move(steps))
     {
-        Graphora::setDialogRunner([this](QDialog *dialog) {
+        Prompts::setDialogRunner([this](QDialog *dialog) {
             auto *input = qobject_cast<MassIntensityInput *>(dialog);
             if (!input || m_steps.isEmpty())
                 return int(QDialog::Rejected);
@@ -84,7 +84,7 @@ public:
             return int(QDialog::Accepted);
         });
     }
-    ~AddMassScript() { Graphora::setDialogRunner({}); }
+    ~AddMassScript() { Prompts::setDialogRunner({}); }
 
 private:
     QList<QPair<int, QString>> m_steps;

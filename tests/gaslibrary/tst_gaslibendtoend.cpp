@@ -2,10 +2,10 @@
 // run of 1 to 50 AMU saved with three scans is imported by the library
 // editor, the air peaks above a threshold become the gas's fragments, the
 // gas is saved and the dock shows it after its reload.
-#include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "common/EcholabRun.h"
 #include "common/QuietMessages.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/MassLibDock.h"
 #include "gaslibrary/MassLibEditor.h"
@@ -85,14 +85,14 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
     const QString library = GasLibrary::defaultFilePath();
     QVERIFY(writeLibrary(library, {makeGas("Argon", {{20, 0.1}, {40, 1.0}}, 39.948, "Ar")}));
     MessageRecorder messages;
-    GasLibViews::setOpenFilesDialog([data](QWidget *, const QString &, const QString &,
-                                           const QString &, QString *selected) {
-        *selected = QStringLiteral("RGA Data Files (*.rgadata)");
-        return QStringList {data};
-    });
+    Prompts::setOpenFilesDialog(
+        [data](QWidget *, const QString &, const QString &, const QString &, QString *selected) {
+            *selected = QStringLiteral("RGA Data Files (*.rgadata)");
+            return QStringList {data};
+        });
     QList<int> imported;
     int scanShown = -1;
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         auto *import = qobject_cast<SpectrumImport *>(dialog);
         if (!import)
             return int(QDialog::Rejected);
@@ -131,8 +131,8 @@ void TestGasLibEndToEnd::airRunBecomesALibraryGas()
         QVERIFY(!editor.hasUnsavedChanges());
         QVERIFY(messages.seen.isEmpty());
     }
-    Graphora::setDialogRunner({});
-    GasLibViews::setOpenFilesDialog({});
+    Prompts::setDialogRunner({});
+    Prompts::setOpenFilesDialog({});
 
     // The dock, open before the save, reads the file again on Reload.
     QCOMPARE(table->rowCount(), 1);

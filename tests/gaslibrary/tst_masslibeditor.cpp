@@ -2,10 +2,10 @@
 // selection, duplicate, add, edit, remove, Save (normalising, not writable),
 // Save Copy As, the Reload and Close questions, the search and the four
 // import filters with their boxes.
-#include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "SpectrumFiles.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/AttenuationInput.h"
 #include "gaslibrary/GasEditor.h"
 #include "gaslibrary/MassLibEditor.h"
@@ -75,15 +75,14 @@ class FileChoice
 public:
     FileChoice(const QStringList &paths, const QString &filter)
     {
-        GasLibViews::setOpenFilesDialog([=, this](QWidget *, const QString &caption,
-                                                   const QString &dir, const QString &filters,
-                                                   QString *selected) {
+        Prompts::setOpenFilesDialog([=, this](QWidget *, const QString &caption, const QString &dir,
+                                              const QString &filters, QString *selected) {
             seen = QStringList {caption, dir, filters};
             *selected = filter;
             return paths;
         });
     }
-    ~FileChoice() { GasLibViews::setOpenFilesDialog({}); }
+    ~FileChoice() { Prompts::setOpenFilesDialog({}); }
 
     QStringList seen;
 };
@@ -150,8 +149,8 @@ void TestMassLibEditor::cleanup()
         m_editor->findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
     m_editor.reset();
     m_messages.reset();
-    Graphora::setDialogRunner({});
-    Graphora::setSaveFileDialog({});
+    Prompts::setDialogRunner({});
+    Prompts::setSaveFileDialog({});
     GasLibViews::setLocationRecorder({});
 }
 
@@ -305,8 +304,8 @@ void TestMassLibEditor::saveCopyAs()
     QFETCH(bool, ownFile);
     const QString target = ownFile ? m_path : m_dir->filePath("copy.json");
     QStringList asked;
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &caption, const QString &path,
-                                    const QString &filters, QString *) {
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &caption, const QString &path,
+                                   const QString &filters, QString *) {
         asked = QStringList {caption, path, filters};
         return target;
     });
@@ -406,7 +405,7 @@ void TestMassLibEditor::importJcampDx()
     QString remembered;
     GasLibViews::setLocationRecorder([&remembered](const QString &path) { remembered = path; });
     int attenuations = 0;
-    Graphora::setDialogRunner([&attenuations](QDialog *dialog) {
+    Prompts::setDialogRunner([&attenuations](QDialog *dialog) {
         attenuations += qobject_cast<AttenuationInput *>(dialog) ? 1 : 0;
         return int(QDialog::Accepted);
     });
@@ -482,7 +481,7 @@ void TestMassLibEditor::importDataFile()
         return point == 20 ? 2e-7f : point == 90 ? 1e-7f : 1e-12f;
     }));
     QString name = QStringLiteral("Argon");
-    Graphora::setDialogRunner([&name](QDialog *dialog) {
+    Prompts::setDialogRunner([&name](QDialog *dialog) {
         auto *import = qobject_cast<SpectrumImport *>(dialog);
         if (!import)
             return int(QDialog::Rejected);

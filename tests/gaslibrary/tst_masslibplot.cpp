@@ -1,10 +1,10 @@
-#include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "MassLibDataManager.h"
 #include "MassLibPlot.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
@@ -328,10 +328,10 @@ void TestMassLibPlot::textExport()
     // The file gets the same lines through the view-file writer's dialog.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.txt"));
-    Graphora::setSaveFileDialog([path](QWidget *, const QString &, const QString &, const QString &,
-                                       QString *) { return path; });
+    Prompts::setSaveFileDialog([path](QWidget *, const QString &, const QString &, const QString &,
+                                      QString *) { return path; });
     plot.exportTextDataToFile();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -351,13 +351,13 @@ void TestMassLibPlot::emptyChart()
     QCOMPARE(plot.textData().size(), 6);
 
     bool asked = false;
-    Graphora::setSaveFileDialog(
+    Prompts::setSaveFileDialog(
         [&asked](QWidget *, const QString &, const QString &, const QString &, QString *) {
             asked = true;
             return QString();
         });
     plot.exportTextDataToFile();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QVERIFY(!asked);
     QMessageBox *box = plot.findChild<QMessageBox *>();
     QVERIFY(box);

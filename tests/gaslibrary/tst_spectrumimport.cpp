@@ -5,6 +5,7 @@
 #include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "SpectrumFiles.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/MassIntensityInput.h"
 #include "gaslibrary/SpectrumImport.h"
 #include "scanplots/PlotDataBuffer.h"
@@ -115,7 +116,7 @@ void TestSpectrumImport::cleanup()
 {
     m_messages.reset();
     Graphora::setModifiersQuery({});
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
 }
 
 std::unique_ptr<SpectrumImport> TestSpectrumImport::open(const QString &path)
@@ -347,7 +348,7 @@ void TestSpectrumImport::addAndRemoveMasses()
     auto dialog = open(m_analog);
     QVERIFY(dialog);
     QList<QPair<int, QString>> inputs {{3, "0.5"}, {3, "0.75"}, {40, "0.25"}};
-    Graphora::setDialogRunner([&inputs](QDialog *d) {
+    Prompts::setDialogRunner([&inputs](QDialog *d) {
         auto *input = qobject_cast<MassIntensityInput *>(d);
         const auto [mass, intensity] = inputs.takeFirst();
         input->findChild<QSpinBox *>()->setValue(mass);

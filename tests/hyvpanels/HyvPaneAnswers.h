@@ -2,6 +2,7 @@
 
 // What the HYV status pane tests share: the message of a board line and a
 // dialog runner that answers the component control dialog.
+#include "foundation/Prompts.h"
 #include "hyvpanels/HyvOptInput.h"
 #include "hyvpanels/HyvStatusPane.h"
 #include "servicetools/ServiceShots.h"
@@ -31,13 +32,18 @@ struct Asked
     int count = 0;
 };
 
-// Answers the control dialog: records what it shows, picks the choice (a
-// radio button's name) or sets the number and accepts; without a choice, or
-// with "cancel", it cancels.
-inline HyvStatusPane::ControlDialogRunner answer(Asked &asked, const QString &choice = QString(),
-                                          int number = -1, bool shot = false)
+// A dialog runner for the prompts that answers the control dialog: records
+// what it shows, picks the choice (a radio button's name) or sets the number
+// and accepts; without a choice, or with "cancel", it cancels. Other dialogs
+// run as they would.
+inline Prompts::DialogRunner answer(Asked &asked, const QString &choice = QString(),
+                                    int number = -1, bool shot = false)
 {
-    return [&asked, choice, number, shot](HyvOptInput &dialog) {
+    return [&asked, choice, number, shot](QDialog *shown) {
+        auto *control = qobject_cast<HyvOptInput *>(shown);
+        if (!control)
+            return shown->exec();
+        HyvOptInput &dialog = *control;
         ++asked.count;
         asked.title = dialog.windowTitle();
         asked.word = dialog.requestWord();

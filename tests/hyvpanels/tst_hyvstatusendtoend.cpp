@@ -113,7 +113,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
 
     // The bypass valve against the stopped bypass pump: the analyzer's
     // warning, shown for about 6 s.
-    pane->setControlDialogRunner(answer(asked, QStringLiteral("open")));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("open")));
     wire.clear();
     button("bypassValveCtrl")->click();
     QTRY_VERIFY_WITH_TIMEOUT(wire.contains("ZCBV 1"), 10000);
@@ -136,7 +136,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
                     keepShot(pane, QStringLiteral("hyv-status-tab-transition"));
                 }
             });
-    pane->setControlDialogRunner(answer(asked, QStringLiteral("on")));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("on")));
     wire.clear();
     button("bypassPumpCtrl")->click();
     QTRY_VERIFY_WITH_TIMEOUT(wire.contains("ZCBP 1"), 10000);
@@ -147,7 +147,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     QVERIFY(pictured);
 
     // The turbo pump to idle: the analyzer goes to manual control.
-    pane->setControlDialogRunner(answer(asked, QStringLiteral("idle"), -1, true));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("idle"), -1, true));
     wire.clear();
     button("turboPumpCtrl")->click();
     QCOMPARE(asked.title, QStringLiteral("Turbo Pump"));
@@ -198,7 +198,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     }
 
     // The sample heaters on from the tab.
-    pane->setControlDialogRunner(answer(asked, QStringLiteral("on")));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("on")));
     wire.clear();
     button("sampleHeaterCtrl")->click();
     QTRY_VERIFY_WITH_TIMEOUT(wire.contains("ZCHT 2"), 10000);
@@ -208,6 +208,7 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     QTRY_VERIFY_WITH_TIMEOUT(!connections->isHyvConnected(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!pane->isEnabled(), 10000);
     endToEnd.closeWindow();
+    Prompts::setDialogRunner({});
     qInstallMessageHandler(previous);
 }
 

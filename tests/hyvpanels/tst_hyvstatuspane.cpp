@@ -118,6 +118,7 @@ class TestHyvStatusPane : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void pumpRule_data();
     void pumpRule();
     void valveRule_data();
@@ -161,6 +162,13 @@ private Q_SLOTS:
 void TestHyvStatusPane::initTestCase()
 {
     qInstallMessageHandler(printOnlyCriticalMessages);
+}
+
+// The answers hold what the test asked; they go with it.
+void TestHyvStatusPane::cleanup()
+{
+    Prompts::setDialogRunner({});
+    Prompts::setConfirmationBox({});
 }
 
 // ---- display rules: value -> LED, text ----------------------------------
@@ -933,7 +941,7 @@ void TestHyvStatusPane::requestWords()
     QFETCH(int, number);
     Pane p(family, values);
     Asked asked;
-    p.pane->setControlDialogRunner(answer(asked));
+    Prompts::setDialogRunner(answer(asked));
     QPushButton *button = p.button(control);
     QVERIFY(button);
     button->click();
@@ -990,7 +998,7 @@ void TestHyvStatusPane::requestsSent()
     HyvStatusPane pane(&analyzer.proxy, nullptr, nullptr);
     pane.refreshAll();
     Asked asked;
-    pane.setControlDialogRunner(answer(asked, choice, number));
+    Prompts::setDialogRunner(answer(asked, choice, number));
     analyzer.lines.clear();
     auto *button = pane.findChild<QPushButton *>(control);
     QVERIFY(button);
@@ -1028,24 +1036,29 @@ void TestHyvStatusPane::rgaRefusedDuringRun()
     QVERIFY(analyzer.ready);
     HyvStatusPane pane(&analyzer.proxy, &manager, nullptr);
     Asked asked;
-    QStringList warnings;
-    pane.setWarningRunner([&warnings](QWidget *, const QString &title, const QString &text) {
-        warnings << title << text;
-    });
     auto *rgaCtrl = pane.findChild<QPushButton *>(QStringLiteral("rgaCtrl"));
 
     manager.run();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isRunning(), 20000);
+    // From here on the only box is the pane's warning, with OK alone.
+    QStringList warnings;
+    bool okOnly = true;
+    Prompts::setConfirmationBox([&](QWidget *, Prompts::Confirmation &box) {
+        okOnly = okOnly && box.icon == QMessageBox::Warning && box.acceptText.isEmpty();
+        warnings << box.title << box.text;
+        return true;
+    });
     analyzer.lines.clear();
-    pane.setControlDialogRunner(answer(asked, QStringLiteral("off")));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("off")));
     rgaCtrl->click();
     QCOMPARE(warnings, QStringList({"Confirm RGA Shutdown",
                                     "RGA scan is in progress. Please stop the scan and try "
                                     "again."}));
-    pane.setControlDialogRunner(answer(asked, QStringLiteral("on")));
+    Prompts::setDialogRunner(answer(asked, QStringLiteral("on")));
     rgaCtrl->click();
     QTRY_COMPARE_WITH_TIMEOUT(analyzer.sets(), QByteArrayList({"ZCRG 1"}), 10000);
     QCOMPARE(warnings.size(), 2);
+    QVERIFY(okOnly);
 
     manager.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!z20.proxy.isStopping() && z20.proxy.rgaMode() == 0, 15000);
@@ -1059,7 +1072,7 @@ void TestHyvStatusPane::nothingWithoutAnalyzer()
     HyvStatusPane pane(&proxy, nullptr, nullptr);
     QVERIFY(!pane.isEnabled());
     Asked asked;
-    pane.setControlDialogRunner(answer(asked));
+    Prompts::setDialogRunner(answer(asked));
     for (QPushButton *button : pane.findChildren<QPushButton *>())
         if (button->objectName().endsWith(QLatin1String("Ctrl")))
             QMetaObject::invokeMethod(button, "clicked", Q_ARG(bool, false));

@@ -6,7 +6,7 @@
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "scanplots/PlotDataBuffer.h"
 
 #include <QApplication>
@@ -83,7 +83,7 @@ void TestHyvViews::initTestCase()
 
 void TestHyvViews::cleanup()
 {
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
 }
 
 void TestHyvViews::oneCurvePerId()
@@ -229,7 +229,7 @@ void TestHyvViews::plotExportAndWarnings()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pressures.txt"));
     int asked = 0;
-    Graphora::setSaveFileDialog(
+    Prompts::setSaveFileDialog(
         [&](QWidget *, const QString &, const QString &, const QString &, QString *) {
             ++asked;
             return path;
@@ -416,8 +416,8 @@ void TestHyvViews::tableTextAndCopy()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table.txt"));
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                    QString *) { return path; });
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
     panel.exportToFile();
     QCOMPARE(readTextLines(path).mid(2), panel.textLines().mid(2));
 

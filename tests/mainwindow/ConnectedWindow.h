@@ -4,6 +4,7 @@
 // start-up connect dialog, optionally logged in to a series Z20 simulator on
 // a thread of its own (loopback, free port), with the run's questions
 // answered and a short analog step ready to run.
+#include "common/ChoiceAnswers.h"
 #include "common/DialogAnswerer.h"
 #include "common/HyvMode.h"
 #include "common/ThreadedServer.h"
@@ -30,6 +31,9 @@
 class ConnectedWindow
 {
 public:
+    // The answer to every choice box a test leaves: go on without saving.
+    static constexpr int kChoiceAnswer = int(FileManager::UnsavedAnswer::Continue);
+
     explicit ConnectedWindow(bool hyv = false)
     {
         QSettings().clear();
@@ -43,8 +47,7 @@ public:
         window = std::make_unique<MainWindow>(argc, argv.data());
         window->show();
         Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
-        Prompts::setChoiceBox(
-            [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
+        Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return kChoiceAnswer; });
         window->configurationManager()->setTimeScale(0.01);
         window->preferences()->rgaData.autoSave.enabled = false;
     }

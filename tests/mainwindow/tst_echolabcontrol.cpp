@@ -184,14 +184,11 @@ void TestEcholabControl::hyvSleepAndWake()
     QTRY_VERIFY_WITH_TIMEOUT(panel->isEnabled(), 10000);
 
     QStringList questions;
-    DialogAnswerer ok(
-        QStringLiteral("HyvCommandQuestion"),
-        [&questions](QWidget *widget) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            questions << box->windowTitle();
-            box->button(QMessageBox::Ok)->click();
-        },
-        true);
+    ChoiceAnswers answers(ConnectedWindow::kChoiceAnswer);
+    answers.on(QStringLiteral("HyvCommandQuestion"), [&questions](Prompts::Choice &box) {
+        questions << box.title;
+        return standardButton(box, QMessageBox::Ok);
+    });
     window->startHyv();
     QTRY_COMPARE_WITH_TIMEOUT(word->text(), QStringLiteral("(Ready)"), 30000);
 
@@ -202,14 +199,10 @@ void TestEcholabControl::hyvSleepAndWake()
     QTRY_VERIFY_WITH_TIMEOUT(!window->progressDialog()->isRunning(), 30000);
     QVERIFY(session.startRun());
     QStringList refusals;
-    DialogAnswerer refused(
-        QStringLiteral("HyvCommandRefusal"),
-        [&refusals](QWidget *widget) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            refusals << box->windowTitle() + QStringLiteral(": ") + box->text();
-            box->button(QMessageBox::Ok)->click();
-        },
-        true);
+    answers.on(QStringLiteral("HyvCommandRefusal"), [&refusals](Prompts::Choice &box) {
+        refusals << box.title + QStringLiteral(": ") + box.text;
+        return standardButton(box, QMessageBox::Ok);
+    });
     proxy->hyvParams()->setValue(HyvCmd::zcht, "0");
     QByteArrayList sent;
     QMetaObject::Connection recording

@@ -297,10 +297,10 @@ void TestHyvCommands::confirmedCommands()
         = connect(proxy, &DeviceManager::sent, this,
                   [&lines](const QByteArray &line) { lines << line.trimmed(); });
     QStringList questions;
-    DialogAnswerer answerer(QStringLiteral("HyvCommandQuestion"), [&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        questions << box->windowTitle() + QStringLiteral(": ") + box->text();
-        box->button(reply)->click();
+    ChoiceAnswers answers(ConnectedWindow::kChoiceAnswer);
+    answers.on(QStringLiteral("HyvCommandQuestion"), [&](Prompts::Choice &box) {
+        questions << box.title + QStringLiteral(": ") + box.text;
+        return standardButton(box, reply);
     });
     HyvParams *params = proxy->hyvParams();
     QVERIFY(params);
@@ -353,10 +353,9 @@ void TestHyvCommands::heatersInTransitionAskNothing()
     MessageCapture capture;
     for (int state : {1, 3, 9}) {
         params->setValue(HyvCmd::zcht, QByteArray::number(state));
-        DialogAnswerer never(QStringLiteral("HyvCommandQuestion"),
-                             [](QWidget *box) { box->close(); });
+        ChoiceAnswers answers(ConnectedWindow::kChoiceAnswer);
         window->toggleHyvSampleHeaters();
-        QCOMPARE(never.answered(), 0);
+        QCOMPARE(answers.asked(QStringLiteral("HyvCommandQuestion")), 0);
     }
     QVERIFY(capture.contains(QtWarningMsg, QStringLiteral("Sample heaters are not ready.")));
 }

@@ -22,16 +22,13 @@
 
 namespace {
 
-// Clicks the button of a question box that reads the text, noting the box's text.
-DialogAnswerer::Action answer(QMessageBox::StandardButton button, QStringList *texts = nullptr)
+// Takes the standard button of a question box, noting the box's title and text.
+ChoiceAnswers::Action answer(QMessageBox::StandardButton button, QStringList *texts = nullptr)
 {
-    return [button, texts](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (!box)
-            return;
+    return [button, texts](Prompts::Choice &box) {
         if (texts)
-            *texts << box->windowTitle() + QStringLiteral(": ") + box->text();
-        box->button(button)->click();
+            *texts << box.title + QStringLiteral(": ") + box.text;
+        return standardButton(box, button);
     };
 }
 
@@ -244,14 +241,13 @@ void TestInstrumentCommands::sensitivityTuningWaits()
                   follow();
           });
     QStringList questions;
-    DialogAnswerer cem(QStringLiteral("CemOffQuestion"), [&](QWidget *box) {
+    ChoiceAnswers choices(ConnectedWindow::kChoiceAnswer);
+    const auto followAndAnswer = [&](Prompts::Choice &box) {
         instrument.start();
-        answer(reply, &questions)(box);
-    });
-    DialogAnswerer filament(QStringLiteral("FilamentOnQuestion"), [&](QWidget *box) {
-        instrument.start();
-        answer(reply, &questions)(box);
-    });
+        return answer(reply, &questions)(box);
+    };
+    choices.on(QStringLiteral("CemOffQuestion"), followAndAnswer);
+    choices.on(QStringLiteral("FilamentOnQuestion"), followAndAnswer);
     window()->tuneSensitivity();
     instrument.stop();
     disconnect(answers);
@@ -349,8 +345,9 @@ void TestInstrumentCommands::resetQuestions()
     QVERIFY(proxy()->isRgaConnected() == connected);
     m_sent.clear();
     QStringList questions;
-    DialogAnswerer comm(QStringLiteral("ResetCommBox"), answer(reply, &questions));
-    DialogAnswerer hw(QStringLiteral("ResetSettingsBox"), answer(reply, &questions));
+    ChoiceAnswers answers(ConnectedWindow::kChoiceAnswer);
+    answers.on(QStringLiteral("ResetCommBox"), answer(reply, &questions));
+    answers.on(QStringLiteral("ResetSettingsBox"), answer(reply, &questions));
     QVERIFY(QMetaObject::invokeMethod(window(), command.toLatin1().constData()));
     QCOMPARE(questions, QStringList {question});
     ProgressDialog *progressDialog = window()->progressDialog();

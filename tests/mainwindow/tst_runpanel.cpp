@@ -2,7 +2,7 @@
 // the run state machine, its icons and animations, the Scan menu mirroring
 // every change, the idle switch-off, the alarm indicator, the window title
 // and closing with unsaved data or during a run.
-#include "common/DialogAnswerer.h"
+#include "common/ChoiceAnswers.h"
 #include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
@@ -22,8 +22,6 @@
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 
-#include "DialogHooks.h"
-
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -39,21 +37,16 @@
 
 namespace {
 
-// Clicks the button with the text in a message box.
-DialogAnswerer::Action clickButton(const QString &text, QStringList *seen = nullptr)
+// How the test answers every other choice box: go on without saving.
+constexpr int kContinue = int(FileManager::UnsavedAnswer::Continue);
+
+// Takes the button with the text in a choice box, noting the box's name.
+ChoiceAnswers::Action clickButton(const QString &text, QStringList *seen = nullptr)
 {
-    return [text, seen](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (!box)
-            return;
+    return [text, seen](Prompts::Choice &box) {
         if (seen)
-            seen->append(box->objectName());
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        }
+            seen->append(box.objectName);
+        return buttonReading(box, text);
     };
 }
 
@@ -87,8 +80,10 @@ private Q_SLOTS:
     void closeWithUntitledData();
     void closeDuringRun();
     void titleAfterDisconnect();
+    void disconnectDuringRunAsks();
 
 private:
+    bool connectSimulator();
     void checkMenuMirrors();
     void waitForRunEnd();
     QPushButton *button(const char *name) const
@@ -123,16 +118,8 @@ void TestRunPanel::initTestCase()
     manager()->setTimeScale(0.01);
     // Runs write the temporary data file; the question before each run goes on.
     window()->preferences()->rgaData.autoSave.enabled = false;
-    Prompts::setChoiceBox(
-        [](QWidget *, Prompts::Choice &) { return int(FileManager::UnsavedAnswer::Continue); });
-    ConnectionManager *connections = window()->connectionManager();
-    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
-    QVERIFY(connections->connectTarget(connections->addSimulatorConnection()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
-    DeviceProxy *proxy = window()->deviceProxy();
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
-                                 && !window()->progressDialog()->isRunning(),
-                             30000);
+    Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return kContinue; });
+    QVERIFY(connectSimulator());
     QCOMPARE(panel()->runState(), int(RgaSideBar::Ready));
 
     // A short analog step keeps the cycles near a second.
@@ -158,7 +145,7 @@ void TestRunPanel::cleanupTestCase()
     m_endToEnd.closeWindow();
     Prompts::setConfirmationBox({});
     Prompts::setChoiceBox({});
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     qInstallMessageHandler(m_previous);
 }
 
@@ -172,6 +159,24 @@ void TestRunPanel::checkMenuMirrors()
                                                         {ui.actionEndScan, button("end")}};
     for (const auto &[action, pushButton] : pairs)
         QVERIFY2(action->isEnabled() == pushButton->isEnabled(), qPrintable(action->objectName()));
+}
+
+// Connects the window to the simulator; true once the instrument's status
+// has been read.
+bool TestRunPanel::connectSimulator()
+{
+    ConnectionManager *connections = window()->connectionManager();
+    QSignalSpy connected(connections, &ConnectionManager::rgaConnected);
+    if (!connections->connectTarget(connections->addSimulatorConnection()))
+        return false;
+    DeviceProxy *proxy = window()->deviceProxy();
+    return QTest::qWaitFor([&connected] { return connected.size() == 1; }, 20000)
+        && QTest::qWaitFor(
+               [this, proxy] {
+                   return proxy->rgaParams() && proxy->pendingRgaCommandCount() == 0
+                       && !window()->progressDialog()->isRunning();
+               },
+               30000);
 }
 
 void TestRunPanel::waitForRunEnd()
@@ -455,30 +460,33 @@ void TestRunPanel::closeWithUntitledData()
 
     // Cancel keeps the window.
     {
-        DialogAnswerer cancel(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
         QVERIFY(!window()->close());
         QCOMPARE(seen, QStringList({"ExitUnsavedBox"}));
         QVERIFY(window()->isVisible());
     }
     // A cancelled save keeps it too.
-    Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return QString();
-    });
+    Prompts::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &,
+                                  QString *) { return QString(); });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(!window()->close());
-        QCOMPARE(save.answered(), 1);
+        QCOMPARE(answers.asked(QStringLiteral("ExitUnsavedBox")), 1);
         QVERIFY(window()->isVisible());
     }
     // A save that fails keeps it as well, with the error shown.
-    Graphora::setSaveFileDialog([](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return QStringLiteral("/nonexistent-folder/x/run.rgadata");
-    });
+    Prompts::setSaveFileDialog(
+        [](QWidget *, const QString &, const QString &, const QString &, QString *) {
+            return QStringLiteral("/nonexistent-folder/x/run.rgadata");
+        });
     QStringList errors;
     Prompts::setCriticalMessage(
         [&errors](QWidget *, const QString &title, const QString &) { errors << title; });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(!window()->close());
         QVERIFY(window()->isVisible());
     }
@@ -487,16 +495,16 @@ void TestRunPanel::closeWithUntitledData()
 
     // A save that succeeds closes the window.
     const QString saved = m_folder.filePath(QStringLiteral("saved.rgadata"));
-    Graphora::setSaveFileDialog([saved](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return saved;
-    });
+    Prompts::setSaveFileDialog([saved](QWidget *, const QString &, const QString &, const QString &,
+                                       QString *) { return saved; });
     {
-        DialogAnswerer save(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
+        ChoiceAnswers answers(kContinue);
+        answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral(" Save && Exit ")));
         QVERIFY(window()->close());
     }
     QVERIFY(QFileInfo::exists(saved));
     QCOMPARE(window()->fileManager()->currentDataFileName(), saved);
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
@@ -509,8 +517,9 @@ void TestRunPanel::closeDuringRun()
     button("run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
     QStringList seen;
-    DialogAnswerer exitRunning(QStringLiteral("ExitRunningBox"), clickButton(QStringLiteral("Exit"), &seen));
-    DialogAnswerer keepOpen(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
+    ChoiceAnswers answers(kContinue);
+    answers.on(QStringLiteral("ExitRunningBox"), clickButton(QStringLiteral("Exit"), &seen));
+    answers.on(QStringLiteral("ExitUnsavedBox"), clickButton(QStringLiteral("Cancel"), &seen));
     // Exit stops the run; the untitled data are still asked about.
     QVERIFY(!window()->close());
     QCOMPARE(seen, QStringList({"ExitRunningBox", "ExitUnsavedBox"}));
@@ -531,6 +540,39 @@ void TestRunPanel::titleAfterDisconnect()
     QVERIFY(!button("run")->isEnabled());
     QCOMPARE(window()->form()->actionRun->text(), QStringLiteral("&Run"));
     checkMenuMirrors();
+}
+
+// A disconnect during a run asks first: No keeps the run and the
+// connection, Yes stops the run and disconnects.
+void TestRunPanel::disconnectDuringRunAsks()
+{
+    QVERIFY(connectSimulator());
+    ConnectionManager *connections = window()->connectionManager();
+    QSignalSpy cycleEnded(manager(), &ConfigurationManager::cycleEnded);
+    button("run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!cycleEnded.isEmpty(), 20000);
+
+    QStringList asked;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+    ChoiceAnswers answers(kContinue);
+    // The question has no name of its own.
+    answers.on(QString(), [&](Prompts::Choice &box) {
+        asked << box.title + QStringLiteral(": ") + box.text;
+        return standardButton(box, reply);
+    });
+    const QString question
+        = QStringLiteral("Disconnect: Scan is in progress. Do you want to disconnect?");
+    window()->disconnectDevice();
+    QCOMPARE(asked, QStringList {question});
+    QVERIFY(window()->isRunInProgress());
+    QVERIFY(connections->isRgaConnected());
+
+    reply = QMessageBox::Yes;
+    QSignalSpy disconnected(connections, &ConnectionManager::rgaDisconnected);
+    window()->disconnectDevice();
+    QCOMPARE(asked, QStringList({question, question}));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager()->runState() == ConfigurationManager::RunState::Idle, 30000);
 }
 
 QTEST_MAIN(TestRunPanel)

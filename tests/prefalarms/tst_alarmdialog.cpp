@@ -1,6 +1,5 @@
 #include "AlarmTestSupport.h"
 
-#include "DialogHooks.h"
 #include "foundation/Prompts.h"
 #include "prefalarms/AlarmDialog.h"
 
@@ -60,7 +59,7 @@ void TestAlarmDialog::init()
 void TestAlarmDialog::cleanup()
 {
     QLocale::setDefault(QLocale::c());
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
 }
 
 void TestAlarmDialog::ok_data()
@@ -244,7 +243,7 @@ void TestAlarmDialog::openingProtocol()
     massCfg.setModified(false);
 
     QList<AlarmThresholds> opened;
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         auto *alarm = qobject_cast<AlarmDialog *>(dialog);
         opened.append(AlarmThresholds());
         for (int i = 0; i < 4; ++i)

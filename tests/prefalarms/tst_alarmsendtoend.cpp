@@ -6,7 +6,6 @@
 // both runs are written there.
 #include "AlarmTestSupport.h"
 
-#include "DialogHooks.h"
 #include "common/EndToEndFixture.h"
 #include "common/MainWindowConnect.h"
 #include "common/QuietMessages.h"
@@ -14,6 +13,7 @@
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RgaSideBar.h"
 #include "mainwindow/SideBar.h"
@@ -46,7 +46,7 @@ QColor background(const QWidget *widget)
 // Answers the alarm set-up dialog by typing into one of its fields.
 void answerAlarmDialog(int field, const QString &text)
 {
-    Graphora::setDialogRunner([field, text](QDialog *dialog) {
+    Prompts::setDialogRunner([field, text](QDialog *dialog) {
         auto *alarm = qobject_cast<AlarmDialog *>(dialog);
         if (!alarm)
             return int(QDialog::Rejected);
@@ -126,7 +126,7 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
     QTest::mouseDClick(box28, Qt::LeftButton);
     answerAlarmDialog(3, QStringLiteral("1000"));
     QTest::mouseDClick(box44, Qt::LeftButton);
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     QCOMPARE(box28->statusLabel()->text(), QStringLiteral("Alarm Not Available"));
 
     QPushButton *indicator = button(window->sideBar(), "alarm");
@@ -183,7 +183,7 @@ void TestAlarmsEndToEnd::pvstAndLeakTestRuns()
         10000);
     answerAlarmDialog(4, QStringLiteral("1e-30"));
     QTest::mouseDClick(leakPane, Qt::LeftButton);
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     // Cycles a second apart, longer than a tone and its silence.
     manager->schedule()->t_setInterval(1);
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);

@@ -1,6 +1,6 @@
 #include "AlarmTestSupport.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QAction>
 #include <QDialog>
@@ -238,7 +238,7 @@ void TestLeakTestAlarm::openAlarmSetupNeedsLeakTest()
 {
     TestAlarmHost host;
     int opened = 0;
-    Graphora::setDialogRunner([&opened](QDialog *) {
+    Prompts::setDialogRunner([&opened](QDialog *) {
         ++opened;
         return int(QDialog::Rejected);
     });
@@ -250,7 +250,7 @@ void TestLeakTestAlarm::openAlarmSetupNeedsLeakTest()
     LeakTestAlarmPane pane(leak.step.get(), &leak.view);
     pane.setupAction()->trigger();
     QCOMPARE(opened, 1);
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
 }
 
 QTEST_MAIN(TestLeakTestAlarm)

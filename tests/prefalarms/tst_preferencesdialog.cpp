@@ -3,6 +3,7 @@
 
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "prefalarms/PreferencesDialog.h"
 
@@ -126,7 +127,7 @@ void TestPreferencesDialog::init()
 {
     QSettings().clear();
     setHyvMode(false);
-    setColorChooser([](const QColor &, QWidget *) { return QColor(Qt::darkCyan); });
+    Prompts::setColorDialog([](const QColor &, QWidget *) { return QColor(Qt::darkCyan); });
 }
 
 void TestPreferencesDialog::cleanup()

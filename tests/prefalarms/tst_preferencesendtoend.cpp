@@ -9,6 +9,7 @@
 #include "docks/PlotDock.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/ColorFontButtons.h"
+#include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "prefalarms/PreferencesDialog.h"
@@ -45,7 +46,7 @@ void TestPreferencesEndToEnd::initTestCase()
 void TestPreferencesEndToEnd::appliedPlotPreferencesReachOpenPlotsAndStore()
 {
     const QColor chosen(12, 34, 56);
-    setColorChooser([&](const QColor &, QWidget *) { return chosen; });
+    Prompts::setColorDialog([&](const QColor &, QWidget *) { return chosen; });
 
     QByteArray program("vapomon"), hyv("-y");
     std::vector<char *> argv {program.data(), hyv.data()};

@@ -131,8 +131,8 @@ void TestPrefPages::cleanup()
 {
     Prompts::setOpenFileDialog({});
     Prompts::setFolderDialog({});
-    setColorChooser([](const QColor &, QWidget *) { return QColor(); });
-    setFontChooser([](bool &ok, const QFont &initial, QWidget *) {
+    Prompts::setColorDialog([](const QColor &, QWidget *) { return QColor(); });
+    Prompts::setFontDialog([](bool &ok, const QFont &initial, QWidget *) {
         ok = false;
         return initial;
     });
@@ -373,7 +373,7 @@ void TestPrefPages::alarmColourAndFontChoosers()
     auto *colour = control<QToolButton>(&page, "llColorToolButton");
     QColor offered;
     QColor answer = Qt::darkMagenta;
-    setColorChooser([&](const QColor &initial, QWidget *) {
+    Prompts::setColorDialog([&](const QColor &initial, QWidget *) {
         offered = initial;
         return answer;
     });
@@ -386,7 +386,7 @@ void TestPrefPages::alarmColourAndFontChoosers()
 
     QFont chosen(QStringLiteral("Serif"), 31);
     bool accept = false;
-    setFontChooser([&](bool &ok, const QFont &initial, QWidget *) {
+    Prompts::setFontDialog([&](bool &ok, const QFont &initial, QWidget *) {
         ok = accept;
         return accept ? chosen : initial;
     });
@@ -809,7 +809,7 @@ void TestPrefPages::plotChoosers()
            "markerColorToolButton",    "markerLabelColorToolButton", "markerLabelBgColorToolButton",
            "commonGasColorToolButton"};
     QColor answer(10, 20, 30);
-    setColorChooser([&](const QColor &, QWidget *) { return answer; });
+    Prompts::setColorDialog([&](const QColor &, QWidget *) { return answer; });
     // The axis page has a title colour button of the same name: click both.
     for (QToolButton *button : page.findChildren<QToolButton *>()) {
         if (!button->objectName().endsWith(QLatin1String("ColorToolButton")))
@@ -822,7 +822,7 @@ void TestPrefPages::plotChoosers()
     }
 
     QFont chosen(QStringLiteral("Monospace"), 17);
-    setFontChooser([&](bool &ok, const QFont &, QWidget *) {
+    Prompts::setFontDialog([&](bool &ok, const QFont &, QWidget *) {
         ok = true;
         return chosen;
     });

@@ -1,4 +1,4 @@
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "scan/ViewFileManager.h"
 
 #include <QTemporaryDir>
@@ -62,7 +62,7 @@ void TestViewFiles::exportAsksAndRemembersTheFolder()
                                           [&remembered](const QString &p) { remembered = p; });
     QString caption, start, filter;
     QString answer = dir.filePath("out.txt");
-    Graphora::setSaveFileDialog(
+    Prompts::setSaveFileDialog(
         [&](QWidget *, const QString &c, const QString &p, const QString &f, QString *) {
             caption = c;
             start = p;
@@ -84,25 +84,27 @@ void TestViewFiles::exportAsksAndRemembersTheFolder()
     ViewFileManager::setLocationFunctions({}, {});
     QVERIFY(!ViewFileManager::exportTextData(nullptr, {"1"}));
     QCOMPARE(start, QStringLiteral("./Untitled.txt"));
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
 }
 
 void TestViewFiles::exportFailureIsShown()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/out.txt");
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                    QString *) { return path; });
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
     QStringList shown;
-    Graphora::setCriticalMessage([&shown](QWidget *, const QString &title, const QString &text) {
-        shown << title + ": " + text;
+    Prompts::setConfirmationBox([&shown](QWidget *, Prompts::Confirmation &box) {
+        if (box.icon == QMessageBox::Critical)
+            shown << box.title + ": " + box.text;
+        return true;
     });
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open file for writing: "));
     QVERIFY(!ViewFileManager::exportTextData(nullptr, {"1"}));
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().startsWith("Error: Failed to open file for writing: " + path));
-    Graphora::setSaveFileDialog({});
-    Graphora::setCriticalMessage({});
+    Prompts::setSaveFileDialog({});
+    Prompts::setConfirmationBox({});
 }
 
 QTEST_MAIN(TestViewFiles)

@@ -6,9 +6,9 @@
 
 #include "foundation/Preferences.h"
 
-#include "DialogHooks.h"
 #include "PeakLabel.h"
 #include "ScaleEngines.h"
+#include "foundation/Prompts.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -115,10 +115,10 @@ void TestAnalogPlot::sweepDrawsOverThePreviousScan()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("current.txt"));
-    Graphora::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                    QString *) { return path; });
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
     s.plot.exportTextDataToFile();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines

@@ -5,7 +5,7 @@
 #include "scanplots/ExportDataSelectionDialog.h"
 #include "scanplots/PlotDataBuffer.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +63,7 @@ void TrendExportTest::init()
 void TrendExportTest::cleanup()
 {
     auxCmdText.clear();
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
 }
 
 void TrendExportTest::tableLayout()
@@ -370,7 +370,7 @@ void TrendExportTest::selectionBoxes()
     QList<bool> auxChecked;
     bool auxGroupVisible = false;
     QString acceptText;
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         auto *selection = qobject_cast<ExportDataSelectionDialog *>(dialog);
         const auto boxes = selection->pressureGroup()->findChildren<QCheckBox *>();
         for (const QCheckBox *box : boxes) {
@@ -409,7 +409,7 @@ void TrendExportTest::selectionCancelWritesNothing()
     data.cycle(1.0, {1e-7});
     PvstPlot plot(data.step.get());
     plot.updateData();
-    Graphora::setDialogRunner([](QDialog *dialog) {
+    Prompts::setDialogRunner([](QDialog *dialog) {
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
             box->setChecked(true);
         return int(QDialog::Rejected);
@@ -428,7 +428,7 @@ void TrendExportTest::selectionAccepted()
     data.cycle(1.0, {1e-7, 2e-7}, AuxSample {1e-6, 20.0});
     PvstPlot plot(data.step.get());
     plot.updateData();
-    Graphora::setDialogRunner([](QDialog *dialog) {
+    Prompts::setDialogRunner([](QDialog *dialog) {
         // A disabled box is never chosen, even when checked.
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
             box->setChecked(box->text() != QStringLiteral("H2"));

@@ -3,7 +3,7 @@
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanplots/PlotDataBuffer.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 #include "scanplots/PlotPrefAppliers.h"
 
 #include <QAction>
@@ -461,13 +461,13 @@ void TrendPlotsTest::derivedBandToAnalysis()
     QSignalSpy chosen(&plot, &DerivedPvstPlot::analysisScansSelected);
     QSignalSpy forwarded(&step, &SpectrumStepData::analysisScansSelected);
 
-    int warnings = 0;
-    Graphora::setDialogRunner([&](QDialog *) {
-        ++warnings;
-        return 0;
+    QStringList warnings;
+    Prompts::setConfirmationBox([&](QWidget *, Prompts::Confirmation &box) {
+        warnings << box.title + QStringLiteral(": ") + box.text;
+        return true;
     });
     plot.exportScansToAnalysis();
-    QCOMPARE(warnings, 1);
+    QCOMPARE(warnings, QStringList {"Warning: No scans is exported to Scan Analysis"});
     QCOMPARE(chosen.count(), 0);
 
     plot.displaySelectedBand(QRectF(QPointF(9.8, 0.0), QPointF(50.3, 1.0)));
@@ -481,7 +481,8 @@ void TrendPlotsTest::derivedBandToAnalysis()
     plot.exportScansToAnalysis();
     QCOMPARE(chosen.last().at(0).toInt(), 2);
     QCOMPARE(chosen.last().at(1).toInt(), -1);
-    Graphora::setDialogRunner({});
+    QCOMPARE(warnings.size(), 1);
+    Prompts::setConfirmationBox({});
 }
 
 void TrendPlotsTest::derivedAnalyzeEnabledBySelection()

@@ -1,8 +1,8 @@
 #include "ScanViewFixtures.h"
 
-#include "DialogHooks.h"
-#include "scan/ViewConfig.h"
+#include "foundation/Prompts.h"
 #include "prefalarms/AlarmDialog.h"
+#include "scan/ViewConfig.h"
 #include "scanviews/MassTablePanel.h"
 
 #include "ColorUtility.h"
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void cleanup()
     {
         TableIntItem::setCheckedFirst(false);
-        Graphora::setDialogRunner({});
+        Prompts::setDialogRunner({});
     }
 
     void spectrumRowsAndRebuild();
@@ -397,7 +397,7 @@ void TestMassTablePanel::alarmThresholdsEdited()
     QSignalSpy changed(&panel, &MassTablePanel::alarmThresholdsChanged);
     int shown = 0;
     bool accept = false;
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         ++shown;
         auto *alarm = qobject_cast<AlarmDialog *>(dialog);
         alarm->edit(1)->setText(QLocale().toString(5e-6, 'e', 2));

@@ -6,6 +6,7 @@
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/ConfigurationPane.h"
 #include "cfgeditors/LeakTestGui.h"
+#include "common/ChoiceAnswers.h"
 #include "common/DialogAnswerer.h"
 #include "common/EndToEndFixture.h"
 #include "common/MainWindowMaker.h"
@@ -336,12 +337,10 @@ void TestServiceToolsEndToEnd::sensitivityOnEcholab()
     if (QTest::currentTestFailed())
         return;
     // The window's own preparations, if the simulator asks for them.
-    DialogAnswerer cemOff(QStringLiteral("CemOffQuestion"), [](QWidget *widget) {
-        static_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
-    });
-    DialogAnswerer filamentOn(QStringLiteral("FilamentOnQuestion"), [](QWidget *widget) {
-        static_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
-    });
+    ChoiceAnswers answers(int(FileManager::UnsavedAnswer::Continue));
+    const auto ok = [](Prompts::Choice &box) { return standardButton(box, QMessageBox::Ok); };
+    answers.on(QStringLiteral("CemOffQuestion"), ok);
+    answers.on(QStringLiteral("FilamentOnQuestion"), ok);
     DialogAnswerer option(QStringLiteral("CalOptMessageBox"),
                           [](QWidget *widget) { continueOption(widget, false); });
     enum { Typing, Measuring, Saved } stage = Typing;

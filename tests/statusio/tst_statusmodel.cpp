@@ -1,5 +1,6 @@
-#include "DialogHooks.h"
+#include "SuiteConfig.h"
 #include "common/HyvMode.h"
+#include "foundation/Prompts.h"
 #include "hyv/HyvCommandSet.h"
 #include "hyv/HyvParams.h"
 #include "instrument/RgaV00.h"
@@ -11,7 +12,6 @@
 #include "scan/StepConfig.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
-#include "SuiteConfig.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -721,8 +721,8 @@ void TestStatusModel::paneCopiesExportsAndOpensRows()
 
     QTemporaryDir dir;
     QString answer;
-    Graphora::setSaveFileDialog([&answer](QWidget *, const QString &caption, const QString &,
-                                          const QString &filter, QString *) {
+    Prompts::setSaveFileDialog([&answer](QWidget *, const QString &caption, const QString &,
+                                         const QString &filter, QString *) {
         return caption == QLatin1String("Export Text Data") && filter == QLatin1String("Text Files (*.txt)")
                    ? answer
                    : QString();
@@ -732,7 +732,7 @@ void TestStatusModel::paneCopiesExportsAndOpensRows()
     QVERIFY(QDir(dir.path()).isEmpty());
     answer = dir.filePath("status.txt");
     pane.exportToFile();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList written = QString::fromUtf8(file.readAll()).split('\n');

@@ -7,7 +7,7 @@
 #include "uds/UdsConfigDialog.h"
 #include "uds/UdsDataManager.h"
 
-#include "DialogHooks.h"
+#include "foundation/Prompts.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -62,7 +62,7 @@ public:
     EditorAnswer(const QString &name, const QString &unit = QString(),
                  const QString &expr = QStringLiteral("2*3"))
     {
-        Graphora::setDialogRunner([this, name, unit, expr](QDialog *dialog) {
+        Prompts::setDialogRunner([this, name, unit, expr](QDialog *dialog) {
             auto *editor = qobject_cast<UdsConfigDialog *>(dialog);
             if (!editor)
                 return int(QDialog::Rejected);
@@ -74,7 +74,7 @@ public:
             return editor->result();
         });
     }
-    ~EditorAnswer() { Graphora::setDialogRunner({}); }
+    ~EditorAnswer() { Prompts::setDialogRunner({}); }
 
     int opened = 0;
 };

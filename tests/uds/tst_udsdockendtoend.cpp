@@ -33,8 +33,8 @@
 #include "uds/UdsPlot.h"
 #include "uds/UdsTablePanel.h"
 
-#include "DialogHooks.h"
 #include "UdsViewFixtures.h"
+#include "foundation/Prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ void addSignal(UdsTablePanel *table, const QString &name, const QString &expr,
     QList<UdsExprVar *> vars;
     for (const auto &link : links)
         vars << linkedVar(link.first, link.second);
-    Graphora::setDialogRunner([&](QDialog *dialog) {
+    Prompts::setDialogRunner([&](QDialog *dialog) {
         auto *editor = qobject_cast<UdsConfigDialog *>(dialog);
         if (!editor)
             return int(QDialog::Rejected);
@@ -71,7 +71,7 @@ void addSignal(UdsTablePanel *table, const QString &name, const QString &expr,
         return editor->result();
     });
     table->addSig();
-    Graphora::setDialogRunner({});
+    Prompts::setDialogRunner({});
     qDeleteAll(vars);
 }
 

@@ -1,5 +1,5 @@
-#include "DialogHooks.h"
 #include "UdsFixtures.h"
+#include "foundation/Prompts.h"
 #include "uds/UdsCfg.h"
 #include "uds/UdsConfigDialog.h"
 #include "uds/UdsVarDialog.h"
@@ -73,7 +73,7 @@ public:
     using Step = std::function<int(UdsVarDialog &)>;
     VarEditorScript()
     {
-        Graphora::setDialogRunner([this](QDialog *dialog) {
+        Prompts::setDialogRunner([this](QDialog *dialog) {
             auto *var = qobject_cast<UdsVarDialog *>(dialog);
             if (!var || steps.isEmpty())
                 return int(QDialog::Rejected);
@@ -81,7 +81,7 @@ public:
             return steps.takeFirst()(*var);
         });
     }
-    ~VarEditorScript() { Graphora::setDialogRunner({}); }
+    ~VarEditorScript() { Prompts::setDialogRunner({}); }
 
     // Fills the editor and confirms it.
     static Step fill(const QString &name, const QString &first, const QString &second = QString(),

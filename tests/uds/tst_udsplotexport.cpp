@@ -267,10 +267,10 @@ void TestUdsPlotExport::fileExportMatchesClipboard()
     UdsPlot plot(f.group, nullptr);
     plot.addCurve(5001);
     const QString path = dir.filePath(QStringLiteral("export.txt"));
-    Graphora::setSaveFileDialog([&path](QWidget *, const QString &, const QString &,
-                                        const QString &, QString *) { return path; });
+    Prompts::setSaveFileDialog([&path](QWidget *, const QString &, const QString &, const QString &,
+                                       QString *) { return path; });
     plot.exportTextDataToFile();
-    Graphora::setSaveFileDialog({});
+    Prompts::setSaveFileDialog({});
     QCOMPARE(fromTitle(readTextLines(path)), fromTitle(copiedLines(plot)));
 }
 

@@ -55,7 +55,7 @@ class TestUdsTablePanel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Graphora::setDialogRunner({}); }
+    void cleanup() { Prompts::setDialogRunner({}); }
     void idsAboveFiveThousand();
     void addReportsSelectionBeforeAddition();
     void duplicateKeepsUnit();
