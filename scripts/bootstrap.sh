@@ -20,6 +20,7 @@ PACKAGES=(
     libmuparser-dev libspdlog-dev libfmt-dev libgl-dev
     xvfb xauth socat libcap2-bin
     desktop-file-utils appstream
+    libxcb1-dev  # the start-up benches wait for the X server to take in the first paint
     liblapack-dev libblas-dev
     qtkeychain-qt6-dev
 )
