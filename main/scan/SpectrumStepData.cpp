@@ -13,22 +13,8 @@ void SpectrumScan::scale(double factor)
         v *= factor;
 }
 
-double peakValue(int index, const QList<double> &values, int halfWidth)
-{
-    if (values.isEmpty())
-        return 0.0;
-    const qsizetype from = qMax(0, index - halfWidth);
-    const qsizetype to = qMin(values.size() - 1, qsizetype(index) + halfWidth);
-    double peak = -1.0;
-    for (qsizetype i = from; i <= to; ++i)
-        peak = qMax(peak, values.at(i));
-    return peak;
-}
-
 namespace {
 
-// Kept points are floats or doubles: the values are taken from them as they
-// are, without a copy in doubles first.
 template<typename Value>
 void appendWholeMassValues(const WholeMassRule &rule, const QList<Value> &values, double factor,
                            QList<double> &out)
@@ -36,18 +22,9 @@ void appendWholeMassValues(const WholeMassRule &rule, const QList<Value> &values
     const int ppa = rule.pointsPerAmu;
     const qsizetype size = values.size();
     out.reserve(out.size() + size / ppa + 1);
-    for (qsizetype i = 0; i < size; i += ppa) {
-        if (ppa < 10) {
-            out.append(double(values.at(i)) * factor);
-            continue;
-        }
-        // As peakValue over the scaled points.
-        const qsizetype to = qMin(size - 1, i + rule.halfWidth);
-        double peak = -1.0;
-        for (qsizetype j = qMax(qsizetype(0), i - rule.halfWidth); j <= to; ++j)
-            peak = qMax(peak, double(values.at(j)) * factor);
-        out.append(peak);
-    }
+    for (qsizetype i = 0; i < size; i += ppa)
+        out.append(ppa < 10 ? double(values.at(i)) * factor
+                            : peakValue(i, values, rule.halfWidth, factor));
 }
 
 } // namespace

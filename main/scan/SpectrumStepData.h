@@ -10,9 +10,6 @@
 class MassRangeCfg;
 class RunScanFile;
 
-// Greatest value in the window index ± halfWidth, starting from -1.0.
-double peakValue(int index, const QList<double> &values, int halfWidth);
-
 // Analog and histogram steps: live and stored spectra, averaging,
 // background subtraction, integer-mass values and derived time series.
 class SpectrumStepData : public BaseStepData
