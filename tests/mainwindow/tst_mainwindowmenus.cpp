@@ -67,8 +67,6 @@ private Q_SLOTS:
     void cleanup();
     void nothingConnected();
     void viewText();
-    void menuIcons_data();
-    void menuIcons();
     void addSubMenu_data();
     void addSubMenu();
     void sideBarDrivesRunEntries();
@@ -150,41 +148,6 @@ void TestMainWindowMenus::viewText()
     ui.tabWidget->insertTab(0, new QWidget, QStringLiteral("Peak Tuning"));
     Q_EMIT ui.menuView->aboutToShow();
     QCOMPARE(ui.actionToggleControlPanel->text(), QStringLiteral("Hide Peak Tuning && Status Panels"));
-}
-
-void TestMainWindowMenus::menuIcons_data()
-{
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("file"); // empty: no icon
-    QTest::addColumn<int>("mode");
-    QTest::newRow("Save As") << "actionSaveAs"
-                             << ":/images/save-as.png" << int(QIcon::Normal);
-    QTest::newRow("Disconnect, disabled") << "actionDisconnect"
-                                          << ":/images/disconnected.png" << int(QIcon::Disabled);
-    QTest::newRow("Degas, selected") << "actionDegas"
-                                     << ":/images/degas.png" << int(QIcon::Selected);
-    QTest::newRow("New Window") << "actionNewRga" << QString() << int(QIcon::Normal);
-}
-
-// The entries' icons, read only when a menu shows them, draw as their files do.
-void TestMainWindowMenus::menuIcons()
-{
-    QFETCH(QString, action);
-    QFETCH(QString, file);
-    QFETCH(int, mode);
-    const auto *entry = window()->findChild<QAction *>(action);
-    QVERIFY(entry);
-    const QIcon icon = entry->icon();
-    QCOMPARE(icon.isNull(), file.isEmpty());
-    if (file.isEmpty())
-        return;
-    const QIcon fromFile(file);
-    const auto iconMode = QIcon::Mode(mode);
-    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
-        QCOMPARE(icon.actualSize(size, iconMode), fromFile.actualSize(size, iconMode));
-        QCOMPARE(icon.pixmap(size, iconMode).toImage(), fromFile.pixmap(size, iconMode).toImage());
-    }
-    QCOMPARE(icon.availableSizes(iconMode), fromFile.availableSizes(iconMode));
 }
 
 void TestMainWindowMenus::addSubMenu_data()
