@@ -122,12 +122,6 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                                             ? QStringLiteral("com.velmora.vapomon.hyv")
                                             : QStringLiteral("com.velmora.vapomon"));
 
-    // Before any widget exists: each takes the style sheet as it is made,
-    // instead of the whole finished window being restyled.
-    setStyleSheet(QStringLiteral(
-        "QTabBar::tab:selected {background-color: #F0F0F0;border: 1px solid #A0A0A0;"
-        "border-bottom-left-radius: 6px;border-bottom-right-radius: 6px;padding-left: 10px;"
-        "padding-right: 10px;border-top-color: #F0F0F0;}"));
     m_ui->setupUi(this);
     m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
     m_ui->centralWidget->setMaximumWidth(m_centralWidgetMaxWidth);
@@ -219,6 +213,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_ui->menuHYV->menuAction()->setVisible(ArgvParser::isHyv());
     m_ui->actionHelpIndex->setShortcut(QKeySequence::HelpContents);
     HelpMapper::setHelpId(m_sideBar, HelpMapper::HelpId::RgaControlBar);
+    setStyleSheet(QStringLiteral(
+        "QTabBar::tab:selected {background-color: #F0F0F0;border: 1px solid #A0A0A0;"
+        "border-bottom-left-radius: 6px;border-bottom-right-radius: 6px;padding-left: 10px;"
+        "padding-right: 10px;border-top-color: #F0F0F0;}"));
 
     if (m_registryManager->contains(QStringLiteral("MainWindow/Geometry"))) {
         const QRect stored = m_registryManager->value(QStringLiteral("MainWindow/Geometry")).toRect();

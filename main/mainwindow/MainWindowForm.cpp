@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QIconEngine>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,57 +12,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A menu entry's icon, read from its file when a menu first asks for it:
-// the menus are closed at start, so reading them all would only hold up
-// the window's first appearance.
-class IconOnFirstUse : public QIconEngine
-{
-public:
-    explicit IconOnFirstUse(const QString &fileName)
-        : m_fileName(fileName)
-    {
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        return icon().pixmap(size / scale, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return icon().isNull(); }
-    QString key() const override { return QStringLiteral("IconOnFirstUse"); }
-    QIconEngine *clone() const override { return new IconOnFirstUse(*this); }
-
-private:
-    const QIcon &icon()
-    {
-        if (!m_read) {
-            m_icon = QIcon(m_fileName);
-            m_read = true;
-        }
-        return m_icon;
-    }
-
-    QString m_fileName;
-    QIcon m_icon;
-    bool m_read = false;
-};
 
 struct ActionMaker
 {
@@ -76,7 +24,7 @@ struct ActionMaker
         action->setObjectName(QString::fromLatin1(name));
         action->setText(text);
         if (icon)
-            action->setIcon(QIcon(new IconOnFirstUse(QString::fromLatin1(icon))));
+            action->setIcon(QIcon(QString::fromLatin1(icon)));
         if (shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         return action;
