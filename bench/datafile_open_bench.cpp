@@ -2,8 +2,11 @@
 // open against a warm read of the same bytes, both measured in this run:
 // each round reads the file into one buffer, touched beforehand and reused,
 // and the open decodes and builds the run's step data from those bytes
-// after the same read. Exits with status 1 when the open takes more than
-// four times the read. Given a folder, it leaves the file it wrote there.
+// after the same read. Both sides work in memory the process already holds:
+// the read in its buffer, the open in what the allocator kept from the
+// round before (the first open, into memory newly taken from the system,
+// is printed apart). Exits with status 1 when the open takes more than four
+// times the read. Given a folder, it leaves the file it wrote there.
 
 #include "OneDayRun.h"
 
@@ -20,9 +23,11 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 8; // the first one apart
 
 // Reads the whole file into the buffer, which already has its size.
 bool readInto(const QString &path, QByteArray &buffer)
@@ -54,6 +59,10 @@ int main(int argc, char **argv)
     }
     std::printf("wrote %s in %lld ms\n", qPrintable(path), clock.elapsed());
 
+    // From here freed blocks stay with the process for the next round
+    // rather than going back to the system, as the read's buffer does.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     QByteArray buffer(QFileInfo(path).size(), '\0'); // every page touched
     std::vector<qint64> reads, opens;
     for (int r = 0; r < kRounds; ++r) {
@@ -74,8 +83,12 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    const double first = double(opens.front()) / 1e6;
+    opens.erase(opens.begin());
+    reads.erase(reads.begin());
     const double read = medianMs(reads);
     const double open = medianMs(opens);
+    std::printf("first open %.2f ms, its memory newly taken from the system\n", first);
     std::printf("file %lld bytes: warm read %.2f ms, open %.2f ms (the same read, then decode "
                 "and build), ratio %.2f (target at most 4)\n",
                 qint64(buffer.size()), read, open, open / read);

@@ -18,6 +18,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -910,20 +912,53 @@ qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts,
     return -1;
 }
 
+// The auxiliary block that opens each record from version 18 on.
+void readAuxBlock(Cursor &c, double tpx, AuxSample &work)
+{
+    work.totalPressure = c.real() * tpx;
+    work.rtdTemperature = c.real();
+    work.flangeTemperature = c.real();
+    work.analogInVoltage = c.real();
+    work.analogInCurrent = c.real();
+    work.gpioInput = c.i32();
+}
+
+// The auxiliary values after a step part in versions below 17; work keeps
+// what the record's earlier parts set.
+void readLegacyAux(Cursor &c, int version, const RecordPart &part, double tpx, AuxSample &work)
+{
+    switch (legacyAuxCount(version, part)) {
+    case 1:
+        if (part.spectrum || version == 11)
+            work.totalPressure = c.real() * tpx;
+        else
+            work.rtdTemperature = c.real();
+        break;
+    case 2:
+        work.totalPressure = c.real() * tpx;
+        work.rtdTemperature = c.real();
+        break;
+    case 3:
+        work.totalPressure = c.real() * tpx;
+        work.rtdTemperature = c.real();
+        work.flangeTemperature = c.real();
+        break;
+    case 6:
+        readAuxBlock(c, tpx, work);
+        break;
+    default:
+        break;
+    }
+}
+
 void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double pp, double tp,
                   bool convert, QList<double> &scratch)
 {
     const double ppx = convert ? pp : 1.0;
     const double tpx = convert ? tp : 1.0;
     AuxSample work;
-    if (version >= 18) {
-        work.totalPressure = c.real() * tpx;
-        work.rtdTemperature = c.real();
-        work.flangeTemperature = c.real();
-        work.analogInVoltage = c.real();
-        work.analogInCurrent = c.real();
-        work.gpioInput = c.i32();
-    }
+    if (version >= 18)
+        readAuxBlock(c, tpx, work);
     for (const RecordPart &part : parts) {
         const qint64 time = c.i64();
         if (part.spectrum) {
@@ -940,35 +975,102 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
                 v = c.real() * ppx;
             part.pvst->appendRecord(time, scratch);
         }
-        switch (legacyAuxCount(version, part)) {
-        case 1:
-            if (part.spectrum || version == 11)
-                work.totalPressure = c.real() * tpx;
-            else
-                work.rtdTemperature = c.real();
-            break;
-        case 2:
-            work.totalPressure = c.real() * tpx;
-            work.rtdTemperature = c.real();
-            break;
-        case 3:
-            work.totalPressure = c.real() * tpx;
-            work.rtdTemperature = c.real();
-            work.flangeTemperature = c.real();
-            break;
-        case 6:
-            work.totalPressure = c.real() * tpx;
-            work.rtdTemperature = c.real();
-            work.flangeTemperature = c.real();
-            work.analogInVoltage = c.real();
-            work.analogInCurrent = c.real();
-            work.gpioInput = c.i32();
-            break;
-        default:
-            break;
-        }
+        readLegacyAux(c, version, part, tpx, work);
         part.step->appendAuxSample(work);
     }
+}
+
+// One pressure-versus-time part's values over many records, written
+// through pointers into lists sized once, then handed to its step whole.
+class PvstColumns
+{
+public:
+    PvstColumns(const RecordPart &part, qint64 records)
+        : m_part(part)
+    {
+        m_starts.resize(records);
+        m_startColumn = m_starts.data();
+        m_values.resize(part.count);
+        for (QList<double> &column : m_values) {
+            column.resize(records);
+            m_valueColumns.append(column.data());
+        }
+        for (QList<double> *column : auxColumns()) {
+            column->resize(records);
+            m_auxColumns.append(column->data());
+        }
+    }
+
+    // Takes record r's part at the cursor; work carries the record's
+    // auxiliary values so far.
+    void take(Cursor &c, qint64 r, int version, double ppx, double tpx, AuxSample &work)
+    {
+        m_startColumn[r] = c.i64();
+        if (c.single)
+            takeValues<float>(c.p, r, ppx);
+        else
+            takeValues<double>(c.p, r, ppx);
+        c.p += qint64(m_part.count) * c.floatSize();
+        c.left -= qint64(m_part.count) * c.floatSize();
+        readLegacyAux(c, version, m_part, tpx, work);
+        double *const *aux = m_auxColumns.constData();
+        aux[0][r] = work.totalPressure;
+        aux[1][r] = work.rtdTemperature;
+        aux[2][r] = work.flangeTemperature;
+        aux[3][r] = work.analogInVoltage;
+        aux[4][r] = work.analogInCurrent;
+        aux[5][r] = work.gpioInput;
+    }
+
+    void handOver()
+    {
+        m_part.pvst->appendRecords(std::move(m_starts), std::move(m_values));
+        m_part.step->appendAuxSamples(std::move(m_aux));
+    }
+
+private:
+    template<typename Real> void takeValues(const char *p, qint64 r, double ppx)
+    {
+        double *const *columns = m_valueColumns.constData();
+        for (int m = 0; m < m_part.count; ++m)
+            columns[m][r] = double(qFromLittleEndian<Real>(p + m * qsizetype(sizeof(Real)))) * ppx;
+    }
+
+    std::array<QList<double> *, 6> auxColumns()
+    {
+        return {&m_aux.totalPressure,   &m_aux.rtdTemperature,  &m_aux.flangeTemperature,
+                &m_aux.analogInVoltage, &m_aux.analogInCurrent, &m_aux.gpioInput};
+    }
+
+    RecordPart m_part;
+    QList<qint64> m_starts;
+    QList<QList<double>> m_values;
+    AuxColumns m_aux;
+    qint64 *m_startColumn = nullptr;
+    QList<double *> m_valueColumns;
+    QList<double *> m_auxColumns;
+};
+
+// Records without a spectrum part have one fixed layout: decoded in one
+// pass, column by column, with no call per record into the steps.
+void decodeFixedRecords(Cursor &c, qint64 total, int version, const QList<RecordPart> &parts,
+                        double pp, double tp, bool convert)
+{
+    const double ppx = convert ? pp : 1.0;
+    const double tpx = convert ? tp : 1.0;
+    std::vector<PvstColumns> columns;
+    columns.reserve(parts.size());
+    for (const RecordPart &part : parts)
+        columns.emplace_back(part, total);
+    for (qint64 r = 0; r < total; ++r) {
+        AuxSample work;
+        if (version >= 18)
+            readAuxBlock(c, tpx, work);
+        for (PvstColumns &part : columns)
+            part.take(c, r, version, ppx, tpx, work);
+    }
+    for (PvstColumns &part : columns)
+        part.handOver();
 }
 
 } // namespace
@@ -1041,25 +1143,30 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     qint64 total = (end - start) / size;
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, total);
-    for (const RecordPart &part : parts)
-        part.step->reserveCycles(total);
     // Only spectrum parts carry a count of their own to check per record;
     // the other parts are bounded by total.
     const bool checkEach = std::any_of(parts.cbegin(), parts.cend(),
                                        [](const RecordPart &part) { return part.spectrum; });
-    QList<double> scratch;
     int count = 0;
-    for (qint64 r = 0; r < total; ++r) {
-        if (r > 0 && checkEach && measureRecord(c, header.version, parts, &problem) != size) {
-            result = refuse(DataFile_Corrupted,
-                            QStringLiteral("record %1 at offset %2: %3")
-                                .arg(r + 1)
-                                .arg(c.p - m_bytes.constData())
-                                .arg(problem));
-            break;
+    if (!checkEach) {
+        decodeFixedRecords(c, total, header.version, parts, pp, tp, convert);
+        count = int(total);
+    } else {
+        for (const RecordPart &part : parts)
+            part.step->reserveCycles(total);
+        QList<double> scratch;
+        for (qint64 r = 0; r < total; ++r) {
+            if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
+                result = refuse(DataFile_Corrupted,
+                                QStringLiteral("record %1 at offset %2: %3")
+                                    .arg(r + 1)
+                                    .arg(c.p - m_bytes.constData())
+                                    .arg(problem));
+                break;
+            }
+            decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
+            ++count;
         }
-        decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
-        ++count;
     }
     if (recordCount)
         *recordCount = count;

@@ -28,6 +28,19 @@ int dataModeOf(int cfgMode)
     return isSpectrumMode(cfgMode) || isPvstMode(cfgMode) ? cfgMode : 0;
 }
 
+namespace {
+
+// Appends tail to list, taking tail over when list is empty.
+template<typename T> void appendColumn(QList<T> &list, QList<T> &&tail)
+{
+    if (list.isEmpty())
+        list.swap(tail);
+    else
+        list.append(tail);
+}
+
+} // namespace
+
 void PvstSeries::scale(double factor)
 {
     for (double &v : values)
@@ -180,6 +193,16 @@ void BaseStepData::appendAuxSample(const AuxSample &s)
     m_analogInVoltage.append(s.analogInVoltage);
     m_analogInCurrent.append(s.analogInCurrent);
     m_gpioInput.append(s.gpioInput);
+}
+
+void BaseStepData::appendAuxSamples(AuxColumns &&columns)
+{
+    appendColumn(m_totalPressure, std::move(columns.totalPressure));
+    appendColumn(m_rtdTemperature, std::move(columns.rtdTemperature));
+    appendColumn(m_flangeTemperature, std::move(columns.flangeTemperature));
+    appendColumn(m_analogInVoltage, std::move(columns.analogInVoltage));
+    appendColumn(m_analogInCurrent, std::move(columns.analogInCurrent));
+    appendColumn(m_gpioInput, std::move(columns.gpioInput));
 }
 
 AuxSample BaseStepData::latestAuxSample() const
@@ -490,6 +513,20 @@ void PvstStepData::appendRecord(qint64 startMs, const QList<double> &values)
     const double *v = values.constData();
     for (qsizetype i = 0; i < n; ++i)
         series[i]->values.append(v[i]);
+    m_currentCycle = int(m_data.times.size()) - 1;
+}
+
+void PvstStepData::appendRecords(QList<qint64> &&startsMs, QList<QList<double>> &&values)
+{
+    const qsizetype from = m_data.times.size();
+    m_data.times.resize(from + startsMs.size());
+    double *times = m_data.times.data() + from;
+    for (qsizetype i = 0; i < startsMs.size(); ++i)
+        times[i] = startsMs.at(i) / 1000.0;
+    appendColumn(m_scanStartTimes, std::move(startsMs));
+    const qsizetype n = qMin(m_data.series.size(), values.size());
+    for (qsizetype i = 0; i < n; ++i)
+        appendColumn(m_data.series.at(i)->values, std::move(values[i]));
     m_currentCycle = int(m_data.times.size()) - 1;
 }
 

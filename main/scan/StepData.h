@@ -49,6 +49,17 @@ public:
     QList<PvstSeries *> series;
 };
 
+// Auxiliary values of many cycles, one list per signal, all as long.
+struct AuxColumns
+{
+    QList<double> totalPressure;
+    QList<double> rtdTemperature;
+    QList<double> flangeTemperature;
+    QList<double> analogInVoltage;
+    QList<double> analogInCurrent;
+    QList<double> gpioInput;
+};
+
 // What a run measured for one step: cycle times, data and the auxiliary
 // signals. Also the class of steps without data.
 class BaseStepData : public QObject
@@ -120,6 +131,9 @@ public:
     const QList<double> &gpioInputs() const { return m_gpioInput; }
     // Appends one value to each of the six auxiliary series.
     void appendAuxSample(const AuxSample &sample);
+    // Appends the cycles of columns at once (a file's records); the lists
+    // are taken over without a copy while the step holds no sample.
+    void appendAuxSamples(AuxColumns &&columns);
     // Latest values, missing values where a series is empty.
     AuxSample latestAuxSample() const;
     void scaleTotalPressure(double factor);
@@ -213,6 +227,10 @@ public:
     // Appends one cycle read from a data file: its scan start and one value
     // per mass series.
     void appendRecord(qint64 startMs, const QList<double> &values);
+    // Appends many cycles read from a data file at once: their scan starts
+    // and one list of values per mass series, each as long as starts. The
+    // lists are taken over without a copy while the step holds no cycle.
+    void appendRecords(QList<qint64> &&startsMs, QList<QList<double>> &&values);
     // Replaces the data by imported series; checks everything first and
     // changes nothing on a mismatch.
     bool replaceData(const QList<QList<double>> &values, const QList<double> &times);

@@ -1,6 +1,7 @@
 #include "foundation/EnumTexts.h"
 #include "instrument/RgaParams.h"
 #include "scan/FileManager.h"
+#include "scan/PressureUnits.h"
 #include "scan/RunDataFile.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
@@ -56,6 +57,16 @@ QList<BaseCfg *> makeCfgs()
     return cfgs;
 }
 
+// Steps whose records have no spectrum part: a pressure-versus-time step
+// of two masses, a control step and a leak test.
+QList<BaseCfg *> makePressureCfgs()
+{
+    QList<BaseCfg *> cfgs = makeCfgs();
+    delete cfgs.takeFirst();
+    delete cfgs.takeFirst();
+    return cfgs;
+}
+
 QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
 {
     QJsonObject json;
@@ -77,8 +88,8 @@ QJsonObject headerFor(const QList<BaseCfg *> &cfgs, int unit = 0)
 // A run of the given steps held in memory, fed cycle by cycle.
 struct Run
 {
-    Run()
-        : cfgs(makeCfgs())
+    explicit Run(const QList<BaseCfg *> &stepCfgs = makeCfgs())
+        : cfgs(stepCfgs)
     {
         for (int i = 0; i < cfgs.size(); ++i)
             steps.append(createStepData(i, cfgs.at(i), nullptr, nullptr));
@@ -132,9 +143,10 @@ QByteArray readAll(const QString &path)
 }
 
 // A run file of three cycles, single precision.
-QByteArray threeCycleFile(const QString &path, bool finish = true, bool single = true)
+QByteArray threeCycleFile(const QString &path, bool finish = true, bool single = true,
+                          bool pressureOnly = false)
 {
-    Run run;
+    Run run(pressureOnly ? makePressureCfgs() : makeCfgs());
     RunDataFileWriter writer;
     if (!writer.create(path, headerFor(run.cfgs), single))
         return {};
@@ -148,9 +160,9 @@ QByteArray threeCycleFile(const QString &path, bool finish = true, bool single =
 }
 
 // Writes files of older versions as their writers did.
-QByteArray olderVersionFile(int version, bool single)
+QByteArray olderVersionFile(int version, bool single, bool pressureOnly = false)
 {
-    Run run;
+    Run run(pressureOnly ? makePressureCfgs() : makeCfgs());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -304,6 +316,8 @@ private Q_SLOTS:
     void recordsOneByOne_data();
     void recordsOneByOne();
     void recordReaderOnCutFiles();
+    void pressureRecordsAsOneByOne_data();
+    void pressureRecordsAsOneByOne();
 
 private:
     QTemporaryDir m_dir;
@@ -1004,6 +1018,80 @@ void TestRunDataFile::recordReaderOnCutFiles()
         QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
         QVERIFY(records.recordCount() <= 3);
     }
+}
+
+void TestRunDataFile::pressureRecordsAsOneByOne_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("unit");
+    for (int v = 10; v <= RunDataFile::currentVersion; ++v) {
+        QTest::addRow("v%d single", v) << v << true << 0;
+        QTest::addRow("v%d double", v) << v << false << 0;
+    }
+    QTest::newRow("current single, in Pa") << RunDataFile::currentVersion << true << 5;
+    QTest::newRow("current double, in Pa") << RunDataFile::currentVersion << false << 5;
+    QTest::newRow("v13 single, in Pa") << 13 << true << 5;
+    QTest::newRow("v11 double, in Pa") << 11 << false << 5;
+}
+
+// Files without a spectrum step are opened whole in one pass over their
+// records of fixed size: every value as reading record by record gives.
+void TestRunDataFile::pressureRecordsAsOneByOne()
+{
+    QFETCH(int, version);
+    QFETCH(bool, single);
+    QFETCH(int, unit);
+    const QString path = m_dir.filePath(
+        QStringLiteral("pressure-%1-%2-%3.rgadata").arg(version).arg(single).arg(unit));
+    const bool current = version == RunDataFile::currentVersion;
+    const QByteArray bytes = current ? threeCycleFile(path, true, single, true)
+                                     : olderVersionFile(version, single, true);
+    if (!current) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    OpenedRun whole;
+    QCOMPARE(openRunBytes(bytes, unit, whole), 0);
+    QCOMPARE(whole.recordCount, current ? 3 : 2);
+
+    RunFileHeader header;
+    RunRecordReader records;
+    QCOMPARE(records.open(path, header, 0), 0);
+    QList<BaseStepData *> steps;
+    for (qsizetype i = 0; i < header.cfgs.size(); ++i)
+        steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
+    const auto cleanup = qScopeGuard([&] { qDeleteAll(steps); });
+    QCOMPARE(records.locateRecords(header, steps), 0);
+    const double factor = PressureUnits::conversionFactor(unit, header.dataUnit, 0.0);
+    for (qint64 r = 0; r < records.recordCount(); ++r)
+        QCOMPARE(records.readRecord(r, factor, factor, unit != header.dataUnit), 0);
+
+    QCOMPARE(whole.steps.size(), steps.size());
+    for (int i = 0; i < steps.size(); ++i) {
+        const BaseStepData *a = steps.at(i);
+        const BaseStepData *b = whole.steps.at(i);
+        QCOMPARE(b->totalPressures(), a->totalPressures());
+        QCOMPARE(b->rtdTemperatures(), a->rtdTemperatures());
+        QCOMPARE(b->flangeTemperatures(), a->flangeTemperatures());
+        QCOMPARE(b->analogInVoltages(), a->analogInVoltages());
+        QCOMPARE(b->analogInCurrents(), a->analogInCurrents());
+        QCOMPARE(b->gpioInputs(), a->gpioInputs());
+        const auto *p = qobject_cast<const PvstStepData *>(a);
+        if (!p)
+            continue;
+        const auto *q = qobject_cast<const PvstStepData *>(b);
+        QCOMPARE(q->cycleCount(), whole.recordCount);
+        QCOMPARE(q->currentCycle(), p->currentCycle());
+        QCOMPARE(q->scanStartTimes(), p->scanStartTimes());
+        QCOMPARE(*q->times(), *p->times());
+        QCOMPARE(q->massSeriesCount(), p->massSeriesCount());
+        for (int m = 0; m < p->massSeriesCount(); ++m)
+            QCOMPARE(q->massSeries(m)->values, p->massSeries(m)->values);
+    }
+    const auto *pvst = qobject_cast<const PvstStepData *>(whole.steps.first());
+    QCOMPARE(pvst->massSeries(1)->values.last(), (current ? 21.25 : 11.0) * factor);
 }
 
 int main(int argc, char **argv)
