@@ -283,6 +283,28 @@ bool hasText(int code)
     return code >= 200 && code <= 210 && !errorText(code).startsWith(QLatin1String("Unknown"));
 }
 
+// A run file opened to be read record by record, into steps of its own.
+struct RecordByRecord
+{
+    RunFileHeader header;
+    RunRecordReader records;
+    QList<BaseStepData *> steps;
+
+    RecordByRecord() = default;
+    RecordByRecord(const RecordByRecord &) = delete;
+    RecordByRecord &operator=(const RecordByRecord &) = delete;
+    ~RecordByRecord() { qDeleteAll(steps); }
+
+    int open(const QString &path)
+    {
+        if (const int result = records.open(path, header, 0))
+            return result;
+        for (qsizetype i = 0; i < header.cfgs.size(); ++i)
+            steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
+        return records.locateRecords(header, steps);
+    }
+};
+
 } // namespace
 
 // The run data file: byte layout, round trips, files cut off by a killed
@@ -960,14 +982,10 @@ void TestRunDataFile::recordsOneByOne()
     OpenedRun whole;
     QCOMPARE(openRunBytes(bytes, 0, whole), 0);
 
-    RunFileHeader header;
-    RunRecordReader records;
-    QCOMPARE(records.open(path, header, 0), 0);
-    QList<BaseStepData *> steps;
-    for (qsizetype i = 0; i < header.cfgs.size(); ++i)
-        steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
-    const auto cleanup = qScopeGuard([&] { qDeleteAll(steps); });
-    QCOMPARE(records.locateRecords(header, steps), 0);
+    RecordByRecord file;
+    QCOMPARE(file.open(path), 0);
+    RunRecordReader &records = file.records;
+    const QList<BaseStepData *> &steps = file.steps;
     QCOMPARE(records.recordCount(), qint64(whole.recordCount));
     // Backwards, so that no record can lean on the one before.
     for (qint64 r = records.recordCount() - 1; r >= 0; --r) {
@@ -1056,17 +1074,14 @@ void TestRunDataFile::pressureRecordsAsOneByOne()
     QCOMPARE(openRunBytes(bytes, unit, whole), 0);
     QCOMPARE(whole.recordCount, current ? 3 : 2);
 
-    RunFileHeader header;
-    RunRecordReader records;
-    QCOMPARE(records.open(path, header, 0), 0);
-    QList<BaseStepData *> steps;
-    for (qsizetype i = 0; i < header.cfgs.size(); ++i)
-        steps.append(createStepData(int(i), header.cfgs.at(i), nullptr, nullptr));
-    const auto cleanup = qScopeGuard([&] { qDeleteAll(steps); });
-    QCOMPARE(records.locateRecords(header, steps), 0);
-    const double factor = PressureUnits::conversionFactor(unit, header.dataUnit, 0.0);
+    RecordByRecord file;
+    QCOMPARE(file.open(path), 0);
+    RunRecordReader &records = file.records;
+    const QList<BaseStepData *> &steps = file.steps;
+    const int fileUnit = file.header.dataUnit;
+    const double factor = PressureUnits::conversionFactor(unit, fileUnit, 0.0);
     for (qint64 r = 0; r < records.recordCount(); ++r)
-        QCOMPARE(records.readRecord(r, factor, factor, unit != header.dataUnit), 0);
+        QCOMPARE(records.readRecord(r, factor, factor, unit != fileUnit), 0);
 
     QCOMPARE(whole.steps.size(), steps.size());
     for (int i = 0; i < steps.size(); ++i) {
