@@ -180,10 +180,12 @@ SchedulePane::SchedulePane(ConnectionManager *connections, ConfigurationManager 
     , m_connections(connections)
     , m_cfgManager(cfgManager)
 {
-    m_ui->setupUi(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // The sheet comes before the fields: set afterwards, it would restyle
+    // every one of them again.
     setStyleSheet(QStringLiteral("#SchedulePane { background: %1; }")
                       .arg(QApplication::palette().color(QPalette::Window).name()));
+    m_ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
     prepare();
     loadSchedule();
     makeConnections();

@@ -30,6 +30,10 @@ StatusPane::StatusPane(StatusState *manager, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Plain);
     setWindowTitle(QCoreApplication::translate("StatusPane", "Frame"));
+    // The sheet comes before the tree: set afterwards, it would restyle the
+    // tree and its header again.
+    setStyleSheet(QStringLiteral("#StatusPane { background: %1; }")
+                      .arg(QApplication::palette().color(QPalette::Window).name()));
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     m_treeView = new QTreeView(this);
@@ -49,8 +53,6 @@ StatusPane::StatusPane(StatusState *manager, QWidget *parent)
     if (!aux.isEmpty())
         m_treeView->collapse(aux.first()->index());
 
-    setStyleSheet(QStringLiteral("#StatusPane { background: %1; }")
-                      .arg(QApplication::palette().color(QPalette::Window).name()));
     QPalette palette = m_treeView->palette();
     palette.setBrush(QPalette::All, QPalette::AlternateBase, QBrush(QColor(245, 245, 245)));
     m_treeView->setPalette(palette);
