@@ -55,6 +55,13 @@ bool keptApart(const QList<LabelSpan> &spans, qsizetype phase, qsizetype stride,
     return true;
 }
 
+// Digits side by side read as one number without a blank between them; a
+// label's box is tight around its digits, so stacked labels need it too.
+double labelGap(const QFont &font)
+{
+    return QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+}
+
 } // namespace
 
 void SpacedLabelScaleDraw::draw(QPainter *painter, const QPalette &palette) const
@@ -64,8 +71,9 @@ void SpacedLabelScaleDraw::draw(QPainter *painter, const QPalette &palette) cons
         return;
     }
     const QFont font = painter->font();
-    const QList<double> shown = shownLabels(font);
-    if (shown.size() == labelledTicks(font).size()) {
+    const QList<double> labelled = labelledTicks(font);
+    const QList<double> shown = shownLabels(labelled, font);
+    if (shown.size() == labelled.size()) {
         QwtScaleDraw::draw(painter, palette);
         return;
     }
@@ -95,13 +103,13 @@ QList<double> SpacedLabelScaleDraw::labelledTicks(const QFont &font) const
     return ticks;
 }
 
-QList<double> SpacedLabelScaleDraw::shownLabels(const QFont &font) const
+QList<double> SpacedLabelScaleDraw::shownLabels(const QList<double> &labelled,
+                                               const QFont &font) const
 {
-    const QList<double> ticks = labelledTicks(font);
     const QwtTransform *transform = scaleMap().transformation();
     QList<LabelSpan> spans;
     QList<double> positions;
-    for (double value : ticks) {
+    for (double value : labelled) {
         const QRect rect = boundingLabelRect(font, value);
         if (orientation() == Qt::Horizontal)
             spans.append({double(rect.left()), double(rect.left() + rect.width())});
@@ -111,21 +119,14 @@ QList<double> SpacedLabelScaleDraw::shownLabels(const QFont &font) const
     }
 
     const double gap = labelGap(font);
-    for (qsizetype stride = 1; stride <= ticks.size(); ++stride) {
+    for (qsizetype stride = 1; stride <= labelled.size(); ++stride) {
         const qsizetype phase = roundPhase(positions, stride);
         if (!keptApart(spans, phase, stride, gap))
             continue;
         QList<double> shown;
-        for (qsizetype i = phase; i < ticks.size(); i += stride)
-            shown.append(ticks.at(i));
+        for (qsizetype i = phase; i < labelled.size(); i += stride)
+            shown.append(labelled.at(i));
         return shown;
     }
     return {};
-}
-
-double SpacedLabelScaleDraw::labelGap(const QFont &font)
-{
-    // Digits side by side read as one number without a blank between them;
-    // a label's box is tight around its digits, so stacked labels need it too.
-    return QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
 }

@@ -20,10 +20,9 @@ class GRAPHORA_EXPORT SpacedLabelScaleDraw : public QwtScaleDraw
 public:
     void draw(QPainter *painter, const QPalette &palette) const override;
 
+private:
     // The major ticks that carry a label text, in their order along the axis.
     QList<double> labelledTicks(const QFont &font) const;
     // Those of them whose labels are written with this font.
-    QList<double> shownLabels(const QFont &font) const;
-    // The least room between two written labels, in pixels.
-    static double labelGap(const QFont &font);
+    QList<double> shownLabels(const QList<double> &labelled, const QFont &font) const;
 };
