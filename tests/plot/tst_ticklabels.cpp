@@ -224,6 +224,14 @@ void TestTickLabels::labelsKeptApart()
     for (qsizetype i = 1; i < drawn->size(); ++i) {
         QCOMPARE(labelled.indexOf(drawn->at(i)) - labelled.indexOf(drawn->at(i - 1)), stride);
     }
+    // On round values of the wider step: 0, 200, 400 rather than 100, 300.
+    if (kind == Linear || kind == ElapsedTime) {
+        const double wideStep = (labelled.at(1) - labelled.at(0)) * double(stride);
+        for (double value : *drawn) {
+            const double steps = value / wideStep;
+            QVERIFY2(qAbs(steps - qRound(steps)) < 1e-6, qPrintable(draw->label(value).text()));
+        }
+    }
 }
 
 void TestTickLabels::fittingLabelsDrawnAsBefore_data()
