@@ -123,7 +123,7 @@ QString TimeScaleDraw::localLabel(double value, double range) const
 
 void TimeScaleDraw::draw(QPainter *painter, const QPalette &palette) const
 {
-    QwtScaleDraw::draw(painter, palette);
+    SpacedLabelScaleDraw::draw(painter, palette);
     reportLabelFormat();
 }
 

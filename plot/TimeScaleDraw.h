@@ -1,11 +1,10 @@
 #pragma once
 
 #include "GraphoraGlobal.h"
+#include "SpacedLabelScaleDraw.h"
 
 #include <QObject>
 #include <QString>
-
-#include <qwt_scale_draw.h>
 
 #include <memory>
 
@@ -14,8 +13,9 @@ class QDateTime;
 // Tick labels of a time axis whose values are seconds from a reference:
 // elapsed time (format 1) or the local clock time (format 2). After every
 // draw it reports the format of the labels shown ("hh:mm:ss", "day hh:mm",
-// "week", ...) when that changed.
-class GRAPHORA_EXPORT TimeScaleDraw : public QObject, public QwtScaleDraw
+// "week", ...) when that changed. Labels that would run together are thinned
+// out.
+class GRAPHORA_EXPORT TimeScaleDraw : public QObject, public SpacedLabelScaleDraw
 {
     Q_OBJECT
 
