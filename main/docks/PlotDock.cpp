@@ -417,8 +417,7 @@ void PlotDock::updateViews()
 void PlotDock::updateControls()
 {
     const int cycles = stepData ? stepData->cycleCount() : 0;
-    if (cycles < 1)
-        toolBar->setNavigationDisabled(true);
+    toolBar->refreshNavigationAfterRun();
     if (averagingActionPtr)
         averagingActionPtr->setEnabled(cycles >= 1);
 }

@@ -59,6 +59,7 @@ void MainWindow::makeToolConnections()
     MainWindowForm &ui = *m_ui;
     connect(ui.actionOpen, &QAction::triggered, this, &MainWindow::openFile);
     connect(ui.actionLoadCfg, &QAction::triggered, this, &MainWindow::loadConfig);
+    connect(ui.actionSaveAs, &QAction::triggered, this, &MainWindow::saveFileAs);
     connect(ui.menuRecentCfgs, &QMenu::aboutToShow, this, &MainWindow::loadRecentCfgFiles);
     connect(ui.actionMassLib, &QAction::toggled, this, &MainWindow::toggleMassLib);
     connect(ui.actionMassLibEditor, &QAction::triggered, this, &MainWindow::toggleMassLibEditor);

@@ -47,6 +47,8 @@ void PlotDataBuffer::clear()
 
 double PlotDataBuffer::transform(double v) const
 {
+    if (v == noValueMark)
+        return std::numeric_limits<double>::quiet_NaN();
     double y = scaleFactor != 1.0 ? v * scaleFactor : v;
     if (clampToFloor)
         y = qMax(y, floor);
@@ -296,6 +298,31 @@ void PlotDataCurve::prepareDataForLogScale(bool on, int from)
     clampToFloor = on;
     rebuild();
     setSamplesFrom(from);
+}
+
+void PlotDataCurve::drawSeries(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                               const QRectF &canvasRect, int from, int to) const
+{
+    const QwtSeriesData<QPointF> &series = *data();
+    if (to < 0)
+        to = int(series.size()) - 1;
+    if (!hasNonFiniteY()) {
+        QwtPlotCurve::drawSeries(painter, xMap, yMap, canvasRect, from, to);
+        return;
+    }
+    const auto drawable = [&series](int i) {
+        const QPointF p = series.sample(size_t(i));
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    };
+    for (int first = from; first <= to; ++first) {
+        if (!drawable(first))
+            continue;
+        int last = first;
+        while (last < to && drawable(last + 1))
+            ++last;
+        QwtPlotCurve::drawSeries(painter, xMap, yMap, canvasRect, first, last);
+        first = last;
+    }
 }
 
 // Index of the sample at the pixel edge, or of the last sample left of it.

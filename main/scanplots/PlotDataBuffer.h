@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
+
 #include <qwt_plot_barchart.h>
 #include <qwt_plot_curve.h>
 
@@ -43,6 +45,8 @@ public:
     int commonSampleCount() const { return qMin(xSampleCount(), ySampleCount()); }
     // True while every x read so far is at least the one before it.
     bool xAscending() const { return m_xAscending; }
+    // True when a y sample read so far is infinite or NaN.
+    bool hasNonFiniteY() const { return m_nonFiniteY; }
     // The bounds of the samples from..from+count-1 whose x and y are both
     // finite: from the ends of an ascending x and the tracked y limits when
     // the window is the whole buffer and every value is finite, else from a
@@ -59,6 +63,9 @@ public:
     bool clampToFloor = false;
     double floor = 1e-18;
     double scaleFactor = 1.0;
+    // A source value that stands for no value: kept as NaN, a gap in the
+    // curve and in its bounds. NaN (the default) marks nothing.
+    double noValueMark = std::numeric_limits<double>::quiet_NaN();
 
 protected:
     double transform(double v) const;
@@ -102,6 +109,10 @@ public:
     QMap<int, QVariant> attributes;
 
 protected:
+    // A sample without a finite value is a gap: the line ends before it and
+    // starts again after it.
+    void drawSeries(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                    const QRectF &canvasRect, int from, int to) const override;
     // Draws only what the canvas's pixel columns can show when the curve
     // holds many more samples than the canvas has columns.
     void drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,

@@ -71,6 +71,14 @@ void RgaPlotToolBar::refreshNavigation()
     setNavigationDisabled(count < 1 || isRunning());
 }
 
+void RgaPlotToolBar::refreshNavigationAfterRun()
+{
+    const int count = hasStepData() ? stepData->cycleCount() : 0;
+    if (count >= 1)
+        setCycleCount(count);
+    setNavigationDisabled(count < 1);
+}
+
 void RgaPlotToolBar::jumpTo()
 {
     if (hasStepData() && !isRunning())

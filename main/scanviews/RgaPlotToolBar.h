@@ -33,6 +33,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     void reset() override;
     void refreshNavigation() override;
+    // The run has ended: the cycles it left can be browsed, although the
+    // run may still count as running while its end is announced.
+    void refreshNavigationAfterRun();
     void moveBy(int n) override;
     void selectCycle(int index) override;
     void jumpTo() override;

@@ -30,6 +30,7 @@
 #include <qwt_plot_picker.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +42,13 @@ QString udsPlotTitle()
 QString intensityText()
 {
     return QCoreApplication::translate("UdsPlot", "Intensity");
+}
+
+// A cycle without a value (a gap in its curve) reads as the missing-value
+// mark, as in the signal tables.
+QString valueText(double value)
+{
+    return NumberText::format(std::isnan(value) ? udsMissingValue : value, 'g', 5);
 }
 
 int idOf(const QwtPlotCurve *curve)
@@ -192,6 +200,8 @@ void UdsPlot::addCurve(int id)
     // A user's name is never read as markup.
     curve->setTitle(QwtText(cfg->name, QwtText::PlainText));
     curve->setDataSources(&data->times(), &data->values());
+    // A cycle whose value could not be computed is drawn as a gap.
+    curve->noValueMark = udsMissingValue;
     curve->clampToFloor = left && isLogScale();
     curve->floor = logScaleMinY();
     curve->updateSamples();
@@ -475,7 +485,7 @@ void UdsPlot::setPlotSettingDialogHelper(QWidget *dialog)
 QString UdsPlot::axisValueText(int axis, double value) const
 {
     if (axis == QwtPlot::yLeft || axis == QwtPlot::yRight)
-        return NumberText::format(value, 'g', 5);
+        return valueText(value);
     return TimeCurvePlot::axisValueText(axis, value);
 }
 
@@ -500,9 +510,15 @@ void UdsPlot::displayMarkers(int pos, const QPointF &point)
         = RightAxisTools::markerReadout(*this, m_dataMarker, m_markerLabel);
     readout.labelWidth = [this](const QString &text) { return markerLabelWidth(text); };
     readout.xText = [this](double x) { return axisValueText(QwtPlot::xBottom, x); };
-    readout.valueText
-        = [](const QwtPlotCurve *, double y) { return NumberText::format(y, 'g', 5); };
+    readout.valueText = [](const QwtPlotCurve *, double y) { return valueText(y); };
     RightAxisTools::displayReadouts(readout, m_rightCurves, m_rightMarkers, pos, point);
+    // A cycle without a value has no point to mark.
+    for (const QList<QwtPlotMarker *> *markers : {&m_seriesMarkers, &m_rightMarkers}) {
+        for (QwtPlotMarker *marker : *markers) {
+            if (marker && std::isnan(marker->yValue()))
+                marker->hide();
+        }
+    }
 }
 
 bool UdsPlot::editCurveAttributes(QwtPlotCurve *curve)

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 constexpr int LocalTimeFormat = 2;
@@ -37,7 +39,9 @@ QString valueCell(const PlotDataCurve *curve, int i)
     // A shorter curve leaves its cell empty rather than read past its samples.
     if (i < 0 || i >= curve->ySampleCount())
         return cell(QString());
-    return cell(QString::number(curve->yBuffer.at(i), 'g', 6));
+    // A gap in the curve is a cycle without a value: its mark is written.
+    const double y = curve->yBuffer.at(i);
+    return cell(QString::number(std::isnan(y) ? udsMissingValue : y, 'g', 6));
 }
 
 } // namespace

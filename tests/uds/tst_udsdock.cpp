@@ -9,15 +9,19 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
 
+#include "NumberText.h"
+
 #include "UdsViewFixtures.h"
 #include "common/FakeSecretStores.h"
 #include "common/MessageCapture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -29,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <qwt_scale_div.h>
 
 namespace {
 
@@ -124,6 +130,7 @@ private Q_SLOTS:
     void viewModified();
     void movedSignalRedrawnOnOtherAxis();
     void removedCurveLeavesBeforeData();
+    void failedCycleIsAGap();
 };
 
 void TestUdsDock::notesAndHide()
@@ -517,6 +524,53 @@ void TestUdsDock::removedCurveLeavesBeforeData()
     QVERIFY(!rig.f.group->data(5001));
     QVERIFY(curveGoneFirst);
     dock->plot()->replot();
+}
+
+void TestUdsDock::failedCycleIsAGap()
+{
+    // 1/a over five cycles, a = 0 in the third: that cycle has no value.
+    DockRig rig;
+    const int aId = udsLinkedId(0, 28);
+    UdsData *data = udsSignal(5001, QStringLiteral("1/a"), {linkedVar(QStringLiteral("a"), aId)});
+    data->cfg()->name = QStringLiteral("Inverse");
+    data->cfg()->selected = true;
+    rig.f.group->insertSignal(5001, data);
+    UdsDock *dock = rig.makeDock();
+    QTRY_COMPARE_WITH_TIMEOUT(dock->plot()->curves().size(), 1, 10000);
+    for (double a : {1.0, 0.5, 0.0, 0.25, 1.0}) {
+        rig.f.group->evaluateAll({{aId, a}});
+        rig.f.group->appendTime(10.0 * (data->times().size()));
+        Q_EMIT rig.f.manager.dataUpdated();
+        Q_EMIT rig.f.manager.cycleEnded();
+    }
+    QCOMPARE(data->values(), QList<double>({1.0, 2.0, udsMissingValue, 4.0, 1.0}));
+
+    // The plot's scale holds the values, not the mark.
+    UdsPlot *plot = dock->plot();
+    plot->replot();
+    const QwtScaleDiv &scale = plot->axisScaleDiv(QwtPlot::yLeft);
+    QVERIFY2(
+        scale.lowerBound() >= 0.0 && scale.upperBound() <= 5.0,
+        qPrintable(QStringLiteral("%1 to %2").arg(scale.lowerBound()).arg(scale.upperBound())));
+
+    // The table shows the mark at that cycle, with the parser's warning.
+    QTableWidgetItem *value = dock->leftTable()->table()->item(0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!value->icon().isNull(), 10000);
+    dock->updateDataAt(2);
+    QCOMPARE(value->text(), NumberText::format(udsMissingValue, 'g', 5));
+    QCOMPARE(value->data(TablePanel::ValueRole).toDouble(), udsMissingValue);
+    QVERIFY(dock->leftTable()->exportLines().last().endsWith(QStringLiteral("-99999")));
+    dock->updateDataAt(3);
+    QCOMPARE(value->text(), NumberText::format(4.0, 'g', 5));
+
+    // The exports write the mark in its row.
+    QGuiApplication::clipboard()->clear();
+    plot->copyTextDataToClipboard();
+    QStringList rows = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    rows = rows.mid(rows.indexOf(QStringLiteral("User-Defined Signal vs. Time Data")) + 4);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.at(2).split(QLatin1Char(',')).value(1).trimmed(), QStringLiteral("-99999"));
+    QCOMPARE(rows.at(3).split(QLatin1Char(',')).value(1).trimmed(), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestUdsDock)

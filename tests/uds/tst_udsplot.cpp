@@ -5,15 +5,25 @@
 #include "UdsViewFixtures.h"
 
 #include "ColorUtility.h"
+#include "NumberText.h"
 #include "PlotDefaults.h"
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
+#include <qwt_plot_renderer.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +31,7 @@ namespace {
 class Plot : public UdsPlot
 {
 public:
+    using CurvePlot::displaySelectionMarker;
     using UdsPlot::displayMarkers;
     using UdsPlot::sortMarkerItems;
     using UdsPlot::UdsPlot;
@@ -67,6 +78,8 @@ private Q_SLOTS:
     void titleCounts();
     void pensChainWithoutOwnColours();
     void fromJsonRestoresView();
+    void missingValuesAreGaps_data();
+    void missingValuesAreGaps();
 };
 
 void TestUdsPlot::curvesByAlignment()
@@ -322,6 +335,136 @@ void TestUdsPlot::fromJsonRestoresView()
     // The unselected signal's curve goes; the selected ones are drawn.
     QCOMPARE(ids, QList<int>({5001, 5002}));
     QCOMPARE(plot.rightMarkers().first()->linePen().color(), QColor(Qt::red));
+}
+
+void TestUdsPlot::missingValuesAreGaps_data()
+{
+    // Values with M for the missing-value mark; the bounds of the others.
+    constexpr double M = udsMissingValue;
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("one failed cycle of five")
+        << 1 << false << QList<double> {1, 2, M, 3, 2} << 1.0 << 3.0;
+    QTest::newRow("first and last failed")
+        << 1 << false << QList<double> {M, 2, 3, 1, M} << 1.0 << 3.0;
+    QTest::newRow("two failed in a row") << 1 << false << QList<double> {1, M, M, 3} << 1.0 << 3.0;
+    QTest::newRow("right axis") << 2 << false << QList<double> {1, 2, M, 3, 2} << 1.0 << 3.0;
+    QTest::newRow("logarithmic axis") << 1 << true << QList<double> {1, 2, M, 3, 2} << 1.0 << 3.0;
+    // More cycles than pixel columns, a run of them failed.
+    QList<double> many;
+    QList<double> measured;
+    for (int i = 0; i < 2001; ++i) {
+        const double value = 2.0 + std::sin(i / 50.0);
+        many << (i >= 800 && i < 1200 ? M : value);
+        if (many.last() != M)
+            measured << value;
+    }
+    const auto [lowest, highest] = std::minmax_element(measured.cbegin(), measured.cend());
+    QTest::newRow("many cycles") << 1 << false << many << *lowest << *highest;
+    QTest::newRow("every cycle failed")
+        << 1 << false << QList<double> {M, M, M} << qQNaN() << qQNaN();
+}
+
+void TestUdsPlot::missingValuesAreGaps()
+{
+    QFETCH(int, alignment);
+    QFETCH(bool, log);
+    QFETCH(QList<double>, values);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    UdsGroupFixture f;
+    UdsData *data = f.addSignal(5001, alignment, QStringLiteral("S"));
+    for (double v : values) {
+        data->appendTime(10.0 * data->values().size());
+        data->appendValue(v);
+    }
+    Plot plot(f.group, nullptr);
+    plot.resize(600, 400);
+    plot.setLogScale(log);
+    plot.addCurve(5001);
+    QwtPlotCurve *curve = alignment == 1 ? plot.curves().value(0) : plot.rightCurves().value(0);
+    QVERIFY(curve);
+    QCOMPARE(int(curve->dataSize()), int(values.size()));
+
+    // The scale takes the values that are there, never the mark.
+    const QRectF bounds = curve->boundingRect();
+    const int axis = alignment == 1 ? QwtPlot::yLeft : QwtPlot::yRight;
+    plot.replot();
+    const QPair<double, double> scale = range(plot, axis);
+    QVERIFY2(scale.first > -1000.0, qPrintable(QString::number(scale.first)));
+    if (qIsNaN(low)) {
+        QVERIFY(bounds.width() < 0.0 || bounds.height() < 0.0);
+    } else {
+        QCOMPARE(bounds.top(), low);
+        QCOMPARE(bounds.bottom(), high);
+        QVERIFY(scale.first <= low && scale.second >= high);
+        QVERIFY2(scale.second <= 2 * high, qPrintable(QString::number(scale.second)));
+    }
+
+    // The readout at the newest cycle names a missing value by its mark.
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.setMarkerVisible(true);
+    plot.setMarkerLabelVisible(true);
+    plot.displayMarkers(plot.canvas()->width() - 1, QPointF());
+    const QString readout = plot.dataMarker()->label().text()
+        + (alignment == 1 ? QString() : plot.rightMarkers().value(0)->label().text());
+    QVERIFY2(!readout.contains(QStringLiteral("nan")), qPrintable(readout));
+    if (values.last() == udsMissingValue)
+        QVERIFY2(
+            readout.contains(QStringLiteral(": ") + NumberText::format(udsMissingValue, 'g', 5)),
+            qPrintable(readout));
+
+    // So does a failed cycle selected.
+    plot.displaySelectionMarker(int(values.indexOf(udsMissingValue)));
+
+    // A plot exported as a document gets no point without a value either.
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("plot.svg"));
+    QwtPlotRenderer().renderDocument(&plot, document, QStringLiteral("svg"), QSizeF(150, 100));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    QVERIFY(!svg.isEmpty());
+    QVERIFY2(!svg.contains("nan"), svg.mid(svg.indexOf("nan") - 40, 60).simplified().constData());
+
+    // Drawn 400 pixels wide: ink in every column between two cycles that
+    // have values, none in a column that only failed cycles reach.
+    QImage image(401, 201, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    curve->setPen(Qt::black, 1);
+    curve->setSymbol(nullptr);
+    QwtScaleMap xMap;
+    xMap.setPaintInterval(0, image.width() - 1);
+    xMap.setScaleInterval(0.0, 10.0 * (values.size() - 1));
+    QwtScaleMap yMap;
+    yMap.setPaintInterval(image.height() - 1, 0);
+    yMap.setScaleInterval(0.0, 4.0);
+    {
+        QPainter painter(&image);
+        curve->draw(&painter, xMap, yMap, QRectF(image.rect()));
+    }
+    const auto column = [&xMap](int i) { return int(std::lround(xMap.transform(10.0 * i))); };
+    const auto has = [&values](int i) { return values.at(i) != udsMissingValue; };
+    for (int x = 0; x < image.width(); ++x) {
+        bool between = false;
+        bool near = false;
+        for (int i = 0; i < values.size(); ++i) {
+            between |= i + 1 < values.size() && has(i) && has(i + 1) && column(i) <= x
+                && x <= column(i + 1);
+            near |= has(i) && qAbs(column(i) - x) <= 2;
+        }
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (between)
+            QVERIFY2(ink, qPrintable(QStringLiteral("no line in column %1").arg(x)));
+        else if (!near)
+            QVERIFY2(!ink, qPrintable(QStringLiteral("ink in column %1").arg(x)));
+    }
 }
 
 QTEST_MAIN(TestUdsPlot)

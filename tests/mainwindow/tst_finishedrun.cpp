@@ -1,0 +1,294 @@
+// A run once it has ended, in the main window on the simulator: its cycles
+// are browsed in the plot dock, and File > Save As keeps it under a name of
+// the user's choice; before any run Save As keeps the configuration alone.
+#include "ConnectedWindow.h"
+
+#include "common/QuietMessages.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
+#include "mainwindow/MainWindowForm.h"
+#include "scan/RunDataFile.h"
+#include "scan/ScanDataManager.h"
+#include "scan/SpectrumHistory.h"
+#include "scan/SpectrumStepData.h"
+#include "scan/ViewFileManager.h"
+#include "scanplots/AnalogPlot.h"
+#include "scanplots/PlotDataBuffer.h"
+#include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Runs the session's short analog step until it has ended n cycles, then
+// stops it as the Stop button does; true once the window is idle again.
+bool runAndStop(ConnectedWindow &session, int n)
+{
+    ScanDataManager *data = session.window->scanDataManager();
+    if (!session.startRun()
+        || !QTest::qWaitFor([data, n] { return data->cycleCount() >= n; }, 180000))
+        return false;
+    session.window->configurationManager()->stop();
+    return session.waitForIdle();
+}
+
+bool sameValues(const QList<double> &shown, const QList<double> &expected)
+{
+    if (shown.size() != expected.size() || expected.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (qAbs(shown.at(i) - expected.at(i)) > 1e-6 * qAbs(expected.at(i)) + 1e-30)
+            return false;
+    }
+    return true;
+}
+
+QList<double> curveValues(const PlotDataCurve *curve)
+{
+    QList<double> values;
+    for (size_t i = 0; i < curve->dataSize(); ++i)
+        values << curve->sample(i).y();
+    return values;
+}
+
+// The mass table's values in the order of the step's whole masses.
+QList<double> tableValues(const MassTablePanel *table, int count)
+{
+    QList<double> values;
+    for (int i = 0; i < count; ++i) {
+        const QTableWidgetItem *item = table->massTable()->item(table->rowMap().rowOf(i), 1);
+        values << (item ? item->data(MassTablePanel::ValueRole).toDouble() : qQNaN());
+    }
+    return values;
+}
+
+} // namespace
+
+class TestFinishedRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void browseCyclesAfterStop_data();
+    void browseCyclesAfterStop();
+    void saveAsAfterRun();
+    void saveAsWithoutData();
+
+private:
+    // A window logged in to the simulator whose data files go to m_folder.
+    bool openSession();
+    MainWindow *window() const { return m_session->window.get(); }
+
+    std::unique_ptr<ConnectedWindow> m_session;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QtMessageHandler m_previous = nullptr;
+    // The Save As dialog's answer and what the dialog and the error box were shown.
+    QString m_saveAnswer;
+    QStringList m_saveDialogs;
+    QStringList m_errors;
+};
+
+void TestFinishedRun::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+}
+
+void TestFinishedRun::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+void TestFinishedRun::cleanup()
+{
+    if (QTest::currentTestFailed())
+        printRecentMessages();
+    m_session.reset();
+    m_folder.reset();
+    Prompts::setSaveFileDialog({});
+    Prompts::setOpenFileDialog({});
+    Prompts::setCriticalMessage({});
+    m_saveDialogs.clear();
+    m_errors.clear();
+}
+
+bool TestFinishedRun::openSession()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_session = std::make_unique<ConnectedWindow>();
+    if (!m_folder->isValid() || !m_session->started())
+        return false;
+    window()->preferences()->rgaData.fileLocation = m_folder->path();
+    Prompts::setSaveFileDialog([this](QWidget *, const QString &caption, const QString &path,
+                                      const QString &filters, QString *) {
+        m_saveDialogs << QStringList {caption, path, filters}.join(QLatin1Char('|'));
+        return m_saveAnswer;
+    });
+    Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
+        m_errors << title + QStringLiteral(": ") + text;
+    });
+    return m_session->connectSimulator();
+}
+
+void TestFinishedRun::browseCyclesAfterStop_data()
+{
+    QTest::addColumn<int>("cycles");
+    QTest::newRow("three cycles") << 3;
+    // The first cycle is then read back from the run's file.
+    QTest::newRow("more cycles than the memory keeps") << SpectrumHistory::recentInMemory + 2;
+}
+
+void TestFinishedRun::browseCyclesAfterStop()
+{
+    QFETCH(int, cycles);
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, cycles));
+
+    ScanDataManager *data = window()->scanDataManager();
+    auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
+    QVERIFY(step);
+    const int count = step->cycleCount();
+    QVERIFY(count >= cycles);
+    QCOMPARE(step->history().holdsInMemory(0), count <= SpectrumHistory::recentInMemory);
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    auto *plot = qobject_cast<AnalogPlot *>(dock->mainWidget());
+    QVERIFY(plot);
+    MassTablePanel *table = dock->massTablePanel();
+    QVERIFY(table);
+    RgaPlotToolBar *toolBar = dock->plotToolBar();
+    QVERIFY(toolBar->navigation()->isEnabled());
+    QCOMPARE(toolBar->cycleCount(), count);
+
+    // What the run's file holds of the first and the last cycle.
+    OpenedRun run;
+    QCOMPARE(openRunFile(window()->fileManager()->currentDataFileName(), data->dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, count);
+    auto *stored = qobject_cast<SpectrumStepData *>(run.steps.value(0));
+    QVERIFY(stored);
+    const QList<double> firstScan = stored->history().at(0)->values;
+    const QList<double> lastScan = stored->history().at(count - 1)->values;
+    QList<double> firstMasses, lastMasses;
+    stored->integerMassValuesAt(0, firstMasses);
+    stored->integerMassValuesAt(count - 1, lastMasses);
+
+    // Cycle 1 through the "Go to #" field: its number and its values.
+    QTest::keyClicks(toolBar->gotoField(), QStringLiteral("1"));
+    QTest::keyClick(toolBar->gotoField(), Qt::Key_Return);
+    QCOMPARE(step->currentCycle(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        plot->title().text().endsWith(QStringLiteral("(%L1/%L2)").arg(1).arg(count)), 10000);
+    QCOMPARE(table->selectedScan(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sameValues(curveValues(plot->intensityCurve()), firstScan), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sameValues(tableValues(table, int(firstMasses.size())), firstMasses),
+                             10000);
+
+    // The last again with the forward arrow, stepping past the end.
+    toolBar->setSkipCount(count);
+    QTest::mouseClick(toolBar->forwardTool(), Qt::LeftButton);
+    QCOMPARE(step->currentCycle(), count - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(plot->title().text().endsWith(QStringLiteral("(%L1/%L1)").arg(count)),
+                             10000);
+    QCOMPARE(table->selectedScan(), count - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sameValues(curveValues(plot->intensityCurve()), lastScan), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sameValues(tableValues(table, int(lastMasses.size())), lastMasses),
+                             10000);
+}
+
+void TestFinishedRun::saveAsAfterRun()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(QFileInfo(untitled).fileName().startsWith(QStringLiteral("~rgaUntitled")));
+    QAction *saveAs = window()->form()->actionSaveAs;
+    QCOMPARE(saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+
+    // Cancelled: nothing happens.
+    saveAs->trigger();
+    QCOMPARE(m_saveDialogs,
+             QStringList {
+                 QStringLiteral("Save As|%1|RGA Data Files (*.rgadata)").arg(m_folder->path())});
+    QCOMPARE(files->currentDataFileName(), untitled);
+
+    // A folder that is not there: the error box, the run's file stays.
+    m_saveAnswer = m_folder->filePath(QStringLiteral("missing/run.rgadata"));
+    saveAs->trigger();
+    QVERIFY(!files->lastError().isEmpty());
+    QCOMPARE(m_errors, QStringList {QStringLiteral("Error: ") + files->lastError()});
+    QCOMPARE(files->currentDataFileName(), untitled);
+    QVERIFY(QFileInfo::exists(untitled));
+
+    // A new name: the file holds every cycle, with its view beside it.
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    saveAs->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    QVERIFY(!QFileInfo::exists(untitled));
+    QVERIFY(QFileInfo::exists(ViewFileManager::viewFilePath(m_saveAnswer)));
+    ScanDataManager *data = window()->scanDataManager();
+    auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
+    QVERIFY(step);
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, step->cycleCount());
+    auto *stored = qobject_cast<SpectrumStepData *>(run.steps.value(0));
+    QVERIFY(stored);
+    for (int i = 0; i < run.recordCount; ++i)
+        QVERIFY2(sameValues(stored->history().at(i)->values, step->history().at(i)->values),
+                 qPrintable(QString::number(i)));
+}
+
+void TestFinishedRun::saveAsWithoutData()
+{
+    QVERIFY(openSession());
+    ConfigurationManager *manager = window()->configurationManager();
+    auto *analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(3);
+    analog->setStopMass(9);
+    analog->setPointsPerAmu(10);
+    QList<BaseCfg *> cfgs {analog};
+    manager->setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    QVERIFY(!window()->scanDataManager()->hasData());
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("settings.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    // The header alone: the steps, no record.
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(m_saveAnswer), 0);
+    RunFileHeader header;
+    QCOMPARE(reader.readHeader(header, 0), 0);
+    QCOMPARE(header.cfgs.size(), 1);
+    QCOMPARE(header.index.recordCount, 0);
+
+    // Loaded again after the steps were changed, as Load Configuration does.
+    analog = new MassRangeCfg(1, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(20);
+    cfgs = {analog};
+    manager->setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    Prompts::setOpenFileDialog([this](QWidget *, const QString &, const QString &,
+                                      const QString &) { return m_saveAnswer; });
+    window()->loadConfig();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(manager->cfgs().size(), 1);
+    auto *loaded = qobject_cast<MassRangeCfg *>(manager->cfgs().first());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->startMass(), 3);
+    QCOMPARE(loaded->stopMass(), 9);
+}
+
+QTEST_MAIN(TestFinishedRun)
+#include "tst_finishedrun.moc"
