@@ -19,15 +19,12 @@
 
 static_assert(ConfigurationAccordion::maxStepCount == ConfigurationManager::maxRunSteps);
 
-namespace {
-const QString kRunMark = QStringLiteral(":images/run.png");
-} // namespace
-
 ConfigurationAccordion::ConfigurationAccordion(ConnectionManager *connections,
                                                ConfigurationManager *cfgManager, QWidget *parent)
     : QScrollArea(parent)
     , m_connections(connections)
     , m_cfgManager(cfgManager)
+    , m_runMark(QStringLiteral(":images/run.png"))
 {
     setObjectName(QStringLiteral("ConfigurationAccordion"));
     setFrameShape(QFrame::NoFrame);
@@ -334,7 +331,7 @@ void ConfigurationAccordion::onRunEnded()
 void ConfigurationAccordion::onStepStarted(int index)
 {
     if (isStepItem(index))
-        m_toolBox->setItemIcon(index, QIcon(kRunMark));
+        m_toolBox->setItemIcon(index, m_runMark);
 }
 
 void ConfigurationAccordion::onStepEnded(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QScrollArea>
 #include <QString>
 
@@ -76,4 +77,7 @@ private:
     QWidget *m_contents = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QToolBox *m_toolBox = nullptr;
+    // One icon for every run mark: an icon read anew at each step would
+    // leave a new scaled copy of its picture in the pixmap cache each cycle.
+    const QIcon m_runMark;
 };

@@ -1,64 +1,31 @@
 #pragma once
 
 #include "CurvePlot.h"
-#include "SpectrumPlotItems.h"
-#include "SpectrumPlotShared.h"
+#include "PlotDataBuffer.h"
+#include "SpectrumStepPlot.h"
 
-#include "foundation/PrefRecords.h"
-
-#include <QList>
-#include <QPointer>
-
-class PeakLabel;
-class PlotDataCurve;
-class Preferences;
-class QAction;
-class SpectrumStepData;
-class SpectrumStepTools;
+class AnalogPlot;
+using AnalogStepPlot = SpectrumStepPlot<AnalogPlot, CurvePlot, PlotDataCurve, QwtPlotCurve>;
 
 // The spectrum of an analog-scan step: the displayed scan as "Intensity",
 // ahead of its last point the rest of the previous complete scan as
 // "Previous Intensity", peak labels on the common gases, scan navigation
 // with Ctrl and the arrow keys, and text exports.
-class AnalogPlot : public CurvePlot, public SpectrumPlotItems
+class AnalogPlot : public AnalogStepPlot
 {
     Q_OBJECT
 
 public:
     static constexpr int Rtti = 200;
-    // Context-menu items of the scan plots.
-    enum ScanPlotMenuItem {
-        MassTableItem = 0x40000,
-        SsTableItem = 0x80000,
-        AllTextDataToFileItem = 0x100000,
-    };
 
     AnalogPlot(SpectrumStepData *scanData, QWidget *parent = nullptr);
-    ~AnalogPlot() override;
 
-    void reset(bool full) override;
     void initializeData() override;
-    void updateData() override;
-    int rtti() const override;
-    QString plotName() const override;
-    void zoomFullScale() override;
-    void copyTextDataToClipboard() override;
-    void exportTextDataToFile() override;
     void setChartColor(const QColor &color) override;
-    void setAxisLogScaleEngine(int axis) override;
-    QwtText defaultPlotTitle() const override;
-    QwtText defaultAxisTitle(int axis) const override;
     void updatePenWidth(int width) override;
 
-    // Automatic save by the dock; the folder exists. False when the file
-    // could not be written.
-    bool saveScanToFolder(const QString &folder, bool withStepNumber);
-    void setMassTableOptionChecked(bool on);
-    void setSsTableOptionChecked(bool on);
-
-    PlotDataCurve *intensityCurve() const { return m_intensityCurve; }
-    PlotDataCurve *previousCurve() const { return m_previousCurve; }
-    const QList<PeakLabel *> &peakLabels() const { return m_peakLabels.labels(); }
+    PlotDataCurve *intensityCurve() const { return m_intensity; }
+    PlotDataCurve *previousCurve() const { return m_previous; }
 
 Q_SIGNALS:
     void massTableOptionToggled(bool on);
@@ -66,44 +33,13 @@ Q_SIGNALS:
     void nextScanRequested(int step);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void prepareDataForLogScale(bool on) override;
-    void shiftMarkers(VoidPlot::ShiftDirection direction) override;
-    void setCustomScaleDialogHelper(QWidget *dialog) override;
-    QString axisValueText(int axis, double value) const override;
-    void loadToPlotSettingDialog(PlotSettingsDialog &dialog) override;
-    void setPlotSettingDialogHelper(QWidget *dialog) override;
-    void updatePeakLabels(const PeakLabelFormat &format) override;
-    void appendContextMenu(QMenu &menu) override;
-    void createActions() override;
+    void createPeakLabels() override;
     void displayMarkers(int pos, const QPointF &point) override;
-
-    virtual void updateMarkerFromCurve(QwtPlotCurve *curve);
-    virtual void createPeakLabels();
-    virtual void textDataTable(QStringList &lines);
+    void shiftMarkers(VoidPlot::ShiftDirection direction) override;
     virtual void reapplyPlotPrefs();
 
-protected Q_SLOTS:
-    void togglePeakLabels(bool on) override;
-
-private Q_SLOTS:
-    void onScanSelected(int scanIndex);
-    void changeDataUnit(int oldUnit, int newUnit);
-    void applyPlotPrefs(const Pref::Plot &prefs);
-    void refreshPeakLabels();
-
 private:
-    void setScanTitle(int scanIndex, int scanCount);
     PlotDataCurve *curveAt(double x, int direction) const;
-    void addPeakLabel(PeakLabel *label);
-    void removePeakLabels();
-    double xMargin(double start, double stop) const;
-
-    SpectrumStepData *m_scanData = nullptr;
-    PlotDataCurve *m_intensityCurve = nullptr;
-    PlotDataCurve *m_previousCurve = nullptr;
-    PeakLabelList m_peakLabels;
-    SpectrumStepTools *m_tools = nullptr;
-    QPointer<Preferences> m_preferences;
-    SpectrumScanSeries m_scans;
 };
+
+extern template class SpectrumStepPlot<AnalogPlot, CurvePlot, PlotDataCurve, QwtPlotCurve>;

@@ -1,6 +1,5 @@
 #include "PreviewPlots.h"
 
-#include "PlotDataBuffer.h"
 #include "PlotPrefAppliers.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
@@ -21,7 +20,7 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 
-#include <cmath>
+#include <type_traits>
 
 using namespace Graphora::Internal;
 using namespace SpectrumPlotShared;
@@ -65,17 +64,179 @@ void setLabelPointSize(QwtText &label)
 
 } // namespace
 
+// What the previews share
+
+template<typename Plot, typename PlotBase, typename Series>
+ScanPreviewPlot<Plot, PlotBase, Series>::ScanPreviewPlot(const MassRangeCfg *configuration,
+                                                         int dataUnit, QWidget *parent,
+                                                         const ScanPreviewKind &kind)
+    : SpectrumMarkerPlot<PlotBase>(parent)
+    , m_kind(kind)
+    , m_tools(new ScanPreviewTools(this, configuration, dataUnit))
+{
+    QObject::connect(m_tools, &ScanPreviewTools::selectionLineMoved, this,
+                     [this] { this->replotLater(); });
+    m_tools->setMarkers([this] { return this->m_selectionMarker; },
+                        [this] { return this->m_seriesMarkers.value(0); });
+    this->setSubTitle(m_kind.scanName());
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::finishSetUp(Series *intensity,
+                                                          const SpectrumScan *scan,
+                                                          const MassRangeCfg *configuration)
+{
+    auto *plot = static_cast<Plot *>(this);
+    QObject::connect(m_tools, &ScanPreviewTools::sampleSelected, plot, &Plot::sampleSelected);
+    QObject::connect(m_tools, &ScanPreviewTools::nextScanRequested, plot, &Plot::nextScanRequested);
+    m_intensity = intensity;
+    this->m_seriesMarkers.first()->setLineStyle(QwtPlotMarker::Cross);
+    setLabelPointSize(this->m_markerLabel);
+
+    if (configuration) {
+        const double start = configuration->startMass();
+        const double stop = configuration->stopMass();
+        this->setAxisScale(QwtPlot::xBottom, start - m_kind.xMargin(start, stop), stop);
+    }
+    m_tools->bindIntensity(intensity, scan);
+
+    m_preferences = hostPreferences();
+    if (m_preferences)
+        applyPlotPrefGroups(*this, m_preferences->plot, PreviewPrefGroups);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+const QList<double> &ScanPreviewPlot<Plot, PlotBase, Series>::masses() const
+{
+    return m_tools->masses();
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::setScan(const SpectrumScan *scan)
+{
+    m_tools->setScan(scan);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::setScanTitle(int scanIndex, int scanCount)
+{
+    setTitleText(*this, scanTitleText(this->subTitle(), scanIndex, scanCount, m_kind.groupDigits));
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::setSelectionMarker(const QPointF &point)
+{
+    m_tools->moveSelectionLine(point);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+bool ScanPreviewPlot<Plot, PlotBase, Series>::eventFilter(QObject *watched, QEvent *event)
+{
+    PlotBase::eventFilter(watched, event);
+    m_tools->handleCanvasEvent(
+        watched, event, [this](QMouseEvent *mouse) { return this->isMouseLeftClicked(mouse); });
+    return false;
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_tools->handleKey(event))
+        PlotBase::keyPressEvent(event);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::zoomFullScale()
+{
+    const auto [a, b] = massSpan(*m_intensity);
+    this->setAxisScale(QwtPlot::xBottom, a - m_kind.xMargin(a, b), b);
+    this->setAxisAutoScale(QwtPlot::yLeft);
+    this->replot();
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::setAxisLogScaleEngine(int axis)
+{
+    if (axis != QwtPlot::yLeft)
+        PlotBase::setAxisLogScaleEngine(axis);
+    else
+        setBoundLogScaleEngine(*this, axis, m_tools->logScaleLowerBound(m_preferences));
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+QwtText ScanPreviewPlot<Plot, PlotBase, Series>::defaultPlotTitle() const
+{
+    QwtText t = this->m_defaultPlotTitle;
+    t.setText(m_kind.scanName());
+    return t;
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+QwtText ScanPreviewPlot<Plot, PlotBase, Series>::defaultAxisTitle(int axis) const
+{
+    return spectrumAxisTitle(this->m_defaultAxisTitle, axis, m_tools->dataUnit(),
+                             m_tools->dataUnitName());
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::prepareDataForLogScale(bool on)
+{
+    PlotBase::prepareDataForLogScale(on);
+    m_intensity->prepareDataForLogScale(on);
+    // Bars keep their baseline where a log axis can show it.
+    if constexpr (std::is_base_of_v<BarPlot, PlotBase>)
+        raiseBaselineForLog(*this);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+QString ScanPreviewPlot<Plot, PlotBase, Series>::axisValueText(int axis, double value) const
+{
+    const QString text = spectrumAxisValueText(axis, value, m_kind.massDecimals,
+                                               m_tools->dataUnitName(), m_kind.groupDigits);
+    return text.isNull() ? PlotBase::axisValueText(axis, value) : text;
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
+{
+    PlotBase::loadToPlotSettingDialog(dialog);
+    if (m_preferences)
+        m_preferences->setPlotDialogDefaults(dialog);
+}
+
+template<typename Plot, typename PlotBase, typename Series>
+void ScanPreviewPlot<Plot, PlotBase, Series>::shiftMarkers(VoidPlot::ShiftDirection direction)
+{
+    QwtPlotMarker *seriesMarker = this->m_seriesMarkers.value(0);
+    if (!seriesMarker)
+        return;
+    const double x = seriesMarker->xValue();
+    QPointF sample;
+    const bool stepped = m_intensity->dataSize() > 0 && x > 0;
+    if (stepped)
+        sample = steppedSpectrumSample(m_intensity->data(), x, direction);
+    this->displayMarkers(movePointerToStep(*this, stepped, sample), sample);
+    this->replotLater();
+}
+
+template class ScanPreviewPlot<LiteAnalogPlot, CurvePlot, PlotDataCurve>;
+template class ScanPreviewPlot<LiteHistogramPlot, BarPlot, PlotDataBarChart>;
+
 // Analog preview
+
+namespace {
+
+const ScanPreviewKind AnalogPreview {.scanName = ScanPlotText::analogScan,
+                                     .xMargin = analogXMargin,
+                                     .massDecimals = 2,
+                                     .groupDigits = true};
+
+} // namespace
 
 LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                int dataUnit, QWidget *parent)
-    : CurvePlot(parent)
-    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
+    : ScanPreviewPlot(configuration, dataUnit, parent, AnalogPreview)
 {
-    connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
-    m_tools->setMarkers([this] { return m_selectionMarker; },
-                        [this] { return m_seriesMarkers.value(0); });
-    setSubTitle(ScanPlotText::analogScan());
     setCustomPlotOptions(customPlotOptions() & ~ApplyLineWidthOption);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 0, 100);
     if (minLogValue > 0.0)
@@ -84,171 +245,49 @@ LiteAnalogPlot::LiteAnalogPlot(const SpectrumScan *scan, const MassRangeCfg *con
     m_selectionMarker->setLineStyle(QwtPlotMarker::HLine);
     m_selectionMarker->hide();
 
-    m_intensityCurve = new PlotDataCurve(ScanPlotText::intensity());
-    m_intensityCurve->setPen(chartColor(), penWidth(), Qt::SolidLine);
-    m_intensityCurve->floor = logScaleMinY();
-    appendCurve(m_intensityCurve, true);
-    m_seriesMarkers.first()->setLineStyle(QwtPlotMarker::Cross);
-    setLabelPointSize(m_markerLabel);
-
-    if (configuration) {
-        const double start = configuration->startMass();
-        const double stop = configuration->stopMass();
-        setAxisScale(QwtPlot::xBottom, start - analogXMargin(start, stop), stop);
-    }
-    m_tools->bindIntensity(m_intensityCurve, scan);
-
-    m_preferences = hostPreferences();
-    if (m_preferences)
-        applyPlotPrefGroups(*this, m_preferences->plot, PreviewPrefGroups);
-}
-
-LiteAnalogPlot::~LiteAnalogPlot() = default;
-
-const QList<double> &LiteAnalogPlot::masses() const
-{
-    return m_tools->masses();
-}
-
-void LiteAnalogPlot::setScan(const SpectrumScan *scan)
-{
-    m_tools->setScan(scan);
-}
-
-void LiteAnalogPlot::setScanTitle(int scanIndex, int scanCount)
-{
-    setTitleText(*this, scanTitleText(subTitle(), scanIndex, scanCount, true));
-}
-
-void LiteAnalogPlot::setSelectionMarker(const QPointF &point)
-{
-    m_tools->moveSelectionLine(point);
-}
-
-bool LiteAnalogPlot::eventFilter(QObject *watched, QEvent *event)
-{
-    CurvePlot::eventFilter(watched, event);
-    m_tools->handleCanvasEvent(watched, event,
-                               [this](QMouseEvent *mouse) { return isMouseLeftClicked(mouse); });
-    return false;
-}
-
-void LiteAnalogPlot::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_tools->handleKey(event))
-        CurvePlot::keyPressEvent(event);
-}
-
-void LiteAnalogPlot::zoomFullScale()
-{
-    const auto [a, b] = massSpan(*m_intensityCurve);
-    setAxisScale(QwtPlot::xBottom, a - analogXMargin(a, b), b);
-    setAxisAutoScale(QwtPlot::yLeft);
-    replot();
+    auto *intensity = new PlotDataCurve(ScanPlotText::intensity());
+    intensity->setPen(chartColor(), penWidth(), Qt::SolidLine);
+    intensity->floor = logScaleMinY();
+    appendCurve(intensity, true);
+    finishSetUp(intensity, scan, configuration);
 }
 
 void LiteAnalogPlot::setChartColor(const QColor &color)
 {
     CurvePlot::setChartColor(color);
-    m_intensityCurve->setPen(color, penWidth(), Qt::SolidLine);
+    m_intensity->setPen(color, penWidth(), Qt::SolidLine);
     replotLater();
-}
-
-void LiteAnalogPlot::setAxisLogScaleEngine(int axis)
-{
-    if (axis != QwtPlot::yLeft)
-        CurvePlot::setAxisLogScaleEngine(axis);
-    else
-        setBoundLogScaleEngine(*this, axis, m_tools->logScaleLowerBound(m_preferences));
-}
-
-QwtText LiteAnalogPlot::defaultPlotTitle() const
-{
-    QwtText t = m_defaultPlotTitle;
-    t.setText(ScanPlotText::analogScan());
-    return t;
-}
-
-QwtText LiteAnalogPlot::defaultAxisTitle(int axis) const
-{
-    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_tools->dataUnit(),
-                             m_tools->dataUnitName());
-}
-
-void LiteAnalogPlot::prepareDataForLogScale(bool on)
-{
-    CurvePlot::prepareDataForLogScale(on);
-    m_intensityCurve->prepareDataForLogScale(on);
-}
-
-QString LiteAnalogPlot::axisValueText(int axis, double value) const
-{
-    const QString text = spectrumAxisValueText(axis, value, 2, m_tools->dataUnitName(), true);
-    return text.isNull() ? CurvePlot::axisValueText(axis, value) : text;
-}
-
-void LiteAnalogPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
-{
-    CurvePlot::loadToPlotSettingDialog(dialog);
-    if (m_preferences)
-        m_preferences->setPlotDialogDefaults(dialog);
 }
 
 void LiteAnalogPlot::displayMarkers(int pos, const QPointF &point)
 {
-    QwtPlotMarker *seriesMarker = m_seriesMarkers.value(0);
-    if (!displayMarkersPrecheck() || !seriesMarker)
+    if (!canMarkSample())
         return;
     const bool given = !point.isNull();
     const double x = given ? point.x() : invTransform(QwtPlot::xBottom, pos);
-    const QwtSeriesData<QPointF> *series = m_intensityCurve->data();
+    const QwtSeriesData<QPointF> *series = m_intensity->data();
     int index = given ? findSampleIndex(series, point.x()) : -1;
     if (index < 0)
         index = findNearestSampleIndex(series, x, EstimateFromSpacing);
-    if (index < 0) {
-        m_dataMarker->hide();
-        seriesMarker->hide();
-        return;
-    }
-    const QPointF sample = series->sample(size_t(index));
-    QString massText;
-    QString valueText;
-    int side = Qt::AlignRight;
-    if (isMarkerLabelVisible()) {
-        massText = axisValueText(QwtPlot::xBottom, x);
-        valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
-    }
-    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
-                         side, massText, valueText);
-}
-
-void LiteAnalogPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
-{
-    QwtPlotMarker *seriesMarker = m_seriesMarkers.value(0);
-    if (!seriesMarker)
-        return;
-    const double x = seriesMarker->xValue();
-    QPointF sample;
-    const bool stepped = m_intensityCurve->dataSize() > 0 && x > 0;
-    if (stepped) {
-        sample = steppedSpectrumSample(m_intensityCurve->data(), x, direction);
-    }
-    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
-    replotLater();
+    markSample(index < 0 ? std::nullopt : std::optional(series->sample(size_t(index))), x);
 }
 
 // Histogram preview
 
+namespace {
+
+// Without digit grouping, unlike the histogram plot of a step.
+const ScanPreviewKind HistogramPreview {.scanName = ScanPlotText::histogramScan,
+                                        .xMargin = histogramXMargin,
+                                        .massDecimals = 0,
+                                        .groupDigits = false};
+
+} // namespace
+
 LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCfg *configuration,
                                      int dataUnit, QWidget *parent)
-    : BarPlot(parent)
-    , m_tools(ScanPreviewTools::attach(this, configuration, dataUnit))
+    : ScanPreviewPlot(configuration, dataUnit, parent, HistogramPreview)
 {
-    connect(m_tools, &ScanPreviewTools::selectionLineMoved, this, [this] { replotLater(); });
-    m_tools->setMarkers([this] { return m_selectionMarker; },
-                        [this] { return m_seriesMarkers.value(0); });
-    setSubTitle(ScanPlotText::histogramScan());
     setUpSpectrumBaseline(*this);
     setUpPreviewAxes(*this, m_defaultAxisTitle, 1, 100);
     if (minLogValue > 0.0)
@@ -258,98 +297,17 @@ LiteHistogramPlot::LiteHistogramPlot(const SpectrumScan *scan, const MassRangeCf
                                      m_dataMarker->linePen().width(), false, QwtPlotMarker::HLine);
     m_selectionMarker->hide();
 
-    m_intensityChart = new PlotDataBarChart(ScanPlotText::intensity());
-    setUpSpectrumBarChart(m_intensityChart, barChartBaseline(), logScaleMinY(), chartColor());
-    appendBarChart(m_intensityChart, true);
-    m_seriesMarkers.first()->setLineStyle(QwtPlotMarker::Cross);
-    setLabelPointSize(m_markerLabel);
-
-    if (configuration)
-        setAxisScale(QwtPlot::xBottom, configuration->startMass(), configuration->stopMass());
-    m_tools->bindIntensity(m_intensityChart, scan);
-
-    m_preferences = hostPreferences();
-    if (m_preferences)
-        applyPlotPrefGroups(*this, m_preferences->plot, PreviewPrefGroups);
-}
-
-LiteHistogramPlot::~LiteHistogramPlot() = default;
-
-const QList<double> &LiteHistogramPlot::masses() const
-{
-    return m_tools->masses();
-}
-
-void LiteHistogramPlot::setScan(const SpectrumScan *scan)
-{
-    m_tools->setScan(scan);
-}
-
-void LiteHistogramPlot::setScanTitle(int scanIndex, int scanCount)
-{
-    setTitleText(*this, scanTitleText(subTitle(), scanIndex, scanCount, false));
-}
-
-void LiteHistogramPlot::setSelectionMarker(const QPointF &point)
-{
-    m_tools->moveSelectionLine(point);
-}
-
-bool LiteHistogramPlot::eventFilter(QObject *watched, QEvent *event)
-{
-    BarPlot::eventFilter(watched, event);
-    m_tools->handleCanvasEvent(watched, event,
-                               [this](QMouseEvent *mouse) { return isMouseLeftClicked(mouse); });
-    return false;
-}
-
-void LiteHistogramPlot::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_tools->handleKey(event))
-        BarPlot::keyPressEvent(event);
-}
-
-void LiteHistogramPlot::zoomFullScale()
-{
-    const auto [a, b] = massSpan(*m_intensityChart);
-    setAxisScale(QwtPlot::xBottom, a, b);
-    setAxisAutoScale(QwtPlot::yLeft);
-    replot();
+    auto *intensity = new PlotDataBarChart(ScanPlotText::intensity());
+    setUpSpectrumBarChart(intensity, barChartBaseline(), logScaleMinY(), chartColor());
+    appendBarChart(intensity, true);
+    finishSetUp(intensity, scan, configuration);
 }
 
 void LiteHistogramPlot::setChartColor(const QColor &color)
 {
     BarPlot::setChartColor(color);
-    setSpectrumColumnColor(m_intensityChart, color);
+    setSpectrumColumnColor(m_intensity, color);
     replotLater();
-}
-
-void LiteHistogramPlot::setAxisLogScaleEngine(int axis)
-{
-    if (axis != QwtPlot::yLeft)
-        BarPlot::setAxisLogScaleEngine(axis);
-    else
-        setBoundLogScaleEngine(*this, axis, m_tools->logScaleLowerBound(m_preferences));
-}
-
-QwtText LiteHistogramPlot::defaultPlotTitle() const
-{
-    QwtText t = m_defaultPlotTitle;
-    t.setText(ScanPlotText::histogramScan());
-    return t;
-}
-
-QwtText LiteHistogramPlot::defaultAxisTitle(int axis) const
-{
-    return spectrumAxisTitle(m_defaultAxisTitle, axis, m_tools->dataUnit(),
-                             m_tools->dataUnitName());
-}
-
-void LiteHistogramPlot::prepareDataForLogScale(bool on)
-{
-    BarPlot::prepareDataForLogScale(on);
-    m_intensityChart->prepareDataForLogScale(on);
-    raiseBaselineForLog(*this);
 }
 
 void LiteHistogramPlot::toggleLogScale(bool on)
@@ -358,56 +316,12 @@ void LiteHistogramPlot::toggleLogScale(bool on)
     setBaselineMinForLog(*this, on);
 }
 
-QString LiteHistogramPlot::axisValueText(int axis, double value) const
-{
-    const QString text = spectrumAxisValueText(axis, value, 0, m_tools->dataUnitName(), false);
-    return text.isNull() ? BarPlot::axisValueText(axis, value) : text;
-}
-
-void LiteHistogramPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
-{
-    BarPlot::loadToPlotSettingDialog(dialog);
-    if (m_preferences)
-        m_preferences->setPlotDialogDefaults(dialog);
-}
-
 void LiteHistogramPlot::displayMarkers(int x, const QPointF &point)
 {
-    QwtPlotMarker *seriesMarker = m_seriesMarkers.value(0);
-    if (!displayMarkersPrecheck() || !seriesMarker)
+    if (!canMarkSample())
         return;
     const double markX = point.isNull() ? invTransform(QwtPlot::xBottom, x) : point.x();
-    const QwtSeriesData<QPointF> *series = m_intensityChart->data();
+    const QwtSeriesData<QPointF> *series = m_intensity->data();
     const int index = findNearestSampleIndex(series, markX, EstimateFromSpacing);
-    if (index < 0) {
-        m_dataMarker->hide();
-        seriesMarker->hide();
-        return;
-    }
-    const QPointF sample = series->sample(size_t(index));
-    QString massText;
-    QString valueText;
-    int side = Qt::AlignRight;
-    if (isMarkerLabelVisible()) {
-        massText = axisValueText(QwtPlot::xBottom, sample.x());
-        valueText = axisValueText(QwtPlot::yLeft, sample.y());
-        side = markerLabelSide(*this, sample.x(), markerLabelWidth(valueText));
-    }
-    placeSpectrumMarkers(m_dataMarker, seriesMarker, sample, m_markerLabel, markerLabelAlignment(),
-                         side, massText, valueText);
-}
-
-void LiteHistogramPlot::shiftMarkers(VoidPlot::ShiftDirection direction)
-{
-    QwtPlotMarker *seriesMarker = m_seriesMarkers.value(0);
-    if (!seriesMarker)
-        return;
-    const double x = seriesMarker->xValue();
-    QPointF sample;
-    const bool stepped = m_intensityChart->dataSize() > 0 && x > 0;
-    if (stepped) {
-        sample = steppedSpectrumSample(m_intensityChart->data(), x, direction);
-    }
-    displayMarkers(movePointerToStep(*this, stepped, sample), sample);
-    replotLater();
+    markSample(index < 0 ? std::nullopt : std::optional(series->sample(size_t(index))));
 }

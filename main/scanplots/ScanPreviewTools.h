@@ -29,16 +29,6 @@ public:
     // The configuration stays the caller's.
     ScanPreviewTools(VoidPlot *plot, const MassRangeCfg *configuration, int dataUnit);
 
-    // New tools of plot that send its sampleSelected and nextScanRequested.
-    template<typename Preview>
-    static ScanPreviewTools *attach(Preview *plot, const MassRangeCfg *configuration, int dataUnit)
-    {
-        auto *tools = new ScanPreviewTools(plot, configuration, dataUnit);
-        connect(tools, &ScanPreviewTools::sampleSelected, plot, &Preview::sampleSelected);
-        connect(tools, &ScanPreviewTools::nextScanRequested, plot, &Preview::nextScanRequested);
-        return tools;
-    }
-
     const QList<double> &masses() const { return m_masses; }
     int dataUnit() const { return m_dataUnit; }
     QString dataUnitName() const;

@@ -118,6 +118,11 @@ double analogXMargin(double start, double stop)
     return qBound(0.1, (stop - start - 10) * 0.1, 1.0);
 }
 
+double histogramXMargin(double, double)
+{
+    return 0.0;
+}
+
 void setUpSpectrumBarChart(PlotDataBarChart *chart, double baseline, double floor,
                            const QColor &color)
 {

@@ -58,6 +58,8 @@ QString yAxisTitleAfterUnitChange(QString title, int oldUnit, int newUnit);
 
 // Margin left of the first mass of an analog spectrum's x axis.
 double analogXMargin(double start, double stop);
+// None for a histogram: its bars stand from the first mass on.
+double histogramXMargin(double start, double stop);
 
 // A spectrum bar chart: vertical bars adjusted to the plot, the baseline,
 // the log floor and a column symbol of the colour.

@@ -29,17 +29,6 @@ public:
     SpectrumStepTools(VoidPlot *plot, SpectrumPlotItems *items, const SpectrumScanSeries *scans,
                       Table table);
 
-    // New tools of plot that send its table option signals.
-    template<typename Plot>
-    static SpectrumStepTools *attach(Plot *plot, const SpectrumScanSeries *scans, Table table)
-    {
-        auto *tools = new SpectrumStepTools(plot, plot, scans, std::move(table));
-        connect(tools, &SpectrumStepTools::massTableOptionToggled, plot,
-                &Plot::massTableOptionToggled);
-        connect(tools, &SpectrumStepTools::ssTableOptionToggled, plot, &Plot::ssTableOptionToggled);
-        return tools;
-    }
-
     // Creates or deletes the actions as the plot's menu items want them.
     void updateActions(bool massTable, bool ssTable, bool allTextData);
     void appendContextMenu(QMenu &menu) const;

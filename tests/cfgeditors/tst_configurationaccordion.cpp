@@ -388,10 +388,16 @@ void TestConfigurationAccordion::runMarks()
     Q_EMIT run.cfgs.runInitiated();
     Q_EMIT run.cfgs.stepStarted(0);
     QVERIFY(run.runMarks().at(0));
+    const qint64 mark = run.toolBox()->itemIcon(0).cacheKey();
     QCOMPARE(iconImage(run.toolBox()->itemIcon(0)),
              iconImage(QIcon(QStringLiteral(":/images/run.png"))));
     Q_EMIT run.cfgs.stepEnded(0);
     QCOMPARE(run.runMarks(), afterFirstEnded);
+    // Every mark is the one icon: an icon made anew per step would leave a
+    // new scaled copy in the pixmap cache every cycle of a long run.
+    Q_EMIT run.cfgs.stepStarted(0);
+    QCOMPARE(run.toolBox()->itemIcon(0).cacheKey(), mark);
+    Q_EMIT run.cfgs.stepEnded(0);
     if (steps > 1) {
         Q_EMIT run.cfgs.stepStarted(1);
         QCOMPARE(run.runMarks(), QList<bool>({false, true}));
