@@ -142,41 +142,14 @@ inline QString drawnText(const QString &text)
     return drawn;
 }
 
-// The buttons' style options as they paint themselves (initStyleOption is
+// A button's style option as it paints itself (initStyleOption is
 // protected; a pointer to the member taken through a subclass reaches it).
-struct PushButtonOption : QPushButton
+template<typename Button, typename Option> struct StyleOptionOf : Button
 {
-    static QStyleOptionButton of(const QPushButton *button)
+    static Option of(const Button *button)
     {
-        QStyleOptionButton option;
-        (button->*(&PushButtonOption::initStyleOption))(&option);
-        return option;
-    }
-};
-struct CheckBoxOption : QCheckBox
-{
-    static QStyleOptionButton of(const QCheckBox *button)
-    {
-        QStyleOptionButton option;
-        (button->*(&CheckBoxOption::initStyleOption))(&option);
-        return option;
-    }
-};
-struct RadioButtonOption : QRadioButton
-{
-    static QStyleOptionButton of(const QRadioButton *button)
-    {
-        QStyleOptionButton option;
-        (button->*(&RadioButtonOption::initStyleOption))(&option);
-        return option;
-    }
-};
-struct ToolButtonOption : QToolButton
-{
-    static QStyleOptionToolButton of(const QToolButton *button)
-    {
-        QStyleOptionToolButton option;
-        (button->*(&ToolButtonOption::initStyleOption))(&option);
+        Option option;
+        (button->*(&StyleOptionOf<Button, Option>::initStyleOption))(&option);
         return option;
     }
 };
@@ -191,24 +164,24 @@ inline int buttonTextRoom(const QAbstractButton *button)
         return icon.isNull() ? 0 : icon.actualSize(iconSize).width() + 4;
     };
     if (const auto *push = qobject_cast<const QPushButton *>(button)) {
-        const QStyleOptionButton option = PushButtonOption::of(push);
+        const auto option = StyleOptionOf<QPushButton, QStyleOptionButton>::of(push);
         int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
         if (option.features & QStyleOptionButton::HasMenu)
             room -= style->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, push);
         return room - besideIcon(option.icon, option.iconSize);
     }
     if (const auto *check = qobject_cast<const QCheckBox *>(button)) {
-        const QStyleOptionButton option = CheckBoxOption::of(check);
+        const auto option = StyleOptionOf<QCheckBox, QStyleOptionButton>::of(check);
         return style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()
             - besideIcon(option.icon, option.iconSize);
     }
     if (const auto *radio = qobject_cast<const QRadioButton *>(button)) {
-        const QStyleOptionButton option = RadioButtonOption::of(radio);
+        const auto option = StyleOptionOf<QRadioButton, QStyleOptionButton>::of(radio);
         return style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width()
             - besideIcon(option.icon, option.iconSize);
     }
     if (const auto *tool = qobject_cast<const QToolButton *>(button)) {
-        const QStyleOptionToolButton option = ToolButtonOption::of(tool);
+        const auto option = StyleOptionOf<QToolButton, QStyleOptionToolButton>::of(tool);
         const bool hasIcon = !option.icon.isNull();
         if (option.toolButtonStyle == Qt::ToolButtonIconOnly && hasIcon)
             return -1;

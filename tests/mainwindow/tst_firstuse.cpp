@@ -603,22 +603,19 @@ void FirstUseOnScreen::windows_data()
             dock->analysisDockWidget()->raise();
             return dock->analysisDockWidget()->compositionTable();
         });
-        panel(
-            "auxiliary signal table",
-            [](MainWindow *, PlotDock *dock) -> QWidget * {
-                dock->raise();
-                dock->ssTableAction()->setChecked(true);
-                return dock;
-            },
-            [](MainWindow *, PlotDock *dock) { dock->ssTableAction()->setChecked(false); });
-        panel(
-            "derived plot",
-            [](MainWindow *, PlotDock *dock) -> QWidget * {
-                dock->raise();
-                dock->derivedPlotAction()->setChecked(true);
-                return dock;
-            },
-            [](MainWindow *, PlotDock *dock) { dock->derivedPlotAction()->setChecked(false); });
+        // A view of the plot dock that its menu shows and hides.
+        const auto dockView = [&panel](const char *name, QAction *(PlotDock::*action)() const) {
+            panel(
+                name,
+                [action](MainWindow *, PlotDock *dock) -> QWidget * {
+                    dock->raise();
+                    (dock->*action)()->setChecked(true);
+                    return dock;
+                },
+                [action](MainWindow *, PlotDock *dock) { (dock->*action)()->setChecked(false); });
+        };
+        dockView("auxiliary signal table", &PlotDock::ssTableAction);
+        dockView("derived plot", &PlotDock::derivedPlotAction);
         panel(
             "plot dock undocked",
             [](MainWindow *, PlotDock *dock) -> QWidget * {
