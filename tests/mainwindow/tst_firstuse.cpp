@@ -75,6 +75,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <functional>
 #include <memory>
 
@@ -96,6 +98,24 @@ int rowsWithTarget(const ConnectionTable *table, const QString &target)
     for (int row = 0; row < table->rowCount(); ++row)
         rows += table->targetAt(row) == target ? 1 : 0;
     return rows;
+}
+
+// A child run's report, whole (a failure message would cut it short),
+// without its skips (a case of the other mode): CTest would count the failed
+// run as skipped.
+QByteArray failuresOf(const QByteArray &output)
+{
+    QByteArray report;
+    bool inSkip = false;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("SKIP"))
+            inSkip = true;
+        else if (!line.startsWith("   Loc:"))
+            inSkip = false;
+        if (!inSkip)
+            report += line + '\n';
+    }
+    return report;
 }
 
 QString shotPath(const QString &name)
@@ -300,12 +320,16 @@ void TestFirstUse::windowsOnScreen()
                            QStringLiteral("offscreen:configfile=") + file.fileName());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
     QVERIFY(child.waitForStarted(10000));
     QVERIFY(child.waitForFinished(280000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!passed) {
+        const QByteArray report = failuresOf(child.readAll());
+        std::fwrite(report.constData(), 1, report.size(), stdout);
+        std::fflush(stdout);
+    }
+    QVERIFY2(passed, "the run on this screen failed; its report stands above");
 }
 
 // One mode on one screen: the program started on a fresh machine at its
