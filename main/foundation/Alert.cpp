@@ -48,10 +48,12 @@ void Alert::critical(QWidget *parent, const QString &title, const QString &text,
     messageBox(QMessageBox::Critical, parent, title, text, objectName);
 }
 
-void Alert::messageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
-                                   const QString &text, const QString &objectName,
-                                   const QString &checkBoxText, Qt::CheckState checkState,
-                                   CheckBoxCallback callback)
+QMessageBox *Alert::createMessageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent,
+                                                 const QString &title, const QString &text,
+                                                 const QString &objectName,
+                                                 const QString &checkBoxText,
+                                                 Qt::CheckState checkState,
+                                                 CheckBoxCallback callback)
 {
     QMessageBox *box = createMessageBox(parent, title, text);
     box->setIcon(icon);
@@ -61,7 +63,16 @@ void Alert::messageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent, cons
     box->setCheckBox(checkBox);
     if (callback)
         connect(box, &QMessageBox::accepted, box, [box, callback] { callback(box); });
-    showModeless(box);
+    return box;
+}
+
+void Alert::messageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                   const QString &text, const QString &objectName,
+                                   const QString &checkBoxText, Qt::CheckState checkState,
+                                   CheckBoxCallback callback)
+{
+    showModeless(createMessageBoxWithCheckBox(icon, parent, title, text, objectName, checkBoxText,
+                                              checkState, callback));
 }
 
 void Alert::informationWithCheckBox(QWidget *parent, const QString &title, const QString &text,

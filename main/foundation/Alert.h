@@ -21,6 +21,14 @@ public:
 
     static QMessageBox *createMessageBox(QWidget *parent, const QString &title,
                                          const QString &text);
+    // The box of the with-check-box functions below, not shown yet, for a
+    // caller that shows it in its own way.
+    static QMessageBox *createMessageBoxWithCheckBox(QMessageBox::Icon icon, QWidget *parent,
+                                                     const QString &title, const QString &text,
+                                                     const QString &objectName,
+                                                     const QString &checkBoxText,
+                                                     Qt::CheckState checkState,
+                                                     CheckBoxCallback callback);
     // Shows a box of createMessageBox and returns at once. QDialog::open
     // would make the box window-modal and so block the window under it.
     static void showModeless(QMessageBox *box);

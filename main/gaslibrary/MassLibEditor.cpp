@@ -12,6 +12,7 @@
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
+#include "foundation/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QCompleter>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -532,6 +534,15 @@ void MassLibEditor::showMinMaxButton(bool floating)
 {
     if (floating)
         GasLibViews::showAsNormalWindow(this);
+}
+
+void MassLibEditor::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    // Wide enough for every column, but on a smaller screen the table
+    // scrolls and the buttons stay in reach.
+    if (isWindow() && !event->spontaneous())
+        fitWindowToScreen(this);
 }
 
 void MassLibEditor::closeEvent(QCloseEvent *event)

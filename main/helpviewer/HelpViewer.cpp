@@ -1,5 +1,7 @@
 #include "HelpViewer.h"
 
+#include "foundation/ScreenFit.h"
+
 #include <QAction>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -8,8 +10,10 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -45,10 +49,13 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
     , m_browser(new HelpBrowser(engine))
 {
     setWindowTitle(tr("Vapomon Documentation"));
-    // Room for the pages' pictures beside the contents, within the screen.
-    const QSize available = screen()->availableGeometry().size();
-    resize(std::clamp(available.width() * 4 / 5, 900, 1400),
-           std::clamp(available.height() * 4 / 5, 640, 1000));
+    // Room for the pages' pictures beside the contents, within the screen,
+    // and placed in its middle: a desktop that puts new windows further
+    // down would push the frame past the bottom edge.
+    const QRect available = screen()->availableGeometry();
+    const QSize size(std::clamp(available.width() * 4 / 5, 900, 1400),
+                     std::clamp(available.height() * 4 / 5, 640, 1000));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 
     auto *contents = m_engine->contentWidget();
     auto *navigation = new QTabWidget;
@@ -88,6 +95,15 @@ HelpViewer::HelpViewer(QHelpEngine *engine, QWidget *parent)
         if (index.isValid())
             contents->setCurrentIndex(index);
     });
+}
+
+void HelpViewer::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // What the pages and panes ask for, with the frame, may be more than a
+    // small screen offers below the place the window was given.
+    if (!event->spontaneous())
+        fitWindowToScreen(this);
 }
 
 QWidget *HelpViewer::makeSearchPane()

@@ -45,6 +45,9 @@ public:
     // One remote-control line, without its line feed.
     void handleCommand(const QByteArray &line);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *makeSearchPane();
     void readStandardInput();

@@ -7,6 +7,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/PrefRecords.h"
+#include "foundation/TableWidths.h"
 #include "hyv/HyvCommandSet.h"
 #include "scan/ViewFileManager.h"
 
@@ -27,6 +28,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 bool isPlottable(int measId)
@@ -125,6 +128,24 @@ bool HyvMeasTablePanel::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+QSize HyvMeasTablePanel::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    const QMargins margins = widget() ? widget()->contentsMargins() : QMargins();
+    return QSize(
+        std::max(base.width(), fullColumnsWidth(m_table) + margins.left() + margins.right()),
+        base.height());
+}
+
+// The names' column follows its texts, the values' column (the stretched
+// last one) the values as they arrive; the splitter then gives the panel
+// the width they need.
+void HyvMeasTablePanel::fitColumnsToTexts()
+{
+    m_table->resizeColumnToContents(0);
+    updateGeometry();
+}
+
 void HyvMeasTablePanel::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
@@ -167,6 +188,7 @@ void HyvMeasTablePanel::rebuildRows()
             m_table->setItem(row, 1, value);
         }
     }
+    fitColumnsToTexts();
     QTimer::singleShot(0, m_table, [table = m_table] { table->resizeRowsToContents(); });
 }
 
@@ -258,6 +280,7 @@ void HyvMeasTablePanel::updateDataAt(int dataIndex)
         if (item)
             showValue(row, m_history->valueAt(item->data(MeasIdRole).toInt(), dataIndex));
     }
+    fitColumnsToTexts();
 }
 
 QString HyvMeasTablePanel::timeText(double seconds)
@@ -314,6 +337,7 @@ void HyvMeasTablePanel::onPressureUnitChanged(PressureUnit oldUnit, PressureUnit
         if (m_history && m_displayedIndex >= 0 && m_displayedIndex < m_history->sampleCount())
             showValue(row, m_history->valueAt(name->data(MeasIdRole).toInt(), m_displayedIndex));
     }
+    fitColumnsToTexts();
 }
 
 QStringList HyvMeasTablePanel::textLines() const

@@ -29,6 +29,9 @@ public:
     ~HyvMeasTablePanel() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Wide enough for the names and the values shown, so that the splitter
+    // beside the plots never cuts them.
+    QSize minimumSizeHint() const override;
 
     int modelFamily() const { return m_modelFamily; }
     void setModelFamily(int family) { m_modelFamily = family; }
@@ -69,6 +72,7 @@ private:
     // Negative seconds show the last time again.
     QString timeText(double seconds);
     void showValue(int row, double value);
+    void fitColumnsToTexts();
 
     HyvMeasData *m_history = nullptr;
     Preferences *m_preferences = nullptr;

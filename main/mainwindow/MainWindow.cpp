@@ -220,10 +220,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
     if (m_registryManager->contains(QStringLiteral("MainWindow/Geometry"))) {
         const QRect stored = m_registryManager->value(QStringLiteral("MainWindow/Geometry")).toRect();
-        if (stored.isValid()) {
+        if (stored.isValid())
             setGeometry(stored);
-            m_hasDefaultGeometry = false;
-        }
     }
     if (m_registryManager->contains(QStringLiteral("MainWindow/Maximized"))
         && m_registryManager->value(QStringLiteral("MainWindow/Maximized")).toBool())
@@ -244,7 +242,6 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
         if (value.isValid() && value.typeId() == QMetaType::QRect && value.toRect().isValid()) {
             setGeometry(value.toRect());
             setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowActive);
-            m_hasDefaultGeometry = false;
         }
     }
     limitTabWidgetWidth();

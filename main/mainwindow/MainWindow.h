@@ -352,7 +352,6 @@ private:
     // Shows the panel on its "Scan Settings" tab; false when there is none.
     bool showScanSettingsTab();
     int storedCentralWidth(int fallback) const;
-    void fitDefaultGeometryToScreen();
     QString currentDataFileBaseName() const;
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
@@ -390,8 +389,8 @@ private:
     QPointer<UdsDock> m_udsDock;
     QString m_programPath;
     bool m_startingUp = true;
-    // Neither a stored geometry nor the geometry option placed the window.
-    bool m_hasDefaultGeometry = true;
+    // The first show fitted the window into the screen.
+    bool m_fittedToScreen = false;
     bool m_connectAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;

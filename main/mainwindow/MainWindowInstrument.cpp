@@ -334,10 +334,20 @@ void MainWindow::showHyvWelcomeNote()
     const QString key = QStringLiteral("Notification/HideHyvNotesOnLaunch");
     if (m_registryManager->contains(key) && m_registryManager->value(key).toBool())
         return;
-    Alert::informationWithCheckBox(
-        this, tr("Hyvmon -- An Extension of Vapomon"),
+    // While the instrument's status is read, the modal progress bar stands
+    // over the note and holds it: the note waits for the bar.
+    if (m_progressDialog->isRunning()) {
+        QTimer::singleShot(500, this, &MainWindow::showHyvWelcomeNote);
+        return;
+    }
+    QMessageBox *note = Alert::createMessageBoxWithCheckBox(
+        QMessageBox::Information, this, tr("Hyvmon -- An Extension of Vapomon"),
         tr("<big><b>Welcome to Hyvmon!<br><br>Hyvmon is a unique operating mode of Vapomon designed specifically "
            "to support HYV instruments.</big></b><br><br><b>Open menu Help > Quick Help to get familiar with "
            "the controls.</b>"),
         key, tr("Do not show this message again."), Qt::Unchecked, &MainWindow::rememberCheckBoxChoice);
+    // Modal itself, it comes over the connect dialog that the start opened
+    // and takes the clicks and keys first; the dialog waits until it is closed.
+    note->setWindowModality(Qt::ApplicationModal);
+    note->show();
 }

@@ -14,6 +14,7 @@
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/Prompts.h"
+#include "foundation/ScreenFit.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
@@ -124,31 +125,14 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-// The default size with the window's frame may be more than a small screen
-// has: the window then takes what the screen offers, its frame on screen.
-void MainWindow::fitDefaultGeometryToScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen || isMaximized() || isFullScreen())
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize frameExtra = frameGeometry().size() - size();
-    resize(size().boundedTo(available.size() - frameExtra));
-    const QRect frame = frameGeometry();
-    const int x
-        = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y
-        = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top())
-        move(x, y);
-}
-
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous() && m_hasDefaultGeometry) {
-        m_hasDefaultGeometry = false;
-        fitDefaultGeometryToScreen();
+    // The default size, a stored geometry or the one a further window was
+    // given (the opener's moved aside) may reach past a smaller screen.
+    if (!event->spontaneous() && !m_fittedToScreen) {
+        m_fittedToScreen = true;
+        fitWindowToScreen(this);
     }
     armStartUpConnections();
     if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))

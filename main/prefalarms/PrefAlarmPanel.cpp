@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
 
 PrefAlarmPanel::PrefAlarmPanel(Preferences *prefs, QWidget *parent)
     : QFrame(parent)
@@ -16,6 +18,7 @@ PrefAlarmPanel::PrefAlarmPanel(Preferences *prefs, QWidget *parent)
     , m_prefs(prefs)
 {
     m_ui->setupUi(this);
+    m_ui->fontNoteLabel->installEventFilter(this);
     loadPreferences();
     connect(m_ui->fontButton, &QAbstractButton::clicked, this,
             &PrefAlarmPanel::onFontButtonClicked);
@@ -34,6 +37,17 @@ PrefAlarmPanel::PrefAlarmPanel(Preferences *prefs, QWidget *parent)
 PrefAlarmPanel::~PrefAlarmPanel()
 {
     delete m_ui;
+}
+
+bool PrefAlarmPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The dialog is sized by the note's one-line hint; once the note has its
+    // width, it asks for the lines it wraps to, and the dialog grows.
+    if (watched == m_ui->fontNoteLabel && event->type() == QEvent::Resize) {
+        QLabel *note = m_ui->fontNoteLabel;
+        note->setMinimumHeight(note->heightForWidth(note->width()));
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QList<PrefAlarmPanel::LevelControls> PrefAlarmPanel::levels() const

@@ -26,6 +26,8 @@ public:
     void savePreferences();
     void restoreDefaults();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public Q_SLOTS:
     void onFontButtonClicked();
     void onHHColorButtonClicked();

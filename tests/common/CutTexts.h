@@ -5,23 +5,30 @@
 // section, fields pushed past the visible edge of what holds them, and
 // horizontal scroll bars. Each finding names the widget and the text.
 // A cell shortened in its middle whose tool tip holds the whole text counts
-// as read.
+// as read. Texts are measured in the widget's own font against the room its
+// style gives them, so the findings hold whatever fonts the machine has.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionToolButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 
@@ -92,6 +99,10 @@ inline void checkLineEdit(const QLineEdit *edit, QStringList &found)
     const QString text = edit->displayText();
     if (text.isEmpty())
         return;
+    // A path the user types or picks is as long as the machine's folders
+    // make it (a test's sandbox makes it long); its field scrolls.
+    if (!edit->isReadOnly() && text.startsWith(QLatin1Char('/')))
+        return;
     const QMargins margins = edit->textMargins();
     // The frame and the style's own margin take a few pixels on each side.
     const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
@@ -119,12 +130,86 @@ inline void checkComboBox(const QComboBox *box, QStringList &found)
     noteIfCut(found, nameOf(box) + QLatin1Char(':'), text, needed, room);
 }
 
+// A button's text as drawn: a single '&' marks the shortcut and takes no room.
+inline QString drawnText(const QString &text)
+{
+    QString drawn;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn += text.at(i);
+    }
+    return drawn;
+}
+
+// A button's style option as it paints itself (initStyleOption is
+// protected; a pointer to the member taken through a subclass reaches it).
+template<typename Button, typename Option> struct StyleOptionOf : Button
+{
+    static Option of(const Button *button)
+    {
+        Option option;
+        (button->*(&StyleOptionOf<Button, Option>::initStyleOption))(&option);
+        return option;
+    }
+};
+
+// The room the style leaves a button's text: its label area less the icon
+// drawn beside the text (the styles put 4 px between them); -1 when the
+// button shows no text.
+inline int buttonTextRoom(const QAbstractButton *button)
+{
+    const QStyle *style = button->style();
+    const auto besideIcon = [](const QIcon &icon, QSize iconSize) {
+        return icon.isNull() ? 0 : icon.actualSize(iconSize).width() + 4;
+    };
+    if (const auto *push = qobject_cast<const QPushButton *>(button)) {
+        const auto option = StyleOptionOf<QPushButton, QStyleOptionButton>::of(push);
+        int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+        if (option.features & QStyleOptionButton::HasMenu)
+            room -= style->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, push);
+        return room - besideIcon(option.icon, option.iconSize);
+    }
+    if (const auto *check = qobject_cast<const QCheckBox *>(button)) {
+        const auto option = StyleOptionOf<QCheckBox, QStyleOptionButton>::of(check);
+        return style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()
+            - besideIcon(option.icon, option.iconSize);
+    }
+    if (const auto *radio = qobject_cast<const QRadioButton *>(button)) {
+        const auto option = StyleOptionOf<QRadioButton, QStyleOptionButton>::of(radio);
+        return style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width()
+            - besideIcon(option.icon, option.iconSize);
+    }
+    if (const auto *tool = qobject_cast<const QToolButton *>(button)) {
+        const auto option = StyleOptionOf<QToolButton, QStyleOptionToolButton>::of(tool);
+        const bool hasIcon = !option.icon.isNull();
+        if (option.toolButtonStyle == Qt::ToolButtonIconOnly && hasIcon)
+            return -1;
+        // The label is the button's part inside its frame.
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, tool);
+        const int label
+            = style->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, tool)
+                  .width()
+            - 2 * frame;
+        const bool beside = option.toolButtonStyle == Qt::ToolButtonTextBesideIcon && hasIcon;
+        return label
+            - (beside ? besideIcon(option.icon, option.iconSize.boundedTo(option.rect.size())) : 0);
+    }
+    return button->contentsRect().width();
+}
+
 inline void checkButton(const QAbstractButton *button, QStringList &found)
 {
-    if (button->text().isEmpty())
+    const QString text = drawnText(button->text());
+    if (text.isEmpty())
         return;
-    noteIfCut(found, nameOf(button) + QLatin1Char(':'), button->text(), button->sizeHint().width(),
-              button->width());
+    const int room = buttonTextRoom(button);
+    if (room < 0)
+        return;
+    int needed = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        needed = std::max(needed, button->fontMetrics().horizontalAdvance(line));
+    noteIfCut(found, nameOf(button) + QLatin1Char(':'), button->text(), needed, room);
 }
 
 inline void checkView(const QAbstractItemView *view, QStringList &found)

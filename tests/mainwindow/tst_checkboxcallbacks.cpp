@@ -1,5 +1,6 @@
 #include "common/DialogAnswerer.h"
 #include "foundation/Alert.h"
+#include "foundation/ProgressDialog.h"
 #include "foundation/RegistryManager.h"
 #include "mainwindow/MainWindow.h"
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void choiceStoredOnlyWhenAcceptedTicked_data();
     void choiceStoredOnlyWhenAcceptedTicked();
     void suppressedCodeRecordedOnce();
+    void welcomeNoteWaitsForStatusRead();
 
 private:
     // Shows a box with the callback and closes it as told.
@@ -102,6 +104,33 @@ void TestCheckBoxCallbacks::suppressedCodeRecordedOnce()
     answer(QStringLiteral("78"), &MainWindow::rememberSuppressedCode, true, false);
     answer(QStringLiteral("not a code"), &MainWindow::rememberSuppressedCode, true, true);
     QCOMPARE(MainWindow::suppressedNotificationCodes, QList<unsigned int> {515});
+}
+
+// The HYV welcome note does not come while the progress bar of a status
+// read stands over the window (it would hold the note and cover its text);
+// it comes when the bar is gone, modal itself, so that it takes the clicks
+// and keys even over the connect dialog the start opened.
+void TestCheckBoxCallbacks::welcomeNoteWaitsForStatusRead()
+{
+    const QString key = QStringLiteral("Notification/HideHyvNotesOnLaunch");
+    registry()->setValue(key, false);
+    const auto shownNote = [this, key]() -> QMessageBox * {
+        for (QMessageBox *box : m_window->findChildren<QMessageBox *>()) {
+            if (box->objectName() == key && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    };
+    ProgressDialog *progress = m_window->progressDialog();
+    progress->start(QStringLiteral("Reading RGA status"), 20);
+    m_window->showHyvWelcomeNote();
+    QVERIFY(!shownNote());
+    progress->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(shownNote(), 10000);
+    QCOMPARE(shownNote()->windowModality(), Qt::ApplicationModal);
+    QPointer<QMessageBox> note(shownNote());
+    note->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(note.isNull());
 }
 
 QTEST_MAIN(TestCheckBoxCallbacks)

@@ -1,14 +1,17 @@
 // The program as a new user meets it on a fresh machine: the simulator's
-// connection is offered at every start, and at the window's default size on
-// a 1280 x 800 and a 1920 x 1080 screen every panel of the first run shows
-// its texts whole, without horizontal scroll bars, while the window keeps
-// the width it started with and its frame on the screen.
+// connection is offered at every start, and on a 1280 x 800 and a 1920 x 1080
+// screen every window, dialog and dock that the menus and the side bar open,
+// in the RGA and the HYV mode, lies within the screen and shows its texts
+// whole on every page, without sideways scroll bars, while the main window
+// keeps the width it started with; so do the further windows that File > New
+// Window and a data file opened during a connection start. At an HYV start
+// the welcome note that comes over the connect dialog can be read and closed.
 //
-// Each screen size runs in a process of its own on an offscreen screen of
-// that size. Run directly with FIRST_USE_SCREEN=<width>x<height> (under Xvfb
-// with the platform xcb, for example), the program runs the cases of one
-// screen; FIRST_USE_SHOTS=<folder> then keeps pictures of the window and of
-// every panel checked.
+// Each mode and screen size runs in a process of its own on an offscreen
+// screen of that size. Run directly with FIRST_USE_SCREEN=<width>x<height>
+// and FIRST_USE_MODE=rga or hyv (under Xvfb with the platform xcb, for
+// example), the program runs the cases of one of them; FIRST_USE_SHOTS=<folder>
+// then keeps pictures of the screen and of every window and page checked.
 #include "analysis/AnalysisDock.h"
 #include "analysis/CompositionTable.h"
 #include "cfgeditors/ConfigurationAccordion.h"
@@ -18,28 +21,45 @@
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
+#include "common/RecordingLauncher.h"
 #include "common/SimulatorProcess.h"
+#include "common/WindowsOnScreen.h"
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionTable.h"
+#include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "docks/TerminalDock.h"
+#include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "gaslibrary/MassLibDock.h"
+#include "hyvpanels/HyvDataManager.h"
+#include "hyvpanels/HyvMeasTablePanel.h"
+#include "hyvpanels/HyvPlotDock.h"
+#include "hyvpanels/HyvStatusPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
 #include "mainwindow/SideBar.h"
+#include "mainwindow/ToolDialogs.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "scanviews/MassTablePanel.h"
+#include "simulator/RgaSimulator.h"
 #include "statusio/StatusPane.h"
+#include "uds/UdsDock.h"
+
+#include "HelpViewer.h"
+#include "LocalCollection.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHelpEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,9 +70,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -60,7 +83,14 @@
 namespace {
 
 const char *const kScreen = "FIRST_USE_SCREEN";
+const char *const kMode = "FIRST_USE_MODE";
 const char *const kShots = "FIRST_USE_SHOTS";
+const QString kWelcomeNote = QStringLiteral("Notification/HideHyvNotesOnLaunch");
+
+bool hyvMode()
+{
+    return qEnvironmentVariable(kMode) == QLatin1String("hyv");
+}
 
 int rowsWithTarget(const ConnectionTable *table, const QString &target)
 {
@@ -70,31 +100,111 @@ int rowsWithTarget(const ConnectionTable *table, const QString &target)
     return rows;
 }
 
-void keepShot(QWidget *widget, const QString &name)
+// A child run's report, whole (a failure message would cut it short),
+// without its skips (a case of the other mode): CTest would count the failed
+// run as skipped.
+QByteArray failuresOf(const QByteArray &output)
+{
+    QByteArray report;
+    bool inSkip = false;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("SKIP"))
+            inSkip = true;
+        else if (!line.startsWith("   Loc:"))
+            inSkip = false;
+        if (!inSkip)
+            report += line + '\n';
+    }
+    return report;
+}
+
+QString shotPath(const QString &name)
 {
     const QString folder = qEnvironmentVariable(kShots);
     if (folder.isEmpty())
-        return;
-    const QString screen = qEnvironmentVariable(kScreen);
+        return QString();
     QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(screen, name)));
+    QString file = QStringLiteral("%1-%2-%3")
+                       .arg(qEnvironmentVariable(kMode), qEnvironmentVariable(kScreen), name);
+    for (QChar &c : file) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('-');
+    }
+    return QDir(folder).filePath(file + QStringLiteral(".png"));
 }
 
-// Lets the layouts, and what they post to each other, run to the end.
-void settleLayouts()
+void keepShot(QWidget *widget, const QString &name)
 {
-    for (int turn = 0; turn < 10; ++turn)
-        QCoreApplication::processEvents();
+    const QString path = shotPath(name);
+    if (!path.isEmpty())
+        widget->grab().save(path);
 }
 
-// Brings one panel into view and returns it.
+// The whole screen as a person sees it: what lies past its edges is gone.
+void keepScreenShot(const QString &name)
+{
+    const QString path = shotPath(QStringLiteral("screen-") + name);
+    if (!path.isEmpty() && QGuiApplication::primaryScreen())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+}
+
+using WindowsOnScreen::settleLayouts;
+
+// What a row of the window table does: opens a window, dialog or panel and
+// returns a panel of the main window or a window it made itself (null when
+// the command shows a window of its own, which the test catches), and,
+// where it matters, takes it away again.
 using ShowPanel = std::function<QWidget *(MainWindow *, PlotDock *)>;
+using HidePanel = std::function<void(MainWindow *, PlotDock *)>;
+
+// The menus as they stand when opened: their entries enabled by the
+// window's state.
+void refreshMenus(MainWindow *window)
+{
+    window->setMenuFile();
+    window->setMenuProbe();
+    window->setMenuECU();
+    window->setMenuECUAdvanced();
+    window->setMenuScan();
+    window->setMenuView();
+    window->setMenuUtilities();
+    window->setMenuHelp();
+    if (hyvMode())
+        window->setMenuHYV();
+}
+
+// The help viewer the program starts, on the help collection beside it;
+// null when the collection cannot be read.
+QWidget *openHelpViewer()
+{
+    const QString collection
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/docs/helpcollection.qhc");
+    auto local = std::make_unique<LocalCollection>(
+        collection, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    if (!local->prepare())
+        return nullptr;
+    auto engine = std::make_unique<QHelpEngine>(local->filePath());
+    if (!engine->setupData())
+        return nullptr;
+    auto *viewer = new HelpViewer(engine.get());
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(viewer, &QObject::destroyed,
+                     [engine = engine.release(), local = local.release()] {
+                         delete engine;
+                         delete local;
+                     });
+    viewer->show();
+    viewer->showHome();
+    return viewer;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(ShowPanel)
+Q_DECLARE_METATYPE(HidePanel)
 
-// The start of the program, and each screen size in a process of its own.
+// The start of the program, and each mode and screen size in a process of
+// its own.
 class TestFirstUse : public QObject
 {
     Q_OBJECT
@@ -102,8 +212,8 @@ class TestFirstUse : public QObject
 private Q_SLOTS:
     void simulatorListedAtEveryStart_data();
     void simulatorListedAtEveryStart();
-    void panelsReadableOnScreen_data();
-    void panelsReadableOnScreen();
+    void windowsOnScreen_data();
+    void windowsOnScreen();
 };
 
 void TestFirstUse::simulatorListedAtEveryStart_data()
@@ -169,15 +279,19 @@ void TestFirstUse::simulatorListedAtEveryStart()
     qInstallMessageHandler(previous);
 }
 
-void TestFirstUse::panelsReadableOnScreen_data()
+void TestFirstUse::windowsOnScreen_data()
 {
+    QTest::addColumn<QString>("mode");
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1280 x 800") << QSize(1280, 800);
-    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("rga-1280x800") << QStringLiteral("rga") << QSize(1280, 800);
+    QTest::newRow("rga-1920x1080") << QStringLiteral("rga") << QSize(1920, 1080);
+    QTest::newRow("hyv-1280x800") << QStringLiteral("hyv") << QSize(1280, 800);
+    QTest::newRow("hyv-1920x1080") << QStringLiteral("hyv") << QSize(1920, 1080);
 }
 
-void TestFirstUse::panelsReadableOnScreen()
+void TestFirstUse::windowsOnScreen()
 {
+    QFETCH(QString, mode);
     QFETCH(QSize, screen);
     if (!instrumentPortFree())
         QSKIP("port 818 is taken or cannot be bound here");
@@ -192,29 +306,38 @@ void TestFirstUse::panelsReadableOnScreen()
                                   {QStringLiteral("logicalBaseDpi"), 96}}}}};
     QFile file(folder.filePath(QStringLiteral("screen.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(config).toJson());
+    QVERIFY(file.write(QJsonDocument(config).toJson()) > 0);
+    QVERIFY(file.flush());
     file.close();
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kScreen),
                        QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+    environment.insert(QLatin1String(kMode), mode);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                            QStringLiteral("offscreen:configfile=") + file.fileName());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
     QVERIFY(child.waitForStarted(10000));
     QVERIFY(child.waitForFinished(280000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!passed) {
+        const QByteArray report = failuresOf(child.readAll());
+        std::fwrite(report.constData(), 1, report.size(), stdout);
+        std::fflush(stdout);
+    }
+    QVERIFY2(passed, "the run on this screen failed; its report stands above");
 }
 
-// One screen: the program started on a fresh machine at its default window
-// size, connected to the simulator, one short run with the mass table and
-// the live analysis open, then the tool docks and the connect dialog.
+// One mode on one screen: the program started on a fresh machine at its
+// default window size and connected to the simulator. An RGA makes one
+// short run with the mass table and the live analysis open; an HYV
+// analyzer reads its measurements every second. Then every window, dialog
+// and dock of the menus, the further windows and, at the HYV start, the
+// welcome note.
 class FirstUseOnScreen : public QObject
 {
     Q_OBJECT
@@ -222,25 +345,63 @@ class FirstUseOnScreen : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void panels_data();
-    void panels();
+    void welcomeNoteReadAndClosed();
+    void windows_data();
+    void windows();
     void connectDialogWithRows();
+    void windowsWhileDisconnected_data();
+    void windowsWhileDisconnected();
     void windowFitsScreen();
     void windowKeptItsWidth();
+    void furtherWindows_data();
+    void furtherWindows();
 
 private:
+    void startRga();
+    void startHyv();
+    // The arguments that File > New Window and a data file opened during a
+    // connection hand the further window.
+    void recordFurtherWindows();
+
     std::unique_ptr<SimulatorProcess> m_echolab;
     std::unique_ptr<MainWindow> m_window;
     QPointer<PlotDock> m_dock;
     int m_startWidth = 0;
     QRect m_startFrame;
     QtMessageHandler m_previous = nullptr;
+    QTemporaryDir m_files;
+    QList<QStringList> m_furtherArguments;
+    // The HYV welcome note as it came over the connect dialog.
+    bool m_noteShown = false;
+    bool m_noteOverOpenDialog = false;
+    bool m_noteClosedByUser = false;
+    QStringList m_noteFindings;
 };
 
 void FirstUseOnScreen::initTestCase()
 {
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     QVERIFY(instrumentPortFree());
+    QVERIFY(m_files.isValid());
+    if (hyvMode())
+        startHyv();
+    else
+        startRga();
+    if (QTest::currentTestFailed())
+        return;
+    m_startWidth = m_window->width();
+    m_startFrame = m_window->frameGeometry();
+    m_window->form()->actionMassLib->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->massLibDock() && m_window->massLibDock()->isVisible(),
+                             10000);
+    recordFurtherWindows();
+    // Whatever the docks asked for has been laid out.
+    settleLayouts();
+    keepScreenShot(QStringLiteral("window-ready"));
+}
+
+void FirstUseOnScreen::startRga()
+{
     m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
 
@@ -260,8 +421,6 @@ void FirstUseOnScreen::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->connectionManager()->isRgaConnected(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceProxy()->pendingRgaCommandCount() <= 0, 20000);
-    m_startWidth = m_window->width();
-    m_startFrame = m_window->frameGeometry();
     keepShot(m_window.get(), QStringLiteral("window-connected"));
 
     // Two quick cycles of the default analog step.
@@ -293,11 +452,100 @@ void FirstUseOnScreen::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 1, 240000);
     QTRY_VERIFY_WITH_TIMEOUT(!manager->isRunning(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(analysis->compositionTable()->table()->rowCount() > 0, 20000);
-    m_window->form()->actionMassLib->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->massLibDock() && m_window->massLibDock()->isVisible(),
-                             10000);
-    // Whatever the docks asked for has been laid out.
-    settleLayouts();
+}
+
+void FirstUseOnScreen::startHyv()
+{
+    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH),
+                                                   QStringList {QStringLiteral("--hyv")});
+    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+
+    // The connect dialog opens by itself, and a second later the welcome
+    // note comes over it: the person reads it, ticks "Do not show this
+    // message again." and closes it with Return before connecting.
+    QPointer<QWidget> connectDialog;
+    DialogAnswerer note(kWelcomeNote, [&](QWidget *box) {
+        m_noteShown = true;
+        m_noteOverOpenDialog = connectDialog && connectDialog->isVisible();
+        settleLayouts();
+        keepShot(box, QStringLiteral("welcome-note"));
+        keepScreenShot(QStringLiteral("welcome-note"));
+        m_noteFindings = WindowsOnScreen::findings(box, false);
+        QWindow *shown = box->windowHandle();
+        auto *tick = box->findChild<QCheckBox *>();
+        if (!shown || !tick)
+            return;
+        QTest::mouseClick(shown, Qt::LeftButton, {}, tick->mapTo(box, tick->rect().center()));
+        QTest::keyClick(shown, Qt::Key_Return);
+        QPointer<QWidget> alive(box);
+        for (int turn = 0; turn < 500 && alive && alive->isVisible(); ++turn)
+            QTest::qWait(20);
+        m_noteClosedByUser = !alive || !alive->isVisible();
+        if (alive)
+            alive->close();
+    });
+    DialogAnswerer connect(QStringLiteral("ConnectDialog"), [&](QWidget *shown) {
+        connectDialog = shown;
+        // The note's answer runs within these waits.
+        for (int turn = 0; turn < 1000 && !m_noteShown; ++turn)
+            QTest::qWait(20);
+        shown->close();
+    });
+    m_window = makeMainWindow({"-y"});
+    qApp->installEventFilter(m_window.get());
+    m_window->setStyleSheet(programStyleSheet());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(connect.answered() == 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 20000);
+
+    // Reading every second, into a folder of the test's own.
+    Preferences *prefs = m_window->preferences();
+    Pref::HyvData hyvData = prefs->hyvData;
+    hyvData.fileLocation = m_files.path();
+    hyvData.readInterval = 1;
+    hyvData.readEnabled = true;
+    prefs->hyvData = hyvData;
+    Q_EMIT prefs->hyvDataChanged(hyvData);
+
+    auto *record = new ConnectionTarget(SW::CommDevice_HYV);
+    record->type = ConnectionTarget::TcpIp;
+    record->target = QStringLiteral("127.0.0.1");
+    record->userName = QString::fromLatin1(sim::echolab::hyvLoginName);
+    record->password = QString::fromLatin1(sim::echolab::hyvLoginPassword());
+    ConnectionManager *connections = m_window->connectionManager();
+    connections->addConnection(record);
+    QSignalSpy samples(m_window->hyvDataManager(), &HyvDataManager::measAvail);
+    QVERIFY(connections->connectTarget(record));
+    QTRY_VERIFY_WITH_TIMEOUT(connections->isHyvConnected(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(samples.size() >= 3, 60000);
+    // The analyzer's RGA follows, with its status read under a progress bar.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceProxy()->isRgaConnected(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
+    keepShot(m_window.get(), QStringLiteral("window-connected"));
+}
+
+void FirstUseOnScreen::recordFurtherWindows()
+{
+    RecordingLauncher launcher;
+    m_window->form()->actionNewRga->trigger();
+    if (!hyvMode()) {
+        // The run's data under a name of its own, opened again while the
+        // simulator stays connected.
+        const QString path = m_files.filePath(QStringLiteral("first-run.rgadata"));
+        Prompts::setSaveFileDialog([path](QWidget *, const QString &, const QString &,
+                                          const QString &, QString *) { return path; });
+        Prompts::setOpenFileDialog(
+            [path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+        QVERIFY(m_window->saveFileAs());
+        refreshMenus(m_window.get());
+        m_window->form()->actionOpen->trigger();
+        Prompts::setSaveFileDialog({});
+        Prompts::setOpenFileDialog({});
+    }
+    QCOMPARE(launcher.starts.size(), hyvMode() ? 1 : 2);
+    for (const RecordingLauncher::Start &start : std::as_const(launcher.starts))
+        m_furtherArguments << start.arguments;
 }
 
 void FirstUseOnScreen::cleanupTestCase()
@@ -314,16 +562,49 @@ void FirstUseOnScreen::cleanupTestCase()
     qInstallMessageHandler(m_previous);
 }
 
-void FirstUseOnScreen::panels_data()
+// At an HYV start the welcome note stands over the connect dialog, whole,
+// and takes the person's click and Return: it closes, and the choice not to
+// see it again is kept.
+void FirstUseOnScreen::welcomeNoteReadAndClosed()
+{
+    if (!hyvMode())
+        QSKIP("the welcome note belongs to the HYV mode");
+    QVERIFY(m_noteShown);
+    QVERIFY(m_noteOverOpenDialog);
+    QVERIFY2(m_noteFindings.isEmpty(), qPrintable(m_noteFindings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_noteClosedByUser, "the note took neither the click nor Return");
+    QCOMPARE(m_window->registryManager()->value(kWelcomeNote), QVariant(true));
+}
+
+void FirstUseOnScreen::windows_data()
 {
     using Show = ShowPanel;
+    using Hide = HidePanel;
+    QTest::addColumn<QString>("command");
     QTest::addColumn<Show>("show");
-    QTest::newRow("scan settings") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+    QTest::addColumn<Hide>("hide");
+    QTest::addColumn<QString>("window");
+    const bool hyv = hyvMode();
+    // A command of the menus that opens a window of the class.
+    const auto menu = [](const char *name, const char *action, const char *window) {
+        QTest::newRow(name) << QString::fromLatin1(action) << Show() << Hide()
+                            << QString::fromLatin1(window);
+    };
+    // A panel of the main window that show brings into view.
+    const auto panel = [](const char *name, Show show, Hide hide = {}) {
+        QTest::newRow(name) << QString() << show << hide << QString();
+    };
+    // A window that show opens as its menu command or button does.
+    const auto opened = [](const char *name, Show show, const char *window) {
+        QTest::newRow(name) << QString() << show << Hide() << QString::fromLatin1(window);
+    };
+
+    panel("scan settings", [](MainWindow *window, PlotDock *) -> QWidget * {
         window->selectTab(QStringLiteral("Scan Settings"));
         window->configurationAccordion()->setCurrentTab(0);
         return window->configurationAccordion();
     });
-    QTest::newRow("trigger setup") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+    panel("trigger setup", [](MainWindow *window, PlotDock *) -> QWidget * {
         window->selectTab(QStringLiteral("Scan Settings"));
         ConfigurationAccordion *accordion = window->configurationAccordion();
         accordion->setCurrentTabByTitle(QStringLiteral("Trigger Setup"));
@@ -333,38 +614,190 @@ void FirstUseOnScreen::panels_data()
             ->setChecked(true);
         return accordion;
     });
-    QTest::newRow("status") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+    panel("status", [](MainWindow *window, PlotDock *) -> QWidget * {
         window->selectTab(QStringLiteral("Status"));
         return window->statusPane();
     });
-    QTest::newRow("mass table") << Show([](MainWindow *, PlotDock *dock) -> QWidget * {
-        dock->raise();
-        return dock->massTablePanel();
-    });
-    QTest::newRow("composition table") << Show([](MainWindow *, PlotDock *dock) -> QWidget * {
-        dock->analysisDockWidget()->raise();
-        return dock->analysisDockWidget()->compositionTable();
-    });
-    QTest::newRow("gas library") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+    if (!hyv) {
+        panel("mass table", [](MainWindow *, PlotDock *dock) -> QWidget * {
+            dock->raise();
+            return dock->massTablePanel();
+        });
+        panel("composition table", [](MainWindow *, PlotDock *dock) -> QWidget * {
+            dock->analysisDockWidget()->raise();
+            return dock->analysisDockWidget()->compositionTable();
+        });
+        // A view of the plot dock that its menu shows and hides.
+        const auto dockView = [&panel](const char *name, QAction *(PlotDock::*action)() const) {
+            panel(
+                name,
+                [action](MainWindow *, PlotDock *dock) -> QWidget * {
+                    dock->raise();
+                    (dock->*action)()->setChecked(true);
+                    return dock;
+                },
+                [action](MainWindow *, PlotDock *dock) { (dock->*action)()->setChecked(false); });
+        };
+        dockView("auxiliary signal table", &PlotDock::ssTableAction);
+        dockView("derived plot", &PlotDock::derivedPlotAction);
+        panel(
+            "plot dock undocked",
+            [](MainWindow *, PlotDock *dock) -> QWidget * {
+                dock->dockAction()->trigger();
+                return dock;
+            },
+            [](MainWindow *, PlotDock *dock) { dock->dockAction()->trigger(); });
+    } else {
+        panel("HYV status", [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->selectTab(QStringLiteral("HYV"));
+            return window->hyvStatusPane();
+        });
+        panel("HYV measurement table", [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->hyvPlotDock()->raise();
+            return window->hyvPlotDock()->tablePanel();
+        });
+        panel("HYV plot dock", [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->hyvPlotDock()->raise();
+            return window->hyvPlotDock();
+        });
+    }
+    panel("gas library", [](MainWindow *window, PlotDock *) -> QWidget * {
         window->massLibDock()->raise();
         return window->massLibDock();
     });
+
+    menu("preferences", "actionPreferences", "PreferencesDialog");
+    menu("ionizer settings", "actionIonizerSettings", "IonizerDialogBase");
+    menu("leak rate tuning", "actionLeakRateTuning", "LeakRateTuningDialog");
+    menu("degas", "actionDegas", "DegasDialog");
+    opened(
+        "calibration choice",
+        [](MainWindow *window, PlotDock *) -> QWidget * {
+            bool calibrate = true;
+            window->toolDialogs()->calibrationOption(QStringLiteral("CEM Tuning"), calibrate,
+                                                     window);
+            return nullptr;
+        },
+        "CalOptMessageBox");
+    opened(
+        "CEM tuning",
+        [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->toolDialogs()->cemTuning(window->deviceProxy(), window);
+            return nullptr;
+        },
+        "CemTuningDialog");
+    opened(
+        "sensitivity tuning",
+        [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->toolDialogs()->sensitivityTuning(window->deviceProxy(), window);
+            return nullptr;
+        },
+        "SensitivityTuningDialog");
+    menu("detector calibration", "actionCalibrateDetector", "DetectorCalibrationDialog");
+    menu("electronics calibration", "actionCalibrateElectronics", "MultiCalibration");
+    menu("I/O setup", "actionSetupIO", "IOSetup");
+    menu("auxiliary signals setup", "actionSetupSSReading", "IOSetup");
+    menu("service LED", "actionSetupServiceLED", "ServiceLEDSetup");
+    menu("event enables", "actionEnableEventStatus", "EventEnableSetup");
+    menu("factory reset question", "actionResetHW", "QMessageBox");
+    menu("reset question", "actionReset", "QMessageBox");
+    panel("user-defined signals", [](MainWindow *window, PlotDock *) -> QWidget * {
+        window->form()->actionSetupUds->trigger();
+        return window->udsDock();
+    });
+    menu("gas library editor", "actionMassLibEditor", "MassLibEditor");
+    menu("common gases", "actionEditCommonGases", "CommonGasesEditor");
+    menu("pressure reduction", "actionPressureReductionSettings", "PressureReductionDialog");
+    panel(
+        "terminal",
+        [](MainWindow *window, PlotDock *) -> QWidget * {
+            window->form()->actionTerminal->setChecked(true);
+            return window->terminalDock();
+        },
+        [](MainWindow *window, PlotDock *) { window->form()->actionTerminal->setChecked(false); });
+    if (hyv) {
+        menu("HYV shut-down question", "actionStopHyv", "QMessageBox");
+        menu("HYV bake settings", "actionBakeSettings", "HyvBakeSettingsDialog");
+        menu("HYV heater settings", "actionSampleHeaterSettings", "HyvHeaterSettingsDialog");
+        // The menu offers it for an analyzer on a serial line.
+        opened(
+            "HYV Ethernet setup",
+            [](MainWindow *window, PlotDock *) -> QWidget * {
+                window->toolDialogs()->hyvIpSetup(window->deviceProxy(), window);
+                return nullptr;
+            },
+            "HyvIpSetupDialog");
+    }
+    menu("quick help", "actionQuickHelp", "ImageViewer");
+    menu("check for updates", "actionCheckUpdates", "CheckUpdateDialog");
+    menu("about", "actionAboutVapomon", "AboutDialog");
+    panel("help viewer", [](MainWindow *, PlotDock *) { return openHelpViewer(); });
+    // Last: peak tuning puts the run's views back when it ends.
+    if (!hyv) {
+        panel(
+            "peak tuning",
+            [](MainWindow *window, PlotDock *) -> QWidget * {
+                window->form()->actionPeakTuning->setChecked(true);
+                window->selectTab(peakTuningTabTitle());
+                return window->form()->tabWidget->currentWidget();
+            },
+            [](MainWindow *window, PlotDock *) {
+                window->form()->actionPeakTuning->setChecked(false);
+            });
+    }
 }
 
-void FirstUseOnScreen::panels()
+void FirstUseOnScreen::windows()
 {
+    QFETCH(QString, command);
     QFETCH(ShowPanel, show);
-    QVERIFY(m_window && m_dock);
-    QWidget *panel = show(m_window.get(), m_dock);
-    QVERIFY(panel);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
-    // Laid out after what the switch asked for.
-    settleLayouts();
-    keepShot(m_window.get(),
-             QStringLiteral("window-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
-    keepShot(panel, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
-    const QStringList cut = CutTexts::find(panel);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+    QFETCH(HidePanel, hide);
+    QFETCH(QString, window);
+    QVERIFY(m_window);
+    refreshMenus(m_window.get());
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    const auto shot = [row](QWidget *shown, const QString &page) {
+        keepShot(shown, page.isEmpty() ? row : row + QLatin1Char('-') + page);
+        if (page.isEmpty())
+            keepScreenShot(row);
+    };
+    QStringList found;
+    if (!window.isEmpty()) {
+        WindowsOnScreen::NewWindowCatcher catcher(window, [&](QWidget *shown) {
+            settleLayouts();
+            found = WindowsOnScreen::findings(shown, false, shot);
+            WindowsOnScreen::backOut(shown);
+        });
+        if (command.isEmpty()) {
+            show(m_window.get(), m_dock);
+        } else {
+            auto *action = m_window->findChild<QAction *>(command);
+            QVERIFY(action);
+            QVERIFY2(action->isEnabled(), qPrintable(command + QStringLiteral(" is disabled")));
+            action->trigger();
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            catcher.caught(),
+            qPrintable(QStringLiteral("no %1; shown instead: %2")
+                           .arg(window, catcher.others().join(QStringLiteral(", ")))),
+            25000);
+    } else {
+        QPointer<QWidget> panel = show(m_window.get(), m_dock);
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
+        // Laid out after what the switch asked for.
+        settleLayouts();
+        found = WindowsOnScreen::findings(panel, false, shot);
+        const QString outside = WindowsOnScreen::frameOutsideScreen(m_window.get());
+        if (!outside.isEmpty())
+            found << outside;
+        if (hide)
+            hide(m_window.get(), m_dock);
+        else if (panel && panel->isWindow())
+            WindowsOnScreen::backOut(panel);
+        settleLayouts();
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 // Reopened with the connected row, the dialog is wide enough for every cell.
@@ -375,7 +808,7 @@ void FirstUseOnScreen::connectDialogWithRows()
     DialogAnswerer look(QStringLiteral("ConnectDialog"), [&cut](QWidget *dialog) {
         settleLayouts();
         keepShot(dialog, QStringLiteral("connect-dialog-reopened"));
-        cut = CutTexts::find(dialog);
+        cut = WindowsOnScreen::findings(dialog, false);
         dialog->close();
     });
     // As a first dialog without rows would have left it.
@@ -385,29 +818,76 @@ void FirstUseOnScreen::connectDialogWithRows()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
 }
 
+void FirstUseOnScreen::windowsWhileDisconnected_data()
+{
+    using Show = ShowPanel;
+    QTest::addColumn<Show>("show");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("sidewaysBar");
+    // Its tables keep the widths of their columns and scroll sideways.
+    QTest::newRow("Ethernet set-up tools") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+        window->form()->actionNetworkSetup->trigger();
+        return nullptr;
+    }) << QStringLiteral("NetworkSetupDialog")
+                                           << true;
+    // Offered in the advanced launch mode.
+    QTest::newRow("firmware update") << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+        window->updateRgaFirmware();
+        return nullptr;
+    }) << QStringLiteral("RgaFwUpdateDialog")
+                                     << false;
+}
+
+// What the menus offer only without a connected RGA.
+void FirstUseOnScreen::windowsWhileDisconnected()
+{
+    QFETCH(ShowPanel, show);
+    QFETCH(QString, window);
+    QFETCH(bool, sidewaysBar);
+    if (hyvMode())
+        QSKIP("the HYV mode offers neither");
+    QVERIFY(m_window);
+    if (m_window->deviceProxy()->isRgaConnected()) {
+        m_window->disconnectDevice();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 20000);
+    }
+    refreshMenus(m_window.get());
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    QStringList found;
+    WindowsOnScreen::NewWindowCatcher catcher(window, [&](QWidget *shown) {
+        settleLayouts();
+        keepShot(shown, row);
+        keepScreenShot(row);
+        found = WindowsOnScreen::findings(shown, sidewaysBar);
+        WindowsOnScreen::backOut(shown);
+    });
+    show(m_window.get(), m_dock);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        catcher.caught(),
+        qPrintable(QStringLiteral("no %1; shown instead: %2")
+                       .arg(window, catcher.others().join(QStringLiteral(", ")))),
+        25000);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
 // The window's frame, as it started and with the docks open, lies within
 // what the screen offers: nothing of it is out of reach.
 void FirstUseOnScreen::windowFitsScreen()
 {
     QVERIFY(m_window);
     const QRect available = m_window->screen()->availableGeometry();
-    for (const QRect &frame : {m_startFrame, m_window->frameGeometry()}) {
-        QVERIFY2(available.contains(frame),
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen offering %5,%6 %7x%8")
-                                .arg(frame.x())
-                                .arg(frame.y())
-                                .arg(frame.width())
-                                .arg(frame.height())
-                                .arg(available.x())
-                                .arg(available.y())
-                                .arg(available.width())
-                                .arg(available.height())));
-    }
+    QVERIFY2(available.contains(m_startFrame),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 at the start")
+                            .arg(m_startFrame.x())
+                            .arg(m_startFrame.y())
+                            .arg(m_startFrame.width())
+                            .arg(m_startFrame.height())));
+    const QString outside = WindowsOnScreen::frameOutsideScreen(m_window.get());
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
 }
 
-// The mass table, the analysis dock and the gas library opened in the
-// window's own width, and the width stored at the end is the one it
-// started with.
+// The docks and windows opened in the window's own width, and the width
+// stored at the end is the one it started with.
 void FirstUseOnScreen::windowKeptItsWidth()
 {
     QVERIFY(m_window);
@@ -419,6 +899,67 @@ void FirstUseOnScreen::windowKeptItsWidth()
     m_window.reset();
     QCOMPARE(QSettings().value(QStringLiteral("MainWindow/Geometry")).toRect().width(),
              m_startWidth);
+}
+
+void FirstUseOnScreen::furtherWindows_data()
+{
+    QTest::addColumn<int>("started");
+    QTest::newRow("new window") << 0;
+    if (!hyvMode())
+        QTest::newRow("data file opened while connected") << 1;
+}
+
+// The further window starts 40 pixels right of and below the one that
+// opened it, and is made to fit the screen from there: its frame within
+// the screen, its panels and docks readable.
+void FirstUseOnScreen::furtherWindows()
+{
+    QFETCH(int, started);
+    QVERIFY(!m_window);
+    QVERIFY(started < m_furtherArguments.size());
+    const QStringList arguments = m_furtherArguments.at(started);
+    QList<QByteArray> options;
+    for (const QString &argument : arguments)
+        options << argument.toLocal8Bit();
+    const bool withFile = arguments.first().startsWith(QLatin1String("-f="));
+    const auto closer = closeStartUpConnectDialog();
+    std::unique_ptr<MainWindow> window = makeMainWindow(options);
+    qApp->installEventFilter(window.get());
+    window->setStyleSheet(programStyleSheet());
+    const QRect given = window->geometry();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 20000);
+    QList<QWidget *> panels {window->statusPane()};
+    if (withFile) {
+        // The run's view comes with its file: the plot dock with its mass table.
+        QTRY_VERIFY_WITH_TIMEOUT(window->dockManager() && !window->dockManager()->docks().isEmpty(),
+                                 20000);
+        auto *dock = qobject_cast<PlotDock *>(window->dockManager()->docks().value(0).data());
+        QVERIFY(dock);
+        QTRY_VERIFY_WITH_TIMEOUT(dock->massTablePanel() && dock->massTablePanel()->isVisible(),
+                                 20000);
+        panels << dock->massTablePanel();
+    }
+    window->selectTab(QStringLiteral("Status"));
+    settleLayouts();
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    keepShot(window.get(), row);
+    keepScreenShot(row);
+    // Where it was put: aside from the first window, not back on it.
+    QCOMPARE(window->geometry().topLeft(), given.topLeft());
+    QStringList found;
+    const QString outside = WindowsOnScreen::frameOutsideScreen(window.get());
+    if (!outside.isEmpty())
+        found << outside;
+    for (QWidget *panel : std::as_const(panels))
+        found += CutTexts::find(panel);
+    DialogAnswerer discard(QStringLiteral("ExitUnsavedBox"), [](QWidget *box) {
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Discard)->click();
+    });
+    window->close();
+    window.reset();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char *argv[])

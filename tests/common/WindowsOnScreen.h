@@ -1,0 +1,241 @@
+#pragma once
+
+// Whether a window is whole for the person in front of it: its frame inside
+// the part of the screen that windows may use, and on every page it shows
+// (each tab of its tab widgets, each entry of a page list) no text cut and
+// no sideways scroll bar (CutTexts). And the catch of the next window a
+// command shows, also while it runs its own event loop.
+
+#include "common/CutTexts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace WindowsOnScreen {
+
+// Lets the layouts, and what they post to each other, run to the end.
+inline void settleLayouts()
+{
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+}
+
+// Empty when the window's frame lies inside the available area of its
+// screen, else what reaches past it.
+inline QString frameOutsideScreen(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QScreen *screen = window->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (available.contains(frame))
+        return QString();
+    return QStringLiteral("%1: frame %2,%3 %4x%5 on a screen offering %6,%7 %8x%9")
+        .arg(CutTexts::nameOf(window))
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(available.x())
+        .arg(available.y())
+        .arg(available.width())
+        .arg(available.height());
+}
+
+// A control that turns the pages of a window: a tab widget, or a list whose
+// rows choose the page of a stacked widget beside it.
+struct PageTurner
+{
+    QPointer<QWidget> control;
+    std::function<int()> count;
+    std::function<bool(int)> usable;
+    std::function<int()> current;
+    std::function<void(int)> turnTo;
+    std::function<QString(int)> label;
+};
+
+inline QList<PageTurner> pageTurners(QWidget *root)
+{
+    QList<PageTurner> turners;
+    for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisible())
+            continue;
+        turners.append({tabs, [tabs] { return tabs->count(); },
+                        [tabs](int i) { return tabs->isTabEnabled(i) && tabs->isTabVisible(i); },
+                        [tabs] { return tabs->currentIndex(); },
+                        [tabs](int i) { tabs->setCurrentIndex(i); },
+                        [tabs](int i) { return tabs->tabText(i); }});
+    }
+    for (QListWidget *list : root->findChildren<QListWidget *>()) {
+        QWidget *parent = list->parentWidget();
+        if (!list->isVisible() || !parent || !parent->findChild<QStackedWidget *>())
+            continue;
+        turners.append({list, [list] { return list->count(); },
+                        [list](int i) { return !list->item(i)->isHidden(); },
+                        [list] { return list->currentRow(); },
+                        [list](int i) { list->setCurrentRow(i); },
+                        [list](int i) { return list->item(i)->text(); }});
+    }
+    return turners;
+}
+
+// Runs look on the window as it stands and on every further page it can
+// turn to (pages inside pages too), named by their tab or list texts; the
+// pages shown at first are shown again afterwards.
+inline void visitPages(QWidget *root, const std::function<void(const QString &page)> &look)
+{
+    look(QString());
+    QSet<QPair<QWidget *, int>> seen;
+    QList<QPair<PageTurner, int>> firstShown;
+    for (;;) {
+        bool turned = false;
+        for (const PageTurner &turner : pageTurners(root)) {
+            QWidget *control = turner.control;
+            const int count = turner.count();
+            bool known = false;
+            for (const auto &first : std::as_const(firstShown))
+                known = known || first.first.control == control;
+            if (!known)
+                firstShown.append({turner, turner.current()});
+            for (int i = 0; i < count && !turned; ++i) {
+                if (seen.contains({control, i}) || !turner.usable(i))
+                    continue;
+                seen.insert({control, i});
+                if (i == turner.current())
+                    continue;
+                turner.turnTo(i);
+                settleLayouts();
+                look(turner.label(i).remove(QLatin1Char('&')));
+                turned = true;
+            }
+            if (turned)
+                break;
+        }
+        if (!turned)
+            break;
+    }
+    for (auto it = firstShown.crbegin(); it != firstShown.crend(); ++it) {
+        if (it->first.control)
+            it->first.turnTo(it->second);
+    }
+    settleLayouts();
+}
+
+// Every finding on every page of the window: what CutTexts finds and, for a
+// window of its own, a frame past the screen's edge. A sideways scroll bar
+// is allowed where the window's columns have fixed widths.
+inline QStringList findings(QWidget *root, bool sidewaysBarAllowed,
+                            const std::function<void(QWidget *, const QString &)> &shot = {})
+{
+    QStringList found;
+    visitPages(root, [&](const QString &page) {
+        if (shot)
+            shot(root, page);
+        for (const QString &finding : CutTexts::find(root)) {
+            if (sidewaysBarAllowed && finding.endsWith(QLatin1String(": horizontal scroll bar")))
+                continue;
+            const QString named = page.isEmpty() ? finding : page + QStringLiteral(" | ") + finding;
+            if (!found.contains(named))
+                found << named;
+        }
+    });
+    if (root->isWindow()) {
+        const QString outside = frameOutsideScreen(root);
+        if (!outside.isEmpty())
+            found << outside;
+    }
+    return found;
+}
+
+// Closes a window the way a person backs out of it: Escape (a dialog's
+// reject), or the close button where Escape does nothing.
+inline void backOut(QWidget *window)
+{
+    QPointer<QWidget> shown(window);
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        dialog->reject();
+    if (shown && shown->isVisible())
+        shown->close();
+}
+
+// Hands the first visible window of the class (QObject::inherits) that was
+// not shown when the catcher was made to the action, once; a timer looks,
+// so that it also finds a window whose command waits in its event loop.
+// When none has come within the time, the new windows that did come are
+// backed out of (so that a waiting command returns) and named in others().
+class NewWindowCatcher : public QObject
+{
+public:
+    using Action = std::function<void(QWidget *)>;
+
+    NewWindowCatcher(const QString &className, Action action, int timeoutMs = 20000)
+        : m_className(className.toLatin1())
+        , m_action(std::move(action))
+        , m_timeoutMs(timeoutMs)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                m_before.insert(widget);
+        }
+        connect(&m_timer, &QTimer::timeout, this, &NewWindowCatcher::look);
+        m_timer.start(50);
+        m_clock.start();
+    }
+
+    bool caught() const { return m_caught; }
+    QStringList others() const { return m_others; }
+
+private:
+    void look()
+    {
+        if (m_caught)
+            return;
+        QList<QPointer<QWidget>> shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isVisible() && !m_before.contains(widget) && type != Qt::Popup
+                && type != Qt::ToolTip)
+                shown << widget;
+        }
+        for (const QPointer<QWidget> &widget : std::as_const(shown)) {
+            if (!widget->inherits(m_className.constData()))
+                continue;
+            m_caught = true;
+            m_timer.stop();
+            m_action(widget);
+            return;
+        }
+        if (m_clock.elapsed() < m_timeoutMs)
+            return;
+        m_timer.stop();
+        for (const QPointer<QWidget> &widget : std::as_const(shown)) {
+            if (!widget)
+                continue;
+            m_others << CutTexts::nameOf(widget);
+            backOut(widget);
+        }
+    }
+
+    QByteArray m_className;
+    Action m_action;
+    int m_timeoutMs;
+    QSet<QWidget *> m_before;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_caught = false;
+    QStringList m_others;
+};
+
+} // namespace WindowsOnScreen
