@@ -213,7 +213,8 @@ void TestHelpViewer::viewerEndsWhenProgramIsTerminated()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+    for (const char *name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
         const QString path = home.filePath(QString::fromLatin1(name));
         QVERIFY(QDir().mkpath(path));
         environment.insert(QString::fromLatin1(name), path);

@@ -257,7 +257,8 @@ void LayerCheck::checkCycles(QList<LayerViolation> &found) const
         }
         for (const QString &name : std::as_const(knot))
             inReportedKnot.insert(name);
-        QString text = QStringLiteral("a circle of links: %1").arg(circle.join(QLatin1String(" -> ")));
+        QString text
+            = QStringLiteral("a circle of links: %1").arg(circle.join(QLatin1String(" -> ")));
         if (knot.size() > circle.size() - 1)
             text += QStringLiteral(" (%1 libraries reach one another: %2)")
                         .arg(knot.size())

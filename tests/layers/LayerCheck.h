@@ -32,7 +32,14 @@ struct LayerManifest
 // other in a circle.
 struct LayerViolation
 {
-    enum Kind { UnlistedFolder, UpwardLink, UpwardInclude, UnlinkedInclude, UnreadableLink, LinkCycle };
+    enum Kind {
+        UnlistedFolder,
+        UpwardLink,
+        UpwardInclude,
+        UnlinkedInclude,
+        UnreadableLink,
+        LinkCycle
+    };
     Kind kind;
     QString file; // the source with the include, or empty for a link
     int line = 0;

@@ -111,19 +111,22 @@ void tst_LayerCheck::violations_data()
         << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
 
     tree = base;
-    tree.targets[1]
-        = "lowlib | main/low | graphora $<BUILD_INTERFACE:highlib> | main/low/Low.h main/low/Low.cpp";
+    tree.targets[1] = "lowlib | main/low | graphora $<BUILD_INTERFACE:highlib> "
+                      "| main/low/Low.h main/low/Low.cpp";
     QTest::newRow("upward link inside a generator expression")
-        << tree.targets << tree.files << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
+        << tree.targets << tree.files
+        << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
 
     tree = base;
-    tree.targets[2] = "lowextra | main/low | $<$<CONFIG:Debug>:lowlib> | main/low/Extra.h main/low/Extra.cpp";
+    tree.targets[2] = "lowextra | main/low | $<$<CONFIG:Debug>:lowlib> "
+                      "| main/low/Extra.h main/low/Extra.cpp";
     QTest::newRow("generator expression the check cannot read")
         << tree.targets << tree.files << QStringList {"unreadable link"};
 
     tree = base;
     tree.targets[1] = "lowlib | main/low | graphora lowextra | main/low/Low.h main/low/Low.cpp";
-    tree.targets[2] = "lowextra | main/low | $<LINK_ONLY:lowlib> | main/low/Extra.h main/low/Extra.cpp";
+    tree.targets[2]
+        = "lowextra | main/low | $<LINK_ONLY:lowlib> | main/low/Extra.h main/low/Extra.cpp";
     QTest::newRow("cycle inside one folder")
         << tree.targets << tree.files << QStringList {"link cycle lowlib -> lowextra -> lowlib"};
 
