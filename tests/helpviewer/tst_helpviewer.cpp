@@ -212,19 +212,11 @@ void TestHelpViewer::viewerEndsWhenProgramIsTerminated()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QVERIFY(QDir().mkpath(path));
-        environment.insert(QString::fromLatin1(name), path);
-    }
-    // Presses F1 in the program's active window once its main window shows.
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
-    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("verify_asan_link_order=0"));
+    // The helper presses F1 in the program's active window once its main
+    // window shows.
+    const QProcessEnvironment environment
+        = programEnvironment(home.path(), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
+    QVERIFY(!environment.isEmpty());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -105,20 +105,11 @@ void TestInstalled::firstStartInstallsDefaultsAndHelpKeyOpensCollection()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
-    environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
+    QProcessEnvironment environment
+        = programEnvironment(home.path(), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
+    QVERIFY(!environment.isEmpty());
     const QString doneFile = home.filePath(QStringLiteral("done"));
     environment.insert(QStringLiteral("VAPOMON_TEST_DONE_FILE"), doneFile);
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
-    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("verify_asan_link_order=0"));
 
     QProcess program;
     program.setProcessEnvironment(environment);
