@@ -42,9 +42,11 @@ function(vapomon_apply_layers manifest)
                 target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${include_root}>)
             endif()
             string(APPEND text "target\t${target}\t${folder}\n")
+            # Links as written, generator expressions included: the check
+            # reads the ones that name a library and refuses the others.
             get_target_property(links ${target} LINK_LIBRARIES)
             foreach(link IN LISTS links)
-                if(link AND NOT link MATCHES "\\$<")
+                if(link)
                     string(APPEND text "link\t${target}\t${link}\n")
                 endif()
             endforeach()

@@ -3,6 +3,7 @@
 #include "foundation/ScreenFit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpLink>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -182,9 +184,12 @@ void HelpViewer::readStandardInput()
 {
     char buffer[1024];
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
     if (count <= 0) {
-        // The program that started us has gone away; the window stays.
+        // The program that started us has ended, however it ended: so do we.
         m_stdinNotifier->setEnabled(false);
+        QCoreApplication::quit();
         return;
     }
     m_pending.append(buffer, count);

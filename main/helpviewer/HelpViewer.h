@@ -26,8 +26,9 @@ private:
 // The help viewer's window: contents and full-text search beside the page.
 // With remote control on, it obeys the commands
 // "activateIdentifier <id>" and "SetSource <url>", one per line on its
-// standard input, and writes the address of every page it shows to its
-// standard output.
+// standard input, writes the address of every page it shows to its
+// standard output, and ends when its standard input ends (the program that
+// started it has ended).
 class HelpViewer : public QMainWindow
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -28,6 +29,18 @@ void setHyvMode(bool hyv)
 }
 
 constexpr int NoMainWindow = -2;
+
+// A fixed-pitch font as a user sees it: every character as wide as the next.
+// The font database's flag says nothing about some such fonts (Noto Sans Mono).
+bool hasEqualAdvances(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (const QChar c : QStringLiteral("il1.:W_ #"))
+        if (!qFuzzyCompare(metrics.horizontalAdvance(c), width))
+            return false;
+    return width > 0;
+}
 
 } // namespace
 
@@ -84,7 +97,7 @@ void TestControlCfgUi::placeholderAndFont()
     QVERIFY(edit->toPlainText().isEmpty());
     QVERIFY(edit->placeholderText().startsWith(QStringLiteral("# One command per line.\n")));
     QVERIFY(edit->placeholderText().endsWith(QStringLiteral("See Online Help for the full list.")));
-    QVERIFY(QFontInfo(edit->font()).fixedPitch());
+    QVERIFY2(hasEqualAdvances(edit->font()), qPrintable(QFontInfo(edit->font()).family()));
     QCOMPARE(editor.focusProxy(), edit);
 }
 

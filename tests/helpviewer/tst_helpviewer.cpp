@@ -1,3 +1,4 @@
+#include "common/ChildProcesses.h"
 #include "common/DialogAnswerer.h"
 #include "foundation/Assistant.h"
 #include "foundation/HelpMapper.h"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 // The help viewer we ship and the help collection built for it, as the main
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void viewerRefusesMissingCollection();
     void searchWorksOnCollectionItMustNotWrite();
     void mainWindowHelpKeyStartsViewer();
+    void viewerEndsWhenProgramIsTerminated();
 
 private:
     static QString folder() { return QCoreApplication::applicationDirPath(); }
@@ -107,11 +112,11 @@ void TestHelpViewer::viewerFollowsRemoteControl()
     QCOMPARE(nextShown(viewer),
              QStringLiteral("qthelp://%1/doc/plots.html").arg(Assistant::helpNamespace()));
 
-    // The window outlives the program that started it.
+    // The program that started it ended: its commands end, and so does the viewer.
     viewer.closeWriteChannel();
-    QVERIFY(!viewer.waitForFinished(500));
-    viewer.terminate();
-    QVERIFY(viewer.waitForFinished(10000));
+    QVERIFY(viewer.waitForFinished(30000));
+    QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(viewer.exitCode(), 0);
 }
 
 void TestHelpViewer::viewerRefusesMissingCollection()
@@ -199,6 +204,49 @@ void TestHelpViewer::mainWindowHelpKeyStartsViewer()
     // The viewer ends with the window.
     delete window;
     QVERIFY(!HelpMapper::assistant());
+}
+
+// A program ended by a signal cannot stop its help viewer; the viewer ends by
+// itself when the program's end closes its standard input.
+void TestHelpViewer::viewerEndsWhenProgramIsTerminated()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    // The helper presses F1 in the program's active window once its main
+    // window shows.
+    const QProcessEnvironment environment
+        = programEnvironment(home.path(), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
+    QVERIFY(!environment.isEmpty());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(folder() + QStringLiteral("/vapomon"), QStringList());
+    QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+
+    qint64 viewer = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((viewer = childNamed(program.processId(), "vapomon-help")) > 0,
+                              "F1 started no help viewer", 60000);
+    // A viewer that outlives the program is not left behind by a failed run.
+    const auto endViewer = qScopeGuard([viewer] {
+        if (processRuns(viewer))
+            ::kill(pid_t(viewer), SIGKILL);
+    });
+    // The viewer's output and error channels held open here: a page or a
+    // warning it writes after the program's end must not end it by SIGPIPE,
+    // only its own reading of the end of its commands.
+    std::vector<int> channels;
+    const auto closeChannels = qScopeGuard([&channels] {
+        for (int channel : channels)
+            ::close(channel);
+    });
+    for (const char *channel : {"1", "2"}) {
+        const QByteArray path = "/proc/" + QByteArray::number(viewer) + "/fd/" + channel;
+        channels.push_back(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(channels.back() >= 0);
+    }
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY2(program.waitForFinished(30000), "the program did not end on SIGTERM");
+    QTRY_VERIFY2_WITH_TIMEOUT(!processRuns(viewer), "the help viewer outlived the program", 30000);
 }
 
 QTEST_MAIN(TestHelpViewer)

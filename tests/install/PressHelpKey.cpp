@@ -1,7 +1,7 @@
-// Preloaded into the installed program by tst_installed: once the main window
-// is shown it presses F1 in the active window as a user does; when the file named by
-// VAPOMON_TEST_DONE_FILE appears it closes the window, so that the program
-// ends its help viewer as it quits.
+// Preloaded into the program by tst_installed and tst_helpviewer: once the
+// main window is shown it presses F1 in the active window as a user does;
+// when the file named by VAPOMON_TEST_DONE_FILE appears it closes the window,
+// so that the program ends its help viewer as it quits.
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/ChildProcesses.h"
+
 // The suite installed into a prefix (by the install_suite fixture): its
 // layout, and the installed program started offscreen with nothing of the
 // build tree to lean on.
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void noBuildFolderInInstalledFiles();
+    void copyrightCoversCarriedLibraries();
     void firstStartInstallsDefaultsAndHelpKeyOpensCollection();
 
 private:
@@ -37,7 +40,7 @@ void TestInstalled::layout_data()
           "share/applications/com.velmora.vapomon.desktop",
           "share/applications/com.velmora.vapomon.hyv.desktop",
           "share/icons/hicolor/scalable/apps/com.velmora.vapomon.svg",
-          "share/metainfo/com.velmora.vapomon.metainfo.xml"})
+          "share/metainfo/com.velmora.vapomon.metainfo.xml", "share/doc/vapomon/copyright"})
         QTest::newRow(path) << QString::fromLatin1(path);
     // The libraries are the suite's own, beside no other program's.
     const QDir libraries(installed(QStringLiteral("lib/vapomon")));
@@ -76,24 +79,37 @@ void TestInstalled::noBuildFolderInInstalledFiles()
     QVERIFY(checked > 10);
 }
 
+// A library the suite carries that is not its own ships with its notice and
+// licence in the copyright file.
+void TestInstalled::copyrightCoversCarriedLibraries()
+{
+    QFile copyright(installed(QStringLiteral("share/doc/vapomon/copyright")));
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QByteArray text = copyright.readAll();
+    QVERIFY(text.contains("Copyright (c) Velmora."));
+    const QStringList libraries
+        = QDir(installed(QStringLiteral("lib/vapomon"))).entryList(QDir::Files | QDir::System);
+    for (const QString &library : libraries) {
+        if (library.startsWith(QLatin1String("libgraphora.so"))
+            || library.startsWith(QLatin1String("libtessel.so")))
+            continue;
+        QVERIFY2(library.startsWith(QLatin1String("libqwt.so")),
+                 qPrintable(library + " is carried without its licence"));
+        QVERIFY(text.contains("Copyright (C) 2002   Uwe Rathmann"));
+        QVERIFY(text.contains("Qwt License\n                           Version 1.0"));
+        QVERIFY(text.contains("/usr/share/common-licenses/LGPL-2.1"));
+    }
+}
+
 void TestInstalled::firstStartInstallsDefaultsAndHelpKeyOpensCollection()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
-    environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
+    QProcessEnvironment environment
+        = programEnvironment(home.path(), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
+    QVERIFY(!environment.isEmpty());
     const QString doneFile = home.filePath(QStringLiteral("done"));
     environment.insert(QStringLiteral("VAPOMON_TEST_DONE_FILE"), doneFile);
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PRESS_HELP_KEY_LIBRARY));
-    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("verify_asan_link_order=0"));
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -134,6 +150,8 @@ void TestInstalled::firstStartInstallsDefaultsAndHelpKeyOpensCollection()
         return QFileInfo(engine.documentationFileName(name)).canonicalFilePath();
     };
     QTRY_COMPARE_WITH_TIMEOUT(registeredDocumentation(), installedDocumentation, 60000);
+    const qint64 viewer = childNamed(program.processId(), "vapomon-help");
+    QVERIFY(viewer > 0);
 
     QFile done(doneFile);
     QVERIFY(done.open(QIODevice::WriteOnly));
@@ -141,6 +159,7 @@ void TestInstalled::firstStartInstallsDefaultsAndHelpKeyOpensCollection()
     QVERIFY2(program.waitForFinished(60000), "the program did not end after its window closed");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(!processRuns(viewer), "the help viewer outlived the program", 30000);
 
     const QDir logFolder(home.filePath(QStringLiteral("tmp/Vapomon")));
     const QStringList logs = logFolder.entryList(QDir::Files);

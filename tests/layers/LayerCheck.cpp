@@ -15,6 +15,26 @@ void report(QList<LayerViolation> &found, LayerViolation::Kind kind, const QStri
     found.append({kind, file, line, text});
 }
 
+// The library a written link names: the link itself, or what it wraps in
+// $<BUILD_INTERFACE:...> and $<LINK_ONLY:...>, nested in any order. Empty for
+// any other generator expression, whose links depend on what it evaluates.
+QString linkedLibrary(QString link)
+{
+    static const QLatin1String wrappers[] = {QLatin1String("$<BUILD_INTERFACE:"),
+                                             QLatin1String("$<LINK_ONLY:")};
+    bool unwrapped = true;
+    while (unwrapped) {
+        unwrapped = false;
+        for (const QLatin1String &wrapper : wrappers) {
+            if (link.startsWith(wrapper) && link.endsWith(QLatin1Char('>'))) {
+                link = link.mid(wrapper.size(), link.size() - wrapper.size() - 1);
+                unwrapped = true;
+            }
+        }
+    }
+    return link.contains(QLatin1String("$<")) ? QString() : link;
+}
+
 } // namespace
 
 bool LayerManifest::read(const QString &path, QString *error)
@@ -67,6 +87,12 @@ LayerCheck::LayerCheck(const LayerManifest &manifest)
         m_layerIndex.insert(m_manifest.layers.at(i), i);
     for (const LayerTarget &target : std::as_const(m_manifest.targets)) {
         m_targets.insert(target.name, &target);
+        QStringList &linked = m_linked[target.name];
+        for (const QString &link : target.links) {
+            const QString library = linkedLibrary(link);
+            if (!library.isEmpty())
+                linked.append(library);
+        }
         for (const QString &source : target.sources)
             m_owners[QDir::cleanPath(source)].append(target.name);
     }
@@ -83,10 +109,7 @@ bool LayerCheck::reaches(const QString &from, const QString &to) const
     QSet<QString> seen {from};
     QStringList pending {from};
     while (!pending.isEmpty()) {
-        const LayerTarget *target = m_targets.value(pending.takeLast());
-        if (!target)
-            continue;
-        for (const QString &link : target->links) {
+        for (const QString &link : m_linked.value(pending.takeLast())) {
             if (link == to)
                 return true;
             if (!seen.contains(link)) {
@@ -172,14 +195,74 @@ QList<LayerViolation> LayerCheck::violations() const
                        .arg(target.name, target.folder));
             continue;
         }
-        for (const QString &link : target.links) {
-            if (m_targets.contains(link) && layerOf(link) > layerOf(target.name))
-                report(found, LayerViolation::UpwardLink,
-                       QStringLiteral("%1 (%2) links %3 (%4), a layer above it")
-                           .arg(target.name, target.folder, link, m_targets.value(link)->folder));
-        }
+        checkLinks(target, found);
         for (const QString &source : target.sources)
             checkSource(target, source, found);
     }
+    checkCycles(found);
     return found;
+}
+
+void LayerCheck::checkLinks(const LayerTarget &target, QList<LayerViolation> &found) const
+{
+    for (const QString &link : target.links) {
+        const QString library = linkedLibrary(link);
+        if (library.isEmpty())
+            report(found, LayerViolation::UnreadableLink,
+                   QStringLiteral("%1 links %2, a generator expression the check cannot read")
+                       .arg(target.name, link));
+        else if (m_targets.contains(library) && layerOf(library) > layerOf(target.name))
+            report(found, LayerViolation::UpwardLink,
+                   QStringLiteral("%1 (%2) links %3 (%4), a layer above it")
+                       .arg(target.name, target.folder, library, m_targets.value(library)->folder));
+    }
+}
+
+// Static libraries that link each other in a circle build only in the order
+// the linker happens to see them. Reports each knot of libraries that reach
+// one another once, with the shortest circle through its first library.
+void LayerCheck::checkCycles(QList<LayerViolation> &found) const
+{
+    QSet<QString> inReportedKnot;
+    for (const LayerTarget &start : m_manifest.targets) {
+        if (inReportedKnot.contains(start.name))
+            continue;
+        QHash<QString, QString> cameFrom; // library -> the one that links it on the way
+        QStringList frontier {start.name};
+        bool closed = false;
+        while (!frontier.isEmpty() && !closed) {
+            QStringList next;
+            for (const QString &from : std::as_const(frontier)) {
+                for (const QString &to : m_linked.value(from)) {
+                    if (!m_targets.contains(to) || cameFrom.contains(to))
+                        continue;
+                    cameFrom.insert(to, from);
+                    closed = closed || to == start.name;
+                    next.append(to);
+                }
+            }
+            frontier = next;
+        }
+        if (!closed)
+            continue;
+        QStringList circle {start.name};
+        for (QString at = cameFrom.value(start.name); at != start.name; at = cameFrom.value(at))
+            circle.prepend(at);
+        circle.prepend(start.name);
+        QStringList knot {start.name};
+        for (const LayerTarget &other : m_manifest.targets) {
+            if (other.name != start.name && reaches(start.name, other.name)
+                && reaches(other.name, start.name))
+                knot.append(other.name);
+        }
+        for (const QString &name : std::as_const(knot))
+            inReportedKnot.insert(name);
+        QString text
+            = QStringLiteral("a circle of links: %1").arg(circle.join(QLatin1String(" -> ")));
+        if (knot.size() > circle.size() - 1)
+            text += QStringLiteral(" (%1 libraries reach one another: %2)")
+                        .arg(knot.size())
+                        .arg(knot.join(QLatin1String(", ")));
+        report(found, LayerViolation::LinkCycle, text);
+    }
 }

@@ -12,7 +12,7 @@ struct LayerTarget
 {
     QString name;
     QString folder; // relative to the source root
-    QStringList links; // as written; names that are no target of a layer are ignored
+    QStringList links; // as written, generator expressions included
     QStringList sources; // absolute paths
 };
 
@@ -27,11 +27,19 @@ struct LayerManifest
     bool read(const QString &path, QString *error);
 };
 
-// One place where a folder uses a folder above it, or a header of a library
-// it does not link.
+// One place where a folder uses a folder above it, a header of a library it
+// does not link, a link the check cannot read, or libraries that link each
+// other in a circle.
 struct LayerViolation
 {
-    enum Kind { UnlistedFolder, UpwardLink, UpwardInclude, UnlinkedInclude };
+    enum Kind {
+        UnlistedFolder,
+        UpwardLink,
+        UpwardInclude,
+        UnlinkedInclude,
+        UnreadableLink,
+        LinkCycle
+    };
     Kind kind;
     QString file; // the source with the include, or empty for a link
     int line = 0;
@@ -39,8 +47,11 @@ struct LayerViolation
 };
 
 // Holds a manifest to its order: a folder may use its own folder and the
-// folders listed before it, and a source may include a header of another
-// library only when its library links that one, directly or through others.
+// folders listed before it, a source may include a header of another library
+// only when its library links that one, directly or through others, and no
+// library reaches itself through its links. A link written as
+// $<BUILD_INTERFACE:lib> or $<LINK_ONLY:lib> counts as a link to lib; any
+// other generator expression is refused.
 class LayerCheck
 {
 public:
@@ -51,6 +62,8 @@ public:
 private:
     int layerOf(const QString &target) const;
     bool reaches(const QString &from, const QString &to) const;
+    void checkLinks(const LayerTarget &target, QList<LayerViolation> &found) const;
+    void checkCycles(QList<LayerViolation> &found) const;
     QString resolveInclude(const QString &includer, const QString &include) const;
     void checkSource(const LayerTarget &target, const QString &path,
                      QList<LayerViolation> &found) const;
@@ -58,5 +71,6 @@ private:
     LayerManifest m_manifest;
     QHash<QString, int> m_layerIndex; // folder -> position
     QHash<QString, const LayerTarget *> m_targets; // name -> target
+    QHash<QString, QStringList> m_linked; // name -> the libraries its links name
     QHash<QString, QStringList> m_owners; // header path -> targets listing it
 };

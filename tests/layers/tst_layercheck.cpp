@@ -57,10 +57,12 @@ LayerManifest writeTree(const QString &root, const Tree &tree)
     return manifest;
 }
 
-// "kind path:line" per violation, with the path below root.
+// "kind path:line" per violation, with the path below root; a cycle with
+// its circle of libraries.
 QStringList describe(const QList<LayerViolation> &violations, const QString &root)
 {
-    static const char *kinds[] = {"unlisted", "upward link", "upward include", "unlinked include"};
+    static const char *kinds[] = {"unlisted",         "upward link",     "upward include",
+                                  "unlinked include", "unreadable link", "link cycle"};
     QStringList lines;
     for (const LayerViolation &violation : violations) {
         QString line = QString::fromLatin1(kinds[violation.kind]);
@@ -68,6 +70,8 @@ QStringList describe(const QList<LayerViolation> &violations, const QString &roo
             line += QStringLiteral(" %1:%2")
                         .arg(QDir(root).relativeFilePath(violation.file))
                         .arg(violation.line);
+        if (violation.kind == LayerViolation::LinkCycle)
+            line += QLatin1Char(' ') + violation.text.section(QLatin1String(": "), 1);
         lines.append(line);
     }
     return lines;
@@ -102,7 +106,29 @@ void tst_LayerCheck::violations_data()
 
     tree = base;
     tree.targets[1] = "lowlib | main/low | graphora highlib | main/low/Low.h main/low/Low.cpp";
-    QTest::newRow("upward link") << tree.targets << tree.files << QStringList {"upward link"};
+    QTest::newRow("upward link")
+        << tree.targets << tree.files
+        << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
+
+    tree = base;
+    tree.targets[1] = "lowlib | main/low | graphora $<BUILD_INTERFACE:highlib> "
+                      "| main/low/Low.h main/low/Low.cpp";
+    QTest::newRow("upward link inside a generator expression")
+        << tree.targets << tree.files
+        << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
+
+    tree = base;
+    tree.targets[2] = "lowextra | main/low | $<$<CONFIG:Debug>:lowlib> "
+                      "| main/low/Extra.h main/low/Extra.cpp";
+    QTest::newRow("generator expression the check cannot read")
+        << tree.targets << tree.files << QStringList {"unreadable link"};
+
+    tree = base;
+    tree.targets[1] = "lowlib | main/low | graphora lowextra | main/low/Low.h main/low/Low.cpp";
+    tree.targets[2]
+        = "lowextra | main/low | $<LINK_ONLY:lowlib> | main/low/Extra.h main/low/Extra.cpp";
+    QTest::newRow("cycle inside one folder")
+        << tree.targets << tree.files << QStringList {"link cycle lowlib -> lowextra -> lowlib"};
 
     tree = base;
     tree.targets[3] = "highlib | main/high | | main/high/High.h main/high/High.cpp";
