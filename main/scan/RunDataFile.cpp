@@ -6,6 +6,7 @@
 #include "StepConfig.h"
 #include "StepLimits.h"
 #include "core/AnalogInMap.h"
+#include "foundation/WholeFile.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
 
@@ -378,21 +379,11 @@ bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
 bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &header,
                                         QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     DataFileIndex index(RunDataFile::currentVersion);
     QByteArray bytes = headerBytes(header, true, index);
     // Only slots 0 and 2 are filled: a file without records has no data.
     bytes.replace(index.position, indexBytes(index, true).size(), indexBytes(index, true));
-    if (!writeAll(file, bytes, error)) {
-        file.remove();
-        return false;
-    }
-    return true;
+    return WholeFile::save(path, bytes, error);
 }
 
 // ---------------------------------------------------------------------------
