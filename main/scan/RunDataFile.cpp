@@ -317,9 +317,13 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
     const QByteArray record = encodeRunRecord(steps, m_single, sizes);
     if (record.isEmpty())
         return false;
+    const qint64 recordStart = m_file->pos();
     if (!writeAll(*m_file, record, &m_error)) {
-        // Nothing more goes into this file: what it holds stays readable
-        // up to the last whole record.
+        // Nothing more goes into this file. The part of the record that
+        // reached it is cut off, so that it ends with its last whole record.
+        if (!m_file->resize(recordStart))
+            m_error += QStringLiteral("; the part written could not be cut off (%1)")
+                           .arg(m_file->errorString());
         m_failed = true;
         return false;
     }

@@ -688,10 +688,11 @@ void TestRunDataFile::fullDiskWriterProcess()
     const QByteArray report = helper.readAllStandardOutput().trimmed();
     QCOMPARE(helper.exitCode(), 0);
     // Five records written; the failure is reported and sticks; finishing
-    // leaves the zero index in place.
+    // leaves the zero index in place; the half of the sixth record that
+    // reached the file is cut off again.
     QCOMPARE(report, QByteArray("records 5 failed 1 later 0 finished 0"));
     const QByteArray bytes = readAll(path);
-    QCOMPARE(bytes.size(), limit);
+    QCOMPARE(bytes.size(), headerSize + 5 * record);
     for (int s = 0; s < 100; ++s)
         QCOMPARE(i64(bytes, 41 + 8 * s), 0);
     OpenedRun run;
