@@ -134,16 +134,17 @@ int openSingleStep(const QString &path, SingleStepFile &file, BaseCfg **step, in
     return readStep(file, step, dataUnit, failure, path, fits);
 }
 
-// After the records were read: 0 when there are some, else 206 or 209.
+// After the records were read: 0 when there are some and the record asked
+// for was read, else 206, or the record's own result (205 for a damaged one).
 int checkRecords(int result, int count, const QString &path)
 {
     if (count <= 0) {
         qCritical().noquote() << "Failed to find scan data on" << path;
         return DataFile_NoData;
     }
-    if (result != DataFile_Ok && result != DataFile_Corrupted) {
+    if (result != DataFile_Ok) {
         qWarning().noquote() << "Failed to read file" << path;
-        return DataFile_Unsupported;
+        return result;
     }
     return DataFile_Ok;
 }
