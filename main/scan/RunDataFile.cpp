@@ -417,6 +417,25 @@ static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
     return params;
 }
 
+// Builds the analog-input map of the key when the header names one; a name
+// or unit longer than their editors take is the problem returned instead.
+static QString readMap(const QJsonObject &json, const QString &key, int type,
+                       std::unique_ptr<AnalogInMap> &map)
+{
+    if (!json.contains(key))
+        return QString();
+    const QJsonObject object = json.value(key).toObject();
+    for (const char *text : {"measName", "unit"}) {
+        const QString problem
+            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    map = std::make_unique<AnalogInMap>(type);
+    map->fromJson(object);
+    return QString();
+}
+
 static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QString *problem)
 {
     header.json = json;
@@ -435,14 +454,11 @@ static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QStrin
                 header.ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
         }
     }
-    if (json.contains(QStringLiteral("analogIinMap"))) {
-        header.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
-        header.iinMap->fromJson(json.value(QStringLiteral("analogIinMap")).toObject());
-    }
-    if (json.contains(QStringLiteral("analogVinMap"))) {
-        header.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
-        header.vinMap->fromJson(json.value(QStringLiteral("analogVinMap")).toObject());
-    }
+    *problem = readMap(json, QStringLiteral("analogIinMap"), SW::Analog_I, header.iinMap);
+    if (problem->isEmpty())
+        *problem = readMap(json, QStringLiteral("analogVinMap"), SW::Analog_V, header.vinMap);
+    if (!problem->isEmpty())
+        return DataFile_Corrupted;
     QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
     if (!json.contains(QStringLiteral("rgaParams")))
         params = json.value(QStringLiteral("headValues")).toObject();

@@ -727,16 +727,23 @@ QJsonArray stepsWith(int step, const QJsonObject &keys)
     return cfgs;
 }
 
+// The header key "cfgs" with these steps.
+QJsonObject cfgsKey(const QJsonArray &cfgs)
+{
+    return QJsonObject {{"cfgs", cfgs}};
+}
+
 void TestRunDataFile::corruptedFields_data()
 {
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<QByteArray>("patch");
-    // The header's steps instead of the written ones; the records stay.
-    QTest::addColumn<QJsonArray>("cfgs");
+    // Header keys instead of the written ones (the records stay); the
+    // patch then goes into the file so written.
+    QTest::addColumn<QJsonObject>("keys");
     QTest::addColumn<int>("expected");
     // What the refusal names.
     QTest::addColumn<QString>("problem");
-    const QJsonArray written;
+    const QJsonObject written;
     QTest::newRow("header text") << qint64(3) << QByteArray("X") << written << 202
                                  << "header text at offset 0";
     QTest::newRow("version 5") << qint64(32) << QByteArray("\x05\0\0\0", 4) << written << 203
@@ -762,42 +769,67 @@ void TestRunDataFile::corruptedFields_data()
 
     // Header values that would size the steps: refused before any is built.
     QTest::newRow("stopMass 2147483647")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"stopMass", 2147483647}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"stopMass", 2147483647}})) << 205
         << "step 1: stopMass 2147483647 is outside 1 to 320";
     QTest::newRow("startMass -2147483648")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"startMass", -2147483647 - 1}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"startMass", -2147483647 - 1}})) << 205
         << "step 1: startMass -2147483648 is outside 1 to 320";
     QTest::newRow("stopMass 100000000")
-        << qint64(-1) << QByteArray() << stepsWith(1, {{"stopMass", 100000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(1, {{"stopMass", 100000000}})) << 205
         << "step 2: stopMass 100000000";
     QTest::newRow("pointsPerAmu 100000000")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 100000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 100000000}})) << 205
         << "step 1: pointsPerAmu 100000000 is outside 1 to 25";
     QTest::newRow("pointsPerAmu 1000000")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 1000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 1000000}})) << 205
         << "pointsPerAmu 1000000";
     QTest::newRow("pointsPerAmu 0")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 0}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 0}})) << 205
         << "pointsPerAmu 0";
     QTest::newRow("mass 2147483647")
         << qint64(-1) << QByteArray()
-        << stepsWith(2, {{"gases", QJsonArray {QJsonObject {{"mass", 2147483647}}}}}) << 205
+        << cfgsKey(stepsWith(2, {{"gases", QJsonArray {QJsonObject {{"mass", 2147483647}}}}})) << 205
         << "step 3: gases[0].mass 2147483647";
     QJsonArray manyMasses;
     for (int i = 0; i < 100000; ++i)
         manyMasses.append(QJsonObject {{"mass", 1 + i % 320}, {"name", QString::number(i)}});
     QTest::newRow("100,000 masses")
-        << qint64(-1) << QByteArray() << stepsWith(2, {{"gases", manyMasses}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", manyMasses}})) << 205
         << "cfgs[2].gases holds 100000 masses";
     QJsonArray manySteps = stepsWith(0, {});
     for (int i = 0; i < 100000; ++i)
         manySteps.append(QJsonObject {{"mode", 5}});
     QTest::newRow("100,000 steps")
-        << qint64(-1) << QByteArray() << manySteps << 205 << "cfgs holds more than 93 steps";
+        << qint64(-1) << QByteArray() << cfgsKey(manySteps) << 205 << "cfgs holds more than 93 steps";
+    // Texts longer than their editors take.
+    const auto gasNamed = [](int length) {
+        return QJsonArray {QJsonObject {{"mass", 28}, {"name", QString(length, QLatin1Char('N'))}}};
+    };
+    QTest::newRow("gas name of 1,000,000 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", gasNamed(1000000)}}))
+        << 205 << "cfgs[2].gases[0].name holds 1000000 characters, more than 48";
+    QTest::newRow("leak-test gas name of 49 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(49)}})) << 205
+        << "cfgs[4].gases[0].name holds 49 characters, more than 48";
+    QTest::newRow("leak-test gas name of 48 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(48)}})) << 0
+        << "";
+    QTest::newRow("background path")
+        << qint64(-1) << QByteArray()
+        << cfgsKey(stepsWith(0, {{"bgDataPath", QString(4097, QLatin1Char('/'))}})) << 205
+        << "cfgs[0].bgDataPath holds 4097 characters, more than 4096";
+    QTest::newRow("script")
+        << qint64(-1) << QByteArray()
+        << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
+        << "cfgs[3].script holds 16385 characters, more than 16384";
+    QTest::newRow("analog-input map name")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogVinMap", QJsonObject {{"measName", QString(32768, QLatin1Char('V'))}}}}
+        << 205 << "analogVinMap.measName holds 32768 characters, more than 32767";
     QJsonArray steps33 = stepsWith(0, {});
     while (steps33.size() < 33)
         steps33.append(QJsonObject {{"mode", 5}});
-    QTest::newRow("33 steps") << qint64(-1) << QByteArray() << steps33 << 205
+    QTest::newRow("33 steps") << qint64(-1) << QByteArray() << cfgsKey(steps33) << 205
                               << "the header lists 33 steps";
 }
 
@@ -805,11 +837,11 @@ void TestRunDataFile::corruptedFields()
 {
     QFETCH(qint64, offset);
     QFETCH(QByteArray, patch);
-    QFETCH(QJsonArray, cfgs);
+    QFETCH(QJsonObject, keys);
     QFETCH(int, expected);
     QFETCH(QString, problem);
     QByteArray bytes;
-    if (cfgs.isEmpty()) {
+    if (keys.isEmpty()) {
         bytes = threeCycleFile(m_dir.filePath("corrupt.rgadata"));
         // -2: the point count of the first record's analog part.
         if (offset == -2)
@@ -818,7 +850,8 @@ void TestRunDataFile::corruptedFields()
     } else {
         Run run;
         QJsonObject header = headerFor(run.cfgs);
-        header.insert("cfgs", cfgs);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            header.insert(it.key(), it.value());
         const QString path = m_dir.filePath("hostile.rgadata");
         RunDataFileWriter writer;
         QVERIFY(writer.create(path, header, true));
@@ -828,12 +861,14 @@ void TestRunDataFile::corruptedFields()
         }
         QVERIFY(writer.finish(run.steps));
         bytes = readAll(path);
+        if (offset >= 0)
+            bytes.replace(offset, patch.size(), patch);
     }
     OpenedRun run;
     QCOMPARE(openRunBytes(bytes, 0, run), expected);
     QVERIFY2(run.problem.contains(problem), qPrintable(run.problem));
     // A step beyond the limits leaves none built.
-    if (!cfgs.isEmpty() && !problem.startsWith("the header lists"))
+    if (!keys.isEmpty() && (problem.startsWith("cfgs") || problem.startsWith("step ")))
         QVERIFY(run.header.cfgs.isEmpty());
 }
 
