@@ -6,6 +6,7 @@
 #include "StepConfig.h"
 #include "StepLimits.h"
 #include "core/AnalogInMap.h"
+#include "core/SwEnums.h"
 #include "foundation/WholeFile.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
@@ -128,11 +129,182 @@ bool DataFileIndex::read(QDataStream &in, qint64 left, QString *problem)
 
 // ---------------------------------------------------------------------------
 
-RunFileHeader::RunFileHeader() = default;
+namespace {
+
+namespace HeaderKey {
+const QString connection = QStringLiteral("connection");
+const QString schedule = QStringLiteral("schedule");
+const QString rgaParams = QStringLiteral("rgaParams");
+const QString oldRgaParams = QStringLiteral("headValues"); // read, never written
+const QString cfgs = QStringLiteral("cfgs");
+const QString dataUnit = QStringLiteral("dataUnit");
+const QString pressureReduction = QStringLiteral("enablePressureReduction");
+const QString pressureReductionFactor = QStringLiteral("pressureReductionScalingFactor");
+const QString ssQueryOpts = QStringLiteral("ssQueryOpts");
+const QString iinMap = QStringLiteral("analogIinMap");
+const QString vinMap = QStringLiteral("analogVinMap");
+} // namespace HeaderKey
+
+} // namespace
+
+RunFileHeader::RunFileHeader()
+    : schedule(std::make_unique<Schedule>())
+{
+    connection.clear();
+}
 
 RunFileHeader::~RunFileHeader()
 {
     qDeleteAll(cfgs);
+}
+
+QJsonObject RunFileHeader::toJson(const Source &values)
+{
+    auto objectOf = [](const auto *part) {
+        QJsonObject object;
+        if (part)
+            part->toJson(object);
+        return object;
+    };
+    QJsonObject connection;
+    values.connection.toJson(connection);
+    QJsonObject params;
+    if (values.rgaParams)
+        values.rgaParams->toJson(params, false);
+    QJsonObject opts;
+    for (auto it = values.ssQueryOpts.cbegin(); it != values.ssQueryOpts.cend(); ++it)
+        opts.insert(QString::number(it.key()), it.value() != 0 ? 1 : 0);
+    QJsonObject json;
+    json.insert(HeaderKey::connection, connection);
+    json.insert(HeaderKey::schedule, objectOf(values.schedule));
+    json.insert(HeaderKey::rgaParams, params);
+    json.insert(HeaderKey::cfgs, writeStepList(values.cfgs));
+    json.insert(HeaderKey::dataUnit, values.dataUnit);
+    json.insert(HeaderKey::pressureReduction, values.pressureReduction);
+    json.insert(HeaderKey::pressureReductionFactor, values.pressureReductionFactor);
+    json.insert(HeaderKey::ssQueryOpts, opts);
+    json.insert(HeaderKey::iinMap, objectOf(values.iinMap));
+    json.insert(HeaderKey::vinMap, objectOf(values.vinMap));
+    return json;
+}
+
+QJsonObject RunFileHeader::toJson() const
+{
+    Source values;
+    values.connection = connection;
+    values.schedule = schedule.get();
+    values.rgaParams = rgaParams.get();
+    values.cfgs = cfgs;
+    values.dataUnit = dataUnit;
+    values.pressureReduction = pressureReduction;
+    values.pressureReductionFactor = pressureReductionFactor;
+    values.ssQueryOpts = ssQueryOpts;
+    values.iinMap = iinMap.get();
+    values.vinMap = vinMap.get();
+    return toJson(values);
+}
+
+namespace {
+
+std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
+{
+    std::unique_ptr<RgaParams> params;
+    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
+        params = std::make_unique<RgaZ20Params>();
+    else
+        params = std::make_unique<RgaV00Params>();
+    params->fromJson(json);
+    return params;
+}
+
+// Builds the analog-input map of the key when the header names one; a name
+// or unit longer than their editors take is the problem returned instead.
+QString readMap(const QJsonObject &json, const QString &key, int type,
+                std::unique_ptr<AnalogInMap> &map)
+{
+    if (!json.contains(key))
+        return QString();
+    const QJsonObject object = json.value(key).toObject();
+    for (const char *text : {"measName", "unit"}) {
+        const QString problem
+            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    map = std::make_unique<AnalogInMap>(type);
+    map->fromJson(object);
+    return QString();
+}
+
+} // namespace
+
+int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
+{
+    json = source;
+    if (source.contains(HeaderKey::connection))
+        connection.fromJson(source.value(HeaderKey::connection).toObject());
+    schedule->fromJson(source.value(HeaderKey::schedule).toObject());
+    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
+                                  problem))
+        return DataFile_Corrupted;
+    const QJsonValue opts = source.value(HeaderKey::ssQueryOpts);
+    if (opts.isObject()) {
+        const QJsonObject o = opts.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            bool ok = false;
+            const int id = it.key().toInt(&ok);
+            if (ok)
+                ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
+        }
+    }
+    *problem = readMap(source, HeaderKey::iinMap, SW::Analog_I, iinMap);
+    if (problem->isEmpty())
+        *problem = readMap(source, HeaderKey::vinMap, SW::Analog_V, vinMap);
+    if (!problem->isEmpty())
+        return DataFile_Corrupted;
+    QJsonObject params = source.value(HeaderKey::rgaParams).toObject();
+    if (!source.contains(HeaderKey::rgaParams))
+        params = source.value(HeaderKey::oldRgaParams).toObject();
+    if (params.isEmpty()) {
+        *problem = QStringLiteral("no RGA parameters");
+        return DataFile_NoRgaParams;
+    }
+    rgaParams = makeParams(params);
+    if (source.contains(HeaderKey::dataUnit))
+        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
+    pressureReduction = source.value(HeaderKey::pressureReduction).toBool(false);
+    pressureReductionFactor = source.value(HeaderKey::pressureReductionFactor).toDouble(1.0);
+    return DataFile_Ok;
+}
+
+int RunFileHeader::readSteps(const QJsonObject &source, QString *problem)
+{
+    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
+                                  problem))
+        return DataFile_Corrupted;
+    if (source.contains(HeaderKey::dataUnit))
+        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
+    return DataFile_Ok;
+}
+
+void RunFileHeader::takeOver(RunFileHeader &other)
+{
+    version = other.version;
+    singlePrecision = other.singlePrecision;
+    index = other.index;
+    json = other.json;
+    connection = other.connection;
+    qDeleteAll(cfgs);
+    cfgs = other.cfgs;
+    other.cfgs.clear();
+    schedule->copyFrom(other.schedule.get());
+    rgaParams = std::move(other.rgaParams);
+    dataUnit = other.dataUnit;
+    pressureReduction = other.pressureReduction;
+    pressureReductionFactor = other.pressureReductionFactor;
+    ssQueryOpts = other.ssQueryOpts;
+    iinMap = std::move(other.iinMap);
+    vinMap = std::move(other.vinMap);
 }
 
 // ---------------------------------------------------------------------------
@@ -406,75 +578,6 @@ int RunDataFileReader::open(const QString &path)
     return DataFile_Ok;
 }
 
-static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
-{
-    std::unique_ptr<RgaParams> params;
-    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
-        params = std::make_unique<RgaZ20Params>();
-    else
-        params = std::make_unique<RgaV00Params>();
-    params->fromJson(json);
-    return params;
-}
-
-// Builds the analog-input map of the key when the header names one; a name
-// or unit longer than their editors take is the problem returned instead.
-static QString readMap(const QJsonObject &json, const QString &key, int type,
-                       std::unique_ptr<AnalogInMap> &map)
-{
-    if (!json.contains(key))
-        return QString();
-    const QJsonObject object = json.value(key).toObject();
-    for (const char *text : {"measName", "unit"}) {
-        const QString problem
-            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    map = std::make_unique<AnalogInMap>(type);
-    map->fromJson(object);
-    return QString();
-}
-
-static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QString *problem)
-{
-    header.json = json;
-    header.schedule = std::make_unique<Schedule>();
-    header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
-    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps,
-                                  header.cfgs, problem))
-        return DataFile_Corrupted;
-    const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
-    if (opts.isObject()) {
-        const QJsonObject o = opts.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            bool ok = false;
-            const int id = it.key().toInt(&ok);
-            if (ok)
-                header.ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
-        }
-    }
-    *problem = readMap(json, QStringLiteral("analogIinMap"), SW::Analog_I, header.iinMap);
-    if (problem->isEmpty())
-        *problem = readMap(json, QStringLiteral("analogVinMap"), SW::Analog_V, header.vinMap);
-    if (!problem->isEmpty())
-        return DataFile_Corrupted;
-    QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
-    if (!json.contains(QStringLiteral("rgaParams")))
-        params = json.value(QStringLiteral("headValues")).toObject();
-    if (params.isEmpty()) {
-        *problem = QStringLiteral("no RGA parameters");
-        return DataFile_NoRgaParams;
-    }
-    header.rgaParams = makeParams(params);
-    if (json.contains(QStringLiteral("dataUnit")))
-        header.dataUnit = json.value(QStringLiteral("dataUnit")).toInt(header.dataUnit);
-    header.pressureReduction = json.value(QStringLiteral("enablePressureReduction")).toBool(false);
-    header.pressureReductionFactor
-        = json.value(QStringLiteral("pressureReductionScalingFactor")).toDouble(1.0);
-    return DataFile_Ok;
-}
-
 namespace {
 
 // Reads the binary header sections of versions 6 to 9 after the first
@@ -490,8 +593,9 @@ public:
 
     int read(RunFileHeader &header)
     {
-        // Connection record: three text fields, not kept here.
-        for (int i = 0; i < 3; ++i) {
+        // Connection record: three text fields.
+        ConnectionTarget &connection = header.connection;
+        for (QString *field : {&connection.target, &connection.userName, &connection.deviceName}) {
             const qint64 at = pos();
             quint32 len = 0;
             m_in >> len;
@@ -499,7 +603,10 @@ public:
                 continue;
             if (!ok() || qint64(len) > bytesLeft(m_in))
                 return refuse(QStringLiteral("connection text length %1").arg(len), at);
-            m_in.skipRawData(int(len));
+            m_in.device()->seek(at);
+            m_in >> *field;
+            if (!ok())
+                return refuse(QStringLiteral("connection text"), at);
         }
         if (!marker())
             return DataFile_Corrupted;
@@ -732,7 +839,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
                           QStringLiteral("JSON header at offset %1 is no object or an empty one")
                               .arg(jsonAt));
         QString problem;
-        result = readJsonHeader(doc.object(), header, &problem);
+        result = header.readJson(doc.object(), &problem);
         if (result != DataFile_Ok)
             m_error = QStringLiteral("JSON header at offset %1: %2").arg(jsonAt).arg(problem);
     } else {

@@ -276,15 +276,17 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
     if (json.isEmpty())
         return DataFile_NoCfgs;
 
-    QList<BaseCfg *> cfgs;
+    RunFileHeader header;
+    if (dataUnit)
+        header.dataUnit = *dataUnit;
     QString problem;
-    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps, cfgs,
-                                  &problem)) {
+    if (header.readSteps(json, &problem) != DataFile_Ok) {
         qWarning().noquote() << "Refused the steps of a reference file:" << problem;
         return DataFile_Corrupted;
     }
-    if (json.contains(QStringLiteral("dataUnit")) && dataUnit)
-        *dataUnit = json.value(QStringLiteral("dataUnit")).toInt(*dataUnit);
+    if (dataUnit)
+        *dataUnit = header.dataUnit;
+    const QList<BaseCfg *> &cfgs = header.cfgs;
     int enabled = 0;
     for (const BaseCfg *cfg : std::as_const(cfgs)) {
         if (cfg->isDisabled())
@@ -297,7 +299,6 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
         else if (auto *multi = qobject_cast<const MultiMassCfg *>(cfg))
             *step = multi->clone(nullptr);
     }
-    qDeleteAll(cfgs);
     if (enabled == 1 && *step)
         return DataFile_Ok;
     // Released here: callers must not rely on a step after 209.

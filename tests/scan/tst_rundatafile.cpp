@@ -1,8 +1,11 @@
+#include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/RgaParams.h"
+#include "instrument/RgaV00Params.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/FileManager.h"
 #include "scan/PressureUnits.h"
 #include "scan/RunDataFile.h"
+#include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
@@ -318,6 +321,8 @@ private Q_SLOTS:
     void threeCycleLayout();
     void roundTrip_data();
     void roundTrip();
+    void headerRoundTrip_data();
+    void headerRoundTrip();
     void olderVersions_data();
     void olderVersions();
     void binaryHeaderVersions_data();
@@ -460,6 +465,60 @@ void TestRunDataFile::roundTrip()
     }
 }
 
+void TestRunDataFile::headerRoundTrip_data()
+{
+    QTest::addColumn<int>("rtti");
+    QTest::newRow("series Z20 instrument") << RgaZ20Params::Rtti;
+    QTest::newRow("series V00 instrument") << RgaV00Params::Rtti;
+}
+
+// A header holding a value of its own in every field is written, read back
+// from the file and equal.
+void TestRunDataFile::headerRoundTrip()
+{
+    QFETCH(int, rtti);
+    RunFileHeader written;
+    written.connection.deviceName = QStringLiteral("rga-7");
+    written.connection.model = QStringLiteral("RGA200");
+    written.connection.serialNumber = 12345;
+    written.schedule->setMode(ScheduleMode_HardwareTriggered);
+    if (rtti == RgaZ20Params::Rtti)
+        written.rgaParams = std::make_unique<RgaZ20Params>();
+    else
+        written.rgaParams = std::make_unique<RgaV00Params>();
+    written.rgaParams->insertValue("id", "KVBMSQ200VER0.00SN12345");
+    written.cfgs = makeCfgs();
+    written.dataUnit = 3;
+    written.pressureReduction = true;
+    written.pressureReductionFactor = 2.5;
+    written.ssQueryOpts = {{1000, 1}, {1300, 0}};
+    written.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
+    written.iinMap->enabled = true;
+    written.iinMap->measName = QStringLiteral("Flow");
+    written.iinMap->unit = QStringLiteral("sccm");
+    written.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
+    written.vinMap->measName = QStringLiteral("Level");
+
+    const QString path = m_dir.filePath("header.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, written.toJson()));
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(path), 0);
+    RunFileHeader read;
+    QCOMPARE(reader.readHeader(read, 0), 0);
+    QCOMPARE(read.toJson(), written.toJson());
+    QVERIFY(read.connection == written.connection);
+    QCOMPARE(read.schedule->mode(), int(ScheduleMode_HardwareTriggered));
+    QCOMPARE(read.rgaParams->rtti(), rtti);
+    QCOMPARE(read.rgaParams->id(), QStringLiteral("KVBMSQ200VER0.00SN12345"));
+    QCOMPARE(read.cfgs.size(), written.cfgs.size());
+    QCOMPARE(read.dataUnit, 3);
+    QVERIFY(read.pressureReduction);
+    QCOMPARE(read.pressureReductionFactor, 2.5);
+    QCOMPARE(read.ssQueryOpts, written.ssQueryOpts);
+    QCOMPARE(read.iinMap->measName, QStringLiteral("Flow"));
+    QCOMPARE(read.vinMap->type, int(SW::Analog_V));
+}
+
 void TestRunDataFile::olderVersions_data()
 {
     QTest::addColumn<int>("version");
@@ -521,6 +580,9 @@ void TestRunDataFile::binaryHeaderVersions()
         return;
     }
     QCOMPARE(run.header.cfgs.size(), 2);
+    // The connection's three texts: address, user and device name.
+    QCOMPARE(run.header.connection.target, QStringLiteral("rga"));
+    QCOMPARE(run.header.connection.deviceName, QStringLiteral("7"));
     QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
     QCOMPARE(run.recordCount, 2);
     auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
