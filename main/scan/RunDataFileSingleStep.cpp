@@ -260,6 +260,12 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
         return DataFile_Corrupted;
     quint32 length = 0;
     in >> length;
+    if (in.status() == QDataStream::Ok && length != 0xFFFFFFFF
+        && qint64(length) > RunDataFile::maxJsonHeaderLength()) {
+        qWarning().noquote() << "Refused a reference file: its JSON header of" << length
+                             << "bytes is longer than the largest a run file holds";
+        return DataFile_Corrupted;
+    }
     if (in.status() != QDataStream::Ok || length == 0xFFFFFFFF || qint64(length) > bytesLeft(in))
         return DataFile_Corrupted;
     QByteArray text(qsizetype(length), Qt::Uninitialized);

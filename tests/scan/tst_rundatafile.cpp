@@ -1,6 +1,8 @@
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
+#include "instrument/Device.h"
 #include "instrument/RgaV00Params.h"
+#include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/FileManager.h"
 #include "scan/PressureUnits.h"
@@ -323,6 +325,7 @@ private Q_SLOTS:
     void roundTrip();
     void headerRoundTrip_data();
     void headerRoundTrip();
+    void largestLegalHeaderIsRead();
     void olderVersions_data();
     void olderVersions();
     void binaryHeaderVersions_data();
@@ -517,6 +520,50 @@ void TestRunDataFile::headerRoundTrip()
     QCOMPARE(read.ssQueryOpts, written.ssQueryOpts);
     QCOMPARE(read.iinMap->measName, QStringLiteral("Flow"));
     QCOMPARE(read.vinMap->type, int(SW::Analog_V));
+}
+
+// The largest header the program writes (the most steps, each a leak test
+// of every mass with its texts at their limits in characters that take
+// the most bytes, the longest parameter values and analog-input map names)
+// stays within the length refused unparsed, and close to it, and is read.
+void TestRunDataFile::largestLegalHeaderIsRead()
+{
+    const QString widest(1, QChar(1));
+    RunFileHeader largest;
+    for (int i = 0; i < StepLimits::maxSteps; ++i) {
+        auto *leak = new MultiMassCfg(4, nullptr);
+        leak->setBgDataPath(widest.repeated(StepLimits::maxPathLength));
+        for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
+            auto *gas = new SingleMassCfg;
+            gas->setMass(mass);
+            gas->setName(widest.repeated(StepLimits::maxNameLength));
+            leak->addGas(gas);
+        }
+        largest.cfgs.append(leak);
+    }
+    // An instrument that answers every command with the longest reply.
+    largest.rgaParams = std::make_unique<RgaZ20Params>();
+    const CommandTable &commands = RgaZ20::commandTableFor(false);
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        largest.rgaParams->insertValue(it.key(), QByteArray(Device::maxTextReplyBytes, 'x'));
+    for (auto *map : {&largest.iinMap, &largest.vinMap}) {
+        *map = std::make_unique<AnalogInMap>(SW::Analog_I);
+        (*map)->measName = widest.repeated(RunDataFile::maxMapTextLength);
+        (*map)->unit = (*map)->measName;
+    }
+    const QJsonObject json = largest.toJson();
+    const qint64 length = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
+    QVERIFY2(length <= RunDataFile::maxJsonHeaderLength(), qPrintable(QString::number(length)));
+    QVERIFY2(length > RunDataFile::maxJsonHeaderLength() * 3 / 4,
+             qPrintable(QString::number(RunDataFile::maxJsonHeaderLength())));
+
+    const QString path = m_dir.filePath("largest.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, json));
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(path), 0);
+    RunFileHeader read;
+    QCOMPARE(reader.readHeader(read, 0), 0);
+    QCOMPARE(read.cfgs.size(), StepLimits::maxSteps);
 }
 
 void TestRunDataFile::olderVersions_data()
@@ -819,7 +866,10 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("first marker") << qint64(841) << QByteArray("\0", 1) << written << 205
                                   << "section marker at offset 841";
     QTest::newRow("json length huge") << qint64(845) << QByteArray("\xff\xff\xff\x0f", 4) << written
-                                      << 205 << "JSON header length 268435455 at offset 845";
+                                      << 205 << "JSON header of 268435455 bytes at offset 845 is longer";
+    QTest::newRow("json length past the end")
+        << qint64(845) << QByteArray("\0\0\x10\0", 4) << written << 205
+        << "JSON header length 1048576 at offset 845 exceeds";
     QTest::newRow("json text") << qint64(849) << QByteArray("[", 1) << written << 205
                                << "JSON header at offset 845";
     QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4)
@@ -858,11 +908,19 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("100,000 masses")
         << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", manyMasses}})) << 205
         << "cfgs[2].gases holds 100000 masses";
+    // 100,000 analog steps (about 25 MB), their JSON broken besides: refused
+    // for its length before it is parsed.
     QJsonArray manySteps = stepsWith(0, {});
     for (int i = 0; i < 100000; ++i)
-        manySteps.append(QJsonObject {{"mode", 5}});
+        manySteps.append(manySteps.first());
     QTest::newRow("100,000 steps")
-        << qint64(-1) << QByteArray() << cfgsKey(manySteps) << 205 << "cfgs holds more than 93 steps";
+        << qint64(849) << QByteArray("[", 1) << cfgsKey(manySteps) << 205
+        << "bytes at offset 845 is longer than the largest a run file holds";
+    QJsonArray steps94 = stepsWith(0, {});
+    while (steps94.size() < 94)
+        steps94.append(QJsonObject {{"mode", 5}});
+    QTest::newRow("94 steps") << qint64(-1) << QByteArray() << cfgsKey(steps94) << 205
+                              << "cfgs holds more than 93 steps";
     // Texts longer than their editors take.
     const auto gasNamed = [](int length) {
         return QJsonArray {QJsonObject {{"mass", 28}, {"name", QString(length, QLatin1Char('N'))}}};
