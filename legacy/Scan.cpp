@@ -225,7 +225,7 @@ int CScan::DumpAllToFile(const CString &path)
         return 0;
     CArchive ar;
     doc->Serialize(ar);
-    const bool written = file.write(ar.storedBytes()) == ar.storedBytes().size();
+    const bool written = file.write(ar.storedBytes()) == ar.storedBytes().size() && file.flush();
     file.close();
     return written ? 1 : 0;
 }

@@ -351,5 +351,7 @@ int CAnalogScan::DumpDataAsAsciiToFile(const CString &path)
         if (file.write(line) < 0)
             return 0;
     }
-    return 1;
+    // Buffered lines that do not reach the disk (a full one) are a file
+    // error too.
+    return file.flush() ? 1 : 0;
 }

@@ -149,6 +149,9 @@ private:
     QWidget *buildMenuRow();
     QScrollArea *buildRightPanel();
     QWidget *buildLogControls(QWidget *parent);
+    // A log that could not be written (a full disk) takes nothing more, so
+    // that its failure is logged once.
+    void dropFailedLog(const QString &path);
     void connectSignals();
     void bindPlotViewCfg(VoidPlot *plot, PlotViewCfg *cfg);
     void showOperationHints();

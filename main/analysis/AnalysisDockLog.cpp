@@ -43,7 +43,8 @@ void AnalysisDock::startLogFile(const QString &path, bool headerOnly)
     lines << AnalysisLog::sensitivityTable(gases) << AnalysisLog::columnHeader(gases);
     if (!headerOnly)
         lines << AnalysisLog::row(m_stepData, m_currentScan, gases);
-    AnalysisLog::writeLines(path, lines, false);
+    if (!AnalysisLog::writeLines(path, lines, false))
+        dropFailedLog(path);
 }
 
 void AnalysisDock::appendLogBlock()
@@ -51,13 +52,22 @@ void AnalysisDock::appendLogBlock()
     if (m_logFilePath.isEmpty())
         return;
     const QList<MassData> &gases = m_analysis->gases();
-    AnalysisLog::writeLines(m_logFilePath, AnalysisLog::sensitivityTable(gases) + AnalysisLog::columnHeader(gases),
-                            true);
+    if (!AnalysisLog::writeLines(m_logFilePath,
+                                 AnalysisLog::sensitivityTable(gases) + AnalysisLog::columnHeader(gases),
+                                 true))
+        dropFailedLog(m_logFilePath);
 }
 
 void AnalysisDock::appendLogRow(const QString &path, int index)
 {
-    AnalysisLog::writeLines(path, {AnalysisLog::row(m_stepData, index, m_analysis->gases())}, true);
+    if (!AnalysisLog::writeLines(path, {AnalysisLog::row(m_stepData, index, m_analysis->gases())}, true))
+        dropFailedLog(path);
+}
+
+void AnalysisDock::dropFailedLog(const QString &path)
+{
+    if (path == m_logFilePath)
+        m_logFilePath.clear();
 }
 
 void AnalysisDock::onSaveLocationButtonClicked()

@@ -1,6 +1,7 @@
 #include "AnalysisLog.h"
 
 #include "foundation/EnumTexts.h"
+#include "foundation/WholeFile.h"
 #include "gaslibrary/MassData.h"
 #include "instrument/RgaParams.h"
 #include "scan/SpectrumStepData.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -143,17 +143,28 @@ QString newFilePath(const QString &dir, const QString &prefix)
 
 bool writeLines(const QString &path, const QStringList &lines, bool append)
 {
-    QFile file(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text
-        | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (path.isEmpty() || !file.open(mode)) {
-        qCritical().noquote() << "Failed to open file" << path;
-        return false;
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
     }
-    QTextStream out(&file);
-    for (const QString &line : lines)
-        out << line << QLatin1Char('\n');
-    return true;
+    QString error;
+    bool written = false;
+    if (path.isEmpty()) {
+        error = QStringLiteral("no file name");
+    } else if (!append) {
+        // A log begun anew replaces an old file only once it is complete.
+        written = WholeFile::save(path, bytes, &error);
+    } else {
+        QFile file(path);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Append)
+            && file.write(bytes) == bytes.size() && file.flush();
+        if (!written)
+            error = file.errorString();
+    }
+    if (!written)
+        qCritical().noquote() << "Failed to open file" << path << error;
+    return written;
 }
 
 } // namespace AnalysisLog

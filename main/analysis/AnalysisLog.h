@@ -31,8 +31,9 @@ bool isPlainPrefix(const QString &prefix);
 // a millisecond stamp; empty when the prefix is not plain.
 QString newFilePath(const QString &dir, const QString &prefix);
 
-// Each opens, writes and closes; false, with a critical log line, when the
-// file cannot be opened.
+// Each line followed by "\n": a new file replaces the old one only when
+// written whole, an append adds to it. False, with a critical log line, when
+// the file cannot be written.
 bool writeLines(const QString &path, const QStringList &lines, bool append);
 
 } // namespace AnalysisLog

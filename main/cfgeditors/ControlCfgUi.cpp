@@ -7,6 +7,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QAction>
 #include <QEvent>
@@ -181,7 +182,12 @@ void ControlCfgUi::saveScript()
     if (!m_step || !m_ui)
         return;
     const QSignalBlocker blocker(m_step);
-    m_step->setScript(m_ui->scriptEdit->toPlainText());
+    const QString script = m_ui->scriptEdit->toPlainText();
+    m_step->setScript(script);
+    // The step keeps no more than a file may hold: the editor shows what it
+    // kept.
+    if (script.size() > StepLimits::maxScriptLength)
+        loadScript(m_step->script());
 }
 
 void ControlCfgUi::loadScript(const QString &script)

@@ -9,6 +9,7 @@
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -81,6 +82,7 @@ void LeakTestGui::Form::setupUi(QFrame *frame)
     };
     label(0, nameLabel, "nameLabel", tr("Gas Name"));
     nameEdit = named<QLineEdit>(frame, "nameEdit");
+    nameEdit->setMaxLength(StepLimits::maxNameLength);
     nameEdit->setPlaceholderText(tr("Untitled"));
     grid->addWidget(nameEdit, 0, 1);
     label(1, massLabel, "massLabel", tr("Mass (AMU)"));

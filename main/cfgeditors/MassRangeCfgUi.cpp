@@ -7,6 +7,7 @@
 #include "foundation/SmallWidgets.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +168,7 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
     bgDataFilelabel = named<QLabel>(bgSetupGBox, "bgDataFilelabel");
     bgDataFilelabel->setText(tr("Data File"));
     bgDataFileEdit = named<QLineEdit>(bgSetupGBox, "bgDataFileEdit");
+    bgDataFileEdit->setMaxLength(StepLimits::maxPathLength);
     selectBgFileButton = named<QToolButton>(bgSetupGBox, "selectBgFileButton");
     selectBgFileButton->setText(QStringLiteral("..."));
     selectBgFileButton->setToolTip(tr("Select a data file"));

@@ -8,6 +8,7 @@
 #include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -158,6 +159,7 @@ void PvstCfgUi::Form::setupUi(QFrame *frame)
     bgDataFilelabel = named<QLabel>(bgSetupGBox, "bgDataFilelabel");
     bgDataFilelabel->setText(tr("Data File"));
     bgDataFileEdit = named<QLineEdit>(bgSetupGBox, "bgDataFileEdit");
+    bgDataFileEdit->setMaxLength(StepLimits::maxPathLength);
     selectBgFileButton = named<QPushButton>(bgSetupGBox, "selectBgFileButton");
     selectBgFileButton->setText(QStringLiteral("..."));
     setTips(selectBgFileButton, tr("Select a data file"));

@@ -8,6 +8,7 @@
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include "foundation/Prompts.h"
 
@@ -66,6 +67,7 @@ void SingleMassCfgDialog::Form::setupUi(QDialog *dialog)
     nameLabel = named<QLabel>(dialog, "nameLabel");
     nameLabel->setText(tr("Name"));
     nameEdit = named<QLineEdit>(dialog, "nameEdit");
+    nameEdit->setMaxLength(StepLimits::maxNameLength);
     nameEdit->setPlaceholderText(tr("Untitled"));
     column(0, nameLabel, nameEdit);
     massLabel = named<QLabel>(dialog, "massLabel");

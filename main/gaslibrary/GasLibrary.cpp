@@ -3,6 +3,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/SuiteFiles.h"
+#include "foundation/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -130,18 +130,8 @@ int GasLibrary::save(const QString &path) const
     top.insert(QLatin1String("species"), entries);
     top.insert(QLatin1String("version"), 1);
 
-    // The old file stays until the new one is complete. Unbuffered, so that
-    // a short write (a full disk) shows here: a buffered one would be cut
-    // short at commit, which still reports success.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return -1;
-    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return -1;
-    }
-    if (!file.commit())
+    // The old file stays until the new one is complete.
+    if (!WholeFile::save(target, QJsonDocument(top).toJson(QJsonDocument::Compact)))
         return -1;
     return count();
 }

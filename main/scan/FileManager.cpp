@@ -106,8 +106,6 @@ FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
     , m_scanData(scanData)
     , m_registry(registry)
     , m_docks(docks)
-    , m_connection(std::make_unique<ConnectionTarget>())
-    , m_schedule(new Schedule(nullptr))
 {
     const QString folder = rgaPrefs(m_registry).fileLocation;
     if (!folder.isEmpty() && !QDir().mkpath(folder))
@@ -140,10 +138,8 @@ FileManager::~FileManager()
 {
     m_writer.reset();
     deleteTemporaryFile();
-    if (!m_steps.isEmpty())
-        qDebug() << this << "frees" << m_steps;
-    qDeleteAll(m_steps);
-    delete m_schedule;
+    if (!m_header.cfgs.isEmpty())
+        qDebug() << this << "frees" << m_header.cfgs;
 }
 
 int FileManager::recordsWritten() const
@@ -276,7 +272,7 @@ void FileManager::initializeDataFile()
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
     m_writer = std::make_unique<RunDataFileWriter>();
-    if (!m_writer->create(path, headerJson(), m_singlePrecision)) {
+    if (!m_writer->create(path, headerJson(), m_header.singlePrecision)) {
         // Without a file the run would measure into nothing: say so now.
         const QString message
             = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
@@ -388,34 +384,6 @@ int FileManager::readHeaderInto(const QString &path, RunFileHeader &header,
     return reader.readHeader(header, preferenceUnit());
 }
 
-void FileManager::takeHeader(RunFileHeader &header)
-{
-    m_singlePrecision = header.singlePrecision;
-    qDeleteAll(m_steps);
-    m_steps = header.cfgs;
-    header.cfgs.clear();
-    // The scan data and their steps keep pointing at this schedule: it stays
-    // the same object and takes the file's settings.
-    const Schedule fresh;
-    m_schedule->copyFrom(header.schedule ? header.schedule.get() : &fresh);
-    m_rgaParams = std::move(header.rgaParams);
-    m_ssQueryOpts = header.ssQueryOpts;
-    m_dataUnit = header.dataUnit;
-    m_pressureReduction = header.pressureReduction;
-    m_pressureReductionFactor = header.pressureReductionFactor;
-    delete m_vinMap;
-    delete m_iinMap;
-    m_vinMap = header.vinMap.release();
-    m_iinMap = header.iinMap.release();
-    if (m_vinMap)
-        m_vinMap->setParent(this);
-    if (m_iinMap)
-        m_iinMap->setParent(this);
-    m_connection->clear();
-    if (header.json.contains(QStringLiteral("connection")))
-        m_connection->fromJson(header.json.value(QStringLiteral("connection")).toObject());
-}
-
 int FileManager::openDataFile(const QString &path)
 {
     m_lastError.clear();
@@ -424,40 +392,28 @@ int FileManager::openDataFile(const QString &path)
     int result = readHeaderInto(path, header, reader);
     if (result != DataFile_Ok)
         return refused(path, result, reader.errorText());
-    takeHeader(header);
-    if (!m_rgaParams || !m_rgaParams->id().contains(QStringLiteral("KVB")))
+    m_header.takeOver(header);
+    const RgaParams *params = m_header.rgaParams.get();
+    if (!params || !params->id().contains(QStringLiteral("KVB")))
         return refused(path, DataFile_Corrupted,
                        QStringLiteral("the RGA parameters' identification \"%1\" lacks \"KVB\"")
-                           .arg(m_rgaParams ? m_rgaParams->id() : QString()));
+                           .arg(params ? params->id() : QString()));
     Q_EMIT rgaParamsAvailable();
-    if (m_steps.isEmpty() || m_steps.size() > RunDataFile::maxSteps)
+    if (m_header.cfgs.isEmpty() || m_header.cfgs.size() > RunDataFile::maxSteps)
         return refused(path, DataFile_Corrupted,
                        QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
-                           .arg(m_steps.size())
+                           .arg(m_header.cfgs.size())
                            .arg(RunDataFile::maxSteps));
 
-    if (m_scanData) {
-        m_scanData->setFollowedCfgs(&m_steps);
-        m_scanData->setFollowedSchedule(m_schedule);
-        m_scanData->setAnalogInMaps(m_vinMap, m_iinMap);
-        m_scanData->onCfgsUpdated();
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
-    }
+    followOwnSteps();
     Q_EMIT headerInfoAvailable();
 
     if (m_scanData) {
         // The records keep the file's unit; the docks switch to it.
         for (BaseStepData *step : m_scanData->steps())
-            step->setDataUnit(m_dataUnit);
-        // The reader took the header from its own copy; it needs the steps
-        // and the parameter set it was given.
-        header.cfgs = m_steps;
-        header.rgaParams.reset(m_rgaParams.release());
+            step->setDataUnit(m_header.dataUnit);
         int count = 0;
-        result = reader.readRecords(header, m_scanData->steps(), m_dataUnit, &count);
-        m_rgaParams.reset(header.rgaParams.release());
-        header.cfgs.clear();
+        result = reader.readRecords(m_header, m_scanData->steps(), m_header.dataUnit, &count);
         m_scanData->setCycleCount(count);
         if (result != DataFile_Ok)
             return refused(path, result, reader.errorText());
@@ -471,8 +427,8 @@ int FileManager::openDataFile(const QString &path)
 
 void FileManager::applyDataUnitToDocks()
 {
-    if (m_docks && m_dataUnit != preferenceUnit())
-        m_docks->applyFileDataUnit(m_dataUnit);
+    if (m_docks && m_header.dataUnit != preferenceUnit())
+        m_docks->applyFileDataUnit(m_header.dataUnit);
 }
 
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
@@ -488,18 +444,18 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             read = DataFile_Ok;
         if (read != DataFile_Ok)
             return refused(path, read, reader.errorText());
-        takeHeader(header);
-        for (BaseCfg *cfg : std::as_const(m_steps)) {
+        m_header.takeOver(header);
+        for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
             if (auto *control = qobject_cast<ControlCfg *>(cfg))
                 control->convertLegacySettings(proxy);
         }
-        if (m_steps.isEmpty())
+        if (m_header.cfgs.isEmpty())
             return DataFile_NoCfgs;
 
         // Scripts that change the instrument's address or login could cut
         // the link: show them first.
         QStringList networkLines;
-        for (const BaseCfg *cfg : std::as_const(m_steps)) {
+        for (const BaseCfg *cfg : std::as_const(m_header.cfgs)) {
             if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
                 for (const QString &line : scriptCommandLines(control->script())) {
                     if (networkCommand.match(line).hasMatch())
@@ -516,7 +472,8 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
 
         if (proxy) {
             // Mass range and detector.
-            const QString problems = ConfigurationManager::validateCfgs(m_steps, proxy, 1 | 2);
+            const QString problems
+                = ConfigurationManager::validateCfgs(m_header.cfgs, proxy, 1 | 2);
             if (!problems.isEmpty()
                 && !askYesNo(tr("Load Configuration"),
                              problems
@@ -524,13 +481,13 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
                                       "continue?")))
                 return DataFile_Cancelled;
             adaptStepsToInstrument(proxy);
-            m_schedule->setScanStartTime(QDateTime());
+            m_header.schedule->setScanStartTime(QDateTime());
         }
         Q_EMIT cfgsAvailable();
         if (readViewData() != 0)
             return 1;
         if (m_docks)
-            m_docks->applyFileDataUnit(m_dataUnit);
+            m_docks->applyFileDataUnit(m_header.dataUnit);
         return 0;
     }();
     forgetDataFile();
@@ -542,7 +499,7 @@ void FileManager::adaptStepsToInstrument(DeviceProxy *proxy)
     const QString id = proxy->rgaId();
     const int massRange = isValidRgaId(id) ? massRangeFromRgaId(id) : 100;
     const bool hasCem = proxy->isCemInstalled();
-    for (BaseCfg *cfg : std::as_const(m_steps)) {
+    for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
         cfg->setRgaModel(massRange);
         const int mode = cfg->mode();
         if (mode < 1 || mode > 4)

@@ -89,16 +89,16 @@ public:
     QString viewFilePath() const { return m_viewFilePath; }
 
     // Header values of the last opened or loaded file.
-    QList<BaseCfg *> &steps() override { return m_steps; }
-    Schedule *schedule() const override { return m_schedule; }
-    RgaParams *rgaParams() const { return m_rgaParams.get(); }
-    const ConnectionTarget &connectionTarget() const { return *m_connection; }
-    const QMap<int, int> &ssQueryOpts() const { return m_ssQueryOpts; }
-    int dataUnit() const { return m_dataUnit; }
-    AnalogInMap *analogIinMap() const { return m_iinMap; }
-    AnalogInMap *analogVinMap() const { return m_vinMap; }
-    bool pressureReductionEnabled() const { return m_pressureReduction; }
-    double pressureReductionFactor() const { return m_pressureReductionFactor; }
+    QList<BaseCfg *> &steps() override { return m_header.cfgs; }
+    Schedule *schedule() const override { return m_header.schedule.get(); }
+    RgaParams *rgaParams() const { return m_header.rgaParams.get(); }
+    const ConnectionTarget &connectionTarget() const { return m_header.connection; }
+    const QMap<int, int> &ssQueryOpts() const { return m_header.ssQueryOpts; }
+    int dataUnit() const { return m_header.dataUnit; }
+    AnalogInMap *analogIinMap() const { return m_header.iinMap.get(); }
+    AnalogInMap *analogVinMap() const { return m_header.vinMap.get(); }
+    bool pressureReductionEnabled() const { return m_header.pressureReduction; }
+    double pressureReductionFactor() const { return m_header.pressureReductionFactor; }
     int recordsWritten() const;
 
     // Files of the earlier software, shown like an opened data file: "rga"
@@ -130,7 +130,6 @@ public Q_SLOTS:
 
 private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
-    void takeHeader(RunFileHeader &header);
     void adaptStepsToInstrument(DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
     bool copyRunningFile(const QString &path);
@@ -157,17 +156,9 @@ private:
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
-    bool m_singlePrecision = true;
-    std::unique_ptr<ConnectionTarget> m_connection;
-    QList<BaseCfg *> m_steps;
-    Schedule *m_schedule = nullptr;
-    std::unique_ptr<RgaParams> m_rgaParams;
-    QMap<int, int> m_ssQueryOpts;
-    int m_dataUnit = 0;
-    AnalogInMap *m_vinMap = nullptr;
-    AnalogInMap *m_iinMap = nullptr;
-    bool m_pressureReduction = false;
-    double m_pressureReductionFactor = 1.0;
+    // The header of the file last opened or loaded; its precision flag is
+    // the one new files are written with.
+    RunFileHeader m_header;
     QString m_lastError;
     std::unique_ptr<QFile> m_legacyScanFile;
 };

@@ -123,9 +123,9 @@ void FileManager::followOwnSteps()
 {
     if (!m_scanData)
         return;
-    m_scanData->setFollowedCfgs(&m_steps);
-    m_scanData->setFollowedSchedule(m_schedule);
-    m_scanData->setAnalogInMaps(m_vinMap, m_iinMap);
+    m_scanData->setFollowedCfgs(&m_header.cfgs);
+    m_scanData->setFollowedSchedule(m_header.schedule.get());
+    m_scanData->setAnalogInMaps(m_header.vinMap.get(), m_header.iinMap.get());
     m_scanData->onCfgsUpdated();
     QCoreApplication::processEvents(
         QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
@@ -192,10 +192,10 @@ int FileManager::openLegacyDocument(const QString &path)
     // Every step is filled even after one failed; the first failure is the
     // result, so that a partly shown document is not reported as whole.
     CDisplay *display = MFC::GetDisplayObj();
-    for (int i = 0; i < m_steps.size(); ++i) {
-        const QVariant index = m_steps.at(i)->property("DisplayIndex");
+    for (int i = 0; i < m_header.cfgs.size(); ++i) {
+        const QVariant index = m_header.cfgs.at(i)->property("DisplayIndex");
         const int g = index.typeId() == QMetaType::Int ? index.toInt() : -1;
-        const int mode = m_steps.at(i)->mode();
+        const int mode = m_header.cfgs.at(i)->mode();
         int stepResult = DataFile_Ok;
         if (mode < ScanMode_Analog || mode > ScanMode_LeakTest) {
             stepResult = DataFile_UnsupportedOperation;
@@ -253,26 +253,26 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         return DataFile_Corrupted;
     }
     const QString unitText = fieldText(units->totalUnitsText);
-    m_dataUnit = pressureUnitFromText(unitText);
-    if (m_dataUnit < 0 || m_dataUnit > 5)
+    m_header.dataUnit = pressureUnitFromText(unitText);
+    if (m_header.dataUnit < 0 || m_header.dataUnit > 5)
         qWarning().noquote() << "Failed to regconize pressure unit from file" << path
                              << QStringLiteral("(%1)").arg(unitText);
 
-    m_connection->clear();
+    m_header.connection.clear();
     if (head->GetComPortNumber() > 0) {
-        m_connection->type = ConnectionTarget::Serial;
-        m_connection->target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
+        m_header.connection.type = ConnectionTarget::Serial;
+        m_header.connection.target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
     }
 
-    m_schedule->reset();
-    m_schedule->setMode(ScheduleMode_TimeTriggered);
+    m_header.schedule->reset();
+    m_header.schedule->setMode(ScheduleMode_TimeTriggered);
     if (CScan *scan = MFC::GetScanObj()) {
         char stamp[100] = {};
         scan->CopyTimeStampString(stamp, int(sizeof stamp));
         const QDateTime start
             = QLocale::c().toDateTime(QString::fromLatin1(stamp), timeStampFormat);
         if (start.isValid())
-            m_schedule->setScanStartTime(start);
+            m_header.schedule->setScanStartTime(start);
     } else {
         qWarning().noquote() << tr("The scan object that holds scan start time is null. Actual "
                                    "scan start date/time is unavailable. (%1)")
@@ -320,7 +320,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             step->setDetector(record->cemFlag ? 1 : 0);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_schedule, record->scheduleMode, record->numberOfScans,
+            takeRecordSchedule(m_header.schedule.get(), record->scheduleMode, record->numberOfScans,
                                record->interval, record->intervalUnit, false);
         } else if (type == MFC::GTYPE_PVST || type == MFC::GTYPE_TABLE
                    || type == MFC::GTYPE_ANNUNCIATOR) {
@@ -365,7 +365,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
                                rows.at(r)->alarmExtremeHigh);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_schedule, table->scheduleMode, table->numberOfScans,
+            takeRecordSchedule(m_header.schedule.get(), table->scheduleMode, table->numberOfScans,
                                table->interval, table->intervalUnit, false);
         } else if (type == MFC::GTYPE_LEAK) {
             CLeakData *leak = MFC::GetLeakCfg();
@@ -389,7 +389,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             step->addGas(entry);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_schedule, leak->scheduleMode, 0, leak->interval,
+            takeRecordSchedule(m_header.schedule.get(), leak->scheduleMode, 0, leak->interval,
                                leak->intervalUnit, true);
         } else {
             qDebug().noquote()
@@ -407,16 +407,14 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         }
     }
 
-    qDeleteAll(m_steps);
-    m_steps = created;
+    qDeleteAll(m_header.cfgs);
+    m_header.cfgs = created;
     auto params = std::make_unique<RgaV00Params>();
     params->storePpSensitivity(1000.0 * double(head->GetPartPresSensFact()));
     params->storeTpSensitivity(1000.0 * double(head->GetTotPresSensFactor()));
-    m_rgaParams = std::move(params);
-    delete m_vinMap;
-    delete m_iinMap;
-    m_vinMap = nullptr;
-    m_iinMap = nullptr;
+    m_header.rgaParams = std::move(params);
+    m_header.vinMap.reset();
+    m_header.iinMap.reset();
     return DataFile_Ok;
 }
 
@@ -493,16 +491,14 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
     step->setPointsPerAmu(perAmu);
     step->setScanRate(scanRateTable.at(noiseFloor));
     step->setDetector(cemFlag > 0 ? 1 : 0);
-    qDeleteAll(m_steps);
-    m_steps = {step};
-    m_connection->clear();
-    m_schedule->reset();
-    m_schedule->setMode(ScheduleMode_TimeTriggered);
-    m_rgaParams = std::make_unique<RgaV00Params>();
-    delete m_vinMap;
-    delete m_iinMap;
-    m_vinMap = nullptr;
-    m_iinMap = nullptr;
+    qDeleteAll(m_header.cfgs);
+    m_header.cfgs = {step};
+    m_header.connection.clear();
+    m_header.schedule->reset();
+    m_header.schedule->setMode(ScheduleMode_TimeTriggered);
+    m_header.rgaParams = std::make_unique<RgaV00Params>();
+    m_header.vinMap.reset();
+    m_header.iinMap.reset();
 
     const qint64 recordSize = 4 * qint64(points) + 50;
     const qint64 count = (file.size() - file.pos()) / recordSize;

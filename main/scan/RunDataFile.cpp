@@ -6,11 +6,17 @@
 #include "StepConfig.h"
 #include "StepLimits.h"
 #include "core/AnalogInMap.h"
+#include "core/SwEnums.h"
+#include "foundation/WholeFile.h"
+#include "instrument/Device.h"
+#include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
+#include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -127,11 +134,182 @@ bool DataFileIndex::read(QDataStream &in, qint64 left, QString *problem)
 
 // ---------------------------------------------------------------------------
 
-RunFileHeader::RunFileHeader() = default;
+namespace {
+
+namespace HeaderKey {
+const QString connection = QStringLiteral("connection");
+const QString schedule = QStringLiteral("schedule");
+const QString rgaParams = QStringLiteral("rgaParams");
+const QString oldRgaParams = QStringLiteral("headValues"); // read, never written
+const QString cfgs = QStringLiteral("cfgs");
+const QString dataUnit = QStringLiteral("dataUnit");
+const QString pressureReduction = QStringLiteral("enablePressureReduction");
+const QString pressureReductionFactor = QStringLiteral("pressureReductionScalingFactor");
+const QString ssQueryOpts = QStringLiteral("ssQueryOpts");
+const QString iinMap = QStringLiteral("analogIinMap");
+const QString vinMap = QStringLiteral("analogVinMap");
+} // namespace HeaderKey
+
+} // namespace
+
+RunFileHeader::RunFileHeader()
+    : schedule(std::make_unique<Schedule>())
+{
+    connection.clear();
+}
 
 RunFileHeader::~RunFileHeader()
 {
     qDeleteAll(cfgs);
+}
+
+QJsonObject RunFileHeader::toJson(const Source &values)
+{
+    auto objectOf = [](const auto *part) {
+        QJsonObject object;
+        if (part)
+            part->toJson(object);
+        return object;
+    };
+    QJsonObject connection;
+    values.connection.toJson(connection);
+    QJsonObject params;
+    if (values.rgaParams)
+        values.rgaParams->toJson(params, false);
+    QJsonObject opts;
+    for (auto it = values.ssQueryOpts.cbegin(); it != values.ssQueryOpts.cend(); ++it)
+        opts.insert(QString::number(it.key()), it.value() != 0 ? 1 : 0);
+    QJsonObject json;
+    json.insert(HeaderKey::connection, connection);
+    json.insert(HeaderKey::schedule, objectOf(values.schedule));
+    json.insert(HeaderKey::rgaParams, params);
+    json.insert(HeaderKey::cfgs, writeStepList(values.cfgs));
+    json.insert(HeaderKey::dataUnit, values.dataUnit);
+    json.insert(HeaderKey::pressureReduction, values.pressureReduction);
+    json.insert(HeaderKey::pressureReductionFactor, values.pressureReductionFactor);
+    json.insert(HeaderKey::ssQueryOpts, opts);
+    json.insert(HeaderKey::iinMap, objectOf(values.iinMap));
+    json.insert(HeaderKey::vinMap, objectOf(values.vinMap));
+    return json;
+}
+
+QJsonObject RunFileHeader::toJson() const
+{
+    Source values;
+    values.connection = connection;
+    values.schedule = schedule.get();
+    values.rgaParams = rgaParams.get();
+    values.cfgs = cfgs;
+    values.dataUnit = dataUnit;
+    values.pressureReduction = pressureReduction;
+    values.pressureReductionFactor = pressureReductionFactor;
+    values.ssQueryOpts = ssQueryOpts;
+    values.iinMap = iinMap.get();
+    values.vinMap = vinMap.get();
+    return toJson(values);
+}
+
+namespace {
+
+std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
+{
+    std::unique_ptr<RgaParams> params;
+    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
+        params = std::make_unique<RgaZ20Params>();
+    else
+        params = std::make_unique<RgaV00Params>();
+    params->fromJson(json);
+    return params;
+}
+
+// Builds the analog-input map of the key when the header names one; a name
+// or unit longer than their editors take is the problem returned instead.
+QString readMap(const QJsonObject &json, const QString &key, int type,
+                std::unique_ptr<AnalogInMap> &map)
+{
+    if (!json.contains(key))
+        return QString();
+    const QJsonObject object = json.value(key).toObject();
+    for (const char *text : {"measName", "unit"}) {
+        const QString problem
+            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    map = std::make_unique<AnalogInMap>(type);
+    map->fromJson(object);
+    return QString();
+}
+
+} // namespace
+
+int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
+{
+    json = source;
+    if (source.contains(HeaderKey::connection))
+        connection.fromJson(source.value(HeaderKey::connection).toObject());
+    schedule->fromJson(source.value(HeaderKey::schedule).toObject());
+    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
+                                  problem))
+        return DataFile_Corrupted;
+    const QJsonValue opts = source.value(HeaderKey::ssQueryOpts);
+    if (opts.isObject()) {
+        const QJsonObject o = opts.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            bool ok = false;
+            const int id = it.key().toInt(&ok);
+            if (ok)
+                ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
+        }
+    }
+    *problem = readMap(source, HeaderKey::iinMap, SW::Analog_I, iinMap);
+    if (problem->isEmpty())
+        *problem = readMap(source, HeaderKey::vinMap, SW::Analog_V, vinMap);
+    if (!problem->isEmpty())
+        return DataFile_Corrupted;
+    QJsonObject params = source.value(HeaderKey::rgaParams).toObject();
+    if (!source.contains(HeaderKey::rgaParams))
+        params = source.value(HeaderKey::oldRgaParams).toObject();
+    if (params.isEmpty()) {
+        *problem = QStringLiteral("no RGA parameters");
+        return DataFile_NoRgaParams;
+    }
+    rgaParams = makeParams(params);
+    if (source.contains(HeaderKey::dataUnit))
+        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
+    pressureReduction = source.value(HeaderKey::pressureReduction).toBool(false);
+    pressureReductionFactor = source.value(HeaderKey::pressureReductionFactor).toDouble(1.0);
+    return DataFile_Ok;
+}
+
+int RunFileHeader::readSteps(const QJsonObject &source, QString *problem)
+{
+    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
+                                  problem))
+        return DataFile_Corrupted;
+    if (source.contains(HeaderKey::dataUnit))
+        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
+    return DataFile_Ok;
+}
+
+void RunFileHeader::takeOver(RunFileHeader &other)
+{
+    version = other.version;
+    singlePrecision = other.singlePrecision;
+    index = other.index;
+    json = other.json;
+    connection = other.connection;
+    qDeleteAll(cfgs);
+    cfgs = other.cfgs;
+    other.cfgs.clear();
+    schedule->copyFrom(other.schedule.get());
+    rgaParams = std::move(other.rgaParams);
+    dataUnit = other.dataUnit;
+    pressureReduction = other.pressureReduction;
+    pressureReductionFactor = other.pressureReductionFactor;
+    ssQueryOpts = other.ssQueryOpts;
+    iinMap = std::move(other.iinMap);
+    vinMap = std::move(other.vinMap);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,6 +378,105 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// Texts without a limit of their own (time stamps, unit words, the
+// instrument's name and model) are shorter than this.
+constexpr int shortTextLength = 32;
+
+// The value in its longest compact JSON form: every number as long as the
+// longest double, every flag false, every text at least shortTextLength
+// characters that each take six bytes ("\u0001"). Longer texts keep theirs.
+QJsonValue widest(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = widest(*it);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = widest(*it);
+        return array;
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.size() < shortTextLength ? QString(shortTextLength, QChar(1)) : text;
+    }
+    if (value.isBool())
+        return false;
+    return -std::numeric_limits<double>::max();
+}
+
+qint64 compactSize(const QJsonObject &object)
+{
+    return QJsonDocument(widest(object).toObject()).toJson(QJsonDocument::Compact).size();
+}
+
+// The largest step object: each kind with its texts at their limits.
+qint64 largestStepSize()
+{
+    const QString widestChar(1, QChar(1));
+    QJsonObject range, multi, control;
+    MassRangeCfg rangeStep(ScanMode_Analog, nullptr);
+    rangeStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
+    rangeStep.toJson(range);
+    MultiMassCfg multiStep(ScanMode_LeakTest, nullptr);
+    multiStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
+    for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(mass);
+        gas->setName(widestChar.repeated(StepLimits::maxNameLength));
+        multiStep.addGas(gas);
+    }
+    multiStep.toJson(multi);
+    ControlCfg controlStep;
+    controlStep.setScript(widestChar.repeated(StepLimits::maxScriptLength));
+    controlStep.toJson(control);
+    return std::max({compactSize(range), compactSize(multi), compactSize(control)});
+}
+
+// The largest header without its steps: an instrument that answers every
+// command of the RGA tables with the longest reply line, analog-input maps
+// whose names and units reach their editors' limit, a schedule of every
+// setting and all auxiliary query options.
+qint64 largestRestSize()
+{
+    RgaZ20Params params;
+    const QByteArray reply(Device::maxTextReplyBytes, 'x');
+    for (bool cis : {false, true}) {
+        for (const CommandTable *table : {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
+            for (auto it = table->cbegin(); it != table->cend(); ++it)
+                params.insertValue(it.key(), reply);
+        }
+    }
+    Schedule schedule;
+    schedule.setMode(ScheduleMode_HardwareTriggered);
+    schedule.setScanStartTime(QDateTime::currentDateTime());
+    AnalogInMap map(SW::Analog_I);
+    map.measName = QString(RunDataFile::maxMapTextLength, QChar(1));
+    map.unit = map.measName;
+    RunFileHeader::Source rest;
+    rest.schedule = &schedule;
+    rest.rgaParams = &params;
+    for (int id = 1000; id <= 1500; id += 100)
+        rest.ssQueryOpts.insert(id, 1);
+    rest.iinMap = &map;
+    rest.vinMap = &map;
+    return compactSize(RunFileHeader::toJson(rest));
+}
+
+} // namespace
+
+qint64 RunDataFile::maxJsonHeaderLength()
+{
+    // The step list of the rest is empty: each step adds itself and a comma.
+    static const qint64 length = largestRestSize() + StepLimits::maxSteps * (largestStepSize() + 1);
+    return length;
+}
 
 RunDataFileWriter::RunDataFileWriter() = default;
 RunDataFileWriter::~RunDataFileWriter() = default;
@@ -316,9 +593,13 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
     const QByteArray record = encodeRunRecord(steps, m_single, sizes);
     if (record.isEmpty())
         return false;
+    const qint64 recordStart = m_file->pos();
     if (!writeAll(*m_file, record, &m_error)) {
-        // Nothing more goes into this file: what it holds stays readable
-        // up to the last whole record.
+        // Nothing more goes into this file. The part of the record that
+        // reached it is cut off, so that it ends with its last whole record.
+        if (!m_file->resize(recordStart))
+            m_error += QStringLiteral("; the part written could not be cut off (%1)")
+                           .arg(m_file->errorString());
         m_failed = true;
         return false;
     }
@@ -378,21 +659,11 @@ bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
 bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &header,
                                         QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     DataFileIndex index(RunDataFile::currentVersion);
     QByteArray bytes = headerBytes(header, true, index);
     // Only slots 0 and 2 are filled: a file without records has no data.
     bytes.replace(index.position, indexBytes(index, true).size(), indexBytes(index, true));
-    if (!writeAll(file, bytes, error)) {
-        file.remove();
-        return false;
-    }
-    return true;
+    return WholeFile::save(path, bytes, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -411,59 +682,6 @@ int RunDataFileReader::open(const QString &path)
     return DataFile_Ok;
 }
 
-static std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
-{
-    std::unique_ptr<RgaParams> params;
-    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
-        params = std::make_unique<RgaZ20Params>();
-    else
-        params = std::make_unique<RgaV00Params>();
-    params->fromJson(json);
-    return params;
-}
-
-static int readJsonHeader(const QJsonObject &json, RunFileHeader &header, QString *problem)
-{
-    header.json = json;
-    header.schedule = std::make_unique<Schedule>();
-    header.schedule->fromJson(json.value(QStringLiteral("schedule")).toObject());
-    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps,
-                                  header.cfgs, problem))
-        return DataFile_Corrupted;
-    const QJsonValue opts = json.value(QStringLiteral("ssQueryOpts"));
-    if (opts.isObject()) {
-        const QJsonObject o = opts.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            bool ok = false;
-            const int id = it.key().toInt(&ok);
-            if (ok)
-                header.ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
-        }
-    }
-    if (json.contains(QStringLiteral("analogIinMap"))) {
-        header.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
-        header.iinMap->fromJson(json.value(QStringLiteral("analogIinMap")).toObject());
-    }
-    if (json.contains(QStringLiteral("analogVinMap"))) {
-        header.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
-        header.vinMap->fromJson(json.value(QStringLiteral("analogVinMap")).toObject());
-    }
-    QJsonObject params = json.value(QStringLiteral("rgaParams")).toObject();
-    if (!json.contains(QStringLiteral("rgaParams")))
-        params = json.value(QStringLiteral("headValues")).toObject();
-    if (params.isEmpty()) {
-        *problem = QStringLiteral("no RGA parameters");
-        return DataFile_NoRgaParams;
-    }
-    header.rgaParams = makeParams(params);
-    if (json.contains(QStringLiteral("dataUnit")))
-        header.dataUnit = json.value(QStringLiteral("dataUnit")).toInt(header.dataUnit);
-    header.pressureReduction = json.value(QStringLiteral("enablePressureReduction")).toBool(false);
-    header.pressureReductionFactor
-        = json.value(QStringLiteral("pressureReductionScalingFactor")).toDouble(1.0);
-    return DataFile_Ok;
-}
-
 namespace {
 
 // Reads the binary header sections of versions 6 to 9 after the first
@@ -479,8 +697,9 @@ public:
 
     int read(RunFileHeader &header)
     {
-        // Connection record: three text fields, not kept here.
-        for (int i = 0; i < 3; ++i) {
+        // Connection record: three text fields.
+        ConnectionTarget &connection = header.connection;
+        for (QString *field : {&connection.target, &connection.userName, &connection.deviceName}) {
             const qint64 at = pos();
             quint32 len = 0;
             m_in >> len;
@@ -488,7 +707,10 @@ public:
                 continue;
             if (!ok() || qint64(len) > bytesLeft(m_in))
                 return refuse(QStringLiteral("connection text length %1").arg(len), at);
-            m_in.skipRawData(int(len));
+            m_in.device()->seek(at);
+            m_in >> *field;
+            if (!ok())
+                return refuse(QStringLiteral("connection text"), at);
         }
         if (!marker())
             return DataFile_Corrupted;
@@ -695,6 +917,15 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         const qint64 jsonAt = buffer.pos();
         quint32 len = 0;
         in >> len;
+        // A hostile length is refused before a byte of it is parsed.
+        if (in.status() == QDataStream::Ok && len != 0xFFFFFFFF
+            && qint64(len) > RunDataFile::maxJsonHeaderLength())
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("JSON header of %1 bytes at offset %2 is longer than "
+                                         "the largest a run file holds (%3 bytes)")
+                              .arg(len)
+                              .arg(jsonAt)
+                              .arg(RunDataFile::maxJsonHeaderLength()));
         if (in.status() != QDataStream::Ok || len == 0xFFFFFFFF || qint64(len) > bytesLeft(in))
             return refuse(DataFile_Corrupted,
                           QStringLiteral("JSON header length %1 at offset %2 exceeds the %3 bytes "
@@ -721,7 +952,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
                           QStringLiteral("JSON header at offset %1 is no object or an empty one")
                               .arg(jsonAt));
         QString problem;
-        result = readJsonHeader(doc.object(), header, &problem);
+        result = header.readJson(doc.object(), &problem);
         if (result != DataFile_Ok)
             m_error = QStringLiteral("JSON header at offset %1: %2").arg(jsonAt).arg(problem);
     } else {

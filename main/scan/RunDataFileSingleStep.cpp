@@ -134,16 +134,17 @@ int openSingleStep(const QString &path, SingleStepFile &file, BaseCfg **step, in
     return readStep(file, step, dataUnit, failure, path, fits);
 }
 
-// After the records were read: 0 when there are some, else 206 or 209.
+// After the records were read: 0 when there are some and the record asked
+// for was read, else 206, or the record's own result (205 for a damaged one).
 int checkRecords(int result, int count, const QString &path)
 {
     if (count <= 0) {
         qCritical().noquote() << "Failed to find scan data on" << path;
         return DataFile_NoData;
     }
-    if (result != DataFile_Ok && result != DataFile_Corrupted) {
+    if (result != DataFile_Ok) {
         qWarning().noquote() << "Failed to read file" << path;
-        return DataFile_Unsupported;
+        return result;
     }
     return DataFile_Ok;
 }
@@ -259,6 +260,12 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
         return DataFile_Corrupted;
     quint32 length = 0;
     in >> length;
+    if (in.status() == QDataStream::Ok && length != 0xFFFFFFFF
+        && qint64(length) > RunDataFile::maxJsonHeaderLength()) {
+        qWarning().noquote() << "Refused a reference file: its JSON header of" << length
+                             << "bytes is longer than the largest a run file holds";
+        return DataFile_Corrupted;
+    }
     if (in.status() != QDataStream::Ok || length == 0xFFFFFFFF || qint64(length) > bytesLeft(in))
         return DataFile_Corrupted;
     QByteArray text(qsizetype(length), Qt::Uninitialized);
@@ -275,15 +282,17 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
     if (json.isEmpty())
         return DataFile_NoCfgs;
 
-    QList<BaseCfg *> cfgs;
+    RunFileHeader header;
+    if (dataUnit)
+        header.dataUnit = *dataUnit;
     QString problem;
-    if (!StepLimits::readStepList(json.value(QStringLiteral("cfgs")), StepLimits::maxSteps, cfgs,
-                                  &problem)) {
+    if (header.readSteps(json, &problem) != DataFile_Ok) {
         qWarning().noquote() << "Refused the steps of a reference file:" << problem;
         return DataFile_Corrupted;
     }
-    if (json.contains(QStringLiteral("dataUnit")) && dataUnit)
-        *dataUnit = json.value(QStringLiteral("dataUnit")).toInt(*dataUnit);
+    if (dataUnit)
+        *dataUnit = header.dataUnit;
+    const QList<BaseCfg *> &cfgs = header.cfgs;
     int enabled = 0;
     for (const BaseCfg *cfg : std::as_const(cfgs)) {
         if (cfg->isDisabled())
@@ -296,7 +305,6 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
         else if (auto *multi = qobject_cast<const MultiMassCfg *>(cfg))
             *step = multi->clone(nullptr);
     }
-    qDeleteAll(cfgs);
     if (enabled == 1 && *step)
         return DataFile_Ok;
     // Released here: callers must not rely on a step after 209.

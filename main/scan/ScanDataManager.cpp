@@ -724,36 +724,17 @@ int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
 
 QJsonObject runFileHeader(const StatusState &status, int dataUnit)
 {
-    QJsonObject json;
-    const ConnectionTarget &target = status.connection();
-    json.insert(QStringLiteral("connection"),
-                QJsonObject {{QStringLiteral("deviceName"), target.deviceName},
-                             {QStringLiteral("deviceModel"), target.model},
-                             {QStringLiteral("deviceSN"), target.serialNumber}});
-    QJsonObject schedule;
-    if (status.schedule())
-        status.schedule()->toJson(schedule);
-    json.insert(QStringLiteral("schedule"), schedule);
-    QJsonObject params;
-    if (const RgaParams *rga = status.rgaParams())
-        rga->toJson(params, false);
-    json.insert(QStringLiteral("rgaParams"), params);
-    json.insert(QStringLiteral("cfgs"), writeStepList(status.cfgs()));
-    json.insert(QStringLiteral("dataUnit"), dataUnit);
-    json.insert(QStringLiteral("enablePressureReduction"), status.isPressureReductionEnabled());
-    json.insert(QStringLiteral("pressureReductionScalingFactor"), status.pressureReductionFactor());
-    QJsonObject opts;
-    if (const auto map = status.ssQueryOpts()) {
-        for (auto it = map->cbegin(); it != map->cend(); ++it)
-            opts.insert(QString::number(it.key()), it.value() != 0 ? 1 : 0);
-    }
-    json.insert(QStringLiteral("ssQueryOpts"), opts);
-    QJsonObject iin, vin;
-    if (status.analogIinMap())
-        status.analogIinMap()->toJson(iin);
-    if (status.analogVinMap())
-        status.analogVinMap()->toJson(vin);
-    json.insert(QStringLiteral("analogIinMap"), iin);
-    json.insert(QStringLiteral("analogVinMap"), vin);
-    return json;
+    RunFileHeader::Source values;
+    values.connection = status.connection();
+    values.schedule = status.schedule();
+    values.rgaParams = status.rgaParams();
+    values.cfgs = status.cfgs();
+    values.dataUnit = dataUnit;
+    values.pressureReduction = status.isPressureReductionEnabled();
+    values.pressureReductionFactor = status.pressureReductionFactor();
+    if (const auto opts = status.ssQueryOpts())
+        values.ssQueryOpts = *opts;
+    values.iinMap = status.analogIinMap();
+    values.vinMap = status.analogVinMap();
+    return RunFileHeader::toJson(values);
 }

@@ -4,6 +4,7 @@
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 #include "scan/RunDataFile.h"
+#include "scan/StepLimits.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -202,7 +203,8 @@ void ScanCfg::setBgModeEnabled(bool enabled)
 
 void ScanCfg::setBgDataPath(const QString &path)
 {
-    m_bgDataPath = path;
+    // Files refuse a longer one: it is never written.
+    m_bgDataPath = path.left(StepLimits::maxPathLength);
 }
 
 void ScanCfg::setBgCalcMethod(int method)
@@ -233,7 +235,7 @@ void ScanCfg::fromJson(const QJsonObject &json)
     BaseCfg::fromJson(json);
     m_detector = intOr(json, "detector", 0);
     m_bgModeEnabled = boolOr(json, "bgModeEnabled", false);
-    m_bgDataPath = stringOr(json, "bgDataPath", QString());
+    setBgDataPath(stringOr(json, "bgDataPath", QString()));
     if (json.contains(QLatin1String("bgCalcMethod")))
         m_bgCalcMethod = intOr(json, "bgCalcMethod", 0);
     else
@@ -427,10 +429,12 @@ SingleMassCfg *SingleMassCfg::clone(QObject *parent) const
 
 void SingleMassCfg::setName(const QString &name)
 {
-    if (m_name == name)
+    // Files refuse a longer one: it is never written.
+    const QString kept = name.left(StepLimits::maxNameLength);
+    if (m_name == kept)
         return;
-    m_name = name;
-    emit nameChanged(name);
+    m_name = kept;
+    emit nameChanged(kept);
 }
 
 void SingleMassCfg::setMass(int mass)
@@ -735,10 +739,12 @@ ControlCfg *ControlCfg::clone(QObject *parent) const
 
 void ControlCfg::setScript(const QString &script)
 {
-    if (m_script == script)
+    // Files refuse a longer one: it is never written.
+    const QString kept = script.left(StepLimits::maxScriptLength);
+    if (m_script == kept)
         return;
-    m_script = script;
-    emit scriptChanged(script);
+    m_script = kept;
+    emit scriptChanged(kept);
 }
 
 QStringList scriptCommandLines(const QString &script)

@@ -66,7 +66,19 @@ bool makesStep(const QJsonValue &element)
     return m >= ScanMode_Analog && m <= ScanMode_HardwareControl;
 }
 
-// Counts that would size the steps themselves, before any is built.
+// Texts of a step object longer than its editors take.
+QString problemOfTexts(const QJsonObject &step, const QJsonArray &gases, const QString &where)
+{
+    QString found = StepLimits::problemOfText(step, "bgDataPath", StepLimits::maxPathLength, where);
+    if (found.isEmpty())
+        found = StepLimits::problemOfText(step, "script", StepLimits::maxScriptLength, where);
+    for (qsizetype g = 0; g < gases.size() && found.isEmpty(); ++g)
+        found = StepLimits::problemOfText(gases.at(g).toObject(), "name", StepLimits::maxNameLength,
+                                          QStringLiteral("%1.gases[%2]").arg(where).arg(g));
+    return found;
+}
+
+// Counts and texts that would size the steps themselves, before any is built.
 QString problemOfCounts(const QJsonArray &array, int maxSteps)
 {
     qsizetype steps = 0;
@@ -76,17 +88,33 @@ QString problemOfCounts(const QJsonArray &array, int maxSteps)
             continue;
         if (++steps > maxSteps)
             return QStringLiteral("cfgs holds more than %1 steps").arg(maxSteps);
-        const QJsonValue gases = element.toObject().value(QLatin1String("gases"));
-        if (gases.isArray() && gases.toArray().size() > StepLimits::maxMasses)
+        const QJsonObject step = element.toObject();
+        const QJsonArray gases = step.value(QLatin1String("gases")).toArray();
+        if (gases.size() > StepLimits::maxMasses)
             return QStringLiteral("cfgs[%1].gases holds %2 masses, more than %3")
                 .arg(i)
-                .arg(gases.toArray().size())
+                .arg(gases.size())
                 .arg(StepLimits::maxMasses);
+        const QString texts = problemOfTexts(step, gases, QStringLiteral("cfgs[%1]").arg(i));
+        if (!texts.isEmpty())
+            return texts;
     }
     return QString();
 }
 
 } // namespace
+
+QString StepLimits::problemOfText(const QJsonObject &object, const char *key, int maxLength,
+                                 const QString &where)
+{
+    const qsizetype length = object.value(QLatin1String(key)).toString().size();
+    if (length <= maxLength)
+        return QString();
+    return QStringLiteral("%1.%2 holds %3 characters, more than %4")
+        .arg(where, QLatin1String(key))
+        .arg(length)
+        .arg(maxLength);
+}
 
 qint64 StepLimits::pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -27,6 +28,12 @@ inline constexpr int maxMasses = highestMass;
 inline constexpr qint64 maxBuiltPoints = qint64(highestMass + 1) * maxPointsPerAmu;
 // A run file's index holds the part sizes of this many steps.
 inline constexpr int maxSteps = 93;
+// The longest texts a step keeps, as the step editors take them: the
+// setters cut longer ones and a file that holds one is refused. A header
+// of maxSteps steps at their largest stays a few MB.
+inline constexpr int maxNameLength = 48; // a gas name
+inline constexpr int maxPathLength = 4096; // a background file's path
+inline constexpr int maxScriptLength = 16384; // a control step's script
 
 // Whether a view's row key names a signal: a mass id (0 is the key of a row
 // that names none) or one of the six auxiliary signals, 1000 to 1500 by 100.
@@ -35,6 +42,11 @@ inline constexpr bool isSignalId(qint64 id)
     return (id >= 0 && id <= highestMass) || (id >= 1000 && id <= 1500 && id % 100 == 0);
 }
 
+// A text of the object longer than maxLength characters, as
+// "<where>.<key> holds 1000000 characters, more than 48"; empty when it fits.
+QString problemOfText(const QJsonObject &object, const char *key, int maxLength,
+                      const QString &where);
+
 // Points of one scan from startMass to stopMass; 0 when stop lies below start.
 qint64 pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu);
 
@@ -42,10 +54,11 @@ qint64 pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu);
 // outside 1 to 320"; empty when the step fits.
 QString problemOf(const BaseCfg &step);
 
-// Builds the steps of a step list read from a file: the counts are checked
-// before any step is built, then every step. On a problem the steps are
-// empty, the problem names the step ("step 3: pointsPerAmu 100000000 is
-// outside 1 to 25") and the result is false.
+// Builds the steps of a step list read from a file: the counts and text
+// lengths are checked before any step is built, then every step. On a
+// problem the steps are empty, the problem names the step ("step 3:
+// pointsPerAmu 100000000 is outside 1 to 25", "cfgs[2].gases[0].name holds
+// 1000000 characters, more than 48") and the result is false.
 bool readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps, QString *problem);
 
 } // namespace StepLimits

@@ -1,6 +1,7 @@
 #include "scan/ViewFileManager.h"
 
 #include "foundation/Prompts.h"
+#include "foundation/WholeFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -32,22 +32,6 @@ QByteArray joinedLines(const QStringList &lines)
         bytes += '\n';
     }
     return bytes;
-}
-
-// Replaces the file as a whole, so a failed write leaves the old content.
-bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -95,7 +79,7 @@ int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
 bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj)
 {
     QString error;
-    if (saveWhole(path, QJsonDocument(jObj).toJson(QJsonDocument::Compact), &error))
+    if (WholeFile::save(path, QJsonDocument(jObj).toJson(QJsonDocument::Compact), &error))
         return true;
     qCritical().noquote() << "Failed to write to " + path << error;
     return false;
@@ -104,7 +88,7 @@ bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj
 bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &lines)
 {
     QString error;
-    if (saveWhole(path, joinedLines(lines), &error))
+    if (WholeFile::save(path, joinedLines(lines), &error))
         return true;
     qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path)
                           << error;
@@ -134,7 +118,7 @@ bool ViewFileManager::exportTextData(QWidget *parent, const QStringList &lines)
     if (path.isEmpty())
         return false;
     QString error;
-    if (!saveWhole(path, joinedLines(lines), &error)) {
+    if (!WholeFile::save(path, joinedLines(lines), &error)) {
         const QString message = QStringLiteral("Failed to open file for writing: %1").arg(path);
         qCritical().noquote() << message << error;
         Prompts::messageBox(parent, QMessageBox::Critical, tr("Error"),

@@ -4,6 +4,8 @@
 #include "AnalysisDockFixture.h"
 
 #include "analysis/AnalysisLog.h"
+#include "common/FileSizeLimit.h"
+#include "common/MessageCapture.h"
 #include "common/TextFiles.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/RgaZ20Params.h"
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void importWritesANewFile();
     void saveAs_data();
     void saveAs();
+    void fullDiskIsLoggedOnce();
     void typedPrefixMustBeAName();
 };
 
@@ -198,6 +201,31 @@ void TestAnalysisLog::saveAs()
     QCOMPARE(lines.size(), 3 + 2 + (scanShown ? 1 : 0));
     if (scanShown)
         QCOMPARE(lines.last().left(25).trimmed(), QStringLiteral("2,"));
+    QVERIFY(dock->logFilePath().isEmpty());
+}
+
+// On a full disk an import's log is not begun: no empty or cut file is left,
+// the failure is logged once, and no row is written after it.
+void TestAnalysisLog::fullDiskIsLoggedOnce()
+{
+    AnalysisFixture f;
+    f.storeScans(4);
+    AnalysisDock *dock = f.makeDock();
+    f.analyse({"Oxygen", "Nitrogen"});
+    dock->logAutoSaveBox()->setChecked(true);
+    int logged = 0;
+    {
+        MessageCapture messages;
+        FileSizeLimit limit(100);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        dock->importScans(1, 3);
+        for (const auto &message : MessageCapture::messages())
+            logged += message.first == QtCriticalMsg
+                && message.second.startsWith(QLatin1String("Failed to open file"));
+    }
+    QCOMPARE(logged, 1);
+    QCOMPARE(logFiles(f.dir.path()), QStringList());
     QVERIFY(dock->logFilePath().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void placeholderAndFont();
     void storesOnceAfterTheLastChange();
     void outsideChangeShowsWithoutStore();
+    void overlongScriptIsCut();
     void pendingTextStoredWhenEditorGoes();
     void pendingTextStoredOnFocusLoss();
     void guides_data();
@@ -141,6 +143,20 @@ void TestControlCfgUi::outsideChangeShowsWithoutStore()
     step.setScript(QStringLiteral("# loaded\nZCMI 8"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("# loaded\nZCMI 8"));
     QVERIFY(!timer->isActive());
+}
+
+// A pasted script longer than a data file holds: the step keeps the
+// longest a file holds, and the editor shows what it kept.
+void TestControlCfgUi::overlongScriptIsCut()
+{
+    ControlCfg step;
+    ControlCfgUi editor(&step, nullptr);
+    auto *edit = editor.findChild<QTextEdit *>("scriptEdit");
+    const QString kept = QStringLiteral("IDLE 1\n").repeated(StepLimits::maxScriptLength / 7)
+                             .leftJustified(StepLimits::maxScriptLength, QLatin1Char('#'));
+    edit->insertPlainText(kept + QStringLiteral("\nZCMI 8"));
+    QTRY_COMPARE_WITH_TIMEOUT(step.script(), kept, 15000);
+    QCOMPARE(edit->toPlainText(), kept);
 }
 
 void TestControlCfgUi::pendingTextStoredWhenEditorGoes()

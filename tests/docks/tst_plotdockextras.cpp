@@ -7,6 +7,7 @@
 #include "analysis/AnalysisManager.h"
 #include "cfgeditors/AvgSetupDialog.h"
 #include "common/ChoiceAnswers.h"
+#include "common/FileSizeLimit.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/TextFiles.h"
@@ -35,6 +36,7 @@
 #include <qwt_scale_div.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -220,21 +222,24 @@ void TestPlotDockExtras::autoSaveHeaderOncePerRun()
     QVERIFY(lines.last() != before.at(headerAndRow - 1));
 }
 
-// A text file that cannot be written (a folder stands in its place, as
-// good as a full disk) is told once, in a box and in the log; the dock
-// writes no more text this run, and the next run writes again.
+// A text file that cannot be written (a folder stands in its place, or the
+// disk is full) is told once, in a box and in the log; the dock writes no
+// more text this run and leaves no empty file, and the next run writes again.
 void TestPlotDockExtras::autoSaveFailureIsToldOnce_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("blocked");
-    QTest::newRow("pressure versus time") << 3 << "run3.txt";
-    QTest::newRow("analog scans") << 1 << "run3";
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("pressure versus time") << 3 << "run3.txt" << false;
+    QTest::newRow("analog scans") << 1 << "run3" << false;
+    QTest::newRow("analog scans, full disk") << 1 << "run3" << true;
 }
 
 void TestPlotDockExtras::autoSaveFailureIsToldOnce()
 {
     QFETCH(int, mode);
     QFETCH(QString, blocked);
+    QFETCH(bool, fullDisk);
     QTemporaryDir folder(m_dir.filePath(QStringLiteral("run-XXXXXX")));
     Preferences preferences(nullptr);
     preferences.rgaData.autoSave.enabled = true;
@@ -248,7 +253,9 @@ void TestPlotDockExtras::autoSaveFailureIsToldOnce()
     f.host.dataFileName = folder.filePath(QStringLiteral("run3.rgadata"));
     // The pressure text goes to a folder; the analog scans into a file.
     const QString path = folder.filePath(blocked);
-    if (mode == 3)
+    if (fullDisk)
+        ; // every scan's text is larger than the limit below
+    else if (mode == 3)
         QVERIFY(QDir().mkpath(path));
     else
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
@@ -267,6 +274,12 @@ void TestPlotDockExtras::autoSaveFailureIsToldOnce()
     int told = 0;
     {
         MessageCapture messages;
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            limit.emplace(1000);
+            if (!limit->isActive())
+                QSKIP("needs RLIMIT_FSIZE");
+        }
         for (int c = 0; c < 3; ++c)
             endCycle(f, c);
         for (const auto &message : MessageCapture::messages())
@@ -280,13 +293,17 @@ void TestPlotDockExtras::autoSaveFailureIsToldOnce()
              qPrintable(boxes.first()->text()));
     qDeleteAll(boxes);
 
-    if (mode == 3)
+    if (fullDisk)
+        QCOMPARE(entries(path), QStringList());
+    else if (mode == 3)
         QVERIFY(QDir(path).removeRecursively());
     else
         QVERIFY(QFile::remove(path));
     f.plotDock(0)->resetAutoSave();
     endCycle(f, 3);
     QVERIFY(QFileInfo::exists(path));
+    if (fullDisk)
+        QCOMPARE(entries(path).size(), 1);
     QVERIFY(f.plotDock(0)->findChildren<QMessageBox *>().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "GasLibViewFixtures.h"
 #include "MassIntensityInput.h"
 #include "MassLibPlot.h"
+#include "common/FileSizeLimit.h"
 #include "foundation/Prompts.h"
 
 #include <QApplication>
@@ -17,9 +18,6 @@
 #include <QtTest>
 
 #include <qwt_plot_multi_barchart.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -88,24 +86,6 @@ public:
 
 private:
     QList<QPair<int, QString>> m_steps;
-};
-
-// Lets no file of the process grow beyond a few bytes while it lives.
-class FileSizeLimit
-{
-public:
-    FileSizeLimit()
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit tight = m_old;
-        tight.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old {};
 };
 
 } // namespace
@@ -438,7 +418,7 @@ void TestGasEditor::failedWriteKeepsSaveEnabled()
     auto *editor = new GasEditor(QStringLiteral("N2"));
     editField(editor, "commentsEdit", QStringLiteral("changed"));
     {
-        FileSizeLimit limit;
+        FileSizeLimit limit(16);
         editor->save();
     }
     QCOMPARE(m_messages->seen, QStringList("Error|Failed to open '" + libPath() + "' for writing"));

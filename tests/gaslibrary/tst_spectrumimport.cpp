@@ -495,6 +495,8 @@ void TestSpectrumImport::firstReadFails_data()
     QTest::newRow("two enabled steps") << "two" << "Unsupported file";
     QTest::newRow("pressure vs time") << "pvst" << "Unsupported file";
     QTest::newRow("no records") << "empty" << "No data in the file.";
+    // The last scan's point count is damaged: that scan cannot be read.
+    QTest::newRow("damaged record") << "damaged" << "Corrupted file error.";
 }
 
 void TestSpectrumImport::firstReadFails()
@@ -508,6 +510,14 @@ void TestSpectrumImport::firstReadFails()
         QVERIFY(writeRunFile(path, {pvstStepOf({18, 28})}, 2, stairs));
     else if (kind == "empty")
         QVERIFY(writeRunFile(path, {spectrumStep(1, 1, 5, 10)}, 0, stairs));
+    else if (kind == "damaged") {
+        QVERIFY(writeRunFile(path, {spectrumStep(1, 1, 5, 10)}, 3, stairs));
+        // The count of the last scan's 41 single-precision values, just before them.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() - 41 * 4 - 4));
+        QCOMPARE(file.write(QByteArray("\x09\0\0\0", 4)), qint64(4));
+    }
     auto dialog = open(path);
     QVERIFY(dialog);
     QCOMPARE(m_messages->seen,

@@ -8,6 +8,7 @@
 #include "Scan.h"
 #include "Table.h"
 #include "Units.h"
+#include "common/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,6 +123,7 @@ private slots:
     void parseTimeStamp_data();
     void parseTimeStamp();
     void textExport();
+    void textExportOnAFullDisk();
     void fileErrorTexts_data();
     void fileErrorTexts();
 
@@ -335,6 +337,27 @@ void TestLegacyScanLogs::textExport()
     QVERIFY(text.contains("\n\n  1.00,   0.00E+00, \n"));
     QVERIFY(text.contains("\n  2.50,   0.00E+00, \n"));
     QVERIFY(text.endsWith(" 65.00,   0.00E+00, \n"));
+}
+
+// A text export that does not reach the disk is a file error, not a
+// success with a cut file.
+void TestLegacyScanLogs::textExportOnAFullDisk()
+{
+    CRgaDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    CAnalogScan scan;
+    scan.SetParameterPtr(doc.analog1);
+    scan.AttachHead(doc.head);
+    const QString path = m_dir.filePath(QStringLiteral("full.txt"));
+    int result = -1;
+    {
+        FileSizeLimit limit(1000);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        result = scan.DumpDataAsAsciiToFile(QFile::encodeName(path));
+    }
+    doc.OnCloseDocument();
+    QCOMPARE(result, 0);
 }
 
 void TestLegacyScanLogs::fileErrorTexts_data()

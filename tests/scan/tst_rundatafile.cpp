@@ -1,8 +1,13 @@
+#include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/RgaParams.h"
+#include "instrument/Device.h"
+#include "instrument/RgaV00Params.h"
+#include "instrument/RgaZ20.h"
+#include "instrument/RgaZ20Params.h"
 #include "scan/FileManager.h"
 #include "scan/PressureUnits.h"
 #include "scan/RunDataFile.h"
+#include "scan/Schedule.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
@@ -318,6 +323,9 @@ private Q_SLOTS:
     void threeCycleLayout();
     void roundTrip_data();
     void roundTrip();
+    void headerRoundTrip_data();
+    void headerRoundTrip();
+    void largestLegalHeaderIsRead();
     void olderVersions_data();
     void olderVersions();
     void binaryHeaderVersions_data();
@@ -460,6 +468,104 @@ void TestRunDataFile::roundTrip()
     }
 }
 
+void TestRunDataFile::headerRoundTrip_data()
+{
+    QTest::addColumn<int>("rtti");
+    QTest::newRow("series Z20 instrument") << RgaZ20Params::Rtti;
+    QTest::newRow("series V00 instrument") << RgaV00Params::Rtti;
+}
+
+// A header holding a value of its own in every field is written, read back
+// from the file and equal.
+void TestRunDataFile::headerRoundTrip()
+{
+    QFETCH(int, rtti);
+    RunFileHeader written;
+    written.connection.deviceName = QStringLiteral("rga-7");
+    written.connection.model = QStringLiteral("RGA200");
+    written.connection.serialNumber = 12345;
+    written.schedule->setMode(ScheduleMode_HardwareTriggered);
+    if (rtti == RgaZ20Params::Rtti)
+        written.rgaParams = std::make_unique<RgaZ20Params>();
+    else
+        written.rgaParams = std::make_unique<RgaV00Params>();
+    written.rgaParams->insertValue("id", "KVBMSQ200VER0.00SN12345");
+    written.cfgs = makeCfgs();
+    written.dataUnit = 3;
+    written.pressureReduction = true;
+    written.pressureReductionFactor = 2.5;
+    written.ssQueryOpts = {{1000, 1}, {1300, 0}};
+    written.iinMap = std::make_unique<AnalogInMap>(SW::Analog_I);
+    written.iinMap->enabled = true;
+    written.iinMap->measName = QStringLiteral("Flow");
+    written.iinMap->unit = QStringLiteral("sccm");
+    written.vinMap = std::make_unique<AnalogInMap>(SW::Analog_V);
+    written.vinMap->measName = QStringLiteral("Level");
+
+    const QString path = m_dir.filePath("header.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, written.toJson()));
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(path), 0);
+    RunFileHeader read;
+    QCOMPARE(reader.readHeader(read, 0), 0);
+    QCOMPARE(read.toJson(), written.toJson());
+    QVERIFY(read.connection == written.connection);
+    QCOMPARE(read.schedule->mode(), int(ScheduleMode_HardwareTriggered));
+    QCOMPARE(read.rgaParams->rtti(), rtti);
+    QCOMPARE(read.rgaParams->id(), QStringLiteral("KVBMSQ200VER0.00SN12345"));
+    QCOMPARE(read.cfgs.size(), written.cfgs.size());
+    QCOMPARE(read.dataUnit, 3);
+    QVERIFY(read.pressureReduction);
+    QCOMPARE(read.pressureReductionFactor, 2.5);
+    QCOMPARE(read.ssQueryOpts, written.ssQueryOpts);
+    QCOMPARE(read.iinMap->measName, QStringLiteral("Flow"));
+    QCOMPARE(read.vinMap->type, int(SW::Analog_V));
+}
+
+// The largest header the program writes (the most steps, each a leak test
+// of every mass with its texts at their limits in characters that take
+// the most bytes, the longest parameter values and analog-input map names)
+// stays within the length refused unparsed, and close to it, and is read.
+void TestRunDataFile::largestLegalHeaderIsRead()
+{
+    const QString widest(1, QChar(1));
+    RunFileHeader largest;
+    for (int i = 0; i < StepLimits::maxSteps; ++i) {
+        auto *leak = new MultiMassCfg(4, nullptr);
+        leak->setBgDataPath(widest.repeated(StepLimits::maxPathLength));
+        for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
+            auto *gas = new SingleMassCfg;
+            gas->setMass(mass);
+            gas->setName(widest.repeated(StepLimits::maxNameLength));
+            leak->addGas(gas);
+        }
+        largest.cfgs.append(leak);
+    }
+    // An instrument that answers every command with the longest reply.
+    largest.rgaParams = std::make_unique<RgaZ20Params>();
+    const CommandTable &commands = RgaZ20::commandTableFor(false);
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        largest.rgaParams->insertValue(it.key(), QByteArray(Device::maxTextReplyBytes, 'x'));
+    for (auto *map : {&largest.iinMap, &largest.vinMap}) {
+        *map = std::make_unique<AnalogInMap>(SW::Analog_I);
+        (*map)->measName = widest.repeated(RunDataFile::maxMapTextLength);
+        (*map)->unit = (*map)->measName;
+    }
+    const QJsonObject json = largest.toJson();
+    const qint64 length = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
+    QVERIFY2(length <= RunDataFile::maxJsonHeaderLength(), qPrintable(QString::number(length)));
+    QVERIFY2(length > RunDataFile::maxJsonHeaderLength() * 3 / 4,
+             qPrintable(QString::number(RunDataFile::maxJsonHeaderLength())));
+
+    const QString path = m_dir.filePath("largest.rgadata");
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(path, json));
+    RunDataFileReader reader;
+    QCOMPARE(reader.open(path), 0);
+    RunFileHeader read;
+    QCOMPARE(reader.readHeader(read, 0), 0);
+    QCOMPARE(read.cfgs.size(), StepLimits::maxSteps);
+}
+
 void TestRunDataFile::olderVersions_data()
 {
     QTest::addColumn<int>("version");
@@ -521,6 +627,9 @@ void TestRunDataFile::binaryHeaderVersions()
         return;
     }
     QCOMPARE(run.header.cfgs.size(), 2);
+    // The connection's three texts: address, user and device name.
+    QCOMPARE(run.header.connection.target, QStringLiteral("rga"));
+    QCOMPARE(run.header.connection.deviceName, QStringLiteral("7"));
     QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
     QCOMPARE(run.recordCount, 2);
     auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
@@ -688,10 +797,11 @@ void TestRunDataFile::fullDiskWriterProcess()
     const QByteArray report = helper.readAllStandardOutput().trimmed();
     QCOMPARE(helper.exitCode(), 0);
     // Five records written; the failure is reported and sticks; finishing
-    // leaves the zero index in place.
+    // leaves the zero index in place; the half of the sixth record that
+    // reached the file is cut off again.
     QCOMPARE(report, QByteArray("records 5 failed 1 later 0 finished 0"));
     const QByteArray bytes = readAll(path);
-    QCOMPARE(bytes.size(), limit);
+    QCOMPARE(bytes.size(), headerSize + 5 * record);
     for (int s = 0; s < 100; ++s)
         QCOMPARE(i64(bytes, 41 + 8 * s), 0);
     OpenedRun run;
@@ -726,16 +836,23 @@ QJsonArray stepsWith(int step, const QJsonObject &keys)
     return cfgs;
 }
 
+// The header key "cfgs" with these steps.
+QJsonObject cfgsKey(const QJsonArray &cfgs)
+{
+    return QJsonObject {{"cfgs", cfgs}};
+}
+
 void TestRunDataFile::corruptedFields_data()
 {
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<QByteArray>("patch");
-    // The header's steps instead of the written ones; the records stay.
-    QTest::addColumn<QJsonArray>("cfgs");
+    // Header keys instead of the written ones (the records stay); the
+    // patch then goes into the file so written.
+    QTest::addColumn<QJsonObject>("keys");
     QTest::addColumn<int>("expected");
     // What the refusal names.
     QTest::addColumn<QString>("problem");
-    const QJsonArray written;
+    const QJsonObject written;
     QTest::newRow("header text") << qint64(3) << QByteArray("X") << written << 202
                                  << "header text at offset 0";
     QTest::newRow("version 5") << qint64(32) << QByteArray("\x05\0\0\0", 4) << written << 203
@@ -749,7 +866,10 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("first marker") << qint64(841) << QByteArray("\0", 1) << written << 205
                                   << "section marker at offset 841";
     QTest::newRow("json length huge") << qint64(845) << QByteArray("\xff\xff\xff\x0f", 4) << written
-                                      << 205 << "JSON header length 268435455 at offset 845";
+                                      << 205 << "JSON header of 268435455 bytes at offset 845 is longer";
+    QTest::newRow("json length past the end")
+        << qint64(845) << QByteArray("\0\0\x10\0", 4) << written << 205
+        << "JSON header length 1048576 at offset 845 exceeds";
     QTest::newRow("json text") << qint64(849) << QByteArray("[", 1) << written << 205
                                << "JSON header at offset 845";
     QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4)
@@ -761,42 +881,75 @@ void TestRunDataFile::corruptedFields_data()
 
     // Header values that would size the steps: refused before any is built.
     QTest::newRow("stopMass 2147483647")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"stopMass", 2147483647}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"stopMass", 2147483647}})) << 205
         << "step 1: stopMass 2147483647 is outside 1 to 320";
     QTest::newRow("startMass -2147483648")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"startMass", -2147483647 - 1}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"startMass", -2147483647 - 1}})) << 205
         << "step 1: startMass -2147483648 is outside 1 to 320";
     QTest::newRow("stopMass 100000000")
-        << qint64(-1) << QByteArray() << stepsWith(1, {{"stopMass", 100000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(1, {{"stopMass", 100000000}})) << 205
         << "step 2: stopMass 100000000";
     QTest::newRow("pointsPerAmu 100000000")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 100000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 100000000}})) << 205
         << "step 1: pointsPerAmu 100000000 is outside 1 to 25";
     QTest::newRow("pointsPerAmu 1000000")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 1000000}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 1000000}})) << 205
         << "pointsPerAmu 1000000";
     QTest::newRow("pointsPerAmu 0")
-        << qint64(-1) << QByteArray() << stepsWith(0, {{"pointsPerAmu", 0}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(0, {{"pointsPerAmu", 0}})) << 205
         << "pointsPerAmu 0";
     QTest::newRow("mass 2147483647")
         << qint64(-1) << QByteArray()
-        << stepsWith(2, {{"gases", QJsonArray {QJsonObject {{"mass", 2147483647}}}}}) << 205
+        << cfgsKey(stepsWith(2, {{"gases", QJsonArray {QJsonObject {{"mass", 2147483647}}}}})) << 205
         << "step 3: gases[0].mass 2147483647";
     QJsonArray manyMasses;
     for (int i = 0; i < 100000; ++i)
         manyMasses.append(QJsonObject {{"mass", 1 + i % 320}, {"name", QString::number(i)}});
     QTest::newRow("100,000 masses")
-        << qint64(-1) << QByteArray() << stepsWith(2, {{"gases", manyMasses}}) << 205
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", manyMasses}})) << 205
         << "cfgs[2].gases holds 100000 masses";
+    // 100,000 analog steps (about 25 MB), their JSON broken besides: refused
+    // for its length before it is parsed.
     QJsonArray manySteps = stepsWith(0, {});
     for (int i = 0; i < 100000; ++i)
-        manySteps.append(QJsonObject {{"mode", 5}});
+        manySteps.append(manySteps.first());
     QTest::newRow("100,000 steps")
-        << qint64(-1) << QByteArray() << manySteps << 205 << "cfgs holds more than 93 steps";
+        << qint64(849) << QByteArray("[", 1) << cfgsKey(manySteps) << 205
+        << "bytes at offset 845 is longer than the largest a run file holds";
+    QJsonArray steps94 = stepsWith(0, {});
+    while (steps94.size() < 94)
+        steps94.append(QJsonObject {{"mode", 5}});
+    QTest::newRow("94 steps") << qint64(-1) << QByteArray() << cfgsKey(steps94) << 205
+                              << "cfgs holds more than 93 steps";
+    // Texts longer than their editors take.
+    const auto gasNamed = [](int length) {
+        return QJsonArray {QJsonObject {{"mass", 28}, {"name", QString(length, QLatin1Char('N'))}}};
+    };
+    QTest::newRow("gas name of 1,000,000 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", gasNamed(1000000)}}))
+        << 205 << "cfgs[2].gases[0].name holds 1000000 characters, more than 48";
+    QTest::newRow("leak-test gas name of 49 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(49)}})) << 205
+        << "cfgs[4].gases[0].name holds 49 characters, more than 48";
+    QTest::newRow("leak-test gas name of 48 characters")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(48)}})) << 0
+        << "";
+    QTest::newRow("background path")
+        << qint64(-1) << QByteArray()
+        << cfgsKey(stepsWith(0, {{"bgDataPath", QString(4097, QLatin1Char('/'))}})) << 205
+        << "cfgs[0].bgDataPath holds 4097 characters, more than 4096";
+    QTest::newRow("script")
+        << qint64(-1) << QByteArray()
+        << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
+        << "cfgs[3].script holds 16385 characters, more than 16384";
+    QTest::newRow("analog-input map name")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogVinMap", QJsonObject {{"measName", QString(32768, QLatin1Char('V'))}}}}
+        << 205 << "analogVinMap.measName holds 32768 characters, more than 32767";
     QJsonArray steps33 = stepsWith(0, {});
     while (steps33.size() < 33)
         steps33.append(QJsonObject {{"mode", 5}});
-    QTest::newRow("33 steps") << qint64(-1) << QByteArray() << steps33 << 205
+    QTest::newRow("33 steps") << qint64(-1) << QByteArray() << cfgsKey(steps33) << 205
                               << "the header lists 33 steps";
 }
 
@@ -804,11 +957,11 @@ void TestRunDataFile::corruptedFields()
 {
     QFETCH(qint64, offset);
     QFETCH(QByteArray, patch);
-    QFETCH(QJsonArray, cfgs);
+    QFETCH(QJsonObject, keys);
     QFETCH(int, expected);
     QFETCH(QString, problem);
     QByteArray bytes;
-    if (cfgs.isEmpty()) {
+    if (keys.isEmpty()) {
         bytes = threeCycleFile(m_dir.filePath("corrupt.rgadata"));
         // -2: the point count of the first record's analog part.
         if (offset == -2)
@@ -817,7 +970,8 @@ void TestRunDataFile::corruptedFields()
     } else {
         Run run;
         QJsonObject header = headerFor(run.cfgs);
-        header.insert("cfgs", cfgs);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            header.insert(it.key(), it.value());
         const QString path = m_dir.filePath("hostile.rgadata");
         RunDataFileWriter writer;
         QVERIFY(writer.create(path, header, true));
@@ -827,12 +981,14 @@ void TestRunDataFile::corruptedFields()
         }
         QVERIFY(writer.finish(run.steps));
         bytes = readAll(path);
+        if (offset >= 0)
+            bytes.replace(offset, patch.size(), patch);
     }
     OpenedRun run;
     QCOMPARE(openRunBytes(bytes, 0, run), expected);
     QVERIFY2(run.problem.contains(problem), qPrintable(run.problem));
     // A step beyond the limits leaves none built.
-    if (!cfgs.isEmpty() && !problem.startsWith("the header lists"))
+    if (!keys.isEmpty() && (problem.startsWith("cfgs") || problem.startsWith("step ")))
         QVERIFY(run.header.cfgs.isEmpty());
 }
 

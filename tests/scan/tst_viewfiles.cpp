@@ -1,11 +1,16 @@
+#include "common/FileSizeLimit.h"
+#include "common/MessageCapture.h"
 #include "foundation/Prompts.h"
+#include "scan/RunDataFile.h"
 #include "scan/ViewFileManager.h"
 
+#include <QDir>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The text helpers beside the view files: line files, appends and the
-// user's text export.
+// The text helpers beside the view files: line files, appends, the
+// user's text export, and whole-file saves on a full disk.
 class TestViewFiles : public QObject
 {
     Q_OBJECT
@@ -15,6 +20,8 @@ private Q_SLOTS:
     void unwritableFileFails();
     void exportAsksAndRemembersTheFolder();
     void exportFailureIsShown();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
 };
 
 namespace {
@@ -105,6 +112,71 @@ void TestViewFiles::exportFailureIsShown()
     QVERIFY(shown.first().startsWith("Error: Failed to open file for writing: " + path));
     Prompts::setSaveFileDialog({});
     Prompts::setConfirmationBox({});
+}
+
+void TestViewFiles::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Each writes about 1,000 bytes where files may not grow past 500.
+    QTest::newRow("view file over an old one") << "view";
+    QTest::newRow("text auto-save, a new file") << "auto-save";
+    QTest::newRow("configuration over an old one") << "configuration";
+    QTest::newRow("text export over an old one") << "export";
+}
+
+// A save that does not fit leaves the old file with its bytes and no empty
+// or cut file beside it, and says so once: a log line, or a box for the
+// user's export.
+void TestViewFiles::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString name = kind == "view" ? "run.rgaview"
+        : kind == "configuration"       ? "setup.rgadata"
+                                        : "scan.txt";
+    const QString path = dir.filePath(name);
+    const bool existing = kind != "auto-save";
+    const QByteArray old(700, 'o');
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    const QStringList lines(25, QString(39, QLatin1Char('x')));
+    int boxes = 0;
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
+    Prompts::setConfirmationBox([&boxes](QWidget *, Prompts::Confirmation &box) {
+        boxes += box.icon == QMessageBox::Critical;
+        return true;
+    });
+    bool saved = true;
+    int logged = 0;
+    {
+        MessageCapture messages;
+        FileSizeLimit limit(500);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        if (kind == "view")
+            saved = ViewFileManager::writeJsonFile(path, {{"dockWidgets", lines.join(',')}});
+        else if (kind == "auto-save")
+            saved = ViewFileManager::writeLinesToFile(path, lines);
+        else if (kind == "configuration")
+            saved = RunDataFileWriter::writeHeaderOnly(path, {{"cfgs", lines.join(',')}});
+        else
+            saved = ViewFileManager::exportTextData(nullptr, lines);
+        for (const auto &message : MessageCapture::messages())
+            logged += message.first == QtCriticalMsg;
+    }
+    Prompts::setSaveFileDialog({});
+    Prompts::setConfirmationBox({});
+    QVERIFY(!saved);
+    QCOMPARE(readAll(path), existing ? old : QByteArray());
+    QCOMPARE(QFileInfo::exists(path), existing);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             existing ? QStringList {name} : QStringList());
+    // The configuration's failure is told by the file manager.
+    QCOMPARE(logged, kind == "configuration" ? 0 : 1);
+    QCOMPARE(boxes, kind == "export" ? 1 : 0);
 }
 
 QTEST_MAIN(TestViewFiles)
