@@ -1,4 +1,5 @@
 #include "ScanViewFixtures.h"
+#include "common/WidgetShots.h"
 
 #include "foundation/Prompts.h"
 #include "prefalarms/AlarmDialog.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
@@ -203,6 +203,7 @@ void TestMassTablePanel::factorEditedInTheUsersLocale()
     MassTablePanel panel(s.step.get(), &cfg);
     s.cycle(2.5e-9);
     panel.refresh();
+    panel.resize(520, 460);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QTableWidget *table = panel.massTable();
@@ -231,13 +232,8 @@ void TestMassTablePanel::factorEditedInTheUsersLocale()
     QCOMPARE(shownText(table, 1, 3), one);
     QCOMPARE(table->item(1, 1)->data(MassTablePanel::ValueRole).toDouble(), double(float(5e-9)));
 
-    const QString folder = qEnvironmentVariable("MASS_TABLE_SHOTS");
-    if (!folder.isEmpty()) {
-        panel.resize(520, 460);
-        QTest::qWait(100);
-        QVERIFY(panel.grab().save(
-            QDir(folder).filePath(QStringLiteral("masstable-factor-%1.png").arg(locale))));
-    }
+    QVERIFY(keepWidgetShot("MASS_TABLE_SHOTS", &panel,
+                           QStringLiteral("masstable-factor-%1.png").arg(locale)));
 }
 
 void TestMassTablePanel::staleValuesLeftOutOfExport()
