@@ -157,10 +157,16 @@ QString shownRow(const QString &row)
     return cells.join(QLatin1Char('|'));
 }
 
-QStringList withEmptyRows(QStringList rows, int total)
+QStringList shownRows(QStringList rows)
 {
     for (QString &row : rows)
         row = shownRow(row);
+    return rows;
+}
+
+QStringList withEmptyRows(QStringList rows, int total)
+{
+    rows = shownRows(rows);
     while (rows.size() < total)
         rows << QString();
     return rows;
@@ -351,11 +357,9 @@ void TestPvstCfgUi::commonGases()
 
     editor.questionAnswer = QMessageBox::Ok;
     editor.button("addCommonGasesButton")->click();
-    const QStringList expected = withEmptyRows({"H2|2|5.00", "He|4|5.00", "N+|14|5.00",
-                                                "O+|16|5.00", "H2O|18|5.00", "N2 or CO|28|5.00",
-                                                "O2|32|5.00", "Argon|40|5.00", "Ar|40|5.00",
-                                                "CO2|44|5.00"},
-                                               0);
+    const QStringList expected = shownRows({"H2|2|5.00", "He|4|5.00", "N+|14|5.00", "O+|16|5.00",
+                                            "H2O|18|5.00", "N2 or CO|28|5.00", "O2|32|5.00",
+                                            "Argon|40|5.00", "Ar|40|5.00", "CO2|44|5.00"});
     QStringList rows = editor.rows();
     QCOMPARE(rows.size(), 11);
     QVERIFY(rows.last().isEmpty());
