@@ -1,4 +1,5 @@
 #include "DoubleValidator.h"
+#include "NumberText.h"
 
 #include <algorithm>
 
@@ -15,8 +16,9 @@ DoubleValidator::DoubleValidator(QObject *parent)
 
 void DoubleValidator::fixup(QString &input) const
 {
+    // Read and written in the validator's locale, as the edit shows numbers.
     bool ok = false;
-    const double value = input.toDouble(&ok);
+    const double value = locale().toDouble(input, &ok);
     const double result = !ok || value > top() ? top() : std::max(bottom(), value);
-    input = QString::number(result, 'g', 6);
+    input = NumberText::format(locale(), result, 'g', 6);
 }

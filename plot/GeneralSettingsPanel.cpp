@@ -13,11 +13,13 @@
 
 namespace {
 
-// The baseline edit's locale: the default one without group separators.
+// The baseline edit's locale: the default one without group separators. The
+// edit shows, validates and reads its text in it.
 QLocale baselineLocale()
 {
     QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator
+                            | QLocale::RejectGroupSeparator);
     return locale;
 }
 
@@ -218,19 +220,15 @@ void GeneralSettingsPanel::setApplyLineWidthVisible(bool visible)
 
 double GeneralSettingsPanel::barChartBaseline() const
 {
-    const QString text = m_ui->barChartBaselineEdit->text();
     bool ok = false;
-    double value = text.toDouble(&ok);
-    // What the edit's own locale accepts, such as a decimal comma.
-    if (!ok)
-        value = baselineLocale().toDouble(text, &ok);
+    const double value = baselineLocale().toDouble(m_ui->barChartBaselineEdit->text(), &ok);
     // Unfinished input never turns the baseline into 0.
     return ok ? value : m_fallbackBaseline;
 }
 
 void GeneralSettingsPanel::setBarChartBaseline(double baseline)
 {
-    m_ui->barChartBaselineEdit->setText(QString::number(baseline, 'g', 6));
+    m_ui->barChartBaselineEdit->setText(NumberText::format(baselineLocale(), baseline, 'g', 6));
     m_fallbackBaseline = baseline;
 }
 
@@ -292,7 +290,7 @@ void GeneralSettingsPanel::restoreDefaults()
     GuiHelper::setButtonColor(m_ui->minorGridColorToolButton, m_defaultMinorGridColor);
     GuiHelper::setButtonColor(m_ui->chartColorToolButton, m_defaultChartColor);
     m_ui->chartLineWidthSpinBox->setValue(m_defaultLineWidth);
-    m_ui->barChartBaselineEdit->setText(NumberText::format(m_defaultBaseline, 'g', 2));
+    m_ui->barChartBaselineEdit->setText(NumberText::format(baselineLocale(), m_defaultBaseline, 'g', 2));
     if (m_defaultTimeFormat == TimeUtility::ElapsedTime)
         m_ui->elapsedTimeRadioButton->setChecked(true);
     else if (m_defaultTimeFormat == TimeUtility::LocalDateTime)

@@ -698,7 +698,7 @@ void SpectrumImport::removeMass()
     const QTableWidgetItem *massItem = m_fragmentTable->item(MassRow, column);
     if (!massItem)
         return;
-    m_species->removeFragment(QLocale::c().toInt(massItem->text()));
+    m_species->removeFragment(QLocale().toInt(massItem->text()));
     fillFragmentTable();
     const int count = m_fragmentTable->columnCount();
     if (count > 0)

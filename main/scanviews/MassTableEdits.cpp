@@ -150,11 +150,11 @@ void MassTablePanel::onCellChanged(int row, int column)
             return;
         const double factor = rowFactor(row);
         {
-            // The editor leaves a bare number; keep the two-decimal text.
-            // A text equal in number to the old value counts as unchanged: clear first.
+            // The cell keeps the factor as the number it shows. A text equal in
+            // number counts as unchanged to the item: clear it first.
             const QSignalBlocker blocker(massTableWidget);
-            massTableWidget->item(row, 3)->setData(Qt::DisplayRole, QVariant());
-            massTableWidget->item(row, 3)->setText(QLocale().toString(factor, 'f', 2));
+            massTableWidget->item(row, 3)->setData(Qt::EditRole, QVariant());
+            massTableWidget->item(row, 3)->setData(Qt::EditRole, factor);
         }
         if (auto *spectrum = qobject_cast<SpectrumStepData *>(stepData)) {
             const int index = massRowMap.indexAt(row);
@@ -210,7 +210,7 @@ void MassTablePanel::applyRowCfg(int id, const MassTableRowCfg &cfg)
             massTableWidget->item(row, 2)->setText(cfg.name);
         }
         if (cfg.scalingFactor >= 0.01 && cfg.scalingFactor <= 100)
-            massTableWidget->item(row, 3)->setText(QLocale().toString(cfg.scalingFactor, 'f', 2));
+            massTableWidget->item(row, 3)->setData(Qt::EditRole, cfg.scalingFactor);
         if (cfg.checked)
             checkMassRow(row, cfg);
         break;

@@ -111,11 +111,10 @@ QStringList MassTablePanel::massSectionLines() const
         if (!number.isValid() || number.isNull())
             continue;
         const QTableWidgetItem *name = massTableWidget->item(row, 2);
-        const QTableWidgetItem *factor = massTableWidget->item(row, 3);
-        lines << fields({massTableWidget->item(row, 0)->text() + QLatin1Char(','),
+        lines << fields({QString::number(rowMass(row)) + QLatin1Char(','),
                          QString::number(number.toDouble(), 'e', 4) + QLatin1Char(','),
                          (name ? name->text() : QString()) + QLatin1Char(','),
-                         factor ? factor->text() : QString()});
+                         QString::number(rowFactor(row), 'f', 2)});
     }
     return lines;
 }

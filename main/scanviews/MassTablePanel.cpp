@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 // Room around a value text in its cell, more than the style's frame margins.
@@ -144,17 +145,19 @@ void MassTablePanel::resizeEvent(QResizeEvent *event)
 int MassTablePanel::rowMass(int row) const
 {
     const QTableWidgetItem *item = massTableWidget->item(row, 0);
-    return item ? item->text().toInt() : 0;
+    return item ? item->data(Qt::DisplayRole).toInt() : 0;
 }
 
+// The factor cell holds a number; the delegate shows it in the view's locale.
+// A factor counts with the two decimals the cell shows.
 double MassTablePanel::rowFactor(int row) const
 {
     const QTableWidgetItem *item = massTableWidget->item(row, 3);
     if (!item)
         return 1.0;
     bool ok = false;
-    const double factor = QLocale().toDouble(item->text(), &ok);
-    return ok ? factor : item->text().toDouble();
+    const double factor = item->data(Qt::EditRole).toDouble(&ok);
+    return ok ? std::round(factor * 100.0) / 100.0 : 1.0;
 }
 
 bool MassTablePanel::isStale(const QTableWidgetItem *item) const
@@ -224,9 +227,9 @@ void MassTablePanel::buildMassRows()
             massTableWidget->clearContents();
             massRowMap.reset(first, last);
             massTableWidget->setRowCount(qMax(0, n));
-            const QString one = QLocale().toString(1.0, 'f', 2);
             for (int i = 0; i < n; ++i) {
-                auto *massItem = new TableIntItem(QLocale().toString(first + i));
+                auto *massItem = new TableIntItem;
+                massItem->setData(Qt::DisplayRole, first + i);
                 massItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
                 massItem->setCheckState(Qt::Unchecked);
                 massItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -238,7 +241,8 @@ void MassTablePanel::buildMassRows()
                 auto *name = new QTableWidgetItem;
                 name->setTextAlignment(Qt::AlignCenter);
                 massTableWidget->setItem(i, 2, name);
-                auto *factor = new QTableWidgetItem(one);
+                auto *factor = new QTableWidgetItem;
+                factor->setData(Qt::EditRole, 1.0);
                 factor->setTextAlignment(Qt::AlignCenter);
                 massTableWidget->setItem(i, 3, factor);
             }
@@ -247,10 +251,10 @@ void MassTablePanel::buildMassRows()
         massTableWidget->clearContents();
         const int n = pvst->massSeriesCount();
         massTableWidget->setRowCount(n);
-        const QString one = QLocale().toString(1.0, 'f', 2);
         for (int i = 0; i < n; ++i) {
             const PvstSeries *series = pvst->massSeries(i);
-            auto *massItem = new QTableWidgetItem(QLocale().toString(series->mass));
+            auto *massItem = new QTableWidgetItem;
+            massItem->setData(Qt::DisplayRole, series->mass);
             massItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             massItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             massTableWidget->setItem(i, 0, massItem);
@@ -262,7 +266,8 @@ void MassTablePanel::buildMassRows()
             name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             name->setTextAlignment(Qt::AlignCenter);
             massTableWidget->setItem(i, 2, name);
-            auto *factor = new QTableWidgetItem(one);
+            auto *factor = new QTableWidgetItem;
+            factor->setData(Qt::EditRole, 1.0);
             factor->setTextAlignment(Qt::AlignCenter);
             massTableWidget->setItem(i, 3, factor);
         }

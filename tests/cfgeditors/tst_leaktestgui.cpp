@@ -173,9 +173,11 @@ void TestLeakTestGui::factorShownAndTuning()
     Editor editor(100, 1, 1);
     auto *factor = editor.get<QLineEdit>("leakRateFactorEdit");
     QVERIFY(!factor->isEnabled());
-    QCOMPARE(factor->text(), QStringLiteral("2.50e-03"));
+    // The mantissa in the user's locale, always a lower-case exponent letter.
+    const QLocale locale;
+    QCOMPARE(factor->text(), locale.toString(2.5, 'f', 2) + QStringLiteral("e-03"));
     editor.step.setLeakRateFactor(0.01);
-    QCOMPARE(factor->text(), QStringLiteral("1.00e-02"));
+    QCOMPARE(factor->text(), locale.toString(1.0, 'f', 2) + QStringLiteral("e-02"));
 
     int tunings = 0;
     EditorHooks::setLeakRateTuning([&tunings] { ++tunings; });

@@ -129,7 +129,7 @@ void TestMassRangeCfgUi::loadingWritesNothing()
     QCOMPARE(editor.box("pointPerAmuBox")->value(), 10);
     QCOMPARE(editor.rateCombo()->currentIndex(), rateIndex);
     QCOMPARE(editor.rateCombo()->count(), 8);
-    QCOMPARE(editor.rateCombo()->itemText(2), QStringLiteral("2.50 (NF 2)"));
+    QCOMPARE(editor.rateCombo()->itemText(2), QLocale().toString(2.5, 'f', 2) + QStringLiteral(" (NF 2)"));
     QCOMPARE(editor.rateCombo()->isHidden(), freeRate);
     QCOMPARE(editor.rateBox()->isHidden(), !freeRate);
     QCOMPARE(editor.rateBox()->text(), QLocale().toString(rate, 'f', 2));

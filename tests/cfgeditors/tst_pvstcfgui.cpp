@@ -148,8 +148,25 @@ struct Editor
     }
 };
 
+// A "name|mass|rate" row with its rate written in C form, as the table shows
+// it in the user's locale.
+QString shownRow(const QString &row)
+{
+    QStringList cells = row.split(QLatin1Char('|'));
+    cells.last() = QLocale().toString(QLocale::c().toDouble(cells.last()), 'f', 2);
+    return cells.join(QLatin1Char('|'));
+}
+
+QStringList shownRows(QStringList rows)
+{
+    for (QString &row : rows)
+        row = shownRow(row);
+    return rows;
+}
+
 QStringList withEmptyRows(QStringList rows, int total)
 {
+    rows = shownRows(rows);
     while (rows.size() < total)
         rows << QString();
     return rows;
@@ -323,7 +340,7 @@ void TestPvstCfgUi::deleteRows()
     // Whatever is added next goes into a row with an empty row after it.
     editor.run({-1, "next", 99});
     const QStringList rows = editor.rows();
-    QCOMPARE(rows.at(gasesLeft), QStringLiteral("next|99|5.00"));
+    QCOMPARE(rows.at(gasesLeft), shownRow(QStringLiteral("next|99|5.00")));
     QVERIFY(rows.last().isEmpty());
     QCOMPARE(editor.step.gases().size(), gasesLeft + 1);
 }
@@ -340,10 +357,9 @@ void TestPvstCfgUi::commonGases()
 
     editor.questionAnswer = QMessageBox::Ok;
     editor.button("addCommonGasesButton")->click();
-    const QStringList expected{"H2|2|5.00",       "He|4|5.00",  "N+|14|5.00",
-                               "O+|16|5.00",      "H2O|18|5.00", "N2 or CO|28|5.00",
-                               "O2|32|5.00",      "Argon|40|5.00", "Ar|40|5.00",
-                               "CO2|44|5.00"};
+    const QStringList expected = shownRows({"H2|2|5.00", "He|4|5.00", "N+|14|5.00", "O+|16|5.00",
+                                            "H2O|18|5.00", "N2 or CO|28|5.00", "O2|32|5.00",
+                                            "Argon|40|5.00", "Ar|40|5.00", "CO2|44|5.00"});
     QStringList rows = editor.rows();
     QCOMPARE(rows.size(), 11);
     QVERIFY(rows.last().isEmpty());
@@ -391,7 +407,8 @@ void TestPvstCfgUi::applyValueToAll()
     QCOMPARE(editor.rows(), rows);
     if (column == 2)
         QCOMPARE(editor.questions,
-                 QStringList{"Apply to All:Do you want to apply the scan rate value of 5.00 to all?"});
+                 QStringList{QStringLiteral("Apply to All:Do you want to apply the scan rate value of %1 to all?")
+                                 .arg(QLocale().toString(5.0, 'f', 2))});
     else
         QVERIFY(editor.questions.isEmpty());
 }

@@ -183,7 +183,7 @@ void TestRunEditorEndToEnd::editedAnalogStepRuns()
     typeInto(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox")), QStringLiteral("10"));
     typeInto(pane->findChild<QSpinBox *>(QStringLiteral("stopMassBox")), QStringLiteral("40"));
     typeInto(pane->findChild<QSpinBox *>(QStringLiteral("pointPerAmuBox")), QStringLiteral("12"));
-    typeInto(rate, QStringLiteral("10.00"));
+    typeInto(rate, QLocale().toString(10.0, 'f', 2)); // as the user's locale writes it
     auto *step = qobject_cast<MassRangeCfg *>(manager->cfgs().at(0));
     QCOMPARE(step->startMass(), 10);
     QCOMPARE(step->stopMass(), 40);

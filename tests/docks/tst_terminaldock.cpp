@@ -293,7 +293,8 @@ void TestTerminalDock::replyTexts_data()
     QTest::newRow("streamed number") << QByteArray("sc") << QByteArray("123456") << "< sc = ...";
     QTest::newRow("streamed text") << QByteArray("SCAN:HISTogram") << QByteArray("er") << "< SCAN:HISTogram = er";
     QTest::newRow("single reading") << QByteArray("SCAN:SINGLE") << littleEndian(float(1.5e-7f))
-                                    << "< SCAN:SINGLE = " + QLocale().toString(1.5e-7f, 'g', 6);
+                                    // The locale's digits with a lower-case exponent letter.
+                                    << "< SCAN:SINGLE = " + QLocale().toString(1.5e-7f, 'g', 6).toLower();
     QTest::newRow("mass reading") << QByteArray("mr") << littleEndian(qint32(-123456)) << "< mr = "
                                                                                          + QLocale().toString(-123456);
     QTest::newRow("HYV password") << QByteArray("ZPPW") << QByteArray("abc") << "< ZPPW = ***";

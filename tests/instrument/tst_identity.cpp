@@ -127,9 +127,13 @@ void TestIdentity::scanRates()
 
 void TestIdentity::scanRateLabelTexts()
 {
-    QCOMPARE(scanRateLabels(),
-             (QStringList{"0.50 (NF 0)", "1.00 (NF 1)", "2.50 (NF 2)", "5.00 (NF 3)",
-                          "7.94 (NF 4)", "22.22 (NF 5)", "33.33 (NF 6)", "66.67 (NF 7)"}));
+    // The rates as the user's locale writes them.
+    const QLocale locale;
+    QStringList expected;
+    const double rates[] = {0.5, 1.0, 2.5, 5.0, 7.94, 22.22, 33.33, 66.67};
+    for (int i = 0; i < 8; ++i)
+        expected << QStringLiteral("%1 (NF %2)").arg(locale.toString(rates[i], 'f', 2)).arg(i);
+    QCOMPARE(scanRateLabels(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestIdentity)

@@ -87,7 +87,7 @@ void TestServiceDialogs::pressureReductionStored()
     DialogAnswerer answerer(QStringLiteral("PressureReductionDialog"), [](QWidget *dialog) {
         dialog->findChild<QCheckBox *>(QStringLiteral("enablePRCheckBox"))->setChecked(true);
         dialog->findChild<QLineEdit *>(QStringLiteral("scalingFactorLineEdit"))
-            ->setText(QStringLiteral("2.5"));
+            ->setText(QLocale().toString(2.5)); // as the user's locale writes it
         dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
             ->button(QDialogButtonBox::Ok)
             ->click();

@@ -129,32 +129,45 @@ void TestColorHelpers::colorButton()
 
 void TestColorHelpers::fixup_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no number") << "abc"
+    QTest::newRow("no number") << "C" << "abc"
                                << "1e+07";
-    QTest::newRow("above the top") << "2e7"
+    QTest::newRow("above the top") << "C" << "2e7"
                                    << "1e+07";
-    QTest::newRow("below the bottom") << "-5"
+    QTest::newRow("below the bottom") << "C" << "-5"
                                       << "-1";
-    QTest::newRow("large") << "1234567.8"
+    QTest::newRow("large") << "C" << "1234567.8"
                            << "1.23457e+06";
-    QTest::newRow("in range") << "0.25"
+    QTest::newRow("in range") << "C" << "0.25"
                               << "0.25";
+    // The edit's own locale: its decimal comma is read and written back.
+    QTest::newRow("de_DE large") << "de_DE" << "1234567,8"
+                                 << "1,23457e+06";
+    QTest::newRow("de_DE in range") << "de_DE" << "0,25"
+                                    << "0,25";
+    QTest::newRow("de_DE point is no decimal") << "de_DE" << "0.25"
+                                               << "1e+07";
 }
 
 void TestColorHelpers::fixup()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    const DoubleValidator validator(-1.0, 1e7, 3, nullptr);
+    DoubleValidator validator(-1.0, 1e7, 3, nullptr);
+    QLocale numbers(locale);
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    validator.setLocale(numbers);
     validator.fixup(input);
     QCOMPARE(input, expected);
 }
 
 void TestColorHelpers::validatorWithoutRange()
 {
-    const DoubleValidator validator;
+    DoubleValidator validator;
+    validator.setLocale(QLocale::c());
     QCOMPARE(validator.decimals(), 20);
     QString input = QStringLiteral("abc");
     validator.fixup(input);

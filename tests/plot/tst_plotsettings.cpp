@@ -402,27 +402,34 @@ void TestPlotSettings::baselineThatDoesNotConvert()
 void TestPlotSettings::restoredBaselineKeepsLowerCaseExponent_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("restored");
-    QTest::newRow("en_US") << "en_US"
+    QTest::newRow("en_US") << "en_US" << "1.23457e-06"
                            << "1.2e-06";
-    QTest::newRow("de_DE") << "de_DE"
+    QTest::newRow("de_DE") << "de_DE" << "1,23457e-06"
                            << "1,2e-06";
-    QTest::newRow("C") << "C"
+    QTest::newRow("fr_FR") << "fr_FR" << "1,23457e-06"
+                           << "1,2e-06";
+    QTest::newRow("C") << "C" << "1.23457e-06"
                        << "1.2e-06";
 }
 
-// The edit box shows the same exponent letter after a set and after Restore
-// Defaults, and reads the restored text back.
+// The edit box writes its numbers in one locale with the same exponent letter
+// after a set and after Restore Defaults, and reads both texts back.
 void TestPlotSettings::restoredBaselineKeepsLowerCaseExponent()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, loaded);
     QFETCH(QString, restored);
     QLocale::setDefault(QLocale(locale));
     TestPlot plot;
     PlotSettingsDialog dialog(&plot);
     auto *baseline = child<QLineEdit>(&dialog, "barChartBaselineEdit");
     dialog.setBarChartBaseline(0.0000012345678);
-    QCOMPARE(baseline->text(), QStringLiteral("1.23457e-06"));
+    QCOMPARE(baseline->text(), loaded);
+    QCOMPARE(dialog.barChartBaseline(), 1.23457e-06);
+    int position = 0;
+    QCOMPARE(baseline->validator()->validate(loaded, position), QValidator::Acceptable);
     dialog.setDefaultBarChartBaseline(0.0000012345678);
     clickRestoreDefaults(dialog);
     QCOMPARE(baseline->text(), restored);

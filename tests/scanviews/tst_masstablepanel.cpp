@@ -1,4 +1,5 @@
 #include "ScanViewFixtures.h"
+#include "common/WidgetShots.h"
 
 #include "foundation/Prompts.h"
 #include "prefalarms/AlarmDialog.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -48,6 +50,15 @@ QString valueText(const MassTablePanel &panel, int mass)
     return panel.massTable()->item(rowOfMass(panel, mass), 1)->text();
 }
 
+// What the view paints in a cell: its number through the column's delegate
+// in the table's locale.
+QString shownText(const QTableWidget *table, int row, int column)
+{
+    const QVariant value = table->item(row, column)->data(Qt::DisplayRole);
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegateForColumn(column));
+    return delegate ? delegate->displayText(value, table->locale()) : value.toString();
+}
+
 QStringList massLines(const QStringList &lines)
 {
     QStringList out;
@@ -70,11 +81,14 @@ private Q_SLOTS:
     {
         TableIntItem::setCheckedFirst(false);
         Prompts::setDialogRunner({});
+        QLocale::setDefault(QLocale::c());
     }
 
     void spectrumRowsAndRebuild();
     void pvstRows();
     void valuesWithScalingFactor();
+    void factorEditedInTheUsersLocale_data();
+    void factorEditedInTheUsersLocale();
     void staleValuesLeftOutOfExport();
     void checkedFirstOrdering();
     void colourChainOfCheckedMasses();
@@ -103,7 +117,7 @@ void TestMassTablePanel::spectrumRowsAndRebuild()
         QCOMPARE(table->item(row, 0)->checkState(), Qt::Unchecked);
         QVERIFY(!(table->item(row, 0)->flags() & Qt::ItemIsUserCheckable));
         QVERIFY(table->item(row, 2)->text().isEmpty());
-        QCOMPARE(table->item(row, 3)->text(), QStringLiteral("1.00"));
+        QCOMPARE(shownText(table, row, 3), QStringLiteral("1.00"));
     }
     QVERIFY(table->item(0, 2)->flags() & Qt::ItemIsEditable);
 
@@ -157,10 +171,69 @@ void TestMassTablePanel::valuesWithScalingFactor()
              double(float(2.5e-9)));
 
     panel.massTable()->item(0, 3)->setData(Qt::EditRole, 2.0); // as the spin box editor leaves it
-    QCOMPARE(panel.massTable()->item(0, 3)->text(), QStringLiteral("2.00"));
+    QCOMPARE(shownText(panel.massTable(), 0, 3), QStringLiteral("2.00"));
     QCOMPARE(panel.massTable()->item(0, 1)->text(), QStringLiteral("5.00e-09"));
     QVERIFY(massLines(panel.exportLines()).first().contains(QStringLiteral("5.0000e-09,")));
     QCOMPARE(cfg.massCfgs().value(1).scalingFactor, 2.0);
+}
+
+void TestMassTablePanel::factorEditedInTheUsersLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("two");
+    QTest::addColumn<QString>("doubled");
+    QTest::newRow("en_US") << "en_US" << "1.00" << "2.00" << "5.00e-09";
+    QTest::newRow("de_DE") << "de_DE" << "1,00" << "2,00" << "5,00e-09";
+    QTest::newRow("fr_FR") << "fr_FR" << "1,00" << "2,00" << "5,00e-09";
+}
+
+// A user opens the factor's editor, types 2 and presses Enter: the cell shows
+// 2 in the user's locale and the mass's value doubles, on screen and in the
+// export, which stays in C form.
+void TestMassTablePanel::factorEditedInTheUsersLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, one);
+    QFETCH(QString, two);
+    QFETCH(QString, doubled);
+    QLocale::setDefault(QLocale(locale));
+    SpectrumStep s(1, 10);
+    MassTableViewCfg cfg;
+    MassTablePanel panel(s.step.get(), &cfg);
+    s.cycle(2.5e-9);
+    panel.refresh();
+    panel.resize(520, 460);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTableWidget *table = panel.massTable();
+    QCOMPARE(shownText(table, 0, 3), one);
+
+    table->setCurrentCell(0, 3);
+    table->editItem(table->item(0, 3));
+    auto *editor = table->viewport()->findChild<QDoubleSpinBox *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->value(), 1.0);
+    QCOMPARE(editor->text(), one);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2"));
+    QTest::keyClick(editor, Qt::Key_Enter);
+
+    // The delegate commits the editor's value after the key event returns.
+    QTRY_COMPARE_WITH_TIMEOUT(shownText(table, 0, 3), two, 10000);
+    QCOMPARE(table->item(0, 1)->data(MassTablePanel::ValueRole).toDouble(),
+             2.0 * double(float(2.5e-9)));
+    QCOMPARE(table->item(0, 1)->text(), doubled);
+    QCOMPARE(cfg.massCfgs().value(1).scalingFactor, 2.0);
+    const QString exported = massLines(panel.exportLines()).first();
+    QVERIFY2(exported.contains(QStringLiteral("5.0000e-09,")) && exported.endsWith(QStringLiteral(" 2.00")),
+             qPrintable(exported));
+    // The other masses keep their factor and value.
+    QCOMPARE(shownText(table, 1, 3), one);
+    QCOMPARE(table->item(1, 1)->data(MassTablePanel::ValueRole).toDouble(), double(float(5e-9)));
+
+    QVERIFY(keepWidgetShot("MASS_TABLE_SHOTS", &panel,
+                           QStringLiteral("masstable-factor-%1.png").arg(locale)));
 }
 
 void TestMassTablePanel::staleValuesLeftOutOfExport()
@@ -269,10 +342,14 @@ void TestMassTablePanel::nameAndFactorEditsRecorded()
     table->item(5, 2)->setText(QString());
     QVERIFY(!cfg.massCfgs().contains(6));
 
-    QSignalSpy factors(s.step.get(), &BaseStepData::scalingFactorChanged);
+    // A bare text leaves the number it stands for; a factor of 1 records nothing.
     table->item(2, 3)->setText(QStringLiteral("1"));
     QVERIFY(!cfg.massCfgs().contains(3));
-    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("1.00"));
+    QSignalSpy factors(s.step.get(), &BaseStepData::scalingFactorChanged);
+    table->item(2, 3)->setText(QStringLiteral("3"));
+    QCOMPARE(table->item(2, 3)->data(Qt::EditRole).typeId(), QMetaType::Double);
+    QCOMPARE(shownText(table, 2, 3), QStringLiteral("3.00"));
+    QCOMPARE(cfg.massCfgs().value(3).scalingFactor, 3.0);
     table->item(2, 3)->setData(Qt::EditRole, 1.5);
     QCOMPARE(cfg.massCfgs().value(3).scalingFactor, 1.5);
     QCOMPARE(factors.size(), 2);

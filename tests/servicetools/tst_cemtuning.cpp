@@ -137,7 +137,8 @@ void TestCemTuning::gainRange()
     spinBox(dialog, "gainBox")->setValue(gain);
     adjustButton(dialog)->click();
     if (!runs) {
-        QCOMPARE(m_messages, QStringList {"Gain value should be from 10 to 1,000,000"});
+        QCOMPARE(m_messages, QStringList {QStringLiteral("Gain value should be from %1 to %2")
+                                              .arg(QLocale().toString(10), QLocale().toString(1000000))});
         QCOMPARE(adjustButton(dialog)->text(), QStringLiteral("Start Tuning"));
         QVERIFY(m_z20->settle());
         QVERIFY(!m_z20->lines.contains("CEM:VOLT 0"));

@@ -192,7 +192,7 @@ void TestIonizerDialogs::presentValuesAskedOnce()
     QCOMPARE(child<QSpinBox>(dialog, "focusVoltageBox")->value(), 90);
     QCOMPARE(child<QSpinBox>(dialog, "ionEnergyBox")->value(), 12);
     QCOMPARE(child<QDoubleSpinBox>(dialog, "electronEmissionCurrentBox")->text(),
-             QStringLiteral("1.00"));
+             QLocale().toString(1.0, 'f', 2));
     QVERIFY(!child<QLabel>(dialog, "flWarning")->isVisibleTo(&dialog));
     QVERIFY(m_echolab->idle());
     const QByteArrayList lines = linesOf(sent);
@@ -359,7 +359,7 @@ void TestIonizerDialogs::closedSourcePresets()
                  i == mode);
     QCOMPARE(child<QSpinBox>(dialog, "userEEspinBox")->isEnabled(), mode == 3);
     QCOMPARE(child<QLabel>(dialog, "cis35EE")->text(), QStringLiteral("35"));
-    QCOMPARE(child<QLabel>(dialog, "rgaFL")->text(), QStringLiteral("0.50"));
+    QCOMPARE(child<QLabel>(dialog, "rgaFL")->text(), QLocale().toString(0.5, 'f', 2));
     // The instrument's ion energy 12 lies above the closed source's range.
     QCOMPARE(child<QSpinBox>(dialog, "userIEspinBox")->value(), 8);
     keepShot(&dialog, QStringLiteral("cis-ionizer"));

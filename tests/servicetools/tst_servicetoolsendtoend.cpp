@@ -351,7 +351,7 @@ void TestServiceToolsEndToEnd::sensitivityOnEcholab()
         [&](QWidget *dialog) {
             auto *save = static_cast<QPushButton *>(boxButton(dialog, QDialogButtonBox::Save));
             if (stage == Typing) {
-                typeInto(dialog, "refPressureLineEdit", QStringLiteral("5.2e-8"));
+                typeInto(dialog, "refPressureLineEdit", QLocale().toString(5.2e-8));
                 dialog->findChild<QPushButton *>(QStringLiteral("measureButton"))->click();
                 stage = Measuring;
             } else if (stage == Measuring && save->isEnabled()) {
@@ -420,7 +420,7 @@ void TestServiceToolsEndToEnd::leakRateFromTuneButton()
         QStringLiteral("LeakRateTuningDialog"),
         [&](QWidget *dialog) {
             if (stage == Typing) {
-                typeInto(dialog, "refLeakRateEdit", QStringLiteral("1.04e-9"));
+                typeInto(dialog, "refLeakRateEdit", QLocale().toString(1.04e-9));
                 dialog->findChild<QPushButton *>(QStringLiteral("measureButton"))->click();
                 stage = Measuring;
             } else if (stage == Measuring

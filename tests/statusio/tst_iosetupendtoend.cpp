@@ -259,7 +259,7 @@ void TestIOSetupEndToEnd::setUpAndReadBack()
         // The selection's present limits come in before the new ones are typed.
         quiet(proxy, dialog);
         vout->monitoredMinEdit()->setText(QStringLiteral("1e-09"));
-        vout->monitoredMaxEdit()->setText(QStringLiteral("0.001"));
+        vout->monitoredMaxEdit()->setText(QLocale().toString(0.001)); // as the user's locale writes it
         vout->outputMinEdit()->setText(QStringLiteral("0"));
         vout->outputMaxEdit()->setText(QStringLiteral("10"));
         vout->logarithmicButton()->setChecked(true);

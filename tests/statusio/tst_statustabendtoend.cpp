@@ -192,11 +192,11 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QTRY_VERIFY_WITH_TIMEOUT(rate->isVisible(), 5000);
     typeInto(pane->findChild<QSpinBox *>(QStringLiteral("startMassBox")), QStringLiteral("10"));
     typeInto(pane->findChild<QSpinBox *>(QStringLiteral("stopMassBox")), QStringLiteral("40"));
-    typeInto(rate, QStringLiteral("10.00"));
+    typeInto(rate, QLocale().toString(10.0, 'f', 2));
     pane->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"), 10000);
     QCOMPARE(shown(model, "Scan Settings", "Start Mass"), QStringLiteral("10"));
-    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
+    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QLocale().toString(10.0, 'f', 2));
 
     // One cycle: the scan rate row follows the read-back, the file is named.
     QSignalSpy headers(window()->fileManager(), &FileManager::dataHeaderWritten);
@@ -236,7 +236,7 @@ void TestStatusTabEndToEnd::liveRunAndItsFile()
     QTRY_COMPARE_WITH_TIMEOUT(topRow(model, "RGA")->rowCount(), 0, 10000);
     QCOMPARE(window()->fileManager()->openDataFile(path), 0);
     QCOMPARE(shown(model, "Scan Settings", "Stop Mass"), QStringLiteral("40"));
-    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QStringLiteral("10.00"));
+    QCOMPARE(shown(model, "Scan Settings", "Scan Rate"), QLocale().toString(10.0, 'f', 2));
     // The file's record: the instrument's name as it was while connected.
     QCOMPARE(window()->fileManager()->connectionTarget().deviceName,
              liveName == QLatin1String("<none>") ? QString() : liveName);
