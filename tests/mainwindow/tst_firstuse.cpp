@@ -75,6 +75,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <functional>
@@ -946,8 +947,16 @@ void FirstUseOnScreen::furtherWindows()
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     keepShot(window.get(), row);
     keepScreenShot(row);
-    // Where it was put: aside from the first window, not back on it.
-    QCOMPARE(window->geometry().topLeft(), given.topLeft());
+    // Where it was put: aside from the first window, not back on it; moved
+    // back only as far as the size it could shrink to needs to stay on the
+    // screen (a font with taller lines makes that size taller).
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QPoint border = window->geometry().topLeft() - frame.topLeft();
+    const QPoint frameGiven = given.topLeft() - border;
+    const QPoint kept(std::min(frameGiven.x(), area.x() + area.width() - frame.width()),
+                      std::min(frameGiven.y(), area.y() + area.height() - frame.height()));
+    QCOMPARE(frame.topLeft(), kept);
     QStringList found;
     const QString outside = WindowsOnScreen::frameOutsideScreen(window.get());
     if (!outside.isEmpty())
