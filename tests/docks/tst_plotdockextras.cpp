@@ -218,7 +218,14 @@ void TestPlotDockExtras::autoSaveHeaderOncePerRun()
     endCycle(f, 3);
     const QStringList lines = readTextLines(text);
     QCOMPARE(lines.size(), headerAndRow);
-    QCOMPARE(lines.mid(0, headerAndRow - 1), before.mid(0, headerAndRow - 1));
+    // The header again, but for the second its creation time names.
+    const auto headerWithoutTime = [headerAndRow](QStringList header) {
+        header = header.mid(0, headerAndRow - 1);
+        header.removeIf(
+            [](const QString &line) { return line.startsWith(QLatin1String("Document created on")); });
+        return header;
+    };
+    QCOMPARE(headerWithoutTime(lines), headerWithoutTime(before));
     QVERIFY(lines.last() != before.at(headerAndRow - 1));
 }
 
