@@ -156,11 +156,8 @@ bool writeLines(const QString &path, const QStringList &lines, bool append)
         // A log begun anew replaces an old file only once it is complete.
         written = WholeFile::save(path, bytes, &error);
     } else {
-        QFile file(path);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Append)
-            && file.write(bytes) == bytes.size() && file.flush();
-        if (!written)
-            error = file.errorString();
+        // A row that does not fit is not left half written.
+        written = WholeFile::append(path, bytes, &error);
     }
     if (!written)
         qCritical().noquote() << "Failed to open file" << path << error;

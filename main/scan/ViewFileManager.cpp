@@ -76,12 +76,14 @@ int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
     return 0;
 }
 
-bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj)
+bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj, QString *error)
 {
-    QString error;
-    if (WholeFile::save(path, QJsonDocument(jObj).toJson(QJsonDocument::Compact), &error))
+    QString reason;
+    if (WholeFile::save(path, QJsonDocument(jObj).toJson(QJsonDocument::Compact), &reason))
         return true;
-    qCritical().noquote() << "Failed to write to " + path << error;
+    qCritical().noquote() << "Failed to write to " + path << reason;
+    if (error)
+        *error = reason;
     return false;
 }
 
@@ -97,16 +99,17 @@ bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &l
 
 bool ViewFileManager::appendLinesToFile(const QString &path, const QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QString error;
+    bool opened = false;
+    // All lines or none: a failed write leaves the file ending in its last
+    // whole line.
+    if (WholeFile::append(path, joinedLines(lines), &error, &opened))
+        return true;
+    if (opened)
+        qCritical().noquote() << "Failed to write to " + path << error;
+    else
         qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path);
-        return false;
-    }
-    const QByteArray bytes = joinedLines(lines);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    if (!written)
-        qCritical().noquote() << "Failed to write to " + path << file.errorString();
-    return written;
+    return false;
 }
 
 bool ViewFileManager::exportTextData(QWidget *parent, const QStringList &lines)

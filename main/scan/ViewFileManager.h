@@ -28,7 +28,8 @@ public:
     // not an object.
     static int readJsonFile(const QString &path, QJsonObject &jObj);
     // Writes the object compactly, replacing the file as a whole.
-    static bool writeJsonFile(const QString &path, const QJsonObject &jObj);
+    static bool writeJsonFile(const QString &path, const QJsonObject &jObj,
+                              QString *error = nullptr);
 
     // Each line followed by "\n"; false (with a critical log line) when the
     // file cannot be written.

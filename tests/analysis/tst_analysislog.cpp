@@ -31,6 +31,7 @@ private Q_SLOTS:
     void saveAs_data();
     void saveAs();
     void fullDiskIsLoggedOnce();
+    void rowThatDoesNotFitIsNotCut();
     void typedPrefixMustBeAName();
 };
 
@@ -226,6 +227,50 @@ void TestAnalysisLog::fullDiskIsLoggedOnce()
     }
     QCOMPARE(logged, 1);
     QCOMPARE(logFiles(f.dir.path()), QStringList());
+    QVERIFY(dock->logFilePath().isEmpty());
+}
+
+// A row that fills the disk is not left half written: the log ends with its
+// last whole row, the failure is logged once, and the log is not continued.
+void TestAnalysisLog::rowThatDoesNotFitIsNotCut()
+{
+    AnalysisFixture f;
+    f.storeScans(4);
+    AnalysisDock *dock = f.makeDock();
+    f.analyse({"Oxygen", "Nitrogen"});
+    dock->logAutoSaveBox()->setChecked(true);
+    dock->importScans(1, 3);
+    QFile whole(dock->logFilePath());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray all = whole.readAll();
+    const qsizetype lastRow = all.lastIndexOf('\n', all.size() - 2) + 1;
+    QVERIFY(QFile::remove(whole.fileName()));
+
+    int logged = 0;
+    {
+        MessageCapture messages;
+        FileSizeLimit limit(lastRow + (all.size() - lastRow) / 2);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        dock->importScans(1, 3);
+        for (const auto &message : MessageCapture::messages())
+            logged += message.first == QtCriticalMsg;
+    }
+    QCOMPARE(logged, 1);
+    const QStringList files = logFiles(f.dir.path());
+    QCOMPARE(files.size(), 1);
+    QFile cut(QDir(f.dir.path()).filePath(files.first()));
+    QVERIFY(cut.open(QIODevice::ReadOnly));
+    // The same log but for its last row; the time stamp in its header aside.
+    const QByteArray kept = cut.readAll();
+    QCOMPARE(kept.size(), lastRow);
+    const auto withoutStamp = [](const QByteArray &text) {
+        qsizetype at = 0;
+        for (qsizetype line = 0; line < textFileHeader().size(); ++line)
+            at = text.indexOf('\n', at) + 1;
+        return text.mid(at);
+    };
+    QCOMPARE(withoutStamp(kept), withoutStamp(all.left(lastRow)));
     QVERIFY(dock->logFilePath().isEmpty());
 }
 
