@@ -137,8 +137,7 @@ bool MainWindow::saveCurrentFile()
 
 bool MainWindow::saveFileAs()
 {
-    const QString path = Prompts::getSaveFileName(
-        this, tr("Save As"), m_preferences->rgaData.fileLocation, dataFileFilter(), nullptr);
+    const QString path = FileManager::askSaveAsPath(this, m_preferences->rgaData.fileLocation);
     if (path.isEmpty())
         return false;
     if (!m_fileManager->saveDataFileAs(path)) {

@@ -6,6 +6,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/WholeFile.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "scan/ConfigurationManager.h"
@@ -29,7 +30,6 @@
 namespace {
 
 const QString temporaryMark = QStringLiteral("~rgaUntitled");
-constexpr qint64 copyChunk = 1048576;
 
 // Script commands that change how the instrument is reached.
 const QRegularExpression networkCommand(
@@ -93,6 +93,27 @@ FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAs
     if (answer == int(UnsavedAnswer::Continue))
         return UnsavedAnswer::Continue;
     return UnsavedAnswer::Cancel;
+}
+
+QString FileManager::askSaveAsPath(QWidget *parent, const QString &folder)
+{
+    QString path = Prompts::getSaveFileName(
+        parent, QObject::tr("Save As"), folder,
+        QObject::tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
+    if (path.isEmpty() || path.endsWith(QStringLiteral(".rgadata"), Qt::CaseInsensitive))
+        return path;
+    // A data file is known by its suffix: the Open dialog lists, and the
+    // program opens and saves, only files that have it.
+    path += QStringLiteral(".rgadata");
+    // The dialog asked about the name as typed, not about this one.
+    if (QFileInfo::exists(path)
+        && Prompts::question(parent, QObject::tr("Save As"),
+                             QObject::tr("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(path).fileName()),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return QString();
+    return path;
 }
 
 // ---------------------------------------------------------------- life
@@ -338,8 +359,10 @@ void FileManager::finalizeDataFile()
         qCritical().noquote() << message;
         Prompts::critical(Prompts::window(), tr("Error"), message);
     }
-    if (!isTemporaryDataFile())
-        writeViewData(ViewFileManager::viewFilePath(m_dataFileName));
+    if (!isTemporaryDataFile()) {
+        const QString viewPath = ViewFileManager::viewFilePath(m_dataFileName);
+        saveViewData(viewPath, viewPath);
+    }
 }
 
 void FileManager::onDeviceConnected()
@@ -350,9 +373,8 @@ void FileManager::onDeviceConnected()
         if (!discard) {
             switch (askUnsaved(Prompts::window())) {
             case UnsavedAnswer::SaveAs: {
-                const QString path = Prompts::getSaveFileName(
-                    Prompts::window(), tr("Save As"), rgaPrefs(m_registry).fileLocation,
-                    tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
+                const QString path
+                    = askSaveAsPath(Prompts::window(), rgaPrefs(m_registry).fileLocation);
                 if (!path.isEmpty())
                     saveDataFileAs(path);
                 break;
@@ -522,68 +544,52 @@ void FileManager::adaptStepsToInstrument(DeviceProxy *proxy)
 
 // ---------------------------------------------------------------- save as
 
-bool FileManager::copyRunningFile(const QString &path)
-{
-    QFile source(m_dataFileName);
-    QFile target(path);
-    if (!source.open(QIODevice::ReadOnly)
-        || !target.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(copyChunk);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            return false;
-    }
-    // The last chunk may still be buffered: a full disk shows here.
-    if (!target.flush())
-        return false;
-    target.close();
-    // The run goes on; the copy gets the index of what it holds.
-    return RunDataFileWriter::rewriteIndex(
-        path, m_writer->completedIndex(m_scanData ? m_scanData->steps() : QList<BaseStepData *>()));
-}
-
 bool FileManager::saveDataFileAs(const QString &path)
 {
     m_lastError.clear();
     bool saved = false;
     const QString current = currentDataFileName();
     const QString newViewPath = ViewFileManager::viewFilePath(path);
+    // Nothing is removed before the new file is whole: every copy replaces
+    // its target only once all of it is on disk, so a failure (a full disk)
+    // leaves the open file and the old target as they were. The same file
+    // under another spelling is not copied at all.
+    const bool sameFile = path == current || WholeFile::sameFile(path, current);
+    QString error;
     if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"))) {
-        if (path != current) {
-            QFile::remove(path);
-            QFile::remove(newViewPath);
-        }
-        if (m_writer && m_writer->isOpen() && path == current) {
-            saved = true; // the run's own file; its view comes at the run's end
-        } else if (m_writer && m_writer->isOpen()) {
-            saved = copyRunningFile(path);
-            if (saved)
-                writeViewData(newViewPath);
-            else {
-                QFile::remove(path);
-                fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
-            }
+        if (m_writer && m_writer->isOpen()) {
+            // The run goes on writing its own file, which stays the data
+            // file; its view comes at the run's end.
+            saved = sameFile
+                || m_writer->copyTo(path,
+                                    m_writer->completedIndex(m_scanData ? m_scanData->steps()
+                                                                        : QList<BaseStepData *>()),
+                                    &error);
+            if (!saved)
+                failToCopy(current, path, error);
+            else if (!sameFile)
+                saveViewData(newViewPath, QString());
         } else if (!isTemporaryDataFile()) {
-            if (path == current || QFile::copy(current, path)) {
+            saved = sameFile || WholeFile::copy(current, path, &error);
+            if (saved) {
                 const QString oldView = ViewFileManager::viewFilePath(current);
-                m_dataFileName = path;
-                if (oldView != newViewPath && QFile::exists(oldView))
-                    QFile::copy(oldView, newViewPath);
-                writeViewData(newViewPath);
-                saved = true;
+                // The same file keeps the name it was opened by.
+                if (!sameFile)
+                    m_dataFileName = path;
+                saveViewData(newViewPath, QFileInfo::exists(oldView) ? oldView : QString());
             } else {
-                fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
+                failToCopy(current, path, error);
             }
-        } else if (path.compare(current, Qt::CaseInsensitive) == 0) {
+        } else if (sameFile || path.compare(current, Qt::CaseInsensitive) == 0) {
             m_lastError = tr("Saving to a same temporary file is not allowed.");
             qWarning().noquote() << m_lastError << path;
-        } else if (QFile::rename(current, path)) {
+        } else if (WholeFile::move(current, path, &error)) {
             m_dataFileName = path;
-            writeViewData(newViewPath);
+            saveViewData(newViewPath, QString());
             saved = true;
         } else {
             fail(tr("Failed to rename %1 to %2.").arg(current, path), true);
+            qCritical().noquote() << error;
         }
     } else if (!current.isEmpty()) {
         fail(tr("Saving is not supported for file %1.").arg(current), false);
@@ -597,6 +603,12 @@ bool FileManager::saveDataFileAs(const QString &path)
     return saved;
 }
 
+void FileManager::failToCopy(const QString &current, const QString &path, const QString &reason)
+{
+    fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
+    qCritical().noquote() << reason;
+}
+
 bool FileManager::saveWithoutRecords(const QString &path)
 {
     QString error;
@@ -605,6 +617,7 @@ bool FileManager::saveWithoutRecords(const QString &path)
         return false;
     }
     setDataFileVersion(RunDataFile::currentVersion);
-    writeViewData(ViewFileManager::viewFilePath(path));
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    saveViewData(viewPath, viewPath);
     return true;
 }

@@ -65,6 +65,12 @@ public:
     enum class UnsavedAnswer { SaveAs, Continue, Cancel };
     static UnsavedAnswer askUnsaved(QWidget *parent, bool *dontAskAgain = nullptr);
 
+    // Asks for a name to save the data under ("Save As", starting in the
+    // folder). A name typed without the data-file suffix gets it; when a file
+    // of that name exists the user is asked before it is replaced. Empty
+    // when cancelled.
+    static QString askSaveAsPath(QWidget *parent, const QString &folder);
+
     // The name of a new run's data file under the auto-save preferences;
     // creates its folder.
     QString makeDataFileName() const;
@@ -83,7 +89,10 @@ public:
     void setDataFileName(const QString &path) { m_dataFileName = path; }
     bool isTemporaryDataFile() const;
 
-    void writeViewData(const QString &viewPath);
+    // Writes the docks' views into the view file, laid over the settings
+    // of the view file base (none when empty); false, with the reason, when
+    // the file could not be written whole (the old one then stays).
+    bool writeViewData(const QString &viewPath, const QString &basePath, QString *error = nullptr);
     int readViewData();
     QString lastError() const { return m_lastError; }
     QString viewFilePath() const { return m_viewFilePath; }
@@ -132,7 +141,9 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
-    bool copyRunningFile(const QString &path);
+    // writeViewData, telling the user when the file could not be written.
+    void saveViewData(const QString &viewPath, const QString &basePath);
+    void failToCopy(const QString &current, const QString &path, const QString &reason);
     void forgetDataFile();
     void deleteTemporaryFile();
     void applyDataUnitToDocks();

@@ -1,26 +1,41 @@
 #include "scan/FileManager.h"
 
 #include "foundation/EnumTexts.h"
+#include "foundation/Prompts.h"
 #include "scan/ViewFileManager.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
-void FileManager::writeViewData(const QString &viewPath)
+bool FileManager::writeViewData(const QString &viewPath, const QString &basePath, QString *error)
 {
     if (dataFileVersion() <= 7)
-        return;
+        return true;
     // A view file never takes a data file's place.
     if (viewPath.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive))
-        return;
+        return true;
     QJsonObject jObj;
-    if (QFileInfo::exists(viewPath) && ViewFileManager::readJsonFile(viewPath, jObj) != 0)
+    if (!basePath.isEmpty() && QFileInfo::exists(basePath)
+        && ViewFileManager::readJsonFile(basePath, jObj) != 0)
         jObj = QJsonObject();
     if (m_docks)
         m_docks->saveView(jObj);
     jObj.insert(QStringLiteral("version"), 1);
     Q_EMIT savingViewData(jObj);
-    ViewFileManager::writeJsonFile(viewPath, jObj);
+    return ViewFileManager::writeJsonFile(viewPath, jObj, error);
+}
+
+void FileManager::saveViewData(const QString &viewPath, const QString &basePath)
+{
+    QString error;
+    if (writeViewData(viewPath, basePath, &error))
+        return;
+    const QString message = tr("Failed to write view file %1: %2\nThe view settings are not "
+                               "saved.")
+                                .arg(QDir::toNativeSeparators(viewPath), error);
+    // The writer has logged it.
+    Prompts::critical(Prompts::window(), tr("Error"), message);
 }
 
 int FileManager::readViewData()

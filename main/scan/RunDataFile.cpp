@@ -525,7 +525,7 @@ QByteArray indexBytes(const DataFileIndex &index, bool single)
 // Writes all bytes at the file's position; false with the system's error
 // when any is missing. A short write is retried, so that the error of a
 // full disk is the one reported.
-bool writeAll(QFile &file, const QByteArray &bytes, QString *error)
+bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -545,7 +545,7 @@ bool writeAll(QFile &file, const QByteArray &bytes, QString *error)
 
 // Rewrites the index in place: the bytes it covers exist already, so the
 // file does not grow.
-bool writeIndexAt(QFile &file, const DataFileIndex &index, bool single, QString *error)
+bool writeIndexAt(QFileDevice &file, const DataFileIndex &index, bool single, QString *error)
 {
     if (!file.seek(index.position)) {
         if (error)
@@ -622,21 +622,20 @@ DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &ste
     return index;
 }
 
-bool RunDataFileWriter::rewriteIndex(const QString &path, const DataFileIndex &index)
+bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index,
+                               QString *error) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("no file is being written");
         return false;
-    const QByteArray head = file.read(RunDataFile::headerTextSize + 5);
-    if (head.size() < RunDataFile::headerTextSize + 5
-        || head.left(20) != RunDataFile::headerText().left(20))
-        return false;
-    const qint32 version
-        = qFromLittleEndian<qint32>(head.constData() + RunDataFile::headerTextSize);
-    if (version < 14 || version > RunDataFile::currentVersion)
-        return false;
-    const bool single = head.at(RunDataFile::headerTextSize + 4) != 0;
-    return writeIndexAt(file, index, single, nullptr);
+    }
+    // The run goes on in its own file; the copy gets the index of what it
+    // holds before it replaces anything.
+    return WholeFile::copy(m_file->fileName(), target, error,
+                           [this, &index](QFileDevice &copy, QString *why) {
+                               return writeIndexAt(copy, index, m_single, why);
+                           });
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)

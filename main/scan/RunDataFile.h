@@ -165,9 +165,9 @@ public:
     // The index as finish would write it now: what a copy of the file
     // taken during the run needs to open whole.
     DataFileIndex completedIndex(const QList<BaseStepData *> &steps) const;
-    // Rewrites the index of a written file in place (versions 14 to 18);
-    // false when the file is no run data file or cannot be written.
-    static bool rewriteIndex(const QString &path, const DataFileIndex &index);
+    // Copies the file written so far over target with the given index, as
+    // a whole: the old target stays until every byte of the copy is on disk.
+    bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
     int recordCount() const { return m_records; }
     bool isOpen() const;
     QString errorText() const { return m_error; }

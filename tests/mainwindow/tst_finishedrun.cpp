@@ -3,9 +3,11 @@
 // the user's choice; before any run Save As keeps the configuration alone.
 #include "ConnectedWindow.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
@@ -17,12 +19,16 @@
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +53,26 @@ bool sameValues(const QList<double> &shown, const QList<double> &expected)
             return false;
     }
     return true;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return bytes;
+}
+
+// The files of a folder, the hidden ones too (a copy left half done).
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 QList<double> curveValues(const PlotDataCurve *curve)
@@ -82,11 +108,21 @@ private Q_SLOTS:
     void browseCyclesAfterStop();
     void saveAsAfterRun();
     void saveAsWithoutData();
+    void saveAsToTheOpenFileByAnotherName_data();
+    void saveAsToTheOpenFileByAnotherName();
+    void saveAsOnAFullDiskKeepsBothFiles_data();
+    void saveAsOnAFullDiskKeepsBothFiles();
+    void typedNameGetsTheDataFileSuffix();
+    void unwritableViewFileIsTold();
 
 private:
     // A window logged in to the simulator whose data files go to m_folder.
     bool openSession();
+    // A finished run of three cycles saved as run.rgadata in m_folder.
+    bool runAndSaveAsNamedFile();
     MainWindow *window() const { return m_session->window.get(); }
+    // Every cycle the window holds is in the file, as the window holds it.
+    void verifyHoldsEveryCycle(const QString &path);
 
     std::unique_ptr<ConnectedWindow> m_session;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -116,6 +152,8 @@ void TestFinishedRun::cleanup()
     Prompts::setSaveFileDialog({});
     Prompts::setOpenFileDialog({});
     Prompts::setCriticalMessage({});
+    Prompts::setQuestionBox({});
+    m_saveAnswer.clear();
     m_saveDialogs.clear();
     m_errors.clear();
 }
@@ -288,6 +326,193 @@ void TestFinishedRun::saveAsWithoutData()
     QVERIFY(loaded);
     QCOMPARE(loaded->startMass(), 3);
     QCOMPARE(loaded->stopMass(), 9);
+}
+
+bool TestFinishedRun::runAndSaveAsNamedFile()
+{
+    if (!openSession() || !runAndStop(*m_session, 3))
+        return false;
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    return m_errors.isEmpty() && window()->fileManager()->currentDataFileName() == m_saveAnswer;
+}
+
+void TestFinishedRun::verifyHoldsEveryCycle(const QString &path)
+{
+    ScanDataManager *data = window()->scanDataManager();
+    auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
+    QVERIFY(step);
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, data->dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, step->cycleCount());
+    auto *stored = qobject_cast<SpectrumStepData *>(run.steps.value(0));
+    QVERIFY(stored);
+    for (int i = 0; i < run.recordCount; ++i)
+        QVERIFY2(sameValues(stored->history().at(i)->values, step->history().at(i)->values),
+                 qPrintable(QString::number(i)));
+}
+
+// The open file named another way is the same file: nothing is copied or
+// removed, and the file and its view keep every byte.
+void TestFinishedRun::saveAsToTheOpenFileByAnotherName_data()
+{
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("same name") << "%1/run.rgadata";
+    QTest::newRow("doubled separator") << "%1//run.rgadata";
+    QTest::newRow("through the parent folder") << "%1/../%2/run.rgadata";
+    QTest::newRow("relative to the working folder") << "run.rgadata";
+    QTest::newRow("through a linked folder") << "%3/run.rgadata";
+    QTest::newRow("a link to the file") << "%1/soft-link.rgadata";
+    QTest::newRow("a hard link") << "%1/hard-link.rgadata";
+}
+
+void TestFinishedRun::saveAsToTheOpenFileByAnotherName()
+{
+    QFETCH(QString, spelling);
+    QVERIFY(runAndSaveAsNamedFile());
+    FileManager *files = window()->fileManager();
+    const QString dataPath = files->currentDataFileName();
+    const QString viewPath = ViewFileManager::viewFilePath(dataPath);
+    const QDir folder(m_folder->path());
+    const QString linked = m_folder->filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(folder.path(), linked));
+    QVERIFY(QFile::link(dataPath, folder.filePath(QStringLiteral("soft-link.rgadata"))));
+    QVERIFY(
+        ::link(QFile::encodeName(dataPath).constData(),
+               QFile::encodeName(folder.filePath(QStringLiteral("hard-link.rgadata"))).constData())
+        == 0);
+    const QByteArray data = fileBytes(dataPath);
+    const QByteArray view = fileBytes(viewPath);
+    QVERIFY(!data.isEmpty() && !view.isEmpty());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+
+    m_saveAnswer = spelling.contains(QLatin1Char('%'))
+        ? spelling.arg(folder.path(), folder.dirName(), linked)
+        : spelling;
+    window()->form()->actionSaveAs->trigger();
+    QDir::setCurrent(working);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(fileBytes(dataPath), data);
+    QCOMPARE(fileBytes(viewPath), view);
+    QVERIFY(WholeFile::sameFile(files->currentDataFileName(), dataPath));
+    verifyHoldsEveryCycle(dataPath);
+}
+
+// A copy that does not fit on the disk leaves the open file and the old
+// file of the chosen name as they were, and is told once; during a run the
+// run goes on into its own file.
+void TestFinishedRun::saveAsOnAFullDiskKeepsBothFiles_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("after the run") << false;
+    QTest::newRow("during the run") << true;
+}
+
+void TestFinishedRun::saveAsOnAFullDiskKeepsBothFiles()
+{
+    QFETCH(bool, running);
+    if (running) {
+        QVERIFY(openSession());
+        QVERIFY(m_session->startRun());
+        ScanDataManager *data = window()->scanDataManager();
+        QVERIFY(QTest::qWaitFor([data] { return data->cycleCount() >= 2; }, 180000));
+    } else {
+        QVERIFY(runAndSaveAsNamedFile());
+    }
+    FileManager *files = window()->fileManager();
+    const QString open = files->currentDataFileName();
+    const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+    const QByteArray otherBytes = writeFile(other, QByteArray(64, 'o'));
+    const QByteArray otherView = writeFile(ViewFileManager::viewFilePath(other), "{}");
+    const QStringList before = filesIn(m_folder->path());
+    const QByteArray openBytes = fileBytes(open);
+    {
+        // Room for less than the whole copy; the run writes nothing meanwhile.
+        FileSizeLimit limit(QFileInfo(open).size() - 1);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        m_saveAnswer = other;
+        window()->form()->actionSaveAs->trigger();
+    }
+    QCOMPARE(m_errors,
+             QStringList {QStringLiteral("Error: Failed to copy %1 to %2.").arg(open, other)});
+    QCOMPARE(fileBytes(other), otherBytes);
+    QCOMPARE(fileBytes(ViewFileManager::viewFilePath(other)), otherView);
+    QCOMPARE(files->currentDataFileName(), open);
+    QCOMPARE(filesIn(m_folder->path()), before);
+    if (!running) {
+        QCOMPARE(fileBytes(open), openBytes);
+        return;
+    }
+    // The run goes on, and its file still holds every cycle at the end.
+    ScanDataManager *data = window()->scanDataManager();
+    const int cycles = data->cycleCount();
+    QVERIFY(QTest::qWaitFor([&] { return data->cycleCount() >= cycles + 2; }, 180000));
+    window()->configurationManager()->stop();
+    QVERIFY(m_session->waitForIdle());
+    QCOMPARE(m_errors.size(), 1);
+    verifyHoldsEveryCycle(open);
+}
+
+// A name typed without ".rgadata" gets it, view file beside it, so that the
+// file is listed and opened like any data file and saved again.
+void TestFinishedRun::typedNameGetsTheDataFileSuffix()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    QAction *saveAs = window()->form()->actionSaveAs;
+    m_saveAnswer = m_folder->filePath(QStringLiteral("plain"));
+    saveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    const QString plain = m_folder->filePath(QStringLiteral("plain.rgadata"));
+    QCOMPARE(files->currentDataFileName(), plain);
+    QCOMPARE(filesIn(m_folder->path()), (QStringList {"plain.rgadata", "plain.rgaview"}));
+    verifyHoldsEveryCycle(plain);
+
+    // Saved again under a typed name, and once more over the first name,
+    // which exists: the user is asked about the name that is written.
+    m_saveAnswer = m_folder->filePath(QStringLiteral("second"));
+    saveAs->trigger();
+    const QString second = m_folder->filePath(QStringLiteral("second.rgadata"));
+    QCOMPARE(files->currentDataFileName(), second);
+    verifyHoldsEveryCycle(second);
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    Prompts::setQuestionBox([&](QWidget *, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return answer;
+    });
+    m_saveAnswer = m_folder->filePath(QStringLiteral("plain"));
+    const QByteArray plainBytes = fileBytes(plain);
+    saveAs->trigger();
+    QCOMPARE(questions,
+             QStringList {"Save As: plain.rgadata already exists.\nDo you want to replace it?"});
+    QCOMPARE(files->currentDataFileName(), second);
+    QCOMPARE(fileBytes(plain), plainBytes);
+    answer = QMessageBox::Yes;
+    saveAs->trigger();
+    QCOMPARE(files->currentDataFileName(), plain);
+    QCOMPARE(fileBytes(plain), fileBytes(second));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+}
+
+// The data file saved, its view file not: the user hears of it once.
+void TestFinishedRun::unwritableViewFileIsTold()
+{
+    QVERIFY(runAndSaveAsNamedFile());
+    const QString target = m_folder->filePath(QStringLiteral("blocked.rgadata"));
+    QVERIFY(QDir().mkdir(ViewFileManager::viewFilePath(target)));
+    m_saveAnswer = target;
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Error: Failed to write view file %1")
+                                             .arg(ViewFileManager::viewFilePath(target))),
+             qPrintable(m_errors.first()));
+    QCOMPARE(window()->fileManager()->currentDataFileName(), target);
+    verifyHoldsEveryCycle(target);
 }
 
 QTEST_MAIN(TestFinishedRun)
