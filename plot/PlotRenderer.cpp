@@ -3,11 +3,15 @@
 #include "DialogHooks.h"
 #include "PlotDefaults.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QSaveFile>
+#include <QSvgGenerator>
 
 #include <qwt_plot.h>
 
@@ -28,19 +32,32 @@ QString firstExtensionOf(const QString &filter)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// A free name beside the target for rendering into. The file itself is left to
-// the renderer, which creates it with the permissions of any new file (a
-// temporary file would be private to its owner).
-QString reservePartialName(const QFileInfo &target)
+// Writes the file as a whole: the bytes go to a new file beside it, which
+// replaces the old one only when every byte is on disk, so a failed export
+// (a full disk) leaves the old file as it was and nothing cut behind.
+// Unbuffered, so that every failed write is seen before the commit.
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.export-XXXXXX.")
-                            + target.suffix());
-    if (!reserved.open())
-        return {};
-    const QString name = reserved.fileName();
-    reserved.close();
-    reserved.remove();
-    return name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += written;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool canRender(const QString &suffix)
@@ -73,6 +90,7 @@ PlotRenderer::~PlotRenderer() = default;
 bool PlotRenderer::exportTo(QwtPlot *plot, const QString &documentName, const QSizeF &sizeMM,
                             int resolution)
 {
+    m_lastError.clear();
     if (!plot)
         return false;
 
@@ -115,34 +133,83 @@ bool PlotRenderer::exportTo(QwtPlot *plot, const QString &documentName, const QS
     }
     const QFileInfo target(fileName);
 
-    // Render next to the target and replace it only when something was written,
-    // so that a failed export neither reports success nor destroys an old file.
-    const QString partialName = reservePartialName(target);
-    if (partialName.isEmpty()) {
-        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath();
+    QString error;
+    const QByteArray document
+        = renderDocumentBytes(plot, target.suffix().toLower(), sizeMM, resolution, &error);
+    if (document.isEmpty() || !saveWhole(target.absoluteFilePath(), document, &error)) {
+        m_lastError = tr("Failed to write %1: %2")
+                          .arg(QDir::toNativeSeparators(target.absoluteFilePath()), error);
+        qWarning().noquote() << "Cannot write the exported plot to" << target.absoluteFilePath()
+                             << error;
         return false;
     }
-    renderDocument(plot, partialName, target.suffix().toLower(), sizeMM, resolution);
-    if (QFileInfo(partialName).size() <= 0) {
-        QFile::remove(partialName);
-        qWarning() << "Rendering the plot into" << target.absoluteFilePath() << "wrote nothing";
-        return false;
-    }
-    const bool replacing = target.exists();
-    const QFile::Permissions permissions = target.permissions();
-    if (replacing && !QFile::remove(target.absoluteFilePath())) {
-        QFile::remove(partialName);
-        qWarning() << "Cannot replace" << target.absoluteFilePath();
-        return false;
-    }
-    if (!QFile::rename(partialName, target.absoluteFilePath())) {
-        QFile::remove(partialName);
-        qWarning() << "Cannot write the exported plot to" << target.absoluteFilePath();
-        return false;
-    }
-    if (replacing)
-        QFile::setPermissions(target.absoluteFilePath(), permissions);
     return true;
+}
+
+// The document as Qwt's renderDocument writes it, but into memory, so that
+// what each writer reports is seen before any file is touched.
+QByteArray PlotRenderer::renderDocumentBytes(QwtPlot *plot, const QString &format,
+                                             const QSizeF &sizeMM, int resolution, QString *error)
+{
+    if (sizeMM.isEmpty() || resolution <= 0) {
+        *error = tr("The plot has no size.");
+        return {};
+    }
+    QString title = plot->title().text();
+    if (title.isEmpty())
+        title = QStringLiteral("Plot Document");
+    const double mmToInch = 1.0 / 25.4;
+    const QRectF documentRect(QPointF(0.0, 0.0), sizeMM * mmToInch * resolution);
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool rendered = false;
+    if (format == QLatin1String("pdf")) {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(sizeMM, QPageSize::Millimeter));
+        writer.setTitle(title);
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(resolution);
+        QPainter painter;
+        rendered = painter.begin(&writer);
+        if (rendered) {
+            render(plot, &painter, documentRect);
+            rendered = painter.end();
+        }
+    } else if (format == QLatin1String("svg")) {
+        QSvgGenerator generator;
+        generator.setTitle(title);
+        generator.setOutputDevice(&buffer);
+        generator.setResolution(resolution);
+        generator.setViewBox(documentRect);
+        QPainter painter;
+        rendered = painter.begin(&generator);
+        if (rendered) {
+            render(plot, &painter, documentRect);
+            rendered = painter.end();
+        }
+    } else {
+        const QRect imageRect = documentRect.toRect();
+        const int dotsPerMeter = qRound(resolution * mmToInch * 1000.0);
+        QImage image(imageRect.size(), QImage::Format_ARGB32);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(QColor(Qt::white).rgb());
+        QPainter painter(&image);
+        render(plot, &painter, imageRect);
+        painter.end();
+        QImageWriter writer(&buffer, format.toLatin1());
+        rendered = writer.write(image);
+        if (!rendered)
+            *error = writer.errorString();
+    }
+    if (!rendered || bytes.isEmpty()) {
+        if (error->isEmpty())
+            *error = tr("Nothing could be rendered.");
+        return {};
+    }
+    return bytes;
 }
 
 void PlotRenderer::renderCanvas(const QwtPlot *plot, QPainter *painter, const QRectF &canvasRect,

@@ -22,8 +22,11 @@ public:
     ~PlotRenderer() override;
 
     // Asks for a file and renders the plot into it. False when there is no
-    // plot, the dialog was cancelled or nothing could be written.
+    // plot, the dialog was cancelled or the file could not be written whole;
+    // then an existing file keeps its bytes and lastError says why (empty
+    // when nothing was tried).
     bool exportTo(QwtPlot *plot, const QString &documentName, const QSizeF &sizeMM, int resolution);
+    QString lastError() const { return m_lastError; }
 
     void renderCanvas(const QwtPlot *plot, QPainter *painter, const QRectF &canvasRect,
                       const QwtScaleMap *maps) const override;
@@ -32,5 +35,9 @@ public:
     virtual QImage logoImage(int height) const;
 
 private:
+    QByteArray renderDocumentBytes(QwtPlot *plot, const QString &format, const QSizeF &sizeMM,
+                                   int resolution, QString *error);
+
     QMap<QString, QString> m_imageFilters; // extension -> dialog filter
+    QString m_lastError;
 };

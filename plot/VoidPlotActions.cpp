@@ -1,5 +1,6 @@
 #include "VoidPlot.h"
 
+#include "DialogHooks.h"
 #include "PlotRenderer.h"
 
 #include <QAction>
@@ -222,8 +223,10 @@ void VoidPlot::copyImageToClipboard()
 void VoidPlot::exportImageToFile()
 {
     PlotRenderer renderer;
-    renderer.exportTo(this, QStringLiteral("untitled.png"), PlotDefault::Export::SizeMM,
-                      PlotDefault::Export::DPI);
+    if (!renderer.exportTo(this, QStringLiteral("untitled.png"), PlotDefault::Export::SizeMM,
+                           PlotDefault::Export::DPI)
+        && !renderer.lastError().isEmpty())
+        Graphora::critical(this, tr("Error"), renderer.lastError());
 }
 
 void VoidPlot::copyTextDataToClipboard()

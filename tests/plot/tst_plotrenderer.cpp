@@ -1,3 +1,5 @@
+#include "common/FileSizeLimit.h"
+
 #include "DialogHooks.h"
 #include "PlotRenderer.h"
 #include "TestPlot.h"
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void unknownSuffixGetsFilterExtension_data();
     void unknownSuffixGetsFilterExtension();
     void failedWriteIsFailure(); // and an older file survives it
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void exportedFileHasUsualPermissions();
     void remembersExportFolder();
     void plotActionExportsFullSize();
@@ -198,8 +202,9 @@ void TestPlotRenderer::failedWriteIsFailure()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("previous export");
     old.close();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wrote nothing"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the exported plot"));
     QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(0, 0), 72));
+    QVERIFY(!renderer.lastError().isEmpty());
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("previous export"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"old.png"});
@@ -209,6 +214,82 @@ void TestPlotRenderer::failedWriteIsFailure()
     QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QVERIFY(old.read(4) == QByteArray("\x89PNG"));
+}
+
+// An export that does not fit on the disk is a failure the user is told of,
+// and the file it was to replace keeps its bytes; no part file is left.
+void TestPlotRenderer::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("format");
+    // Every format the export offers here.
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    for (const char *format : {"pdf", "svg", "bmp", "gif", "jpg", "png", "tif"}) {
+        if (qstrcmp(format, "pdf") == 0 || qstrcmp(format, "svg") == 0 || writable.contains(format))
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+}
+
+void TestPlotRenderer::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("plot.") + format;
+    const QString path = dir.filePath(name);
+    TestPlot plot;
+    plot.resize(500, 300);
+    addCurve(plot);
+    DialogAnswer dialog;
+    dialog.fileName = path;
+    dialog.install();
+    QStringList boxes;
+    Graphora::setCriticalMessage([&boxes](QWidget *, const QString &title, const QString &text) {
+        boxes << title + QStringLiteral(": ") + text;
+    });
+    PlotRenderer renderer;
+    const QSizeF sizeMM(120, 80);
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), sizeMM, 150));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray good = written.readAll();
+    written.close();
+    QVERIFY2(good.size() > 2000, qPrintable(QString::number(good.size())));
+
+    // Drawn otherwise, so that a whole new file would differ from the old.
+    plot.setAxisScale(QwtAxis::XBottom, 0, 10);
+    plot.replot();
+    bool exported = true;
+    {
+        FileSizeLimit limit(good.size() / 2);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the exported plot"));
+        exported = renderer.exportTo(&plot, QStringLiteral("untitled.png"), sizeMM, 150);
+    }
+    Graphora::setCriticalMessage({});
+    QVERIFY(!exported);
+    QVERIFY2(renderer.lastError().contains(path), qPrintable(renderer.lastError()));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), good);
+    written.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+    QVERIFY(boxes.isEmpty()); // the renderer only reports; its caller tells the user
+
+    // The plot's own export action tells the user once.
+    {
+        FileSizeLimit limit(good.size() / 2);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the exported plot"));
+        Graphora::setCriticalMessage(
+            [&boxes](QWidget *, const QString &title, const QString &text) {
+                boxes << title + QStringLiteral(": ") + text;
+            });
+        plot.findChild<QAction *>(QStringLiteral("plotImgToFileAct"))->trigger();
+        Graphora::setCriticalMessage({});
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("Error: Failed to write ")),
+             qPrintable(boxes.first()));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), good);
 }
 
 // An export is a file like any other the program writes: a new one gets the
