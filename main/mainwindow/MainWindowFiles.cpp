@@ -187,8 +187,8 @@ int MainWindow::loadDataFile(const QString &path)
         return result;
     }
     if (result == 0) {
-        // The reader has already announced the data to the docks, before
-        // their view data were applied.
+        // The reader has already announced the data to the docks, after
+        // their view data were read.
         setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
         setLastDataFileLocation(path);
         QGuiApplication::restoreOverrideCursor();

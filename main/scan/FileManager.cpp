@@ -439,10 +439,13 @@ int FileManager::openDataFile(const QString &path)
         m_scanData->setCycleCount(count);
         if (result != DataFile_Ok)
             return refused(path, result, reader.errorText());
-        Q_EMIT m_scanData->fileDataAvailable();
     }
     if (readViewData() == 0)
         applyDataUnitToDocks();
+    // Announced after the view file was read: the docks fill their views and
+    // then apply its settings, as the mass table's saved rows.
+    if (m_scanData)
+        Q_EMIT m_scanData->fileDataAvailable();
     Q_EMIT dataAvailable();
     return DataFile_Ok;
 }

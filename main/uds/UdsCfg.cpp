@@ -1,8 +1,11 @@
 #include "UdsCfg.h"
 
+#include "UdsExprForm.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <muParser.h>
@@ -14,6 +17,56 @@ namespace {
 QString fromMu(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+void applySeparators(mu::Parser &parser, const UdsExprForm &form)
+{
+    parser.SetDecSep(form.decimal);
+    parser.SetArgSep(form.argument);
+    parser.SetThousandsSep(form.group);
+}
+
+// Test-parses the expression in a parser of the form, every variable bound
+// to 1. muParser keeps the decimal and thousands separators for the whole
+// process: the desktop's are put back after.
+QString checkExpression(const QString &expr, const QList<UdsExprVar *> &vars,
+                        const UdsExprForm &form)
+{
+    mu::Parser parser;
+    const auto restore = qScopeGuard([&parser] { UdsCfg::applyLocaleSeparators(parser); });
+    applySeparators(parser, form);
+    std::vector<double> ones(size_t(vars.size()), 1.0);
+    try {
+        for (qsizetype i = 0; i < vars.size(); ++i) {
+            const UdsExprVar *var = vars.at(i);
+            if (var->varType == UdsExprVar::Constant)
+                parser.DefineConst(var->varName.toStdString(), var->constValue);
+            else if (var->varType == UdsExprVar::Linked)
+                parser.DefineVar(var->varName.toStdString(), &ones[size_t(i)]);
+        }
+        parser.SetExpr(expr.toStdString());
+        parser.Eval();
+    } catch (const mu::ParserError &e) {
+        return fromMu(e.GetMsg());
+    }
+    return QString();
+}
+
+// The stored text in the C form. The file keeps the C form; files of
+// earlier versions hold the form of the desktop that wrote them. A text is
+// read in the decimal-comma form when it cannot be C (udsHasDecimalCommaMarks)
+// or when only that reading evaluates, as sqrt(2,5) does; a text that reads
+// both ways, as max(1,5), is taken as the C form, which is what is written.
+QString cFormOfStored(const QString &stored, const QList<UdsExprVar *> &vars)
+{
+    const UdsExprForm c = UdsExprForm::c();
+    const UdsExprForm comma = UdsExprForm::decimalComma();
+    if (udsHasDecimalCommaMarks(stored))
+        return udsConvertExpr(stored, comma, c);
+    if (stored.isEmpty() || checkExpression(stored, vars, c).isEmpty())
+        return stored;
+    const QString converted = udsConvertExpr(stored, comma, c);
+    return checkExpression(converted, vars, c).isEmpty() ? converted : stored;
 }
 
 } // namespace
@@ -83,17 +136,7 @@ UdsCfg::~UdsCfg()
 
 void UdsCfg::applyLocaleSeparators(mu::Parser &parser)
 {
-    const QLocale locale;
-    if (locale.decimalPoint() == QLatin1String(",")) {
-        parser.SetDecSep(',');
-        parser.SetArgSep(';');
-    } else {
-        parser.SetDecSep('.');
-        parser.SetArgSep(',');
-    }
-    // A thousands separator equal to the argument separator would make
-    // max(2,3) a syntax error.
-    parser.SetThousandsSep(locale.groupSeparator() == QLatin1String(".") ? '.' : 0);
+    applySeparators(parser, UdsExprForm::ofLocale(QLocale()));
 }
 
 void UdsCfg::createParser()
@@ -229,7 +272,8 @@ void UdsCfg::toJson(QJsonObject &json) const
     json.insert(QStringLiteral("alignment"), alignment);
     curveAttrs.toJson(json);
     if (!m_mathExpr.isEmpty())
-        json.insert(QStringLiteral("mathExpr"), m_mathExpr);
+        json.insert(QStringLiteral("mathExpr"),
+                    udsConvertExpr(m_mathExpr, UdsExprForm::ofLocale(QLocale()), UdsExprForm::c()));
     QJsonArray vars;
     for (const UdsExprVar *var : m_exprVars) {
         QJsonObject object;
@@ -257,41 +301,29 @@ void UdsCfg::fromJson(const QJsonObject &json)
     if (json.contains(QStringLiteral("alignment")))
         alignment = integer(json.value(QStringLiteral("alignment")), 1);
     curveAttrs.fromJson(json);
-    if (json.contains(QStringLiteral("mathExpr")))
-        setMathExpr(json.value(QStringLiteral("mathExpr")).toString());
-    clearExprVars();
-    if (!json.contains(QStringLiteral("exprVars")))
-        return;
-    const QJsonArray vars = json.value(QStringLiteral("exprVars")).toArray();
-    for (const QJsonValue &v : vars) {
+    // The variables are read first: telling the stored expression's form
+    // may take a trial evaluation with them.
+    QList<UdsExprVar *> vars;
+    for (const QJsonValue &v : json.value(QStringLiteral("exprVars")).toArray()) {
         const QJsonObject object = v.toObject();
         if (object.isEmpty())
             continue;
         auto *var = new UdsExprVar;
         var->fromJson(object);
-        addExprVar(var);
+        vars.append(var);
     }
+    if (json.contains(QStringLiteral("mathExpr")))
+        setMathExpr(
+            udsConvertExpr(cFormOfStored(json.value(QStringLiteral("mathExpr")).toString(), vars),
+                           UdsExprForm::c(), UdsExprForm::ofLocale(QLocale())));
+    clearExprVars();
+    for (UdsExprVar *var : std::as_const(vars))
+        addExprVar(var);
 }
 
 QString udsCheckExpression(const QString &expr, const QList<UdsExprVar *> &vars)
 {
-    mu::Parser parser;
-    UdsCfg::applyLocaleSeparators(parser);
-    std::vector<double> ones(size_t(vars.size()), 1.0);
-    try {
-        for (qsizetype i = 0; i < vars.size(); ++i) {
-            const UdsExprVar *var = vars.at(i);
-            if (var->varType == UdsExprVar::Constant)
-                parser.DefineConst(var->varName.toStdString(), var->constValue);
-            else if (var->varType == UdsExprVar::Linked)
-                parser.DefineVar(var->varName.toStdString(), &ones[size_t(i)]);
-        }
-        parser.SetExpr(expr.toStdString());
-        parser.Eval();
-    } catch (const mu::ParserError &e) {
-        return fromMu(e.GetMsg());
-    }
-    return QString();
+    return checkExpression(expr, vars, UdsExprForm::ofLocale(QLocale()));
 }
 
 QString udsCheckVarName(const QString &name)

@@ -1,5 +1,6 @@
 #include "uds/UdsCfg.h"
 #include "uds/UdsData.h"
+#include "uds/UdsExprForm.h"
 
 #include "UdsFixtures.h"
 #include "common/MessageCapture.h"
@@ -39,6 +40,10 @@ private Q_SLOTS:
     void parserTable();
     void separatorsFollowTheLocale_data();
     void separatorsFollowTheLocale();
+    void exprFormConversion_data();
+    void exprFormConversion();
+    void storedExpressionForms_data();
+    void storedExpressionForms();
     void titlesAndTexts();
     void failedEvaluationReportsEachCycleFromTheEventLoop();
     void refusedVariableIsReportedNotThrown();
@@ -258,6 +263,101 @@ void TestUdsCfg::separatorsFollowTheLocale()
     MessageCapture capture;
     QTEST(cfg.evaluate(), "expected");
     QVERIFY(capture.messages().isEmpty());
+}
+
+void TestUdsCfg::exprFormConversion_data()
+{
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("comma");
+
+    QTest::newRow("arguments and decimals")
+        << "max(a, 1.5, .5e+3, 2E-9)" << "max(a; 1,5; ,5e+3; 2E-9)";
+    QTest::newRow("names with digits and an e") << "x1*2.5 + e2/1e3" << "x1*2,5 + e2/1e3";
+    QTest::newRow("strings kept") << R"(f("1.5,2;3\"x.5", 1.5))" << R"(f("1.5,2;3\"x.5"; 1,5))";
+    QTest::newRow("blanks and operators kept")
+        << "a > 1.5 ? sum( a ,b ) : -0.25" << "a > 1,5 ? sum( a ;b ) : -0,25";
+    QTest::newRow("points and commas around numbers")
+        << "1..5 + 1.2.3 + f(1.,5) + a.b" << "1,,5 + 1,2,3 + f(1,;5) + a.b";
+}
+
+// The C form written in the decimal-comma form and read back is the same
+// text, character for character.
+void TestUdsCfg::exprFormConversion()
+{
+    QFETCH(QString, c);
+    QFETCH(QString, comma);
+    const UdsExprForm german = UdsExprForm::decimalComma();
+    const UdsExprForm french {',', ';', 0};
+    QCOMPARE(udsConvertExpr(c, UdsExprForm::c(), german), comma);
+    QCOMPARE(udsConvertExpr(comma, german, UdsExprForm::c()), c);
+    const QString frenchText = udsConvertExpr(c, UdsExprForm::c(), french);
+    QCOMPARE(udsConvertExpr(frenchText, french, UdsExprForm::c()), c);
+    // Thousands separators are dropped.
+    QCOMPARE(udsConvertExpr(QStringLiteral("1.234.567,5*a"), german, UdsExprForm::c()),
+             QStringLiteral("1234567.5*a"));
+    QCOMPARE(UdsExprForm::ofLocale(QLocale(QStringLiteral("de_DE"))), german);
+    QCOMPARE(UdsExprForm::ofLocale(QLocale(QStringLiteral("fr_FR"))), french);
+    QCOMPARE(UdsExprForm::ofLocale(QLocale(QStringLiteral("en_US"))), UdsExprForm::c());
+}
+
+void TestUdsCfg::storedExpressionForms_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<double>("expected");
+
+    // a = 16 (linked), b = 4 (linked), c = 2.5 (constant)
+    const QLocale german(QStringLiteral("de_DE"));
+    const QLocale french(QStringLiteral("fr_FR"));
+    const QLocale english(QStringLiteral("en_US"));
+    const QString cForm = QStringLiteral("c*max(a, 1.5e-9)");
+    const QString commaForm = QStringLiteral("c*max(a; 1,5e-9)");
+    QTest::newRow("C form, German desktop") << german << cForm << commaForm << cForm << 40.0;
+    QTest::newRow("C form, French desktop") << french << cForm << commaForm << cForm << 40.0;
+    QTest::newRow("C form, English desktop") << english << cForm << cForm << cForm << 40.0;
+    QTest::newRow("German text, English desktop") << english << commaForm << cForm << cForm << 40.0;
+    QTest::newRow("German text, French desktop")
+        << french << commaForm << commaForm << cForm << 40.0;
+    QTest::newRow("German number outside a function")
+        << english << "a*1,5" << "a*1.5" << "a*1.5" << 24.0;
+    QTest::newRow("German thousands")
+        << english << "1.000,5 + a" << "1000.5 + a" << "1000.5 + a" << 1016.5;
+    QTest::newRow("German number in a one-argument function")
+        << english << "sqrt(a*2,25)" << "sqrt(a*2.25)" << "sqrt(a*2.25)" << 6.0;
+    QTest::newRow("reads both ways: C")
+        << german << "max(1,5)" << "max(1;5)" << "max(1,5)" << 5.0;
+    QTest::newRow("no numbers")
+        << german << "max(a, b)/b" << "max(a; b)/b" << "max(a, b)/b" << 4.0;
+}
+
+// Expressions are stored in the C form whatever the desktop; an expression
+// a decimal-comma desktop stored in its own form still reads.
+void TestUdsCfg::storedExpressionForms()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, stored);
+    LocaleScope scope(locale);
+    const QJsonObject json {
+        {"id", 5001},
+        {"name", "S"},
+        {"mathExpr", stored},
+        {"exprVars",
+         QJsonArray {object(R"({"varName":"a","varType":0,"linkedId":28})"),
+                     object(R"({"varName":"b","varType":0,"linkedId":65576})"),
+                     object(R"({"varName":"c","varType":1,"constValue":2.5})")}}};
+    UdsCfg cfg;
+    cfg.fromJson(json);
+    QTEST(cfg.mathExpr(), "shown");
+    QCOMPARE(udsCheckExpression(cfg.mathExpr(), cfg.exprVars()), QString());
+    cfg.bindVariables({{28, 16.0}, {65576, 4.0}});
+    MessageCapture capture;
+    QTEST(cfg.evaluate(), "expected");
+    QVERIFY(capture.messages().isEmpty());
+    QJsonObject written;
+    cfg.toJson(written);
+    QTEST(written.value("mathExpr").toString(), "written");
 }
 
 void TestUdsCfg::titlesAndTexts()

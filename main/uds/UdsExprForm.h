@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// How an expression writes the decimal point of its numbers and the
+// separator between a function's arguments. The parser reads the form of
+// the desktop's locale, and the user reads and edits it there; the run file
+// keeps the C form, so a file reads the same on every desktop.
+struct UdsExprForm
+{
+    char decimal = '.';
+    char argument = ',';
+    // Between a number's groups of three digits; 0 for none.
+    char group = 0;
+
+    // "." decimal point, "," between arguments, no thousands separator.
+    static UdsExprForm c() { return {}; }
+    // "," decimal point, ";" between arguments, "." between thousands.
+    static UdsExprForm decimalComma() { return {',', ';', '.'}; }
+    // The form of a locale: a decimal comma takes ";" between arguments,
+    // any other decimal point the C form; the thousands separator only
+    // where it is a "." (a "," would read max(2,3) as one number).
+    static UdsExprForm ofLocale(const QLocale &locale);
+
+    bool operator==(const UdsExprForm &other) const = default;
+};
+
+// The expression written in another form. Numbers (their groups of digits
+// dropped) and argument separators are rewritten; strings, names, operators
+// and blanks stay as they are. Rewriting a C-form text into any form and back
+// gives the same text.
+QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsExprForm &to);
+
+// Whether a text cannot be in the C form: outside strings it has a ";", or a
+// "," that does not separate a function's arguments (in the C form that is a
+// second expression, of which only the last value would count).
+bool udsHasDecimalCommaMarks(const QString &expr);
