@@ -3,8 +3,9 @@
 # "<folder>/Header.h" (the folders of main/ and the simulators) shows its
 # dependents that folder only: its public include root holds the one entry
 # "<folder>", so a target sees the headers of what it links and nothing else.
-# The manifest lists every program and library with its folder, links and
-# sources for the layer_check test.
+# The manifest lists every program and library with its folder, links (its
+# own and those it hands to its dependents) and sources for the layer_check
+# test.
 
 include(BuildDirectories)
 
@@ -33,11 +34,13 @@ function(vapomon_apply_layers manifest)
         get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
-            if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+            if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE|INTERFACE_LIBRARY)$")
                 continue()
             endif()
             if(include_root AND type STREQUAL "EXECUTABLE")
                 target_include_directories(${target} PRIVATE ${include_root})
+            elseif(include_root AND type STREQUAL "INTERFACE_LIBRARY")
+                target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${include_root}>)
             elseif(include_root)
                 target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${include_root}>)
             endif()
@@ -48,6 +51,14 @@ function(vapomon_apply_layers manifest)
             foreach(link IN LISTS links)
                 if(link)
                     string(APPEND text "link\t${target}\t${link}\n")
+                endif()
+            endforeach()
+            # An INTERFACE link names a library only for the dependents; a
+            # PUBLIC one is listed in both properties.
+            get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+            foreach(link IN LISTS interface_links)
+                if(link)
+                    string(APPEND text "interface\t${target}\t${link}\n")
                 endif()
             endforeach()
             get_target_property(sources ${target} SOURCES)

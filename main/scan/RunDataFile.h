@@ -233,8 +233,8 @@ public:
     // 0, 205, 207 or 209; the step copy is the caller's.
     static int readSingleStepHeader(int version, QDataStream &in, BaseCfg **step, int *dataUnit);
     // The record at index (from 0; negative or beyond the last: the last)
-    // in the file's own unit. 0, 201, 202, 203, 205 (that record damaged),
-    // 206 or 209.
+    // in the file's own unit. 0, 201, 202, 203, 205 (the header or that
+    // record damaged), 206, 207 (a header without steps) or 209.
     static int readSpectrumScan(const QString &path, BaseCfg **step, SpectrumScan &scan,
                                 int *recordCount, int *dataUnit, int index);
     static int readPvstScans(const QString &path, BaseCfg **step, QList<PvstSeries *> &series,

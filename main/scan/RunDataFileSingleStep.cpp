@@ -77,8 +77,9 @@ int openSingleStepFile(const QString &path, SingleStepFile &file)
     return checkFileStart(file.bytes, path, &file.version);
 }
 
-// The single step of the header that `device` holds after the version,
-// 0 or 209 (with the given failure line).
+// The single step of the header that `device` holds after the version: 0;
+// the header's own failure, 205 or 207 for a damaged or empty one, as the
+// run file's open names it; or 209 (with the given failure line).
 int readStepFrom(QIODevice *device, int version, BaseCfg **step, int *dataUnit, const char *failure,
                  const QString &path, bool (*fits)(const BaseCfg *))
 {
@@ -89,7 +90,7 @@ int readStepFrom(QIODevice *device, int version, BaseCfg **step, int *dataUnit, 
     const int result = RunDataFileReader::readSingleStepHeader(version, in, step, dataUnit);
     if (result != DataFile_Ok || !*step || !fits(*step)) {
         qCritical().noquote() << failure << path;
-        return DataFile_Unsupported;
+        return result != DataFile_Ok ? result : DataFile_Unsupported;
     }
     return DataFile_Ok;
 }
@@ -124,7 +125,7 @@ int recordAt(int index, int count)
     return index < 0 || index >= count ? count - 1 : index;
 }
 
-// Opens the file and reads its single step: 0, 201, 202, 203 or 209.
+// Opens the file and reads its single step: 0, 201, 202, 203, 205, 207 or 209.
 int openSingleStep(const QString &path, SingleStepFile &file, BaseCfg **step, int *dataUnit,
                    const char *failure, bool (*fits)(const BaseCfg *))
 {
@@ -169,7 +170,7 @@ public:
             && info.lastModified() == m_modified;
     }
 
-    // 0, 201, 202, 203, 206 or 209, with the readers' log lines.
+    // 0, 201, 202, 203, 205, 206, 207 or 209, with the readers' log lines.
     int open(int dataUnit)
     {
         m_dataUnit = dataUnit;

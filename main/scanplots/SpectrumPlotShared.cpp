@@ -471,9 +471,18 @@ int SpectrumScanSeries::initialScanIndex() const
 {
     if (!m_stepData)
         return -1;
-    const int cycles = m_stepData->cycleCount();
-    auto *manager = qobject_cast<ScanDataManager *>(m_stepData->parent());
-    return manager && manager->isRunning() ? cycles : cycles - 1;
+    const ScanDataManager *manager = runManager();
+    return manager && manager->isRunning() ? m_stepData->cycleCount() : lastStoredScanIndex();
+}
+
+int SpectrumScanSeries::lastStoredScanIndex() const
+{
+    return m_stepData ? m_stepData->cycleCount() - 1 : -1;
+}
+
+ScanDataManager *SpectrumScanSeries::runManager() const
+{
+    return m_stepData ? qobject_cast<ScanDataManager *>(m_stepData->parent()) : nullptr;
 }
 
 void SpectrumScanSeries::readShownScan()

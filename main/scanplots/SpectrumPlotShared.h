@@ -18,6 +18,7 @@ class QMenu;
 class QObject;
 class PlotDataBarChart;
 class QColor;
+class ScanDataManager;
 class BarPlot;
 class QWidget;
 class QwtPlot;
@@ -183,6 +184,12 @@ public:
     // The scan index of the title after initialize(): the scan being
     // measured while the run goes on, else the last stored one.
     int initialScanIndex() const;
+    // The last scan the step holds, or -1: once a run has ended, a scan it
+    // stopped in the middle is not among them.
+    int lastStoredScanIndex() const;
+    // The scan data manager whose run fills the step, or none (a step read
+    // from a file for a preview).
+    ScanDataManager *runManager() const;
     // Reads the scan the step shows now.
     void readShownScan();
     // Notes the time of the scan the displayed samples were just read from.

@@ -9,6 +9,7 @@
 #include "SpectrumStepTools.h"
 
 #include "foundation/Preferences.h"
+#include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
 
 #include "SampleSearch.h"
@@ -65,6 +66,9 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::finishSetUp(Series *i
         QObject::connect(m_scanData, &BaseStepData::dataUnitChanged, this,
                          &SpectrumStepPlot::changeDataUnit);
     }
+    if (ScanDataManager *manager = m_scans.runManager())
+        QObject::connect(manager, &ScanDataManager::runEnded, this,
+                         &SpectrumStepPlot::onRunEnded);
     if (m_preferences)
         QObject::connect(m_preferences, &Preferences::plotChanged, this,
                          &SpectrumStepPlot::applyPlotPrefs);
@@ -152,6 +156,14 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::onScanSelected(int sc
     m_scans.readShownScan();
     updateData();
     setScanTitle(scanIndex, m_scanData ? m_scanData->cycleCount() : -1);
+}
+
+// The title counted the scan under way; a run stopped in its middle does
+// not keep that scan.
+template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
+void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::onRunEnded()
+{
+    setScanTitle(m_scans.lastStoredScanIndex(), -1);
 }
 
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>

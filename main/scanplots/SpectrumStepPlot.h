@@ -124,6 +124,7 @@ private:
     // The previous scan's rest starts here.
     int previousFrom() const;
     void onScanSelected(int scanIndex);
+    void onRunEnded();
     void changeDataUnit(int oldUnit, int newUnit);
     void refreshPeakLabels();
 

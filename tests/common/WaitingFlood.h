@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SimulatorClient.h"
+#include "common/WaitBounds.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,7 +36,7 @@ inline void floodWithWaitingSettings(quint16 port, const QByteArray &idReply, in
     other.sendLine("hv 1");
     flooder.start(1);
     QCOMPARE(other.read(3), QByteArray("0\n\r"));
-    QVERIFY2(clock.elapsed() >= 300 && clock.elapsed() < 2500,
+    QVERIFY2(clock.elapsed() >= leastElapsedAfterWait(300) && clock.elapsed() < 2500,
              qPrintable(QString::number(clock.elapsed())));
 
     while (flooder.isActive()) {

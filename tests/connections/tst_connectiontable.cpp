@@ -15,6 +15,7 @@
 #include "scan/DeviceProxy.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void emptyDialog_data();
     void emptyDialog();
     void addedConnectionIsStored();
+    void addressShownAsWritten_data();
+    void addressShownAsWritten();
     void connectRefusals_data();
     void connectRefusals();
     void serialFinds();
@@ -228,6 +231,61 @@ void TestConnectionTable::addedConnectionIsStored()
     QVERIFY(!stored.contains("Secret#1"));
     QVERIFY(!stored.contains(QByteArray("Secret#1").toBase64()));
     QVERIFY(m_vault.secrets.values().contains(QStringLiteral("Secret#1")));
+}
+
+void TestConnectionTable::addressShownAsWritten_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("saved"); // empty: added on an empty row, the address typed
+    QTest::newRow("HYV, added") << int(SW::CommDevice_HYV) << QString();
+    QTest::newRow("HYV, edited") << int(SW::CommDevice_HYV) << QStringLiteral("127.0.0.1");
+    QTest::newRow("RGA, added") << int(SW::CommDevice_RGA) << QString();
+    QTest::newRow("RGA, edited") << int(SW::CommDevice_RGA) << QStringLiteral("127.0.10.5");
+}
+
+// The Ethernet dialog of either table shows the address as written, without
+// room for the digits its groups leave out, and copies it so.
+void TestConnectionTable::addressShownAsWritten()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QString, saved);
+    const QString address = saved.isEmpty() ? QStringLiteral("127.0.0.1") : saved;
+    QList<ConnectionTarget *> records;
+    if (!saved.isEmpty())
+        records << savedTcp(deviceType, saved);
+    makeManager(records);
+    ConnectionTable table(deviceType, m_proxy.get(), m_manager.get(), m_registry.get());
+    table.show();
+    table.selectRow(saved.isEmpty() ? table.firstEmptyRow() : table.rowOf(saved));
+    int shownWidth = -1;
+    int writtenWidth = -2;
+    QStringList copied; // by the key, by the context menu
+    DialogAnswerer answer(QStringLiteral("EthernetDialog"), [&](QWidget *dialog) {
+        auto *ip = dialog->findChild<QLineEdit *>(QStringLiteral("ipEdit"));
+        if (saved.isEmpty())
+            QTest::keyClicks(ip, address);
+        shownWidth = ip->fontMetrics().horizontalAdvance(ip->displayText());
+        writtenWidth = ip->fontMetrics().horizontalAdvance(address);
+        ip->selectAll();
+        QTest::keySequence(ip, QKeySequence::Copy);
+        copied << QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->clear();
+        DialogAnswerer copy(QStringLiteral("addressMenu"), [](QWidget *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Copy")))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ip->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(ip, &event);
+        copied << QGuiApplication::clipboard()->text();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    table.editConnection();
+    QCOMPARE(answer.answered(), 1);
+    QCOMPARE(shownWidth, writtenWidth);
+    QCOMPARE(copied, QStringList({address, address}));
 }
 
 void TestConnectionTable::connectRefusals_data()

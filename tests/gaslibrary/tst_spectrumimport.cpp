@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtEndian>
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
@@ -497,6 +498,9 @@ void TestSpectrumImport::firstReadFails_data()
     QTest::newRow("no records") << "empty" << "No data in the file.";
     // The last scan's point count is damaged: that scan cannot be read.
     QTest::newRow("damaged record") << "damaged" << "Corrupted file error.";
+    // The header named as opening the data file names it.
+    QTest::newRow("damaged header") << "damaged header" << "Corrupted file error.";
+    QTest::newRow("over-long header") << "long header" << "Corrupted file error.";
 }
 
 void TestSpectrumImport::firstReadFails()
@@ -517,6 +521,22 @@ void TestSpectrumImport::firstReadFails()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek(file.size() - 41 * 4 - 4));
         QCOMPARE(file.write(QByteArray("\x09\0\0\0", 4)), qint64(4));
+    } else if (kind.endsWith("header")) {
+        QVERIFY(writeRunFile(path, {spectrumStep(1, 1, 5, 10)}, 3, stairs));
+        // The JSON header's length and its first byte follow the first section marker.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray marker(4, '\0');
+        qToLittleEndian(RunDataFile::sectionMarker, marker.data());
+        const qint64 at = file.readAll().indexOf(marker, RunDataFile::headerTextSize);
+        QVERIFY(at > 0);
+        QByteArray patch(4, '\0');
+        if (kind == "long header")
+            qToLittleEndian(quint32(RunDataFile::maxJsonHeaderLength() + 1), patch.data());
+        else
+            patch = "#";
+        QVERIFY(file.seek(at + (kind == "long header" ? 4 : 8)));
+        QCOMPARE(file.write(patch), qint64(patch.size()));
     }
     auto dialog = open(path);
     QVERIFY(dialog);

@@ -15,24 +15,92 @@ void report(QList<LayerViolation> &found, LayerViolation::Kind kind, const QStri
     found.append({kind, file, line, text});
 }
 
-// The library a written link names: the link itself, or what it wraps in
-// $<BUILD_INTERFACE:...> and $<LINK_ONLY:...>, nested in any order. Empty for
-// any other generator expression, whose links depend on what it evaluates.
-QString linkedLibrary(QString link)
+// A written link without the $<BUILD_INTERFACE:...> and $<LINK_ONLY:...>
+// around it, nested in any order.
+QString unwrapped(QString link)
 {
     static const QLatin1String wrappers[] = {QLatin1String("$<BUILD_INTERFACE:"),
                                              QLatin1String("$<LINK_ONLY:")};
-    bool unwrapped = true;
-    while (unwrapped) {
-        unwrapped = false;
+    bool stripped = true;
+    while (stripped) {
+        stripped = false;
         for (const QLatin1String &wrapper : wrappers) {
             if (link.startsWith(wrapper) && link.endsWith(QLatin1Char('>'))) {
                 link = link.mid(wrapper.size(), link.size() - wrapper.size() - 1);
-                unwrapped = true;
+                stripped = true;
             }
         }
     }
-    return link.contains(QLatin1String("$<")) ? QString() : link;
+    return link;
+}
+
+// The library a written link names: the link itself, or what it wraps in
+// $<BUILD_INTERFACE:...> and $<LINK_ONLY:...>. Empty for any other generator
+// expression, whose links depend on what it evaluates.
+QString linkedLibrary(const QString &link)
+{
+    const QString library = unwrapped(link);
+    return library.contains(QLatin1String("$<")) ? QString() : library;
+}
+
+// The library whose objects a conditional link yields when its condition
+// holds, "$<condition:$<TARGET_OBJECTS:$<TARGET_NAME:lib>>>" (how Qt hands a
+// static library's resource objects to its dependents), or empty.
+QString conditionalObjectsOf(const QString &link)
+{
+    const QLatin1String open("$<");
+    if (!link.startsWith(open) || !link.endsWith(QLatin1Char('>')))
+        return {};
+    int depth = 0;
+    qsizetype colon = -1;
+    for (qsizetype i = open.size(); i < link.size() - 1 && colon < 0; ++i) {
+        if (link.mid(i, 2) == open) {
+            ++depth;
+            ++i;
+        } else if (link.at(i) == QLatin1Char('>')) {
+            --depth;
+        } else if (link.at(i) == QLatin1Char(':') && depth == 0) {
+            colon = i;
+        }
+    }
+    if (colon < 0)
+        return {};
+    QString yielded = link.mid(colon + 1, link.size() - colon - 2);
+    for (const QLatin1String wrapper :
+         {QLatin1String("$<TARGET_OBJECTS:"), QLatin1String("$<TARGET_NAME:")}) {
+        if (!yielded.startsWith(wrapper) || !yielded.endsWith(QLatin1Char('>')))
+            return {};
+        yielded = yielded.mid(wrapper.size(), yielded.size() - wrapper.size() - 1);
+    }
+    return yielded.contains(QLatin1String("$<")) ? QString() : yielded;
+}
+
+// A target's own links and those it hands to its dependents, each once: a
+// PUBLIC link is written in both lists, a static library's PRIVATE link again
+// as $<LINK_ONLY:...> among the second. The objects of a library it links
+// anyway, under whatever condition, add nothing.
+QStringList writtenLinks(const LayerTarget &target)
+{
+    QStringList links;
+    QSet<QString> seen;
+    for (const QStringList *list : {&target.links, &target.interfaceLinks}) {
+        for (const QString &link : *list) {
+            if (!seen.contains(unwrapped(link))) {
+                seen.insert(unwrapped(link));
+                links.append(link);
+            }
+        }
+    }
+    links.removeIf([&seen](const QString &link) {
+        const QString objectsOf = conditionalObjectsOf(unwrapped(link));
+        return !objectsOf.isEmpty() && seen.contains(objectsOf);
+    });
+    return links;
+}
+
+bool isCompiled(const QString &source)
+{
+    return source.endsWith(QLatin1String(".cpp")) || source.endsWith(QLatin1String(".c"));
 }
 
 } // namespace
@@ -57,7 +125,8 @@ bool LayerManifest::read(const QString &path, QString *error)
         const bool known = (record == QLatin1String("root") && fields.size() == 2)
             || (record == QLatin1String("layer") && fields.size() == 2)
             || (record == QLatin1String("target") && fields.size() == 3)
-            || ((record == QLatin1String("link") || record == QLatin1String("source"))
+            || ((record == QLatin1String("link") || record == QLatin1String("interface")
+                 || record == QLatin1String("source"))
                 && fields.size() == 3 && targetIndex.contains(fields.at(1)));
         if (!known) {
             *error
@@ -70,9 +139,11 @@ bool LayerManifest::read(const QString &path, QString *error)
             layers.append(fields.at(1));
         } else if (record == QLatin1String("target")) {
             targetIndex.insert(fields.at(1), targets.size());
-            targets.append({fields.at(1), fields.at(2), {}, {}});
+            targets.append({fields.at(1), fields.at(2), {}, {}, {}});
         } else if (record == QLatin1String("link")) {
             targets[targetIndex.value(fields.at(1))].links.append(fields.at(2));
+        } else if (record == QLatin1String("interface")) {
+            targets[targetIndex.value(fields.at(1))].interfaceLinks.append(fields.at(2));
         } else {
             targets[targetIndex.value(fields.at(1))].sources.append(fields.at(2));
         }
@@ -87,8 +158,9 @@ LayerCheck::LayerCheck(const LayerManifest &manifest)
         m_layerIndex.insert(m_manifest.layers.at(i), i);
     for (const LayerTarget &target : std::as_const(m_manifest.targets)) {
         m_targets.insert(target.name, &target);
+        m_written.insert(target.name, writtenLinks(target));
         QStringList &linked = m_linked[target.name];
-        for (const QString &link : target.links) {
+        for (const QString &link : m_written.value(target.name)) {
             const QString library = linkedLibrary(link);
             if (!library.isEmpty())
                 linked.append(library);
@@ -200,12 +272,13 @@ QList<LayerViolation> LayerCheck::violations() const
             checkSource(target, source, found);
     }
     checkCycles(found);
+    checkSharedSources(found);
     return found;
 }
 
 void LayerCheck::checkLinks(const LayerTarget &target, QList<LayerViolation> &found) const
 {
-    for (const QString &link : target.links) {
+    for (const QString &link : m_written.value(target.name)) {
         const QString library = linkedLibrary(link);
         if (library.isEmpty())
             report(found, LayerViolation::UnreadableLink,
@@ -264,5 +337,31 @@ void LayerCheck::checkCycles(QList<LayerViolation> &found) const
                         .arg(knot.size())
                         .arg(knot.join(QLatin1String(", ")));
         report(found, LayerViolation::LinkCycle, text);
+    }
+}
+
+// A source compiled into two programs or libraries defines its functions
+// twice in a process that loads both.
+void LayerCheck::checkSharedSources(QList<LayerViolation> &found) const
+{
+    QStringList order;
+    QHash<QString, QStringList> compilers; // source -> the targets that compile it
+    for (const LayerTarget &target : m_manifest.targets) {
+        for (const QString &source : target.sources) {
+            const QString path = QDir::cleanPath(source);
+            if (!isCompiled(path) || compilers.value(path).contains(target.name))
+                continue;
+            if (!compilers.contains(path))
+                order.append(path);
+            compilers[path].append(target.name);
+        }
+    }
+    for (const QString &path : std::as_const(order)) {
+        const QStringList targets = compilers.value(path);
+        if (targets.size() > 1)
+            report(found, LayerViolation::SharedSource,
+                   QStringLiteral("%1 is compiled into %2")
+                       .arg(QDir(m_manifest.sourceRoot).relativeFilePath(path),
+                            targets.join(QLatin1String(" and "))));
     }
 }

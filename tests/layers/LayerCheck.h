@@ -14,6 +14,8 @@ struct LayerTarget
     QString folder; // relative to the source root
     QStringList links; // as written, generator expressions included
     QStringList sources; // absolute paths
+    // Links it hands to its dependents (INTERFACE and PUBLIC), as written.
+    QStringList interfaceLinks;
 };
 
 struct LayerManifest
@@ -22,14 +24,15 @@ struct LayerManifest
     QStringList layers; // folders, bottom first
     QList<LayerTarget> targets;
 
-    // Lines of "root", "layer", "target", "link" and "source" records, fields
-    // separated by tabs. False with the reason on a line it cannot read.
+    // Lines of "root", "layer", "target", "link", "interface" and "source"
+    // records, fields separated by tabs. False with the reason on a line it
+    // cannot read.
     bool read(const QString &path, QString *error);
 };
 
 // One place where a folder uses a folder above it, a header of a library it
-// does not link, a link the check cannot read, or libraries that link each
-// other in a circle.
+// does not link, a link the check cannot read, libraries that link each
+// other in a circle, or a source that two programs or libraries compile.
 struct LayerViolation
 {
     enum Kind {
@@ -38,7 +41,8 @@ struct LayerViolation
         UpwardInclude,
         UnlinkedInclude,
         UnreadableLink,
-        LinkCycle
+        LinkCycle,
+        SharedSource
     };
     Kind kind;
     QString file; // the source with the include, or empty for a link
@@ -48,10 +52,13 @@ struct LayerViolation
 
 // Holds a manifest to its order: a folder may use its own folder and the
 // folders listed before it, a source may include a header of another library
-// only when its library links that one, directly or through others, and no
-// library reaches itself through its links. A link written as
-// $<BUILD_INTERFACE:lib> or $<LINK_ONLY:lib> counts as a link to lib; any
-// other generator expression is refused.
+// only when its library links that one, directly or through others, no
+// library reaches itself through its links, and each source file is compiled
+// once, into one program or library. A link handed to the dependents counts
+// as any other. A link written as $<BUILD_INTERFACE:lib> or $<LINK_ONLY:lib>
+// counts as a link to lib, and the objects of a library the target links
+// anyway, under any condition, as that link; any other generator expression
+// is refused.
 class LayerCheck
 {
 public:
@@ -64,6 +71,7 @@ private:
     bool reaches(const QString &from, const QString &to) const;
     void checkLinks(const LayerTarget &target, QList<LayerViolation> &found) const;
     void checkCycles(QList<LayerViolation> &found) const;
+    void checkSharedSources(QList<LayerViolation> &found) const;
     QString resolveInclude(const QString &includer, const QString &include) const;
     void checkSource(const LayerTarget &target, const QString &path,
                      QList<LayerViolation> &found) const;
@@ -71,6 +79,7 @@ private:
     LayerManifest m_manifest;
     QHash<QString, int> m_layerIndex; // folder -> position
     QHash<QString, const LayerTarget *> m_targets; // name -> target
+    QHash<QString, QStringList> m_written; // name -> its own and its interface links, once each
     QHash<QString, QStringList> m_linked; // name -> the libraries its links name
     QHash<QString, QStringList> m_owners; // header path -> targets listing it
 };

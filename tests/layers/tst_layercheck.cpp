@@ -9,7 +9,8 @@ namespace {
 
 // A small suite below root: plot (its own include root), main/low and
 // main/high, each with a library; targets are "name | folder | links |
-// sources", files "path: include, include" with one #include per line.
+// sources", optionally followed by "| links handed to the dependents", files
+// "path: include, include" with one #include per line.
 struct Tree
 {
     QStringList targets;
@@ -37,8 +38,10 @@ LayerManifest writeTree(const QString &root, const Tree &tree)
     manifest.layers = layers;
     for (const QString &spec : tree.targets) {
         const QStringList fields = spec.split(QLatin1Char('|'));
-        LayerTarget target {fields.at(0).trimmed(), fields.at(1).trimmed(), {}, {}};
+        LayerTarget target {fields.at(0).trimmed(), fields.at(1).trimmed(), {}, {}, {}};
         target.links = fields.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() > 4)
+            target.interfaceLinks = fields.at(4).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString &source : fields.at(3).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             target.sources.append(root + QLatin1Char('/') + source);
         manifest.targets.append(target);
@@ -58,11 +61,12 @@ LayerManifest writeTree(const QString &root, const Tree &tree)
 }
 
 // "kind path:line" per violation, with the path below root; a cycle with
-// its circle of libraries.
+// its circle of libraries, a shared source with its file and libraries.
 QStringList describe(const QList<LayerViolation> &violations, const QString &root)
 {
     static const char *kinds[] = {"unlisted",         "upward link",     "upward include",
-                                  "unlinked include", "unreadable link", "link cycle"};
+                                  "unlinked include", "unreadable link", "link cycle",
+                                  "shared source"};
     QStringList lines;
     for (const LayerViolation &violation : violations) {
         QString line = QString::fromLatin1(kinds[violation.kind]);
@@ -72,6 +76,8 @@ QStringList describe(const QList<LayerViolation> &violations, const QString &roo
                         .arg(violation.line);
         if (violation.kind == LayerViolation::LinkCycle)
             line += QLatin1Char(' ') + violation.text.section(QLatin1String(": "), 1);
+        if (violation.kind == LayerViolation::SharedSource)
+            line += QLatin1Char(' ') + violation.text;
         lines.append(line);
     }
     return lines;
@@ -116,6 +122,41 @@ void tst_LayerCheck::violations_data()
     QTest::newRow("upward link inside a generator expression")
         << tree.targets << tree.files
         << QStringList {"upward link", "link cycle lowlib -> highlib -> lowlib"};
+
+    // target_link_libraries(lowextra INTERFACE highlib)
+    tree = base;
+    tree.targets[2] = "lowextra | main/low | | main/low/Extra.h main/low/Extra.cpp | highlib";
+    QTest::newRow("upward link handed to the dependents only")
+        << tree.targets << tree.files << QStringList {"upward link"};
+
+    // PUBLIC, and PRIVATE to a static library: written in both lists.
+    tree = base;
+    tree.targets[2] = "lowextra | main/low | highlib | main/low/Extra.h main/low/Extra.cpp "
+                      "| $<LINK_ONLY:highlib>";
+    QTest::newRow("upward link written in both lists, reported once")
+        << tree.targets << tree.files << QStringList {"upward link"};
+
+    // What Qt hands on of a static library's resources: the object library,
+    // and under its conditions that library's objects.
+    tree = base;
+    tree.targets[1] += " | lowres $<$<AND:$<BOOL:TRUE>,$<NOT:$<BOOL:FALSE>>>"
+                       ":$<TARGET_OBJECTS:$<TARGET_NAME:lowres>>>";
+    QTest::newRow("objects of a library linked anyway")
+        << tree.targets << tree.files << QStringList();
+
+    tree = base;
+    tree.targets[2] = "lowextra | main/low | | main/low/Extra.h main/low/Extra.cpp "
+                      "| $<$<BOOL:TRUE>:$<TARGET_OBJECTS:$<TARGET_NAME:highlib>>>";
+    QTest::newRow("objects of a library not linked otherwise")
+        << tree.targets << tree.files << QStringList {"unreadable link"};
+
+    tree = base;
+    tree.targets[1] += " main/low/Search.cpp";
+    tree.targets[3] += " main/low/Search.cpp";
+    tree.files.append("main/low/Search.cpp:");
+    QTest::newRow("source compiled into two libraries")
+        << tree.targets << tree.files
+        << QStringList {"shared source main/low/Search.cpp is compiled into lowlib and highlib"};
 
     tree = base;
     tree.targets[2] = "lowextra | main/low | $<$<CONFIG:Debug>:lowlib> "
@@ -181,6 +222,7 @@ void tst_LayerCheck::readsManifest()
     file.write("root\t/src\nlayer\tplot\nlayer\tmain/low\n"
                "target\tgraphora\tplot\nsource\tgraphora\t/src/plot/Curve.h\n"
                "target\tlowlib\tmain/low\nlink\tlowlib\tgraphora\nlink\tlowlib\tQt6::Core\n"
+               "interface\tlowlib\tgraphora\ninterface\tlowlib\t$<LINK_ONLY:Qt6::Core>\n"
                "source\tlowlib\t/src/main/low/Low.cpp\n");
     file.close();
 
@@ -192,6 +234,8 @@ void tst_LayerCheck::readsManifest()
     QCOMPARE(manifest.targets.size(), 2);
     QCOMPARE(manifest.targets.at(1).folder, QString("main/low"));
     QCOMPARE(manifest.targets.at(1).links, QStringList({"graphora", "Qt6::Core"}));
+    QCOMPARE(manifest.targets.at(1).interfaceLinks,
+             QStringList({"graphora", "$<LINK_ONLY:Qt6::Core>"}));
     QCOMPARE(manifest.targets.at(1).sources, QStringList {"/src/main/low/Low.cpp"});
 }
 

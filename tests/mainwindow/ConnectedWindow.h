@@ -101,15 +101,16 @@ public:
             [&] { return !status.isEmpty() && proxy->pendingRgaCommandCount() == 0; }, 30000);
     }
 
-    // Starts endless cycles of a short analog step; true once running.
-    bool startRun()
+    // Starts endless cycles of a short analog step (or histogram step, mode
+    // 2) at the scan rate in AMU/s; true once running.
+    bool startRun(int mode = 1, double scanRate = 100.0)
     {
         ConfigurationManager *manager = window->configurationManager();
-        auto *analog = new MassRangeCfg(1, nullptr);
+        auto *analog = new MassRangeCfg(mode, nullptr);
         analog->setStartMass(1);
         analog->setStopMass(8);
-        analog->setPointsPerAmu(10);
-        analog->setScanRate(100.0);
+        analog->setPointsPerAmu(mode == 1 ? 10 : 1);
+        analog->setScanRate(scanRate);
         QList<BaseCfg *> cfgs {analog};
         manager->setCfgs(cfgs);
         qDeleteAll(cfgs);

@@ -1,6 +1,7 @@
-// A run once it has ended, in the main window on the simulator: its cycles
-// are browsed in the plot dock, and File > Save As keeps it under a name of
-// the user's choice; before any run Save As keeps the configuration alone.
+// A run once it has ended, in the main window on the simulator: the plot's
+// title names the cycles it holds, its cycles are browsed in the plot dock,
+// and File > Save As keeps it under a name of the user's choice; before any
+// run Save As keeps the configuration alone.
 #include "ConnectedWindow.h"
 
 #include "common/FileSizeLimit.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void titleAfterStopInAScan_data();
+    void titleAfterStopInAScan();
     void browseCyclesAfterStop_data();
     void browseCyclesAfterStop();
     void saveAsAfterRun();
@@ -174,6 +177,48 @@ bool TestFinishedRun::openSession()
         m_errors << title + QStringLiteral(": ") + text;
     });
     return m_session->connectSimulator();
+}
+
+void TestFinishedRun::titleAfterStopInAScan_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("analog") << 1 << "Analog Scan";
+    QTest::newRow("histogram") << 2 << "Histogram Scan";
+}
+
+// While a scan comes in the title counts it; stopped in its middle, the run
+// keeps the cycles before it, and the title names those, as the cycle
+// navigation does.
+void TestFinishedRun::titleAfterStopInAScan()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QVERIFY(openSession());
+    // Scans of about a second, so that the stop comes while one comes in.
+    QVERIFY(m_session->startRun(mode, 5.0));
+    ScanDataManager *data = window()->scanDataManager();
+    auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
+    QVERIFY(step);
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    auto *plot = qobject_cast<QwtPlot *>(dock->mainWidget());
+    QVERIFY(plot);
+    const auto title = [&name](int cycles) {
+        return QStringLiteral("%1 (%L2)").arg(name).arg(cycles);
+    };
+    const auto inTheThirdScan = [&] {
+        const SpectrumScan *shown = step->shownScan();
+        return step->cycleCount() == 2 && shown && shown->values.size() < step->pointsPerScan()
+            && plot->title().text() == title(3);
+    };
+    QVERIFY(QTest::qWaitFor(inTheThirdScan, 180000));
+    window()->configurationManager()->stop();
+    QVERIFY(m_session->waitForIdle());
+
+    QCOMPARE(step->cycleCount(), 2);
+    QCOMPARE(dock->plotToolBar()->cycleCount(), 2);
+    QCOMPARE(plot->title().text(), title(2));
 }
 
 void TestFinishedRun::browseCyclesAfterStop_data()

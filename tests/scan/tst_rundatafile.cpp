@@ -482,7 +482,7 @@ void TestRunDataFile::headerRoundTrip()
     QFETCH(int, rtti);
     RunFileHeader written;
     written.connection.deviceName = QStringLiteral("rga-7");
-    written.connection.model = QStringLiteral("RGA200");
+    written.connection.model = QStringLiteral("MSQ200");
     written.connection.serialNumber = 12345;
     written.schedule->setMode(ScheduleMode_HardwareTriggered);
     if (rtti == RgaZ20Params::Rtti)

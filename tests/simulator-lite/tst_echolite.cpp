@@ -3,6 +3,7 @@
 #include "common/ThreadedServer.h"
 #include "common/UnreadFlood.h"
 #include "common/WaitingFlood.h"
+#include "common/WaitBounds.h"
 
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/ReferenceSpectrum.h"
@@ -259,7 +260,8 @@ void TestEcholite::singleReading()
     clock.start();
     client.sendLine("mr28");
     const QByteArray bytes = client.read(4);
-    QVERIFY(clock.elapsed() >= 40);
+    QVERIFY2(clock.elapsed() >= leastElapsedAfterWait(40),
+             qPrintable(QString::number(clock.elapsed())));
     const double base = double(sim::toInt32(1.0401e-07 * 0.1 * 1e13));
     const double reading = qFromLittleEndian<qint32>(bytes.constData());
     QVERIFY(std::fabs(reading - base) <= base * 0.0099);
@@ -288,8 +290,8 @@ void TestEcholite::degasKeepsAnsweringOtherLines()
     QCOMPARE(client.query("id?"), kId);
     QCOMPARE(client.query("dg?"), QByteArray("3\n\r")); // stored only after the wait
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    // Both clocks count whole milliseconds: the wait may read a little short.
-    QVERIFY2(clock.elapsed() >= 1495, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= leastElapsedAfterWait(1500),
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("dg?"), QByteArray("2\n\r"));
 }
 

@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "common/SimulatorClient.h"
 #include "common/ThreadedServer.h"
+#include "common/WaitBounds.h"
 
 #include "simulator/LineParser.h"
 #include "simulator/RgaSimulator.h"
@@ -584,8 +585,8 @@ void TestEcholabCommands::waitKeepsServingLines()
     // would send the setting's "0" first and then "1000".
     QCOMPARE(client.query("hv?"), QByteArray("0\n\r"));
     QCOMPARE(client.read(3), QByteArray("0\n\r"));
-    // Both clocks count whole milliseconds: the wait may read a little short.
-    QVERIFY2(clock.elapsed() >= 1495, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= leastElapsedAfterWait(1500),
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("hv?"), QByteArray("1000\n\r"));
 }
 
@@ -602,7 +603,8 @@ void TestEcholabCommands::linesFollowTheLatestWait()
     // The read-back stays behind its own setting, though the earlier wait ends first.
     client.send("hv 1000\rhv?\r");
     QCOMPARE(client.read(9), QByteArray("0\n\r1000\n\r"));
-    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= leastElapsedAfterWait(50 + 300),
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.query("CEM:VOLT?"), QByteArray("1000.000000\n\r"));
 }
 
