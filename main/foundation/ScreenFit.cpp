@@ -150,6 +150,15 @@ bool outsideScreen(const QWidget *window)
     return screen && !screen->availableGeometry().contains(frame);
 }
 
+// A title bar above the screen's free area cannot be taken to move the
+// window back; nobody puts it there on purpose.
+bool titleOutOfReach(const QWidget *window)
+{
+    const QRect frame = frameOf(window, frameMarginsOf(window));
+    const QScreen *screen = screenOf(window, frame);
+    return screen && frame.top() < screen->availableGeometry().top();
+}
+
 // A desktop adds its frame when the window comes on the screen, and only
 // then does the frame's size show: the window is fitted again once, then.
 class FitWhenFramed : public QObject
@@ -204,16 +213,18 @@ bool placed(const QWidget *widget)
 }
 
 // A window that grew past the screen's edge while shown (its content asked
-// for more room) comes back: to the middle of its owner where the rule had
-// put it and it still stands there, else as fitWindowToScreen fits.
-void refitWhenGrown(QWidget *window)
+// for more room), or was moved with its title bar above the screen (the
+// desktop may move a window it has just framed), comes back: to the middle
+// of its owner where the rule had put it and it still stands there, else as
+// fitWindowToScreen fits.
+void refitLater(QWidget *window, bool (*out)(const QWidget *))
 {
     if (window->property(kFitPending).toBool())
         return;
     window->setProperty(kFitPending, true);
-    QTimer::singleShot(0, window, [window] {
+    QTimer::singleShot(0, window, [window, out] {
         window->setProperty(kFitPending, false);
-        if (!window->isVisible() || !outsideScreen(window))
+        if (!window->isVisible() || !out(window))
             return;
         const bool centred = window->property(kCentred).toBool()
             && window->property(kPlacedAt).toPoint() == window->pos();
@@ -233,7 +244,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Resize)
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
             return false;
         if (!watched->isWidgetType())
             return false;
@@ -242,9 +253,8 @@ public:
             return false;
         if (type == QEvent::Show && !event->spontaneous())
             placeWindowOnScreen(widget);
-        else if (type == QEvent::Resize && widget->isVisible()
-                 && widget->property(kPlacedAt).isValid())
-            refitWhenGrown(widget);
+        else if (widget->isVisible() && widget->property(kPlacedAt).isValid())
+            refitLater(widget, type == QEvent::Resize ? outsideScreen : titleOutOfReach);
         return false;
     }
 };

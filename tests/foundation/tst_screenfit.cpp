@@ -32,6 +32,7 @@ private Q_SLOTS:
     void shownWindowPlaced();
     void grownWindowComesBack_data();
     void grownWindowComesBack();
+    void titleBarAboveScreenComesBack();
 
 private:
     QRect m_area;
@@ -138,6 +139,28 @@ void TestScreenFit::grownWindowComesBack()
                                     m_area.right() + 1 - frame.width());
         QVERIFY2(std::abs(frame.left() - left) <= 1, qPrintable(rectText(frame)));
     }
+}
+
+// Moved while shown with its title bar above the screen (as a desktop may
+// move a window it has just framed), a window comes back down where its
+// title bar can be taken; one moved aside within the screen stays.
+void TestScreenFit::titleBarAboveScreenComesBack()
+{
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 100, 300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(200, 100);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.move(m_area.x() + 30, m_area.y() + 40);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(m_area.x() + 30, m_area.y() + 40));
+    dialog.move(m_area.x() + 30, m_area.y() - 60);
+    QTRY_VERIFY2(dialog.frameGeometry().top() >= m_area.top(),
+                 qPrintable(rectText(dialog.frameGeometry())));
+    QVERIFY(m_area.contains(dialog.frameGeometry()));
 }
 
 QTEST_MAIN(TestScreenFit)
