@@ -78,6 +78,10 @@ void SideBar::buildForm()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // The bar's own colour shows through.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea#sideBarScroll, QWidget#sideBarContent { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     frameLayout->addWidget(scroll);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("sideBarContent"));
