@@ -1173,8 +1173,8 @@ void FirstUseOnScreen::furtherWindows()
 
 // Started on a place narrower than it can be (as a person's script may ask
 // with -g), the window takes its least size within the screen, and at that
-// size the control panel and the tool bar of the run's plot show their
-// texts whole.
+// size the control panel and the tool bar of the run's plot, shown alone,
+// show their texts whole.
 void FirstUseOnScreen::narrowestWindowReadable()
 {
     if (hyvMode())
@@ -1194,6 +1194,10 @@ void FirstUseOnScreen::narrowestWindowReadable()
     auto *dock = qobject_cast<PlotDock *>(window->dockManager()->docks().value(0).data());
     QVERIFY(dock);
     QTRY_VERIFY_WITH_TIMEOUT(dock->plotToolBar()->isVisible(), 20000);
+    // The plot alone, without the table and analysis of the run's view,
+    // which would keep the dock wide.
+    dock->massTableAction()->setChecked(false);
+    dock->analysisAction()->setChecked(false);
     window->selectTab(QStringLiteral("Status"));
     WindowsOnScreen::waitUntilPlaced(window.get());
     // And as narrow as the person can make it, should the panels have
