@@ -20,6 +20,7 @@ namespace {
 const char *const kPlacedAt = "_screenFitPlacedAt";
 const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
+const char *const kGrown = "_screenFitGrown";
 
 struct Span
 {
@@ -217,14 +218,18 @@ bool placed(const QWidget *widget)
 // desktop may move a window it has just framed), comes back: to the middle
 // of its owner where the rule had put it and it still stands there, else as
 // fitWindowToScreen fits.
-void refitLater(QWidget *window, bool (*out)(const QWidget *))
+void refitLater(QWidget *window, bool grown)
 {
+    if (grown)
+        window->setProperty(kGrown, true);
     if (window->property(kFitPending).toBool())
         return;
     window->setProperty(kFitPending, true);
-    QTimer::singleShot(0, window, [window, out] {
+    QTimer::singleShot(0, window, [window] {
         window->setProperty(kFitPending, false);
-        if (!window->isVisible() || !out(window))
+        const bool grown = window->property(kGrown).toBool();
+        window->setProperty(kGrown, false);
+        if (!window->isVisible() || !(grown ? outsideScreen(window) : titleOutOfReach(window)))
             return;
         const bool centred = window->property(kCentred).toBool()
             && window->property(kPlacedAt).toPoint() == window->pos();
@@ -254,7 +259,7 @@ public:
         if (type == QEvent::Show && !event->spontaneous())
             placeWindowOnScreen(widget);
         else if (widget->isVisible() && widget->property(kPlacedAt).isValid())
-            refitLater(widget, type == QEvent::Resize ? outsideScreen : titleOutOfReach);
+            refitLater(widget, type == QEvent::Resize);
         return false;
     }
 };
