@@ -9,6 +9,7 @@
 #include "CompvstPlot.h"
 
 #include "AnalysisPlotToolBar.h"
+#include "scanviews/ToolBarRow.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/SmallWidgets.h"
@@ -80,11 +81,7 @@ AnalysisDock::AnalysisDock(ScanDataManager *scanDataManager, SpectrumStepData *s
     m_toolBar = new AnalysisPlotToolBar(m_analysis, scanDataManager, stepData);
     m_toolBar->hide();
     buildMenu();
-    auto *topRowWidget = new QWidget;
-    // The row's spacing follows the panel's width: as a minimum it would
-    // keep the dock, and so the window, from ever getting narrower.
-    topRowWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_topRow = new QHBoxLayout(topRowWidget);
+    m_topRow = new QHBoxLayout;
     m_topRow->setSpacing(40);
     m_topRow->setContentsMargins(0, 0, 0, 0);
     m_topRow->addWidget(m_toolBar);
@@ -109,7 +106,7 @@ AnalysisDock::AnalysisDock(ScanDataManager *scanDataManager, SpectrumStepData *s
     auto *mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(2, 2, 2, 2);
     mainLayout->setSpacing(0);
-    mainLayout->addWidget(topRowWidget);
+    mainLayout->addWidget(new ToolBarRow(m_topRow, 40));
     mainLayout->addWidget(m_mainSplitter);
     setWidget(main);
 

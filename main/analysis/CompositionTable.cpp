@@ -74,6 +74,8 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
     m_table = new QTableWidget(0, 4, this);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A number is never broken over two lines; too wide, it is shortened.
+    m_table->setWordWrap(false);
     const QStringList labels {tr("Chemical\nName"), tr("Sensitivity\nFactor"),
                               tr("Computed\nPartial Pressure"), tr("Composition\n(%)")};
     const QStringList tips {tr("Chemical Name"), tr("Relative Sensitivity Factor"),

@@ -12,6 +12,7 @@
 #include "foundation/Prompts.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolBox>
 #include <QVBoxLayout>
 
@@ -80,10 +81,27 @@ QSize ConfigurationAccordion::minimumSizeHint() const
     int widestItem = 0;
     for (int i = 0; i < m_toolBox->count(); ++i)
         widestItem = std::max(widestItem, m_toolBox->widget(i)->minimumSizeHint().width());
-    // What the accordion's frames and margins add around the open item.
-    const int around = std::max(0, m_contents->sizeHint().width() - open->sizeHint().width());
-    const int needed
-        = widestItem + around + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    // Each item lies in a page of the tool box, under its title.
+    const QWidget *viewport = open->parentWidget();
+    if (const auto *page = qobject_cast<const QAbstractScrollArea *>(
+            viewport ? viewport->parentWidget() : nullptr))
+        widestItem += 2 * page->frameWidth();
+    // A title with room for the mark a run gives the running step, so that
+    // the panel keeps its width as runs come and go (a title button adds 8
+    // pixels to its icon and text, and 2 beside the icon).
+    const int mark = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_toolBox) + 2;
+    int widestTitle = 0;
+    for (int i = 0; i < m_toolBox->count(); ++i)
+        widestTitle = std::max(widestTitle,
+                               m_toolBox->fontMetrics()
+                                       .size(Qt::TextShowMnemonic, m_toolBox->itemText(i))
+                                       .width()
+                                   + mark + 8);
+    // What the accordion's frames and margins add around them.
+    const QMargins margins = m_contents->contentsMargins() + m_layout->contentsMargins();
+    const int around = margins.left() + margins.right() + 2 * m_toolBox->frameWidth();
+    const int needed = std::max(widestItem, widestTitle) + around + 2 * frameWidth()
+        + verticalScrollBar()->sizeHint().width();
     return QSize(std::max(base.width(), needed), base.height());
 }
 

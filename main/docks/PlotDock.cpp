@@ -4,6 +4,7 @@
 #include "analysis/AnalysisDock.h"
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
+#include "scanviews/ToolBarRow.h"
 #include "prefalarms/AnnunciatorPane.h"
 #include "prefalarms/LeakTestAlarmPane.h"
 
@@ -67,12 +68,7 @@ PlotDock::PlotDock(ScanDataManager *scanDataManager, BaseStepData *stepData, QWi
     auto *layout = new QVBoxLayout(container);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
-    auto *topRow = new QWidget(container);
-    // The row's spacing follows the table's width: as a minimum it would
-    // keep the dock, and so the window, from ever getting narrower.
-    topRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    topRow->setLayout(topLayout);
-    layout->addWidget(topRow);
+    layout->addWidget(new ToolBarRow(topLayout, minTopSpacing, container));
     layout->addWidget(hSplitter);
     setWidget(container);
     vSplitter = new QSplitter(Qt::Vertical, hSplitter);

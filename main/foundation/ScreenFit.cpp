@@ -1,9 +1,13 @@
 #include "ScreenFit.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -11,47 +15,149 @@
 
 namespace {
 
+// Where the rule last put a window; a window found elsewhere at its next
+// showing was put there by the program or the user.
+const char *const kPlacedAt = "_screenFitPlacedAt";
+const char *const kCentred = "_screenFitCentred";
+const char *const kFitPending = "_screenFitPending";
+const char *const kGrown = "_screenFitGrown";
+
 struct Span
 {
     int start;
     int length;
 };
 
-// One axis: the frame's span within the area's span, shrunk down to least
-// before it is moved.
-Span fitSpan(Span frame, int least, Span area)
+// How a window that reaches past the area comes back: a window that stands
+// where it was put gives up size first, down to its least, and only then its
+// place; one that was centred keeps its size and moves.
+enum class Fit { ShrinkFirst, MoveFirst };
+
+// One axis: the frame's span within the area's span.
+Span fitSpan(Span frame, int least, Span area, Fit fit)
 {
     const int end = area.start + area.length;
     frame.length = std::min(frame.length, area.length);
     frame.start = std::max(frame.start, area.start);
     if (frame.start + frame.length > end) {
-        frame.length = std::max(end - frame.start, std::min(least, frame.length));
+        if (fit == Fit::ShrinkFirst)
+            frame.length = std::max(end - frame.start, std::min(least, frame.length));
         frame.start = end - frame.length;
     }
     return frame;
 }
 
-void fitFrame(QWidget *window)
+// The desktop's frame around a window. Until the desktop has framed it, the
+// frame is taken to be as wide as those of the windows already shown (the
+// one it belongs to first): the toolkit knows a frame only once it is there.
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const auto framed = [](const QWidget *widget) {
+        const QWindow *handle = widget ? widget->windowHandle() : nullptr;
+        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    QMargins margins = framed(window);
+    if (!margins.isNull())
+        return margins;
+    if (const QWidget *parent = window->parentWidget())
+        margins = framed(parent->window());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (int i = 0; margins.isNull() && i < windows.size(); ++i) {
+        if (windows.at(i) != window && windows.at(i)->isVisible()
+            && windows.at(i)->windowType() != Qt::Popup
+            && windows.at(i)->windowType() != Qt::ToolTip)
+            margins = framed(windows.at(i));
+    }
+    return margins;
+}
+
+QRect frameOf(const QWidget *window, const QMargins &margins)
+{
+    return window->geometry().marginsAdded(margins);
+}
+
+// Puts the frame's top left corner at the point. The toolkit places a shown
+// window by what it last knew of its frame, which may be none yet; the
+// window is moved by that, so that its frame lands where asked.
+void moveFrameTo(QWidget *window, QPoint frameTopLeft, const QMargins &margins)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->move(frameTopLeft);
+        return;
+    }
+    const QPoint client = frameTopLeft + QPoint(margins.left(), margins.top());
+    const QPoint knownFrame = window->geometry().topLeft() - window->pos();
+    if (window->geometry().topLeft() != client)
+        window->move(client - knownFrame);
+}
+
+QScreen *screenOf(const QWidget *window, const QRect &frame)
+{
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    return screen ? screen : window->screen();
+}
+
+void fitFrame(QWidget *window, Fit fit = Fit::ShrinkFirst)
 {
     if (window->isMaximized() || window->isFullScreen())
         return;
-    const QRect frame = window->frameGeometry();
+    const QMargins margins = frameMarginsOf(window);
+    const QRect frame = frameOf(window, margins);
     // A place on a screen that is gone counts as on the window's own screen.
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = window->screen();
+    const QScreen *screen = screenOf(window, frame);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize frameExtra = frame.size() - window->size();
+    const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint()) + frameExtra;
-    const Span x = fitSpan({frame.x(), frame.width()}, least.width(), {area.x(), area.width()});
-    const Span y = fitSpan({frame.y(), frame.height()}, least.height(), {area.y(), area.height()});
+    const Span x
+        = fitSpan({frame.x(), frame.width()}, least.width(), {area.x(), area.width()}, fit);
+    const Span y
+        = fitSpan({frame.y(), frame.height()}, least.height(), {area.y(), area.height()}, fit);
     const QSize size(x.length - frameExtra.width(), y.length - frameExtra.height());
     if (size != window->size())
         window->resize(size);
     if (x.start != frame.x() || y.start != frame.y())
-        window->move(x.start, y.start);
+        moveFrameTo(window, QPoint(x.start, y.start), margins);
+}
+
+// Centres the window on the one it belongs to, or a dialog of none on its
+// screen; true when it was moved there.
+bool centre(QWidget *window)
+{
+    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    QRect around;
+    if (owner) {
+        around = frameOf(owner, frameMarginsOf(owner));
+    } else if (qobject_cast<QDialog *>(window)) {
+        const QScreen *screen = window->screen();
+        around = screen ? screen->availableGeometry() : QRect();
+    }
+    if (!around.isValid())
+        return false;
+    const QMargins margins = frameMarginsOf(window);
+    const QSize frame = window->size().grownBy(margins);
+    const QPoint middle(around.x() + around.width() / 2, around.y() + around.height() / 2);
+    moveFrameTo(window, middle - QPoint(frame.width() / 2, frame.height() / 2), margins);
+    return true;
+}
+
+bool outsideScreen(const QWidget *window)
+{
+    const QRect frame = frameOf(window, frameMarginsOf(window));
+    const QScreen *screen = screenOf(window, frame);
+    return screen && !screen->availableGeometry().contains(frame);
+}
+
+// A title bar above the screen's free area cannot be taken to move the
+// window back; nobody puts it there on purpose.
+bool titleOutOfReach(const QWidget *window)
+{
+    const QRect frame = frameOf(window, frameMarginsOf(window));
+    const QScreen *screen = screenOf(window, frame);
+    return screen && frame.top() < screen->availableGeometry().top();
 }
 
 // A desktop adds its frame when the window comes on the screen, and only
@@ -72,7 +178,8 @@ public:
         if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
             handle->removeEventFilter(this);
             if (m_window)
-                fitFrame(m_window);
+                fitFrame(m_window, m_window->property(kCentred).toBool() ? Fit::MoveFirst
+                                                                          : Fit::ShrinkFirst);
             deleteLater();
         }
         return false;
@@ -82,6 +189,81 @@ private:
     QPointer<QWidget> m_window;
 };
 
+void fitOnceFramed(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    if (handle && !handle->isExposed())
+        new FitWhenFramed(window, handle);
+}
+
+// Windows the rule places: those the desktop frames and the user arranges.
+bool placed(const QWidget *widget)
+{
+    if (!widget->isWindow() || widget->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        // A dock being dragged follows the pointer.
+        return !widget->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    }
+}
+
+// A window that grew past the screen's edge while shown (its content asked
+// for more room), or was moved with its title bar above the screen (the
+// desktop may move a window it has just framed), comes back: to the middle
+// of its owner where the rule had put it and it still stands there, else as
+// fitWindowToScreen fits.
+void refitLater(QWidget *window, bool grown)
+{
+    if (grown)
+        window->setProperty(kGrown, true);
+    if (window->property(kFitPending).toBool())
+        return;
+    window->setProperty(kFitPending, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kFitPending, false);
+        const bool grown = window->property(kGrown).toBool();
+        window->setProperty(kGrown, false);
+        if (!window->isVisible() || !(grown ? outsideScreen(window) : titleOutOfReach(window)))
+            return;
+        const bool centred = window->property(kCentred).toBool()
+            && window->property(kPlacedAt).toPoint() == window->pos();
+        if (centred)
+            centre(window);
+        fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
+        if (centred)
+            window->setProperty(kPlacedAt, window->pos());
+    });
+}
+
+class WindowPlacer : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!placed(widget))
+            return false;
+        if (type == QEvent::Show && !event->spontaneous())
+            placeWindowOnScreen(widget);
+        else if (widget->isVisible() && widget->property(kPlacedAt).isValid())
+            refitLater(widget, type == QEvent::Resize);
+        return false;
+    }
+};
+
 } // namespace
 
 void fitWindowToScreen(QWidget *window)
@@ -89,7 +271,34 @@ void fitWindowToScreen(QWidget *window)
     if (!window || !window->isWindow())
         return;
     fitFrame(window);
-    QWindow *handle = window->windowHandle();
-    if (handle && !handle->isExposed())
-        new FitWhenFramed(window, handle);
+    fitOnceFramed(window);
+}
+
+void placeWindowOnScreen(QWidget *window)
+{
+    if (!window || !placed(window) || window->isMaximized() || window->isFullScreen())
+        return;
+    // Moved by the program (or, between two showings, by the user): kept
+    // there, within the screen.
+    const QVariant placedAt = window->property(kPlacedAt);
+    const bool centredBefore = window->property(kCentred).toBool() && placedAt.isValid()
+        && placedAt.toPoint() == window->pos();
+    const bool movedElsewhere = window->testAttribute(Qt::WA_Moved) && !centredBefore;
+    const bool centred = !movedElsewhere && centre(window);
+    // Placed now: the dialog's own centring, which would come after, keeps off.
+    if (centred)
+        window->setAttribute(Qt::WA_Moved);
+    fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
+    window->setProperty(kCentred, centred);
+    window->setProperty(kPlacedAt, window->pos());
+    fitOnceFramed(window);
+}
+
+void placeWindowsOnScreen()
+{
+    static QPointer<WindowPlacer> placer;
+    if (placer || !qApp)
+        return;
+    placer = new WindowPlacer(qApp);
+    qApp->installEventFilter(placer);
 }

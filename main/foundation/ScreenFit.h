@@ -10,3 +10,15 @@ class QWidget;
 // window is left to the desktop. Called as the window is shown, it fits the
 // window again once the desktop has put its frame around it.
 void fitWindowToScreen(QWidget *window);
+
+// The one rule by which every window of the program comes on the screen.
+// As it is shown, a window the program has not put somewhere itself is
+// centred on the window it belongs to (a dialog of none on its screen); then
+// it is fitted as fitWindowToScreen does, again once the desktop has framed
+// it, and again whenever it grows past the screen's edge while it is shown.
+// Menus and tool tips are left to the toolkit.
+void placeWindowOnScreen(QWidget *window);
+
+// Applies placeWindowOnScreen to every window of the application as it is
+// shown, through an event filter on the application; once is enough.
+void placeWindowsOnScreen();

@@ -542,7 +542,7 @@ void MassLibEditor::showEvent(QShowEvent *event)
     // Wide enough for every column, but on a smaller screen the table
     // scrolls and the buttons stay in reach.
     if (isWindow() && !event->spontaneous())
-        fitWindowToScreen(this);
+        placeWindowOnScreen(this);
 }
 
 void MassLibEditor::closeEvent(QCloseEvent *event)

@@ -34,6 +34,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -255,7 +256,9 @@ void SpectrumImport::buildForm()
     m_sensFactorSpinBox->setRange(0.001, 1000.0);
     auto *attributes = new QGridLayout(attributesGroupBox);
     const auto field = [&](int row, int column, int span, QLabel *l, QWidget *w) {
+        // A label right above its field: the dialog fits a short screen.
         auto *box = new QVBoxLayout;
+        box->setSpacing(2);
         box->addWidget(l);
         box->addWidget(w);
         attributes->addLayout(box, row, column, 1, span);
@@ -326,9 +329,13 @@ void SpectrumImport::adjustLayout()
 {
     m_fragmentTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_fragmentTable->adjustSize();
+    // The height its three rows and the scroll bar under them need, also
+    // where a short screen leaves the dialog less than it asks for: the
+    // plot gives way, not the rows.
+    const int rowsHeight = m_fragmentTable->sizeHint().height();
     adjustSize();
     m_fragmentTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
-    m_fragmentTable->setMaximumHeight(m_fragmentTable->frameGeometry().height());
+    m_fragmentTable->setFixedHeight(std::max(rowsHeight, m_fragmentTable->frameGeometry().height()));
     resize(1000, height());
 }
 

@@ -105,7 +105,7 @@ void HelpViewer::showEvent(QShowEvent *event)
     // What the pages and panes ask for, with the frame, may be more than a
     // small screen offers below the place the window was given.
     if (!event->spontaneous())
-        fitWindowToScreen(this);
+        placeWindowOnScreen(this);
 }
 
 QWidget *HelpViewer::makeSearchPane()

@@ -62,6 +62,8 @@ HyvMeasTablePanel::HyvMeasTablePanel(HyvMeasData *history, Preferences *preferen
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setColumnCount(2);
     m_table->setHorizontalHeaderLabels({tr("Component"), tr("Value")});
+    // A number is never broken over two lines; too wide, it is shortened.
+    m_table->setWordWrap(false);
     m_table->setRowCount(0);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

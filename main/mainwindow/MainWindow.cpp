@@ -20,6 +20,7 @@
 #include "foundation/ProgressDialog.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/ScreenFit.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/CommonGasesEditor.h"
@@ -122,6 +123,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
                                             ? QStringLiteral("com.velmora.vapomon.hyv")
                                             : QStringLiteral("com.velmora.vapomon"));
 
+    // Every window of the program, dialogs and boxes included, comes on the
+    // screen by one rule.
+    placeWindowsOnScreen();
     m_ui->setupUi(this);
     m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
     m_ui->centralWidget->setMaximumWidth(m_centralWidgetMaxWidth);

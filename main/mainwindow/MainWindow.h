@@ -390,7 +390,6 @@ private:
     QString m_programPath;
     bool m_startingUp = true;
     // The first show fitted the window into the screen.
-    bool m_fittedToScreen = false;
     bool m_connectAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;

@@ -14,7 +14,6 @@
 #include "hyvpanels/HyvPlotDock.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/Prompts.h"
-#include "foundation/ScreenFit.h"
 #include "foundation/RegistryManager.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/FileManager.h"
@@ -127,13 +126,10 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
     // The default size, a stored geometry or the one a further window was
-    // given (the opener's moved aside) may reach past a smaller screen.
-    if (!event->spontaneous() && !m_fittedToScreen) {
-        m_fittedToScreen = true;
-        fitWindowToScreen(this);
-    }
+    // given (the opener's moved aside) may reach past a smaller screen: the
+    // window is fitted as it is shown, by the rule for every window.
+    QMainWindow::showEvent(event);
     armStartUpConnections();
     if (event->spontaneous() || !m_registryManager->contains(kCentralSizeKey))
         return;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
@@ -30,7 +31,7 @@ SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, Configurati
         = new QAction(QIcon(QStringLiteral(":/images/disconnected.png")), tr("Disconnect instrument"), this);
     connect(m_disconnectAction, &QAction::triggered, this, &SideBar::disconnectRequested);
 
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    auto *layout = static_cast<QVBoxLayout *>(m_connect->parentWidget()->layout());
     if (ArgvParser::isHyv()) {
         m_hyvPanel = new HyvSideBar(m_proxy, m_connections, this);
         layout->insertWidget(2, m_hyvPanel, 0, Qt::AlignHCenter);
@@ -67,14 +68,31 @@ void SideBar::buildForm()
     setStyleSheet(QStringLiteral("QFrame#SideBar { background: #404044; } QScrollBar:horizontal { height: 0px; "
                                  "width: 0px; } QScrollBar:vertical { height: 0px; width: 0px; } "));
 
-    auto *layout = new QVBoxLayout(this);
+    // On a screen too short for the whole column (a dock below the panels
+    // takes its share) the column scrolls by the wheel, its bars taking no
+    // room, rather than keep the window taller than the screen.
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sideBarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // The bar's own colour shows through.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea#sideBarScroll, QWidget#sideBarContent { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    frameLayout->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("sideBarContent"));
+    auto *layout = new QVBoxLayout(content);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     QMargins margins = layout->contentsMargins();
     margins.setTop(12);
     margins.setBottom(12);
     layout->setContentsMargins(margins);
 
-    m_connect = new QPushButton(this);
+    m_connect = new QPushButton(content);
     m_connect->setObjectName(QStringLiteral("connect"));
     m_connect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_connect->setFlat(true);
@@ -90,7 +108,7 @@ void SideBar::buildForm()
     layout->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Preferred));
     layout->addStretch(1);
 
-    m_help = new QPushButton(this);
+    m_help = new QPushButton(content);
     m_help->setObjectName(QStringLiteral("help"));
     m_help->setFlat(true);
     m_help->setFocusPolicy(Qt::NoFocus);
@@ -100,12 +118,13 @@ void SideBar::buildForm()
     m_help->setStatusTip(tr("Help"));
     layout->addWidget(m_help, 0, Qt::AlignHCenter);
 
-    m_logo = new QLabel(tr("KVB Logo"), this);
+    m_logo = new QLabel(tr("KVB Logo"), content);
     m_logo->setObjectName(QStringLiteral("kvbLogo"));
     m_logo->setPixmap(QPixmap(QStringLiteral(":images/KVB-logo-lightgray.png"))
                           .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_logo, 0, Qt::AlignCenter);
+    scroll->setWidget(content);
 }
 
 void SideBar::setConnected(bool connected)

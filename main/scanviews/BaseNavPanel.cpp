@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -62,6 +63,9 @@ BaseNavPanel::BaseNavPanel(QWidget *parent)
     gotoRow->addWidget(gotoEdit);
     gotoRow->addWidget(new QLabel(QStringLiteral("/"), navigationWidget));
     gotoRow->addWidget(countLabel);
+    // Room for the count of a long run from the start: a growing count does
+    // not widen the bar, and with it the dock and the window.
+    countLabel->setMinimumWidth(countLabel->fontMetrics().horizontalAdvance(QLocale().toString(9999999)));
     gotoEdit->setFrame(false);
     gotoEdit->setMaximumWidth(50);
     gotoEdit->setAlignment(Qt::AlignCenter);

@@ -49,6 +49,9 @@ TablePanel::TablePanel(QWidget *parent)
     m_table->setFrameShape(QFrame::Box);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setHorizontalHeaderLabels({tr("Name"), tr("Value")});
+    // A number broken over two lines reads as two numbers: a value too wide
+    // for its column is shortened instead.
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(16);

@@ -7,6 +7,7 @@
 #include "UdsTablePanel.h"
 
 #include "uds/UdsPlotToolBar.h"
+#include "scanviews/ToolBarRow.h"
 
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
@@ -75,7 +76,7 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDat
 
     m_topRow = new QHBoxLayout;
     m_topRow->setSpacing(40);
-    m_topRow->setContentsMargins(0, 0, 0, 0);
+    m_topRow->setContentsMargins(0, 0, 10, 0);
     m_toolBar = new UdsPlotToolBar(m_manager, m_group, m_preferences, content);
     m_topRow->addWidget(m_toolBar);
     auto *controls = new QWidget(content);
@@ -86,6 +87,12 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDat
         = new QMovie(QStringLiteral(":images/animated-3dots-green.gif"), "GIF", m_capturingLabel);
     m_capturingLabel->setMovie(movie);
     m_capturingLabel->setToolTip(tr("Data capture is in progress"));
+    // Its room stays when it hides, so that a run does not widen the row.
+    if (movie->jumpToFrame(0))
+        m_capturingLabel->setMinimumSize(movie->currentPixmap().size());
+    QSizePolicy keepRoom = m_capturingLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_capturingLabel->setSizePolicy(keepRoom);
     m_capturingLabel->hide();
     m_contentMenu = new QMenu(tr("Content"), this);
     m_menuButton
@@ -100,7 +107,6 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDat
     controlsRow->addWidget(m_capturingLabel);
     controlsRow->addWidget(m_menuButton);
     m_topRow->addWidget(controls, 0, Qt::AlignRight);
-    m_topRow->addSpacerItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     m_splitter = new QSplitter(Qt::Horizontal, content);
     m_plot = new UdsPlot(m_group, m_preferences, m_splitter);
@@ -124,7 +130,9 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDat
     m_splitter->setStretchFactor(1, 1);
 
     layout->addWidget(m_notesPanel, 1);
-    layout->addLayout(m_topRow, 1);
+    // The room between the bar and the menu follows the table's width; the
+    // dock never asks for it.
+    layout->addWidget(new ToolBarRow(m_topRow, 40, content), 1);
     layout->addWidget(m_splitter, 10);
     setWidget(content);
 
@@ -610,7 +618,11 @@ void UdsDock::setTopControlsSpacing()
 {
     const int capturing = m_capturingLabel->isVisible() ? m_capturingLabel->width() : 0;
     const int spacing = m_leftTable->width() - capturing - m_menuButton->width();
-    m_topRow->setSpacing(std::clamp(spacing, 40, 500));
+    // Beside a narrow plot the bar keeps its width over the table's side.
+    const QMargins margins = m_topRow->contentsMargins();
+    const int room = m_splitter->width() - m_toolBar->sizeHint().width()
+        - m_topRow->itemAt(1)->minimumSize().width() - margins.left() - margins.right();
+    m_topRow->setSpacing(std::clamp(std::min(spacing, room), 40, 500));
 }
 
 void UdsDock::hideUseNotesPanel()

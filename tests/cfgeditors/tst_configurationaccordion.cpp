@@ -152,6 +152,7 @@ private Q_SLOTS:
     void panesLockedByConnectionAndRun();
     void runMarks_data();
     void runMarks();
+    void leastWidthKeptThroughRunAndItems();
     void peakTuningEmptiesAndRestoreRebuilds();
     void openItemByIndexAndTitle();
     void paneModeChange_data();
@@ -409,6 +410,42 @@ void TestConfigurationAccordion::runMarks()
     QCOMPARE(iconImage(run.toolBox()->itemIcon(steps)), schedule);
     Q_EMIT run.cfgs.runEnded();
     QCOMPARE(run.runMarks(), QList<bool>(steps, false));
+}
+
+// The control panel takes the accordion's least width: neither the mark a
+// run puts on the running step nor another item opened (a step of pressure
+// versus time, the trigger setup) changes it, so the panel keeps its width.
+void TestConfigurationAccordion::leastWidthKeptThroughRunAndItems()
+{
+    Run run(2);
+    run.cfgs.changeCfgMode(1, ScanMode_PressureVsTime);
+    QTest::qWait(1);
+    run.accordion->reloadCfgs();
+    run.accordion->resize(run.accordion->sizeHint());
+    run.accordion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.accordion.get()));
+    const int least = run.accordion->minimumSizeHint().width();
+    QStringList changes;
+    const auto look = [&](const QString &when) {
+        QCoreApplication::processEvents();
+        const int now = run.accordion->minimumSizeHint().width();
+        if (now != least)
+            changes << QStringLiteral("%1: %2 px, was %3").arg(when).arg(now).arg(least);
+    };
+    run.accordion->setCurrentTab(1);
+    look(QStringLiteral("pressure versus time open"));
+    run.accordion->setCurrentTabByTitle(kTriggerSetup);
+    look(QStringLiteral("trigger setup open"));
+    run.accordion->setCurrentTab(0);
+    Q_EMIT run.cfgs.runInitiated();
+    Q_EMIT run.cfgs.stepStarted(0);
+    look(QStringLiteral("first step marked"));
+    Q_EMIT run.cfgs.stepEnded(0);
+    Q_EMIT run.cfgs.stepStarted(1);
+    look(QStringLiteral("second step marked"));
+    Q_EMIT run.cfgs.runEnded();
+    look(QStringLiteral("run ended"));
+    QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
 }
 
 void TestConfigurationAccordion::peakTuningEmptiesAndRestoreRebuilds()

@@ -19,8 +19,10 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -31,6 +33,32 @@ inline void settleLayouts()
 {
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
+}
+
+// Waits until the window stands where the person sees it: shown on the
+// screen and, under a window manager, framed and no longer moved (a desktop
+// frames and places a window a moment after it is shown; the program may
+// then still place it). Without a window manager there is no frame to wait
+// for.
+inline void waitUntilPlaced(QWidget *window)
+{
+    window = window->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle || !QTest::qWaitForWindowExposed(handle, 10000))
+        return;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        (void)QTest::qWaitFor([handle] { return !handle->frameMargins().isNull(); }, 3000);
+    QRect last = window->frameGeometry();
+    int still = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QRect now = window->frameGeometry();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        },
+        5000);
+    settleLayouts();
 }
 
 // Empty when the window's frame lies inside the available area of its

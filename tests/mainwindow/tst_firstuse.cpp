@@ -35,6 +35,7 @@
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "gaslibrary/MassLibDock.h"
+#include "gaslibrary/MassLibEditor.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
 #include "hyvpanels/HyvPlotDock.h"
@@ -50,6 +51,8 @@
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "scanviews/MassTablePanel.h"
+#include "scanviews/RgaPlotToolBar.h"
+#include "servicetools/PeakTunePane.h"
 #include "simulator/RgaSimulator.h"
 #include "statusio/StatusPane.h"
 #include "uds/UdsDock.h"
@@ -58,6 +61,7 @@
 #include "LocalCollection.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QHelpEngine>
 #include <QJsonArray>
@@ -347,15 +351,18 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void welcomeNoteReadAndClosed();
+    void connectDialogAtStartOnScreen();
     void windows_data();
     void windows();
     void connectDialogWithRows();
+    void busyLayoutKeepsItsWidth();
     void windowsWhileDisconnected_data();
     void windowsWhileDisconnected();
     void windowFitsScreen();
     void windowKeptItsWidth();
     void furtherWindows_data();
     void furtherWindows();
+    void narrowestWindowReadable();
 
 private:
     void startRga();
@@ -363,6 +370,9 @@ private:
     // The arguments that File > New Window and a data file opened during a
     // connection hand the further window.
     void recordFurtherWindows();
+    // Where the connect dialog that opens by itself stands once the desktop
+    // has placed it.
+    void noteStartDialogPlace(QWidget *dialog);
 
     std::unique_ptr<SimulatorProcess> m_echolab;
     std::unique_ptr<MainWindow> m_window;
@@ -377,6 +387,8 @@ private:
     bool m_noteOverOpenDialog = false;
     bool m_noteClosedByUser = false;
     QStringList m_noteFindings;
+    bool m_startDialogSeen = false;
+    QString m_startDialogOutside;
 };
 
 void FirstUseOnScreen::initTestCase()
@@ -407,8 +419,9 @@ void FirstUseOnScreen::startRga()
     QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
 
     // The connect dialog that opens by itself already lists the simulator.
-    DialogAnswerer connect(QStringLiteral("ConnectDialog"), [](QWidget *shown) {
+    DialogAnswerer connect(QStringLiteral("ConnectDialog"), [this](QWidget *shown) {
         auto *dialog = static_cast<ConnectDialog *>(shown);
+        noteStartDialogPlace(dialog);
         ConnectionTable *table = dialog->rgaTable();
         table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
         keepShot(dialog, QStringLiteral("connect-dialog-first"));
@@ -468,7 +481,7 @@ void FirstUseOnScreen::startHyv()
     DialogAnswerer note(kWelcomeNote, [&](QWidget *box) {
         m_noteShown = true;
         m_noteOverOpenDialog = connectDialog && connectDialog->isVisible();
-        settleLayouts();
+        WindowsOnScreen::waitUntilPlaced(box);
         keepShot(box, QStringLiteral("welcome-note"));
         keepScreenShot(QStringLiteral("welcome-note"));
         m_noteFindings = WindowsOnScreen::findings(box, false);
@@ -477,8 +490,13 @@ void FirstUseOnScreen::startHyv()
         if (!shown || !tick)
             return;
         QTest::mouseClick(shown, Qt::LeftButton, {}, tick->mapTo(box, tick->rect().center()));
-        QTest::keyClick(shown, Qt::Key_Return);
+        // Return may close and delete the box at once: both are watched
+        // from before it, and neither is touched once gone.
         QPointer<QWidget> alive(box);
+        QPointer<QWindow> aliveWindow(shown);
+        QTest::keyPress(shown, Qt::Key_Return);
+        if (aliveWindow)
+            QTest::keyRelease(aliveWindow, Qt::Key_Return);
         for (int turn = 0; turn < 500 && alive && alive->isVisible(); ++turn)
             QTest::qWait(20);
         m_noteClosedByUser = !alive || !alive->isVisible();
@@ -487,6 +505,7 @@ void FirstUseOnScreen::startHyv()
     });
     DialogAnswerer connect(QStringLiteral("ConnectDialog"), [&](QWidget *shown) {
         connectDialog = shown;
+        noteStartDialogPlace(shown);
         // The note's answer runs within these waits.
         for (int turn = 0; turn < 1000 && !m_noteShown; ++turn)
             QTest::qWait(20);
@@ -524,6 +543,14 @@ void FirstUseOnScreen::startHyv()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceProxy()->isRgaConnected(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->progressDialog()->isRunning(), 30000);
     keepShot(m_window.get(), QStringLiteral("window-connected"));
+}
+
+void FirstUseOnScreen::noteStartDialogPlace(QWidget *dialog)
+{
+    WindowsOnScreen::waitUntilPlaced(dialog);
+    keepScreenShot(QStringLiteral("connect-dialog-first"));
+    m_startDialogSeen = true;
+    m_startDialogOutside = WindowsOnScreen::frameOutsideScreen(dialog);
 }
 
 void FirstUseOnScreen::recordFurtherWindows()
@@ -577,6 +604,14 @@ void FirstUseOnScreen::welcomeNoteReadAndClosed()
     QCOMPARE(m_window->registryManager()->value(kWelcomeNote), QVariant(true));
 }
 
+// The connect dialog that opens by itself at the start stands within the
+// screen, its title bar in reach, once the desktop has placed it.
+void FirstUseOnScreen::connectDialogAtStartOnScreen()
+{
+    QVERIFY(m_startDialogSeen);
+    QVERIFY2(m_startDialogOutside.isEmpty(), qPrintable(m_startDialogOutside));
+}
+
 void FirstUseOnScreen::windows_data()
 {
     using Show = ShowPanel;
@@ -585,19 +620,21 @@ void FirstUseOnScreen::windows_data()
     QTest::addColumn<Show>("show");
     QTest::addColumn<Hide>("hide");
     QTest::addColumn<QString>("window");
+    // Where a table's columns scroll sideways by design.
+    QTest::addColumn<bool>("sidewaysBar");
     const bool hyv = hyvMode();
     // A command of the menus that opens a window of the class.
     const auto menu = [](const char *name, const char *action, const char *window) {
         QTest::newRow(name) << QString::fromLatin1(action) << Show() << Hide()
-                            << QString::fromLatin1(window);
+                            << QString::fromLatin1(window) << false;
     };
     // A panel of the main window that show brings into view.
     const auto panel = [](const char *name, Show show, Hide hide = {}) {
-        QTest::newRow(name) << QString() << show << hide << QString();
+        QTest::newRow(name) << QString() << show << hide << QString() << false;
     };
     // A window that show opens as its menu command or button does.
     const auto opened = [](const char *name, Show show, const char *window) {
-        QTest::newRow(name) << QString() << show << Hide() << QString::fromLatin1(window);
+        QTest::newRow(name) << QString() << show << Hide() << QString::fromLatin1(window) << false;
     };
 
     panel("scan settings", [](MainWindow *window, PlotDock *) -> QWidget * {
@@ -707,6 +744,41 @@ void FirstUseOnScreen::windows_data()
         return window->udsDock();
     });
     menu("gas library editor", "actionMassLibEditor", "MassLibEditor");
+    // What the gas library editor opens over itself: the editor of a gas,
+    // and the import of a spectrum from the run's data file.
+    const HidePanel closeLibraryEditor = [](MainWindow *window, PlotDock *) {
+        if (window->massLibEditor())
+            window->massLibEditor()->close();
+    };
+    QTest::newRow("gas editor from the gas library editor")
+        << QString() << Show([](MainWindow *window, PlotDock *) -> QWidget * {
+               window->toggleMassLibEditor();
+               MassLibEditor *editor = window->massLibEditor();
+               WindowsOnScreen::waitUntilPlaced(editor);
+               editor->table()->selectRow(0);
+               editor->editGas();
+               return nullptr;
+           })
+        << closeLibraryEditor << QStringLiteral("GasEditor") << false;
+    if (!hyv) {
+        const QString runFile = m_files.filePath(QStringLiteral("first-run.rgadata"));
+        QTest::newRow("spectrum import")
+            << QString() << Show([runFile](MainWindow *window, PlotDock *) -> QWidget * {
+                   window->toggleMassLibEditor();
+                   MassLibEditor *editor = window->massLibEditor();
+                   WindowsOnScreen::waitUntilPlaced(editor);
+                   Prompts::setOpenFilesDialog([runFile](QWidget *, const QString &,
+                                                         const QString &, const QString &filters,
+                                                         QString *selected) {
+                       *selected = filters.split(QStringLiteral(";;")).value(0);
+                       return QStringList {runFile};
+                   });
+                   editor->importDataFromFiles();
+                   Prompts::setOpenFilesDialog({});
+                   return nullptr;
+               })
+            << closeLibraryEditor << QStringLiteral("SpectrumImport") << true;
+    }
     menu("common gases", "actionEditCommonGases", "CommonGasesEditor");
     menu("pressure reduction", "actionPressureReductionSettings", "PressureReductionDialog");
     panel(
@@ -754,6 +826,7 @@ void FirstUseOnScreen::windows()
     QFETCH(ShowPanel, show);
     QFETCH(HidePanel, hide);
     QFETCH(QString, window);
+    QFETCH(bool, sidewaysBar);
     QVERIFY(m_window);
     refreshMenus(m_window.get());
     const QString row = QString::fromLatin1(QTest::currentDataTag());
@@ -765,8 +838,8 @@ void FirstUseOnScreen::windows()
     QStringList found;
     if (!window.isEmpty()) {
         WindowsOnScreen::NewWindowCatcher catcher(window, [&](QWidget *shown) {
-            settleLayouts();
-            found = WindowsOnScreen::findings(shown, false, shot);
+            WindowsOnScreen::waitUntilPlaced(shown);
+            found = WindowsOnScreen::findings(shown, sidewaysBar, shot);
             WindowsOnScreen::backOut(shown);
         });
         if (command.isEmpty()) {
@@ -782,6 +855,9 @@ void FirstUseOnScreen::windows()
             qPrintable(QStringLiteral("no %1; shown instead: %2")
                            .arg(window, catcher.others().join(QStringLiteral(", ")))),
             25000);
+        // The window it was opened from goes too.
+        if (hide)
+            hide(m_window.get(), m_dock);
     } else {
         QPointer<QWidget> panel = show(m_window.get(), m_dock);
         QVERIFY(panel);
@@ -807,7 +883,7 @@ void FirstUseOnScreen::connectDialogWithRows()
     QVERIFY(m_window);
     QStringList cut;
     DialogAnswerer look(QStringLiteral("ConnectDialog"), [&cut](QWidget *dialog) {
-        settleLayouts();
+        WindowsOnScreen::waitUntilPlaced(dialog);
         keepShot(dialog, QStringLiteral("connect-dialog-reopened"));
         cut = WindowsOnScreen::findings(dialog, false);
         dialog->close();
@@ -817,6 +893,130 @@ void FirstUseOnScreen::connectDialogWithRows()
     m_window->form()->actionConnect->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(look.answered() == 1, 10000);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+// The window as a person works in it: the terminal docked below the plots,
+// the gas library and the user-defined signals among them, a step of
+// pressure versus time added and shown, a run, and peak tuning run and
+// closed. Whatever the panels and docks then show, the window keeps its
+// width within the screen and the control panel its own.
+void FirstUseOnScreen::busyLayoutKeepsItsWidth()
+{
+    if (hyvMode())
+        QSKIP("peak tuning belongs to the RGA mode");
+    QVERIFY(m_window);
+    MainWindow *window = m_window.get();
+    MainWindowForm &ui = *window->form();
+    ConfigurationManager *manager = window->configurationManager();
+    QTabWidget *panel = ui.tabWidget;
+    settleLayouts();
+    const int frameWidth = window->frameGeometry().width();
+    const int panelWidth = panel->width();
+    QStringList found;
+    const auto look = [&](const QString &when) {
+        settleLayouts();
+        keepScreenShot(QStringLiteral("busy-") + when);
+        const QString outside = WindowsOnScreen::frameOutsideScreen(window);
+        if (!outside.isEmpty())
+            found << when + QStringLiteral(": ") + outside;
+        if (window->frameGeometry().width() != frameWidth)
+            found << QStringLiteral("%1: the window is %2 px wide, was %3")
+                         .arg(when)
+                         .arg(window->frameGeometry().width())
+                         .arg(frameWidth);
+        if (panel->width() != panelWidth) {
+            QStringList pages;
+            for (int i = 0; i < panel->count(); ++i)
+                pages << QStringLiteral("%1 %2 px")
+                             .arg(panel->tabText(i))
+                             .arg(panel->widget(i)->minimumSizeHint().width());
+            found << QStringLiteral("%1: the panel is %2 px wide, was %3 (least widths: %4)")
+                         .arg(when)
+                         .arg(panel->width())
+                         .arg(panelWidth)
+                         .arg(pages.join(QStringLiteral(", ")));
+        }
+    };
+
+    ui.actionTerminal->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(window->terminalDock() && window->terminalDock()->isVisible(), 10000);
+    window->addDockWidget(Qt::BottomDockWidgetArea, window->terminalDock());
+    ui.actionSetupUds->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->udsDock() && window->udsDock()->isVisible(), 10000);
+    look(QStringLiteral("terminal below"));
+
+    // The run's analog step and a step of pressure versus time of three
+    // gases, each cycle right after the other.
+    auto *analog = qobject_cast<MassRangeCfg *>(manager->cfgs().value(0));
+    QVERIFY(analog);
+    std::unique_ptr<MassRangeCfg> firstStep(analog->clone(nullptr));
+    auto *trend = new MultiMassCfg(ScanMode_PressureVsTime, nullptr);
+    const QList<QPair<QString, int>> gases {{"N2", 28}, {"O2", 32}, {"Ar", 40}};
+    for (const auto &[name, mass] : gases) {
+        auto *gas = new SingleMassCfg(trend);
+        gas->setName(name);
+        gas->setMass(mass);
+        gas->setScanRate(100.0);
+        trend->addGas(gas);
+    }
+    const QList<BaseCfg *> steps {firstStep.get(), trend};
+    // As a configuration file loaded brings them.
+    manager->setCfgs(steps);
+    delete trend;
+    manager->schedule()->t_setInterval(0);
+    Q_EMIT manager->cfgsUpdated();
+    Q_EMIT manager->scheduleUpdated();
+    const auto liveDocks = [window] {
+        const auto docks = window->dockManager()->docks();
+        return std::count_if(docks.cbegin(), docks.cend(), [](const auto &dock) { return dock; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(liveDocks(), 2, 10000);
+    window->selectTab(QStringLiteral("Scan Settings"));
+    window->configurationAccordion()->setCurrentTab(1);
+    look(QStringLiteral("pressure-versus-time step"));
+
+    QSignalSpy runEnded(manager, &ConfigurationManager::runEnded);
+    namedButton(window->sideBar(), "run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    window->selectTab(QStringLiteral("Status"));
+    look(QStringLiteral("run"));
+    QTRY_COMPARE_WITH_TIMEOUT(runEnded.size(), 1, 240000);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isRunning(), 10000);
+    look(QStringLiteral("run ended"));
+
+    ui.actionPeakTuning->setChecked(true);
+    auto *tuning = qobject_cast<PeakTunePane *>(panel->widget(0));
+    QVERIFY(tuning);
+    QPointer<PeakTunePane> tuningGuard = tuning;
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->initialRi() > -999.0, 20000);
+    if (QDoubleSpinBox *rate = tuning->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox")))
+        rate->setValue(200.0);
+    QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
+    ui.actionRun->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, 120000);
+    look(QStringLiteral("peak tuning"));
+    ui.actionStopScan->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->runState() == ConfigurationManager::RunState::Idle, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0
+                                 && !window->deviceProxy()->isStopping(),
+                             20000);
+    auto *close = tuning->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 10000);
+    close->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tuningGuard, 10000);
+    look(QStringLiteral("peak tuning closed"));
+
+    // The window as the rows after this one expect it.
+    manager->setCfgs({firstStep.get()});
+    Q_EMIT manager->cfgsUpdated();
+    Q_EMIT manager->scheduleUpdated();
+    QTRY_COMPARE_WITH_TIMEOUT(liveDocks(), 1, 10000);
+    ui.actionTerminal->setChecked(false);
+    window->udsDock()->close();
+    settleLayouts();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void FirstUseOnScreen::windowsWhileDisconnected_data()
@@ -856,7 +1056,7 @@ void FirstUseOnScreen::windowsWhileDisconnected()
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     QStringList found;
     WindowsOnScreen::NewWindowCatcher catcher(window, [&](QWidget *shown) {
-        settleLayouts();
+        WindowsOnScreen::waitUntilPlaced(shown);
         keepShot(shown, row);
         keepScreenShot(row);
         found = WindowsOnScreen::findings(shown, sidewaysBar);
@@ -963,6 +1163,55 @@ void FirstUseOnScreen::furtherWindows()
         found << outside;
     for (QWidget *panel : std::as_const(panels))
         found += CutTexts::find(panel);
+    DialogAnswerer discard(QStringLiteral("ExitUnsavedBox"), [](QWidget *box) {
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Discard)->click();
+    });
+    window->close();
+    window.reset();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+// Started on a place narrower than it can be (as a person's script may ask
+// with -g), the window takes its least size within the screen, and at that
+// size the control panel and the tool bar of the run's plot, shown alone,
+// show their texts whole.
+void FirstUseOnScreen::narrowestWindowReadable()
+{
+    if (hyvMode())
+        QSKIP("the run's data file belongs to the RGA mode");
+    QVERIFY(!m_window);
+    const QString path = m_files.filePath(QStringLiteral("first-run.rgadata"));
+    const auto closer = closeStartUpConnectDialog();
+    std::unique_ptr<MainWindow> window = makeMainWindow(
+        {"-g=@Rect(40, 60, 400, 300)", (QStringLiteral("-f=") + path).toLocal8Bit()});
+    qApp->installEventFilter(window.get());
+    window->setStyleSheet(programStyleSheet());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isStartingUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->dockManager() && !window->dockManager()->docks().isEmpty(),
+                             20000);
+    auto *dock = qobject_cast<PlotDock *>(window->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    QTRY_VERIFY_WITH_TIMEOUT(dock->plotToolBar()->isVisible(), 20000);
+    // The plot alone, without the table and analysis of the run's view,
+    // which would keep the dock wide.
+    dock->massTableAction()->setChecked(false);
+    dock->analysisAction()->setChecked(false);
+    window->selectTab(QStringLiteral("Status"));
+    WindowsOnScreen::waitUntilPlaced(window.get());
+    // And as narrow as the person can make it, should the panels have
+    // since given up some of what they needed at the start.
+    window->resize(1, window->height());
+    settleLayouts();
+    keepShot(window.get(), QStringLiteral("narrowest window"));
+    keepScreenShot(QStringLiteral("narrowest window"));
+    QStringList found;
+    const QString outside = WindowsOnScreen::frameOutsideScreen(window.get());
+    if (!outside.isEmpty())
+        found << outside;
+    found += CutTexts::find(dock->plotToolBar());
+    found += CutTexts::find(window->form()->tabWidget);
     DialogAnswerer discard(QStringLiteral("ExitUnsavedBox"), [](QWidget *box) {
         static_cast<QMessageBox *>(box)->button(QMessageBox::Discard)->click();
     });

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void contextEntries();
     void linkableSources();
     void valuesInLocale();
+    void wideValueStaysOnOneLine();
     void warningIconKeptAcrossUpdates();
     void exportTables();
     void viewJson_data();
@@ -301,6 +302,35 @@ void TestUdsTablePanel::valuesInLocale()
     // Out of range: nothing changes.
     panel.updateDataAt(4);
     QCOMPARE(panel.selectedIndex(), 3);
+}
+
+// A value wider than its column, on a decimal-comma desktop, stays on one
+// line when the rows are fitted to their contents: shortened, and whole in
+// its tool tip.
+void TestUdsTablePanel::wideValueStaysOnOneLine()
+{
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    UdsGroupFixture f;
+    UdsData *data = f.addSignal(5001, 1, QStringLiteral("Chamber sum"));
+    data->appendValue(9687612.0);
+    data->appendTime(0.0);
+    UdsTablePanel panel(&f.manager, f.group, 1);
+    panel.resize(140, 200);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.reset(true);
+    panel.updateDataAt(0);
+    QTableWidget *table = panel.table();
+    // The panel's deferred fit of the rows runs.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    const QString text = table->item(0, 1)->text();
+    QCOMPARE(text, QStringLiteral("9,6876e+06"));
+    QVERIFY2(table->columnWidth(1) < table->fontMetrics().horizontalAdvance(text),
+             "the column is wide enough: the case shows nothing");
+    QVERIFY2(table->rowHeight(0) < 2 * table->fontMetrics().lineSpacing(),
+             qPrintable(QStringLiteral("the row is %1 px high").arg(table->rowHeight(0))));
+    QCOMPARE(table->item(0, 1)->toolTip(), text);
 }
 
 void TestUdsTablePanel::warningIconKeptAcrossUpdates()
