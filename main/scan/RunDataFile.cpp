@@ -5,27 +5,18 @@
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
-#include "core/AnalogInMap.h"
-#include "core/SwEnums.h"
 #include "foundation/WholeFile.h"
-#include "instrument/Device.h"
-#include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
-#include "instrument/RgaZ20.h"
-#include "instrument/RgaZ20Params.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -119,105 +110,6 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
 }
 
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// Texts without a limit of their own (time stamps, unit words, the
-// instrument's name and model) are shorter than this.
-constexpr int shortTextLength = 32;
-
-// The value in its longest compact JSON form: every number as long as the
-// longest double, every flag false, every text at least shortTextLength
-// characters that each take six bytes ("\u0001"). Longer texts keep theirs.
-QJsonValue widest(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            *it = widest(*it);
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (auto it = array.begin(); it != array.end(); ++it)
-            *it = widest(*it);
-        return array;
-    }
-    if (value.isString()) {
-        const QString text = value.toString();
-        return text.size() < shortTextLength ? QString(shortTextLength, QChar(1)) : text;
-    }
-    if (value.isBool())
-        return false;
-    return -std::numeric_limits<double>::max();
-}
-
-qint64 compactSize(const QJsonObject &object)
-{
-    return QJsonDocument(widest(object).toObject()).toJson(QJsonDocument::Compact).size();
-}
-
-// The largest step object: each kind with its texts at their limits.
-qint64 largestStepSize()
-{
-    const QString widestChar(1, QChar(1));
-    QJsonObject range, multi, control;
-    MassRangeCfg rangeStep(ScanMode_Analog, nullptr);
-    rangeStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
-    rangeStep.toJson(range);
-    MultiMassCfg multiStep(ScanMode_LeakTest, nullptr);
-    multiStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
-    for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
-        auto *gas = new SingleMassCfg;
-        gas->setMass(mass);
-        gas->setName(widestChar.repeated(StepLimits::maxNameLength));
-        multiStep.addGas(gas);
-    }
-    multiStep.toJson(multi);
-    ControlCfg controlStep;
-    controlStep.setScript(widestChar.repeated(StepLimits::maxScriptLength));
-    controlStep.toJson(control);
-    return std::max({compactSize(range), compactSize(multi), compactSize(control)});
-}
-
-// The largest header without its steps: an instrument that answers every
-// command of the RGA tables with the longest reply line, analog-input maps
-// whose names and units reach their editors' limit, a schedule of every
-// setting and all auxiliary query options.
-qint64 largestRestSize()
-{
-    RgaZ20Params params;
-    const QByteArray reply(Device::maxTextReplyBytes, 'x');
-    for (bool cis : {false, true}) {
-        for (const CommandTable *table : {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
-            for (auto it = table->cbegin(); it != table->cend(); ++it)
-                params.insertValue(it.key(), reply);
-        }
-    }
-    Schedule schedule;
-    schedule.setMode(ScheduleMode_HardwareTriggered);
-    schedule.setScanStartTime(QDateTime::currentDateTime());
-    AnalogInMap map(SW::Analog_I);
-    map.measName = QString(RunDataFile::maxMapTextLength, QChar(1));
-    map.unit = map.measName;
-    RunFileHeader::Source rest;
-    rest.schedule = &schedule;
-    rest.rgaParams = &params;
-    for (int id = 1000; id <= 1500; id += 100)
-        rest.ssQueryOpts.insert(id, 1);
-    rest.iinMap = &map;
-    rest.vinMap = &map;
-    return compactSize(RunFileHeader::toJson(rest));
-}
-
-} // namespace
-
-qint64 RunDataFile::maxJsonHeaderLength()
-{
-    // The step list of the rest is empty: each step adds itself and a comma.
-    static const qint64 length = largestRestSize() + StepLimits::maxSteps * (largestStepSize() + 1);
-    return length;
-}
 
 RunDataFileWriter::RunDataFileWriter() = default;
 RunDataFileWriter::~RunDataFileWriter() = default;
@@ -660,13 +552,13 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         in >> len;
         // A hostile length is refused before a byte of it is parsed.
         if (in.status() == QDataStream::Ok && len != 0xFFFFFFFF
-            && qint64(len) > RunDataFile::maxJsonHeaderLength())
+            && qint64(len) > HeaderLimits::maxJsonHeaderLength)
             return refuse(DataFile_Corrupted,
                           QStringLiteral("JSON header of %1 bytes at offset %2 is longer than "
                                          "the largest a run file holds (%3 bytes)")
                               .arg(len)
                               .arg(jsonAt)
-                              .arg(RunDataFile::maxJsonHeaderLength()));
+                              .arg(HeaderLimits::maxJsonHeaderLength));
         if (in.status() != QDataStream::Ok || len == 0xFFFFFFFF || qint64(len) > bytesLeft(in))
             return refuse(DataFile_Corrupted,
                           QStringLiteral("JSON header length %1 at offset %2 exceeds the %3 bytes "

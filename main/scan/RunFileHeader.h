@@ -32,12 +32,6 @@ inline constexpr int maxPoints = 8000;
 // (a line edit's longest text).
 inline constexpr int maxMapTextLength = 32767;
 
-// The longest JSON header a run file holds, in bytes: as many steps as its
-// index has room for (StepLimits::maxSteps), each at its largest, with the
-// largest of everything around them. A longer one is refused before it is
-// parsed.
-qint64 maxJsonHeaderLength();
-
 // Format version of the data file last read or written; -1 before any.
 // The legacy step and schedule readers and the view-file writer consult it.
 int formatVersion();

@@ -29,8 +29,7 @@ inline constexpr qint64 maxBuiltPoints = qint64(highestMass + 1) * maxPointsPerA
 // A run file's index holds the part sizes of this many steps.
 inline constexpr int maxSteps = 93;
 // The longest texts a step keeps, as the step editors take them: the
-// setters cut longer ones and a file that holds one is refused. A header
-// of maxSteps steps at their largest stays a few MB.
+// setters cut longer ones and a file that holds one is refused.
 inline constexpr int maxNameLength = 48; // a gas name
 inline constexpr int maxPathLength = 4096; // a background file's path
 inline constexpr int maxScriptLength = 16384; // a control step's script
@@ -62,3 +61,14 @@ QString problemOf(const BaseCfg &step);
 bool readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps, QString *problem);
 
 } // namespace StepLimits
+
+// What a run file's header holds besides its steps.
+namespace HeaderLimits {
+
+// The longest JSON header of a run file, in bytes: as many steps as a run
+// file holds, each at its largest, with the largest of everything around
+// them (the run file test works it out from the limits). A longer one is
+// refused before it is parsed.
+inline constexpr qint64 maxJsonHeaderLength = 9181102;
+
+} // namespace HeaderLimits

@@ -1,6 +1,7 @@
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/Device.h"
+#include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
@@ -21,8 +22,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -282,6 +285,109 @@ QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
     return bytes;
 }
 
+// A text of the given length in the character that takes the most bytes
+// in compact JSON ("\u0001").
+QString widestText(qsizetype length)
+{
+    return QString(length, QChar(1));
+}
+
+// Texts without a limit of their own (time stamps, unit words, the
+// instrument's name and model) are shorter than this.
+constexpr int shortTextLength = 32;
+
+// The value in its longest compact JSON form: every number as long as the
+// longest double, every flag false, every text at least shortTextLength
+// widest characters. Longer texts keep theirs.
+QJsonValue widest(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = widest(*it);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = widest(*it);
+        return array;
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.size() < shortTextLength ? widestText(shortTextLength) : text;
+    }
+    if (value.isBool())
+        return false;
+    return -std::numeric_limits<double>::max();
+}
+
+qint64 widestSize(const QJsonObject &object)
+{
+    return QJsonDocument(widest(object).toObject()).toJson(QJsonDocument::Compact).size();
+}
+
+// The largest step object: each kind with its texts at their limits.
+qint64 largestStepSize()
+{
+    QJsonObject range, multi, control;
+    MassRangeCfg rangeStep(ScanMode_Analog, nullptr);
+    rangeStep.setBgDataPath(widestText(StepLimits::maxPathLength));
+    rangeStep.toJson(range);
+    MultiMassCfg multiStep(ScanMode_LeakTest, nullptr);
+    multiStep.setBgDataPath(widestText(StepLimits::maxPathLength));
+    for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(mass);
+        gas->setName(widestText(StepLimits::maxNameLength));
+        multiStep.addGas(gas);
+    }
+    multiStep.toJson(multi);
+    ControlCfg controlStep;
+    controlStep.setScript(widestText(StepLimits::maxScriptLength));
+    controlStep.toJson(control);
+    return std::max({widestSize(range), widestSize(multi), widestSize(control)});
+}
+
+// An instrument that answers every command of the RGA tables with the
+// longest reply line.
+std::unique_ptr<RgaParams> widestParams()
+{
+    auto params = std::make_unique<RgaZ20Params>();
+    const QByteArray reply(Device::maxTextReplyBytes, 'x');
+    for (bool cis : {false, true}) {
+        for (const CommandTable *table :
+             {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
+            for (auto it = table->cbegin(); it != table->cend(); ++it)
+                params->insertValue(it.key(), reply);
+        }
+    }
+    return params;
+}
+
+// The largest header without its steps: that instrument, analog-input maps
+// whose names and units reach their editors' limit, a schedule of every
+// setting and all auxiliary query options.
+qint64 largestRestSize()
+{
+    const std::unique_ptr<RgaParams> params = widestParams();
+    Schedule schedule;
+    schedule.setMode(ScheduleMode_HardwareTriggered);
+    schedule.setScanStartTime(QDateTime::currentDateTime());
+    AnalogInMap map(SW::Analog_I);
+    map.measName = widestText(RunDataFile::maxMapTextLength);
+    map.unit = map.measName;
+    RunFileHeader::Source rest;
+    rest.schedule = &schedule;
+    rest.rgaParams = params.get();
+    for (int id = 1000; id <= 1500; id += 100)
+        rest.ssQueryOpts.insert(id, 1);
+    rest.iinMap = &map;
+    rest.vinMap = &map;
+    // The step list is empty: each step adds itself and a comma.
+    return widestSize(RunFileHeader::toJson(rest));
+}
+
 // A failed open names a code the user is shown a text for.
 bool hasText(int code)
 {
@@ -325,6 +431,7 @@ private Q_SLOTS:
     void roundTrip();
     void headerRoundTrip_data();
     void headerRoundTrip();
+    void headerLengthLimit();
     void largestLegalHeaderIsRead();
     void olderVersions_data();
     void olderVersions();
@@ -522,40 +629,45 @@ void TestRunDataFile::headerRoundTrip()
     QCOMPARE(read.vinMap->type, int(SW::Analog_V));
 }
 
-// The largest header the program writes (the most steps, each a leak test
-// of every mass with its texts at their limits in characters that take
-// the most bytes, the longest parameter values and analog-input map names)
-// stays within the length refused unparsed, and close to it, and is read.
+// The run file's header length limit is the largest header the program
+// writes, worked out from the limits of everything in it.
+void TestRunDataFile::headerLengthLimit()
+{
+    const qint64 largest = largestRestSize() + RunDataFile::maxSteps * (largestStepSize() + 1);
+    QCOMPARE(HeaderLimits::maxJsonHeaderLength, largest);
+}
+
+// The largest header the program writes (the most steps a run file holds,
+// each a leak test of every mass with its texts at their limits in
+// characters that take the most bytes, the longest parameter values and
+// analog-input map names) stays within the length refused unparsed, and
+// close to it, and is read.
 void TestRunDataFile::largestLegalHeaderIsRead()
 {
-    const QString widest(1, QChar(1));
+    const int steps = RunDataFile::maxSteps;
     RunFileHeader largest;
-    for (int i = 0; i < StepLimits::maxSteps; ++i) {
+    for (int i = 0; i < steps; ++i) {
         auto *leak = new MultiMassCfg(4, nullptr);
-        leak->setBgDataPath(widest.repeated(StepLimits::maxPathLength));
+        leak->setBgDataPath(widestText(StepLimits::maxPathLength));
         for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
             auto *gas = new SingleMassCfg;
             gas->setMass(mass);
-            gas->setName(widest.repeated(StepLimits::maxNameLength));
+            gas->setName(widestText(StepLimits::maxNameLength));
             leak->addGas(gas);
         }
         largest.cfgs.append(leak);
     }
-    // An instrument that answers every command with the longest reply.
-    largest.rgaParams = std::make_unique<RgaZ20Params>();
-    const CommandTable &commands = RgaZ20::commandTableFor(false);
-    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
-        largest.rgaParams->insertValue(it.key(), QByteArray(Device::maxTextReplyBytes, 'x'));
+    largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
-        (*map)->measName = widest.repeated(RunDataFile::maxMapTextLength);
+        (*map)->measName = widestText(RunDataFile::maxMapTextLength);
         (*map)->unit = (*map)->measName;
     }
     const QJsonObject json = largest.toJson();
     const qint64 length = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
-    QVERIFY2(length <= RunDataFile::maxJsonHeaderLength(), qPrintable(QString::number(length)));
-    QVERIFY2(length > RunDataFile::maxJsonHeaderLength() * 3 / 4,
-             qPrintable(QString::number(RunDataFile::maxJsonHeaderLength())));
+    QVERIFY2(length <= HeaderLimits::maxJsonHeaderLength, qPrintable(QString::number(length)));
+    QVERIFY2(length > HeaderLimits::maxJsonHeaderLength * 3 / 4,
+             qPrintable(QString::number(HeaderLimits::maxJsonHeaderLength)));
 
     const QString path = m_dir.filePath("largest.rgadata");
     QVERIFY(RunDataFileWriter::writeHeaderOnly(path, json));
@@ -563,7 +675,7 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     QCOMPARE(reader.open(path), 0);
     RunFileHeader read;
     QCOMPARE(reader.readHeader(read, 0), 0);
-    QCOMPARE(read.cfgs.size(), StepLimits::maxSteps);
+    QCOMPARE(read.cfgs.size(), steps);
 }
 
 void TestRunDataFile::olderVersions_data()
