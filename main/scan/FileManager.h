@@ -144,6 +144,9 @@ private:
     void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
+    // The same for a file whose header replaced the steps: the step data
+    // built on the steps before follow the run's steps again.
+    int refusedAfterHeader(const QString &path, int code, const QString &problem);
     void followOwnSteps();
 
     QPointer<ConnectionEvents> m_connections;

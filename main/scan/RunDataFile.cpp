@@ -960,6 +960,28 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCou
     return DataFile_Ok;
 }
 
+int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, qint64 *end)
+{
+    qint64 first = m_pos;
+    if (header.version >= 14 && header.index.dataStart > 0)
+        first = header.index.dataStart;
+    if (first < m_pos || first > m_bytes.size())
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
+                                     "to %3")
+                          .arg(first)
+                          .arg(m_pos)
+                          .arg(m_bytes.size()));
+    const qint64 last = dataEnd(header);
+    if (first >= last)
+        return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(first));
+    if (start)
+        *start = first;
+    if (end)
+        *end = last;
+    return DataFile_Ok;
+}
+
 int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps,
                                    int dataUnit, int *recordCount)
 {
@@ -970,21 +992,13 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
                       QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
                           .arg(header.cfgs.size())
                           .arg(RunDataFile::maxSteps));
-    qint64 start = m_pos;
-    if (header.version >= 14 && header.index.dataStart > 0)
-        start = header.index.dataStart;
-    if (start < m_pos || start > m_bytes.size())
-        return refuse(DataFile_Corrupted,
-                      QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
-                                     "to %3")
-                          .arg(start)
-                          .arg(m_pos)
-                          .arg(m_bytes.size()));
-    const qint64 end = dataEnd(header);
-    if (start >= end)
-        return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(start));
+    qint64 start = 0;
+    qint64 end = 0;
+    int result = findRecords(header, &start, &end);
+    if (result != DataFile_Ok)
+        return result;
     QList<RecordPart> parts;
-    int result = recordLayout(header.cfgs.size(), steps, parts);
+    result = recordLayout(header.cfgs.size(), steps, parts);
     if (result != DataFile_Ok)
         return refuse(result, QStringLiteral("the step data do not match the header's steps"));
 

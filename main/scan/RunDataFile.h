@@ -93,6 +93,10 @@ public:
     // Header, index and JSON (or the binary sections of versions 6 to 9).
     // preferenceUnit is the data unit of files that name none.
     int readHeader(RunFileHeader &header, int preferenceUnit);
+    // After readHeader: 0 when bytes of records follow the header, 206 when
+    // none do, 205 when the index puts them outside the file; start and end
+    // receive where the records lie. Needs no steps.
+    int findRecords(const RunFileHeader &header, qint64 *start = nullptr, qint64 *end = nullptr);
     // After readHeader: fills the steps (built from header.cfgs) with every
     // whole record, converted into dataUnit. recordCount receives the
     // number of records read.
