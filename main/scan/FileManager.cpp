@@ -15,6 +15,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 #include "scan/ViewFileManager.h"
 
 #include <QCoreApplication>
@@ -404,8 +405,8 @@ int FileManager::openDataFile(const QString &path)
     if (!params || !params->id().contains(QStringLiteral("KVB")))
         return refusedAfterHeader(
             path, DataFile_Corrupted,
-            QStringLiteral("the RGA parameters' identification \"%1\" lacks \"KVB\"")
-                .arg(params ? params->id() : QString()));
+            QStringLiteral("the RGA parameters' identification %1 lacks \"KVB\"")
+                .arg(StepLimits::quotedStart(params ? params->id() : QString())));
     Q_EMIT rgaParamsAvailable();
     if (m_header.cfgs.isEmpty() || m_header.cfgs.size() > RunDataFile::maxSteps)
         return refusedAfterHeader(path, DataFile_Corrupted,

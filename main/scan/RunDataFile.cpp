@@ -332,7 +332,11 @@ public:
     {
         // Connection record: three text fields.
         ConnectionTarget &connection = header.connection;
-        for (QString *field : {&connection.target, &connection.userName, &connection.deviceName}) {
+        const std::pair<QString *, const char *> fields[]
+            = {{&connection.target, "target"},
+               {&connection.userName, "userName"},
+               {&connection.deviceName, "deviceName"}};
+        for (const auto &[field, name] : fields) {
             const qint64 at = pos();
             quint32 len = 0;
             m_in >> len;
@@ -344,6 +348,10 @@ public:
             m_in >> *field;
             if (!ok())
                 return refuse(QStringLiteral("connection text"), at);
+            *m_problem = StepLimits::problemOfLength(*field, HeaderLimits::maxInstrumentTextLength,
+                                                     QStringLiteral("connection.%1").arg(name));
+            if (!m_problem->isEmpty())
+                return DataFile_Corrupted;
         }
         if (!marker())
             return DataFile_Corrupted;
@@ -414,6 +422,10 @@ private:
                 return refuse(QStringLiteral("parameter %1").arg(i + 1), pairAt);
             params.insert(QString::fromLatin1(key), QString::fromLatin1(value));
         }
+        *m_problem = HeaderLimits::problemOfInstrumentTexts(QJsonObject(), params,
+                                                            QStringLiteral("rgaParams"));
+        if (!m_problem->isEmpty())
+            return DataFile_Corrupted;
         header.rgaParams = std::make_unique<RgaV00Params>();
         header.rgaParams->fromJson(params);
         return DataFile_Ok;

@@ -206,6 +206,13 @@ QString readMap(const QJsonObject &json, const QString &key, int type,
 int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
 {
     json = source;
+    const bool oldParams = !source.contains(HeaderKey::rgaParams);
+    const QString &paramsKey = oldParams ? HeaderKey::oldRgaParams : HeaderKey::rgaParams;
+    const QJsonObject params = source.value(paramsKey).toObject();
+    *problem = HeaderLimits::problemOfInstrumentTexts(
+        source.value(HeaderKey::connection).toObject(), params, paramsKey);
+    if (!problem->isEmpty())
+        return DataFile_Corrupted;
     if (source.contains(HeaderKey::connection))
         connection.fromJson(source.value(HeaderKey::connection).toObject());
     schedule->fromJson(source.value(HeaderKey::schedule).toObject());
@@ -227,9 +234,6 @@ int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
         *problem = readMap(source, HeaderKey::vinMap, SW::Analog_V, vinMap);
     if (!problem->isEmpty())
         return DataFile_Corrupted;
-    QJsonObject params = source.value(HeaderKey::rgaParams).toObject();
-    if (!source.contains(HeaderKey::rgaParams))
-        params = source.value(HeaderKey::oldRgaParams).toObject();
     if (params.isEmpty()) {
         *problem = QStringLiteral("no RGA parameters");
         return DataFile_NoRgaParams;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/Device.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -41,8 +43,14 @@ inline constexpr bool isSignalId(qint64 id)
     return (id >= 0 && id <= highestMass) || (id >= 1000 && id <= 1500 && id % 100 == 0);
 }
 
-// A text of the object longer than maxLength characters, as
-// "<where>.<key> holds 1000000 characters, more than 48"; empty when it fits.
+// A text for a log line: the start of text in quotes, with "…" when
+// there is more, so that an overlong text never fills the log.
+QString quotedStart(const QString &text);
+
+// A text longer than maxLength characters, as "<where> holds 1000000
+// characters, more than 48: "NNNN…""; empty when it fits.
+QString problemOfLength(const QString &text, int maxLength, const QString &where);
+// The same for a text of the object, as "<where>.<key> holds ...".
 QString problemOfText(const QJsonObject &object, const char *key, int maxLength,
                       const QString &where);
 
@@ -65,10 +73,20 @@ bool readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps,
 // What a run file's header holds besides its steps.
 namespace HeaderLimits {
 
+// The instrument's texts in a header (its device name and model, its
+// identification and every parameter value) come from its reply lines.
+inline constexpr int maxInstrumentTextLength = Device::maxTextReplyBytes;
+
+// The instrument's texts of a header's JSON: "connection" and the
+// parameter object (keys and values), as problemOfText names them.
+QString problemOfInstrumentTexts(const QJsonObject &connection, const QJsonObject &params,
+                                 const QString &paramsKey);
+
 // The longest JSON header of a run file, in bytes: as many steps as a run
 // file holds, each at its largest, with the largest of everything around
-// them (the run file test works it out from the limits). A longer one is
-// refused before it is parsed.
-inline constexpr qint64 maxJsonHeaderLength = 9181102;
+// them, most of it the instrument's parameter values (the run file test
+// works it out from the limits). A longer one is refused before it is
+// parsed.
+inline constexpr qint64 maxJsonHeaderLength = 27506222;
 
 } // namespace HeaderLimits

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
     void hostileHeaderIsRefusedWithItsReason();
+    void refusalQuotesTheStartOfALongId();
     void saveAs_data();
     void saveAs();
     void saveAsDuringRunCopiesCompleteIndex();
@@ -568,9 +569,11 @@ void writeFileOfKind(const QString &path, const QString &kind)
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Not a run data file at all, only text.\n");
-    } else if (kind == "noKvb") {
+    } else if (kind == "noKvb" || kind == "long noKvb") {
         QList<BaseCfg *> cfgs {analogStep()};
-        writeFile(path, cfgs, 1, headerFor(cfgs, "XYZMSQ200VER0.00SN1"));
+        const QString id = kind == "noKvb" ? QStringLiteral("XYZMSQ200VER0.00SN1")
+                                           : QString(8000, QLatin1Char('X'));
+        writeFile(path, cfgs, 1, headerFor(cfgs, id));
         qDeleteAll(cfgs);
     } else if (kind == "33 steps" || kind == "32 steps, header only") {
         QList<BaseCfg *> cfgs;
@@ -795,6 +798,19 @@ void TestFileManager::hostileHeaderIsRefusedWithItsReason()
     QTest::ignoreMessage(QtWarningMsg, reason);
     QCOMPARE(m_files->openDataFile(path), 205);
     QCOMPARE(errorText(205), QStringLiteral("Corrupted file error."));
+}
+
+// The log line of a refused file quotes the start of an overlong
+// identification, not all of it.
+void TestFileManager::refusalQuotesTheStartOfALongId()
+{
+    const QString path = m_dir->filePath("long.rgadata");
+    writeFileOfKind(path, "long noKvb");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Refused data file \\S+ \\(code 205\\): the RGA parameters' "
+                             "identification \"X{1,40}…\" lacks \"KVB\"$")));
+    QCOMPARE(m_files->openDataFile(path), 205);
 }
 
 void TestFileManager::saveAs_data()

@@ -1,6 +1,5 @@
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/Device.h"
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20.h"
@@ -237,7 +236,9 @@ QByteArray olderVersionFile(int version, bool single, bool pressureOnly = false)
 
 // Versions 6 to 9: binary header sections; an analog step 1-3 at 1 point
 // per AMU and a pressure-versus-time step of two masses with the RTD flag.
-QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
+QByteArray binaryHeaderFile(int version, qint32 stopMass = 3,
+                            const QString &deviceName = QStringLiteral("7"),
+                            const QByteArray &sensitivity = QByteArray("0.0002"))
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -249,11 +250,11 @@ QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
     out.writeRawData(RunDataFile::headerText().constData(), 32);
     out << qint32(version) << qint8(0) << QList<qint32> {};
     const qint32 marker = RunDataFile::sectionMarker;
-    out << marker << QStringLiteral("rga") << QStringLiteral("200") << QStringLiteral("7");
+    out << marker << QStringLiteral("rga") << QStringLiteral("200") << deviceName;
     out << marker << qint32(0) << qint32(2) << QStringLiteral("Minute") << qint32(6);
     if (version >= 7)
         out << qint32(99);
-    out << marker << quint32(1) << QByteArray("sp") << QByteArray("0.0002");
+    out << marker << quint32(1) << QByteArray("sp") << sensitivity;
     out << marker << qint32(3);
     // Analog: start, stop, points, noise floor, detector, averaging,
     // function, depth, an int and a flag.
@@ -292,8 +293,8 @@ QString widestText(qsizetype length)
     return QString(length, QChar(1));
 }
 
-// Texts without a limit of their own (time stamps, unit words, the
-// instrument's name and model) are shorter than this.
+// Texts without a limit of their own (time stamps, unit words) are shorter
+// than this.
 constexpr int shortTextLength = 32;
 
 // The value in its longest compact JSON form: every number as long as the
@@ -350,11 +351,11 @@ qint64 largestStepSize()
 }
 
 // An instrument that answers every command of the RGA tables with the
-// longest reply line.
+// longest text a header holds.
 std::unique_ptr<RgaParams> widestParams()
 {
     auto params = std::make_unique<RgaZ20Params>();
-    const QByteArray reply(Device::maxTextReplyBytes, 'x');
+    const QByteArray reply = widestText(HeaderLimits::maxInstrumentTextLength).toUtf8();
     for (bool cis : {false, true}) {
         for (const CommandTable *table :
              {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
@@ -365,9 +366,10 @@ std::unique_ptr<RgaParams> widestParams()
     return params;
 }
 
-// The largest header without its steps: that instrument, analog-input maps
-// whose names and units reach their editors' limit, a schedule of every
-// setting and all auxiliary query options.
+// The largest header without its steps: that instrument, its name and
+// model at their limit, analog-input maps whose names and units reach
+// their editors' limit, a schedule of every setting and all auxiliary
+// query options.
 qint64 largestRestSize()
 {
     const std::unique_ptr<RgaParams> params = widestParams();
@@ -378,6 +380,8 @@ qint64 largestRestSize()
     map.measName = widestText(RunDataFile::maxMapTextLength);
     map.unit = map.measName;
     RunFileHeader::Source rest;
+    rest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
+    rest.connection.model = rest.connection.deviceName;
     rest.schedule = &schedule;
     rest.rgaParams = params.get();
     for (int id = 1000; id <= 1500; id += 100)
@@ -639,9 +643,10 @@ void TestRunDataFile::headerLengthLimit()
 
 // The largest header the program writes (the most steps a run file holds,
 // each a leak test of every mass with its texts at their limits in
-// characters that take the most bytes, the longest parameter values and
-// analog-input map names) stays within the length refused unparsed, and
-// close to it, and is read.
+// characters that take the most bytes, an instrument answering every
+// command with the longest text and analog-input maps with the longest
+// names) stays within the length refused unparsed, and close to it, and is
+// read.
 void TestRunDataFile::largestLegalHeaderIsRead()
 {
     const int steps = RunDataFile::maxSteps;
@@ -657,6 +662,8 @@ void TestRunDataFile::largestLegalHeaderIsRead()
         }
         largest.cfgs.append(leak);
     }
+    largest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
+    largest.connection.model = largest.connection.deviceName;
     largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
@@ -676,6 +683,8 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     RunFileHeader read;
     QCOMPARE(reader.readHeader(read, 0), 0);
     QCOMPARE(read.cfgs.size(), steps);
+    QCOMPARE(read.connection.deviceName, largest.connection.deviceName);
+    QCOMPARE(read.rgaParams->id(), largest.rgaParams->id());
 }
 
 void TestRunDataFile::olderVersions_data()
@@ -716,11 +725,32 @@ void TestRunDataFile::binaryHeaderVersions_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<qint32>("stopMass");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<QByteArray>("sensitivity");
     QTest::addColumn<int>("expected");
+    // A pattern of what the refusal names.
+    QTest::addColumn<QString>("problem");
+    const QString name("7");
+    const QByteArray sensitivity("0.0002");
+    const int longest = HeaderLimits::maxInstrumentTextLength;
     for (int v = 6; v <= 9; ++v) {
-        QTest::addRow("v%d", v) << v << qint32(3) << 0;
+        QTest::addRow("v%d", v) << v << qint32(3) << name << sensitivity << 0 << "";
         // Refused before the step data are sized.
-        QTest::addRow("v%d stopMass 2147483647", v) << v << qint32(2147483647) << 205;
+        QTest::addRow("v%d stopMass 2147483647", v)
+            << v << qint32(2147483647) << name << sensitivity << 205
+            << "^step entry 1 at offset \\d+: stopMass 2147483647 is outside 1 to 320$";
+        QTest::addRow("v%d device name of the longest reply", v)
+            << v << qint32(3) << QString(longest, QLatin1Char('N')) << sensitivity << 0 << "";
+        QTest::addRow("v%d device name longer than a reply", v)
+            << v << qint32(3) << QString(longest + 1, QLatin1Char('N')) << sensitivity << 205
+            << QStringLiteral("connection.deviceName holds %1 characters, more than %2")
+                   .arg(longest + 1)
+                   .arg(longest);
+        QTest::addRow("v%d parameter longer than a reply", v)
+            << v << qint32(3) << name << QByteArray(longest + 1, '5') << 205
+            << QStringLiteral("rgaParams.sp holds %1 characters, more than %2")
+                   .arg(longest + 1)
+                   .arg(longest);
     }
 }
 
@@ -728,12 +758,15 @@ void TestRunDataFile::binaryHeaderVersions()
 {
     QFETCH(int, version);
     QFETCH(qint32, stopMass);
+    QFETCH(QString, deviceName);
+    QFETCH(QByteArray, sensitivity);
     QFETCH(int, expected);
+    QFETCH(QString, problem);
     OpenedRun run;
-    QCOMPARE(openRunBytes(binaryHeaderFile(version, stopMass), 0, run), expected);
+    QCOMPARE(openRunBytes(binaryHeaderFile(version, stopMass, deviceName, sensitivity), 0, run),
+             expected);
     if (expected != 0) {
-        QVERIFY2(run.problem.contains("step entry 1 at offset")
-                     && run.problem.contains("stopMass 2147483647 is outside 1 to 320"),
+        QVERIFY2(QRegularExpression(problem).match(run.problem).hasMatch(),
                  qPrintable(run.problem));
         QVERIFY(run.steps.isEmpty());
         return;
@@ -741,7 +774,7 @@ void TestRunDataFile::binaryHeaderVersions()
     QCOMPARE(run.header.cfgs.size(), 2);
     // The connection's three texts: address, user and device name.
     QCOMPARE(run.header.connection.target, QStringLiteral("rga"));
-    QCOMPARE(run.header.connection.deviceName, QStringLiteral("7"));
+    QCOMPARE(run.header.connection.deviceName, deviceName);
     QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
     QCOMPARE(run.recordCount, 2);
     auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
@@ -1020,12 +1053,14 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("100,000 masses")
         << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", manyMasses}})) << 205
         << "cfgs[2].gases holds 100000 masses";
-    // 100,000 analog steps (about 25 MB), their JSON broken besides: refused
-    // for its length before it is parsed.
+    // Analog steps one past the length limit (about 28 MB), their JSON
+    // broken besides: refused for its length before it is parsed.
     QJsonArray manySteps = stepsWith(0, {});
-    for (int i = 0; i < 100000; ++i)
+    const qint64 stepBytes
+        = QJsonDocument(manySteps.first().toObject()).toJson(QJsonDocument::Compact).size();
+    while (manySteps.size() * stepBytes <= HeaderLimits::maxJsonHeaderLength)
         manySteps.append(manySteps.first());
-    QTest::newRow("100,000 steps")
+    QTest::newRow("steps beyond the length limit")
         << qint64(849) << QByteArray("[", 1) << cfgsKey(manySteps) << 205
         << "bytes at offset 845 is longer than the largest a run file holds";
     QJsonArray steps94 = stepsWith(0, {});
@@ -1058,6 +1093,32 @@ void TestRunDataFile::corruptedFields_data()
         << qint64(-1) << QByteArray()
         << QJsonObject {{"analogVinMap", QJsonObject {{"measName", QString(32768, QLatin1Char('V'))}}}}
         << 205 << "analogVinMap.measName holds 32768 characters, more than 32767";
+    // The instrument's texts: no longer than a reply line of the instrument.
+    const int reply = HeaderLimits::maxInstrumentTextLength;
+    const auto connection = [](const char *key, qsizetype length) {
+        return QJsonObject {{"connection", QJsonObject {{key, QString(length, QLatin1Char('N'))}}}};
+    };
+    const auto params = [](const char *key, qsizetype length) {
+        return QJsonObject {
+            {"rgaParams", QJsonObject {{"rtti", 102}, {key, QString(length, QLatin1Char('7'))}}}};
+    };
+    QTest::newRow("device name of 10,000,000 characters")
+        << qint64(-1) << QByteArray() << connection("deviceName", 10000000) << 205
+        << QStringLiteral("connection.deviceName holds 10000000 characters, more than %1")
+               .arg(reply);
+    QTest::newRow("device model longer than a reply")
+        << qint64(-1) << QByteArray() << connection("deviceModel", reply + 1) << 205
+        << QStringLiteral("connection.deviceModel holds %1 characters").arg(reply + 1);
+    QTest::newRow("device name of a reply's length")
+        << qint64(-1) << QByteArray() << connection("deviceName", reply) << 0 << "";
+    QTest::newRow("identification longer than a reply")
+        << qint64(-1) << QByteArray() << params("ID", reply + 1) << 205
+        << QStringLiteral("rgaParams.ID holds %1 characters").arg(reply + 1);
+    QTest::newRow("parameter text longer than a reply")
+        << qint64(-1) << QByteArray() << params("IONIZER:EMISsion", reply + 1) << 205
+        << QStringLiteral("rgaParams.IONIZER:EMISsion holds %1 characters").arg(reply + 1);
+    QTest::newRow("parameter text of a reply's length")
+        << qint64(-1) << QByteArray() << params("IONIZER:EMISsion", reply) << 0 << "";
     QJsonArray steps33 = stepsWith(0, {});
     while (steps33.size() < 33)
         steps33.append(QJsonObject {{"mode", 5}});
@@ -1099,6 +1160,9 @@ void TestRunDataFile::corruptedFields()
     OpenedRun run;
     QCOMPARE(openRunBytes(bytes, 0, run), expected);
     QVERIFY2(run.problem.contains(problem), qPrintable(run.problem));
+    // The reason goes into a log line: it quotes no more than the start of
+    // an overlong text.
+    QVERIFY2(run.problem.size() <= 200, qPrintable(run.problem.left(300)));
     // A step beyond the limits leaves none built.
     if (!keys.isEmpty() && (problem.startsWith("cfgs") || problem.startsWith("step ")))
         QVERIFY(run.header.cfgs.isEmpty());
