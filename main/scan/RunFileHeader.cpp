@@ -192,7 +192,7 @@ QString readMap(const QJsonObject &json, const QString &key, int type,
     const QJsonObject object = json.value(key).toObject();
     for (const char *text : {"measName", "unit"}) {
         const QString problem
-            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
+            = StepLimits::problemOfText(object, text, AnalogInMap::maxTextLength, key);
         if (!problem.isEmpty())
             return problem;
     }

@@ -28,9 +28,6 @@ inline constexpr int oldestVersion = 6;
 inline constexpr int indexSlots = 100;
 inline constexpr int maxSteps = 32;
 inline constexpr int maxPoints = 8000;
-// The analog-input maps' names and units, as their line editors take them
-// (a line edit's longest text).
-inline constexpr int maxMapTextLength = 32767;
 
 // Format version of the data file last read or written; -1 before any.
 // The legacy step and schedule readers and the view-file writer consult it.

@@ -87,6 +87,6 @@ QString problemOfInstrumentTexts(const QJsonObject &connection, const QJsonObjec
 // them, most of it the instrument's parameter values (the run file test
 // works it out from the limits). A longer one is refused before it is
 // parsed.
-inline constexpr qint64 maxJsonHeaderLength = 27506222;
+inline constexpr qint64 maxJsonHeaderLength = 26720582;
 
 } // namespace HeaderLimits

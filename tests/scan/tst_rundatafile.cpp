@@ -377,7 +377,7 @@ qint64 largestRestSize()
     schedule.setMode(ScheduleMode_HardwareTriggered);
     schedule.setScanStartTime(QDateTime::currentDateTime());
     AnalogInMap map(SW::Analog_I);
-    map.measName = widestText(RunDataFile::maxMapTextLength);
+    map.measName = widestText(AnalogInMap::maxTextLength);
     map.unit = map.measName;
     RunFileHeader::Source rest;
     rest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
@@ -667,7 +667,7 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
-        (*map)->measName = widestText(RunDataFile::maxMapTextLength);
+        (*map)->measName = widestText(AnalogInMap::maxTextLength);
         (*map)->unit = (*map)->measName;
     }
     const QJsonObject json = largest.toJson();
@@ -1089,10 +1089,29 @@ void TestRunDataFile::corruptedFields_data()
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
         << "cfgs[3].script holds 16385 characters, more than 16384";
+    const int mapText = AnalogInMap::maxTextLength;
     QTest::newRow("analog-input map name")
         << qint64(-1) << QByteArray()
-        << QJsonObject {{"analogVinMap", QJsonObject {{"measName", QString(32768, QLatin1Char('V'))}}}}
-        << 205 << "analogVinMap.measName holds 32768 characters, more than 32767";
+        << QJsonObject {{"analogVinMap",
+                         QJsonObject {{"measName", QString(mapText + 1, QLatin1Char('V'))}}}}
+        << 205
+        << QStringLiteral("analogVinMap.measName holds %1 characters, more than %2")
+               .arg(mapText + 1)
+               .arg(mapText);
+    QTest::newRow("analog-input map unit")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogIinMap",
+                         QJsonObject {{"unit", QString(mapText + 1, QLatin1Char('U'))}}}}
+        << 205
+        << QStringLiteral("analogIinMap.unit holds %1 characters, more than %2")
+               .arg(mapText + 1)
+               .arg(mapText);
+    QTest::newRow("analog-input map name and unit at their limit")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogIinMap",
+                         QJsonObject {{"measName", QString(mapText, QLatin1Char('V'))},
+                                      {"unit", QString(mapText, QLatin1Char('U'))}}}}
+        << 0 << "";
     // The instrument's texts: no longer than a reply line of the instrument.
     const int reply = HeaderLimits::maxInstrumentTextLength;
     const auto connection = [](const char *key, qsizetype length) {
