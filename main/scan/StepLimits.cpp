@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString outside(const char *field, qint64 value, qint64 low, qint64 high)
@@ -165,6 +167,16 @@ QString StepLimits::problemOf(const BaseCfg &step)
     if (auto *multi = qobject_cast<const MultiMassCfg *>(&step))
         return problemOfMasses(*multi);
     return QString();
+}
+
+bool StepLimits::holdsMasses(const BaseCfg &step)
+{
+    if (auto *range = qobject_cast<const MassRangeCfg *>(&step))
+        return isMass(range->startMass()) && isMass(range->stopMass());
+    if (auto *multi = qobject_cast<const MultiMassCfg *>(&step))
+        return std::all_of(multi->gases().cbegin(), multi->gases().cend(),
+                           [](const SingleMassCfg *gas) { return isMass(gas->mass()); });
+    return true;
 }
 
 bool StepLimits::readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps,

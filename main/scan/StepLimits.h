@@ -61,6 +61,10 @@ qint64 pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu);
 // outside 1 to 320"; empty when the step fits.
 QString problemOf(const BaseCfg &step);
 
+// Whether every mass of the step, disabled ones included, lies within
+// lowestMass to highestMass, as a data file must hold them.
+bool holdsMasses(const BaseCfg &step);
+
 // Builds the steps of a step list read from a file: the counts and text
 // lengths are checked before any step is built, then every step. On a
 // problem the steps are empty, the problem names the step ("step 3:
