@@ -161,9 +161,14 @@ int FileManager::refused(const QString &path, int code, const QString &problem) 
 
 int FileManager::refusedAfterHeader(const QString &path, int code, const QString &problem)
 {
+    letGoOfShownSteps();
+    return refused(path, code, problem);
+}
+
+void FileManager::letGoOfShownSteps()
+{
     if (m_scanData && m_scanData->followedCfgs() == &m_header.cfgs)
         m_scanData->followRunSteps();
-    return refused(path, code, problem);
 }
 
 void FileManager::fail(const QString &message, bool critical)
@@ -459,6 +464,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             read = DataFile_Ok;
         if (read != DataFile_Ok)
             return refused(path, read, reader.errorText());
+        letGoOfShownSteps();
         m_header.takeOver(header);
         for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
             if (auto *control = qobject_cast<ControlCfg *>(cfg))

@@ -147,6 +147,9 @@ private:
     // The same for a file whose header replaced the steps: the step data
     // built on the steps before follow the run's steps again.
     int refusedAfterHeader(const QString &path, int code, const QString &problem);
+    // Step data built on the header's steps (a shown file's) follow the
+    // run's steps again, before those steps go.
+    void letGoOfShownSteps();
     void followOwnSteps();
 
     QPointer<ConnectionEvents> m_connections;

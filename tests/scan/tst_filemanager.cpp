@@ -640,10 +640,12 @@ void TestFileManager::refusedFileAfterAShownOne_data()
     QTest::newRow("ID without KVB") << "noKvb" << 205;
     QTest::newRow("33 steps") << "33 steps" << 205;
     QTest::newRow("header only") << "header only" << 206;
+    QTest::newRow("configuration, declined") << "declined configuration" << 2;
+    QTest::newRow("configuration, loaded") << "configuration" << 1;
 }
 
-// A refused file replaces the steps a shown file's docks were built on:
-// no step data is left on a step that is gone.
+// A refused file, or a configuration, replaces the steps a shown file's
+// docks were built on: no step data is left on a step that is gone.
 void TestFileManager::refusedFileAfterAShownOne()
 {
     QFETCH(QString, kind);
@@ -653,8 +655,18 @@ void TestFileManager::refusedFileAfterAShownOne()
     QCOMPARE(m_files->openDataFile(shown), 0);
     QCOMPARE(m_data->stepCount(), 3);
     const QString refused = m_dir->filePath("refused.rgadata");
-    writeFileOfKind(refused, kind);
-    QCOMPARE(m_files->openDataFile(refused), result);
+    if (kind.endsWith("configuration")) {
+        // Beyond the mass range of an instrument not connected (100): asked.
+        QList<BaseCfg *> cfgs {analogStep(1, 150)};
+        QVERIFY(RunDataFileWriter::writeHeaderOnly(refused, headerFor(cfgs)));
+        qDeleteAll(cfgs);
+        m_answer = !kind.startsWith("declined");
+        DeviceProxy proxy;
+        QCOMPARE(m_files->loadConfigFromFile(refused, &proxy), result);
+    } else {
+        writeFileOfKind(refused, kind);
+        QCOMPARE(m_files->openDataFile(refused), result);
+    }
     const QList<BaseCfg *> *followed = m_data->followedCfgs();
     QVERIFY(followed);
     QCOMPARE(m_data->stepCount(), followed->size());
