@@ -4,7 +4,7 @@
 // window: both as whole processes, in turn, each ended by the preloaded
 // first-paint watch, in a sandbox of their own. Runs on the X display in
 // DISPLAY, or on an Xvfb of its own when there is none. Prints the median
-// of each and of the pairs' ratios; the target is a ratio of at most 3.
+// of each and of the pairs' ratios; the target is a ratio of at most 2.
 
 #include "OneDayRun.h"
 #include "StartupRuns.h"
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
                 int(pairs.a.size()));
     std::printf("vapomon -f    %s ms\n", qPrintable(StartupRuns::spread(pairs.a)));
     std::printf("vapomon       %s ms\n", qPrintable(StartupRuns::spread(pairs.b)));
-    std::printf("ratio         %s (target at most 3 as the median)\n",
+    std::printf("ratio         %s (target at most 2 as the median)\n",
                 qPrintable(StartupRuns::spread(pairs.ratios, 2)));
     return 0;
 }

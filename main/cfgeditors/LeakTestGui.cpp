@@ -194,7 +194,7 @@ void LeakTestGui::loadValues()
     if (!m_step)
         return;
 
-    ui.massBox->setMaximum(m_step->rgaModel());
+    ui.massBox->setMaximum(m_step->maxMass());
     const int detector = ui.detectorBox->findText(m_step->detectorName());
     if (detector >= 0)
         ui.detectorBox->setCurrentIndex(detector);
@@ -245,7 +245,8 @@ void LeakTestGui::makeConnections()
 void LeakTestGui::setUpCompletion()
 {
     GasLibrary::readPrincipalMasses(EditorHooks::gasLibraryPath(),
-                                    m_step ? m_step->rgaModel() : 320, m_principalMasses);
+                                    m_step ? m_step->maxMass() : StepLimits::highestMass,
+                                    m_principalMasses);
     auto *completer = new QCompleter(m_principalMasses.keys(), m_ui->nameEdit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_ui->nameEdit->setCompleter(completer);
@@ -320,7 +321,7 @@ void LeakTestGui::setDetector(int index)
 void LeakTestGui::onRgaModelChanged(int model)
 {
     // Lowering the maximum lowers a larger mass, which reaches the gas.
-    m_ui->massBox->setMaximum(model);
+    m_ui->massBox->setMaximum(m_step ? m_step->maxMass() : model);
     showScanRateControl(model);
     if (MassRangeCfgUi::isZ20Model(model))
         setScanRate(m_ui->scanRateSpinBox->value());

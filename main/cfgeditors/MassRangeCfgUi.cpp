@@ -283,10 +283,10 @@ void MassRangeCfgUi::loadValues()
     if (!m_cfg)
         return;
     const MassRangeCfg &cfg = *m_cfg;
-    ui.startMassBox->setMaximum(cfg.rgaModel());
+    ui.startMassBox->setMaximum(cfg.maxMass());
     ui.startMassBox->setValue(cfg.startMass());
     ui.stopMassBox->setValue(cfg.stopMass());
-    ui.stopMassBox->setMaximum(cfg.rgaModel());
+    ui.stopMassBox->setMaximum(cfg.maxMass());
     ui.pointPerAmuBox->setValue(cfg.pointsPerAmu());
     ui.scanRateSpinBox->setValue(cfg.scanRate());
     ui.scanRateComboBox->setCurrentIndex(noiseFloorFromScanRate(cfg.scanRate()));
@@ -448,8 +448,8 @@ void MassRangeCfgUi::setBgCalcMethod(bool dataMinusBgOn)
 void MassRangeCfgUi::onRgaModelChanged(int model)
 {
     // Lowering a maximum lowers a larger value, which goes into the step.
-    m_ui->startMassBox->setMaximum(model);
-    m_ui->stopMassBox->setMaximum(model);
+    m_ui->startMassBox->setMaximum(m_cfg ? m_cfg->maxMass() : model);
+    m_ui->stopMassBox->setMaximum(m_cfg ? m_cfg->maxMass() : model);
     showScanRateControl(model);
     if (isZ20Model(model))
         setScanRate(m_ui->scanRateSpinBox->value());

@@ -150,12 +150,13 @@ void SingleMassCfgDialog::setUp()
     }
     const bool z20 = m_step && MassRangeCfgUi::isZ20Model(m_step->rgaModel());
     if (m_step)
-        ui.massBox->setMaximum(m_step->rgaModel());
+        ui.massBox->setMaximum(m_step->maxMass());
     ui.scanRateSpinBox->setVisible(z20);
     ui.scanRateComboBox->setVisible(!z20);
 
     GasLibrary::readPrincipalMasses(EditorHooks::gasLibraryPath(),
-                                    m_step ? m_step->rgaModel() : 320, m_principalMasses);
+                                    m_step ? m_step->maxMass() : StepLimits::highestMass,
+                                    m_principalMasses);
     auto *completer = new QCompleter(m_principalMasses.keys(), ui.nameEdit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     ui.nameEdit->setCompleter(completer);

@@ -76,10 +76,12 @@ void AnalogInMap::loadSettings(QSettings *settings)
             maptoMin = value.toDouble();
         else if (key == QLatin1String("MaptoMax"))
             maptoMax = value.toDouble();
+        // Stored by an earlier version, a text may be longer than the fields
+        // take: cut as they would cut it.
         else if (key == QLatin1String("MeasName"))
-            measName = value.toString();
+            measName = value.toString().left(maxTextLength);
         else if (key == QLatin1String("Unit"))
-            unit = value.toString();
+            unit = value.toString().left(maxTextLength);
         else if (key == QLatin1String("ScalingMethod"))
             scalingMethod = value.toInt();
     }

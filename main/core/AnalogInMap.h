@@ -42,6 +42,11 @@ public:
     void toJson(QJsonObject &json) const;
     void fromJson(const QJsonObject &json);
 
+    // The longest measurement name and unit, as the I/O set-up's fields
+    // take them and a data file's header holds them: a table column shows
+    // them whole.
+    static constexpr int maxTextLength = 32;
+
     int type; // SW::AnalogSig
     bool enabled = false;
     double inputMin = 0.0;

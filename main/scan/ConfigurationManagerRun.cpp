@@ -15,6 +15,7 @@
 #include "scan/RunDataFile.h"
 #include "scan/RunHooks.h"
 #include "scan/Schedule.h"
+#include "scan/StepLimits.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -194,9 +195,16 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
         return tr("Failed to get supported mass from ID %1.").arg(id);
 
     bool massFailed = false, detectorFailed = false, validityFailed = false, scriptFailed = false;
+    bool unstorable = false;
     for (const BaseCfg *cfg : cfgs) {
-        if ((checks & CheckMass) && !massFailed)
-            massFailed = !cfg->fitsMaxMass(massRange);
+        if (checks & CheckMass) {
+            // A data file that held a mass beyond its own limit would be
+            // refused when opened again.
+            if (!cfg->fitsMaxMass(massRange))
+                massFailed = true;
+            else if (!StepLimits::holdsMasses(*cfg))
+                unstorable = true;
+        }
         if ((checks & CheckDetector) && !detectorFailed)
             detectorFailed = !cfg->fitsDetector(hasCem);
         if ((checks & CheckValidity) && !validityFailed) {
@@ -212,6 +220,9 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
     QStringList texts;
     if (massFailed)
         texts << tr("Configured mass exceeds RGA's supported mass.");
+    if (unstorable)
+        texts << tr("Configured mass exceeds the %1 AMU a data file holds.")
+                     .arg(StepLimits::highestMass);
     if (detectorFailed)
         texts << tr("Electron Multiplier (CEM) option is not installed.");
     if (validityFailed)

@@ -16,6 +16,7 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 #include "scan/ViewFileManager.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,18 @@ int FileManager::refused(const QString &path, int code, const QString &problem) 
                                     .arg(code)
                                     .arg(problem);
     return code;
+}
+
+int FileManager::refusedAfterHeader(const QString &path, int code, const QString &problem)
+{
+    letGoOfShownSteps();
+    return refused(path, code, problem);
+}
+
+void FileManager::letGoOfShownSteps()
+{
+    if (m_scanData && m_scanData->followedCfgs() == &m_header.cfgs)
+        m_scanData->followRunSteps();
 }
 
 void FileManager::fail(const QString &message, bool critical)
@@ -417,15 +430,22 @@ int FileManager::openDataFile(const QString &path)
     m_header.takeOver(header);
     const RgaParams *params = m_header.rgaParams.get();
     if (!params || !params->id().contains(QStringLiteral("KVB")))
-        return refused(path, DataFile_Corrupted,
-                       QStringLiteral("the RGA parameters' identification \"%1\" lacks \"KVB\"")
-                           .arg(params ? params->id() : QString()));
+        return refusedAfterHeader(
+            path, DataFile_Corrupted,
+            QStringLiteral("the RGA parameters' identification %1 lacks \"KVB\"")
+                .arg(StepLimits::quotedStart(params ? params->id() : QString())));
     Q_EMIT rgaParamsAvailable();
     if (m_header.cfgs.isEmpty() || m_header.cfgs.size() > RunDataFile::maxSteps)
-        return refused(path, DataFile_Corrupted,
-                       QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
-                           .arg(m_header.cfgs.size())
-                           .arg(RunDataFile::maxSteps));
+        return refusedAfterHeader(path, DataFile_Corrupted,
+                                  QStringLiteral("the header lists %1 steps, a run file holds 1 "
+                                                 "to %2")
+                                      .arg(m_header.cfgs.size())
+                                      .arg(RunDataFile::maxSteps));
+    // Without records there is nothing to show: refused before the steps'
+    // docks are built.
+    result = reader.findRecords(m_header);
+    if (result != DataFile_Ok)
+        return refusedAfterHeader(path, result, reader.errorText());
 
     followOwnSteps();
     Q_EMIT headerInfoAvailable();
@@ -469,6 +489,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             read = DataFile_Ok;
         if (read != DataFile_Ok)
             return refused(path, read, reader.errorText());
+        letGoOfShownSteps();
         m_header.takeOver(header);
         for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
             if (auto *control = qobject_cast<ControlCfg *>(cfg))

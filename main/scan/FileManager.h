@@ -155,6 +155,12 @@ private:
     void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
+    // The same for a file whose header replaced the steps: the step data
+    // built on the steps before follow the run's steps again.
+    int refusedAfterHeader(const QString &path, int code, const QString &problem);
+    // Step data built on the header's steps (a shown file's) follow the
+    // run's steps again, before those steps go.
+    void letGoOfShownSteps();
     void followOwnSteps();
 
     QPointer<ConnectionEvents> m_connections;

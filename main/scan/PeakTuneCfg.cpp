@@ -1,5 +1,7 @@
 #include "scan/PeakTuneCfg.h"
 
+#include "scan/StepLimits.h"
+
 #include <algorithm>
 
 PeakTuneCfg::PeakTuneCfg(QObject *parent)
@@ -43,7 +45,7 @@ void PeakTuneCfg::setMasses(const QList<int> &masses)
 
 void PeakTuneCfg::updateMassRange()
 {
-    const int model = rgaModel();
+    const int model = maxMass();
     int start = 1;
     int stop = 100;
     if (m_masses.size() == 1) {
@@ -62,10 +64,11 @@ void PeakTuneCfg::updateMassRange()
     setStopMass(stop);
 }
 
-void PeakTuneCfg::adjustMasses(int maxMass)
+void PeakTuneCfg::adjustMasses(int model)
 {
     if (m_masses.isEmpty())
         return;
+    const int maxMass = std::min(model, StepLimits::highestMass);
     if (m_masses.size() == 1) {
         if (m_masses.first() <= maxMass)
             return;

@@ -5,27 +5,18 @@
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
-#include "core/AnalogInMap.h"
-#include "core/SwEnums.h"
 #include "foundation/WholeFile.h"
-#include "instrument/Device.h"
-#include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
-#include "instrument/RgaZ20.h"
-#include "instrument/RgaZ20Params.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -52,265 +43,6 @@ qint64 bytesLeft(const QDataStream &in)
 }
 
 } // namespace
-
-QByteArray RunDataFile::headerText()
-{
-    QByteArray text("KVB_RGA_DATA_FILE\r\n");
-    text.append('\0');
-    text.append(QByteArray(12, ' '));
-    return text;
-}
-
-void DataFileIndex::reset()
-{
-    const qint32 keep = version;
-    *this = DataFileIndex(keep);
-}
-
-void DataFileIndex::write(QDataStream &out) const
-{
-    QList<qint64> cells(RunDataFile::indexSlots, 0);
-    cells[0] = jsonOffset;
-    cells[1] = dataStart;
-    cells[2] = jsonLength;
-    cells[3] = dataLength;
-    cells[4] = recordCount;
-    cells[5] = firstRecordSize;
-    cells[6] = dataStepCount;
-    for (qsizetype i = 0; i < partSizes.size() && 7 + i < RunDataFile::indexSlots; ++i)
-        cells[7 + i] = partSizes.at(i);
-    out << quint32(cells.size());
-    for (qint64 v : cells)
-        out << v;
-}
-
-bool DataFileIndex::read(QDataStream &in, qint64 left, QString *problem)
-{
-    const qint64 at = in.device()->pos();
-    quint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || qint64(count) * 8 > left - 4) {
-        if (problem)
-            *problem = QStringLiteral("index slot count %1 at offset %2 needs more than the %3 "
-                                      "bytes left")
-                           .arg(count)
-                           .arg(at)
-                           .arg(left);
-        return false;
-    }
-    // Writers write 100 slots; more are passed over, not held.
-    const quint32 kept = qMin<quint32>(count, RunDataFile::indexSlots);
-    QList<qint64> cells(kept);
-    for (quint32 i = 0; i < kept; ++i)
-        in >> cells[i];
-    in.device()->skip(qint64(count - kept) * 8);
-    if (in.status() != QDataStream::Ok) {
-        if (problem)
-            *problem = QStringLiteral("index at offset %1 is cut short").arg(at);
-        return false;
-    }
-    const qint32 keep = version;
-    reset();
-    version = keep;
-    if (count == 0) {
-        qWarning() << "Empty metadata";
-        return true;
-    }
-    qsizetype k = 0;
-    auto next = [&]() -> qint64 { return k < cells.size() ? cells.at(k++) : (++k, 0); };
-    jsonOffset = next();
-    dataStart = next();
-    if (version == 14)
-        next();
-    jsonLength = qint32(next());
-    dataLength = next();
-    recordCount = qint32(next());
-    firstRecordSize = next();
-    dataStepCount = qint32(next());
-    for (qint32 i = 0; i < dataStepCount && k < cells.size(); ++i)
-        partSizes.append(next());
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-namespace HeaderKey {
-const QString connection = QStringLiteral("connection");
-const QString schedule = QStringLiteral("schedule");
-const QString rgaParams = QStringLiteral("rgaParams");
-const QString oldRgaParams = QStringLiteral("headValues"); // read, never written
-const QString cfgs = QStringLiteral("cfgs");
-const QString dataUnit = QStringLiteral("dataUnit");
-const QString pressureReduction = QStringLiteral("enablePressureReduction");
-const QString pressureReductionFactor = QStringLiteral("pressureReductionScalingFactor");
-const QString ssQueryOpts = QStringLiteral("ssQueryOpts");
-const QString iinMap = QStringLiteral("analogIinMap");
-const QString vinMap = QStringLiteral("analogVinMap");
-} // namespace HeaderKey
-
-} // namespace
-
-RunFileHeader::RunFileHeader()
-    : schedule(std::make_unique<Schedule>())
-{
-    connection.clear();
-}
-
-RunFileHeader::~RunFileHeader()
-{
-    qDeleteAll(cfgs);
-}
-
-QJsonObject RunFileHeader::toJson(const Source &values)
-{
-    auto objectOf = [](const auto *part) {
-        QJsonObject object;
-        if (part)
-            part->toJson(object);
-        return object;
-    };
-    QJsonObject connection;
-    values.connection.toJson(connection);
-    QJsonObject params;
-    if (values.rgaParams)
-        values.rgaParams->toJson(params, false);
-    QJsonObject opts;
-    for (auto it = values.ssQueryOpts.cbegin(); it != values.ssQueryOpts.cend(); ++it)
-        opts.insert(QString::number(it.key()), it.value() != 0 ? 1 : 0);
-    QJsonObject json;
-    json.insert(HeaderKey::connection, connection);
-    json.insert(HeaderKey::schedule, objectOf(values.schedule));
-    json.insert(HeaderKey::rgaParams, params);
-    json.insert(HeaderKey::cfgs, writeStepList(values.cfgs));
-    json.insert(HeaderKey::dataUnit, values.dataUnit);
-    json.insert(HeaderKey::pressureReduction, values.pressureReduction);
-    json.insert(HeaderKey::pressureReductionFactor, values.pressureReductionFactor);
-    json.insert(HeaderKey::ssQueryOpts, opts);
-    json.insert(HeaderKey::iinMap, objectOf(values.iinMap));
-    json.insert(HeaderKey::vinMap, objectOf(values.vinMap));
-    return json;
-}
-
-QJsonObject RunFileHeader::toJson() const
-{
-    Source values;
-    values.connection = connection;
-    values.schedule = schedule.get();
-    values.rgaParams = rgaParams.get();
-    values.cfgs = cfgs;
-    values.dataUnit = dataUnit;
-    values.pressureReduction = pressureReduction;
-    values.pressureReductionFactor = pressureReductionFactor;
-    values.ssQueryOpts = ssQueryOpts;
-    values.iinMap = iinMap.get();
-    values.vinMap = vinMap.get();
-    return toJson(values);
-}
-
-namespace {
-
-std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
-{
-    std::unique_ptr<RgaParams> params;
-    if (json.value(QStringLiteral("rtti")).toInt() == RgaZ20Params::Rtti)
-        params = std::make_unique<RgaZ20Params>();
-    else
-        params = std::make_unique<RgaV00Params>();
-    params->fromJson(json);
-    return params;
-}
-
-// Builds the analog-input map of the key when the header names one; a name
-// or unit longer than their editors take is the problem returned instead.
-QString readMap(const QJsonObject &json, const QString &key, int type,
-                std::unique_ptr<AnalogInMap> &map)
-{
-    if (!json.contains(key))
-        return QString();
-    const QJsonObject object = json.value(key).toObject();
-    for (const char *text : {"measName", "unit"}) {
-        const QString problem
-            = StepLimits::problemOfText(object, text, RunDataFile::maxMapTextLength, key);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    map = std::make_unique<AnalogInMap>(type);
-    map->fromJson(object);
-    return QString();
-}
-
-} // namespace
-
-int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
-{
-    json = source;
-    if (source.contains(HeaderKey::connection))
-        connection.fromJson(source.value(HeaderKey::connection).toObject());
-    schedule->fromJson(source.value(HeaderKey::schedule).toObject());
-    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
-                                  problem))
-        return DataFile_Corrupted;
-    const QJsonValue opts = source.value(HeaderKey::ssQueryOpts);
-    if (opts.isObject()) {
-        const QJsonObject o = opts.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            bool ok = false;
-            const int id = it.key().toInt(&ok);
-            if (ok)
-                ssQueryOpts.insert(id, it.value().toInt() != 0 ? 1 : 0);
-        }
-    }
-    *problem = readMap(source, HeaderKey::iinMap, SW::Analog_I, iinMap);
-    if (problem->isEmpty())
-        *problem = readMap(source, HeaderKey::vinMap, SW::Analog_V, vinMap);
-    if (!problem->isEmpty())
-        return DataFile_Corrupted;
-    QJsonObject params = source.value(HeaderKey::rgaParams).toObject();
-    if (!source.contains(HeaderKey::rgaParams))
-        params = source.value(HeaderKey::oldRgaParams).toObject();
-    if (params.isEmpty()) {
-        *problem = QStringLiteral("no RGA parameters");
-        return DataFile_NoRgaParams;
-    }
-    rgaParams = makeParams(params);
-    if (source.contains(HeaderKey::dataUnit))
-        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
-    pressureReduction = source.value(HeaderKey::pressureReduction).toBool(false);
-    pressureReductionFactor = source.value(HeaderKey::pressureReductionFactor).toDouble(1.0);
-    return DataFile_Ok;
-}
-
-int RunFileHeader::readSteps(const QJsonObject &source, QString *problem)
-{
-    if (!StepLimits::readStepList(source.value(HeaderKey::cfgs), StepLimits::maxSteps, cfgs,
-                                  problem))
-        return DataFile_Corrupted;
-    if (source.contains(HeaderKey::dataUnit))
-        dataUnit = source.value(HeaderKey::dataUnit).toInt(dataUnit);
-    return DataFile_Ok;
-}
-
-void RunFileHeader::takeOver(RunFileHeader &other)
-{
-    version = other.version;
-    singlePrecision = other.singlePrecision;
-    index = other.index;
-    json = other.json;
-    connection = other.connection;
-    qDeleteAll(cfgs);
-    cfgs = other.cfgs;
-    other.cfgs.clear();
-    schedule->copyFrom(other.schedule.get());
-    rgaParams = std::move(other.rgaParams);
-    dataUnit = other.dataUnit;
-    pressureReduction = other.pressureReduction;
-    pressureReductionFactor = other.pressureReductionFactor;
-    ssQueryOpts = other.ssQueryOpts;
-    iinMap = std::move(other.iinMap);
-    vinMap = std::move(other.vinMap);
-}
 
 // ---------------------------------------------------------------------------
 
@@ -378,105 +110,6 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
 }
 
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// Texts without a limit of their own (time stamps, unit words, the
-// instrument's name and model) are shorter than this.
-constexpr int shortTextLength = 32;
-
-// The value in its longest compact JSON form: every number as long as the
-// longest double, every flag false, every text at least shortTextLength
-// characters that each take six bytes ("\u0001"). Longer texts keep theirs.
-QJsonValue widest(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            *it = widest(*it);
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (auto it = array.begin(); it != array.end(); ++it)
-            *it = widest(*it);
-        return array;
-    }
-    if (value.isString()) {
-        const QString text = value.toString();
-        return text.size() < shortTextLength ? QString(shortTextLength, QChar(1)) : text;
-    }
-    if (value.isBool())
-        return false;
-    return -std::numeric_limits<double>::max();
-}
-
-qint64 compactSize(const QJsonObject &object)
-{
-    return QJsonDocument(widest(object).toObject()).toJson(QJsonDocument::Compact).size();
-}
-
-// The largest step object: each kind with its texts at their limits.
-qint64 largestStepSize()
-{
-    const QString widestChar(1, QChar(1));
-    QJsonObject range, multi, control;
-    MassRangeCfg rangeStep(ScanMode_Analog, nullptr);
-    rangeStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
-    rangeStep.toJson(range);
-    MultiMassCfg multiStep(ScanMode_LeakTest, nullptr);
-    multiStep.setBgDataPath(widestChar.repeated(StepLimits::maxPathLength));
-    for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
-        auto *gas = new SingleMassCfg;
-        gas->setMass(mass);
-        gas->setName(widestChar.repeated(StepLimits::maxNameLength));
-        multiStep.addGas(gas);
-    }
-    multiStep.toJson(multi);
-    ControlCfg controlStep;
-    controlStep.setScript(widestChar.repeated(StepLimits::maxScriptLength));
-    controlStep.toJson(control);
-    return std::max({compactSize(range), compactSize(multi), compactSize(control)});
-}
-
-// The largest header without its steps: an instrument that answers every
-// command of the RGA tables with the longest reply line, analog-input maps
-// whose names and units reach their editors' limit, a schedule of every
-// setting and all auxiliary query options.
-qint64 largestRestSize()
-{
-    RgaZ20Params params;
-    const QByteArray reply(Device::maxTextReplyBytes, 'x');
-    for (bool cis : {false, true}) {
-        for (const CommandTable *table : {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
-            for (auto it = table->cbegin(); it != table->cend(); ++it)
-                params.insertValue(it.key(), reply);
-        }
-    }
-    Schedule schedule;
-    schedule.setMode(ScheduleMode_HardwareTriggered);
-    schedule.setScanStartTime(QDateTime::currentDateTime());
-    AnalogInMap map(SW::Analog_I);
-    map.measName = QString(RunDataFile::maxMapTextLength, QChar(1));
-    map.unit = map.measName;
-    RunFileHeader::Source rest;
-    rest.schedule = &schedule;
-    rest.rgaParams = &params;
-    for (int id = 1000; id <= 1500; id += 100)
-        rest.ssQueryOpts.insert(id, 1);
-    rest.iinMap = &map;
-    rest.vinMap = &map;
-    return compactSize(RunFileHeader::toJson(rest));
-}
-
-} // namespace
-
-qint64 RunDataFile::maxJsonHeaderLength()
-{
-    // The step list of the rest is empty: each step adds itself and a comma.
-    static const qint64 length = largestRestSize() + StepLimits::maxSteps * (largestStepSize() + 1);
-    return length;
-}
 
 RunDataFileWriter::RunDataFileWriter() = default;
 RunDataFileWriter::~RunDataFileWriter() = default;
@@ -698,7 +331,11 @@ public:
     {
         // Connection record: three text fields.
         ConnectionTarget &connection = header.connection;
-        for (QString *field : {&connection.target, &connection.userName, &connection.deviceName}) {
+        const std::pair<QString *, const char *> fields[]
+            = {{&connection.target, "target"},
+               {&connection.userName, "userName"},
+               {&connection.deviceName, "deviceName"}};
+        for (const auto &[field, name] : fields) {
             const qint64 at = pos();
             quint32 len = 0;
             m_in >> len;
@@ -710,6 +347,10 @@ public:
             m_in >> *field;
             if (!ok())
                 return refuse(QStringLiteral("connection text"), at);
+            *m_problem = StepLimits::problemOfLength(*field, HeaderLimits::maxInstrumentTextLength,
+                                                     QStringLiteral("connection.%1").arg(name));
+            if (!m_problem->isEmpty())
+                return DataFile_Corrupted;
         }
         if (!marker())
             return DataFile_Corrupted;
@@ -780,6 +421,10 @@ private:
                 return refuse(QStringLiteral("parameter %1").arg(i + 1), pairAt);
             params.insert(QString::fromLatin1(key), QString::fromLatin1(value));
         }
+        *m_problem = HeaderLimits::problemOfInstrumentTexts(QJsonObject(), params,
+                                                            QStringLiteral("rgaParams"));
+        if (!m_problem->isEmpty())
+            return DataFile_Corrupted;
         header.rgaParams = std::make_unique<RgaV00Params>();
         header.rgaParams->fromJson(params);
         return DataFile_Ok;
@@ -918,13 +563,13 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         in >> len;
         // A hostile length is refused before a byte of it is parsed.
         if (in.status() == QDataStream::Ok && len != 0xFFFFFFFF
-            && qint64(len) > RunDataFile::maxJsonHeaderLength())
+            && qint64(len) > HeaderLimits::maxJsonHeaderLength)
             return refuse(DataFile_Corrupted,
                           QStringLiteral("JSON header of %1 bytes at offset %2 is longer than "
                                          "the largest a run file holds (%3 bytes)")
                               .arg(len)
                               .arg(jsonAt)
-                              .arg(RunDataFile::maxJsonHeaderLength()));
+                              .arg(HeaderLimits::maxJsonHeaderLength));
         if (in.status() != QDataStream::Ok || len == 0xFFFFFFFF || qint64(len) > bytesLeft(in))
             return refuse(DataFile_Corrupted,
                           QStringLiteral("JSON header length %1 at offset %2 exceeds the %3 bytes "
@@ -1326,6 +971,28 @@ int RunDataFileReader::readRecord(QDataStream &in, int version, qsizetype cfgCou
     return DataFile_Ok;
 }
 
+int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, qint64 *end)
+{
+    qint64 first = m_pos;
+    if (header.version >= 14 && header.index.dataStart > 0)
+        first = header.index.dataStart;
+    if (first < m_pos || first > m_bytes.size())
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
+                                     "to %3")
+                          .arg(first)
+                          .arg(m_pos)
+                          .arg(m_bytes.size()));
+    const qint64 last = dataEnd(header);
+    if (first >= last)
+        return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(first));
+    if (start)
+        *start = first;
+    if (end)
+        *end = last;
+    return DataFile_Ok;
+}
+
 int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps,
                                    int dataUnit, int *recordCount)
 {
@@ -1336,21 +1003,13 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
                       QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
                           .arg(header.cfgs.size())
                           .arg(RunDataFile::maxSteps));
-    qint64 start = m_pos;
-    if (header.version >= 14 && header.index.dataStart > 0)
-        start = header.index.dataStart;
-    if (start < m_pos || start > m_bytes.size())
-        return refuse(DataFile_Corrupted,
-                      QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
-                                     "to %3")
-                          .arg(start)
-                          .arg(m_pos)
-                          .arg(m_bytes.size()));
-    const qint64 end = dataEnd(header);
-    if (start >= end)
-        return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(start));
+    qint64 start = 0;
+    qint64 end = 0;
+    int result = findRecords(header, &start, &end);
+    if (result != DataFile_Ok)
+        return result;
     QList<RecordPart> parts;
-    int result = recordLayout(header.cfgs.size(), steps, parts);
+    result = recordLayout(header.cfgs.size(), steps, parts);
     if (result != DataFile_Ok)
         return refuse(result, QStringLiteral("the step data do not match the header's steps"));
 

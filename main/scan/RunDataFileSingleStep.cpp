@@ -262,7 +262,7 @@ int RunDataFileReader::readSingleStepHeader(int version, QDataStream &in, BaseCf
     quint32 length = 0;
     in >> length;
     if (in.status() == QDataStream::Ok && length != 0xFFFFFFFF
-        && qint64(length) > RunDataFile::maxJsonHeaderLength()) {
+        && qint64(length) > HeaderLimits::maxJsonHeaderLength) {
         qWarning().noquote() << "Refused a reference file: its JSON header of" << length
                              << "bytes is longer than the largest a run file holds";
         return DataFile_Corrupted;

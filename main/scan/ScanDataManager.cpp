@@ -340,6 +340,15 @@ void ScanDataManager::onCfgsUpdated()
     emit stepsCreated();
 }
 
+void ScanDataManager::followRunSteps()
+{
+    m_cfgs = m_cfgManager ? &m_cfgManager->cfgs() : nullptr;
+    m_schedule = m_cfgManager ? m_cfgManager->schedule() : nullptr;
+    setAnalogInMaps(m_cfgManager ? m_cfgManager->analogInVoltageMap() : nullptr,
+                    m_cfgManager ? m_cfgManager->analogInCurrentMap() : nullptr);
+    onCfgsUpdated();
+}
+
 void ScanDataManager::onCfgsRestored()
 {
     if (m_cfgManager) {

@@ -62,6 +62,9 @@ public:
 
     // Set by the file manager when a data file is opened.
     void setFollowedCfgs(const QList<BaseCfg *> *cfgs) { m_cfgs = cfgs; }
+    // Follows the run controller's steps, schedule and analog-input maps
+    // again, and builds their step data.
+    void followRunSteps();
     // The step list the data follow: the live configuration or a shown file's.
     const QList<BaseCfg *> *followedCfgs() const;
     void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }

@@ -121,6 +121,11 @@ void BaseCfg::setDisabled(bool disabled)
     emit disabledChanged(disabled);
 }
 
+int BaseCfg::maxMass() const
+{
+    return std::min(m_rgaModel, StepLimits::highestMass);
+}
+
 void BaseCfg::setRgaModel(int model)
 {
     if (model < 100 || m_rgaModel == model)

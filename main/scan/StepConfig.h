@@ -52,6 +52,9 @@ public:
     QString modeName() const;
     bool isDisabled() const { return m_disabled; }
     int rgaModel() const { return m_rgaModel; }
+    // The highest mass the step may measure: the instrument's range, as far
+    // as a data file holds masses.
+    int maxMass() const;
     bool waitsForTrigger() const { return m_waitsForTrigger; }
     void setWaitsForTrigger(bool waits) { m_waitsForTrigger = waits; }
 

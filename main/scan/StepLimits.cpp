@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString outside(const char *field, qint64 value, qint64 low, qint64 high)
@@ -104,16 +106,51 @@ QString problemOfCounts(const QJsonArray &array, int maxSteps)
 
 } // namespace
 
+QString StepLimits::quotedStart(const QString &text)
+{
+    constexpr int shown = 32;
+    if (text.size() <= shown)
+        return QStringLiteral("\"%1\"").arg(text);
+    return QStringLiteral("\"%1…\"").arg(text.left(shown));
+}
+
+QString StepLimits::problemOfLength(const QString &text, int maxLength, const QString &where)
+{
+    if (text.size() <= maxLength)
+        return QString();
+    return QStringLiteral("%1 holds %2 characters, more than %3: %4")
+        .arg(where)
+        .arg(text.size())
+        .arg(maxLength)
+        .arg(quotedStart(text));
+}
+
 QString StepLimits::problemOfText(const QJsonObject &object, const char *key, int maxLength,
                                  const QString &where)
 {
-    const qsizetype length = object.value(QLatin1String(key)).toString().size();
-    if (length <= maxLength)
-        return QString();
-    return QStringLiteral("%1.%2 holds %3 characters, more than %4")
-        .arg(where, QLatin1String(key))
-        .arg(length)
-        .arg(maxLength);
+    return problemOfLength(object.value(QLatin1String(key)).toString(), maxLength,
+                           QStringLiteral("%1.%2").arg(where, QLatin1String(key)));
+}
+
+QString HeaderLimits::problemOfInstrumentTexts(const QJsonObject &connection,
+                                               const QJsonObject &params, const QString &paramsKey)
+{
+    for (const char *key : {"deviceName", "deviceModel"}) {
+        const QString found = StepLimits::problemOfText(connection, key, maxInstrumentTextLength,
+                                                        QStringLiteral("connection"));
+        if (!found.isEmpty())
+            return found;
+    }
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        QString found = StepLimits::problemOfLength(it.key(), maxInstrumentTextLength,
+                                                    QStringLiteral("%1 key").arg(paramsKey));
+        if (found.isEmpty())
+            found = StepLimits::problemOfLength(it.value().toString(), maxInstrumentTextLength,
+                                                QStringLiteral("%1.%2").arg(paramsKey, it.key()));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
 }
 
 qint64 StepLimits::pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu)
@@ -130,6 +167,16 @@ QString StepLimits::problemOf(const BaseCfg &step)
     if (auto *multi = qobject_cast<const MultiMassCfg *>(&step))
         return problemOfMasses(*multi);
     return QString();
+}
+
+bool StepLimits::holdsMasses(const BaseCfg &step)
+{
+    if (auto *range = qobject_cast<const MassRangeCfg *>(&step))
+        return isMass(range->startMass()) && isMass(range->stopMass());
+    if (auto *multi = qobject_cast<const MultiMassCfg *>(&step))
+        return std::all_of(multi->gases().cbegin(), multi->gases().cend(),
+                           [](const SingleMassCfg *gas) { return isMass(gas->mass()); });
+    return true;
 }
 
 bool StepLimits::readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps,

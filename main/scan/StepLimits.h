@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/Device.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -29,8 +31,7 @@ inline constexpr qint64 maxBuiltPoints = qint64(highestMass + 1) * maxPointsPerA
 // A run file's index holds the part sizes of this many steps.
 inline constexpr int maxSteps = 93;
 // The longest texts a step keeps, as the step editors take them: the
-// setters cut longer ones and a file that holds one is refused. A header
-// of maxSteps steps at their largest stays a few MB.
+// setters cut longer ones and a file that holds one is refused.
 inline constexpr int maxNameLength = 48; // a gas name
 inline constexpr int maxPathLength = 4096; // a background file's path
 inline constexpr int maxScriptLength = 16384; // a control step's script
@@ -42,8 +43,14 @@ inline constexpr bool isSignalId(qint64 id)
     return (id >= 0 && id <= highestMass) || (id >= 1000 && id <= 1500 && id % 100 == 0);
 }
 
-// A text of the object longer than maxLength characters, as
-// "<where>.<key> holds 1000000 characters, more than 48"; empty when it fits.
+// A text for a log line: the start of text in quotes, with "…" when
+// there is more, so that an overlong text never fills the log.
+QString quotedStart(const QString &text);
+
+// A text longer than maxLength characters, as "<where> holds 1000000
+// characters, more than 48: "NNNN…""; empty when it fits.
+QString problemOfLength(const QString &text, int maxLength, const QString &where);
+// The same for a text of the object, as "<where>.<key> holds ...".
 QString problemOfText(const QJsonObject &object, const char *key, int maxLength,
                       const QString &where);
 
@@ -54,6 +61,10 @@ qint64 pointCount(qint64 startMass, qint64 stopMass, qint64 pointsPerAmu);
 // outside 1 to 320"; empty when the step fits.
 QString problemOf(const BaseCfg &step);
 
+// Whether every mass of the step, disabled ones included, lies within
+// lowestMass to highestMass, as a data file must hold them.
+bool holdsMasses(const BaseCfg &step);
+
 // Builds the steps of a step list read from a file: the counts and text
 // lengths are checked before any step is built, then every step. On a
 // problem the steps are empty, the problem names the step ("step 3:
@@ -62,3 +73,24 @@ QString problemOf(const BaseCfg &step);
 bool readStepList(const QJsonValue &cfgs, int maxSteps, QList<BaseCfg *> &steps, QString *problem);
 
 } // namespace StepLimits
+
+// What a run file's header holds besides its steps.
+namespace HeaderLimits {
+
+// The instrument's texts in a header (its device name and model, its
+// identification and every parameter value) come from its reply lines.
+inline constexpr int maxInstrumentTextLength = Device::maxTextReplyBytes;
+
+// The instrument's texts of a header's JSON: "connection" and the
+// parameter object (keys and values), as problemOfText names them.
+QString problemOfInstrumentTexts(const QJsonObject &connection, const QJsonObject &params,
+                                 const QString &paramsKey);
+
+// The longest JSON header of a run file, in bytes: as many steps as a run
+// file holds, each at its largest, with the largest of everything around
+// them, most of it the instrument's parameter values (the run file test
+// works it out from the limits). A longer one is refused before it is
+// parsed.
+inline constexpr qint64 maxJsonHeaderLength = 26720582;
+
+} // namespace HeaderLimits

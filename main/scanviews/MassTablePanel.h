@@ -130,6 +130,7 @@ private:
     void requestSsChart(int id, bool shown);
     bool isSsUsable(int id, const SSQueryMapSharedPointer &options, bool isRgaZ20) const;
     QString ssRowName(int id) const;
+    void showSsRowName(QTableWidgetItem *item) const;
     QString totalPressureName() const;
 
     BaseStepData *stepData;

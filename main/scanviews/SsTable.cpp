@@ -9,9 +9,11 @@
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
 
+#include <QFontMetricsF>
 #include <QSplitter>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -95,6 +97,21 @@ QString MassTablePanel::ssRowName(int id) const
     return ssNames.value(id);
 }
 
+// A mapped analog input's name and unit are the user's: its row shows them
+// no wider than the table's own names, whole in the tool tip, so that they
+// never widen the table and its window.
+void MassTablePanel::showSsRowName(QTableWidgetItem *item) const
+{
+    const QString name = ssRowName(item->data(SignalIdRole).toInt());
+    const QFontMetricsF metrics(ssTableWidget->font());
+    qreal width = 0;
+    for (const QString &own : ssNames)
+        width = std::max(width, metrics.horizontalAdvance(own));
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, width);
+    item->setText(shown);
+    item->setToolTip(shown == name ? QString() : name);
+}
+
 bool MassTablePanel::isSsUsable(int id, const SSQueryMapSharedPointer &options, bool isRgaZ20) const
 {
     return options && options->value(id) != 0 && (isRgaZ20 || id == AuxSignal_TotalPressure);
@@ -130,8 +147,9 @@ void MassTablePanel::rebuildSsRows()
     int row = 0;
     for (auto it = ssNames.cbegin(); it != ssNames.cend(); ++it, ++row) {
         const bool usable = isSsUsable(it.key(), options, isRgaZ20);
-        auto *name = new QTableWidgetItem(ssRowName(it.key()));
+        auto *name = new QTableWidgetItem;
         name->setData(SignalIdRole, it.key());
+        showSsRowName(name);
         name->setCheckState(Qt::Unchecked);
         name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         auto *value = new QTableWidgetItem(QString());
@@ -257,10 +275,8 @@ void MassTablePanel::updateAnalogInName(SW::AnalogSig signal, AnalogInMap *map)
         id = AuxSignal_AnalogInCurrent;
     else
         return;
-    QTableWidgetItem *item = ssItemById(id, 0);
-    const QString name = ssRowName(id);
-    if (item && item->text() != name)
-        item->setText(name);
+    if (QTableWidgetItem *item = ssItemById(id, 0))
+        showSsRowName(item);
 }
 
 void MassTablePanel::showSsTable(bool show)

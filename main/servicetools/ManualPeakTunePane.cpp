@@ -82,8 +82,8 @@ ManualPeakTunePane::ManualPeakTunePane(DeviceProxy *proxy, ConfigurationManager 
     QTimer::singleShot(0, this, &ManualPeakTunePane::loadDeviceTuning);
 
     if (m_lowCfg && m_highCfg) {
-        m_lowMassBox->setMaximum(m_lowCfg->rgaModel());
-        m_highMassBox->setMaximum(m_highCfg->rgaModel());
+        m_lowMassBox->setMaximum(m_lowCfg->maxMass());
+        m_highMassBox->setMaximum(m_highCfg->maxMass());
         if (!m_lowCfg->masses().isEmpty())
             m_lowMassBox->setValue(m_lowCfg->masses().first());
         if (!m_highCfg->masses().isEmpty())
@@ -262,8 +262,9 @@ void ManualPeakTunePane::setDiscreteScanRate(int index)
 
 bool ManualPeakTunePane::showScanRateWidgets(int modelNumber)
 {
-    m_lowMassBox->setMaximum(modelNumber);
-    m_highMassBox->setMaximum(modelNumber);
+    const int maxMass = m_lowCfg ? m_lowCfg->maxMass() : modelNumber;
+    m_lowMassBox->setMaximum(maxMass);
+    m_highMassBox->setMaximum(maxMass);
     return m_scanRate.showFor(modelNumber);
 }
 

@@ -160,8 +160,10 @@ void AnalogInput::buildMappingGroup()
     m_name = new QLineEdit(m_mappingGroup);
     m_name->setObjectName(QStringLiteral("nameLineEdit"));
     m_name->setPlaceholderText(tr("Measurement Name"));
+    m_name->setMaxLength(AnalogInMap::maxTextLength);
     m_unit = new QLineEdit(m_mappingGroup);
     m_unit->setObjectName(QStringLiteral("unitLineEdit"));
+    m_unit->setMaxLength(AnalogInMap::maxTextLength);
     auto *names = new QHBoxLayout;
     names->setSpacing(4);
     names->addWidget(nameLabel);

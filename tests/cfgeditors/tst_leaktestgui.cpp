@@ -257,6 +257,9 @@ void TestLeakTestGui::modelLowersMass()
     // The discrete choice now applies: 6.0 was nearest to 5 AMU/s.
     QVERIFY(!editor.rateCombo()->isHidden());
     QCOMPARE(editor.gas->scanRate(), 5.0);
+    // A model of no known series: masses up to what a data file holds.
+    editor.step.setRgaModel(920);
+    QCOMPARE(editor.massBox()->maximum(), 320);
 }
 
 void TestLeakTestGui::completedNameSetsMass()

@@ -148,18 +148,24 @@ void TestMassRangeCfgUi::modelChange_data()
     QTest::addColumn<int>("newStart");
     QTest::addColumn<int>("newStop");
     QTest::addColumn<double>("newRate");
+    QTest::addColumn<int>("highest");
 
     QTest::newRow("320 to 100: masses lowered")
-        << 320 << 100 << 150 << 300 << 5.0 << 100 << 100 << 5.0;
-    QTest::newRow("320 to 100: rate 3.0") << 320 << 100 << 1 << 65 << 3.0 << 1 << 65 << 2.5;
-    QTest::newRow("320 to 100: midpoint 3.75") << 320 << 100 << 1 << 65 << 3.75 << 1 << 65 << 2.5;
+        << 320 << 100 << 150 << 300 << 5.0 << 100 << 100 << 5.0 << 100;
+    QTest::newRow("320 to 100: rate 3.0") << 320 << 100 << 1 << 65 << 3.0 << 1 << 65 << 2.5 << 100;
+    QTest::newRow("320 to 100: midpoint 3.75")
+        << 320 << 100 << 1 << 65 << 3.75 << 1 << 65 << 2.5 << 100;
     QTest::newRow("320 to 100: above midpoint 3.76")
-        << 320 << 100 << 1 << 65 << 3.76 << 1 << 65 << 5.0;
+        << 320 << 100 << 1 << 65 << 3.76 << 1 << 65 << 5.0 << 100;
     QTest::newRow("320 to 100: above the table")
-        << 320 << 100 << 1 << 65 << 200.0 << 1 << 65 << 66.67;
+        << 320 << 100 << 1 << 65 << 200.0 << 1 << 65 << 66.67 << 100;
     QTest::newRow("200 to 120: table rate kept")
-        << 200 << 120 << 1 << 150 << 7.94 << 1 << 120 << 7.94;
-    QTest::newRow("100 to 320: masses stay") << 100 << 320 << 10 << 90 << 1.0 << 10 << 90 << 1.0;
+        << 200 << 120 << 1 << 150 << 7.94 << 1 << 120 << 7.94 << 120;
+    QTest::newRow("100 to 320: masses stay")
+        << 100 << 320 << 10 << 90 << 1.0 << 10 << 90 << 1.0 << 320;
+    // A model of no known series: masses up to what a data file holds.
+    QTest::newRow("320 to 920: at most 320")
+        << 320 << 920 << 150 << 300 << 5.0 << 150 << 300 << 5.0 << 320;
 }
 
 void TestMassRangeCfgUi::modelChange()
@@ -172,6 +178,7 @@ void TestMassRangeCfgUi::modelChange()
     QFETCH(int, newStart);
     QFETCH(int, newStop);
     QFETCH(double, newRate);
+    QFETCH(int, highest);
 
     Editor editor(ScanMode_Analog, fromModel, [&](MassRangeCfg &cfg) {
         cfg.setStartMass(start);
@@ -182,7 +189,8 @@ void TestMassRangeCfgUi::modelChange()
     QCOMPARE(editor.cfg.startMass(), newStart);
     QCOMPARE(editor.cfg.stopMass(), newStop);
     QCOMPARE(editor.cfg.scanRate(), newRate);
-    QCOMPARE(editor.box("stopMassBox")->maximum(), toModel);
+    QCOMPARE(editor.box("startMassBox")->maximum(), highest);
+    QCOMPARE(editor.box("stopMassBox")->maximum(), highest);
     const bool free = MassRangeCfgUi::isZ20Model(toModel);
     QCOMPARE(editor.rateBox()->isHidden(), !free);
     QCOMPARE(editor.rateCombo()->isHidden(), free);

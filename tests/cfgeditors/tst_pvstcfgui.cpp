@@ -488,6 +488,7 @@ void TestPvstCfgUi::dialogScanRateBySeries_data()
 
     QTest::newRow("V00 6.0 shows NF 3") << 100 << 6.0 << false << 3 << 5.0;
     QTest::newRow("V00 22.22") << 300 << 22.22 << false << 5 << 22.22;
+    QTest::newRow("model of no series, 920") << 920 << 22.22 << false << 5 << 22.22;
     QTest::newRow("Z20 free rate") << 220 << 6.0 << true << 3 << 6.0;
 }
 
@@ -509,7 +510,8 @@ void TestPvstCfgUi::dialogScanRateBySeries()
     QCOMPARE(dialog.findChild<QDoubleSpinBox *>("scanRateSpinBox")->maximum(), 260.4);
     QFETCH(int, choice);
     QCOMPARE(dialog.findChild<QComboBox *>("scanRateComboBox")->currentIndex(), choice);
-    QCOMPARE(dialog.findChild<QSpinBox *>("massBox")->maximum(), model);
+    // Masses up to the model's, as far as a data file holds them (320).
+    QCOMPARE(dialog.findChild<QSpinBox *>("massBox")->maximum(), std::min(model, 320));
     QFETCH(double, answer);
     QCOMPARE(dialog.scanRate(), answer);
 }

@@ -254,6 +254,15 @@ void TestAnalogInMap::settingsRoundTripAndPartialGroup()
     QCOMPARE(current.inputMax, 24.0);
     QCOMPARE(current.unit, QStringLiteral("sccm"));
 
+    // Stored longer than the fields take (an earlier version): cut as they
+    // would cut it, so that a data file can hold it.
+    const QString longName(AnalogInMap::maxTextLength + 1, QLatin1Char('N'));
+    store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MeasName"), longName);
+    store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/Unit"), longName);
+    current.loadSettings(&store);
+    QCOMPARE(current.measName, longName.left(AnalogInMap::maxTextLength));
+    QCOMPARE(current.unit, longName.left(AnalogInMap::maxTextLength));
+
     // A type of neither input reads and writes nothing.
     AnalogInMap other(2);
     other.saveSettings(&store);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void questionsByFirstStep_data();
     void questionsByFirstStep();
     void tooManyStepsRefused();
+    void massBeyondADataFileRefused();
 
 private:
     void setZ20Values(const QMap<QByteArray, QByteArray> &values);
@@ -439,7 +440,9 @@ void TestConfigurationManager::connectionsExistOnceAfterReloads()
 
 void TestConfigurationManager::validateCfgs_data()
 {
-    QTest::addColumn<QList<QList<int>>>("steps"); // mode, start, stop, detector, disabled
+    // mode, start, stop, detector, disabled; mode 3 has the gases start and
+    // stop, and disabled is the gas at stop's
+    QTest::addColumn<QList<QList<int>>>("steps");
     QTest::addColumn<QByteArray>("id");
     QTest::addColumn<bool>("cemOption");
     QTest::addColumn<int>("checks");
@@ -476,6 +479,23 @@ void TestConfigurationManager::validateCfgs_data()
     QTest::newRow("checks 3: mass and detector only")
         << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id << false << 3
         << QStringLiteral("BOGUS:THING 1") << QStringList({mass, cem}).join(QStringLiteral("\r\n"));
+
+    // An instrument of a model of no known series may scan beyond what a
+    // data file holds: such a run's file would be refused when opened.
+    const QByteArray id920 = "KVBMSQ920VER2.10SN00042";
+    const QString beyondFile
+        = QStringLiteral("Configured mass exceeds the 320 AMU a data file holds.");
+    QTest::newRow("920 AMU instrument, up to 320")
+        << Steps({{1, 1, 320, 0, 0}}) << id920 << true << 15 << QString() << QString();
+    QTest::newRow("920 AMU instrument, up to 400")
+        << Steps({{1, 1, 400, 0, 0}}) << id920 << true << 15 << QString() << beyondFile;
+    QTest::newRow("920 AMU instrument, a disabled step up to 400")
+        << Steps({{1, 1, 50, 0, 0}, {1, 1, 400, 0, 1}}) << id920 << true << 15 << QString()
+        << beyondFile;
+    QTest::newRow("920 AMU instrument, a disabled gas of mass 400")
+        << Steps({{3, 28, 400, 0, 1}}) << id920 << true << 15 << QString() << beyondFile;
+    QTest::newRow("920 AMU instrument, up to 400, mass not checked")
+        << Steps({{1, 1, 400, 0, 0}}) << id920 << true << 14 << QString() << QString();
 }
 
 void TestConfigurationManager::validateCfgs()
@@ -493,6 +513,17 @@ void TestConfigurationManager::validateCfgs()
             auto *control = new ControlCfg(static_cast<QObject *>(nullptr));
             control->setScript(script);
             cfgs << control;
+            continue;
+        }
+        if (step.at(0) == 3) {
+            auto *multi = new MultiMassCfg(3, nullptr);
+            for (int i : {1, 2}) {
+                auto *gas = new SingleMassCfg;
+                gas->setMass(step.at(i));
+                gas->setDisabled(i == 2 && step.at(4) != 0);
+                multi->addGas(gas);
+            }
+            cfgs << multi;
             continue;
         }
         auto *cfg = new MassRangeCfg(step.at(0), nullptr);
@@ -682,6 +713,33 @@ void TestConfigurationManager::tooManyStepsRefused()
     QCOMPARE(m_answers.titles(), QStringList({"Error"}));
     QVERIFY(m_answers.asked.first().text.contains(QStringLiteral("32")));
     manager.removeCfg(0);
+    m_answers.asked.clear();
+    manager.run();
+    QCOMPARE(initiated.size(), 1);
+    manager.stop();
+}
+
+// An instrument of a model of no known series reports 920 AMU: the step
+// editors offer masses up to what a data file holds, and a step beyond it
+// is refused before the run with a box.
+void TestConfigurationManager::massBeyondADataFileRefused()
+{
+    const QString id = QStringLiteral("KVBMSQ920VER2.10SN00042");
+    setZ20Values({{"ID", id.toLatin1()}});
+    ConfigurationManager &manager = *m_manager;
+    manager.updateCfgsRgaModel(id);
+    auto *analog = qobject_cast<MassRangeCfg *>(manager.cfgs().first());
+    QCOMPARE(analog->rgaModel(), 920);
+    QCOMPARE(analog->maxMass(), 320);
+    analog->setStopMass(400);
+    QSignalSpy initiated(&manager, &ConfigurationManager::runInitiated);
+    manager.run();
+    QCOMPARE(initiated.size(), 0);
+    QCOMPARE(m_answers.titles(), QStringList({"Error"}));
+    QCOMPARE(m_answers.asked.first().text,
+             QStringLiteral("Configured mass exceeds the 320 AMU a data file holds."));
+    QVERIFY(m_answers.asked.first().critical);
+    analog->setStopMass(320);
     m_answers.asked.clear();
     manager.run();
     QCOMPARE(initiated.size(), 1);

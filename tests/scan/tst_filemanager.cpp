@@ -50,11 +50,14 @@ private Q_SLOTS:
     void oldScansAfterTheFileMovedOrBroke();
     void openResults_data();
     void openResults();
+    void refusedFileAfterAShownOne_data();
+    void refusedFileAfterAShownOne();
     void openRestoresDataAndHeader();
     void loadConfiguration();
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
     void hostileHeaderIsRefusedWithItsReason();
+    void refusalQuotesTheStartOfALongId();
     void saveAs_data();
     void saveAs();
     void saveAsDuringRunCopiesCompleteIndex();
@@ -557,41 +560,25 @@ void TestFileManager::temporaryFileDeletion()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestFileManager::openResults_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<int>("paramsSignals");
-    QTest::addColumn<QString>("lastError");
-    QTest::newRow("missing file") << "missing" << 201 << 0 << "";
-    QTest::newRow("not a data file") << "text" << 202 << 0 << "";
-    QTest::newRow("ID without KVB") << "noKvb" << 205 << 0 << "";
-    QTest::newRow("33 steps") << "33 steps" << 205 << 1 << "";
-    QTest::newRow("header only: no data") << "header only" << 206 << 1 << "";
-    QTest::newRow("header only without RGA") << "no RGA" << 208 << 0 << "";
-    QTest::newRow("sound file, view file missing")
-        << "sound" << 0 << 1 << "View file %1 is not found. View settings are not loaded.";
-}
+namespace {
 
-void TestFileManager::openResults()
+// Writes the file of a kind that openResults and the refusals name.
+void writeFileOfKind(const QString &path, const QString &kind)
 {
-    QFETCH(QString, kind);
-    QFETCH(int, result);
-    QFETCH(int, paramsSignals);
-    QFETCH(QString, lastError);
-    const QString path = m_dir->filePath("file.rgadata");
     if (kind == "text") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Not a run data file at all, only text.\n");
-    } else if (kind == "noKvb") {
+    } else if (kind == "noKvb" || kind == "long noKvb") {
         QList<BaseCfg *> cfgs {analogStep()};
-        writeFile(path, cfgs, 1, headerFor(cfgs, "XYZMSQ200VER0.00SN1"));
+        const QString id = kind == "noKvb" ? QStringLiteral("XYZMSQ200VER0.00SN1")
+                                           : QString(8000, QLatin1Char('X'));
+        writeFile(path, cfgs, 1, headerFor(cfgs, id));
         qDeleteAll(cfgs);
-    } else if (kind == "33 steps") {
+    } else if (kind == "33 steps" || kind == "32 steps, header only") {
         QList<BaseCfg *> cfgs;
-        for (int i = 0; i < 33; ++i)
-            cfgs.append(new ControlCfg);
+        for (int i = kind == "33 steps" ? 0 : 1; i < 33; ++i)
+            cfgs.append(analogStep(1, 300));
         QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs)));
         qDeleteAll(cfgs);
     } else if (kind == "header only" || kind == "no RGA") {
@@ -601,12 +588,91 @@ void TestFileManager::openResults()
     } else if (kind == "sound") {
         writeFile(path, {analogStep()}, 2);
     }
+}
+
+} // namespace
+
+void TestFileManager::openResults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("paramsSignals");
+    // Whether the file's steps were built, with their docks.
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<QString>("lastError");
+    QTest::newRow("missing file") << "missing" << 201 << 0 << false << "";
+    QTest::newRow("not a data file") << "text" << 202 << 0 << false << "";
+    QTest::newRow("ID without KVB") << "noKvb" << 205 << 0 << false << "";
+    QTest::newRow("33 steps") << "33 steps" << 205 << 1 << false << "";
+    QTest::newRow("header only: no data") << "header only" << 206 << 1 << false << "";
+    QTest::newRow("32 steps, header only: no data")
+        << "32 steps, header only" << 206 << 1 << false << "";
+    QTest::newRow("header only without RGA") << "no RGA" << 208 << 0 << false << "";
+    QTest::newRow("sound file, view file missing")
+        << "sound" << 0 << 1 << true << "View file %1 is not found. View settings are not loaded.";
+}
+
+void TestFileManager::openResults()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    QFETCH(int, paramsSignals);
+    QFETCH(bool, built);
+    QFETCH(QString, lastError);
+    const QString path = m_dir->filePath("file.rgadata");
+    writeFileOfKind(path, kind);
     QSignalSpy params(m_files.get(), &FileManager::rgaParamsAvailable);
+    QSignalSpy header(m_files.get(), &FileManager::headerInfoAvailable);
     QSignalSpy data(m_files.get(), &FileManager::dataAvailable);
+    QSignalSpy created(m_data.get(), &ScanDataManager::stepsCreated);
     QCOMPARE(m_files->openDataFile(path), result);
     QCOMPARE(params.size(), paramsSignals);
+    QCOMPARE(header.size(), built ? 1 : 0);
+    QCOMPARE(created.size(), built ? 1 : 0);
     QCOMPARE(data.size(), result == 0 ? 1 : 0);
     QCOMPARE(m_files->lastError(), lastError.arg(ViewFileManager::viewFilePath(path)));
+}
+
+void TestFileManager::refusedFileAfterAShownOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ID without KVB") << "noKvb" << 205;
+    QTest::newRow("33 steps") << "33 steps" << 205;
+    QTest::newRow("header only") << "header only" << 206;
+    QTest::newRow("configuration, declined") << "declined configuration" << 2;
+    QTest::newRow("configuration, loaded") << "configuration" << 1;
+}
+
+// A refused file, or a configuration, replaces the steps a shown file's
+// docks were built on: no step data is left on a step that is gone.
+void TestFileManager::refusedFileAfterAShownOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    const QString shown = m_dir->filePath("shown.rgadata");
+    writeFile(shown, {analogStep(), pvstStep({18, 28}), new ControlCfg}, 2);
+    QCOMPARE(m_files->openDataFile(shown), 0);
+    QCOMPARE(m_data->stepCount(), 3);
+    const QString refused = m_dir->filePath("refused.rgadata");
+    if (kind.endsWith("configuration")) {
+        // Beyond the mass range of an instrument not connected (100): asked.
+        QList<BaseCfg *> cfgs {analogStep(1, 150)};
+        QVERIFY(RunDataFileWriter::writeHeaderOnly(refused, headerFor(cfgs)));
+        qDeleteAll(cfgs);
+        m_answer = !kind.startsWith("declined");
+        DeviceProxy proxy;
+        QCOMPARE(m_files->loadConfigFromFile(refused, &proxy), result);
+    } else {
+        writeFileOfKind(refused, kind);
+        QCOMPARE(m_files->openDataFile(refused), result);
+    }
+    const QList<BaseCfg *> *followed = m_data->followedCfgs();
+    QVERIFY(followed);
+    QCOMPARE(m_data->stepCount(), followed->size());
+    for (int i = 0; i < m_data->stepCount(); ++i)
+        QCOMPARE(m_data->stepData(i)->cfg(), followed->at(i));
+    QCOMPARE(m_docks->docks().size(), followed->size());
 }
 
 void TestFileManager::openRestoresDataAndHeader()
@@ -744,6 +810,19 @@ void TestFileManager::hostileHeaderIsRefusedWithItsReason()
     QTest::ignoreMessage(QtWarningMsg, reason);
     QCOMPARE(m_files->openDataFile(path), 205);
     QCOMPARE(errorText(205), QStringLiteral("Corrupted file error."));
+}
+
+// The log line of a refused file quotes the start of an overlong
+// identification, not all of it.
+void TestFileManager::refusalQuotesTheStartOfALongId()
+{
+    const QString path = m_dir->filePath("long.rgadata");
+    writeFileOfKind(path, "long noKvb");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Refused data file \\S+ \\(code 205\\): the RGA parameters' "
+                             "identification \"X{1,40}…\" lacks \"KVB\"$")));
+    QCOMPARE(m_files->openDataFile(path), 205);
 }
 
 void TestFileManager::saveAs_data()

@@ -1,6 +1,6 @@
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
-#include "instrument/Device.h"
+#include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/RgaZ20Params.h"
@@ -21,8 +21,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -234,7 +236,9 @@ QByteArray olderVersionFile(int version, bool single, bool pressureOnly = false)
 
 // Versions 6 to 9: binary header sections; an analog step 1-3 at 1 point
 // per AMU and a pressure-versus-time step of two masses with the RTD flag.
-QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
+QByteArray binaryHeaderFile(int version, qint32 stopMass = 3,
+                            const QString &deviceName = QStringLiteral("7"),
+                            const QByteArray &sensitivity = QByteArray("0.0002"))
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -246,11 +250,11 @@ QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
     out.writeRawData(RunDataFile::headerText().constData(), 32);
     out << qint32(version) << qint8(0) << QList<qint32> {};
     const qint32 marker = RunDataFile::sectionMarker;
-    out << marker << QStringLiteral("rga") << QStringLiteral("200") << QStringLiteral("7");
+    out << marker << QStringLiteral("rga") << QStringLiteral("200") << deviceName;
     out << marker << qint32(0) << qint32(2) << QStringLiteral("Minute") << qint32(6);
     if (version >= 7)
         out << qint32(99);
-    out << marker << quint32(1) << QByteArray("sp") << QByteArray("0.0002");
+    out << marker << quint32(1) << QByteArray("sp") << sensitivity;
     out << marker << qint32(3);
     // Analog: start, stop, points, noise floor, detector, averaging,
     // function, depth, an int and a flag.
@@ -280,6 +284,112 @@ QByteArray binaryHeaderFile(int version, qint32 stopMass = 3)
         out.writeRawData(trailer.constData(), trailer.size());
     }
     return bytes;
+}
+
+// A text of the given length in the character that takes the most bytes
+// in compact JSON ("\u0001").
+QString widestText(qsizetype length)
+{
+    return QString(length, QChar(1));
+}
+
+// Texts without a limit of their own (time stamps, unit words) are shorter
+// than this.
+constexpr int shortTextLength = 32;
+
+// The value in its longest compact JSON form: every number as long as the
+// longest double, every flag false, every text at least shortTextLength
+// widest characters. Longer texts keep theirs.
+QJsonValue widest(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = widest(*it);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = widest(*it);
+        return array;
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.size() < shortTextLength ? widestText(shortTextLength) : text;
+    }
+    if (value.isBool())
+        return false;
+    return -std::numeric_limits<double>::max();
+}
+
+qint64 widestSize(const QJsonObject &object)
+{
+    return QJsonDocument(widest(object).toObject()).toJson(QJsonDocument::Compact).size();
+}
+
+// The largest step object: each kind with its texts at their limits.
+qint64 largestStepSize()
+{
+    QJsonObject range, multi, control;
+    MassRangeCfg rangeStep(ScanMode_Analog, nullptr);
+    rangeStep.setBgDataPath(widestText(StepLimits::maxPathLength));
+    rangeStep.toJson(range);
+    MultiMassCfg multiStep(ScanMode_LeakTest, nullptr);
+    multiStep.setBgDataPath(widestText(StepLimits::maxPathLength));
+    for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(mass);
+        gas->setName(widestText(StepLimits::maxNameLength));
+        multiStep.addGas(gas);
+    }
+    multiStep.toJson(multi);
+    ControlCfg controlStep;
+    controlStep.setScript(widestText(StepLimits::maxScriptLength));
+    controlStep.toJson(control);
+    return std::max({widestSize(range), widestSize(multi), widestSize(control)});
+}
+
+// An instrument that answers every command of the RGA tables with the
+// longest text a header holds.
+std::unique_ptr<RgaParams> widestParams()
+{
+    auto params = std::make_unique<RgaZ20Params>();
+    const QByteArray reply = widestText(HeaderLimits::maxInstrumentTextLength).toUtf8();
+    for (bool cis : {false, true}) {
+        for (const CommandTable *table :
+             {&RgaV00::commandTableFor(cis), &RgaZ20::commandTableFor(cis)}) {
+            for (auto it = table->cbegin(); it != table->cend(); ++it)
+                params->insertValue(it.key(), reply);
+        }
+    }
+    return params;
+}
+
+// The largest header without its steps: that instrument, its name and
+// model at their limit, analog-input maps whose names and units reach
+// their editors' limit, a schedule of every setting and all auxiliary
+// query options.
+qint64 largestRestSize()
+{
+    const std::unique_ptr<RgaParams> params = widestParams();
+    Schedule schedule;
+    schedule.setMode(ScheduleMode_HardwareTriggered);
+    schedule.setScanStartTime(QDateTime::currentDateTime());
+    AnalogInMap map(SW::Analog_I);
+    map.measName = widestText(AnalogInMap::maxTextLength);
+    map.unit = map.measName;
+    RunFileHeader::Source rest;
+    rest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
+    rest.connection.model = rest.connection.deviceName;
+    rest.schedule = &schedule;
+    rest.rgaParams = params.get();
+    for (int id = 1000; id <= 1500; id += 100)
+        rest.ssQueryOpts.insert(id, 1);
+    rest.iinMap = &map;
+    rest.vinMap = &map;
+    // The step list is empty: each step adds itself and a comma.
+    return widestSize(RunFileHeader::toJson(rest));
 }
 
 // A failed open names a code the user is shown a text for.
@@ -325,6 +435,7 @@ private Q_SLOTS:
     void roundTrip();
     void headerRoundTrip_data();
     void headerRoundTrip();
+    void headerLengthLimit();
     void largestLegalHeaderIsRead();
     void olderVersions_data();
     void olderVersions();
@@ -522,40 +633,48 @@ void TestRunDataFile::headerRoundTrip()
     QCOMPARE(read.vinMap->type, int(SW::Analog_V));
 }
 
-// The largest header the program writes (the most steps, each a leak test
-// of every mass with its texts at their limits in characters that take
-// the most bytes, the longest parameter values and analog-input map names)
-// stays within the length refused unparsed, and close to it, and is read.
+// The run file's header length limit is the largest header the program
+// writes, worked out from the limits of everything in it.
+void TestRunDataFile::headerLengthLimit()
+{
+    const qint64 largest = largestRestSize() + RunDataFile::maxSteps * (largestStepSize() + 1);
+    QCOMPARE(HeaderLimits::maxJsonHeaderLength, largest);
+}
+
+// The largest header the program writes (the most steps a run file holds,
+// each a leak test of every mass with its texts at their limits in
+// characters that take the most bytes, an instrument answering every
+// command with the longest text and analog-input maps with the longest
+// names) stays within the length refused unparsed, and close to it, and is
+// read.
 void TestRunDataFile::largestLegalHeaderIsRead()
 {
-    const QString widest(1, QChar(1));
+    const int steps = RunDataFile::maxSteps;
     RunFileHeader largest;
-    for (int i = 0; i < StepLimits::maxSteps; ++i) {
+    for (int i = 0; i < steps; ++i) {
         auto *leak = new MultiMassCfg(4, nullptr);
-        leak->setBgDataPath(widest.repeated(StepLimits::maxPathLength));
+        leak->setBgDataPath(widestText(StepLimits::maxPathLength));
         for (int mass = StepLimits::lowestMass; mass <= StepLimits::highestMass; ++mass) {
             auto *gas = new SingleMassCfg;
             gas->setMass(mass);
-            gas->setName(widest.repeated(StepLimits::maxNameLength));
+            gas->setName(widestText(StepLimits::maxNameLength));
             leak->addGas(gas);
         }
         largest.cfgs.append(leak);
     }
-    // An instrument that answers every command with the longest reply.
-    largest.rgaParams = std::make_unique<RgaZ20Params>();
-    const CommandTable &commands = RgaZ20::commandTableFor(false);
-    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
-        largest.rgaParams->insertValue(it.key(), QByteArray(Device::maxTextReplyBytes, 'x'));
+    largest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
+    largest.connection.model = largest.connection.deviceName;
+    largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
-        (*map)->measName = widest.repeated(RunDataFile::maxMapTextLength);
+        (*map)->measName = widestText(AnalogInMap::maxTextLength);
         (*map)->unit = (*map)->measName;
     }
     const QJsonObject json = largest.toJson();
     const qint64 length = QJsonDocument(json).toJson(QJsonDocument::Compact).size();
-    QVERIFY2(length <= RunDataFile::maxJsonHeaderLength(), qPrintable(QString::number(length)));
-    QVERIFY2(length > RunDataFile::maxJsonHeaderLength() * 3 / 4,
-             qPrintable(QString::number(RunDataFile::maxJsonHeaderLength())));
+    QVERIFY2(length <= HeaderLimits::maxJsonHeaderLength, qPrintable(QString::number(length)));
+    QVERIFY2(length > HeaderLimits::maxJsonHeaderLength * 3 / 4,
+             qPrintable(QString::number(HeaderLimits::maxJsonHeaderLength)));
 
     const QString path = m_dir.filePath("largest.rgadata");
     QVERIFY(RunDataFileWriter::writeHeaderOnly(path, json));
@@ -563,7 +682,9 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     QCOMPARE(reader.open(path), 0);
     RunFileHeader read;
     QCOMPARE(reader.readHeader(read, 0), 0);
-    QCOMPARE(read.cfgs.size(), StepLimits::maxSteps);
+    QCOMPARE(read.cfgs.size(), steps);
+    QCOMPARE(read.connection.deviceName, largest.connection.deviceName);
+    QCOMPARE(read.rgaParams->id(), largest.rgaParams->id());
 }
 
 void TestRunDataFile::olderVersions_data()
@@ -604,11 +725,32 @@ void TestRunDataFile::binaryHeaderVersions_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<qint32>("stopMass");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<QByteArray>("sensitivity");
     QTest::addColumn<int>("expected");
+    // A pattern of what the refusal names.
+    QTest::addColumn<QString>("problem");
+    const QString name("7");
+    const QByteArray sensitivity("0.0002");
+    const int longest = HeaderLimits::maxInstrumentTextLength;
     for (int v = 6; v <= 9; ++v) {
-        QTest::addRow("v%d", v) << v << qint32(3) << 0;
+        QTest::addRow("v%d", v) << v << qint32(3) << name << sensitivity << 0 << "";
         // Refused before the step data are sized.
-        QTest::addRow("v%d stopMass 2147483647", v) << v << qint32(2147483647) << 205;
+        QTest::addRow("v%d stopMass 2147483647", v)
+            << v << qint32(2147483647) << name << sensitivity << 205
+            << "^step entry 1 at offset \\d+: stopMass 2147483647 is outside 1 to 320$";
+        QTest::addRow("v%d device name of the longest reply", v)
+            << v << qint32(3) << QString(longest, QLatin1Char('N')) << sensitivity << 0 << "";
+        QTest::addRow("v%d device name longer than a reply", v)
+            << v << qint32(3) << QString(longest + 1, QLatin1Char('N')) << sensitivity << 205
+            << QStringLiteral("connection.deviceName holds %1 characters, more than %2")
+                   .arg(longest + 1)
+                   .arg(longest);
+        QTest::addRow("v%d parameter longer than a reply", v)
+            << v << qint32(3) << name << QByteArray(longest + 1, '5') << 205
+            << QStringLiteral("rgaParams.sp holds %1 characters, more than %2")
+                   .arg(longest + 1)
+                   .arg(longest);
     }
 }
 
@@ -616,12 +758,15 @@ void TestRunDataFile::binaryHeaderVersions()
 {
     QFETCH(int, version);
     QFETCH(qint32, stopMass);
+    QFETCH(QString, deviceName);
+    QFETCH(QByteArray, sensitivity);
     QFETCH(int, expected);
+    QFETCH(QString, problem);
     OpenedRun run;
-    QCOMPARE(openRunBytes(binaryHeaderFile(version, stopMass), 0, run), expected);
+    QCOMPARE(openRunBytes(binaryHeaderFile(version, stopMass, deviceName, sensitivity), 0, run),
+             expected);
     if (expected != 0) {
-        QVERIFY2(run.problem.contains("step entry 1 at offset")
-                     && run.problem.contains("stopMass 2147483647 is outside 1 to 320"),
+        QVERIFY2(QRegularExpression(problem).match(run.problem).hasMatch(),
                  qPrintable(run.problem));
         QVERIFY(run.steps.isEmpty());
         return;
@@ -629,7 +774,7 @@ void TestRunDataFile::binaryHeaderVersions()
     QCOMPARE(run.header.cfgs.size(), 2);
     // The connection's three texts: address, user and device name.
     QCOMPARE(run.header.connection.target, QStringLiteral("rga"));
-    QCOMPARE(run.header.connection.deviceName, QStringLiteral("7"));
+    QCOMPARE(run.header.connection.deviceName, deviceName);
     QCOMPARE(run.header.rgaParams->ppSensitivity(), 0.0002);
     QCOMPARE(run.recordCount, 2);
     auto *analog = qobject_cast<SpectrumStepData *>(run.steps.at(0));
@@ -908,12 +1053,14 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("100,000 masses")
         << qint64(-1) << QByteArray() << cfgsKey(stepsWith(2, {{"gases", manyMasses}})) << 205
         << "cfgs[2].gases holds 100000 masses";
-    // 100,000 analog steps (about 25 MB), their JSON broken besides: refused
-    // for its length before it is parsed.
+    // Analog steps one past the length limit (about 28 MB), their JSON
+    // broken besides: refused for its length before it is parsed.
     QJsonArray manySteps = stepsWith(0, {});
-    for (int i = 0; i < 100000; ++i)
+    const qint64 stepBytes
+        = QJsonDocument(manySteps.first().toObject()).toJson(QJsonDocument::Compact).size();
+    while (manySteps.size() * stepBytes <= HeaderLimits::maxJsonHeaderLength)
         manySteps.append(manySteps.first());
-    QTest::newRow("100,000 steps")
+    QTest::newRow("steps beyond the length limit")
         << qint64(849) << QByteArray("[", 1) << cfgsKey(manySteps) << 205
         << "bytes at offset 845 is longer than the largest a run file holds";
     QJsonArray steps94 = stepsWith(0, {});
@@ -942,10 +1089,55 @@ void TestRunDataFile::corruptedFields_data()
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
         << "cfgs[3].script holds 16385 characters, more than 16384";
+    const int mapText = AnalogInMap::maxTextLength;
     QTest::newRow("analog-input map name")
         << qint64(-1) << QByteArray()
-        << QJsonObject {{"analogVinMap", QJsonObject {{"measName", QString(32768, QLatin1Char('V'))}}}}
-        << 205 << "analogVinMap.measName holds 32768 characters, more than 32767";
+        << QJsonObject {{"analogVinMap",
+                         QJsonObject {{"measName", QString(mapText + 1, QLatin1Char('V'))}}}}
+        << 205
+        << QStringLiteral("analogVinMap.measName holds %1 characters, more than %2")
+               .arg(mapText + 1)
+               .arg(mapText);
+    QTest::newRow("analog-input map unit")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogIinMap",
+                         QJsonObject {{"unit", QString(mapText + 1, QLatin1Char('U'))}}}}
+        << 205
+        << QStringLiteral("analogIinMap.unit holds %1 characters, more than %2")
+               .arg(mapText + 1)
+               .arg(mapText);
+    QTest::newRow("analog-input map name and unit at their limit")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogIinMap",
+                         QJsonObject {{"measName", QString(mapText, QLatin1Char('V'))},
+                                      {"unit", QString(mapText, QLatin1Char('U'))}}}}
+        << 0 << "";
+    // The instrument's texts: no longer than a reply line of the instrument.
+    const int reply = HeaderLimits::maxInstrumentTextLength;
+    const auto connection = [](const char *key, qsizetype length) {
+        return QJsonObject {{"connection", QJsonObject {{key, QString(length, QLatin1Char('N'))}}}};
+    };
+    const auto params = [](const char *key, qsizetype length) {
+        return QJsonObject {
+            {"rgaParams", QJsonObject {{"rtti", 102}, {key, QString(length, QLatin1Char('7'))}}}};
+    };
+    QTest::newRow("device name of 10,000,000 characters")
+        << qint64(-1) << QByteArray() << connection("deviceName", 10000000) << 205
+        << QStringLiteral("connection.deviceName holds 10000000 characters, more than %1")
+               .arg(reply);
+    QTest::newRow("device model longer than a reply")
+        << qint64(-1) << QByteArray() << connection("deviceModel", reply + 1) << 205
+        << QStringLiteral("connection.deviceModel holds %1 characters").arg(reply + 1);
+    QTest::newRow("device name of a reply's length")
+        << qint64(-1) << QByteArray() << connection("deviceName", reply) << 0 << "";
+    QTest::newRow("identification longer than a reply")
+        << qint64(-1) << QByteArray() << params("ID", reply + 1) << 205
+        << QStringLiteral("rgaParams.ID holds %1 characters").arg(reply + 1);
+    QTest::newRow("parameter text longer than a reply")
+        << qint64(-1) << QByteArray() << params("IONIZER:EMISsion", reply + 1) << 205
+        << QStringLiteral("rgaParams.IONIZER:EMISsion holds %1 characters").arg(reply + 1);
+    QTest::newRow("parameter text of a reply's length")
+        << qint64(-1) << QByteArray() << params("IONIZER:EMISsion", reply) << 0 << "";
     QJsonArray steps33 = stepsWith(0, {});
     while (steps33.size() < 33)
         steps33.append(QJsonObject {{"mode", 5}});
@@ -987,6 +1179,9 @@ void TestRunDataFile::corruptedFields()
     OpenedRun run;
     QCOMPARE(openRunBytes(bytes, 0, run), expected);
     QVERIFY2(run.problem.contains(problem), qPrintable(run.problem));
+    // The reason goes into a log line: it quotes no more than the start of
+    // an overlong text.
+    QVERIFY2(run.problem.size() <= 200, qPrintable(run.problem.left(300)));
     // A step beyond the limits leaves none built.
     if (!keys.isEmpty() && (problem.startsWith("cfgs") || problem.startsWith("step ")))
         QVERIFY(run.header.cfgs.isEmpty());

@@ -1,5 +1,6 @@
 #include "ScanViewFixtures.h"
 
+#include "core/AnalogInMap.h"
 #include "foundation/AdvancedSettings.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void savedCheckedSignalShown();
     void showAndCloseTable();
     void noAuxiliaryPartInLeakTests();
+    void mappedNameKeepsTheTableWidth();
 };
 
 void TestSsTable::usability_data()
@@ -317,6 +319,35 @@ void TestSsTable::noAuxiliaryPartInLeakTests()
     QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("AUXILIARY")));
     QVERIFY(lines.last().isEmpty());
     QVERIFY(lines.at(lines.size() - 3).contains(QStringLiteral("1.0000e-09,")));
+}
+
+// A mapped analog input's name and unit at their longest, in a wide
+// letter, leave the panel as wide as with the input's own name: the row
+// shows them cut short and the tool tip whole.
+void TestSsTable::mappedNameKeepsTheTableWidth()
+{
+    Status s(true);
+    PvstStep p({{28, QStringLiteral("N2")}});
+    MassTablePanel plain(p.step.get(), nullptr);
+    const int width = plain.minimumSizeHint().width();
+
+    AnalogInMap voltage(SW::Analog_V);
+    voltage.enabled = true;
+    voltage.measName = QString(AnalogInMap::maxTextLength, QLatin1Char('W'));
+    voltage.unit = voltage.measName;
+    p.step->setAnalogInMaps(&voltage, nullptr);
+    MassTablePanel mapped(p.step.get(), nullptr);
+    const QTableWidgetItem *row = mapped.ssItemById(1300, 0);
+    QCOMPARE(row->toolTip(), QStringLiteral("%1 (%2)").arg(voltage.measName, voltage.unit));
+    QVERIFY2(row->text().endsWith(QChar(0x2026)), qPrintable(row->text()));
+    QCOMPARE(mapped.minimumSizeHint().width(), width);
+
+    // Renamed in the I/O set-up while shown: a short name is shown whole.
+    voltage.measName = QStringLiteral("Pirani");
+    voltage.unit = QStringLiteral("Torr");
+    mapped.updateAnalogInName(SW::Analog_V, &voltage);
+    QCOMPARE(row->text(), QStringLiteral("Pirani (Torr)"));
+    QCOMPARE(row->toolTip(), QString());
 }
 
 QTEST_MAIN(TestSsTable)

@@ -393,6 +393,10 @@ void TestIOSetupPages::inputApply()
     vin->nameEdit()->setText(QStringLiteral(" Chamber "));
     vin->unitEdit()->setText(QStringLiteral("Torr"));
     page.currentInput()->mappingGroup()->setChecked(false);
+    // Name and unit no longer than a data file's header holds them.
+    const int longest = AnalogInMap::maxTextLength;
+    page.currentInput()->nameEdit()->setText(QString(longest + 8, QLatin1Char('N')));
+    page.currentInput()->unitEdit()->setText(QString(longest + 8, QLatin1Char('U')));
 
     page.applySettings();
     QVERIFY(rga->settle());
@@ -413,6 +417,8 @@ void TestIOSetupPages::inputApply()
     QCOMPARE(voltage.unit, QStringLiteral("Torr"));
     QVERIFY(!current.enabled);
     QCOMPARE(current.inputMax, AnalogInMap(SW::Analog_I).inputMax);
+    QCOMPARE(current.measName, QString(longest, QLatin1Char('N')));
+    QCOMPARE(current.unit, QString(longest, QLatin1Char('U')));
 }
 
 void TestIOSetupPages::outputLoad_data()
