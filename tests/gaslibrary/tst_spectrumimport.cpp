@@ -10,6 +10,7 @@
 #include "gaslibrary/SpectrumImport.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PreviewPlots.h"
+#include "scan/StepLimits.h"
 #include "scanviews/RgaPlotToolBar.h"
 
 #include <QDoubleSpinBox>
@@ -532,7 +533,7 @@ void TestSpectrumImport::firstReadFails()
         QVERIFY(at > 0);
         QByteArray patch(4, '\0');
         if (kind == "long header")
-            qToLittleEndian(quint32(RunDataFile::maxJsonHeaderLength() + 1), patch.data());
+            qToLittleEndian(quint32(HeaderLimits::maxJsonHeaderLength + 1), patch.data());
         else
             patch = "#";
         QVERIFY(file.seek(at + (kind == "long header" ? 4 : 8)));
