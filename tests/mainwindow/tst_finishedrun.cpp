@@ -318,17 +318,7 @@ void TestFinishedRun::saveAsAfterRun()
     QCOMPARE(files->currentDataFileName(), m_saveAnswer);
     QVERIFY(!QFileInfo::exists(untitled));
     QVERIFY(QFileInfo::exists(ViewFileManager::viewFilePath(m_saveAnswer)));
-    ScanDataManager *data = window()->scanDataManager();
-    auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
-    QVERIFY(step);
-    OpenedRun run;
-    QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), 0);
-    QCOMPARE(run.recordCount, step->cycleCount());
-    auto *stored = qobject_cast<SpectrumStepData *>(run.steps.value(0));
-    QVERIFY(stored);
-    for (int i = 0; i < run.recordCount; ++i)
-        QVERIFY2(sameValues(stored->history().at(i)->values, step->history().at(i)->values),
-                 qPrintable(QString::number(i)));
+    verifyHoldsEveryCycle(m_saveAnswer);
 }
 
 void TestFinishedRun::saveAsWithoutData()
