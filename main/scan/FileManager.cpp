@@ -580,7 +580,7 @@ bool FileManager::saveDataFileAs(const QString &path)
     // under another spelling is not copied at all.
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
     QString error;
-    if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"))) {
+    if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
             // The run goes on writing its own file, which stays the data
             // file; its view comes at the run's end.

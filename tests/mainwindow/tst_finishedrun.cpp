@@ -531,6 +531,19 @@ void TestFinishedRun::typedNameGetsTheDataFileSuffix()
     saveAs->trigger();
     QCOMPARE(files->currentDataFileName(), plain);
     QCOMPARE(fileBytes(plain), fileBytes(second));
+
+    // The suffix typed in capitals is the data file's suffix: the name is
+    // kept as typed, and the file can be saved under another name again.
+    const QString capitals = m_folder->filePath(QStringLiteral("Capitals.RGADATA"));
+    m_saveAnswer = capitals;
+    saveAs->trigger();
+    QCOMPARE(files->currentDataFileName(), capitals);
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("Capitals.rgaview"))));
+    m_saveAnswer = m_folder->filePath(QStringLiteral("third"));
+    saveAs->trigger();
+    const QString third = m_folder->filePath(QStringLiteral("third.rgadata"));
+    QCOMPARE(files->currentDataFileName(), third);
+    verifyHoldsEveryCycle(third);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
 }
 
