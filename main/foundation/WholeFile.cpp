@@ -39,13 +39,6 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// The file a link leads to, so that a link keeps leading to the new file.
-QString resolvedTarget(const QString &target)
-{
-    const QFileInfo info(target);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
-}
-
 } // namespace
 
 bool WholeFile::save(const QString &path, const QByteArray &bytes, QString *error)
@@ -77,7 +70,8 @@ bool WholeFile::copy(const QString &source, const QString &target, QString *erro
         setError(error, input.errorString());
         return false;
     }
-    QSaveFile output(resolvedTarget(target));
+    // A link keeps leading to the new file: QSaveFile writes where it leads.
+    QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, output.errorString());
         return false;
@@ -108,7 +102,11 @@ bool WholeFile::copy(const QString &source, const QString &target, QString *erro
 
 bool WholeFile::move(const QString &source, const QString &target, QString *error)
 {
-    const QString destination = resolvedTarget(target);
+    // rename() puts the file in place of a link; a link keeps leading to
+    // the new file instead.
+    const QFileInfo link(target);
+    const QString destination
+        = link.isSymLink() && link.exists() ? link.canonicalFilePath() : target;
     const QFileInfo old(destination);
     if (old.exists())
         QFile::setPermissions(source, old.permissions());
