@@ -21,6 +21,15 @@ const char *const kPlacedAt = "_screenFitPlacedAt";
 const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
 const char *const kGrown = "_screenFitGrown";
+const char *const kMovedByProgram = "_screenFitMovedByProgram";
+// From the showing until the desktop has framed the window: its size may
+// still change (a message box lays out its text as it is shown), and where
+// the toolkit reports it is not to be trusted (while the desktop puts its
+// frame around it, the window is reported at the frame's first place, the
+// screen's corner, for a moment).
+const char *const kSettling = "_screenFitSettling";
+// Where the program last put the window itself.
+const char *const kAskedAt = "_screenFitAskedAt";
 
 struct Span
 {
@@ -121,11 +130,42 @@ void fitFrame(QWidget *window, Fit fit = Fit::ShrinkFirst)
         moveFrameTo(window, QPoint(x.start, y.start), margins);
 }
 
-// Centres the window on the one it belongs to, or a dialog of none on its
-// screen; true when it was moved there.
+// The window the user worked in when a dialog without an owner of its own
+// came: the dialog belongs there, also once it is itself the active one.
+class WindowInUse : public QObject
+{
+public:
+    WindowInUse(QWidget *dialog, QWidget *window)
+        : QObject(dialog)
+        , window(window)
+    {
+        setObjectName(QLatin1String(kWindowInUse));
+    }
+
+    static constexpr const char *kWindowInUse = "_screenFitWindowInUse";
+    QPointer<QWidget> window;
+};
+
+QWidget *ownerOf(QWidget *window)
+{
+    if (window->parentWidget())
+        return window->parentWidget()->window();
+    if (!qobject_cast<QDialog *>(window))
+        return nullptr;
+    auto *inUse = window->findChild<WindowInUse *>(QLatin1String(WindowInUse::kWindowInUse),
+                                                   Qt::FindDirectChildrenOnly);
+    if (!inUse) {
+        QWidget *active = QApplication::activeWindow();
+        inUse = new WindowInUse(window, active != window ? active : nullptr);
+    }
+    return inUse->window;
+}
+
+// Centres the window on the one it belongs to, a dialog of none on the
+// window the user works in (or its screen); true when it was moved there.
 bool centre(QWidget *window)
 {
-    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QWidget *owner = ownerOf(window);
     if (owner && !owner->isVisible())
         owner = nullptr;
     QRect around;
@@ -160,8 +200,28 @@ bool titleOutOfReach(const QWidget *window)
     return screen && frame.top() < screen->availableGeometry().top();
 }
 
+// Centred by the rule and not moved since, by the program or the user (who
+// cannot move it before it is framed).
+bool stillCentred(const QWidget *window)
+{
+    const QPoint placedAt = window->property(kPlacedAt).toPoint();
+    return window->property(kCentred).toBool()
+        && window->property(kAskedAt).toPoint() == placedAt
+        && (window->property(kSettling).toBool() || window->pos() == placedAt);
+}
+
+// Centres the window again at its present size, within the screen.
+void recentre(QWidget *window)
+{
+    centre(window);
+    fitFrame(window, Fit::MoveFirst);
+    window->setProperty(kPlacedAt, window->pos());
+    window->setProperty(kAskedAt, window->pos());
+}
+
 // A desktop adds its frame when the window comes on the screen, and only
-// then does the frame's size show: the window is fitted again once, then.
+// then does the frame's size show: the window is fitted again once, then,
+// and one the rule centred is centred again with the frame it now has.
 class FitWhenFramed : public QObject
 {
 public:
@@ -177,9 +237,21 @@ public:
         auto *handle = qobject_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
             handle->removeEventFilter(this);
-            if (m_window)
-                fitFrame(m_window, m_window->property(kCentred).toBool() ? Fit::MoveFirst
-                                                                          : Fit::ShrinkFirst);
+            if (m_window) {
+                const bool centred = stillCentred(m_window);
+                const QPoint askedAt = m_window->property(kAskedAt).toPoint();
+                m_window->setProperty(kSettling, false);
+                if (centred) {
+                    recentre(m_window);
+                } else {
+                    // Fitted from where the program put it, whatever the
+                    // desktop reported while framing it.
+                    if (m_window->property(kAskedAt).isValid() && m_window->pos() != askedAt)
+                        m_window->move(askedAt);
+                    fitFrame(m_window, m_window->property(kCentred).toBool() ? Fit::MoveFirst
+                                                                              : Fit::ShrinkFirst);
+                }
+            }
             deleteLater();
         }
         return false;
@@ -192,7 +264,9 @@ private:
 void fitOnceFramed(QWidget *window)
 {
     QWindow *handle = window->windowHandle();
-    if (handle && !handle->isExposed())
+    const bool waiting = handle && !handle->isExposed();
+    window->setProperty(kSettling, waiting);
+    if (waiting)
         new FitWhenFramed(window, handle);
 }
 
@@ -213,31 +287,38 @@ bool placed(const QWidget *widget)
     }
 }
 
+// What happened to a shown window since the rule last looked at it.
+enum class Change { Grown, MovedByProgram, MovedByDesktop };
+
 // A window that grew past the screen's edge while shown (its content asked
-// for more room), or was moved with its title bar above the screen (the
-// desktop may move a window it has just framed), comes back: to the middle
-// of its owner where the rule had put it and it still stands there, else as
-// fitWindowToScreen fits.
-void refitLater(QWidget *window, bool grown)
+// for more room), that the program moved past an edge, or that was moved
+// with its title bar above the screen (the desktop may move a window it has
+// just framed), comes back: to the middle of its owner where the rule had
+// put it and it still stands there, one moved by the program whole and at
+// its size, else as fitWindowToScreen fits. The user may move a window past
+// the screen's sides and bottom.
+void refitLater(QWidget *window, Change change)
 {
-    if (grown)
+    if (change == Change::Grown)
         window->setProperty(kGrown, true);
+    if (change == Change::MovedByProgram)
+        window->setProperty(kMovedByProgram, true);
     if (window->property(kFitPending).toBool())
         return;
     window->setProperty(kFitPending, true);
     QTimer::singleShot(0, window, [window] {
         window->setProperty(kFitPending, false);
         const bool grown = window->property(kGrown).toBool();
+        const bool movedByProgram = window->property(kMovedByProgram).toBool();
         window->setProperty(kGrown, false);
-        if (!window->isVisible() || !(grown ? outsideScreen(window) : titleOutOfReach(window)))
+        window->setProperty(kMovedByProgram, false);
+        if (!window->isVisible()
+            || !(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
             return;
-        const bool centred = window->property(kCentred).toBool()
-            && window->property(kPlacedAt).toPoint() == window->pos();
-        if (centred)
-            centre(window);
-        fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
-        if (centred)
-            window->setProperty(kPlacedAt, window->pos());
+        if (stillCentred(window))
+            recentre(window);
+        else
+            fitFrame(window, movedByProgram ? Fit::MoveFirst : Fit::ShrinkFirst);
     });
 }
 
@@ -256,10 +337,23 @@ public:
         auto *widget = static_cast<QWidget *>(watched);
         if (!placed(widget))
             return false;
-        if (type == QEvent::Show && !event->spontaneous())
+        if (type == QEvent::Show && !event->spontaneous()) {
             placeWindowOnScreen(widget);
-        else if (widget->isVisible() && widget->property(kPlacedAt).isValid())
-            refitLater(widget, type == QEvent::Resize);
+        } else if (widget->isVisible() && widget->property(kPlacedAt).isValid()) {
+            // Laid out anew as it is shown: centred at the size it shows
+            // with, before the desktop puts it on the screen.
+            const bool settling = widget->property(kSettling).toBool();
+            if (type == QEvent::Resize && settling && stillCentred(widget)) {
+                recentre(widget);
+            } else if (type == QEvent::Resize) {
+                refitLater(widget, Change::Grown);
+            } else if (!event->spontaneous()) {
+                widget->setProperty(kAskedAt, widget->pos());
+                refitLater(widget, Change::MovedByProgram);
+            } else if (!settling) {
+                refitLater(widget, Change::MovedByDesktop);
+            }
+        }
         return false;
     }
 };
@@ -284,6 +378,9 @@ void placeWindowOnScreen(QWidget *window)
     const bool centredBefore = window->property(kCentred).toBool() && placedAt.isValid()
         && placedAt.toPoint() == window->pos();
     const bool movedElsewhere = window->testAttribute(Qt::WA_Moved) && !centredBefore;
+    // Shown anew, a dialog without an owner belongs to the window in use now.
+    delete window->findChild<WindowInUse *>(QLatin1String(WindowInUse::kWindowInUse),
+                                            Qt::FindDirectChildrenOnly);
     const bool centred = !movedElsewhere && centre(window);
     // Placed now: the dialog's own centring, which would come after, keeps off.
     if (centred)
@@ -291,6 +388,7 @@ void placeWindowOnScreen(QWidget *window)
     fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
     window->setProperty(kCentred, centred);
     window->setProperty(kPlacedAt, window->pos());
+    window->setProperty(kAskedAt, window->pos());
     fitOnceFramed(window);
 }
 
