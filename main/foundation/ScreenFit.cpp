@@ -22,14 +22,24 @@ const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
 const char *const kGrown = "_screenFitGrown";
 const char *const kMovedByProgram = "_screenFitMovedByProgram";
-// From the showing until the desktop has framed the window: its size may
-// still change (a message box lays out its text as it is shown), and where
-// the toolkit reports it is not to be trusted (while the desktop puts its
-// frame around it, the window is reported at the frame's first place, the
-// screen's corner, for a moment).
+// From the showing until the desktop has framed the window and reports it
+// where and as large as the program asked: its size may still change (a
+// message box lays out its text as it is shown), and what the desktop
+// reports meanwhile is not to be trusted (while it frames the window it
+// reports it at the frame's first place, the screen's corner, and at the
+// size it was mapped with, for a moment). Moving the window then would send
+// that stale size along.
 const char *const kSettling = "_screenFitSettling";
-// Where the program last put the window itself.
+const char *const kExposed = "_screenFitExposed";
+// Where the program last put the window itself, and where the rule did
+// (the top left corner inside the frame, which the toolkit tells the same
+// before and after framing); none when it has not. And the size it last
+// gave it.
 const char *const kAskedAt = "_screenFitAskedAt";
+const char *const kPlacedInside = "_screenFitPlacedInside";
+const char *const kAskedSize = "_screenFitAskedSize";
+// How long the rule waits at most for the desktop's reports to agree.
+constexpr int kFramingWaitMs = 2000;
 
 struct Span
 {
@@ -206,8 +216,17 @@ bool stillCentred(const QWidget *window)
 {
     const QPoint placedAt = window->property(kPlacedAt).toPoint();
     return window->property(kCentred).toBool()
-        && window->property(kAskedAt).toPoint() == placedAt
+        && window->property(kAskedAt).toPoint() == window->property(kPlacedInside).toPoint()
         && (window->property(kSettling).toBool() || window->pos() == placedAt);
+}
+
+// Notes where the rule put the window.
+void notePlace(QWidget *window, bool asked)
+{
+    window->setProperty(kPlacedAt, window->pos());
+    window->setProperty(kPlacedInside, window->geometry().topLeft());
+    window->setProperty(kAskedAt, asked ? QVariant(window->geometry().topLeft()) : QVariant());
+    window->setProperty(kAskedSize, window->size());
 }
 
 // Centres the window again at its present size, within the screen.
@@ -215,13 +234,28 @@ void recentre(QWidget *window)
 {
     centre(window);
     fitFrame(window, Fit::MoveFirst);
-    window->setProperty(kPlacedAt, window->pos());
-    window->setProperty(kAskedAt, window->pos());
+    notePlace(window, true);
+}
+
+// Once framed, and reported where and as large as the program asked, the
+// window is fitted again with the frame it now has (or at the latest after
+// kFramingWaitMs, whatever is reported then).
+void endSettling(QWidget *window, bool waitedLongEnough)
+{
+    if (!window->isVisible() || !window->property(kSettling).toBool()
+        || !window->property(kExposed).toBool())
+        return;
+    const QVariant askedAt = window->property(kAskedAt);
+    const bool asAsked = (!askedAt.isValid() || window->geometry().topLeft() == askedAt.toPoint())
+        && window->size() == window->property(kAskedSize).toSize();
+    if (!asAsked && !waitedLongEnough)
+        return;
+    window->setProperty(kSettling, false);
+    fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
 }
 
 // A desktop adds its frame when the window comes on the screen, and only
-// then does the frame's size show: the window is fitted again once, then,
-// and one the rule centred is centred again with the frame it now has.
+// then does the frame's size show.
 class FitWhenFramed : public QObject
 {
 public:
@@ -238,19 +272,10 @@ public:
         if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
             handle->removeEventFilter(this);
             if (m_window) {
-                const bool centred = stillCentred(m_window);
-                const QPoint askedAt = m_window->property(kAskedAt).toPoint();
-                m_window->setProperty(kSettling, false);
-                if (centred) {
-                    recentre(m_window);
-                } else {
-                    // Fitted from where the program put it, whatever the
-                    // desktop reported while framing it.
-                    if (m_window->property(kAskedAt).isValid() && m_window->pos() != askedAt)
-                        m_window->move(askedAt);
-                    fitFrame(m_window, m_window->property(kCentred).toBool() ? Fit::MoveFirst
-                                                                              : Fit::ShrinkFirst);
-                }
+                QWidget *window = m_window;
+                window->setProperty(kExposed, true);
+                endSettling(window, false);
+                QTimer::singleShot(kFramingWaitMs, window, [window] { endSettling(window, true); });
             }
             deleteLater();
         }
@@ -266,6 +291,7 @@ void fitOnceFramed(QWidget *window)
     QWindow *handle = window->windowHandle();
     const bool waiting = handle && !handle->isExposed();
     window->setProperty(kSettling, waiting);
+    window->setProperty(kExposed, false);
     if (waiting)
         new FitWhenFramed(window, handle);
 }
@@ -312,7 +338,8 @@ void refitLater(QWidget *window, Change change)
         const bool movedByProgram = window->property(kMovedByProgram).toBool();
         window->setProperty(kGrown, false);
         window->setProperty(kMovedByProgram, false);
-        if (!window->isVisible()
+        // While the desktop frames it, the framing's end fits it.
+        if (!window->isVisible() || window->property(kSettling).toBool()
             || !(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
             return;
         if (stillCentred(window))
@@ -341,16 +368,23 @@ public:
             placeWindowOnScreen(widget);
         } else if (widget->isVisible() && widget->property(kPlacedAt).isValid()) {
             // Laid out anew as it is shown: centred at the size it shows
-            // with, before the desktop puts it on the screen.
+            // with. What the desktop reports while framing it only tells
+            // whether the framing is done.
             const bool settling = widget->property(kSettling).toBool();
-            if (type == QEvent::Resize && settling && stillCentred(widget)) {
-                recentre(widget);
+            if (event->spontaneous() && settling) {
+                endSettling(widget, false);
+            } else if (type == QEvent::Resize && !event->spontaneous()) {
+                widget->setProperty(kAskedSize, widget->size());
+                if (settling && stillCentred(widget))
+                    recentre(widget);
+                else
+                    refitLater(widget, Change::Grown);
             } else if (type == QEvent::Resize) {
                 refitLater(widget, Change::Grown);
             } else if (!event->spontaneous()) {
-                widget->setProperty(kAskedAt, widget->pos());
+                widget->setProperty(kAskedAt, widget->geometry().topLeft());
                 refitLater(widget, Change::MovedByProgram);
-            } else if (!settling) {
+            } else {
                 refitLater(widget, Change::MovedByDesktop);
             }
         }
@@ -387,8 +421,8 @@ void placeWindowOnScreen(QWidget *window)
         window->setAttribute(Qt::WA_Moved);
     fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
     window->setProperty(kCentred, centred);
-    window->setProperty(kPlacedAt, window->pos());
-    window->setProperty(kAskedAt, window->pos());
+    // A window nobody put anywhere is placed by the desktop.
+    notePlace(window, window->testAttribute(Qt::WA_Moved));
     fitOnceFramed(window);
 }
 
