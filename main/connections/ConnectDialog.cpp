@@ -56,8 +56,10 @@ ConnectDialog::ConnectDialog(DeviceProxy *proxy, ConnectionManager *manager, Reg
     if (ConnectionTable *table = currentTable())
         connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
                 [this] { QTimer::singleShot(0, this, &ConnectDialog::fitToRows); });
-    HelpMapper::setHelpId(this, ArgvParser::isHyv() ? HelpMapper::HelpId::HyvConnection
-                                                    : HelpMapper::HelpId::RgaConnection);
+    const HelpMapper::HelpId topic = ArgvParser::isHyv() ? HelpMapper::HelpId::HyvConnection
+                                                         : HelpMapper::HelpId::RgaConnection;
+    HelpMapper::setHelpId(this, topic);
+    HelpMapper::installHelpEventFilter(this, topic);
 }
 
 void ConnectDialog::fitToRows()

@@ -9,6 +9,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <memory>
@@ -36,6 +40,9 @@ IpAddressEdit::IpAddressEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("000.000.000.000;") + kBlank);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &IpAddressEdit::restartBlink);
+    connect(this, &QLineEdit::textChanged, this, &IpAddressEdit::restartBlink);
+    connect(this, &QLineEdit::selectionChanged, this, &IpAddressEdit::selectionToPrimary);
 }
 
 bool IpAddressEdit::holdsNoDigit() const
@@ -51,6 +58,14 @@ void IpAddressEdit::copySelection()
         QGuiApplication::clipboard()->setText(selected);
 }
 
+void IpAddressEdit::selectionToPrimary()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString selected = selectedText().remove(kBlank);
+    if (clipboard->supportsSelection() && !selected.isEmpty() && echoMode() == Normal)
+        clipboard->setText(selected, QClipboard::Selection);
+}
+
 void IpAddressEdit::cutSelection()
 {
     if (isReadOnly() || !hasSelectedText())
@@ -64,6 +79,14 @@ void IpAddressEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     if (holdsNoDigit())
         setCursorPosition(0);
+    restartBlink();
+}
+
+void IpAddressEdit::focusOutEvent(QFocusEvent *event)
+{
+    m_blinkTimer.stop();
+    m_cursorShown = false;
+    QLineEdit::focusOutEvent(event);
 }
 
 void IpAddressEdit::mousePressEvent(QMouseEvent *event)
@@ -71,6 +94,18 @@ void IpAddressEdit::mousePressEvent(QMouseEvent *event)
     QLineEdit::mousePressEvent(event);
     if (holdsNoDigit())
         setCursorPosition(0);
+}
+
+void IpAddressEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    selectionToPrimary();
+}
+
+void IpAddressEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    selectionToPrimary();
 }
 
 // An empty field has nothing to select; a drag would only move the cursor
@@ -92,7 +127,53 @@ void IpAddressEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
     } else {
         QLineEdit::keyPressEvent(event);
+        selectionToPrimary();
     }
+}
+
+bool IpAddressEdit::cursorOnBlank() const
+{
+    const QString shown = displayText();
+    const int at = cursorPosition();
+    return at >= shown.size() || shown.at(at) == kBlank;
+}
+
+void IpAddressEdit::restartBlink()
+{
+    if (!hasFocus())
+        return;
+    m_cursorShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flashTime >= 2)
+        m_blinkTimer.start(flashTime / 2, this);
+    else
+        m_blinkTimer.stop();
+    update();
+}
+
+void IpAddressEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blinkTimer.timerId()) {
+        QLineEdit::timerEvent(event);
+        return;
+    }
+    m_cursorShown = !m_cursorShown;
+    update();
+}
+
+void IpAddressEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (!m_cursorShown || !hasFocus() || isReadOnly() || hasSelectedText() || !cursorOnBlank())
+        return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int width = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this));
+    // The field's cursor rectangle stands 5 pixels left of the cursor.
+    const QRect around = cursorRect();
+    QPainter painter(this);
+    painter.fillRect(QRect(around.x() + 5, around.y(), width, around.height()),
+                     palette().color(QPalette::Text));
 }
 
 // The standard menu, whose Cut and Copy take the address without blanks.

@@ -21,6 +21,25 @@ const char *const kPlacedAt = "_screenFitPlacedAt";
 const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
 const char *const kGrown = "_screenFitGrown";
+const char *const kMovedByProgram = "_screenFitMovedByProgram";
+// From the showing until the desktop has framed the window and reports it
+// where and as large as the program asked: its size may still change (a
+// message box lays out its text as it is shown), and what the desktop
+// reports meanwhile is not to be trusted (while it frames the window it
+// reports it at the frame's first place, the screen's corner, and at the
+// size it was mapped with, for a moment). Moving the window then would send
+// that stale size along.
+const char *const kSettling = "_screenFitSettling";
+const char *const kExposed = "_screenFitExposed";
+// Where the program last put the window itself, and where the rule did
+// (the top left corner inside the frame, which the toolkit tells the same
+// before and after framing); none when it has not. And the size it last
+// gave it.
+const char *const kAskedAt = "_screenFitAskedAt";
+const char *const kPlacedInside = "_screenFitPlacedInside";
+const char *const kAskedSize = "_screenFitAskedSize";
+// How long the rule waits at most for the desktop's reports to agree.
+constexpr int kFramingWaitMs = 2000;
 
 struct Span
 {
@@ -121,11 +140,42 @@ void fitFrame(QWidget *window, Fit fit = Fit::ShrinkFirst)
         moveFrameTo(window, QPoint(x.start, y.start), margins);
 }
 
-// Centres the window on the one it belongs to, or a dialog of none on its
-// screen; true when it was moved there.
+// The window the user worked in when a dialog without an owner of its own
+// came: the dialog belongs there, also once it is itself the active one.
+class WindowInUse : public QObject
+{
+public:
+    WindowInUse(QWidget *dialog, QWidget *window)
+        : QObject(dialog)
+        , window(window)
+    {
+        setObjectName(QLatin1String(kWindowInUse));
+    }
+
+    static constexpr const char *kWindowInUse = "_screenFitWindowInUse";
+    QPointer<QWidget> window;
+};
+
+QWidget *ownerOf(QWidget *window)
+{
+    if (window->parentWidget())
+        return window->parentWidget()->window();
+    if (!qobject_cast<QDialog *>(window))
+        return nullptr;
+    auto *inUse = window->findChild<WindowInUse *>(QLatin1String(WindowInUse::kWindowInUse),
+                                                   Qt::FindDirectChildrenOnly);
+    if (!inUse) {
+        QWidget *active = QApplication::activeWindow();
+        inUse = new WindowInUse(window, active != window ? active : nullptr);
+    }
+    return inUse->window;
+}
+
+// Centres the window on the one it belongs to, a dialog of none on the
+// window the user works in (or its screen); true when it was moved there.
 bool centre(QWidget *window)
 {
-    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QWidget *owner = ownerOf(window);
     if (owner && !owner->isVisible())
         owner = nullptr;
     QRect around;
@@ -160,8 +210,52 @@ bool titleOutOfReach(const QWidget *window)
     return screen && frame.top() < screen->availableGeometry().top();
 }
 
+// Centred by the rule and not moved since, by the program or the user (who
+// cannot move it before it is framed).
+bool stillCentred(const QWidget *window)
+{
+    const QPoint placedAt = window->property(kPlacedAt).toPoint();
+    return window->property(kCentred).toBool()
+        && window->property(kAskedAt).toPoint() == window->property(kPlacedInside).toPoint()
+        && (window->property(kSettling).toBool() || window->pos() == placedAt);
+}
+
+// Notes where the rule put the window.
+void notePlace(QWidget *window, bool asked)
+{
+    window->setProperty(kPlacedAt, window->pos());
+    window->setProperty(kPlacedInside, window->geometry().topLeft());
+    window->setProperty(kAskedAt, asked ? QVariant(window->geometry().topLeft()) : QVariant());
+    window->setProperty(kAskedSize, window->size());
+}
+
+// Centres the window again at its present size, within the screen.
+void recentre(QWidget *window)
+{
+    centre(window);
+    fitFrame(window, Fit::MoveFirst);
+    notePlace(window, true);
+}
+
+// Once framed, and reported where and as large as the program asked, the
+// window is fitted again with the frame it now has (or at the latest after
+// kFramingWaitMs, whatever is reported then).
+void endSettling(QWidget *window, bool waitedLongEnough)
+{
+    if (!window->isVisible() || !window->property(kSettling).toBool()
+        || !window->property(kExposed).toBool())
+        return;
+    const QVariant askedAt = window->property(kAskedAt);
+    const bool asAsked = (!askedAt.isValid() || window->geometry().topLeft() == askedAt.toPoint())
+        && window->size() == window->property(kAskedSize).toSize();
+    if (!asAsked && !waitedLongEnough)
+        return;
+    window->setProperty(kSettling, false);
+    fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
+}
+
 // A desktop adds its frame when the window comes on the screen, and only
-// then does the frame's size show: the window is fitted again once, then.
+// then does the frame's size show.
 class FitWhenFramed : public QObject
 {
 public:
@@ -177,9 +271,12 @@ public:
         auto *handle = qobject_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
             handle->removeEventFilter(this);
-            if (m_window)
-                fitFrame(m_window, m_window->property(kCentred).toBool() ? Fit::MoveFirst
-                                                                          : Fit::ShrinkFirst);
+            if (m_window) {
+                QWidget *window = m_window;
+                window->setProperty(kExposed, true);
+                endSettling(window, false);
+                QTimer::singleShot(kFramingWaitMs, window, [window] { endSettling(window, true); });
+            }
             deleteLater();
         }
         return false;
@@ -192,7 +289,10 @@ private:
 void fitOnceFramed(QWidget *window)
 {
     QWindow *handle = window->windowHandle();
-    if (handle && !handle->isExposed())
+    const bool waiting = handle && !handle->isExposed();
+    window->setProperty(kSettling, waiting);
+    window->setProperty(kExposed, false);
+    if (waiting)
         new FitWhenFramed(window, handle);
 }
 
@@ -213,31 +313,39 @@ bool placed(const QWidget *widget)
     }
 }
 
+// What happened to a shown window since the rule last looked at it.
+enum class Change { Grown, MovedByProgram, MovedByDesktop };
+
 // A window that grew past the screen's edge while shown (its content asked
-// for more room), or was moved with its title bar above the screen (the
-// desktop may move a window it has just framed), comes back: to the middle
-// of its owner where the rule had put it and it still stands there, else as
-// fitWindowToScreen fits.
-void refitLater(QWidget *window, bool grown)
+// for more room), that the program moved past an edge, or that was moved
+// with its title bar above the screen (the desktop may move a window it has
+// just framed), comes back: to the middle of its owner where the rule had
+// put it and it still stands there, one moved by the program whole and at
+// its size, else as fitWindowToScreen fits. The user may move a window past
+// the screen's sides and bottom.
+void refitLater(QWidget *window, Change change)
 {
-    if (grown)
+    if (change == Change::Grown)
         window->setProperty(kGrown, true);
+    if (change == Change::MovedByProgram)
+        window->setProperty(kMovedByProgram, true);
     if (window->property(kFitPending).toBool())
         return;
     window->setProperty(kFitPending, true);
     QTimer::singleShot(0, window, [window] {
         window->setProperty(kFitPending, false);
         const bool grown = window->property(kGrown).toBool();
+        const bool movedByProgram = window->property(kMovedByProgram).toBool();
         window->setProperty(kGrown, false);
-        if (!window->isVisible() || !(grown ? outsideScreen(window) : titleOutOfReach(window)))
+        window->setProperty(kMovedByProgram, false);
+        // While the desktop frames it, the framing's end fits it.
+        if (!window->isVisible() || window->property(kSettling).toBool()
+            || !(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
             return;
-        const bool centred = window->property(kCentred).toBool()
-            && window->property(kPlacedAt).toPoint() == window->pos();
-        if (centred)
-            centre(window);
-        fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
-        if (centred)
-            window->setProperty(kPlacedAt, window->pos());
+        if (stillCentred(window))
+            recentre(window);
+        else
+            fitFrame(window, movedByProgram ? Fit::MoveFirst : Fit::ShrinkFirst);
     });
 }
 
@@ -256,10 +364,30 @@ public:
         auto *widget = static_cast<QWidget *>(watched);
         if (!placed(widget))
             return false;
-        if (type == QEvent::Show && !event->spontaneous())
+        if (type == QEvent::Show && !event->spontaneous()) {
             placeWindowOnScreen(widget);
-        else if (widget->isVisible() && widget->property(kPlacedAt).isValid())
-            refitLater(widget, type == QEvent::Resize);
+        } else if (widget->isVisible() && widget->property(kPlacedAt).isValid()) {
+            // Laid out anew as it is shown: centred at the size it shows
+            // with. What the desktop reports while framing it only tells
+            // whether the framing is done.
+            const bool settling = widget->property(kSettling).toBool();
+            if (event->spontaneous() && settling) {
+                endSettling(widget, false);
+            } else if (type == QEvent::Resize && !event->spontaneous()) {
+                widget->setProperty(kAskedSize, widget->size());
+                if (settling && stillCentred(widget))
+                    recentre(widget);
+                else
+                    refitLater(widget, Change::Grown);
+            } else if (type == QEvent::Resize) {
+                refitLater(widget, Change::Grown);
+            } else if (!event->spontaneous()) {
+                widget->setProperty(kAskedAt, widget->geometry().topLeft());
+                refitLater(widget, Change::MovedByProgram);
+            } else {
+                refitLater(widget, Change::MovedByDesktop);
+            }
+        }
         return false;
     }
 };
@@ -284,13 +412,17 @@ void placeWindowOnScreen(QWidget *window)
     const bool centredBefore = window->property(kCentred).toBool() && placedAt.isValid()
         && placedAt.toPoint() == window->pos();
     const bool movedElsewhere = window->testAttribute(Qt::WA_Moved) && !centredBefore;
+    // Shown anew, a dialog without an owner belongs to the window in use now.
+    delete window->findChild<WindowInUse *>(QLatin1String(WindowInUse::kWindowInUse),
+                                            Qt::FindDirectChildrenOnly);
     const bool centred = !movedElsewhere && centre(window);
     // Placed now: the dialog's own centring, which would come after, keeps off.
     if (centred)
         window->setAttribute(Qt::WA_Moved);
     fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
     window->setProperty(kCentred, centred);
-    window->setProperty(kPlacedAt, window->pos());
+    // A window nobody put anywhere is placed by the desktop.
+    notePlace(window, window->testAttribute(Qt::WA_Moved));
     fitOnceFramed(window);
 }
 

@@ -13,10 +13,13 @@ void fitWindowToScreen(QWidget *window);
 
 // The one rule by which every window of the program comes on the screen.
 // As it is shown, a window the program has not put somewhere itself is
-// centred on the window it belongs to (a dialog of none on its screen); then
-// it is fitted as fitWindowToScreen does, again once the desktop has framed
-// it, and again whenever it grows past the screen's edge while it is shown.
-// Menus and tool tips are left to the toolkit.
+// centred on the window it belongs to (a dialog of none on the window in
+// use, else on its screen), at the size it takes as it is shown; then it is
+// fitted as fitWindowToScreen does, again once the desktop has framed it and
+// reports it as the program asked, and again whenever it grows or is moved
+// by the program past the screen's edge while it is shown, or the desktop
+// moves its title bar out of reach. Menus and tool tips are left to the
+// toolkit.
 void placeWindowOnScreen(QWidget *window);
 
 // Applies placeWindowOnScreen to every window of the application as it is

@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "UdsCfg.h"
 #include "UdsVarDialog.h"
+#include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
 
 #include <QDialogButtonBox>
@@ -46,6 +47,7 @@ UdsConfigDialog::UdsConfigDialog(const QMap<int, QString> &signalMap,
 {
     setObjectName(QStringLiteral("UserDefSignalSetup"));
     setWindowTitle(tr("User-Defined Signal Editor"));
+    HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::Uds);
 
     m_attributesGroupBox = new QGroupBox(tr("Signal Attributes"), this);
     m_attributesGroupBox->setObjectName(QStringLiteral("attributesGroupBox"));

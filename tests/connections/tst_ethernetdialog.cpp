@@ -6,12 +6,16 @@
 #include "core/SwEnums.h"
 #include "foundation/RegistryManager.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -22,6 +26,23 @@ ConnectionTarget *savedTcp(int deviceType, const QString &target)
     record->target = target;
     record->port = ConnectionTarget::defaultPort();
     return record;
+}
+
+// Whether a text cursor stands where the field's cursor is: a column of
+// text-coloured pixels down the middle of the line.
+bool cursorDrawn(QLineEdit *edit)
+{
+    const QImage image = edit->grab().toImage();
+    const QRect around = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int x = around.x() + 5;
+    const QRgb ink = edit->palette().color(QPalette::Text).rgb();
+    int inked = 0;
+    int rows = 0;
+    for (int y = around.top() + 3; y <= around.bottom() - 3; ++y, ++rows) {
+        const QRgb pixel = image.pixel(x, y);
+        inked += std::abs(qGray(pixel) - qGray(ink)) < 60 ? 1 : 0;
+    }
+    return rows > 0 && inked == rows;
 }
 
 QString shownError(QWidget *dialog)
@@ -51,6 +72,8 @@ private Q_SLOTS:
     void fieldsFromRecord();
     void typedAddressFillsGroupsInOrder_data();
     void typedAddressFillsGroupsInOrder();
+    void cursorShownOverBlanks_data();
+    void cursorShownOverBlanks();
 
 private:
     SecretVault m_vault;
@@ -219,6 +242,37 @@ void TestEthernetDialog::typedAddressFillsGroupsInOrder()
     QCOMPARE(ip->cursorPosition(), 0);
     QTest::keyClicks(ip, typed);
     QCOMPARE(dialog.ipAddress(), address);
+}
+
+void TestEthernetDialog::cursorShownOverBlanks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("position");
+    QTest::newRow("empty field") << QString() << 0;
+    QTest::newRow("within a group") << "12" << 2;
+    QTest::newRow("after the address") << "127.0.0.1" << 13;
+}
+
+// Where the cursor stands on one of the mask's blanks, which take no room,
+// a text cursor shows, and blinks.
+void TestEthernetDialog::cursorShownOverBlanks()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, position);
+    ConnectionTarget fresh(SW::CommDevice_RGA);
+    EthernetDialog dialog(m_manager.get(), &fresh, 1, nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *ip = dialog.findChild<QLineEdit *>(QStringLiteral("ipEdit"));
+    ip->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ip->hasFocus());
+    QTest::keyClicks(ip, typed);
+    QCOMPARE(ip->cursorPosition(), position);
+    QVERIFY(QGuiApplication::styleHints()->cursorFlashTime() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(cursorDrawn(ip), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cursorDrawn(ip), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(cursorDrawn(ip), 5000);
 }
 
 QTEST_MAIN(TestEthernetDialog)

@@ -4,7 +4,9 @@
 // grows while shown.
 #include "foundation/ScreenFit.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -20,6 +22,35 @@ QString rectText(const QRect &rect)
         rect.height());
 }
 
+// A dialog that lays itself out anew as it is shown, as a message box sizes
+// itself to its text then.
+class SizedWhenShown : public QDialog
+{
+public:
+    SizedWhenShown(QWidget *parent, QSize shownSize)
+        : QDialog(parent)
+        , m_shownSize(shownSize)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        resize(m_shownSize);
+        QDialog::showEvent(event);
+    }
+
+private:
+    QSize m_shownSize;
+};
+
+// Whether the frame's middle is the owner's, give or take a pixel of the
+// halving.
+bool centredOn(const QRect &frame, const QRect &around)
+{
+    return (frame.center() - around.center()).manhattanLength() <= 2;
+}
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -33,6 +64,10 @@ private Q_SLOTS:
     void grownWindowComesBack_data();
     void grownWindowComesBack();
     void titleBarAboveScreenComesBack();
+    void boxCentredAtTheSizeItShows_data();
+    void boxCentredAtTheSizeItShows();
+    void movedByProgramComesBack_data();
+    void movedByProgramComesBack();
 
 private:
     QRect m_area;
@@ -161,6 +196,84 @@ void TestScreenFit::titleBarAboveScreenComesBack()
     QTRY_VERIFY2(dialog.frameGeometry().top() >= m_area.top(),
                  qPrintable(rectText(dialog.frameGeometry())));
     QVERIFY(m_area.contains(dialog.frameGeometry()));
+}
+
+void TestScreenFit::boxCentredAtTheSizeItShows_data()
+{
+    QTest::addColumn<bool>("withOwner");
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("dialog laid out as it shows") << true << false;
+    QTest::newRow("message box with a long text") << true << true;
+    // A box asked without a widget at hand belongs to the window in use.
+    QTest::newRow("message box without an owner") << false << true;
+}
+
+// A box that takes its size as it is shown stands in the middle of the
+// window it belongs to at that size, not where its first size put it.
+void TestScreenFit::boxCentredAtTheSizeItShows()
+{
+    QFETCH(bool, withOwner);
+    QFETCH(bool, messageBox);
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 60, m_area.y() + 50, 560, 420);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    std::unique_ptr<QDialog> box;
+    if (messageBox) {
+        auto *message = new QMessageBox(QMessageBox::Question, QStringLiteral("Sensitivity Tuning"),
+                                        QStringLiteral("The detector should be calibrated before "
+                                                       "this procedure. If this has not been done "
+                                                       "recently, it is highly recommended."),
+                                        QMessageBox::Ok | QMessageBox::Cancel,
+                                        withOwner ? &owner : nullptr);
+        // As the box stood before its text was laid out.
+        message->resize(420, 300);
+        box.reset(message);
+    } else {
+        box = std::make_unique<SizedWhenShown>(&owner, QSize(180, 90));
+        box->resize(500, 380);
+    }
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTRY_VERIFY2(centredOn(box->frameGeometry(), owner.frameGeometry()),
+                 qPrintable(rectText(box->frameGeometry()) + QStringLiteral(" about ")
+                            + rectText(owner.frameGeometry())));
+}
+
+void TestScreenFit::movedByProgramComesBack_data()
+{
+    QTest::addColumn<QPoint>("overEdge");
+    QTest::newRow("past the right edge") << QPoint(120, 0);
+    QTest::newRow("past the bottom edge") << QPoint(0, 80);
+    QTest::newRow("past the bottom right corner") << QPoint(150, 150);
+}
+
+// Moved by the program once shown (next to the pointer, say) past the
+// right or bottom edge, a window comes back within the screen at its size.
+void TestScreenFit::movedByProgramComesBack()
+{
+    QFETCH(QPoint, overEdge);
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 100, 300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(240, 160);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize size = dialog.frameGeometry().size();
+    const QPoint corner(m_area.right() + 1 - size.width(), m_area.bottom() + 1 - size.height());
+    dialog.move(QPoint(overEdge.x() ? corner.x() + overEdge.x() : m_area.x() + 40,
+                       overEdge.y() ? corner.y() + overEdge.y() : m_area.y() + 40));
+    QTRY_VERIFY2(m_area.contains(dialog.frameGeometry()),
+                 qPrintable(rectText(dialog.frameGeometry())));
+    QCOMPARE(dialog.frameGeometry().size(), size);
+    // Brought back no further than the edge.
+    if (overEdge.x())
+        QCOMPARE(dialog.frameGeometry().right(), m_area.right());
+    if (overEdge.y())
+        QCOMPARE(dialog.frameGeometry().bottom(), m_area.bottom());
 }
 
 QTEST_MAIN(TestScreenFit)
