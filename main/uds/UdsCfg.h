@@ -90,6 +90,8 @@ private:
     void reportLater(const QString &msg);
 
     QString m_mathExpr;
+    // The parser's message when it refused the expression outright.
+    QString m_refusal;
     QList<UdsExprVar *> m_exprVars;
     std::unique_ptr<mu::Parser> m_parser;
 };
