@@ -362,9 +362,43 @@ void UdsCfg::fromJson(const QJsonObject &json)
         addExprVar(var);
 }
 
+// How the desktop writes an expression's separators, with an example.
+static QString udsExprFormHint()
+{
+    const UdsExprForm form = UdsExprForm::ofLocale(QLocale());
+    const QString example = udsConvertExpr(QStringLiteral("max(a, 2.5)"), UdsExprForm::c(), form);
+    return form.decimal == ','
+        ? UdsCfg::tr("With the desktop's number format, a function's arguments are separated "
+                     "by \";\" and numbers take a decimal comma, as in %1.")
+              .arg(example)
+        : UdsCfg::tr("With the desktop's number format, a function's arguments are separated "
+                     "by \",\" and numbers take a decimal point, as in %1.")
+              .arg(example);
+}
+
 QString udsCheckExpression(const QString &expr, const QList<UdsExprVar *> &vars)
 {
-    return checkExpression(expr, vars, UdsExprForm::ofLocale(QLocale()));
+    const UdsExprForm form = UdsExprForm::ofLocale(QLocale());
+    if (udsExprTooLong(expr))
+        return UdsCfg::tr("The expression is too long: it must be shorter than %L1 characters.")
+            .arg(udsMaxExprLength);
+    // The parser would read the point as a thousands mark (0.001 as 1) or
+    // refuse it with a message that does not say why.
+    const QString pointed = udsNumberWithPoint(expr, form);
+    if (!pointed.isEmpty())
+        return UdsCfg::tr("The number \"%1\" holds a \".\". With the desktop's number format, "
+                          "numbers take a decimal comma and no thousands marks, as in 0,001.")
+            .arg(pointed);
+    int results = 0;
+    const QString msg = checkExpression(expr, vars, form, &results);
+    // Of several results the parser keeps the last: a mistaken separator
+    // would pass unseen.
+    if (msg.isEmpty() && results > 1)
+        return UdsCfg::tr("The expression gives %1 values, but a signal has one.").arg(results)
+            + QLatin1Char('\n') + udsExprFormHint();
+    if (msg.isEmpty() || !(expr.contains(QLatin1Char(',')) || expr.contains(QLatin1Char(';'))))
+        return msg;
+    return msg + QLatin1Char('\n') + udsExprFormHint();
 }
 
 QString udsCheckVarName(const QString &name)

@@ -174,3 +174,36 @@ QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsEx
     }
     return out;
 }
+
+QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form)
+{
+    if (form.decimal != ',' || udsExprTooLong(expr))
+        return QString();
+    const QStringView s(expr);
+    // A run of numbers and points next to each other, as 1.5 or .5 read here.
+    qsizetype runFrom = -1;
+    qsizetype runTo = -1;
+    bool hasNumber = false;
+    bool hasPoint = false;
+    ExprTokenizer tokens(s, form);
+    ExprToken token;
+    bool more = true;
+    while (more) {
+        more = tokens.next(token);
+        const QStringView text = more ? s.sliced(token.from, token.to - token.from) : QStringView();
+        const bool number = more && token.kind == ExprToken::Number;
+        const bool point = more && token.kind == ExprToken::Other && text == QLatin1Char('.');
+        if ((number || point) && token.from == runTo) {
+            runTo = token.to;
+        } else {
+            if (hasNumber && hasPoint)
+                return s.sliced(runFrom, runTo - runFrom).toString();
+            runFrom = number || point ? token.from : -1;
+            runTo = number || point ? token.to : -1;
+            hasNumber = hasPoint = false;
+        }
+        hasNumber = hasNumber || number;
+        hasPoint = hasPoint || point || (number && text.contains(QLatin1Char('.')));
+    }
+    return QString();
+}

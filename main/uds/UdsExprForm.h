@@ -36,3 +36,9 @@ bool udsExprTooLong(const QString &expr);
 // and blanks stay as they are. Rewriting a C-form text into any form and back
 // gives the same text.
 QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsExprForm &to);
+
+// The first number of a decimal-comma text that is written with a ".", as
+// 0.001, 1.000,5 or .5: the parser reads such a point as a thousands mark
+// (0.001 as 1) or refuses it, never as a decimal point. Empty when there is
+// none, and always in a form with a decimal point.
+QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form);
