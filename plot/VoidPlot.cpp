@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
@@ -24,6 +25,8 @@
 #include "PlotLibraryInternals.h"
 #include "ScaleEngines.h"
 
+#include <cmath>
+
 namespace {
 
 // Within this many pixels a press and a release count as one spot.
@@ -34,6 +37,36 @@ bool isNearPress(const QPoint &position, const QPoint &press)
     return qAbs(position.x() - press.x()) <= ClickTolerance
         && qAbs(position.y() - press.y()) <= ClickTolerance;
 }
+
+// Qwt lays tick labels out by the box of their digits; the descent below it,
+// where a decimal comma has its tail, hangs out. At the ends of a vertical
+// axis it would be cut off by the axis's edge and 1,5 would read 1.5: the
+// axis keeps room for it in its font.
+class EndLabelRoom : public QObject
+{
+public:
+    explicit EndLabelRoom(QwtScaleWidget *axis)
+        : QObject(axis)
+    {
+        axis->installEventFilter(this);
+        fit(axis);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            fit(static_cast<QwtScaleWidget *>(watched));
+        return false;
+    }
+
+private:
+    static void fit(QwtScaleWidget *axis)
+    {
+        const QFontMetricsF metrics(axis->font());
+        const int room = int(std::ceil(metrics.ascent() / 2 + metrics.descent()));
+        axis->setMinBorderDist(room, room);
+    }
+};
 
 // Gives the target the text of the source, with the source's text format
 // (QwtText keeps the format only inside its text engine), keeping the look.
@@ -71,6 +104,8 @@ VoidPlot::VoidPlot(QWidget *parent)
 
     for (int axis : {QwtAxis::XBottom, QwtAxis::XTop, QwtAxis::YLeft, QwtAxis::YRight})
         setAxisScaleDraw(axis, new NumberScaleDraw);
+    for (int axis : {QwtAxis::YLeft, QwtAxis::YRight})
+        new EndLabelRoom(axisWidget(axis));
 
     setAxisMaxMajor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMajor);
     setAxisMaxMinor(QwtAxis::XBottom, PlotDefault::XAxisLinearScaleMaxMinor);

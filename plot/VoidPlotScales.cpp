@@ -152,8 +152,9 @@ void VoidPlot::zoomInBox(const QRectF &rect)
     const double right = transform(QwtAxis::XBottom, rect.right());
     const double top = transform(QwtAxis::YLeft, rect.top());
     const double bottom = transform(QwtAxis::YLeft, rect.bottom());
-    // A box this small is a slip of the mouse, not a zoom.
-    if (std::abs(right - left) < 10.0 || std::abs(bottom - top) < 10.0)
+    // A box this small is a slip of the mouse, not a zoom. Counted in whole
+    // pixels: the box came from them, and back 10 may come out a hair short.
+    if (std::round(std::abs(right - left)) < 10.0 || std::round(std::abs(bottom - top)) < 10.0)
         return;
     setAxisScale(QwtAxis::XBottom, rect.left(), rect.right());
     setAxisScale(QwtAxis::YLeft, rect.top(), rect.bottom());

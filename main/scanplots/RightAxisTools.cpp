@@ -67,7 +67,9 @@ bool zoomInBox(QwtPlot &plot, const QRectF &rect)
                                   - plot.transform(QwtPlot::xBottom, r.left()));
     const double height = std::abs(plot.transform(QwtPlot::yRight, r.bottom())
                                    - plot.transform(QwtPlot::yRight, r.top()));
-    if (width < 10.0 || height < 10.0)
+    // Whole pixels: the box came from them through the scales, and back
+    // 10 pixels may come out a hair short of 10.
+    if (std::round(width) < 10.0 || std::round(height) < 10.0)
         return false;
     plot.setAxisScale(QwtPlot::xBottom, r.left(), r.right());
     plot.setAxisScale(QwtPlot::yRight, r.top(), r.bottom());

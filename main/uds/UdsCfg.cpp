@@ -28,9 +28,10 @@ void applySeparators(mu::Parser &parser, const UdsExprForm &form)
 
 // Test-parses the expression in a parser of the form, every variable bound
 // to 1. muParser keeps the decimal and thousands separators for the whole
-// process: the desktop's are put back after.
+// process: the desktop's are put back after. Gives the parser's message, or
+// an empty text and the number of results.
 QString checkExpression(const QString &expr, const QList<UdsExprVar *> &vars,
-                        const UdsExprForm &form)
+                        const UdsExprForm &form, int *results = nullptr)
 {
     mu::Parser parser;
     const auto restore = qScopeGuard([&parser] { UdsCfg::applyLocaleSeparators(parser); });
@@ -46,27 +47,51 @@ QString checkExpression(const QString &expr, const QList<UdsExprVar *> &vars,
         }
         parser.SetExpr(expr.toStdString());
         parser.Eval();
+        if (results)
+            *results = parser.GetNumResults();
     } catch (const mu::ParserError &e) {
         return fromMu(e.GetMsg());
     }
     return QString();
 }
 
-// The stored text in the C form. The file keeps the C form; files of
-// earlier versions hold the form of the desktop that wrote them. A text is
-// read in the decimal-comma form when it cannot be C (udsHasDecimalCommaMarks)
-// or when only that reading evaluates, as sqrt(2,5) does; a text that reads
-// both ways, as max(1,5), is taken as the C form, which is what is written.
-QString cFormOfStored(const QString &stored, const QList<UdsExprVar *> &vars)
+// The value of "mathExprForm" for an expression written in the C form.
+constexpr QLatin1StringView cFormMark("C");
+
+bool givesOneValue(const QString &expr, const QList<UdsExprVar *> &vars, const UdsExprForm &form)
+{
+    int results = 0;
+    return checkExpression(expr, vars, form, &results).isEmpty() && results == 1;
+}
+
+// The stored expression in the desktop's form. A marked text is in the C
+// form. An older file kept the form of the desktop that wrote it and does
+// not say which: its text is read in this desktop's form when that reading
+// gives one value, else in the other form when that one does, else in this
+// desktop's form again. Either way the numbers lose their thousands marks.
+// A text the parser would refuse for its length is kept as it is.
+QString desktopFormOfStored(const QString &stored, bool cForm, const QList<UdsExprVar *> &vars)
 {
     const UdsExprForm c = UdsExprForm::c();
-    const UdsExprForm comma = UdsExprForm::decimalComma();
-    if (udsHasDecimalCommaMarks(stored))
-        return udsConvertExpr(stored, comma, c);
-    if (stored.isEmpty() || checkExpression(stored, vars, c).isEmpty())
+    const UdsExprForm desktop = UdsExprForm::ofLocale(QLocale());
+    if (stored.isEmpty() || udsExprTooLong(stored))
         return stored;
-    const QString converted = udsConvertExpr(stored, comma, c);
-    return checkExpression(converted, vars, c).isEmpty() ? converted : stored;
+    UdsExprForm written = c;
+    if (!cForm) {
+        const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
+        written = !givesOneValue(stored, vars, desktop) && givesOneValue(stored, vars, other)
+            ? other
+            : desktop;
+    }
+    return udsConvertExpr(udsConvertExpr(stored, written, c), c, desktop);
+}
+
+// A text the parser refuses for its length goes to the log by its start.
+QString loggedExpr(const QString &expr)
+{
+    if (!udsExprTooLong(expr))
+        return expr;
+    return QStringLiteral("%1... (%2 characters)").arg(expr.left(60)).arg(expr.size());
 }
 
 } // namespace
@@ -191,10 +216,14 @@ void UdsCfg::setMathExpr(const QString &expr)
     if (expr == m_mathExpr)
         return;
     m_mathExpr = expr;
+    m_refusal.clear();
     try {
         m_parser->SetExpr(expr.toStdString());
     } catch (const mu::ParserError &e) {
-        qCritical() << "Failed to set expression" << fromMu(e.GetExpr()) << ":" << fromMu(e.GetMsg());
+        // The parser keeps the expression it had: evaluating must not use it.
+        m_refusal = fromMu(e.GetMsg());
+        qCritical() << "Failed to set expression" << loggedExpr(fromMu(e.GetExpr())) << ":"
+                    << m_refusal;
     }
 }
 
@@ -221,6 +250,12 @@ double UdsCfg::evaluate()
     for (const UdsExprVar *var : std::as_const(m_exprVars)) {
         if (var->varType == UdsExprVar::Linked && var->value == udsMissingValue)
             return udsMissingValue;
+    }
+    if (!m_refusal.isEmpty()) {
+        qCritical() << "Signal" << name << ". Errors in expression" << loggedExpr(m_mathExpr)
+                    << ":" << m_refusal;
+        reportLater(m_refusal);
+        return udsMissingValue;
     }
     try {
         const double result = m_parser->Eval();
@@ -271,9 +306,15 @@ void UdsCfg::toJson(QJsonObject &json) const
     json.insert(QStringLiteral("selected"), selected);
     json.insert(QStringLiteral("alignment"), alignment);
     curveAttrs.toJson(json);
-    if (!m_mathExpr.isEmpty())
+    // The file says which form it keeps. A text the parser refuses for its
+    // length is kept as it came, and so is not marked.
+    if (udsExprTooLong(m_mathExpr)) {
+        json.insert(QStringLiteral("mathExpr"), m_mathExpr);
+    } else if (!m_mathExpr.isEmpty()) {
         json.insert(QStringLiteral("mathExpr"),
                     udsConvertExpr(m_mathExpr, UdsExprForm::ofLocale(QLocale()), UdsExprForm::c()));
+        json.insert(QStringLiteral("mathExprForm"), cFormMark);
+    }
     QJsonArray vars;
     for (const UdsExprVar *var : m_exprVars) {
         QJsonObject object;
@@ -301,8 +342,8 @@ void UdsCfg::fromJson(const QJsonObject &json)
     if (json.contains(QStringLiteral("alignment")))
         alignment = integer(json.value(QStringLiteral("alignment")), 1);
     curveAttrs.fromJson(json);
-    // The variables are read first: telling the stored expression's form
-    // may take a trial evaluation with them.
+    // The variables are read first: telling the form of an older file's
+    // expression takes a trial evaluation with them.
     QList<UdsExprVar *> vars;
     for (const QJsonValue &v : json.value(QStringLiteral("exprVars")).toArray()) {
         const QJsonObject object = v.toObject();
@@ -313,17 +354,51 @@ void UdsCfg::fromJson(const QJsonObject &json)
         vars.append(var);
     }
     if (json.contains(QStringLiteral("mathExpr")))
-        setMathExpr(
-            udsConvertExpr(cFormOfStored(json.value(QStringLiteral("mathExpr")).toString(), vars),
-                           UdsExprForm::c(), UdsExprForm::ofLocale(QLocale())));
+        setMathExpr(desktopFormOfStored(
+            json.value(QStringLiteral("mathExpr")).toString(),
+            json.value(QStringLiteral("mathExprForm")).toString() == cFormMark, vars));
     clearExprVars();
     for (UdsExprVar *var : std::as_const(vars))
         addExprVar(var);
 }
 
+// How the desktop writes an expression's separators, with an example.
+static QString udsExprFormHint()
+{
+    const UdsExprForm form = UdsExprForm::ofLocale(QLocale());
+    const QString example = udsConvertExpr(QStringLiteral("max(a, 2.5)"), UdsExprForm::c(), form);
+    return form.decimal == ','
+        ? UdsCfg::tr("With the desktop's number format, a function's arguments are separated "
+                     "by \";\" and numbers take a decimal comma, as in %1.")
+              .arg(example)
+        : UdsCfg::tr("With the desktop's number format, a function's arguments are separated "
+                     "by \",\" and numbers take a decimal point, as in %1.")
+              .arg(example);
+}
+
 QString udsCheckExpression(const QString &expr, const QList<UdsExprVar *> &vars)
 {
-    return checkExpression(expr, vars, UdsExprForm::ofLocale(QLocale()));
+    const UdsExprForm form = UdsExprForm::ofLocale(QLocale());
+    if (udsExprTooLong(expr))
+        return UdsCfg::tr("The expression is too long: it must be shorter than %L1 characters.")
+            .arg(udsMaxExprLength);
+    // The parser would read the point as a thousands mark (0.001 as 1) or
+    // refuse it with a message that does not say why.
+    const QString pointed = udsNumberWithPoint(expr, form);
+    if (!pointed.isEmpty())
+        return UdsCfg::tr("The number \"%1\" holds a \".\". With the desktop's number format, "
+                          "numbers take a decimal comma and no thousands marks, as in 0,001.")
+            .arg(pointed);
+    int results = 0;
+    const QString msg = checkExpression(expr, vars, form, &results);
+    // Of several results the parser keeps the last: a mistaken separator
+    // would pass unseen.
+    if (msg.isEmpty() && results > 1)
+        return UdsCfg::tr("The expression gives %1 values, but a signal has one.").arg(results)
+            + QLatin1Char('\n') + udsExprFormHint();
+    if (msg.isEmpty() || !(expr.contains(QLatin1Char(',')) || expr.contains(QLatin1Char(';'))))
+        return msg;
+    return msg + QLatin1Char('\n') + udsExprFormHint();
 }
 
 QString udsCheckVarName(const QString &name)

@@ -90,13 +90,17 @@ private:
     void reportLater(const QString &msg);
 
     QString m_mathExpr;
+    // The parser's message when it refused the expression outright.
+    QString m_refusal;
     QList<UdsExprVar *> m_exprVars;
     std::unique_ptr<mu::Parser> m_parser;
 };
 
-// Test-parses an expression with every variable bound to 1 (constants with
-// their values), as a definition would evaluate it; returns muParser's
-// message, or an empty text when the expression evaluates.
+// Test-parses an expression in the desktop's form with every variable bound
+// to 1 (constants with their values), as a definition would evaluate it.
+// Returns what is wrong for the user to read: muParser's message, more than
+// one result, a point in a number where numbers take a decimal comma, or a
+// text too long; an empty text when the expression gives one value.
 QString udsCheckExpression(const QString &expr, const QList<UdsExprVar *> &vars);
 
 // muParser's message when it refuses the name as a variable, else empty.

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "UdsCfg.h"
+#include "UdsExprForm.h"
 #include "UdsVarDialog.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
@@ -107,7 +108,9 @@ UdsConfigDialog::UdsConfigDialog(const QMap<int, QString> &signalMap,
     m_sigValueLabel->setObjectName(QStringLiteral("sigValueLabel"));
     m_mathExprEdit = new QLineEdit(m_definitionGroupBox);
     m_mathExprEdit->setObjectName(QStringLiteral("mathExprEdit"));
-    m_mathExprEdit->setPlaceholderText(tr("constant_A * max(var_X, var_Y) "));
+    m_mathExprEdit->setPlaceholderText(udsConvertExpr(tr("constant_A * max(var_X, var_Y) "),
+                                                      UdsExprForm::c(),
+                                                      UdsExprForm::ofLocale(QLocale())));
     auto *expression = new QHBoxLayout;
     expression->addWidget(m_sigValueLabel);
     expression->addWidget(m_mathExprEdit);

@@ -1,6 +1,8 @@
 #include "UdsExprForm.h"
 
-#include <QList>
+#include <QStringView>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,109 +21,99 @@ bool isNameChar(QChar c)
     return isNameStart(c) || isDigit(c);
 }
 
-// One piece of an expression as a parser of one form reads it.
+// One piece of an expression as a parser of one form reads it, by its place
+// in the text: a long expression is read without a text per piece.
 struct ExprToken
 {
     enum Kind { Number, Name, String, Argument, Other };
-    ExprToken(Kind kind, const QString &text)
-        : kind(kind)
-        , text(text)
-    {
-    }
-
-    Kind kind;
-    // Numbers: the whole digits without their group separators; others: the text.
-    QString text;
-    // Numbers only.
-    bool hasDecimal = false;
-    QString fraction;
-    QString exponent;
+    Kind kind = Other;
+    qsizetype from = 0;
+    // One past the last character.
+    qsizetype to = 0;
+    // Numbers only: where the decimal separator and the exponent letter
+    // stand, -1 when absent.
+    qsizetype decimalAt = -1;
+    qsizetype exponentAt = -1;
 };
 
 class ExprTokenizer
 {
 public:
-    ExprTokenizer(const QString &expr, const UdsExprForm &form)
+    ExprTokenizer(QStringView expr, const UdsExprForm &form)
         : s(expr)
         , f(form)
     {
     }
 
-    QList<ExprToken> tokens()
+    // The next piece; false at the end of the text.
+    bool next(ExprToken &token)
     {
-        QList<ExprToken> list;
-        while (i < s.size()) {
-            const QChar c = s.at(i);
-            if (c == QLatin1Char('"'))
-                list.append(string());
-            else if (isNameStart(c))
-                list.append(name());
-            else if (isDigit(c) || (c == QLatin1Char(f.decimal) && isDigitAt(i + 1)))
-                list.append(number());
-            else
-                list.append({c == QLatin1Char(f.argument) ? ExprToken::Argument : ExprToken::Other,
-                             QString(s.at(i++))});
+        if (i >= s.size())
+            return false;
+        token = ExprToken();
+        token.from = i;
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('"')) {
+            token.kind = ExprToken::String;
+            string();
+        } else if (isNameStart(c)) {
+            token.kind = ExprToken::Name;
+            while (i < s.size() && isNameChar(s.at(i)))
+                ++i;
+        } else if (isDigit(c) || (c == QLatin1Char(f.decimal) && isDigitAt(i + 1))) {
+            token.kind = ExprToken::Number;
+            number(token);
+        } else {
+            token.kind = c == QLatin1Char(f.argument) ? ExprToken::Argument : ExprToken::Other;
+            ++i;
         }
-        return list;
+        token.to = i;
+        return true;
     }
 
 private:
     bool isDigitAt(qsizetype at) const { return at < s.size() && isDigit(s.at(at)); }
 
-    QString digits()
+    void digits()
     {
-        const qsizetype from = i;
         while (isDigitAt(i))
             ++i;
-        return s.mid(from, i - from);
     }
 
     // Up to the closing quote; a quote after a backslash belongs to the text.
-    ExprToken string()
+    void string()
     {
-        const qsizetype from = i++;
+        ++i;
         while (i < s.size() && s.at(i) != QLatin1Char('"'))
             i += s.at(i) == QLatin1Char('\\') ? 2 : 1;
         i = qMin(i + 1, s.size());
-        return {ExprToken::String, s.mid(from, i - from)};
     }
 
-    ExprToken name()
+    void number(ExprToken &token)
     {
         const qsizetype from = i;
-        while (i < s.size() && isNameChar(s.at(i)))
-            ++i;
-        return {ExprToken::Name, s.mid(from, i - from)};
-    }
-
-    ExprToken number()
-    {
-        ExprToken token {ExprToken::Number, digits()};
+        digits();
         // A separator counts only before exactly three digits.
-        while (f.group && !token.text.isEmpty() && i < s.size() && s.at(i) == QLatin1Char(f.group)
-               && isDigitAt(i + 3) && !isDigitAt(i + 4) && isDigitAt(i + 1) && isDigitAt(i + 2)) {
-            ++i;
-            token.text += digits();
-        }
+        while (f.group && i > from && i < s.size() && s.at(i) == QLatin1Char(f.group)
+               && isDigitAt(i + 3) && !isDigitAt(i + 4) && isDigitAt(i + 1) && isDigitAt(i + 2))
+            i += 4;
         if (i < s.size() && s.at(i) == QLatin1Char(f.decimal)) {
-            ++i;
-            token.hasDecimal = true;
-            token.fraction = digits();
+            token.decimalAt = i++;
+            digits();
         }
         if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
             const bool signed_ = i + 1 < s.size()
                 && (s.at(i + 1) == QLatin1Char('+') || s.at(i + 1) == QLatin1Char('-'));
             const qsizetype digitsAt = i + (signed_ ? 2 : 1);
             if (isDigitAt(digitsAt)) {
-                token.exponent = s.mid(i, digitsAt - i);
+                token.exponentAt = i;
                 i = digitsAt;
-                token.exponent += digits();
+                digits();
             }
         }
-        return token;
     }
 
-    const QString &s;
+    const QStringView s;
     const UdsExprForm f;
     qsizetype i = 0;
 };
@@ -140,50 +132,78 @@ UdsExprForm UdsExprForm::ofLocale(const QLocale &locale)
     return form;
 }
 
+bool udsExprTooLong(const QString &expr)
+{
+    return expr.size() >= udsMaxExprLength || expr.toUtf8().size() >= udsMaxExprLength;
+}
+
 QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsExprForm &to)
 {
     if (from == to)
         return expr;
+    const QStringView s(expr);
     QString out;
     out.reserve(expr.size());
-    for (const ExprToken &token : ExprTokenizer(expr, from).tokens()) {
+    ExprTokenizer tokens(s, from);
+    ExprToken token;
+    while (tokens.next(token)) {
         switch (token.kind) {
-        case ExprToken::Number:
-            out += token.text;
-            if (token.hasDecimal)
-                out += QLatin1Char(to.decimal) + token.fraction;
-            out += token.exponent;
+        case ExprToken::Number: {
+            const qsizetype fractionAt = token.decimalAt >= 0 ? token.decimalAt : token.to;
+            const qsizetype exponentAt = token.exponentAt >= 0 ? token.exponentAt : token.to;
+            const qsizetype wholeEnd = std::min(fractionAt, exponentAt);
+            for (qsizetype at = token.from; at < wholeEnd; ++at) {
+                if (isDigit(s.at(at)))
+                    out += s.at(at);
+            }
+            if (token.decimalAt >= 0) {
+                out += QLatin1Char(to.decimal);
+                out += s.sliced(fractionAt + 1, exponentAt - fractionAt - 1);
+            }
+            if (token.exponentAt >= 0)
+                out += s.sliced(exponentAt, token.to - exponentAt);
             break;
+        }
         case ExprToken::Argument:
             out += QLatin1Char(to.argument);
             break;
         default:
-            out += token.text;
+            out += s.sliced(token.from, token.to - token.from);
             break;
         }
     }
     return out;
 }
 
-bool udsHasDecimalCommaMarks(const QString &expr)
+QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form)
 {
-    // For each open parenthesis: whether it opens a function's arguments.
-    QList<bool> calls;
-    bool afterName = false;
-    for (const ExprToken &token : ExprTokenizer(expr, UdsExprForm::c()).tokens()) {
-        if (token.kind == ExprToken::Other && token.text.at(0).isSpace())
-            continue;
-        if (token.kind == ExprToken::Argument && (calls.isEmpty() || !calls.last()))
-            return true;
-        if (token.kind == ExprToken::Other) {
-            if (token.text == QLatin1String(";"))
-                return true;
-            if (token.text == QLatin1String("("))
-                calls.append(afterName);
-            else if (token.text == QLatin1String(")") && !calls.isEmpty())
-                calls.removeLast();
+    if (form.decimal != ',' || udsExprTooLong(expr))
+        return QString();
+    const QStringView s(expr);
+    // A run of numbers and points next to each other, as 1.5 or .5 read here.
+    qsizetype runFrom = -1;
+    qsizetype runTo = -1;
+    bool hasNumber = false;
+    bool hasPoint = false;
+    ExprTokenizer tokens(s, form);
+    ExprToken token;
+    bool more = true;
+    while (more) {
+        more = tokens.next(token);
+        const QStringView text = more ? s.sliced(token.from, token.to - token.from) : QStringView();
+        const bool number = more && token.kind == ExprToken::Number;
+        const bool point = more && token.kind == ExprToken::Other && text == QLatin1Char('.');
+        if ((number || point) && token.from == runTo) {
+            runTo = token.to;
+        } else {
+            if (hasNumber && hasPoint)
+                return s.sliced(runFrom, runTo - runFrom).toString();
+            runFrom = number || point ? token.from : -1;
+            runTo = number || point ? token.to : -1;
+            hasNumber = hasPoint = false;
         }
-        afterName = token.kind == ExprToken::Name;
+        hasNumber = hasNumber || number;
+        hasPoint = hasPoint || point || (number && text.contains(QLatin1Char('.')));
     }
-    return false;
+    return QString();
 }

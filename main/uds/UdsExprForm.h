@@ -26,13 +26,19 @@ struct UdsExprForm
     bool operator==(const UdsExprForm &other) const = default;
 };
 
+// The parser refuses a text this long or longer (counted in UTF-8 bytes)
+// before it reads any of it; nothing else should read it either.
+inline constexpr qsizetype udsMaxExprLength = 20000;
+bool udsExprTooLong(const QString &expr);
+
 // The expression written in another form. Numbers (their groups of digits
 // dropped) and argument separators are rewritten; strings, names, operators
 // and blanks stay as they are. Rewriting a C-form text into any form and back
 // gives the same text.
 QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsExprForm &to);
 
-// Whether a text cannot be in the C form: outside strings it has a ";", or a
-// "," that does not separate a function's arguments (in the C form that is a
-// second expression, of which only the last value would count).
-bool udsHasDecimalCommaMarks(const QString &expr);
+// The first number of a decimal-comma text that is written with a ".", as
+// 0.001, 1.000,5 or .5: the parser reads such a point as a thousands mark
+// (0.001 as 1) or refuses it, never as a decimal point. Empty when there is
+// none, and always in a form with a decimal point.
+QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form);

@@ -61,6 +61,14 @@ void UdsPlotToolBar::refreshNavigation()
     setNavigationDisabled(count <= 0 || isRunning());
 }
 
+void UdsPlotToolBar::showEvent(QShowEvent *event)
+{
+    // The dock counts cycles only into a bar that shows: a file read while
+    // the dock was hidden (or not yet shown) is counted here.
+    refreshNavigation();
+    BaseNavPanel::showEvent(event);
+}
+
 void UdsPlotToolBar::jumpTo()
 {
     if (udsDataManager && groupData && !isRunning())

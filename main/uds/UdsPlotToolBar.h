@@ -39,6 +39,9 @@ public Q_SLOTS:
     void onRightClicked() override;
     void attachCustomScaleContextMenu();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool isRunning() const;
     // The skip count, raised to 1 (and written back) when 0 or less; 0 when

@@ -15,6 +15,7 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
+#include <qwt_text_engine.h>
 
 #include <algorithm>
 
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void labelsKeptApart();
     void fittingLabelsDrawnAsBefore_data();
     void fittingLabelsDrawnAsBefore();
+    void endLabelsWrittenWhole_data();
+    void endLabelsWrittenWhole();
 };
 
 void TestTickLabels::cleanup()
@@ -262,6 +265,57 @@ void TestTickLabels::fittingLabelsDrawnAsBefore()
     }
     QCOMPARE(axes.at(0).size(), axes.at(1).size());
     QCOMPARE(axes.at(0) == axes.at(1), same);
+}
+
+void TestTickLabels::endLabelsWrittenWhole_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("log");
+    QTest::newRow("left, log") << int(QwtAxis::YLeft) << 12 << true;
+    QTest::newRow("left, large font") << int(QwtAxis::YLeft) << 24 << false;
+    QTest::newRow("right") << int(QwtAxis::YRight) << 12 << false;
+}
+
+// The labels at the ends of a vertical axis are written whole: below its
+// digits a label's text holds the tail of a decimal comma, which cut off at
+// the axis's edge would make 1,5 read 1.5.
+void TestTickLabels::endLabelsWrittenWhole()
+{
+    QFETCH(int, axis);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, log);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TestPlot plot;
+    plot.enableAxis(axis);
+    pinAxisFont(plot, axis, pixelSize);
+    if (log)
+        plot.setLogScale(true);
+    plot.resize(500, 400);
+    plot.setAxisScale(axis, 1.5e-7, 5.5e-7);
+    plot.replot();
+    plot.grab();
+
+    const QwtScaleWidget *widget = plot.axisWidget(axis);
+    const QwtScaleDraw *draw = widget->scaleDraw();
+    const QwtTextEngine *engine = QwtText::textEngine(QwtText::PlainText);
+    const QList<double> ticks = labelledTicks(draw);
+    QVERIFY(ticks.size() > 2);
+    for (double value : {ticks.first(), ticks.last()}) {
+        const QString text = draw->label(value).text();
+        QVERIFY(text.contains(','));
+        // Qwt centres the box of the digits on the tick and writes the text's
+        // descent below it.
+        double left = 0, right = 0, top = 0, bottom = 0;
+        engine->textMargins(widget->font(), text, left, right, top, bottom);
+        const double digits = engine->textSize(widget->font(), 0, text).height() - top - bottom;
+        const double textBottom = draw->labelPosition(value).y() + digits / 2 + bottom;
+        QVERIFY2(textBottom <= widget->height(),
+                 qPrintable(QStringLiteral("%1 ends at %2 in an axis %3 high")
+                                .arg(text)
+                                .arg(textBottom)
+                                .arg(widget->height())));
+    }
 }
 
 QTEST_MAIN(TestTickLabels)

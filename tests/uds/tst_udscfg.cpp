@@ -44,6 +44,7 @@ private Q_SLOTS:
     void exprFormConversion();
     void storedExpressionForms_data();
     void storedExpressionForms();
+    void overlongExpressionIsKeptAndRefused();
     void titlesAndTexts();
     void failedEvaluationReportsEachCycleFromTheEventLoop();
     void refusedVariableIsReportedNotThrown();
@@ -304,6 +305,7 @@ void TestUdsCfg::storedExpressionForms_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("marked"); // the file says the text is in the C form
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("written");
     QTest::addColumn<double>("expected");
@@ -314,32 +316,51 @@ void TestUdsCfg::storedExpressionForms_data()
     const QLocale english(QStringLiteral("en_US"));
     const QString cForm = QStringLiteral("c*max(a, 1.5e-9)");
     const QString commaForm = QStringLiteral("c*max(a; 1,5e-9)");
-    QTest::newRow("C form, German desktop") << german << cForm << commaForm << cForm << 40.0;
-    QTest::newRow("C form, French desktop") << french << cForm << commaForm << cForm << 40.0;
-    QTest::newRow("C form, English desktop") << english << cForm << cForm << cForm << 40.0;
-    QTest::newRow("German text, English desktop") << english << commaForm << cForm << cForm << 40.0;
-    QTest::newRow("German text, French desktop")
-        << french << commaForm << commaForm << cForm << 40.0;
-    QTest::newRow("German number outside a function")
-        << english << "a*1,5" << "a*1.5" << "a*1.5" << 24.0;
-    QTest::newRow("German thousands")
-        << english << "1.000,5 + a" << "1000.5 + a" << "1000.5 + a" << 1016.5;
-    QTest::newRow("German number in a one-argument function")
-        << english << "sqrt(a*2,25)" << "sqrt(a*2.25)" << "sqrt(a*2.25)" << 6.0;
-    QTest::newRow("reads both ways: C")
-        << german << "max(1,5)" << "max(1;5)" << "max(1,5)" << 5.0;
+    QTest::newRow("C form, German desktop") << german << cForm << true << commaForm << cForm << 40.0;
+    QTest::newRow("C form, French desktop") << french << cForm << true << commaForm << cForm << 40.0;
+    QTest::newRow("C form, English desktop") << english << cForm << true << cForm << cForm << 40.0;
+    QTest::newRow("C form reads both ways, German desktop")
+        << german << "max(1,5)" << true << "max(1;5)" << "max(1,5)" << 5.0;
+    QTest::newRow("C form with two results, German desktop")
+        << german << "a*2, a*3" << true << "a*2; a*3" << "a*2, a*3" << 48.0;
+    QTest::newRow("C form, comma first, German desktop")
+        << german << "1,5*a" << true << "1;5*a" << "1,5*a" << 80.0;
+    QTest::newRow("C form with a point, German desktop")
+        << german << "a*1.000" << true << "a*1,000" << "a*1.000" << 16.0;
+
+    // Older files say nothing of their form: the desktop's own comes first.
+    QTest::newRow("older German text, German desktop")
+        << german << "a*1.000 + max(1,5)" << false << "a*1000 + max(1,5)"
+        << "a*1000 + max(1.5)" << 16001.5;
+    QTest::newRow("older German text, English desktop")
+        << english << commaForm << false << cForm << cForm << 40.0;
+    QTest::newRow("older German text, French desktop")
+        << french << commaForm << false << commaForm << cForm << 40.0;
+    QTest::newRow("older text reads both ways, English desktop")
+        << english << "a*1.000 + max(1,5)" << false << "a*1.000 + max(1,5)"
+        << "a*1.000 + max(1,5)" << 21.0;
+    QTest::newRow("older text with two results in this form")
+        << english << "a*1,5" << false << "a*1.5" << "a*1.5" << 24.0;
+    QTest::newRow("older German thousands")
+        << english << "1.000,5 + a" << false << "1000.5 + a" << "1000.5 + a" << 1016.5;
+    QTest::newRow("older German number in a one-argument function")
+        << english << "sqrt(a*2,25)" << false << "sqrt(a*2.25)" << "sqrt(a*2.25)" << 6.0;
+    QTest::newRow("older C text, German desktop")
+        << german << cForm << false << commaForm << cForm << 40.0;
     QTest::newRow("no numbers")
-        << german << "max(a, b)/b" << "max(a; b)/b" << "max(a, b)/b" << 4.0;
+        << german << "max(a, b)/b" << false << "max(a; b)/b" << "max(a, b)/b" << 4.0;
 }
 
-// Expressions are stored in the C form whatever the desktop; an expression
-// a decimal-comma desktop stored in its own form still reads.
+// Expressions are stored in the C form whatever the desktop, and the file
+// says so; an expression an earlier version stored in a desktop's own form
+// still reads.
 void TestUdsCfg::storedExpressionForms()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, stored);
+    QFETCH(bool, marked);
     LocaleScope scope(locale);
-    const QJsonObject json {
+    QJsonObject json {
         {"id", 5001},
         {"name", "S"},
         {"mathExpr", stored},
@@ -347,10 +368,11 @@ void TestUdsCfg::storedExpressionForms()
          QJsonArray {object(R"({"varName":"a","varType":0,"linkedId":28})"),
                      object(R"({"varName":"b","varType":0,"linkedId":65576})"),
                      object(R"({"varName":"c","varType":1,"constValue":2.5})")}}};
+    if (marked)
+        json.insert("mathExprForm", "C");
     UdsCfg cfg;
     cfg.fromJson(json);
     QTEST(cfg.mathExpr(), "shown");
-    QCOMPARE(udsCheckExpression(cfg.mathExpr(), cfg.exprVars()), QString());
     cfg.bindVariables({{28, 16.0}, {65576, 4.0}});
     MessageCapture capture;
     QTEST(cfg.evaluate(), "expected");
@@ -358,6 +380,38 @@ void TestUdsCfg::storedExpressionForms()
     QJsonObject written;
     cfg.toJson(written);
     QTEST(written.value("mathExpr").toString(), "written");
+    QCOMPARE(written.value("mathExprForm").toString(), QStringLiteral("C"));
+}
+
+// The parser refuses an expression this long before reading it: reading it
+// from a file neither tries nor rewrites it, and every evaluation reports
+// the refusal instead of using the expression the parser had before.
+void TestUdsCfg::overlongExpressionIsKeptAndRefused()
+{
+    LocaleScope scope(QLocale(QStringLiteral("de_DE")));
+    QString stored = QStringLiteral("a");
+    while (stored.size() < udsMaxExprLength)
+        stored += QStringLiteral("+a*1.5");
+    const QJsonObject json {{"mathExpr", stored},
+                            {"exprVars", QJsonArray {object(R"({"varName":"a","linkedId":28})")}}};
+    UdsCfg cfg;
+    cfg.setMathExpr(QStringLiteral("a*2"));
+    cfg.fromJson(json);
+    QCOMPARE(cfg.mathExpr(), stored);
+    cfg.bindVariables({{28, 16.0}});
+    QSignalSpy errors(&cfg, &UdsCfg::error);
+    MessageCapture capture;
+    QCOMPARE(cfg.evaluate(), udsMissingValue);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Expression too long."));
+    QJsonObject written;
+    cfg.toJson(written);
+    QCOMPARE(written.value("mathExpr").toString(), stored);
+    QVERIFY(!written.contains("mathExprForm"));
+    // The log names the text by its start.
+    QCOMPARE(capture.messages().size(), 1);
+    QVERIFY(capture.messages().first().second.size() < 1000);
+    QVERIFY(capture.contains(QtCriticalMsg, "(20005 characters)"));
 }
 
 void TestUdsCfg::titlesAndTexts()

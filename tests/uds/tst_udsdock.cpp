@@ -119,6 +119,7 @@ private Q_SLOTS:
     void tablesActionFollowsSplitter();
     void stepping_data();
     void stepping();
+    void navigationCountsCyclesReadWhileHidden();
     void runStartAndEnd();
     void autoSaveOneHeaderPerRun();
     void autoSaveSkipsUntitledAndOff_data();
@@ -268,6 +269,26 @@ void TestUdsDock::stepping()
     QCOMPARE(dock->leftTable()->selectedIndex(), index);
     QCOMPARE(dock->leftTable()->table()->item(0, 1)->text(),
              QLocale().toString(5001 + index / 10.0, 'g', 5));
+}
+
+// A file's signals are computed while the dock is not on screen yet; once it
+// shows, its navigation counts their cycles.
+void TestUdsDock::navigationCountsCyclesReadWhileHidden()
+{
+    DockRig rig;
+    rig.f.addSignal(5001, 1, QStringLiteral("A"));
+    UdsDock *dock = rig.makeDock();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    dock->hide();
+    rig.f.fill(5);
+    Q_EMIT rig.f.manager.dataUpdated();
+    dock->show();
+    QTRY_VERIFY(dock->toolBar()->isVisible());
+    QCOMPARE(dock->toolBar()->cycleCount(), 5);
+    QVERIFY(dock->toolBar()->navigation()->isEnabled());
+    dock->toolBar()->gotoField()->setText(QStringLiteral("3"));
+    dock->toolBar()->jumpTo();
+    QCOMPARE(dock->selectedIndex(), 2);
 }
 
 void TestUdsDock::runStartAndEnd()

@@ -121,6 +121,8 @@ private Q_SLOTS:
 
     void signalEditorChecks_data();
     void signalEditorChecks();
+    void exampleInTheDesktopsForm_data();
+    void exampleInTheDesktopsForm();
     void variableEditorChecks_data();
     void variableEditorChecks();
     void twoLevelSources();
@@ -136,26 +138,61 @@ private:
 
 void TestUdsEditors::signalEditorChecks_data()
 {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expr");
     QTest::addColumn<QString>("message"); // empty: accepted
 
-    QTest::newRow("all empty: name first") << "" << "" << "Signal name must not be empty.";
+    const QLocale c = QLocale::c();
+    const QLocale german(QStringLiteral("de_DE"));
+    const QLocale french(QStringLiteral("fr_FR"));
+    const QLocale english(QStringLiteral("en_US"));
+    const QString commaHint = "\nWith the desktop's number format, a function's arguments are "
+                              "separated by \";\" and numbers take a decimal comma, as in max(a; 2,5).";
+    const QString pointHint = "\nWith the desktop's number format, a function's arguments are "
+                              "separated by \",\" and numbers take a decimal point, as in max(a, 2.5).";
+    const QString pointInNumber = "The number \"%1\" holds a \".\". With the desktop's number "
+                                  "format, numbers take a decimal comma and no thousands marks, as "
+                                  "in 0,001.";
+    QTest::newRow("all empty: name first") << c << "" << "" << "Signal name must not be empty.";
     QTest::newRow("taken name")
-        << "Ratio" << "a" << "Signal name conflicts with an existing one. Please use a different name.";
-    QTest::newRow("case differs") << "ratio" << "a*2" << "";
-    QTest::newRow("blank name") << "  " << "a*2" << "";
-    QTest::newRow("no expression") << "R2" << "" << "Math expression must not be empty.";
-    QTest::newRow("ends in an operator") << "R2" << "a*" << "Unexpected end of expression at position 3";
-    QTest::newRow("unknown name") << "R2" << "a*q" << "Unexpected token \"q\" found at position 2.";
-    QTest::newRow("functions and constants") << "R2" << "max(a, k) + _pi" << "";
+        << c << "Ratio" << "a" << "Signal name conflicts with an existing one. Please use a different name.";
+    QTest::newRow("case differs") << c << "ratio" << "a*2" << "";
+    QTest::newRow("blank name") << c << "  " << "a*2" << "";
+    QTest::newRow("no expression") << c << "R2" << "" << "Math expression must not be empty.";
+    QTest::newRow("ends in an operator") << c << "R2" << "a*" << "Unexpected end of expression at position 3";
+    QTest::newRow("unknown name") << c << "R2" << "a*q" << "Unexpected token \"q\" found at position 2.";
+    QTest::newRow("functions and constants") << c << "R2" << "max(a, k) + _pi" << "";
+
+    // The parser keeps the last of several results and reads a point in a
+    // number as a thousands mark where numbers take a decimal comma.
+    QTest::newRow("two results, English")
+        << english << "R2" << "a,2" << "The expression gives 2 values, but a signal has one." + pointHint;
+    QTest::newRow("two results, German")
+        << german << "R2" << "a*2; a*3" << "The expression gives 2 values, but a signal has one." + commaHint;
+    QTest::newRow("point before three digits, German")
+        << german << "R2" << "0.001*a" << pointInNumber.arg("0.001");
+    QTest::newRow("point and exponent, German")
+        << german << "R2" << "a*2.000e-3" << pointInNumber.arg("2.000e-3");
+    QTest::newRow("point, French") << french << "R2" << "max(a; .5)" << pointInNumber.arg(".5");
+    QTest::newRow("point in a name is no number, German")
+        << german << "R2" << "a.k" << "Unexpected token \".k \" found at position 1.";
+    QTest::newRow("comma between arguments, French")
+        << french << "R2" << "max(a, k)" << "Unexpected token \", k) \" found at position 5." + commaHint;
+    QTest::newRow("decimal comma, German") << german << "R2" << "max(a; 2,5)*k" << "";
+    QTest::newRow("decimal point, English") << english << "R2" << "max(a, 2.5)*k" << "";
+    QTest::newRow("too long")
+        << c << "R2" << "a" + QString(20000, '+') + "a"
+        << "The expression is too long: it must be shorter than 20000 characters.";
 }
 
 void TestUdsEditors::signalEditorChecks()
 {
+    QFETCH(QLocale, locale);
     QFETCH(QString, name);
     QFETCH(QString, expr);
     QFETCH(QString, message);
+    LocaleScope scope(locale);
     UdsConfigDialog dialog(m_signals, {"Ratio", "Other"});
     UdsExprVar a;
     a.varName = "a";
@@ -177,6 +214,25 @@ void TestUdsEditors::signalEditorChecks()
     }
     QCOMPARE(takeBox(&dialog), QStringList({"Error", message, "critical", "plain"}));
     QVERIFY(dialog.isVisible());
+}
+
+void TestUdsEditors::exampleInTheDesktopsForm_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("example");
+
+    QTest::newRow("C") << QLocale::c() << "constant_A * max(var_X, var_Y) ";
+    QTest::newRow("English") << QLocale(QStringLiteral("en_US")) << "constant_A * max(var_X, var_Y) ";
+    QTest::newRow("German") << QLocale(QStringLiteral("de_DE")) << "constant_A * max(var_X; var_Y) ";
+    QTest::newRow("French") << QLocale(QStringLiteral("fr_FR")) << "constant_A * max(var_X; var_Y) ";
+}
+
+void TestUdsEditors::exampleInTheDesktopsForm()
+{
+    QFETCH(QLocale, locale);
+    LocaleScope scope(locale);
+    const UdsConfigDialog dialog(m_signals, {});
+    QTEST(dialog.findChild<QLineEdit *>("mathExprEdit")->placeholderText(), "example");
 }
 
 void TestUdsEditors::variableEditorChecks_data()
