@@ -10,6 +10,7 @@
 #include "scan/Schedule.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void fileRows();
     void textOfAFreshModel();
     void paneCopiesExportsAndOpensRows();
+    void paneKeepsItsWidth();
     void deletedStepsLeaveNoRows();
 };
 
@@ -737,6 +739,61 @@ void TestStatusModel::paneCopiesExportsAndOpensRows()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList written = QString::fromUtf8(file.readAll()).split('\n');
     QCOMPARE(written.mid(2), (lines + QStringList {QString()}).mid(2));
+}
+
+// The pane's least width, which the panel around it takes, stays as rows
+// come and go: a run's file with its path, a step's gases with the longest
+// names the editor takes, all rows opened. The longer texts are shortened
+// in their middle and read whole in their tool tips.
+void TestStatusModel::paneKeepsItsWidth()
+{
+    auto *owner = new QObject;
+    QList<BaseCfg *> steps = stepsOf(QStringLiteral("analog"));
+    steps.first()->setParent(owner);
+    auto *schedule = new Schedule(owner);
+    StatusState state;
+    state.followCfgs(&steps, owner);
+    state.setSchedule(schedule);
+    StatusPane pane(&state, nullptr);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QCoreApplication::processEvents();
+    const int least = pane.minimumSizeHint().width();
+
+    const QString path = QStringLiteral(
+        "/home/someone/Documents/RGAData/Analog/Analog-20261214-205909-574.rgadata");
+    emit state.rgaDataFileChanged(path);
+    auto *trend = new MultiMassCfg(3, owner);
+    const QString first = QStringLiteral("Perfluorotributylamine calibration gas mixture A");
+    const QString second = QStringLiteral("Second calibration gas with a rather long name X");
+    QCOMPARE(first.size(), StepLimits::maxNameLength);
+    trend->addGas(gas(first, 69));
+    trend->addGas(gas(second, 28));
+    steps.append(trend);
+    emit state.configurationChanged();
+    pane.treeView()->expandAll();
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.minimumSizeHint().width(), least);
+
+    QTreeView *view = pane.treeView();
+    QList<QStandardItem *> shown {
+        valueItem(StatusModel::findItem(top(*pane.model(), "File Information"), "RGA Data File"))};
+    for (const QString &name : {first, second}) {
+        const QModelIndexList found
+            = pane.model()->match(pane.model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                  Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY2(!found.isEmpty(), qPrintable(name));
+        shown << pane.model()->itemFromIndex(found.first());
+    }
+    for (const QStandardItem *item : std::as_const(shown)) {
+        QVERIFY(item);
+        QCOMPARE(item->toolTip(), item->text());
+        QVERIFY2(view->columnWidth(item->column())
+                     < view->fontMetrics().horizontalAdvance(item->text()),
+                 qPrintable(item->text()));
+    }
+    delete owner;
 }
 
 void TestStatusModel::deletedStepsLeaveNoRows()

@@ -1,0 +1,172 @@
+// The main window on a laptop's screen as the user works in it: connected to
+// a simulator (on a thread, loopback, free port), a run started and stopped
+// with the side bar's buttons and peak tuning leave the control panel and
+// the window at their widths.
+//
+// Offscreen, the test makes its screen 1280 x 800; under a window manager
+// it takes the screen it finds.
+#include "ConnectedWindow.h"
+
+#include "common/MainWindowConnect.h"
+#include "common/MainWindowMaker.h"
+#include "common/WindowsOnScreen.h"
+#include "mainwindow/MainWindowForm.h"
+#include "mainwindow/ProgramStyle.h"
+#include "mainwindow/SideBar.h"
+#include "servicetools/PeakTunePane.h"
+#include "uds/UdsDock.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The window as the program shows it: the application's events filtered by
+// it, its style sheet set.
+void dressAsProgram(MainWindow *window)
+{
+    qApp->installEventFilter(window);
+    window->setStyleSheet(programStyleSheet());
+}
+
+} // namespace
+
+class TestWindowFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runKeepsTheWidths();
+};
+
+// Connected, with the signals dock open beside the plot, the user presses
+// Run, watches scans arrive, presses Stop, then runs and closes peak tuning:
+// nothing shown on the way (the run's file in the status tab, the running
+// step's mark, the tuning pane) widens the panel or the window.
+void TestWindowFit::runKeepsTheWidths()
+{
+    ConnectedWindow connected;
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    MainWindowForm &ui = *window->form();
+    ConfigurationManager *manager = window->configurationManager();
+    // A short step, each cycle right after the other.
+    auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(12);
+    analog->setPointsPerAmu(10);
+    analog->setScanRate(100.0);
+    const QList<BaseCfg *> steps {analog};
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    manager->schedule()->t_setInterval(0);
+    manager->schedule()->t_setEnableNCycles(false);
+    Q_EMIT manager->cfgsUpdated();
+    Q_EMIT manager->scheduleUpdated();
+    ui.actionSetupUds->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->udsDock() && window->udsDock()->isVisible(), 10000);
+    WindowsOnScreen::waitUntilPlaced(window);
+
+    QTabWidget *panel = ui.tabWidget;
+    const int frameWidth = window->frameGeometry().width();
+    const int panelWidth = panel->width();
+    QStringList found;
+    const auto look = [&](const QString &when) {
+        WindowsOnScreen::settleLayouts();
+        const QString outside = WindowsOnScreen::frameOutsideScreen(window);
+        if (!outside.isEmpty())
+            found << when + QStringLiteral(": ") + outside;
+        if (window->frameGeometry().width() != frameWidth)
+            found << QStringLiteral("%1: the window is %2 px wide, was %3")
+                         .arg(when)
+                         .arg(window->frameGeometry().width())
+                         .arg(frameWidth);
+        if (panel->width() != panelWidth) {
+            QStringList pages;
+            for (int i = 0; i < panel->count(); ++i)
+                pages << QStringLiteral("%1 %2 px")
+                             .arg(panel->tabText(i))
+                             .arg(panel->widget(i)->minimumSizeHint().width());
+            found << QStringLiteral("%1: the panel is %2 px wide, was %3 (least widths: %4)")
+                         .arg(when)
+                         .arg(panel->width())
+                         .arg(panelWidth)
+                         .arg(pages.join(QStringLiteral(", ")));
+        }
+    };
+
+    QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
+    namedButton(window->sideBar(), "run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 2, 60000);
+    look(QStringLiteral("run"));
+    QPushButton *stop = namedButton(window->sideBar(), "stop");
+    QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), 10000);
+    stop->click();
+    QVERIFY(connected.waitForIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0
+                                 && !window->deviceProxy()->isStopping(),
+                             20000);
+    look(QStringLiteral("stopped"));
+
+    ui.actionPeakTuning->setChecked(true);
+    auto *tuning = qobject_cast<PeakTunePane *>(panel->widget(0));
+    QVERIFY(tuning);
+    QPointer<PeakTunePane> tuningGuard = tuning;
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->initialRi() > -999.0, 20000);
+    if (auto *rate = tuning->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox")))
+        rate->setValue(200.0);
+    cycles.clear();
+    namedButton(window->sideBar(), "run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, 120000);
+    look(QStringLiteral("peak tuning"));
+    namedButton(window->sideBar(), "stop")->click();
+    QVERIFY(connected.waitForIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0
+                                 && !window->deviceProxy()->isStopping(),
+                             20000);
+    auto *close = tuning->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 10000);
+    close->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tuningGuard, 10000);
+    look(QStringLiteral("peak tuning closed"));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir folder;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && folder.isValid()) {
+        const QJsonObject config {
+            {QStringLiteral("screens"),
+             QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Screen")},
+                                      {QStringLiteral("width"), 1280},
+                                      {QStringLiteral("height"), 800},
+                                      {QStringLiteral("logicalDpi"), 96},
+                                      {QStringLiteral("logicalBaseDpi"), 96}}}}};
+        QFile file(folder.filePath(QStringLiteral("screen.json")));
+        if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(config).toJson()) > 0
+            && file.flush()) {
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.fileName().toLocal8Bit());
+        }
+    }
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    TestWindowFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowfit.moc"
