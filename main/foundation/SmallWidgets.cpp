@@ -7,10 +7,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Slider::Slider(int buttonStyle, int minimum, int maximum, QDoubleSpinBox *spinBox,
                QWidget *parent)
@@ -208,4 +211,23 @@ void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget *editor,
 QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
     return locale.toString(value.toDouble(), m_format, m_decimals);
+}
+
+VerticalScrollArea::VerticalScrollArea(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+}
+
+QSize VerticalScrollArea::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    if (!widget())
+        return base;
+    // The bar may come at any height: its room is kept.
+    const int width = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width()
+        + 2 * frameWidth();
+    return QSize(std::max(base.width(), width), base.height());
 }

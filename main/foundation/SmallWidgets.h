@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QList>
 #include <QObject>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 
 class QDoubleSpinBox;
@@ -113,4 +114,18 @@ private:
     double m_singleStep;
     char m_format = 'f';
     int m_decimals = 2;
+};
+
+// A page that scrolls up and down when its window is shorter than the page:
+// it asks for its content's least width, its scroll bar's included, and for
+// little height, so that the content never makes the window taller than the
+// screen.
+class VerticalScrollArea : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit VerticalScrollArea(QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
 };

@@ -1,7 +1,8 @@
 // The main window on a laptop's screen as the user works in it: connected to
 // a simulator (on a thread, loopback, free port), a run started and stopped
 // with the side bar's buttons and peak tuning leave the control panel and
-// the window at their widths.
+// the window at their widths; in both modes the window's least size fits a
+// 1366 x 768 screen with a task bar.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -28,6 +29,19 @@
 
 namespace {
 
+// A laptop's screen less a task bar of 40 pixels.
+const QSize kLaptopArea(1366, 728);
+// What a desktop adds around a window (title bar and borders) where the
+// platform draws no frame.
+constexpr int kAssumedFrame = 28;
+
+QSize frameAround(const QWidget *window)
+{
+    const QSize drawn = window->frameGeometry().size() - window->size();
+    return QSize(drawn.width() > 0 ? drawn.width() : 0,
+                 drawn.height() > 0 ? drawn.height() : kAssumedFrame);
+}
+
 // The window as the program shows it: the application's events filtered by
 // it, its style sheet set.
 void dressAsProgram(MainWindow *window)
@@ -44,6 +58,8 @@ class TestWindowFit : public QObject
 
 private Q_SLOTS:
     void runKeepsTheWidths();
+    void leastSizeFitsALaptop_data();
+    void leastSizeFitsALaptop();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -142,6 +158,31 @@ void TestWindowFit::runKeepsTheWidths()
     QTRY_VERIFY_WITH_TIMEOUT(!tuningGuard, 10000);
     look(QStringLiteral("peak tuning closed"));
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestWindowFit::leastSizeFitsALaptop_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
+// Connected, with every row of the HYV tab shown, the window can be made as
+// small as a laptop's screen leaves it: the tab scrolls instead.
+void TestWindowFit::leastSizeFitsALaptop()
+{
+    QFETCH(bool, hyv);
+    ConnectedWindow connected(hyv);
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QSize least = window->minimumSizeHint() + frameAround(window);
+    QVERIFY2(least.width() <= kLaptopArea.width() && least.height() <= kLaptopArea.height(),
+             qPrintable(QStringLiteral("the window needs %1 x %2 px with its frame")
+                            .arg(least.width())
+                            .arg(least.height())));
 }
 
 int main(int argc, char *argv[])
