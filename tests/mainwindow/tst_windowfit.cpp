@@ -2,7 +2,8 @@
 // a simulator (on a thread, loopback, free port), a run started and stopped
 // with the side bar's buttons and peak tuning leave the control panel and
 // the window at their widths; in both modes the window's least size fits a
-// 1366 x 768 screen with a task bar.
+// 1366 x 768 screen with a task bar; a window too short for the side bar
+// shows that the bar scrolls.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -13,6 +14,7 @@
 #include "common/WindowsOnScreen.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
+#include "mainwindow/RgaSideBar.h"
 #include "mainwindow/SideBar.h"
 #include "servicetools/PeakTunePane.h"
 #include "uds/UdsDock.h"
@@ -23,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void runKeepsTheWidths();
     void leastSizeFitsALaptop_data();
     void leastSizeFitsALaptop();
+    void shortWindowShowsTheSideBarScrolls();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -183,6 +188,31 @@ void TestWindowFit::leastSizeFitsALaptop()
              qPrintable(QStringLiteral("the window needs %1 x %2 px with its frame")
                             .arg(least.width())
                             .arg(least.height())));
+}
+
+// Shorter than the side bar's column, the window shows a scroll bar beside
+// it, which leaves the run panel's buttons whole.
+void TestWindowFit::shortWindowShowsTheSideBarScrolls()
+{
+    std::unique_ptr<DialogAnswerer> closer = closeStartUpConnectDialog();
+    std::unique_ptr<MainWindow> window = makeMainWindow({"-g", "@Rect(900 500 1200 700)"});
+    dressAsProgram(window.get());
+    window->show();
+    WindowsOnScreen::waitUntilPlaced(window.get());
+    window->resize(window->width(), std::min(window->height(), 400));
+    WindowsOnScreen::settleLayouts();
+    auto *scroll = window->sideBar()->findChild<QScrollArea *>(QStringLiteral("sideBarScroll"));
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY2(bar->width() >= 4,
+             qPrintable(QStringLiteral("the bar is %1 px wide").arg(bar->width())));
+    QVERIFY(bar->maximum() > 0);
+    const auto *runPanel = window->sideBar()->findChild<RgaSideBar *>();
+    QVERIFY(runPanel);
+    const QRect shown = QRect(runPanel->mapTo(scroll->viewport(), QPoint(0, 0)), runPanel->size());
+    QVERIFY(shown.left() >= 0 && shown.right() < scroll->viewport()->width());
+    window.reset();
 }
 
 int main(int argc, char *argv[])
