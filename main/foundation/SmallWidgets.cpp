@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -211,6 +212,21 @@ void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget *editor,
 QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
     return locale.toString(value.toDouble(), m_format, m_decimals);
+}
+
+TextLengthDelegate::TextLengthDelegate(int maxLength, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_maxLength(maxLength)
+{
+}
+
+QWidget *TextLengthDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(m_maxLength);
+    return editor;
 }
 
 VerticalScrollArea::VerticalScrollArea(QWidget *parent)
