@@ -98,51 +98,33 @@ void TestWindowFit::runKeepsTheWidths()
     WindowsOnScreen::waitUntilPlaced(window);
 
     QTabWidget *panel = ui.tabWidget;
-    const int frameWidth = window->frameGeometry().width();
-    const int panelWidth = panel->width();
-    QStringList found;
-    const auto look = [&](const QString &when) {
-        WindowsOnScreen::settleLayouts();
-        const QString outside = WindowsOnScreen::frameOutsideScreen(window);
-        if (!outside.isEmpty())
-            found << when + QStringLiteral(": ") + outside;
-        if (window->frameGeometry().width() != frameWidth)
-            found << QStringLiteral("%1: the window is %2 px wide, was %3")
-                         .arg(when)
-                         .arg(window->frameGeometry().width())
-                         .arg(frameWidth);
-        if (panel->width() != panelWidth) {
-            QStringList pages;
-            for (int i = 0; i < panel->count(); ++i)
-                pages << QStringLiteral("%1 %2 px")
-                             .arg(panel->tabText(i))
-                             .arg(panel->widget(i)->minimumSizeHint().width());
-            found << QStringLiteral("%1: the panel is %2 px wide, was %3 (least widths: %4)")
-                         .arg(when)
-                         .arg(panel->width())
-                         .arg(panelWidth)
-                         .arg(pages.join(QStringLiteral(", ")));
-        }
+    WindowsOnScreen::KeptWidths widths(window, panel);
+    const auto look = [&widths](const char *when) { widths.look(QLatin1String(when)); };
+
+    // Stop, and the instrument done with what the stop sent.
+    const auto stopRun = [&] {
+        QPushButton *stop = namedButton(window->sideBar(), "stop");
+        if (!QTest::qWaitFor([stop] { return stop->isEnabled(); }, 10000))
+            return false;
+        stop->click();
+        DeviceProxy *proxy = window->deviceProxy();
+        return connected.waitForIdle()
+            && QTest::qWaitFor(
+                   [proxy] { return proxy->pendingRgaCommandCount() <= 0 && !proxy->isStopping(); },
+                   20000);
     };
 
     QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
     namedButton(window->sideBar(), "run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 2, 60000);
-    look(QStringLiteral("run"));
-    QPushButton *stop = namedButton(window->sideBar(), "stop");
-    QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), 10000);
-    stop->click();
-    QVERIFY(connected.waitForIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0
-                                 && !window->deviceProxy()->isStopping(),
-                             20000);
-    look(QStringLiteral("stopped"));
+    look("run");
+    QVERIFY(stopRun());
+    look("stopped");
 
-    ui.actionPeakTuning->setChecked(true);
-    auto *tuning = qobject_cast<PeakTunePane *>(panel->widget(0));
+    ui.actionPeakTuning->trigger();
+    QPointer<PeakTunePane> tuning = qobject_cast<PeakTunePane *>(panel->widget(0));
     QVERIFY(tuning);
-    QPointer<PeakTunePane> tuningGuard = tuning;
     QTRY_VERIFY_WITH_TIMEOUT(tuning->initialRi() > -999.0, 20000);
     if (auto *rate = tuning->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox")))
         rate->setValue(200.0);
@@ -150,19 +132,13 @@ void TestWindowFit::runKeepsTheWidths()
     namedButton(window->sideBar(), "run")->click();
     QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, 120000);
-    look(QStringLiteral("peak tuning"));
-    namedButton(window->sideBar(), "stop")->click();
-    QVERIFY(connected.waitForIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(window->deviceProxy()->pendingRgaCommandCount() <= 0
-                                 && !window->deviceProxy()->isStopping(),
-                             20000);
-    auto *close = tuning->findChild<QPushButton *>(QStringLiteral("closeButton"));
-    QVERIFY(close);
-    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 10000);
-    close->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!tuningGuard, 10000);
-    look(QStringLiteral("peak tuning closed"));
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    look("peak tuning");
+    QVERIFY(stopRun());
+    // Closed from the menu, as it was opened.
+    ui.actionPeakTuning->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!tuning, 10000);
+    look("peak tuning closed");
+    QVERIFY2(widths.kept(), qPrintable(widths.findings()));
 }
 
 void TestWindowFit::leastSizeFitsALaptop_data()

@@ -172,6 +172,25 @@ QList<BaseCfg *> stepsOf(const QString &name)
     return {};
 }
 
+// A status state that follows the steps of a named fixture and a schedule,
+// both owned by an object the test may delete.
+struct FollowedSteps
+{
+    explicit FollowedSteps(const QString &name)
+        : owner(std::make_unique<QObject>())
+        , steps(stepsOf(name))
+    {
+        for (BaseCfg *step : std::as_const(steps))
+            step->setParent(owner.get());
+        state.followCfgs(&steps, owner.get());
+        state.setSchedule(new Schedule(owner.get()));
+    }
+
+    std::unique_ptr<QObject> owner;
+    QList<BaseCfg *> steps;
+    StatusState state;
+};
+
 const QStringList analogRows = {"Mode: Analog",          "Start Mass: 1",      "Stop Mass: 65",
                                 "Points per AMU: 10",    "Scan Rate: 5.00",    "Detector: Faraday Cup",
                                 "Data Averaging: Disabled"};
@@ -747,14 +766,8 @@ void TestStatusModel::paneCopiesExportsAndOpensRows()
 // in their middle and read whole in their tool tips.
 void TestStatusModel::paneKeepsItsWidth()
 {
-    auto *owner = new QObject;
-    QList<BaseCfg *> steps = stepsOf(QStringLiteral("analog"));
-    steps.first()->setParent(owner);
-    auto *schedule = new Schedule(owner);
-    StatusState state;
-    state.followCfgs(&steps, owner);
-    state.setSchedule(schedule);
-    StatusPane pane(&state, nullptr);
+    FollowedSteps run(QStringLiteral("analog"));
+    StatusPane pane(&run.state, nullptr);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QCoreApplication::processEvents();
@@ -762,18 +775,19 @@ void TestStatusModel::paneKeepsItsWidth()
 
     const QString path = QStringLiteral(
         "/home/someone/Documents/RGAData/Analog/Analog-20261214-205909-574.rgadata");
-    emit state.rgaDataFileChanged(path);
-    auto *trend = new MultiMassCfg(3, owner);
+    emit run.state.rgaDataFileChanged(path);
+    auto *trend = new MultiMassCfg(3, run.owner.get());
     const QString first = QStringLiteral("Perfluorotributylamine calibration gas mixture A");
     const QString second = QStringLiteral("Second calibration gas with a rather long name X");
     QCOMPARE(first.size(), StepLimits::maxNameLength);
     trend->addGas(gas(first, 69));
     trend->addGas(gas(second, 28));
-    steps.append(trend);
-    emit state.configurationChanged();
+    run.steps.append(trend);
+    emit run.state.configurationChanged();
     pane.treeView()->expandAll();
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    // The columns are fitted a turn of the event loop later.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
     QCOMPARE(pane.minimumSizeHint().width(), least);
 
     QTreeView *view = pane.treeView();
@@ -793,23 +807,16 @@ void TestStatusModel::paneKeepsItsWidth()
                      < view->fontMetrics().horizontalAdvance(item->text()),
                  qPrintable(item->text()));
     }
-    delete owner;
 }
 
 void TestStatusModel::deletedStepsLeaveNoRows()
 {
-    auto *owner = new QObject;
-    QList<BaseCfg *> steps = stepsOf("analog");
-    steps.first()->setParent(owner);
-    auto *schedule = new Schedule(owner);
-    StatusState state;
-    state.followCfgs(&steps, owner);
-    state.setSchedule(schedule);
-    StatusModel model(&state, nullptr);
+    FollowedSteps run(QStringLiteral("analog"));
+    StatusModel model(&run.state, nullptr);
     QCOMPARE(branch(model, "Scan Settings").size(), analogRows.size() + 1);
-    delete owner;
-    emit state.configurationChanged();
-    emit state.scheduleChanged();
+    run.owner.reset();
+    emit run.state.configurationChanged();
+    emit run.state.scheduleChanged();
     QCOMPARE(branch(model, "Scan Settings"), QStringList({"    Pressure Reduction Scaling: Disabled"}));
     QCOMPARE(branch(model, "Trigger Setup"), QStringList());
 }
