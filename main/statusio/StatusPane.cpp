@@ -137,8 +137,6 @@ void StatusPane::fitColumns()
     m_treeView->resizeColumnToContents(0);
     m_treeView->setColumnWidth(0, std::min(m_treeView->columnWidth(0), itemColumnLimit()));
     m_treeView->setColumnWidth(1, valueColumnLimit());
-    // The pane's layout reports the new width to the panel around it.
-    m_treeView->updateGeometry();
 }
 
 void StatusPane::copyToClipboard()
