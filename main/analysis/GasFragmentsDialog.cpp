@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,11 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// The title's room: about as wide as the table under it.
+constexpr int titleRoomInCharacters = 40;
+} // namespace
 
 GasFragmentsDialog::GasFragmentsDialog(const MassData *species, QWidget *parent)
     : QDialog(parent)
@@ -67,18 +73,26 @@ GasFragmentsDialog::GasFragmentsDialog(const MassData *species, QWidget *parent)
 }
 
 // The gas name goes into rich text, so it is escaped; the second line
-// stays plain.
+// stays plain. A name from the library may be of any length: the title is
+// cut short where the dialog's table would end, whole in its tool tip, so
+// that the dialog stays on the screen.
 QWidget *GasFragmentsDialog::makeHeader() const
 {
     auto *header = new QWidget;
     auto *title = new QLabel(header);
     title->setTextFormat(Qt::RichText);
-    const QString name = m_species ? m_species->name : tr("Unknown");
-    title->setText(QStringLiteral("<span style=\"font-weight:700\">%1</span>")
-                       .arg((tr("Fragments of ") + name).toHtmlEscaped()));
     QFont bold = title->font();
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
+    const QString name = m_species ? m_species->name : tr("Unknown");
+    const QString whole = tr("Fragments of ") + name;
+    const QFontMetrics metrics(bold);
+    const QString shown = metrics.elidedText(whole, Qt::ElideRight,
+                                             titleRoomInCharacters * metrics.averageCharWidth());
+    title->setText(
+        QStringLiteral("<span style=\"font-weight:700\">%1</span>").arg(shown.toHtmlEscaped()));
+    if (shown != whole)
+        title->setToolTip(QStringLiteral("<p>%1</p>").arg(whole.toHtmlEscaped()));
 
     const QString mw = m_species && m_species->mw > 0.0
         ? tr("MW: %L1 AMU")

@@ -4,13 +4,17 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Slider::Slider(int buttonStyle, int minimum, int maximum, QDoubleSpinBox *spinBox,
                QWidget *parent)
@@ -208,4 +212,38 @@ void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget *editor,
 QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
     return locale.toString(value.toDouble(), m_format, m_decimals);
+}
+
+TextLengthDelegate::TextLengthDelegate(int maxLength, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_maxLength(maxLength)
+{
+}
+
+QWidget *TextLengthDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(m_maxLength);
+    return editor;
+}
+
+VerticalScrollArea::VerticalScrollArea(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+}
+
+QSize VerticalScrollArea::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    if (!widget())
+        return base;
+    // The bar may come at any height: its room is kept.
+    const int width = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width()
+        + 2 * frameWidth();
+    return QSize(std::max(base.width(), width), base.height());
 }

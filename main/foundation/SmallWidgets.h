@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QList>
 #include <QObject>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 
 class QDoubleSpinBox;
@@ -113,4 +114,34 @@ private:
     double m_singleStep;
     char m_format = 'f';
     int m_decimals = 2;
+};
+
+// Table-cell editor for a text of at most a number of characters, so that a
+// typed text fits the room its column keeps.
+class TextLengthDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TextLengthDelegate(int maxLength, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+
+private:
+    int m_maxLength;
+};
+
+// A page that scrolls up and down when its window is shorter than the page:
+// it asks for its content's least width, its scroll bar's included, and for
+// little height, so that the content never makes the window taller than the
+// screen.
+class VerticalScrollArea : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit VerticalScrollArea(QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
 };

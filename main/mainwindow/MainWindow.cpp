@@ -22,6 +22,7 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/ScreenFit.h"
 #include "foundation/SharedHelpers.h"
+#include "foundation/SmallWidgets.h"
 #include "foundation/ValueTexts.h"
 #include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/GasLibrary.h"
@@ -189,7 +190,10 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     if (ArgvParser::isHyv()) {
         m_hyvDataManager = new HyvDataManager(m_deviceProxy, m_preferences, this);
         m_hyvStatusPane = new HyvStatusPane(m_deviceProxy, m_configurationManager, this);
-        m_ui->tabWidget->addTab(m_hyvStatusPane, hyvTabTitle());
+        // Taller than a laptop's screen leaves the panel: the tab scrolls.
+        auto *hyvPage = new VerticalScrollArea(this);
+        hyvPage->setWidget(m_hyvStatusPane);
+        m_ui->tabWidget->addTab(hyvPage, hyvTabTitle());
         // Rows shown or state texts changed alter what the tab needs.
         m_hyvStatusPane->installEventFilter(this);
         selectTab(hyvTabTitle());

@@ -69,8 +69,8 @@ void SideBar::buildForm()
                                  "width: 0px; } QScrollBar:vertical { height: 0px; width: 0px; } "));
 
     // On a screen too short for the whole column (a dock below the panels
-    // takes its share) the column scrolls by the wheel, its bars taking no
-    // room, rather than keep the window taller than the screen.
+    // takes its share) the column scrolls rather than keep the window taller
+    // than the screen; a thin bar tells that more is there.
     auto *frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -80,7 +80,15 @@ void SideBar::buildForm()
     scroll->setWidgetResizable(true);
     // The bar's own colour shows through.
     scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea#sideBarScroll, QWidget#sideBarContent { background: transparent; }"));
+        "QScrollArea#sideBarScroll, QWidget#sideBarContent { background: transparent; }"
+        "QScrollArea#sideBarScroll QScrollBar:vertical"
+        " { width: 6px; height: 24px; background: transparent; margin: 0px; }"
+        "QScrollArea#sideBarScroll QScrollBar::handle:vertical"
+        " { background: #a0a0a6; border-radius: 3px; min-height: 24px; }"
+        "QScrollArea#sideBarScroll QScrollBar::add-line:vertical,"
+        " QScrollArea#sideBarScroll QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollArea#sideBarScroll QScrollBar::add-page:vertical,"
+        " QScrollArea#sideBarScroll QScrollBar::sub-page:vertical { background: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
     frameLayout->addWidget(scroll);
     auto *content = new QWidget;

@@ -28,6 +28,27 @@
 namespace {
 // Room around a value text in its cell, more than the style's frame margins.
 constexpr int valueCellMargin = 12;
+
+// A name cell: a name longer than its column shows is cut short there and
+// read whole in its tool tip.
+class NameItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::ToolTipRole)
+            return QTableWidgetItem::data(role);
+        const QTableWidget *table = tableWidget();
+        const QString name = text();
+        if (!table || name.isEmpty()
+            || table->fontMetrics().horizontalAdvance(name) + valueCellMargin
+                <= table->columnWidth(column()))
+            return QVariant();
+        return name;
+    }
+};
 } // namespace
 
 MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg, QWidget *parent)
@@ -51,6 +72,8 @@ MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg
     massTableWidget->verticalHeader()->hide();
     massTableWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     massTableWidget->verticalHeader()->setDefaultSectionSize(16);
+    // A long name is cut short on its line, never broken over several.
+    massTableWidget->setWordWrap(false);
     massTableWidget->setHorizontalHeaderLabels(
         {tr("Mass"), tr("Partial\nPressure"), tr("Name"), tr("Scaling\nFactor")});
     auto *massLayout = new QVBoxLayout(massPart);
@@ -173,10 +196,19 @@ void MassTablePanel::fitColumns(QTableWidget *table)
     QHeaderView *header = table->horizontalHeader();
     header->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    // Names read from a view file or a step may be longer than the editor
+    // takes: their column keeps to the room of a typed one.
+    if (table == massTableWidget)
+        table->setColumnWidth(2, std::min(table->columnWidth(2), nameColumnRoom()));
     (table == massTableWidget ? massColumnsWidth : ssColumnsWidth) = header->length()
         + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     header->setStretchLastSection(true);
     updateGeometry();
+}
+
+int MassTablePanel::nameColumnRoom() const
+{
+    return maxNameLength * massTableWidget->fontMetrics().averageCharWidth() + valueCellMargin;
 }
 
 void MassTablePanel::fitValueColumn()
@@ -238,7 +270,7 @@ void MassTablePanel::buildMassRows()
                 value->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
                 value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 massTableWidget->setItem(i, 1, value);
-                auto *name = new QTableWidgetItem;
+                auto *name = new NameItem;
                 name->setTextAlignment(Qt::AlignCenter);
                 massTableWidget->setItem(i, 2, name);
                 auto *factor = new QTableWidgetItem;
@@ -262,7 +294,7 @@ void MassTablePanel::buildMassRows()
             value->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             massTableWidget->setItem(i, 1, value);
-            auto *name = new QTableWidgetItem(series->name);
+            auto *name = new NameItem(series->name);
             name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             name->setTextAlignment(Qt::AlignCenter);
             massTableWidget->setItem(i, 2, name);
@@ -275,6 +307,8 @@ void MassTablePanel::buildMassRows()
         massTableWidget->clearContents();
         massTableWidget->setRowCount(0);
     }
+    if (!qobject_cast<TextLengthDelegate *>(massTableWidget->itemDelegateForColumn(2)))
+        massTableWidget->setItemDelegateForColumn(2, new TextLengthDelegate(maxNameLength, this));
     if (!qobject_cast<DoubleSpinBoxDelegate *>(massTableWidget->itemDelegateForColumn(3)))
         massTableWidget->setItemDelegateForColumn(3,
                                                   new DoubleSpinBoxDelegate(0.01, 100, 0.01, this));

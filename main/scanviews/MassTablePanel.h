@@ -36,6 +36,9 @@ class MassTablePanel : public QScrollArea
 public:
     // Item data roles of numeric cells: the value and the auxiliary signal id.
     enum : int { ValueRole = Qt::UserRole + 100, SignalIdRole = Qt::UserRole + 101 };
+    // The longest name typed into the Name column, which has room for it;
+    // a longer one from a file is shown cut short, whole in its tool tip.
+    static constexpr int maxNameLength = 16;
 
     MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg, QWidget *parent = nullptr);
     ~MassTablePanel() override;
@@ -107,6 +110,7 @@ private:
     void showTime(double seconds);
     QString timeText(double seconds);
     void fitColumns(QTableWidget *table);
+    int nameColumnRoom() const;
     // The value column after new values; a wider one widens the panel.
     void fitValueColumn();
     double rowFactor(int row) const;

@@ -96,22 +96,26 @@ StatusPane::~StatusPane()
     HelpMapper::removeHelpId(this);
 }
 
-int StatusPane::valueColumnLimit() const
+// The least width is fixed: rows come and go as the user works (a run adds
+// its file's path, an opened group its gases), and the panel around the pane
+// must keep its width. The items have room for the tree's own labels at its
+// first level, the values for a number with its unit; longer texts, such as
+// names and paths from files, are shortened in their middle.
+int StatusPane::itemColumnLimit() const
 {
-    return 20 * m_treeView->fontMetrics().averageCharWidth();
+    return 24 * m_treeView->fontMetrics().averageCharWidth() + 2 * m_treeView->indentation();
 }
 
-int StatusPane::valueColumnNeed() const
+int StatusPane::valueColumnLimit() const
 {
-    const QAbstractItemView *view = m_treeView;
-    return std::min(view->sizeHintForColumn(1), valueColumnLimit());
+    return 14 * m_treeView->fontMetrics().averageCharWidth();
 }
 
 QSize StatusPane::minimumSizeHint() const
 {
     const QSize base = QFrame::minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
-    const int needed = m_treeView->columnWidth(0) + valueColumnNeed() + 2 * m_treeView->frameWidth()
+    const int needed = itemColumnLimit() + valueColumnLimit() + 2 * m_treeView->frameWidth()
         + m_treeView->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
     return QSize(std::max(base.width(), needed), base.height());
 }
@@ -131,9 +135,8 @@ void StatusPane::fitColumns()
     // Also while the pane is hidden behind another tab.
     m_treeView->doItemsLayout();
     m_treeView->resizeColumnToContents(0);
-    m_treeView->setColumnWidth(1, valueColumnNeed());
-    // The pane's layout reports the new width to the panel around it.
-    m_treeView->updateGeometry();
+    m_treeView->setColumnWidth(0, std::min(m_treeView->columnWidth(0), itemColumnLimit()));
+    m_treeView->setColumnWidth(1, valueColumnLimit());
 }
 
 void StatusPane::copyToClipboard()

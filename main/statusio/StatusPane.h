@@ -19,11 +19,13 @@ public:
 
     StatusModel *model() const { return m_model; }
     QTreeView *treeView() const { return m_treeView; }
-    // Both columns of the rows shown in full, a value up to valueColumnLimit:
-    // the panel around the pane widens to this.
+    // The rooms of both columns: the panel around the pane widens to this,
+    // whatever the rows hold.
     QSize minimumSizeHint() const override;
-    // Longer values, such as file paths, are shortened in their middle and
-    // shown whole in their tool tip.
+    // The rooms of the items and of the values; longer texts, such as names
+    // and file paths, are shortened in their middle and shown whole in their
+    // tool tip.
+    int itemColumnLimit() const;
     int valueColumnLimit() const;
 
 public Q_SLOTS:
@@ -37,7 +39,6 @@ protected:
 private:
     void fitColumnsLater();
     void fitColumns();
-    int valueColumnNeed() const;
 
     StatusState *m_manager = nullptr;
     QTreeView *m_treeView = nullptr;

@@ -68,6 +68,11 @@ public:
 
     const QList<UdsExprVar *> &exprVars() const { return m_exprVars; }
 
+    // The longest name and unit the signal editor takes: the signal tables
+    // have room for a title of both. Longer ones from a file are kept.
+    static constexpr int maxNameLength = 16;
+    static constexpr int maxUnitLength = 8;
+
     int id = 0;
     QString name;
     QString unit;

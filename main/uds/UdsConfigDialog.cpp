@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QToolButton *toolButton(QWidget *parent, const char *objectName, const QString &icon,
@@ -57,11 +59,13 @@ UdsConfigDialog::UdsConfigDialog(const QMap<int, QString> &signalMap,
     m_sigNameEdit = new QLineEdit(m_attributesGroupBox);
     m_sigNameEdit->setObjectName(QStringLiteral("sigNameEdit"));
     m_sigNameEdit->setPlaceholderText(tr("(Name must be unique)"));
+    m_sigNameEdit->setMaxLength(UdsCfg::maxNameLength);
     m_sigUnitLabel = new QLabel(tr("Unit"), m_attributesGroupBox);
     m_sigUnitLabel->setObjectName(QStringLiteral("sigUnitLabel"));
     m_sigUnitEdit = new QLineEdit(m_attributesGroupBox);
     m_sigUnitEdit->setObjectName(QStringLiteral("sigUnitEdit"));
     m_sigUnitEdit->setPlaceholderText(tr("(Optional)"));
+    m_sigUnitEdit->setMaxLength(UdsCfg::maxUnitLength);
     auto *attributes = new QFormLayout(m_attributesGroupBox);
     attributes->addRow(m_sigNameLabel, m_sigNameEdit);
     attributes->addRow(m_sigUnitLabel, m_sigUnitEdit);
@@ -155,13 +159,16 @@ QString UdsConfigDialog::mathExpr() const
     return m_mathExprEdit->text();
 }
 
+// A longer text read from a file is kept whole; it cannot grow.
 void UdsConfigDialog::setName(const QString &name)
 {
+    m_sigNameEdit->setMaxLength(std::max(UdsCfg::maxNameLength, int(name.size())));
     m_sigNameEdit->setText(name);
 }
 
 void UdsConfigDialog::setUnit(const QString &unit)
 {
+    m_sigUnitEdit->setMaxLength(std::max(UdsCfg::maxUnitLength, int(unit.size())));
     m_sigUnitEdit->setText(unit);
 }
 

@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -121,6 +122,7 @@ UdsTablePanel::UdsTablePanel(UdsDataManager *manager, UdsGroupData *group, int a
     if (m_preferences)
         setTimeFormat(m_preferences->plot.timeFormat);
     fitColumns();
+    limitNameColumn();
 
     connect(m_addButton, &QToolButton::clicked, this, &UdsTablePanel::addSig);
     connect(m_duplicateButton, &QToolButton::clicked, this, &UdsTablePanel::duplicateSig);
@@ -185,6 +187,7 @@ void UdsTablePanel::fitRowLater()
 {
     QTimer::singleShot(0, this, [this] {
         m_table->resizeColumnToContents(0);
+        limitNameColumn();
         m_table->resizeRowsToContents();
     });
 }
@@ -192,7 +195,19 @@ void UdsTablePanel::fitRowLater()
 void UdsTablePanel::fitRow(int row)
 {
     m_table->resizeColumnToContents(0);
+    limitNameColumn();
     m_table->resizeRowToContents(row);
+}
+
+// A name and unit read from a file may be longer than the editor takes: the
+// column keeps to the room of a typed title and shows them cut short (whole
+// in the tool tip), so that they never widen the dock and its window.
+void UdsTablePanel::limitNameColumn()
+{
+    const int titleLength = UdsCfg::maxNameLength + UdsCfg::maxUnitLength + 3;
+    const int checkBox = m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table);
+    const int room = titleLength * m_table->fontMetrics().averageCharWidth() + checkBox + 16;
+    m_table->setColumnWidth(0, std::min(m_table->columnWidth(0), room));
 }
 
 void UdsTablePanel::setRow(int row, int id, Qt::CheckState state)

@@ -82,6 +82,7 @@ private:
     void fillRows();
     void fitRowLater();
     void fitRow(int row);
+    void limitNameColumn();
     void showValue(QTableWidgetItem *item, double value);
     void insertNewSignal(class UdsCfg *cfg, int row);
 

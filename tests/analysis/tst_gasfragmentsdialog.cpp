@@ -15,12 +15,15 @@ class TestGasFragmentsDialog : public QObject
     Q_OBJECT
 
 private:
+    static QList<QLabel *> headerLabels(const GasFragmentsDialog &dialog)
+    {
+        const auto *frame = dialog.findChild<QFrame *>(QStringLiteral("mainFrame"));
+        return frame->layout()->itemAt(0)->widget()->findChildren<QLabel *>();
+    }
     static QStringList headerTexts(const GasFragmentsDialog &dialog)
     {
         QStringList texts;
-        const auto *frame = dialog.findChild<QFrame *>(QStringLiteral("mainFrame"));
-        const QWidget *header = frame->layout()->itemAt(0)->widget();
-        for (const QLabel *label : header->findChildren<QLabel *>())
+        for (const QLabel *label : headerLabels(dialog))
             texts << label->text();
         return texts;
     }
@@ -70,6 +73,25 @@ private Q_SLOTS:
         QCOMPARE(dialog.table()->rowCount(), withGas ? 2 : 0);
         QCOMPARE(dialog.windowTitle(), (withGas ? gas.name : QString()) + " Fragments");
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // A library's name of any length leaves the dialog well within a laptop's
+    // screen: the title is cut short, whole in its tool tip.
+    void longNameKeepsTheDialogNarrow()
+    {
+        MassData common = analysedGas(QStringLiteral("Perfluorotributylamine"), {{69, 100.0}});
+        MassData named = analysedGas(
+            QStringLiteral("Perfluorotributylamine, calibration gas ").repeated(8), {{69, 100.0}});
+        GasFragmentsDialog usual(&common);
+        GasFragmentsDialog dialog(&named);
+        QVERIFY2(dialog.minimumSizeHint().width() <= 640,
+                 qPrintable(QStringLiteral("%1 px, with a common name %2 px")
+                                .arg(dialog.minimumSizeHint().width())
+                                .arg(usual.minimumSizeHint().width())));
+        const QLabel *title = headerLabels(dialog).first();
+        QVERIFY(title->toolTip().contains(named.name.toHtmlEscaped()));
+        QVERIFY(!title->text().contains(named.name));
+        QVERIFY(headerLabels(usual).first()->toolTip().isEmpty());
     }
 
     void rowsInAscendingMassInTheLocale()

@@ -266,4 +266,56 @@ private:
     QStringList m_others;
 };
 
+// The window's frame and its control panel against the widths they had when
+// the watch began: each look, once the layouts have settled, notes a frame
+// past the screen and a width that moved, with the panel's pages' least
+// widths.
+class KeptWidths
+{
+public:
+    KeptWidths(QWidget *window, QTabWidget *panel)
+        : m_window(window)
+        , m_panel(panel)
+    {
+        settleLayouts();
+        m_frameWidth = window->frameGeometry().width();
+        m_panelWidth = panel->width();
+    }
+
+    void look(const QString &when)
+    {
+        settleLayouts();
+        const QString outside = frameOutsideScreen(m_window);
+        if (!outside.isEmpty())
+            m_found << when + QStringLiteral(": ") + outside;
+        if (m_window->frameGeometry().width() != m_frameWidth)
+            m_found << QStringLiteral("%1: the window is %2 px wide, was %3")
+                           .arg(when)
+                           .arg(m_window->frameGeometry().width())
+                           .arg(m_frameWidth);
+        if (m_panel->width() == m_panelWidth)
+            return;
+        QStringList pages;
+        for (int i = 0; i < m_panel->count(); ++i)
+            pages << QStringLiteral("%1 %2 px")
+                         .arg(m_panel->tabText(i))
+                         .arg(m_panel->widget(i)->minimumSizeHint().width());
+        m_found << QStringLiteral("%1: the panel is %2 px wide, was %3 (least widths: %4)")
+                       .arg(when)
+                       .arg(m_panel->width())
+                       .arg(m_panelWidth)
+                       .arg(pages.join(QStringLiteral(", ")));
+    }
+
+    QString findings() const { return m_found.join(QLatin1Char('\n')); }
+    bool kept() const { return m_found.isEmpty(); }
+
+private:
+    QWidget *m_window;
+    QTabWidget *m_panel;
+    int m_frameWidth = 0;
+    int m_panelWidth = 0;
+    QStringList m_found;
+};
+
 } // namespace WindowsOnScreen

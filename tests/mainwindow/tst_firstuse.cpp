@@ -909,33 +909,10 @@ void FirstUseOnScreen::busyLayoutKeepsItsWidth()
     MainWindowForm &ui = *window->form();
     ConfigurationManager *manager = window->configurationManager();
     QTabWidget *panel = ui.tabWidget;
-    settleLayouts();
-    const int frameWidth = window->frameGeometry().width();
-    const int panelWidth = panel->width();
-    QStringList found;
-    const auto look = [&](const QString &when) {
-        settleLayouts();
+    WindowsOnScreen::KeptWidths widths(window, panel);
+    const auto look = [&widths](const QString &when) {
+        widths.look(when);
         keepScreenShot(QStringLiteral("busy-") + when);
-        const QString outside = WindowsOnScreen::frameOutsideScreen(window);
-        if (!outside.isEmpty())
-            found << when + QStringLiteral(": ") + outside;
-        if (window->frameGeometry().width() != frameWidth)
-            found << QStringLiteral("%1: the window is %2 px wide, was %3")
-                         .arg(when)
-                         .arg(window->frameGeometry().width())
-                         .arg(frameWidth);
-        if (panel->width() != panelWidth) {
-            QStringList pages;
-            for (int i = 0; i < panel->count(); ++i)
-                pages << QStringLiteral("%1 %2 px")
-                             .arg(panel->tabText(i))
-                             .arg(panel->widget(i)->minimumSizeHint().width());
-            found << QStringLiteral("%1: the panel is %2 px wide, was %3 (least widths: %4)")
-                         .arg(when)
-                         .arg(panel->width())
-                         .arg(panelWidth)
-                         .arg(pages.join(QStringLiteral(", ")));
-        }
     };
 
     ui.actionTerminal->setChecked(true);
@@ -1016,7 +993,7 @@ void FirstUseOnScreen::busyLayoutKeepsItsWidth()
     ui.actionTerminal->setChecked(false);
     window->udsDock()->close();
     settleLayouts();
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    QVERIFY2(widths.kept(), qPrintable(widths.findings()));
 }
 
 void FirstUseOnScreen::windowsWhileDisconnected_data()

@@ -15,12 +15,15 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 int massAt(const MassTablePanel &panel, int row)
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void checkedFirstOrdering();
     void colourChainOfCheckedMasses();
     void nameAndFactorEditsRecorded();
+    void longNamesKeepTheTableNarrow_data();
+    void longNamesKeepTheTableNarrow();
     void commonGasesSelectedAndCleared();
     void copyTextEqualsFixture();
     void timeLabel_data();
@@ -355,6 +360,99 @@ void TestMassTablePanel::nameAndFactorEditsRecorded()
     QCOMPARE(factors.size(), 2);
     QCOMPARE(factors.last().at(0).toInt(), 3);
     QCOMPARE(factors.last().at(1).toDouble(), 1.5);
+}
+
+// How a name comes into the Name column: typed, from the view file, as a
+// common gas, or with a pressure-versus-time step's gas.
+enum class NameSource { Typed, ViewFile, CommonGas, Step };
+Q_DECLARE_METATYPE(NameSource)
+
+void TestMassTablePanel::longNamesKeepTheTableNarrow_data()
+{
+    QTest::addColumn<NameSource>("source");
+    QTest::addColumn<int>("length");
+    QTest::newRow("typed") << NameSource::Typed << 300;
+    QTest::newRow("view file") << NameSource::ViewFile << 300;
+    QTest::newRow("common gas") << NameSource::CommonGas << 300;
+    QTest::newRow("step's gas") << NameSource::Step << 48;
+}
+
+// A name longer than the column keeps room for never widens the table and
+// the dock around it: typing stops at the editor's length, and a longer name
+// from a file or a step is shown cut short on one line, whole in its tool
+// tip and in the row's record.
+void TestMassTablePanel::longNamesKeepTheTableNarrow()
+{
+    QFETCH(NameSource, source);
+    QFETCH(int, length);
+    const QString longName = QStringLiteral("Nitrogen oxide mixture ").repeated(14).left(length);
+    const QString typed = longName.left(MassTablePanel::maxNameLength);
+    const bool spectral = source != NameSource::Step;
+    TestViewHost host;
+
+    // The least width with the widest name the editor takes.
+    int typedWidth = 0;
+    {
+        const QString widest(MassTablePanel::maxNameLength, QLatin1Char('W'));
+        SpectrumStep spectrum(1, 10);
+        PvstStep pvst({{28, widest}, {32, QStringLiteral("O2")}});
+        MassTablePanel panel(
+            spectral ? static_cast<BaseStepData *>(spectrum.step.get()) : pvst.step.get(), nullptr);
+        if (spectral) {
+            panel.massTable()->item(0, 2)->setText(widest);
+            panel.toggleMassSelection(0, 0);
+        }
+        typedWidth = panel.minimumSizeHint().width();
+    }
+
+    SpectrumStep spectrum(1, 10);
+    PvstStep pvst({{28, longName}, {32, QStringLiteral("O2")}});
+    MassTableViewCfg cfg;
+    MassTablePanel panel(
+        spectral ? static_cast<BaseStepData *>(spectrum.step.get()) : pvst.step.get(), &cfg);
+    QTableWidget *table = panel.massTable();
+    switch (source) {
+    case NameSource::Typed: {
+        const QModelIndex cell = table->model()->index(0, 2);
+        QAbstractItemDelegate *delegate = table->itemDelegateForIndex(cell);
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(table->viewport(), QStyleOptionViewItem(), cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        QVERIFY(line);
+        QTest::keyClicks(line, longName);
+        QCOMPARE(line->text(), typed);
+        delegate->setModelData(line, table->model(), cell);
+        break;
+    }
+    case NameSource::ViewFile: {
+        MassTableRowCfg record;
+        record.fromJson(QJsonObject {{QStringLiteral("name"), longName}});
+        cfg.setMassCfg(1, record);
+        panel.applyRowCfg(1, record);
+        break;
+    }
+    case NameSource::CommonGas:
+        host.gases = {{1.0, longName}};
+        panel.selectCommonGases();
+        break;
+    case NameSource::Step:
+        break;
+    }
+    if (spectral)
+        panel.toggleMassSelection(1, 0);
+
+    const QString name = source == NameSource::Typed ? typed : longName;
+    QCOMPARE(table->item(0, 2)->text(), name);
+    if (source == NameSource::ViewFile || source == NameSource::CommonGas)
+        QCOMPARE(cfg.massCfgs().value(1).name, longName);
+    QVERIFY2(panel.minimumSizeHint().width() <= typedWidth,
+             qPrintable(QStringLiteral("%1 px, with a typed name %2 px")
+                            .arg(panel.minimumSizeHint().width())
+                            .arg(typedWidth)));
+    // On one line, whole in the tool tip.
+    QCOMPARE(table->rowHeight(0), table->rowHeight(1));
+    if (source != NameSource::Typed)
+        QCOMPARE(table->item(0, 2)->data(Qt::ToolTipRole).toString(), longName);
 }
 
 void TestMassTablePanel::commonGasesSelectedAndCleared()

@@ -10,6 +10,7 @@
 #include "scan/Schedule.h"
 #include "scan/StatusState.h"
 #include "scan/StepConfig.h"
+#include "scan/StepLimits.h"
 #include "statusio/StatusModel.h"
 #include "statusio/StatusPane.h"
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void fileRows();
     void textOfAFreshModel();
     void paneCopiesExportsAndOpensRows();
+    void paneKeepsItsWidth();
     void deletedStepsLeaveNoRows();
 };
 
@@ -169,6 +171,25 @@ QList<BaseCfg *> stepsOf(const QString &name)
         return stepsOf(QStringLiteral("pvst three gases")) + stepsOf(QStringLiteral("control script"));
     return {};
 }
+
+// A status state that follows the steps of a named fixture and a schedule,
+// both owned by an object the test may delete.
+struct FollowedSteps
+{
+    explicit FollowedSteps(const QString &name)
+        : owner(std::make_unique<QObject>())
+        , steps(stepsOf(name))
+    {
+        for (BaseCfg *step : std::as_const(steps))
+            step->setParent(owner.get());
+        state.followCfgs(&steps, owner.get());
+        state.setSchedule(new Schedule(owner.get()));
+    }
+
+    std::unique_ptr<QObject> owner;
+    QList<BaseCfg *> steps;
+    StatusState state;
+};
 
 const QStringList analogRows = {"Mode: Analog",          "Start Mass: 1",      "Stop Mass: 65",
                                 "Points per AMU: 10",    "Scan Rate: 5.00",    "Detector: Faraday Cup",
@@ -739,20 +760,63 @@ void TestStatusModel::paneCopiesExportsAndOpensRows()
     QCOMPARE(written.mid(2), (lines + QStringList {QString()}).mid(2));
 }
 
+// The pane's least width, which the panel around it takes, stays as rows
+// come and go: a run's file with its path, a step's gases with the longest
+// names the editor takes, all rows opened. The longer texts are shortened
+// in their middle and read whole in their tool tips.
+void TestStatusModel::paneKeepsItsWidth()
+{
+    FollowedSteps run(QStringLiteral("analog"));
+    StatusPane pane(&run.state, nullptr);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QCoreApplication::processEvents();
+    const int least = pane.minimumSizeHint().width();
+
+    const QString path = QStringLiteral(
+        "/home/someone/Documents/RGAData/Analog/Analog-20261214-205909-574.rgadata");
+    emit run.state.rgaDataFileChanged(path);
+    auto *trend = new MultiMassCfg(3, run.owner.get());
+    const QString first = QStringLiteral("Perfluorotributylamine calibration gas mixture A");
+    const QString second = QStringLiteral("Second calibration gas with a rather long name X");
+    QCOMPARE(first.size(), StepLimits::maxNameLength);
+    trend->addGas(gas(first, 69));
+    trend->addGas(gas(second, 28));
+    run.steps.append(trend);
+    emit run.state.configurationChanged();
+    pane.treeView()->expandAll();
+    // The columns are fitted a turn of the event loop later.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(pane.minimumSizeHint().width(), least);
+
+    QTreeView *view = pane.treeView();
+    QList<QStandardItem *> shown {
+        valueItem(StatusModel::findItem(top(*pane.model(), "File Information"), "RGA Data File"))};
+    for (const QString &name : {first, second}) {
+        const QModelIndexList found
+            = pane.model()->match(pane.model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                  Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY2(!found.isEmpty(), qPrintable(name));
+        shown << pane.model()->itemFromIndex(found.first());
+    }
+    for (const QStandardItem *item : std::as_const(shown)) {
+        QVERIFY(item);
+        QCOMPARE(item->toolTip(), item->text());
+        QVERIFY2(view->columnWidth(item->column())
+                     < view->fontMetrics().horizontalAdvance(item->text()),
+                 qPrintable(item->text()));
+    }
+}
+
 void TestStatusModel::deletedStepsLeaveNoRows()
 {
-    auto *owner = new QObject;
-    QList<BaseCfg *> steps = stepsOf("analog");
-    steps.first()->setParent(owner);
-    auto *schedule = new Schedule(owner);
-    StatusState state;
-    state.followCfgs(&steps, owner);
-    state.setSchedule(schedule);
-    StatusModel model(&state, nullptr);
+    FollowedSteps run(QStringLiteral("analog"));
+    StatusModel model(&run.state, nullptr);
     QCOMPARE(branch(model, "Scan Settings").size(), analogRows.size() + 1);
-    delete owner;
-    emit state.configurationChanged();
-    emit state.scheduleChanged();
+    run.owner.reset();
+    emit run.state.configurationChanged();
+    emit run.state.scheduleChanged();
     QCOMPARE(branch(model, "Scan Settings"), QStringList({"    Pressure Reduction Scaling: Disabled"}));
     QCOMPARE(branch(model, "Trigger Setup"), QStringList());
 }

@@ -6,6 +6,7 @@
 #include "UdsViewFixtures.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void linkableSources();
     void valuesInLocale();
     void wideValueStaysOnOneLine();
+    void longTitleKeepsTheNameColumn();
     void warningIconKeptAcrossUpdates();
     void exportTables();
     void viewJson_data();
@@ -331,6 +333,53 @@ void TestUdsTablePanel::wideValueStaysOnOneLine()
     QVERIFY2(table->rowHeight(0) < 2 * table->fontMetrics().lineSpacing(),
              qPrintable(QStringLiteral("the row is %1 px high").arg(table->rowHeight(0))));
     QCOMPARE(table->item(0, 1)->toolTip(), text);
+}
+
+// A name and unit as long as a view file may hold them are kept whole and
+// shown cut short in a column no wider than a typed title needs; the editor
+// takes no more than that title's name and unit.
+void TestUdsTablePanel::longTitleKeepsTheNameColumn()
+{
+    const QString longName = QStringLiteral("Ratio of nitrogen to oxygen ").repeated(11).left(300);
+    const QString longUnit = QStringLiteral("mbar per second ").repeated(19).left(300);
+    const auto nameColumn = [](const QString &name, const QString &unit, QString *tip = nullptr) {
+        UdsGroupFixture f;
+        f.addSignal(5001, 1, name, true, unit);
+        f.addSignal(5002, 1, QStringLiteral("T"));
+        UdsTablePanel panel(&f.manager, f.group, 1);
+        panel.resize(300, 200);
+        panel.show();
+        if (!QTest::qWaitForWindowExposed(&panel))
+            return -1;
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QTableWidget *table = panel.table();
+        if (tip)
+            *tip = table->item(0, 0)->toolTip();
+        return table->rowHeight(0) == table->rowHeight(1) ? table->columnWidth(0) : -1;
+    };
+    QString tip;
+    const int fromFile = nameColumn(longName, longUnit, &tip);
+    const int typed = nameColumn(QString(UdsCfg::maxNameLength, QLatin1Char('W')),
+                                 QString(UdsCfg::maxUnitLength, QLatin1Char('W')));
+    QVERIFY(fromFile > 0 && typed > 0);
+    QVERIFY2(fromFile <= typed,
+             qPrintable(QStringLiteral("%1 px, a typed title %2 px").arg(fromFile).arg(typed)));
+    QCOMPARE(tip, QStringLiteral("%1 (%2)").arg(longName, longUnit));
+
+    UdsConfigDialog editor({}, {});
+    auto *name = editor.findChild<QLineEdit *>(QStringLiteral("sigNameEdit"));
+    auto *unit = editor.findChild<QLineEdit *>(QStringLiteral("sigUnitEdit"));
+    QVERIFY(name && unit);
+    QTest::keyClicks(name, longName);
+    QTest::keyClicks(unit, longUnit);
+    QCOMPARE(editor.name(), longName.left(UdsCfg::maxNameLength));
+    QCOMPARE(editor.unit(), longUnit.left(UdsCfg::maxUnitLength));
+    // A signal read from a file keeps its name and unit when edited.
+    editor.setName(longName);
+    editor.setUnit(longUnit);
+    QCOMPARE(editor.name(), longName);
+    QCOMPARE(editor.unit(), longUnit);
 }
 
 void TestUdsTablePanel::warningIconKeptAcrossUpdates()

@@ -1,0 +1,219 @@
+// The main window on a laptop's screen as the user works in it: connected to
+// a simulator (on a thread, loopback, free port), a run started and stopped
+// with the side bar's buttons and peak tuning leave the control panel and
+// the window at their widths; in both modes the window's least size fits a
+// 1366 x 768 screen with a task bar; a window too short for the side bar
+// shows that the bar scrolls.
+//
+// Offscreen, the test makes its screen 1280 x 800; under a window manager
+// it takes the screen it finds.
+#include "ConnectedWindow.h"
+
+#include "common/MainWindowConnect.h"
+#include "common/MainWindowMaker.h"
+#include "common/WindowsOnScreen.h"
+#include "mainwindow/MainWindowForm.h"
+#include "mainwindow/ProgramStyle.h"
+#include "mainwindow/RgaSideBar.h"
+#include "mainwindow/SideBar.h"
+#include "servicetools/PeakTunePane.h"
+#include "uds/UdsDock.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A laptop's screen less a task bar of 40 pixels.
+const QSize kLaptopArea(1366, 728);
+// What a desktop adds around a window (title bar and borders) where the
+// platform draws no frame.
+constexpr int kAssumedFrame = 28;
+
+QSize frameAround(const QWidget *window)
+{
+    const QSize drawn = window->frameGeometry().size() - window->size();
+    return QSize(drawn.width() > 0 ? drawn.width() : 0,
+                 drawn.height() > 0 ? drawn.height() : kAssumedFrame);
+}
+
+// The window as the program shows it: the application's events filtered by
+// it, its style sheet set.
+void dressAsProgram(MainWindow *window)
+{
+    qApp->installEventFilter(window);
+    window->setStyleSheet(programStyleSheet());
+}
+
+} // namespace
+
+class TestWindowFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runKeepsTheWidths();
+    void leastSizeFitsALaptop_data();
+    void leastSizeFitsALaptop();
+    void shortWindowShowsTheSideBarScrolls();
+};
+
+// Connected, with the signals dock open beside the plot, the user presses
+// Run, watches scans arrive, presses Stop, then runs and closes peak tuning:
+// nothing shown on the way (the run's file in the status tab, the running
+// step's mark, the tuning pane) widens the panel or the window.
+void TestWindowFit::runKeepsTheWidths()
+{
+    ConnectedWindow connected;
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    MainWindowForm &ui = *window->form();
+    ConfigurationManager *manager = window->configurationManager();
+    // A short step, each cycle right after the other.
+    auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+    analog->setStartMass(1);
+    analog->setStopMass(12);
+    analog->setPointsPerAmu(10);
+    analog->setScanRate(100.0);
+    const QList<BaseCfg *> steps {analog};
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    manager->schedule()->t_setInterval(0);
+    manager->schedule()->t_setEnableNCycles(false);
+    Q_EMIT manager->cfgsUpdated();
+    Q_EMIT manager->scheduleUpdated();
+    ui.actionSetupUds->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->udsDock() && window->udsDock()->isVisible(), 10000);
+    WindowsOnScreen::waitUntilPlaced(window);
+
+    QTabWidget *panel = ui.tabWidget;
+    WindowsOnScreen::KeptWidths widths(window, panel);
+    const auto look = [&widths](const char *when) { widths.look(QLatin1String(when)); };
+
+    // Stop, and the instrument done with what the stop sent.
+    const auto stopRun = [&] {
+        QPushButton *stop = namedButton(window->sideBar(), "stop");
+        if (!QTest::qWaitFor([stop] { return stop->isEnabled(); }, 10000))
+            return false;
+        stop->click();
+        DeviceProxy *proxy = window->deviceProxy();
+        return connected.waitForIdle()
+            && QTest::qWaitFor(
+                   [proxy] { return proxy->pendingRgaCommandCount() <= 0 && !proxy->isStopping(); },
+                   20000);
+    };
+
+    QSignalSpy cycles(manager, &ConfigurationManager::cycleEnded);
+    namedButton(window->sideBar(), "run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 2, 60000);
+    look("run");
+    QVERIFY(stopRun());
+    look("stopped");
+
+    ui.actionPeakTuning->trigger();
+    QPointer<PeakTunePane> tuning = qobject_cast<PeakTunePane *>(panel->widget(0));
+    QVERIFY(tuning);
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->initialRi() > -999.0, 20000);
+    if (auto *rate = tuning->findChild<QDoubleSpinBox *>(QStringLiteral("scanRateSpinBox")))
+        rate->setValue(200.0);
+    cycles.clear();
+    namedButton(window->sideBar(), "run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, 120000);
+    look("peak tuning");
+    QVERIFY(stopRun());
+    // Closed from the menu, as it was opened.
+    ui.actionPeakTuning->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!tuning, 10000);
+    look("peak tuning closed");
+    QVERIFY2(widths.kept(), qPrintable(widths.findings()));
+}
+
+void TestWindowFit::leastSizeFitsALaptop_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
+// Connected, with every row of the HYV tab shown, the window can be made as
+// small as a laptop's screen leaves it: the tab scrolls instead.
+void TestWindowFit::leastSizeFitsALaptop()
+{
+    QFETCH(bool, hyv);
+    ConnectedWindow connected(hyv);
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QSize least = window->minimumSizeHint() + frameAround(window);
+    QVERIFY2(least.width() <= kLaptopArea.width() && least.height() <= kLaptopArea.height(),
+             qPrintable(QStringLiteral("the window needs %1 x %2 px with its frame")
+                            .arg(least.width())
+                            .arg(least.height())));
+}
+
+// Shorter than the side bar's column, the window shows a scroll bar beside
+// it, which leaves the run panel's buttons whole.
+void TestWindowFit::shortWindowShowsTheSideBarScrolls()
+{
+    std::unique_ptr<DialogAnswerer> closer = closeStartUpConnectDialog();
+    std::unique_ptr<MainWindow> window = makeMainWindow({"-g", "@Rect(900 500 1200 700)"});
+    dressAsProgram(window.get());
+    window->show();
+    WindowsOnScreen::waitUntilPlaced(window.get());
+    window->resize(window->width(), std::min(window->height(), 400));
+    WindowsOnScreen::settleLayouts();
+    auto *scroll = window->sideBar()->findChild<QScrollArea *>(QStringLiteral("sideBarScroll"));
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY2(bar->width() >= 4,
+             qPrintable(QStringLiteral("the bar is %1 px wide").arg(bar->width())));
+    QVERIFY(bar->maximum() > 0);
+    const auto *runPanel = window->sideBar()->findChild<RgaSideBar *>();
+    QVERIFY(runPanel);
+    const QRect shown = QRect(runPanel->mapTo(scroll->viewport(), QPoint(0, 0)), runPanel->size());
+    QVERIFY(shown.left() >= 0 && shown.right() < scroll->viewport()->width());
+    window.reset();
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir folder;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && folder.isValid()) {
+        const QJsonObject config {
+            {QStringLiteral("screens"),
+             QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Screen")},
+                                      {QStringLiteral("width"), 1280},
+                                      {QStringLiteral("height"), 800},
+                                      {QStringLiteral("logicalDpi"), 96},
+                                      {QStringLiteral("logicalBaseDpi"), 96}}}}};
+        QFile file(folder.filePath(QStringLiteral("screen.json")));
+        if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(config).toJson()) > 0
+            && file.flush()) {
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.fileName().toLocal8Bit());
+        }
+    }
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    TestWindowFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowfit.moc"
