@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -227,6 +229,23 @@ QWidget *TextLengthDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->setMaxLength(m_maxLength);
     return editor;
+}
+
+QVariant ShortenedTextItem::data(int role) const
+{
+    if (role != Qt::ToolTipRole)
+        return QTableWidgetItem::data(role);
+    const QVariant own = QTableWidgetItem::data(role);
+    const QTableWidget *table = tableWidget();
+    const QString shown = text();
+    if (own.isValid() || !table || shown.isEmpty())
+        return own;
+    int room = table->columnWidth(column()) - cellMargin;
+    if (QTableWidgetItem::data(Qt::CheckStateRole).isValid())
+        room -= table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + 4;
+    if (table->fontMetrics().horizontalAdvance(shown) <= room)
+        return QVariant();
+    return shown;
 }
 
 VerticalScrollArea::VerticalScrollArea(QWidget *parent)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QTableWidgetItem>
 
 class QDoubleSpinBox;
 class QSlider;
@@ -130,6 +131,19 @@ public:
 
 private:
     int m_maxLength;
+};
+
+// A table cell whose text may be longer than its column shows (a name read
+// from a file): the column cuts it short, and its tool tip gives it whole.
+class ShortenedTextItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    // Room around a text in its cell, more than the style's frame margins.
+    static constexpr int cellMargin = 12;
+
+    QVariant data(int role) const override;
 };
 
 // A page that scrolls up and down when its window is shorter than the page:

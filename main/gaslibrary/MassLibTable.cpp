@@ -5,6 +5,7 @@
 #include "GasLibrary.h"
 #include "MassData.h"
 #include "NumberText.h"
+#include "foundation/SmallWidgets.h"
 #include "foundation/TableWidths.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QStringListModel>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +35,10 @@ namespace {
 // The widths the name and formula columns start with.
 constexpr int nameColumnWidth = 200;
 constexpr int formulaColumnWidth = 100;
+// A library file may hold names as long as a data file does: the name column
+// keeps to the room of a name of this many characters, so that no name
+// widens the dock and its window; a longer one is cut short.
+constexpr int shownNameCharacters = 20;
 
 double mwSortValue(const QString &text)
 {
@@ -79,6 +85,8 @@ MassLibTable::MassLibTable(const QString &libFilePath, int selectionMode, QWidge
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(16);
+    // A long name is cut short on its line, never broken over several.
+    setWordWrap(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(true);
     setColumnWidth(NameColumn, nameColumnWidth);
@@ -135,7 +143,7 @@ void MassLibTable::fillRow(int row, int index, const MassData &species)
     indexItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, IndexColumn, indexItem);
 
-    auto *nameItem = new QTableWidgetItem(species.name);
+    auto *nameItem = new ShortenedTextItem(species.name);
     if (m_selectionMode == CheckSelection) {
         // The table ticks and unticks, never the user directly.
         nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -178,8 +186,14 @@ void MassLibTable::loadLibrary()
     // last given: that is its contents', so a short table scrolls only
     // downwards.
     resizeColumnToContents(SensFactorColumn);
-    // Names and formulas take the width they need, at most what they start with.
-    for (const auto [column, most] : {std::pair {int(NameColumn), nameColumnWidth},
+    // Names and formulas take the width they need, at most what they start
+    // with, names at most the room of a usual one.
+    int nameRoom = shownNameCharacters * fontMetrics().averageCharWidth()
+        + ShortenedTextItem::cellMargin;
+    if (m_selectionMode == CheckSelection)
+        nameRoom += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 4;
+    nameRoom = std::min(nameRoom, nameColumnWidth);
+    for (const auto [column, most] : {std::pair {int(NameColumn), nameRoom},
                                       std::pair {int(FormulaColumn), formulaColumnWidth}}) {
         resizeColumnToContents(column);
         setColumnWidth(column, std::min(columnWidth(column), most));

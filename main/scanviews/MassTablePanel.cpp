@@ -28,27 +28,6 @@
 namespace {
 // Room around a value text in its cell, more than the style's frame margins.
 constexpr int valueCellMargin = 12;
-
-// A name cell: a name longer than its column shows is cut short there and
-// read whole in its tool tip.
-class NameItem : public QTableWidgetItem
-{
-public:
-    using QTableWidgetItem::QTableWidgetItem;
-
-    QVariant data(int role) const override
-    {
-        if (role != Qt::ToolTipRole)
-            return QTableWidgetItem::data(role);
-        const QTableWidget *table = tableWidget();
-        const QString name = text();
-        if (!table || name.isEmpty()
-            || table->fontMetrics().horizontalAdvance(name) + valueCellMargin
-                <= table->columnWidth(column()))
-            return QVariant();
-        return name;
-    }
-};
 } // namespace
 
 MassTablePanel::MassTablePanel(BaseStepData *stepData, MassTableViewCfg *viewCfg, QWidget *parent)
@@ -270,7 +249,7 @@ void MassTablePanel::buildMassRows()
                 value->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
                 value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 massTableWidget->setItem(i, 1, value);
-                auto *name = new NameItem;
+                auto *name = new ShortenedTextItem;
                 name->setTextAlignment(Qt::AlignCenter);
                 massTableWidget->setItem(i, 2, name);
                 auto *factor = new QTableWidgetItem;
@@ -294,7 +273,7 @@ void MassTablePanel::buildMassRows()
             value->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             massTableWidget->setItem(i, 1, value);
-            auto *name = new NameItem(series->name);
+            auto *name = new ShortenedTextItem(series->name);
             name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             name->setTextAlignment(Qt::AlignCenter);
             massTableWidget->setItem(i, 2, name);

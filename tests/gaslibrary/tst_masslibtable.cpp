@@ -99,6 +99,8 @@ private Q_SLOTS:
     void completerWords();
     void editButton();
     void unreadableFile();
+    void longNameIsCutShort_data();
+    void longNameIsCutShort();
     void screenshot();
 
 private:
@@ -361,6 +363,51 @@ void TestMassLibTable::unreadableFile()
     table.onCellClicked(0, 1);
     table.filterByMasses({28}, true);
     table.restoreSelection({QStringLiteral("Argon")});
+}
+
+void TestMassLibTable::longNameIsCutShort_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("length");
+    QTest::newRow("single selection, 48 characters") << int(MassLibTable::SingleSelection) << 48;
+    QTest::newRow("check mode, 300 characters") << int(MassLibTable::CheckSelection) << 300;
+}
+
+// A name as long as a data file holds, or longer, read from a library file:
+// the table keeps its width and its rows one line high, the name cut short
+// and whole in its tool tip.
+void TestMassLibTable::longNameIsCutShort()
+{
+    QFETCH(int, mode);
+    QFETCH(int, length);
+    MassLibTableExt usual(libPath(), mode);
+    const int usualWidth = usual.minimumSizeHint().width();
+    const MassLibTable &usualTable = *usual.table();
+
+    QString longName;
+    for (int i = 0; longName.size() < length; ++i)
+        longName += QStringLiteral("Fluoro%1 ").arg(i);
+    longName = longName.left(length - 1) + QLatin1Char('e');
+    QList<MassData> withLong = gases();
+    withLong << makeGas(longName, {{69, 1.0}}, 300.0, "C6F12");
+    QVERIFY(writeLibrary(libPath(), withLong));
+    MassLibTableExt frame(libPath(), mode);
+    const MassLibTable &table = *frame.table();
+    QCOMPARE(table.rowCount(), 10);
+
+    const int row = rowOf(table, longName);
+    QVERIFY(row >= 0);
+    QCOMPARE(table.rowHeight(row), table.rowHeight(rowOf(table, "Nitrogen")));
+    QCOMPARE(table.item(row, MassLibTable::NameColumn)->data(Qt::ToolTipRole).toString(), longName);
+    QVERIFY(!table.item(rowOf(table, "Nitrogen"), MassLibTable::NameColumn)
+                 ->data(Qt::ToolTipRole)
+                 .isValid());
+    // Wider than the usual names by the room of a few characters at most.
+    const int growth = table.columnWidth(MassLibTable::NameColumn)
+        - usualTable.columnWidth(MassLibTable::NameColumn);
+    QVERIFY2(growth <= 8 * table.fontMetrics().averageCharWidth(),
+             qPrintable(QStringLiteral("name column grew by %1 px").arg(growth)));
+    QCOMPARE(frame.minimumSizeHint().width(), usualWidth + growth);
 }
 
 void TestMassLibTable::screenshot()
