@@ -377,7 +377,7 @@ qint64 largestRestSize()
     schedule.setMode(ScheduleMode_HardwareTriggered);
     schedule.setScanStartTime(QDateTime::currentDateTime());
     AnalogInMap map(SW::Analog_I);
-    map.measName = widestText(AnalogInMap::maxTextLength);
+    map.measName = widestText(HeaderLimits::maxMapTextLength);
     map.unit = map.measName;
     RunFileHeader::Source rest;
     rest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
@@ -667,7 +667,7 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
-        (*map)->measName = widestText(AnalogInMap::maxTextLength);
+        (*map)->measName = widestText(HeaderLimits::maxMapTextLength);
         (*map)->unit = (*map)->measName;
     }
     const QJsonObject json = largest.toJson();
@@ -1081,6 +1081,18 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("leak-test gas name of 48 characters")
         << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(48)}})) << 0
         << "";
+    // Characters beyond the Basic Multilingual Plane count one each, as
+    // their editors show them.
+    const auto gasOfEmoji = [](int count) {
+        const QString name = QString::fromUcs4(U"\U0001F600", 1).repeated(count);
+        return QJsonArray {QJsonObject {{"mass", 28}, {"name", name}}};
+    };
+    QTest::newRow("gas name of 48 emoji")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasOfEmoji(48)}})) << 0
+        << "";
+    QTest::newRow("gas name of 49 emoji")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasOfEmoji(49)}})) << 205
+        << "cfgs[4].gases[0].name holds 49 characters, more than 48";
     QTest::newRow("background path")
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(0, {{"bgDataPath", QString(4097, QLatin1Char('/'))}})) << 205
@@ -1089,7 +1101,15 @@ void TestRunDataFile::corruptedFields_data()
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
         << "cfgs[3].script holds 16385 characters, more than 16384";
-    const int mapText = AnalogInMap::maxTextLength;
+    // Analog-input names and units: longer ones than the I/O set-up takes
+    // open, as files written before it kept to its length.
+    const int mapText = HeaderLimits::maxMapTextLength;
+    QTest::newRow("analog-input map name of 40 characters")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogVinMap",
+                         QJsonObject {{"measName", QString(40, QLatin1Char('V'))},
+                                      {"unit", QString(40, QLatin1Char('U'))}}}}
+        << 0 << "";
     QTest::newRow("analog-input map name")
         << qint64(-1) << QByteArray()
         << QJsonObject {{"analogVinMap",
