@@ -130,8 +130,8 @@ double largeAnalogRatio(const QString &folder)
     std::printf("large analog file %lld bytes (%d scans of %d points): floor %.2f ms (read, "
                 "then every value converted into a preallocated array), open %.2f ms (from "
                 "disk, as the program opens it), ratio %.2f (target at most 2)\n",
-                qint64(buffer.size()), LargeAnalogRun::scans, LargeAnalogRun::points, floor,
-                open, open / floor);
+                qint64(buffer.size()), LargeAnalogRun::scans, LargeAnalogRun::points, floor, open,
+                open / floor);
     return open / floor;
 }
 

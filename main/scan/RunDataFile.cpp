@@ -530,8 +530,8 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
 
 int RunDataFileReader::readHeaderFrom(QIODevice &device, RunFileHeader &header, int preferenceUnit)
 {
-    const QByteArray headerText = device.seek(0) ? device.read(RunDataFile::headerTextSize)
-                                                 : QByteArray();
+    const QByteArray headerText
+        = device.seek(0) ? device.read(RunDataFile::headerTextSize) : QByteArray();
     if (headerText.size() < RunDataFile::headerTextSize
         || headerText.left(20) != RunDataFile::headerText().left(20))
         return refuse(DataFile_Invalid,
@@ -1175,16 +1175,16 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
 
     // Each record has the size its steps give it; read from a file a chunk
     // of whole records at a time, from held bytes all at once.
-    const qint64 layoutSize = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts,
-                                          parts.size());
+    const qint64 layoutSize
+        = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts, parts.size());
     const qint64 perChunk = qMax<qint64>(1, chunkBytes / qMax<qint64>(1, layoutSize));
     RecordChunks chunks(m_bytes, m_file.get(), start, end, header.singlePrecision);
     Cursor c;
     if (!chunks.next(m_file ? perChunk * layoutSize : end - start, c))
-        return refuse(DataFile_Corrupted, QStringLiteral("the records at offset %1 cannot be "
-                                                         "read: %2")
-                                              .arg(start)
-                                              .arg(m_file->errorString()));
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("the records at offset %1 cannot be read: %2")
+                          .arg(start)
+                          .arg(m_file->errorString()));
     // Every record has the size of the first: a partly written last record
     // is left out, and the count never exceeds what the bytes can hold.
     QString problem;
@@ -1218,11 +1218,11 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     int count = 0;
     for (qint64 r = 0; r < total; ++r) {
         if (c.left < size && !chunks.next(qMin(perChunk, total - r) * size, c)) {
-            result = refuse(DataFile_Corrupted, QStringLiteral("record %1 at offset %2 cannot be "
-                                                               "read: %3")
-                                                    .arg(r + 1)
-                                                    .arg(start + r * size)
-                                                    .arg(m_file->errorString()));
+            result = refuse(DataFile_Corrupted,
+                            QStringLiteral("record %1 at offset %2 cannot be read: %3")
+                                .arg(r + 1)
+                                .arg(start + r * size)
+                                .arg(m_file->errorString()));
             break;
         }
         if (!checkEach) {
@@ -1232,10 +1232,11 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
             for (PvstColumns &part : columns)
                 part.take(c, header.version, ppx, tpx, work);
         } else if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
-            result = refuse(DataFile_Corrupted, QStringLiteral("record %1 at offset %2: %3")
-                                                    .arg(r + 1)
-                                                    .arg(start + r * size)
-                                                    .arg(problem));
+            result = refuse(DataFile_Corrupted,
+                            QStringLiteral("record %1 at offset %2: %3")
+                                .arg(r + 1)
+                                .arg(start + r * size)
+                                .arg(problem));
             break;
         } else {
             decodeRecord(c, header.version, parts, pp, tp, convert, scratch, r < firstRecent);

@@ -719,8 +719,8 @@ void TestFileManager::longAnalogInputNameOpens()
     const QString path = m_dir->filePath("named.rgadata");
     QList<BaseCfg *> cfgs {pvstStep({18, 28})};
     QJsonObject header = headerFor(cfgs);
-    header.insert("analogVinMap", QJsonObject {{"enabled", true}, {"measName", name},
-                                               {"unit", "Torr"}});
+    header.insert("analogVinMap",
+                  QJsonObject {{"enabled", true}, {"measName", name}, {"unit", "Torr"}});
     writeFile(path, cfgs, 2, header);
     qDeleteAll(cfgs);
 

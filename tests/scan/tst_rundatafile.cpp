@@ -1549,10 +1549,8 @@ void TestRunDataFile::largeFilesReadInChunks()
     QFETCH(bool, single);
     QFETCH(int, cycles);
     QFETCH(bool, cut);
-    const QString path = m_dir.filePath(QStringLiteral("large-%1-%2-%3.rgadata")
-                                            .arg(analog)
-                                            .arg(single)
-                                            .arg(cut));
+    const QString path
+        = m_dir.filePath(QStringLiteral("large-%1-%2-%3.rgadata").arg(analog).arg(single).arg(cut));
     Run written(largeCfgs(analog));
     writeRun(path, written, cycles, single, cut);
     QVERIFY(QFileInfo(path).size() > 2 * 1024 * 1024);
