@@ -45,6 +45,20 @@ QString TimeUtility::secondsToTimeText(double seconds, int hourWidth, int decima
         .arg(secs, decimals < 1 ? 2 : decimals + 3, 'f', decimals, QLatin1Char('0'));
 }
 
+QString TimeUtility::elapsedTableText(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return QString();
+    const double rounded = std::round(std::clamp(seconds, -MaxSeconds, MaxSeconds));
+    int hours;
+    int minutes;
+    double secs;
+    secondsToTime(rounded, hours, minutes, secs);
+    const int days = hours > 24 ? hours / 24 : 0;
+    const QString text = secondsToTimeText(rounded - days * 86400.0, 2, 0);
+    return days > 0 ? QStringLiteral("%1d ").arg(days) + text : text;
+}
+
 bool TimeUtility::timeTextToSeconds(const QString &text, int &seconds)
 {
     const QStringList parts = text.split(QLatin1Char(':'), Qt::KeepEmptyParts);

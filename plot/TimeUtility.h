@@ -31,6 +31,11 @@ public:
     // split, so 119.6 s reads 00:02:00. An infinite or NaN time has no text
     // (empty); a longer one than MaxSeconds reads as MaxSeconds.
     static QString secondsToTimeText(double seconds, int hourWidth, int decimals);
+    // The elapsed time of the tables' time labels: whole seconds, rounded
+    // before the split (59.6 s reads 00:01:00); up to 24 hours as hours
+    // (24:30:00), from the 25th hour on with the days in front
+    // (1d 01:00:00). An infinite or NaN time has no text.
+    static QString elapsedTableText(double seconds);
     // Reads "s", "m:s" or "h:m:s" of whole numbers; the parts are not limited
     // (1:75 is 135 s). On failure returns false and leaves the result alone.
     static bool timeTextToSeconds(const QString &text, int &seconds);

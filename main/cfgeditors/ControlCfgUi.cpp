@@ -7,7 +7,6 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "scan/StepConfig.h"
-#include "scan/StepLimits.h"
 
 #include <QAction>
 #include <QEvent>
@@ -186,7 +185,7 @@ void ControlCfgUi::saveScript()
     m_step->setScript(script);
     // The step keeps no more than a file may hold: the editor shows what it
     // kept.
-    if (script.size() > StepLimits::maxScriptLength)
+    if (m_step->script() != script)
         loadScript(m_step->script());
 }
 

@@ -1,5 +1,7 @@
 #include "AnalogInMap.h"
 
+#include "TextLength.h"
+
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QSettings>
@@ -79,9 +81,9 @@ void AnalogInMap::loadSettings(QSettings *settings)
         // Stored by an earlier version, a text may be longer than the fields
         // take: cut as they would cut it.
         else if (key == QLatin1String("MeasName"))
-            measName = value.toString().left(maxTextLength);
+            measName = TextLength::left(value.toString(), maxTextLength);
         else if (key == QLatin1String("Unit"))
-            unit = value.toString().left(maxTextLength);
+            unit = TextLength::left(value.toString(), maxTextLength);
         else if (key == QLatin1String("ScalingMethod"))
             scalingMethod = value.toInt();
     }

@@ -42,9 +42,9 @@ public:
     void toJson(QJsonObject &json) const;
     void fromJson(const QJsonObject &json);
 
-    // The longest measurement name and unit, as the I/O set-up's fields
-    // take them and a data file's header holds them: a table column shows
-    // them whole.
+    // The longest measurement name and unit the I/O set-up's fields take
+    // and the settings keep, in characters: a table column shows them
+    // whole. A data file written before may hold longer ones.
     static constexpr int maxTextLength = 32;
 
     int type; // SW::AnalogSig

@@ -297,20 +297,7 @@ QString HyvMeasTablePanel::timeText(double seconds)
             text = m_localStartTime.addMSecs(qRound64(seconds * 1000.0))
                        .toString(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
     } else {
-        int hours = 0, minutes = 0;
-        double secs = 0.0;
-        TimeUtility::secondsToTime(seconds, hours, minutes, secs);
-        int days = 0;
-        if (hours >= 25) {
-            days = hours / 24;
-            hours %= 24;
-        }
-        text = QStringLiteral("%1:%2:%3")
-                   .arg(hours, 2, 10, QLatin1Char('0'))
-                   .arg(minutes, 2, 10, QLatin1Char('0'))
-                   .arg(secs, 2, 'f', 0, QLatin1Char('0'));
-        if (days >= 1)
-            text = QStringLiteral("%1d ").arg(days) + text;
+        text = TimeUtility::elapsedTableText(seconds);
     }
     return m_timePrefix + (text.isEmpty() ? tr("N/A") : text);
 }

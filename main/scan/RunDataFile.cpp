@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -300,18 +301,41 @@ bool RunDataFileWriter::writeHeaderOnly(const QString &path, const QJsonObject &
 
 // ---------------------------------------------------------------------------
 
+RunDataFileReader::RunDataFileReader() = default;
+RunDataFileReader::~RunDataFileReader() = default;
+
 int RunDataFileReader::open(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    m_file.reset();
+    m_bytes.clear();
+    m_fileSize = 0;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->exists())
         return DataFile_NotFound;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_error = file->errorString();
         return DataFile_CannotOpen;
     }
-    m_bytes = file.readAll();
-    m_fileSize = m_bytes.size();
+    m_fileSize = file->size();
+    m_file = std::move(file);
     return DataFile_Ok;
+}
+
+void RunDataFileReader::setBytes(const QByteArray &bytes)
+{
+    m_file.reset();
+    m_bytes = bytes;
+    m_fileSize = bytes.size();
+}
+
+qint32 RunDataFileReader::int32At(qint64 offset) const
+{
+    if (!m_file)
+        return qFromLittleEndian<qint32>(m_bytes.constData() + offset);
+    char bytes[4] = {};
+    if (!m_file->seek(offset) || m_file->read(bytes, 4) != 4)
+        return 0;
+    return qFromLittleEndian<qint32>(bytes);
 }
 
 namespace {
@@ -497,14 +521,22 @@ int RunDataFileReader::refuse(int code, const QString &problem)
 int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
 {
     m_error.clear();
+    if (m_file)
+        return readHeaderFrom(*m_file, header, preferenceUnit);
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
-    if (m_bytes.size() < RunDataFile::headerTextSize
-        || m_bytes.left(20) != RunDataFile::headerText().left(20))
+    return readHeaderFrom(buffer, header, preferenceUnit);
+}
+
+int RunDataFileReader::readHeaderFrom(QIODevice &device, RunFileHeader &header, int preferenceUnit)
+{
+    const QByteArray headerText
+        = device.seek(0) ? device.read(RunDataFile::headerTextSize) : QByteArray();
+    if (headerText.size() < RunDataFile::headerTextSize
+        || headerText.left(20) != RunDataFile::headerText().left(20))
         return refuse(DataFile_Invalid,
                       QStringLiteral("the header text at offset 0 is not a run data file's"));
-    buffer.seek(RunDataFile::headerTextSize);
-    QDataStream in(&buffer);
+    QDataStream in(&device);
     setUpStream(in, true);
     qint32 version = 0;
     qint8 flag = 0;
@@ -529,7 +561,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         if (!header.index.read(in, bytesLeft(in), &problem))
             return refuse(DataFile_Corrupted, problem);
     } else {
-        const qint64 at = buffer.pos();
+        const qint64 at = device.pos();
         quint32 count = 0;
         in >> count;
         if (in.status() != QDataStream::Ok || qint64(count) * 4 > bytesLeft(in))
@@ -540,7 +572,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
         in.skipRawData(int(count) * 4);
     }
     auto marker = [&]() {
-        const qint64 at = buffer.pos();
+        const qint64 at = device.pos();
         qint32 m = 0;
         in >> m;
         if (in.status() == QDataStream::Ok && m == RunDataFile::sectionMarker)
@@ -558,7 +590,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     header.pressureReductionFactor = 1.0;
     int result = DataFile_Ok;
     if (version >= 10) {
-        const qint64 jsonAt = buffer.pos();
+        const qint64 jsonAt = device.pos();
         quint32 len = 0;
         in >> len;
         // A hostile length is refused before a byte of it is parsed.
@@ -577,8 +609,12 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
                               .arg(len)
                               .arg(jsonAt)
                               .arg(bytesLeft(in)));
-        const QByteArray text = m_bytes.mid(buffer.pos(), len);
-        in.skipRawData(int(len));
+        const QByteArray text = device.read(len);
+        if (text.size() != qsizetype(len))
+            return refuse(DataFile_Corrupted,
+                          QStringLiteral("JSON header at offset %1 cannot be read: %2")
+                              .arg(jsonAt)
+                              .arg(device.errorString()));
         if (!marker())
             return DataFile_Corrupted;
         QJsonParseError error;
@@ -602,7 +638,7 @@ int RunDataFileReader::readHeader(RunFileHeader &header, int preferenceUnit)
     } else {
         result = LegacyHeaderReader(in, &m_error).read(header);
     }
-    m_pos = buffer.pos();
+    m_pos = device.pos();
     if (result == DataFile_Ok && header.cfgs.isEmpty())
         result = refuse(DataFile_NoCfgs, QStringLiteral("the header lists no steps"));
     return result;
@@ -616,7 +652,7 @@ qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
     if (header.version <= 13) {
         qint64 end = size;
         for (qint64 at = size - RunDataFile::trailerSize; at >= 0; at -= RunDataFile::trailerSize) {
-            if (qFromLittleEndian<qint32>(m_bytes.constData() + at) != RunDataFile::trailerMarker)
+            if (int32At(at) != RunDataFile::trailerMarker)
                 break;
             end = at;
         }
@@ -629,6 +665,40 @@ qint64 RunDataFileReader::dataEnd(const RunFileHeader &header) const
 }
 
 namespace {
+
+// The floating values stored from p on as a random-access range of
+// Values, each times factor: what a list is built from.
+template<typename Stored, typename Value> class StoredValue
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Value;
+    using difference_type = qsizetype;
+    using pointer = const Value *;
+    using reference = Value;
+
+    StoredValue(const char *p, double factor)
+        : m_p(p)
+        , m_factor(factor)
+    {
+    }
+    Value operator*() const { return Value(double(qFromLittleEndian<Stored>(m_p)) * m_factor); }
+    StoredValue &operator++()
+    {
+        m_p += sizeof(Stored);
+        return *this;
+    }
+    difference_type operator-(const StoredValue &other) const
+    {
+        return difference_type((m_p - other.m_p) / qsizetype(sizeof(Stored)));
+    }
+    bool operator==(const StoredValue &other) const { return m_p == other.m_p; }
+    bool operator!=(const StoredValue &other) const { return m_p != other.m_p; }
+
+private:
+    const char *m_p;
+    double m_factor;
+};
 
 // Decodes little-endian values from memory; every read is bounded by the
 // bytes left.
@@ -665,6 +735,20 @@ struct Cursor
         p += 8;
         left -= 8;
         return v;
+    }
+    // The next n values as a list of doubles (or floats), each times
+    // factor, each written once: the list is built from the bytes, not
+    // filled first and then overwritten.
+    template<typename Value> QList<Value> list(qsizetype n, double factor)
+    {
+        const char *from = p;
+        p += n * floatSize();
+        left -= n * floatSize();
+        if (single)
+            return QList<Value>(StoredValue<float, Value>(from, factor),
+                                StoredValue<float, Value>(p, factor));
+        return QList<Value>(StoredValue<double, Value>(from, factor),
+                            StoredValue<double, Value>(p, factor));
     }
     // n values at once, each times factor: one loop per precision.
     void reals(double *out, qsizetype n, double factor = 1.0)
@@ -826,8 +910,11 @@ void readLegacyAux(Cursor &c, int version, const RecordPart &part, double tpx, A
     }
 }
 
+// Decodes one record into the steps. An older record's spectra go straight
+// into the single precision that a step's history keeps beyond its recent
+// scans.
 void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double pp, double tp,
-                  bool convert, QList<double> &scratch)
+                  bool convert, QList<double> &scratch, bool older = false)
 {
     const double ppx = convert ? pp : 1.0;
     const double tpx = convert ? tp : 1.0;
@@ -838,12 +925,14 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
         const qint64 time = c.i64();
         if (part.spectrum) {
             const int count = c.i32();
-            SpectrumScan scan;
-            scan.time = time;
-            scan.values.resize(count);
-            for (double &v : scan.values)
-                v = c.real() * ppx;
-            part.spectrum->appendStoredScan(scan);
+            if (older) {
+                part.spectrum->appendOlderStoredScan(time, c.list<float>(count, ppx));
+            } else {
+                SpectrumScan scan;
+                scan.time = time;
+                scan.values = c.list<double>(count, ppx);
+                part.spectrum->appendStoredScan(scan);
+            }
         } else {
             scratch.resize(part.count);
             for (double &v : scratch)
@@ -855,60 +944,94 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
     }
 }
 
-// One pressure-versus-time part's values over many records, written
-// through pointers into lists sized once, then handed to its step whole.
+// One pressure-versus-time part's values over many records, taken record
+// by record into a block of short columns; each full block is appended to
+// lists that hold room for every record, which are then handed to the step
+// whole. So each list is written once, in order, and never filled first.
 class PvstColumns
 {
 public:
     PvstColumns(const RecordPart &part, qint64 records)
         : m_part(part)
     {
-        m_starts.resize(records);
-        m_startColumn = m_starts.data();
+        m_starts.reserve(records);
         m_values.resize(part.count);
-        for (QList<double> &column : m_values) {
-            column.resize(records);
+        for (QList<double> &column : m_values)
+            column.reserve(records);
+        for (QList<double> *column : auxColumns())
+            column->reserve(records);
+        m_block.starts.resize(blockRecords);
+        m_block.values.resize(part.count);
+        for (QList<double> &column : m_block.values)
+            column.resize(blockRecords);
+        for (QList<double> &column : m_block.aux)
+            column.resize(blockRecords);
+        m_startColumn = m_block.starts.data();
+        for (QList<double> &column : m_block.values)
             m_valueColumns.append(column.data());
-        }
-        for (QList<double> *column : auxColumns()) {
-            column->resize(records);
-            m_auxColumns.append(column->data());
-        }
+        for (size_t a = 0; a < m_auxColumns.size(); ++a)
+            m_auxColumns[a] = m_block.aux[a].data();
     }
 
-    // Takes record r's part at the cursor; work carries the record's
+    // Takes the record's part at the cursor; work carries the record's
     // auxiliary values so far.
-    void take(Cursor &c, qint64 r, int version, double ppx, double tpx, AuxSample &work)
+    void take(Cursor &c, int version, double ppx, double tpx, AuxSample &work)
     {
-        m_startColumn[r] = c.i64();
+        const qsizetype k = m_taken;
+        m_startColumn[k] = c.i64();
         if (c.single)
-            takeValues<float>(c.p, r, ppx);
+            takeValues<float>(c.p, k, ppx);
         else
-            takeValues<double>(c.p, r, ppx);
+            takeValues<double>(c.p, k, ppx);
         c.p += qint64(m_part.count) * c.floatSize();
         c.left -= qint64(m_part.count) * c.floatSize();
         readLegacyAux(c, version, m_part, tpx, work);
-        double *const *aux = m_auxColumns.constData();
-        aux[0][r] = work.totalPressure;
-        aux[1][r] = work.rtdTemperature;
-        aux[2][r] = work.flangeTemperature;
-        aux[3][r] = work.analogInVoltage;
-        aux[4][r] = work.analogInCurrent;
-        aux[5][r] = work.gpioInput;
+        double *const *aux = m_auxColumns.data();
+        aux[0][k] = work.totalPressure;
+        aux[1][k] = work.rtdTemperature;
+        aux[2][k] = work.flangeTemperature;
+        aux[3][k] = work.analogInVoltage;
+        aux[4][k] = work.analogInCurrent;
+        aux[5][k] = work.gpioInput;
+        if (++m_taken == blockRecords)
+            appendBlock();
     }
 
     void handOver()
     {
+        appendBlock();
         m_part.pvst->appendRecords(std::move(m_starts), std::move(m_values));
         m_part.step->appendAuxSamples(std::move(m_aux));
     }
 
 private:
-    template<typename Real> void takeValues(const char *p, qint64 r, double ppx)
+    // Records a block holds: its columns stay in the processor's cache.
+    static constexpr qsizetype blockRecords = 1024;
+
+    template<typename Real> void takeValues(const char *p, qsizetype k, double ppx)
     {
         double *const *columns = m_valueColumns.constData();
         for (int m = 0; m < m_part.count; ++m)
-            columns[m][r] = double(qFromLittleEndian<Real>(p + m * qsizetype(sizeof(Real)))) * ppx;
+            columns[m][k] = double(qFromLittleEndian<Real>(p + m * qsizetype(sizeof(Real)))) * ppx;
+    }
+
+    // Appends the records taken since the last block.
+    void appendBlock()
+    {
+        if (m_taken < blockRecords) {
+            m_block.starts.resize(m_taken);
+            for (QList<double> &column : m_block.values)
+                column.resize(m_taken);
+            for (QList<double> &column : m_block.aux)
+                column.resize(m_taken);
+        }
+        m_starts.append(m_block.starts);
+        for (int m = 0; m < m_part.count; ++m)
+            m_values[m].append(m_block.values.at(m));
+        const std::array<QList<double> *, 6> aux = auxColumns();
+        for (size_t a = 0; a < aux.size(); ++a)
+            aux[a]->append(m_block.aux[a]);
+        m_taken = 0;
     }
 
     std::array<QList<double> *, 6> auxColumns()
@@ -917,36 +1040,67 @@ private:
                 &m_aux.analogInVoltage, &m_aux.analogInCurrent, &m_aux.gpioInput};
     }
 
+    struct Block
+    {
+        QList<qint64> starts;
+        QList<QList<double>> values;
+        std::array<QList<double>, 6> aux;
+    };
+
     RecordPart m_part;
     QList<qint64> m_starts;
     QList<QList<double>> m_values;
     AuxColumns m_aux;
+    Block m_block;
     qint64 *m_startColumn = nullptr;
     QList<double *> m_valueColumns;
-    QList<double *> m_auxColumns;
+    std::array<double *, 6> m_auxColumns {};
+    qsizetype m_taken = 0;
 };
 
-// Records without a spectrum part have one fixed layout: decoded in one
-// pass, column by column, with no call per record into the steps.
-void decodeFixedRecords(Cursor &c, qint64 total, int version, const QList<RecordPart> &parts,
-                        double pp, double tp, bool convert)
+// Records read from a file a megabyte at a time: a buffer of that size is
+// all the file's bytes held while they are decoded.
+constexpr qint64 chunkBytes = 1 << 20;
+
+// The bytes of the records, a chunk at a time: straight from the bytes
+// held, or read from the file into one buffer that every chunk reuses.
+class RecordChunks
 {
-    const double ppx = convert ? pp : 1.0;
-    const double tpx = convert ? tp : 1.0;
-    std::vector<PvstColumns> columns;
-    columns.reserve(parts.size());
-    for (const RecordPart &part : parts)
-        columns.emplace_back(part, total);
-    for (qint64 r = 0; r < total; ++r) {
-        AuxSample work;
-        if (version >= 18)
-            readAuxBlock(c, tpx, work);
-        for (PvstColumns &part : columns)
-            part.take(c, r, version, ppx, tpx, work);
+public:
+    RecordChunks(const QByteArray &held, QFile *file, qint64 start, qint64 end, bool single)
+        : m_held(held)
+        , m_file(file)
+        , m_pos(start)
+        , m_end(end)
+        , m_single(single)
+    {
     }
-    for (PvstColumns &part : columns)
-        part.handOver();
-}
+
+    // The next bytes, at most `bytes` of them and none beyond the end; false
+    // when the file cannot give them.
+    bool next(qint64 bytes, Cursor &c)
+    {
+        const qint64 n = qMin(bytes, m_end - m_pos);
+        if (m_file) {
+            m_buffer.resize(n);
+            if (!m_file->seek(m_pos) || m_file->read(m_buffer.data(), n) != n)
+                return false;
+            c = Cursor {m_buffer.constData(), n, m_single};
+        } else {
+            c = Cursor {m_held.constData() + m_pos, n, m_single};
+        }
+        m_pos += n;
+        return true;
+    }
+
+private:
+    const QByteArray &m_held;
+    QFile *m_file;
+    QByteArray m_buffer;
+    qint64 m_pos;
+    qint64 m_end;
+    bool m_single;
+};
 
 } // namespace
 
@@ -976,13 +1130,13 @@ int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, q
     qint64 first = m_pos;
     if (header.version >= 14 && header.index.dataStart > 0)
         first = header.index.dataStart;
-    if (first < m_pos || first > m_bytes.size())
+    if (first < m_pos || first > m_fileSize)
         return refuse(DataFile_Corrupted,
                       QStringLiteral("data start %1 in index slot 1 (offset 49) lies outside %2 "
                                      "to %3")
                           .arg(first)
                           .arg(m_pos)
-                          .arg(m_bytes.size()));
+                          .arg(m_fileSize));
     const qint64 last = dataEnd(header);
     if (first >= last)
         return refuse(DataFile_NoData, QStringLiteral("no record after offset %1").arg(first));
@@ -1019,7 +1173,18 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     const double pp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, ppSens);
     const double tp = PressureUnits::conversionFactor(dataUnit, header.dataUnit, tpSens);
 
-    Cursor c {m_bytes.constData() + start, end - start, header.singlePrecision};
+    // Each record has the size its steps give it; read from a file a chunk
+    // of whole records at a time, from held bytes all at once.
+    const qint64 layoutSize
+        = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts, parts.size());
+    const qint64 perChunk = qMax<qint64>(1, chunkBytes / qMax<qint64>(1, layoutSize));
+    RecordChunks chunks(m_bytes, m_file.get(), start, end, header.singlePrecision);
+    Cursor c;
+    if (!chunks.next(m_file ? perChunk * layoutSize : end - start, c))
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("the records at offset %1 cannot be read: %2")
+                          .arg(start)
+                          .arg(m_file->errorString()));
     // Every record has the size of the first: a partly written last record
     // is left out, and the count never exceeds what the bytes can hold.
     QString problem;
@@ -1033,30 +1198,53 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, total);
     // Only spectrum parts carry a count of their own to check per record;
-    // the other parts are bounded by total.
+    // the other parts are bounded by total and go into columns.
     const bool checkEach = std::any_of(parts.cbegin(), parts.cend(),
                                        [](const RecordPart &part) { return part.spectrum; });
-    int count = 0;
-    if (!checkEach) {
-        decodeFixedRecords(c, total, header.version, parts, pp, tp, convert);
-        count = int(total);
-    } else {
+    std::vector<PvstColumns> columns;
+    if (checkEach) {
         for (const RecordPart &part : parts)
             part.step->reserveCycles(total);
-        QList<double> scratch;
-        for (qint64 r = 0; r < total; ++r) {
-            if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
-                result = refuse(DataFile_Corrupted,
-                                QStringLiteral("record %1 at offset %2: %3")
-                                    .arg(r + 1)
-                                    .arg(c.p - m_bytes.constData())
-                                    .arg(problem));
-                break;
-            }
-            decodeRecord(c, header.version, parts, pp, tp, convert, scratch);
-            ++count;
-        }
+    } else {
+        columns.reserve(parts.size());
+        for (const RecordPart &part : parts)
+            columns.emplace_back(part, total);
     }
+    const double ppx = convert ? pp : 1.0;
+    const double tpx = convert ? tp : 1.0;
+    // Records before this one are beyond a spectrum history's recent scans.
+    const qint64 firstRecent = total - SpectrumHistory::recentInMemory;
+    QList<double> scratch;
+    int count = 0;
+    for (qint64 r = 0; r < total; ++r) {
+        if (c.left < size && !chunks.next(qMin(perChunk, total - r) * size, c)) {
+            result = refuse(DataFile_Corrupted,
+                            QStringLiteral("record %1 at offset %2 cannot be read: %3")
+                                .arg(r + 1)
+                                .arg(start + r * size)
+                                .arg(m_file->errorString()));
+            break;
+        }
+        if (!checkEach) {
+            AuxSample work;
+            if (header.version >= 18)
+                readAuxBlock(c, tpx, work);
+            for (PvstColumns &part : columns)
+                part.take(c, header.version, ppx, tpx, work);
+        } else if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
+            result = refuse(DataFile_Corrupted,
+                            QStringLiteral("record %1 at offset %2: %3")
+                                .arg(r + 1)
+                                .arg(start + r * size)
+                                .arg(problem));
+            break;
+        } else {
+            decodeRecord(c, header.version, parts, pp, tp, convert, scratch, r < firstRecent);
+        }
+        ++count;
+    }
+    for (PvstColumns &part : columns)
+        part.handOver();
     if (recordCount)
         *recordCount = count;
     for (BaseStepData *step : steps) {
@@ -1073,10 +1261,8 @@ OpenedRun::~OpenedRun()
     qDeleteAll(steps);
 }
 
-int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run)
+static int openRun(RunDataFileReader &reader, int dataUnit, OpenedRun &run)
 {
-    RunDataFileReader reader;
-    reader.setBytes(bytes);
     int result = reader.readHeader(run.header, dataUnit);
     if (result == DataFile_Ok) {
         for (qsizetype i = 0; i < run.header.cfgs.size(); ++i) {
@@ -1090,6 +1276,13 @@ int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run)
     return result;
 }
 
+int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run)
+{
+    RunDataFileReader reader;
+    reader.setBytes(bytes);
+    return openRun(reader, dataUnit, run);
+}
+
 int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
 {
     RunDataFileReader reader;
@@ -1098,7 +1291,7 @@ int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
         run.problem = reader.errorText();
         return result;
     }
-    return openRunBytes(reader.bytes(), dataUnit, run);
+    return openRun(reader, dataUnit, run);
 }
 
 // A reference file holds exactly one enabled measuring step.
@@ -1192,27 +1385,13 @@ int RunRecordReader::open(const QString &path, RunFileHeader &header, int prefer
         return DataFile_NotFound;
     if (!d->file.open(QIODevice::ReadOnly))
         return DataFile_CannotOpen;
-    const qint64 size = d->file.size();
-    // A header of a few steps fits the first read; a longer one is read
-    // again with more bytes, and a file without an index is read whole.
-    QByteArray bytes = d->file.read(qMin<qint64>(64 * 1024, size));
-    const bool indexed = bytes.size() >= RunDataFile::headerTextSize + 4
-        && qFromLittleEndian<qint32>(bytes.constData() + RunDataFile::headerTextSize) >= 14;
     RunDataFileReader reader;
-    int result = DataFile_Corrupted;
-    for (;;) {
-        if (!indexed && bytes.size() < size)
-            bytes += d->file.readAll();
-        reader.setHeaderBytes(bytes, size);
+    int result = reader.open(path);
+    if (result == DataFile_Ok)
         result = reader.readHeader(header, preferenceUnit);
-        if (result == DataFile_Ok || bytes.size() >= size)
-            break;
-        qDeleteAll(header.cfgs);
-        header.cfgs.clear();
-        bytes += d->file.read(qMax<qint64>(bytes.size() * 3, 64 * 1024));
-    }
-    if (!indexed)
-        d->whole = bytes;
+    // A file without an index is read whole once.
+    if (result == DataFile_Ok && header.version < 14)
+        d->whole = d->file.readAll();
     m_recordCount = 0;
     m_recordSize = 0;
     m_headerEnd = reader.headerEnd();

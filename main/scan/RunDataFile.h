@@ -16,6 +16,7 @@ class BaseCfg;
 class BaseStepData;
 class QDataStream;
 class QFile;
+class QIODevice;
 class RgaParams;
 class ScanCfg;
 class Schedule;
@@ -72,24 +73,19 @@ private:
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
                            QList<qint64> *partSizes);
 
-// Reads run data files of versions 6 to 18 from memory. Every count is
-// checked against the bytes left before it is used.
+// Reads run data files of versions 6 to 18, from a file or from memory.
+// Every count is checked against the bytes left before it is used.
 class RunDataFileReader
 {
 public:
-    // Reads the whole file in one go.
+    RunDataFileReader();
+    ~RunDataFileReader();
+
+    // Opens the file to read from. The records are read a chunk at a time
+    // into one buffer, so that the bytes already decoded are not held.
     int open(const QString &path);
-    void setBytes(const QByteArray &bytes)
-    {
-        m_bytes = bytes;
-        m_fileSize = bytes.size();
-    }
-    // The first bytes of a file of fileSize bytes, enough for its header.
-    void setHeaderBytes(const QByteArray &bytes, qint64 fileSize)
-    {
-        m_bytes = bytes;
-        m_fileSize = fileSize;
-    }
+    // Reads from these bytes instead.
+    void setBytes(const QByteArray &bytes);
     // Header, index and JSON (or the binary sections of versions 6 to 9).
     // preferenceUnit is the data unit of files that name none.
     int readHeader(RunFileHeader &header, int preferenceUnit);
@@ -110,7 +106,6 @@ public:
     qint64 dataEnd(const RunFileHeader &header) const;
     // What a failed read found wrong and where (field, offset, value).
     QString errorText() const { return m_error; }
-    const QByteArray &bytes() const { return m_bytes; }
     // Where the records begin, after readHeader.
     qint64 headerEnd() const { return m_pos; }
 
@@ -132,7 +127,10 @@ public:
 
 private:
     int refuse(int code, const QString &problem);
+    int readHeaderFrom(QIODevice &device, RunFileHeader &header, int preferenceUnit);
+    qint32 int32At(qint64 offset) const;
 
+    std::unique_ptr<QFile> m_file; // null: the bytes are read
     QByteArray m_bytes;
     qint64 m_fileSize = 0;
     qint64 m_pos = 0;

@@ -183,7 +183,9 @@ std::unique_ptr<RgaParams> makeParams(const QJsonObject &json)
 }
 
 // Builds the analog-input map of the key when the header names one; a name
-// or unit longer than their editors take is the problem returned instead.
+// or unit longer than a header holds is the problem returned instead. One
+// longer than the I/O set-up takes is kept whole: the tables show it cut
+// short, with the whole in a tool tip.
 QString readMap(const QJsonObject &json, const QString &key, int type,
                 std::unique_ptr<AnalogInMap> &map)
 {
@@ -192,7 +194,7 @@ QString readMap(const QJsonObject &json, const QString &key, int type,
     const QJsonObject object = json.value(key).toObject();
     for (const char *text : {"measName", "unit"}) {
         const QString problem
-            = StepLimits::problemOfText(object, text, AnalogInMap::maxTextLength, key);
+            = StepLimits::problemOfText(object, text, HeaderLimits::maxMapTextLength, key);
         if (!problem.isEmpty())
             return problem;
     }

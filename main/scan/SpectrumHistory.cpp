@@ -17,7 +17,33 @@ void SpectrumHistory::append(const SpectrumScan &scan)
     entry.doubles = scan.values;
     m_entries.append(entry);
     m_last = scan;
+    m_lastFromEntry = false;
     keepRecentOnly();
+}
+
+void SpectrumHistory::appendOlder(qint64 time, const QList<float> &values)
+{
+    Entry entry;
+    entry.time = time;
+    entry.singles = values;
+    m_entries.append(entry);
+    m_lastFromEntry = true;
+    keepRecentOnly();
+}
+
+const SpectrumScan *SpectrumHistory::last() const
+{
+    if (m_entries.isEmpty())
+        return nullptr;
+    if (m_lastFromEntry) {
+        const Entry &entry = m_entries.last();
+        m_last.time = entry.time;
+        m_last.values.resize(entry.singles.size());
+        for (qsizetype i = 0; i < entry.singles.size(); ++i)
+            m_last.values[i] = double(entry.singles.at(i)) * entry.factor;
+        m_lastFromEntry = false;
+    }
+    return &m_last;
 }
 
 std::optional<SpectrumScan> SpectrumHistory::at(int index) const
@@ -25,7 +51,7 @@ std::optional<SpectrumScan> SpectrumHistory::at(int index) const
     if (index < 0 || index >= size())
         return std::nullopt;
     if (index == size() - 1)
-        return m_last;
+        return *last();
     if (index == m_cachedIndex)
         return m_cached;
     const Entry &entry = m_entries.at(index);
@@ -57,7 +83,7 @@ void SpectrumHistory::integerMassValues(int index, const WholeMassRule &rule,
     if (index < 0 || index >= size())
         return;
     if (index == size() - 1) {
-        rule.append(m_last.values, 1.0, out);
+        rule.append(last()->values, 1.0, out);
         return;
     }
     if (index == m_cachedIndex) {
@@ -77,7 +103,8 @@ void SpectrumHistory::scale(double factor)
 {
     for (Entry &entry : m_entries)
         entry.factor *= factor;
-    m_last.scale(factor);
+    if (!m_lastFromEntry)
+        m_last.scale(factor);
     m_cachedIndex = -1;
 }
 
@@ -85,6 +112,7 @@ void SpectrumHistory::clear()
 {
     m_entries.clear();
     m_last.reset();
+    m_lastFromEntry = false;
     m_step = nullptr;
     m_recentFrom = 0;
     m_cachedIndex = -1;

@@ -25,8 +25,13 @@ public:
     int size() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     void append(const SpectrumScan &scan);
+    // Room for n more scans.
+    void reserve(qint64 n) { m_entries.reserve(m_entries.size() + n); }
+    // Appends a scan that will be beyond the recent ones (a file read whole
+    // has more to come) as they keep it: its values in single precision.
+    void appendOlder(qint64 time, const QList<float> &values);
     // Null when empty.
-    const SpectrumScan *last() const { return m_entries.isEmpty() ? nullptr : &m_last; }
+    const SpectrumScan *last() const;
     // The scan at index in the step's unit; none when out of range. A scan
     // whose file can no longer be read keeps its time and has no values.
     std::optional<SpectrumScan> at(int index) const;
@@ -56,7 +61,10 @@ private:
     void keepRecentOnly();
 
     QList<Entry> m_entries;
-    SpectrumScan m_last;
+    // The last scan in doubles; made from its entry when it was appended
+    // as an older one.
+    mutable SpectrumScan m_last;
+    mutable bool m_lastFromEntry = false;
     const BaseStepData *m_step = nullptr; // its part of the file's records
     int m_recentFrom = 0; // entries below keep only what they cannot read back
     mutable int m_cachedIndex = -1;

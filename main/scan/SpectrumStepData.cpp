@@ -258,12 +258,13 @@ void SpectrumStepData::onScanAborted(const ICVector *raw)
         m_shown->values.append(raw->at(i) * f);
 }
 
-double SpectrumStepData::derivedValue(int mass, const QList<double> &values) const
+template<typename Value>
+double SpectrumStepData::derivedValue(int mass, const QList<Value> &values) const
 {
     const int ppa = pointsPerAmu();
     const int index = (mass - startMass()) * ppa;
     if (ppa == 1)
-        return index >= 0 && index < values.size() ? values.at(index) : -1.0;
+        return index >= 0 && index < values.size() ? double(values.at(index)) : -1.0;
     return peakValue(index, values, peakHalfWidth());
 }
 
@@ -285,12 +286,28 @@ void SpectrumStepData::onStepEnded()
     m_currentCycle = m_history.size() - 1;
 }
 
+void SpectrumStepData::reserveCycles(qint64 n)
+{
+    BaseStepData::reserveCycles(n);
+    m_history.reserve(n);
+    m_derived.times.reserve(m_derived.times.size() + n);
+}
+
 void SpectrumStepData::appendStoredScan(const SpectrumScan &scan)
 {
     m_history.append(scan);
     m_derived.times.append(scan.time / 1000.0);
     for (PvstSeries *s : std::as_const(m_derived.series))
         s->values.append(derivedValue(s->mass, scan.values));
+    m_currentCycle = m_history.size() - 1;
+}
+
+void SpectrumStepData::appendOlderStoredScan(qint64 time, const QList<float> &values)
+{
+    m_history.appendOlder(time, values);
+    m_derived.times.append(time / 1000.0);
+    for (PvstSeries *s : std::as_const(m_derived.series))
+        s->values.append(derivedValue(s->mass, values));
     m_currentCycle = m_history.size() - 1;
 }
 

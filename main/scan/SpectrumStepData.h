@@ -34,6 +34,7 @@ public:
     void loadBackground(const QString &path) override;
     void clear() override;
     double intensityById(int id, int cycleIndex) const override;
+    void reserveCycles(qint64 n) override;
 
     bool appendNewPoints(const ICVector *raw);
     void integerMassValues(const QList<double> &values, QList<double> &out) const;
@@ -68,6 +69,10 @@ public:
     // Stores a scan read from a file or imported: appended to the history,
     // its time to the derived times.
     void appendStoredScan(const SpectrumScan &scan);
+    // The same for a scan that will be beyond the recent ones (more follow
+    // from the file), its values in single precision as the history keeps
+    // them there.
+    void appendOlderStoredScan(qint64 time, const QList<float> &values);
     // The last stored scan was written to the run's data file as this
     // step's part of record (from 0): older written scans may leave memory.
     void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record);
@@ -93,7 +98,7 @@ Q_SIGNALS:
 private:
     void setup();
     WholeMassRule wholeMassRule() const;
-    double derivedValue(int mass, const QList<double> &values) const;
+    template<typename Value> double derivedValue(int mass, const QList<Value> &values) const;
     void clearRawQueue();
 
     MassRangeCfg *m_rangeCfg = nullptr;

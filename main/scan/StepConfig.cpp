@@ -1,5 +1,6 @@
 #include "scan/StepConfig.h"
 
+#include "core/TextLength.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
@@ -209,7 +210,7 @@ void ScanCfg::setBgModeEnabled(bool enabled)
 void ScanCfg::setBgDataPath(const QString &path)
 {
     // Files refuse a longer one: it is never written.
-    m_bgDataPath = path.left(StepLimits::maxPathLength);
+    m_bgDataPath = TextLength::left(path, StepLimits::maxPathLength);
 }
 
 void ScanCfg::setBgCalcMethod(int method)
@@ -435,7 +436,7 @@ SingleMassCfg *SingleMassCfg::clone(QObject *parent) const
 void SingleMassCfg::setName(const QString &name)
 {
     // Files refuse a longer one: it is never written.
-    const QString kept = name.left(StepLimits::maxNameLength);
+    const QString kept = TextLength::left(name, StepLimits::maxNameLength);
     if (m_name == kept)
         return;
     m_name = kept;
@@ -745,7 +746,7 @@ ControlCfg *ControlCfg::clone(QObject *parent) const
 void ControlCfg::setScript(const QString &script)
 {
     // Files refuse a longer one: it is never written.
-    const QString kept = script.left(StepLimits::maxScriptLength);
+    const QString kept = TextLength::left(script, StepLimits::maxScriptLength);
     if (m_script == kept)
         return;
     m_script = kept;

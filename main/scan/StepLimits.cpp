@@ -1,5 +1,6 @@
 #include "scan/StepLimits.h"
 
+#include "core/TextLength.h"
 #include "scan/StepConfig.h"
 
 #include <QJsonArray>
@@ -109,18 +110,23 @@ QString problemOfCounts(const QJsonArray &array, int maxSteps)
 QString StepLimits::quotedStart(const QString &text)
 {
     constexpr int shown = 32;
-    if (text.size() <= shown)
+    const QString start = TextLength::left(text, shown);
+    if (start.size() == text.size())
         return QStringLiteral("\"%1\"").arg(text);
-    return QStringLiteral("\"%1…\"").arg(text.left(shown));
+    return QStringLiteral("\"%1…\"").arg(start);
 }
 
 QString StepLimits::problemOfLength(const QString &text, int maxLength, const QString &where)
 {
+    // Only a text of more units than characters allowed can be too long.
     if (text.size() <= maxLength)
+        return QString();
+    const qsizetype characters = TextLength::characters(text);
+    if (characters <= maxLength)
         return QString();
     return QStringLiteral("%1 holds %2 characters, more than %3: %4")
         .arg(where)
-        .arg(text.size())
+        .arg(characters)
         .arg(maxLength)
         .arg(quotedStart(text));
 }

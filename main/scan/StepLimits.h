@@ -81,6 +81,11 @@ namespace HeaderLimits {
 // identification and every parameter value) come from its reply lines.
 inline constexpr int maxInstrumentTextLength = Device::maxTextReplyBytes;
 
+// The analog-input maps' names and units in a header: as long as the I/O
+// set-up's line edits took them before they kept to
+// AnalogInMap::maxTextLength, so that files written then still open.
+inline constexpr int maxMapTextLength = 32767;
+
 // The instrument's texts of a header's JSON: "connection" and the
 // parameter object (keys and values), as problemOfText names them.
 QString problemOfInstrumentTexts(const QJsonObject &connection, const QJsonObject &params,
@@ -91,6 +96,6 @@ QString problemOfInstrumentTexts(const QJsonObject &connection, const QJsonObjec
 // them, most of it the instrument's parameter values (the run file test
 // works it out from the limits). A longer one is refused before it is
 // parsed.
-inline constexpr qint64 maxJsonHeaderLength = 26720582;
+inline constexpr qint64 maxJsonHeaderLength = 27506222;
 
 } // namespace HeaderLimits

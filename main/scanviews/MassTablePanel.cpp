@@ -498,17 +498,7 @@ QString MassTablePanel::timeText(double seconds)
         return startTime->addMSecs(qint64(t * 1000.0))
             .toString(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
     }
-    int hours = 0;
-    int minutes = 0;
-    double secs = 0.0;
-    TimeUtility::secondsToTime(t, hours, minutes, secs);
-    QString text = QStringLiteral("%1:%2:%3")
-                       .arg(hours % (t > 86400.0 ? 24 : INT_MAX), 2, 10, QLatin1Char('0'))
-                       .arg(minutes, 2, 10, QLatin1Char('0'))
-                       .arg(secs, 2, 'f', 0, QLatin1Char('0'));
-    if (t > 86400.0)
-        text.prepend(QStringLiteral("%1d ").arg(hours / 24));
-    return text;
+    return TimeUtility::elapsedTableText(t);
 }
 
 void MassTablePanel::showTime(double seconds)

@@ -232,21 +232,7 @@ QString TablePanel::formatTime(double seconds)
             text = m_startTime->addMSecs(qint64(latestTime * 1000.0))
                        .toString(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
     } else {
-        int hours = 0;
-        int minutes = 0;
-        double secs = 0.0;
-        TimeUtility::secondsToTime(latestTime, hours, minutes, secs);
-        int days = 0;
-        if (hours > 24) {
-            days = hours / 24;
-            hours %= 24;
-        }
-        text = QStringLiteral("%1:%2:%3")
-                   .arg(hours, 2, 10, QLatin1Char('0'))
-                   .arg(minutes, 2, 10, QLatin1Char('0'))
-                   .arg(secs, 2, 'f', 0, QLatin1Char('0'));
-        if (days >= 1)
-            text.prepend(QStringLiteral("%1d ").arg(days));
+        text = TimeUtility::elapsedTableText(latestTime);
     }
     return m_timePrefix + (text.isEmpty() ? QStringLiteral("N/A") : text);
 }

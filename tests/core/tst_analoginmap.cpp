@@ -262,6 +262,12 @@ void TestAnalogInMap::settingsRoundTripAndPartialGroup()
     current.loadSettings(&store);
     QCOMPARE(current.measName, longName.left(AnalogInMap::maxTextLength));
     QCOMPARE(current.unit, longName.left(AnalogInMap::maxTextLength));
+    // Counted in characters: an emoji counts one and is never halved.
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+    store.setValue(QStringLiteral("AuxiliarySignal/AnalogIin/MeasName"),
+                   emoji.repeated(AnalogInMap::maxTextLength + 1));
+    current.loadSettings(&store);
+    QCOMPARE(current.measName, emoji.repeated(AnalogInMap::maxTextLength));
 
     // A type of neither input reads and writes nothing.
     AnalogInMap other(2);

@@ -377,6 +377,7 @@ void TestHyvViews::headingTimes_data()
     QTest::newRow("25 h 1 min 1 s") << 90061.0 << "Time: 1d 01:01:01";
     QTest::newRow("24 h") << 86400.0 << "Time: 24:00:00";
     QTest::newRow("start") << 0.0 << "Time: 00:00:00";
+    QTest::newRow("seconds carry") << 3599.6 << "Time: 01:00:00";
     QTest::newRow("49 h") << 176400.0 << "Time: 2d 01:00:00";
 }
 

@@ -134,9 +134,11 @@ void TestMainRoad::connectRunStopAndFindTheData()
     // The data file: header text, version 18, one record per completed cycle.
     const QString path = window->fileManager()->currentDataFileName();
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(RunDataFile::headerTextSize), RunDataFile::headerText());
     RunDataFileReader reader;
     QCOMPARE(reader.open(path), 0);
-    QVERIFY(reader.bytes().startsWith(RunDataFile::headerText()));
     RunFileHeader header;
     const int read = reader.readHeader(header, 0);
     // The header holds the live instrument's parameter set and the steps.

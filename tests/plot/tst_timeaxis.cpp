@@ -59,6 +59,8 @@ private Q_SLOTS:
     void timeText_data();
     void timeText();
     void splitSeconds();
+    void elapsedTableTexts_data();
+    void elapsedTableTexts();
     void timesBeyondTheTexts_data();
     void timesBeyondTheTexts();
     void parseTimeText_data();
@@ -121,6 +123,28 @@ void TestTimeAxis::splitSeconds()
     QCOMPARE(hours, 0);
     QCOMPARE(minutes, 0);
     QCOMPARE(seconds, -5.0);
+}
+
+void TestTimeAxis::elapsedTableTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << 0.0 << "00:00:00";
+    QTest::newRow("rounded down") << 59.4 << "00:00:59";
+    // Rounded before the split: the seconds carry, never read 60.
+    QTest::newRow("carry to minute") << 59.6 << "00:01:00";
+    QTest::newRow("carry to hour") << 3599.5 << "01:00:00";
+    QTest::newRow("carry to a day") << 86399.5 << "24:00:00";
+    QTest::newRow("carry to the 25th hour") << 89999.7 << "1d 01:00:00";
+    QTest::newRow("in the 25th hour") << 88200.0 << "24:30:00";
+    QTest::newRow("two days") << 2 * 86400.0 + 3723.0 << "2d 01:02:03";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QString();
+}
+
+void TestTimeAxis::elapsedTableTexts()
+{
+    QFETCH(double, seconds);
+    QTEST(TimeUtility::elapsedTableText(seconds), "text");
 }
 
 void TestTimeAxis::timesBeyondTheTexts_data()

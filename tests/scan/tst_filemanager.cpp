@@ -15,6 +15,7 @@
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
 #include "scan/ViewFileManager.h"
+#include "scanviews/MassTablePanel.h"
 #include "statusio/StatusManager.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void refusedFileAfterAShownOne_data();
     void refusedFileAfterAShownOne();
     void openRestoresDataAndHeader();
+    void longAnalogInputNameOpens();
     void loadConfiguration();
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
@@ -705,6 +707,32 @@ void TestFileManager::openRestoresDataAndHeader()
     QCOMPARE(analog->scanAt(2)->values.first(), 200.5);
     QCOMPARE(m_files->currentDataFileName(), path);
     QCOMPARE(FileManager::dataFileVersion(), 18);
+}
+
+// A data file written while the I/O set-up took names of any length opens;
+// its name is kept whole and the auxiliary-signal table shows it cut short,
+// whole in the tool tip.
+void TestFileManager::longAnalogInputNameOpens()
+{
+    const QString name = QStringLiteral("Pirani gauge at the second inlet, port 3");
+    QCOMPARE(name.size(), 40);
+    const QString path = m_dir->filePath("named.rgadata");
+    QList<BaseCfg *> cfgs {pvstStep({18, 28})};
+    QJsonObject header = headerFor(cfgs);
+    header.insert("analogVinMap",
+                  QJsonObject {{"enabled", true}, {"measName", name}, {"unit", "Torr"}});
+    writeFile(path, cfgs, 2, header);
+    qDeleteAll(cfgs);
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    QCOMPARE(m_files->analogVinMap()->measName, name);
+    const QString whole = name + QStringLiteral(" (Torr)");
+    QCOMPARE(m_data->stepData(0)->analogInVoltageLabel(true), whole);
+    auto *dock = qobject_cast<PlotDock *>(m_docks->docks().at(0).data());
+    const QTableWidgetItem *row = dock->massTablePanel()->ssItemById(1300, 0);
+    QVERIFY(row);
+    QCOMPARE(row->toolTip(), whole);
+    QVERIFY2(row->text().endsWith(QChar(0x2026)), qPrintable(row->text()));
 }
 
 void TestFileManager::loadConfiguration()

@@ -377,7 +377,7 @@ qint64 largestRestSize()
     schedule.setMode(ScheduleMode_HardwareTriggered);
     schedule.setScanStartTime(QDateTime::currentDateTime());
     AnalogInMap map(SW::Analog_I);
-    map.measName = widestText(AnalogInMap::maxTextLength);
+    map.measName = widestText(HeaderLimits::maxMapTextLength);
     map.unit = map.measName;
     RunFileHeader::Source rest;
     rest.connection.deviceName = widestText(HeaderLimits::maxInstrumentTextLength);
@@ -420,6 +420,45 @@ struct RecordByRecord
     }
 };
 
+// The steps of a run whose file spans several of the reader's chunks: an
+// analog step of 1-320 AMU at 25 points per AMU (8,000 bytes a scan in
+// single precision), or a pressure-versus-time step of 20 masses.
+QList<BaseCfg *> largeCfgs(bool analog)
+{
+    if (analog) {
+        auto *range = new MassRangeCfg(1, nullptr);
+        range->setStartMass(1);
+        range->setStopMass(320);
+        range->setPointsPerAmu(25);
+        return {range};
+    }
+    auto *pvst = new MultiMassCfg(3, nullptr);
+    for (int m = 1; m <= 20; ++m) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(2 * m);
+        pvst->addGas(gas);
+    }
+    return {pvst};
+}
+
+// Writes cycles of the run; cut: the program ended while the last record
+// was half written, before the index was completed.
+void writeRun(const QString &path, Run &run, int cycles, bool single, bool cut = false)
+{
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), single));
+    for (int c = 0; c < cycles; ++c) {
+        run.cycle(c);
+        QVERIFY(writer.appendCycle(run.steps));
+    }
+    if (!cut) {
+        QVERIFY(writer.finish(run.steps));
+        return;
+    }
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(QFile::resize(path, size - writer.index().firstRecordSize / 2));
+}
+
 } // namespace
 
 // The run data file: byte layout, round trips, files cut off by a killed
@@ -459,6 +498,9 @@ private Q_SLOTS:
     void recordReaderOnCutFiles();
     void pressureRecordsAsOneByOne_data();
     void pressureRecordsAsOneByOne();
+    void largeFilesReadInChunks_data();
+    void largeFilesReadInChunks();
+    void largeFileNotHeldWhileRead();
 
 private:
     QTemporaryDir m_dir;
@@ -667,7 +709,7 @@ void TestRunDataFile::largestLegalHeaderIsRead()
     largest.rgaParams = widestParams();
     for (auto *map : {&largest.iinMap, &largest.vinMap}) {
         *map = std::make_unique<AnalogInMap>(SW::Analog_I);
-        (*map)->measName = widestText(AnalogInMap::maxTextLength);
+        (*map)->measName = widestText(HeaderLimits::maxMapTextLength);
         (*map)->unit = (*map)->measName;
     }
     const QJsonObject json = largest.toJson();
@@ -1081,6 +1123,18 @@ void TestRunDataFile::corruptedFields_data()
     QTest::newRow("leak-test gas name of 48 characters")
         << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasNamed(48)}})) << 0
         << "";
+    // Characters beyond the Basic Multilingual Plane count one each, as
+    // their editors show them.
+    const auto gasOfEmoji = [](int count) {
+        const QString name = QString::fromUcs4(U"\U0001F600", 1).repeated(count);
+        return QJsonArray {QJsonObject {{"mass", 28}, {"name", name}}};
+    };
+    QTest::newRow("gas name of 48 emoji")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasOfEmoji(48)}})) << 0
+        << "";
+    QTest::newRow("gas name of 49 emoji")
+        << qint64(-1) << QByteArray() << cfgsKey(stepsWith(4, {{"gases", gasOfEmoji(49)}})) << 205
+        << "cfgs[4].gases[0].name holds 49 characters, more than 48";
     QTest::newRow("background path")
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(0, {{"bgDataPath", QString(4097, QLatin1Char('/'))}})) << 205
@@ -1089,7 +1143,15 @@ void TestRunDataFile::corruptedFields_data()
         << qint64(-1) << QByteArray()
         << cfgsKey(stepsWith(3, {{"script", QString(16385, QLatin1Char('#'))}})) << 205
         << "cfgs[3].script holds 16385 characters, more than 16384";
-    const int mapText = AnalogInMap::maxTextLength;
+    // Analog-input names and units: longer ones than the I/O set-up takes
+    // open, as files written before it kept to its length.
+    const int mapText = HeaderLimits::maxMapTextLength;
+    QTest::newRow("analog-input map name of 40 characters")
+        << qint64(-1) << QByteArray()
+        << QJsonObject {{"analogVinMap",
+                         QJsonObject {{"measName", QString(40, QLatin1Char('V'))},
+                                      {"unit", QString(40, QLatin1Char('U'))}}}}
+        << 0 << "";
     QTest::newRow("analog-input map name")
         << qint64(-1) << QByteArray()
         << QJsonObject {{"analogVinMap",
@@ -1386,6 +1448,11 @@ void TestRunDataFile::recordReaderOnCutFiles()
             result = records.readRecord(r, 1.0, 1.0, false);
         QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
         QVERIFY(records.recordCount() <= 3);
+        // Opened whole from the file as well.
+        OpenedRun opened;
+        result = openRunFile(path, 0, opened);
+        QVERIFY2(result == 0 || hasText(result), qPrintable(QString::number(cut)));
+        QVERIFY(opened.recordCount <= 3);
     }
 }
 
@@ -1460,6 +1527,121 @@ void TestRunDataFile::pressureRecordsAsOneByOne()
     QCOMPARE(pvst->massSeries(1)->values.last(), (current ? 21.25 : 11.0) * factor);
 }
 
+void TestRunDataFile::largeFilesReadInChunks_data()
+{
+    QTest::addColumn<bool>("analog");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("cycles");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("analog, single") << true << true << 100 << false;
+    QTest::newRow("analog, double") << true << false << 100 << false;
+    QTest::newRow("analog, last record cut") << true << true << 100 << true;
+    QTest::newRow("pressure versus time") << false << true << 20000 << false;
+    QTest::newRow("pressure versus time, last record cut") << false << false << 20000 << true;
+}
+
+// A file larger than the chunks it is read in opens from disk with every
+// whole record as written: the scans beyond the recent ones in the single
+// precision the step keeps them in, as during the run.
+void TestRunDataFile::largeFilesReadInChunks()
+{
+    QFETCH(bool, analog);
+    QFETCH(bool, single);
+    QFETCH(int, cycles);
+    QFETCH(bool, cut);
+    const QString path
+        = m_dir.filePath(QStringLiteral("large-%1-%2-%3.rgadata").arg(analog).arg(single).arg(cut));
+    Run written(largeCfgs(analog));
+    writeRun(path, written, cycles, single, cut);
+    QVERIFY(QFileInfo(path).size() > 2 * 1024 * 1024);
+    OpenedRun opened;
+    QCOMPARE(openRunFile(path, 0, opened), 0);
+    const int count = cut ? cycles - 1 : cycles;
+    QCOMPARE(opened.recordCount, count);
+    const BaseStepData *a = written.steps.first();
+    const BaseStepData *b = opened.steps.first();
+    QCOMPARE(b->cycleCount(), count);
+    QCOMPARE(*b->times(), a->times()->mid(0, count));
+    QCOMPARE(b->totalPressures(), a->totalPressures().mid(0, count));
+    QCOMPARE(b->gpioInputs(), a->gpioInputs().mid(0, count));
+    if (analog) {
+        const auto *s = qobject_cast<const SpectrumStepData *>(a);
+        const auto *t = qobject_cast<const SpectrumStepData *>(b);
+        for (int c = 0; c < count; ++c) {
+            QCOMPARE(t->scanAt(c)->time, s->scanAt(c)->time);
+            QCOMPARE(t->scanAt(c)->values, s->scanAt(c)->values);
+        }
+        QCOMPARE(t->lastScan()->values, s->scanAt(count - 1)->values);
+    } else {
+        const auto *p = qobject_cast<const PvstStepData *>(a);
+        const auto *q = qobject_cast<const PvstStepData *>(b);
+        QCOMPARE(q->scanStartTimes(), p->scanStartTimes().mid(0, count));
+        for (int m = 0; m < p->massSeriesCount(); ++m)
+            QCOMPARE(q->massSeries(m)->values, p->massSeries(m)->values.mid(0, count));
+    }
+}
+
+#ifdef Q_OS_LINUX
+// Kilobytes of a line of /proc/self/status ("VmRSS:", "VmHWM:").
+static qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Helper mode: opens a run file and reports how far the memory in use rose
+// meanwhile at its highest.
+static int openAndReportPeak(const QString &path)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // the peak starts again from here
+    clear.close();
+    const qint64 before = statusKb("VmRSS:");
+    OpenedRun run;
+    const int result = openRunFile(path, 0, run);
+    const qint64 peak = statusKb("VmHWM:");
+    std::printf("result %d records %d rose %lld\n", result, run.recordCount,
+                (peak - before) * 1024);
+    return 0;
+}
+#endif
+
+// Opening a large file holds its records once, as decoded: the bytes
+// already decoded are not held besides them.
+void TestRunDataFile::largeFileNotHeldWhileRead()
+{
+#ifdef Q_OS_LINUX
+    const QString path = m_dir.filePath("held.rgadata");
+    Run written(largeCfgs(true));
+    writeRun(path, written, 800, true);
+    const qint64 size = QFileInfo(path).size();
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(), {"--open-run", path});
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitCode(), 0);
+    const QList<QByteArray> report = helper.readAllStandardOutput().trimmed().split(' ');
+    QCOMPARE(report.size(), 6);
+    QCOMPARE(report.at(1), QByteArray("0"));
+    QCOMPARE(report.at(3), QByteArray("800"));
+    // The scans take about the file's size (single precision, as in the
+    // file); the file's bytes held as well would take as much again.
+    const qint64 rose = report.at(5).toLongLong();
+    QVERIFY2(rose < size * 3 / 2,
+             qPrintable(QStringLiteral("memory rose by %1 bytes opening a file of %2 bytes")
+                            .arg(rose)
+                            .arg(size)));
+#else
+    QSKIP("needs /proc/self/status");
+#endif
+}
+
 int main(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
@@ -1467,6 +1649,12 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return writeRunUnderLimit(QString::fromLocal8Bit(argv[2]),
                                   QByteArray(argv[3]).toLongLong());
+    }
+#endif
+#ifdef Q_OS_LINUX
+    if (argc == 3 && qstrcmp(argv[1], "--open-run") == 0) {
+        QCoreApplication app(argc, argv);
+        return openAndReportPeak(QString::fromLocal8Bit(argv[2]));
     }
 #endif
     if (argc == 3 && qstrcmp(argv[1], "--write-run") == 0) {

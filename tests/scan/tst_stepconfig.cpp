@@ -1,6 +1,7 @@
 #include "scan/StepConfig.h"
 
 #include "scan/FileManager.h"
+#include "scan/StepLimits.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void fitsAndValidity_data();
     void fitsAndValidity();
     void setterSignals();
+    void longTextsKeptInWholeCharacters_data();
+    void longTextsKeptInWholeCharacters();
     void copyFromKeepsModeSpecificFields();
     void controlStepLegacyKeys();
     void turnsCemOn_data();
@@ -264,6 +267,40 @@ void TestStepConfig::fitsAndValidity()
     ControlCfg control(nullptr);
     QVERIFY(control.fitsDetector(false));
     QVERIFY(control.fitsMaxMass(1));
+}
+
+void TestStepConfig::longTextsKeptInWholeCharacters_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("gas name") << "name" << StepLimits::maxNameLength;
+    QTest::newRow("background path") << "path" << StepLimits::maxPathLength;
+    QTest::newRow("script") << "script" << StepLimits::maxScriptLength;
+}
+
+// A text beyond its limit keeps as many characters as a file holds: an
+// emoji counts one, as the file readers count it, and is never halved.
+void TestStepConfig::longTextsKeptInWholeCharacters()
+{
+    QFETCH(QString, field);
+    QFETCH(int, limit);
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+    const QString text = emoji.repeated(limit + 1);
+    SingleMassCfg gas;
+    MassRangeCfg range(1, nullptr);
+    ControlCfg control;
+    QString kept;
+    if (field == "name") {
+        gas.setName(text);
+        kept = gas.name();
+    } else if (field == "path") {
+        range.setBgDataPath(text);
+        kept = range.bgDataPath();
+    } else {
+        control.setScript(text);
+        kept = control.script();
+    }
+    QCOMPARE(kept, emoji.repeated(limit));
 }
 
 void TestStepConfig::setterSignals()

@@ -505,7 +505,9 @@ void TestMassTablePanel::timeLabel_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("zero") << 0.0 << "Time: 00:00:00";
     QTest::newRow("hours") << 3723.0 << "Time: 01:02:03";
+    QTest::newRow("seconds carry") << 59.6 << "Time: 00:01:00";
     QTest::newRow("one day") << 86400.0 << "Time: 24:00:00";
+    QTest::newRow("in the 25th hour") << 88200.0 << "Time: 24:30:00";
     QTest::newRow("past one day") << 90000.0 << "Time: 1d 01:00:00";
     QTest::newRow("two days") << 2 * 86400.0 + 3723.0 << "Time: 2d 01:02:03";
 }

@@ -84,6 +84,7 @@ void TestTablePanel::elapsedTimeTexts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("zero") << 0.0 << "Time: 00:00:00";
     QTest::newRow("hour, minute, seconds") << 3723.0 << "Time: 01:02:03";
+    QTest::newRow("seconds carry") << 119.5 << "Time: 00:02:00";
     QTest::newRow("exactly a day") << 86400.0 << "Time: 24:00:00";
     QTest::newRow("half an hour into the 25th hour") << 88200.0 << "Time: 24:30:00";
     QTest::newRow("25 hours") << 90000.0 << "Time: 1d 01:00:00";

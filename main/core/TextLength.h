@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Lengths of texts as their limits count them: in characters, a character
+// beyond the Basic Multilingual Plane (an emoji) counting one, not the two
+// UTF-16 units of QString::size.
+namespace TextLength {
+
+qsizetype characters(QStringView text);
+// The first maxCharacters characters of text; never half of one.
+QString left(const QString &text, qsizetype maxCharacters);
+
+} // namespace TextLength
