@@ -1,5 +1,7 @@
 #include "DialogHooks.h"
 
+#include "SaveFileName.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -25,11 +27,37 @@ void setSaveFileDialog(SaveFileDialog dialog)
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
-                        const QString &filters, QString *selectedFilter)
+                        const QString &filters, QString *selectedFilter, QWidget *boxParent)
 {
-    if (const SaveFileDialog &dialog = installed<SaveFileDialog>())
-        return dialog(parent, caption, path, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
+    QWidget *boxes = boxParent ? boxParent : parent;
+    SaveFileSteps steps;
+    steps.dialog = [&](QString *chosenFilter) {
+        if (const SaveFileDialog &dialog = installed<SaveFileDialog>())
+            return dialog(parent, caption, path, filters, chosenFilter);
+        return QFileDialog::getSaveFileName(parent, caption, path, filters, chosenFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    steps.confirm = [boxes](const QString &title, const QString &text) {
+        return question(boxes, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    steps.refuse
+        = [boxes](const QString &title, const QString &text) { critical(boxes, title, text); };
+    return askSaveFileName(caption, filters, selectedFilter, steps);
+}
+
+void setQuestionBox(QuestionBox box)
+{
+    installed<QuestionBox>() = std::move(box);
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    if (const QuestionBox &box = installed<QuestionBox>())
+        return box(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
 void setColorDialog(ColorDialog dialog)

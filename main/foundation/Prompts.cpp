@@ -2,6 +2,8 @@
 
 #include "Alert.h"
 
+#include "SaveFileName.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -193,9 +195,21 @@ void setSaveFileDialog(SaveFileDialog dialog)
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
                         const QString &filters, QString *selectedFilter)
 {
-    if (s_saveFileDialog)
-        return s_saveFileDialog(parent, caption, path, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
+    QWidget *boxes = parent ? parent : window();
+    Graphora::SaveFileSteps steps;
+    steps.dialog = [&](QString *chosenFilter) {
+        if (s_saveFileDialog)
+            return s_saveFileDialog(parent, caption, path, filters, chosenFilter);
+        return QFileDialog::getSaveFileName(parent, caption, path, filters, chosenFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    steps.confirm = [boxes](const QString &title, const QString &text) {
+        return question(boxes, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    steps.refuse
+        = [boxes](const QString &title, const QString &text) { critical(boxes, title, text); };
+    return Graphora::askSaveFileName(caption, filters, selectedFilter, steps);
 }
 
 void setFolderDialog(FolderDialog dialog)

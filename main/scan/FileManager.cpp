@@ -98,23 +98,11 @@ FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAs
 
 QString FileManager::askSaveAsPath(QWidget *parent, const QString &folder)
 {
-    QString path = Prompts::getSaveFileName(
+    // A data file is known by its suffix: the Open dialog lists, and the
+    // program opens and saves, only files that have it; the prompt adds it.
+    return Prompts::getSaveFileName(
         parent, QObject::tr("Save As"), folder,
         QObject::tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
-    if (path.isEmpty() || path.endsWith(QStringLiteral(".rgadata"), Qt::CaseInsensitive))
-        return path;
-    // A data file is known by its suffix: the Open dialog lists, and the
-    // program opens and saves, only files that have it.
-    path += QStringLiteral(".rgadata");
-    // The dialog asked about the name as typed, not about this one.
-    if (QFileInfo::exists(path)
-        && Prompts::question(parent, QObject::tr("Save As"),
-                             QObject::tr("%1 already exists.\nDo you want to replace it?")
-                                 .arg(QFileInfo(path).fileName()),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-        return QString();
-    return path;
 }
 
 // ---------------------------------------------------------------- life

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void saveAsOnAFullDiskKeepsBothFiles_data();
     void saveAsOnAFullDiskKeepsBothFiles();
     void typedNameGetsTheDataFileSuffix();
+    void folderNameIsRefused();
     void unwritableViewFileIsTold();
 
 private:
@@ -176,6 +177,10 @@ bool TestFinishedRun::openSession()
     Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
         m_errors << title + QStringLiteral(": ") + text;
     });
+    // The user lets a Save As replace the file of the chosen name.
+    Prompts::setQuestionBox([](QWidget *, const QString &, const QString &,
+                               QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) { return QMessageBox::Yes; });
     return m_session->connectSimulator();
 }
 
@@ -545,6 +550,39 @@ void TestFinishedRun::typedNameGetsTheDataFileSuffix()
     QCOMPARE(files->currentDataFileName(), third);
     verifyHoldsEveryCycle(third);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+}
+
+// A name that is a folder, typed with or without the suffix, is refused
+// with a message: nothing is asked and nothing written.
+void TestFinishedRun::folderNameIsRefused()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    const QString folder = m_folder->filePath(QStringLiteral("blocked.rgadata"));
+    QVERIFY(QDir().mkdir(folder));
+    QStringList questions;
+    Prompts::setQuestionBox([&](QWidget *, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return QMessageBox::Yes;
+    });
+    const QStringList before = filesIn(m_folder->path());
+    for (const QString &typed : {m_folder->filePath(QStringLiteral("blocked")), folder}) {
+        m_errors.clear();
+        m_saveAnswer = typed;
+        window()->form()->actionSaveAs->trigger();
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(m_errors,
+                 QStringList {QStringLiteral("Save As: %1 is a folder.\nNothing was "
+                                             "saved: please choose a file name.")
+                                  .arg(folder)});
+        QCOMPARE(files->currentDataFileName(), untitled);
+        QCOMPARE(filesIn(m_folder->path()), before);
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+    verifyHoldsEveryCycle(untitled);
 }
 
 // The data file saved, its view file not: the user hears of it once.
