@@ -6,6 +6,8 @@
 
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
+#include "common/RecordingLauncher.h"
+#include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/WholeFile.h"
@@ -110,6 +112,7 @@ private Q_SLOTS:
     void browseCyclesAfterStop_data();
     void browseCyclesAfterStop();
     void saveAsAfterRun();
+    void openWhileConnectedKeepsTheRun();
     void saveAsWithoutData();
     void saveAsToTheOpenFileByAnotherName_data();
     void saveAsToTheOpenFileByAnotherName();
@@ -323,6 +326,33 @@ void TestFinishedRun::saveAsAfterRun()
     QCOMPARE(files->currentDataFileName(), m_saveAnswer);
     QVERIFY(!QFileInfo::exists(untitled));
     QVERIFY(QFileInfo::exists(ViewFileManager::viewFilePath(m_saveAnswer)));
+    verifyHoldsEveryCycle(m_saveAnswer);
+}
+
+// File > Open while connected opens the file in a window of its own: this
+// window keeps its run, whose temporary file stays to be saved whole.
+void TestFinishedRun::openWhileConnectedKeepsTheRun()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(QFileInfo(untitled).fileName().startsWith(QStringLiteral("~rgaUntitled")));
+    const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(WholeFile::copy(untitled, other));
+    Prompts::setOpenFileDialog(
+        [&other](QWidget *, const QString &, const QString &, const QString &) { return other; });
+    RecordingLauncher launcher;
+
+    window()->form()->actionOpen->trigger();
+
+    QCOMPARE(launcher.starts.size(), 1);
+    QVERIFY(launcher.starts.first().arguments.contains(QStringLiteral("-f=") + other));
+    QCOMPARE(files->currentDataFileName(), untitled);
+    m_saveAnswer = m_folder->filePath(QStringLiteral("kept.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
     verifyHoldsEveryCycle(m_saveAnswer);
 }
 
