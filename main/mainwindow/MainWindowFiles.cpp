@@ -145,8 +145,10 @@ bool MainWindow::saveFileAs()
         Prompts::critical(this, tr("Error"), m_fileManager->lastError());
         return false;
     }
+    // The open file saved through another of its names keeps its own.
     if (!m_connectionManager->isConnected())
-        setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
+        setWindowTitle(m_fileManager->currentDataFileName() + QStringLiteral(" - ")
+                       + applicationTitle());
     setLastDataFileLocation(path);
     return true;
 }

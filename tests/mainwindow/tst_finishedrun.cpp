@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -426,14 +429,15 @@ void TestFinishedRun::verifyHoldsEveryCycle(const QString &path)
 // removed, and the file and its view keep every byte.
 void TestFinishedRun::saveAsToTheOpenFileByAnotherName_data()
 {
+    // {folder} is the run's folder, {name} its name, {linked} a link to it.
     QTest::addColumn<QString>("spelling");
-    QTest::newRow("same name") << "%1/run.rgadata";
-    QTest::newRow("doubled separator") << "%1//run.rgadata";
-    QTest::newRow("through the parent folder") << "%1/../%2/run.rgadata";
+    QTest::newRow("same name") << "{folder}/run.rgadata";
+    QTest::newRow("doubled separator") << "{folder}//run.rgadata";
+    QTest::newRow("through the parent folder") << "{folder}/../{name}/run.rgadata";
     QTest::newRow("relative to the working folder") << "run.rgadata";
-    QTest::newRow("through a linked folder") << "%3/run.rgadata";
-    QTest::newRow("a link to the file") << "%1/soft-link.rgadata";
-    QTest::newRow("a hard link") << "%1/hard-link.rgadata";
+    QTest::newRow("through a linked folder") << "{linked}/run.rgadata";
+    QTest::newRow("a link to the file") << "{folder}/soft-link.rgadata";
+    QTest::newRow("a hard link") << "{folder}/hard-link.rgadata";
 }
 
 void TestFinishedRun::saveAsToTheOpenFileByAnotherName()
@@ -454,18 +458,26 @@ void TestFinishedRun::saveAsToTheOpenFileByAnotherName()
     const QByteArray data = fileBytes(dataPath);
     const QByteArray view = fileBytes(viewPath);
     QVERIFY(!data.isEmpty() && !view.isEmpty());
+    const QStringList before = filesIn(folder.path());
+    // Without an instrument Save As names the window after the file.
+    window()->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->connectionManager()->isConnected(), 10000);
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
 
-    m_saveAnswer = spelling.contains(QLatin1Char('%'))
-        ? spelling.arg(folder.path(), folder.dirName(), linked)
-        : spelling;
+    m_saveAnswer = QString(spelling)
+                       .replace(QStringLiteral("{folder}"), folder.path())
+                       .replace(QStringLiteral("{name}"), folder.dirName())
+                       .replace(QStringLiteral("{linked}"), linked);
     window()->form()->actionSaveAs->trigger();
     QDir::setCurrent(working);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(fileBytes(dataPath), data);
     QCOMPARE(fileBytes(viewPath), view);
-    QVERIFY(WholeFile::sameFile(files->currentDataFileName(), dataPath));
+    QCOMPARE(files->currentDataFileName(), dataPath);
+    // Nothing under the other spelling, no second view file beside a link.
+    QCOMPARE(filesIn(folder.path()), before);
+    QCOMPARE(window()->windowTitle(), dataPath + QStringLiteral(" - KVB Vapomon"));
     verifyHoldsEveryCycle(dataPath);
 }
 
@@ -505,8 +517,10 @@ void TestFinishedRun::saveAsOnAFullDiskKeepsBothFiles()
         m_saveAnswer = other;
         window()->form()->actionSaveAs->trigger();
     }
+    // Told once, with the system's reason (in the system's language).
     QCOMPARE(m_errors,
-             QStringList {QStringLiteral("Error: Failed to copy %1 to %2.").arg(open, other)});
+             QStringList {QStringLiteral("Error: Failed to copy %1 to %2: %3")
+                              .arg(open, other, QString::fromLocal8Bit(std::strerror(EFBIG)))});
     QCOMPARE(fileBytes(other), otherBytes);
     QCOMPARE(fileBytes(ViewFileManager::viewFilePath(other)), otherView);
     QCOMPARE(files->currentDataFileName(), open);
