@@ -160,10 +160,15 @@ void TestViewFiles::exportFailureIsShown()
             shown << box.title + ": " + box.text;
         return true;
     });
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open file for writing: "));
+    // The file and the system's reason, once in the box and once in the log.
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        QRegularExpression("^Failed to write " + QRegularExpression::escape(path) + ": \\S"));
     QVERIFY(!ViewFileManager::exportTextData(nullptr, {"1"}));
     QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first().startsWith("Error: Failed to open file for writing: " + path));
+    const QString told = "Error: Failed to write " + path + ": ";
+    QVERIFY2(shown.first().startsWith(told) && shown.first().size() > told.size(),
+             qPrintable(shown.first()));
     Prompts::setSaveFileDialog({});
     Prompts::setConfirmationBox({});
 }
