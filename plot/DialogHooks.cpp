@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 
@@ -29,21 +28,9 @@ void setSaveFileDialog(SaveFileDialog dialog)
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
                         const QString &filters, QString *selectedFilter, QWidget *boxParent)
 {
-    QWidget *boxes = boxParent ? boxParent : parent;
-    SaveFileSteps steps;
-    steps.dialog = [&](QString *chosenFilter) {
-        if (const SaveFileDialog &dialog = installed<SaveFileDialog>())
-            return dialog(parent, caption, path, filters, chosenFilter);
-        return QFileDialog::getSaveFileName(parent, caption, path, filters, chosenFilter,
-                                            QFileDialog::DontConfirmOverwrite);
-    };
-    steps.confirm = [boxes](const QString &title, const QString &text) {
-        return question(boxes, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    };
-    steps.refuse
-        = [boxes](const QString &title, const QString &text) { critical(boxes, title, text); };
-    return askSaveFileName(caption, filters, selectedFilter, steps);
+    return askSaveFileName(parent, caption, path, filters, selectedFilter,
+                           boxParent ? boxParent : parent, installed<SaveFileDialog>(), &question,
+                           &critical);
 }
 
 void setQuestionBox(QuestionBox box)

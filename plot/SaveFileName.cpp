@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -63,29 +64,36 @@ QString withFilterSuffix(const QString &name, const QString &filters, const QStr
                                            : name + QLatin1Char('.') + suffixes.first();
 }
 
-QString askSaveFileName(const QString &caption, const QString &filters, QString *selectedFilter,
-                        const SaveFileSteps &steps)
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &path,
+                        const QString &filters, QString *selectedFilter, QWidget *boxParent,
+                        const SaveFileDialog &dialog, const QuestionBox &question,
+                        const CriticalMessage &message)
 {
     QString chosenFilter = selectedFilter ? *selectedFilter : QString();
-    const QString answer = steps.dialog(&chosenFilter);
+    const QString answer = dialog
+        ? dialog(parent, caption, path, filters, &chosenFilter)
+        : QFileDialog::getSaveFileName(parent, caption, path, filters, &chosenFilter,
+                                       QFileDialog::DontConfirmOverwrite);
     if (selectedFilter)
         *selectedFilter = chosenFilter;
     if (answer.isEmpty())
         return QString();
-    const QString path = withFilterSuffix(answer, filters, chosenFilter);
-    for (const QString &name : {answer, path}) {
+    const QString target = withFilterSuffix(answer, filters, chosenFilter);
+    for (const QString &name : {answer, target}) {
         if (QFileInfo(name).isDir()) {
             const QString refusal
                 = dialogText("%1 is a folder.\nNothing was saved: please choose a file name.");
-            steps.refuse(caption, refusal.arg(QDir::toNativeSeparators(name)));
+            message(boxParent, caption, refusal.arg(QDir::toNativeSeparators(name)));
             return QString();
         }
     }
-    const QString question = dialogText("%1 already exists.\nDo you want to replace it?");
-    if (QFileInfo::exists(path)
-        && !steps.confirm(caption, question.arg(QFileInfo(path).fileName())))
+    const QString replace = dialogText("%1 already exists.\nDo you want to replace it?");
+    if (QFileInfo::exists(target)
+        && question(boxParent, caption, replace.arg(QFileInfo(target).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
         return QString();
-    return path;
+    return target;
 }
 
 } // namespace Graphora

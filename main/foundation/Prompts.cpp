@@ -195,21 +195,9 @@ void setSaveFileDialog(SaveFileDialog dialog)
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
                         const QString &filters, QString *selectedFilter)
 {
-    QWidget *boxes = parent ? parent : window();
-    Graphora::SaveFileSteps steps;
-    steps.dialog = [&](QString *chosenFilter) {
-        if (s_saveFileDialog)
-            return s_saveFileDialog(parent, caption, path, filters, chosenFilter);
-        return QFileDialog::getSaveFileName(parent, caption, path, filters, chosenFilter,
-                                            QFileDialog::DontConfirmOverwrite);
-    };
-    steps.confirm = [boxes](const QString &title, const QString &text) {
-        return question(boxes, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    };
-    steps.refuse
-        = [boxes](const QString &title, const QString &text) { critical(boxes, title, text); };
-    return Graphora::askSaveFileName(caption, filters, selectedFilter, steps);
+    return Graphora::askSaveFileName(parent, caption, path, filters, selectedFilter,
+                                     parent ? parent : window(), s_saveFileDialog, &question,
+                                     &critical);
 }
 
 void setFolderDialog(FolderDialog dialog)
