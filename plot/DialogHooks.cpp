@@ -1,9 +1,10 @@
 #include "DialogHooks.h"
 
+#include "SaveFileName.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 
@@ -25,11 +26,25 @@ void setSaveFileDialog(SaveFileDialog dialog)
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
-                        const QString &filters, QString *selectedFilter)
+                        const QString &filters, QString *selectedFilter, QWidget *boxParent)
 {
-    if (const SaveFileDialog &dialog = installed<SaveFileDialog>())
-        return dialog(parent, caption, path, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
+    return askSaveFileName(parent, caption, path, filters, selectedFilter,
+                           boxParent ? boxParent : parent, installed<SaveFileDialog>(), &question,
+                           &critical);
+}
+
+void setQuestionBox(QuestionBox box)
+{
+    installed<QuestionBox>() = std::move(box);
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    if (const QuestionBox &box = installed<QuestionBox>())
+        return box(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
 void setColorDialog(ColorDialog dialog)

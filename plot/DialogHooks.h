@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -18,13 +19,27 @@ namespace Graphora {
 // platform's dialog.
 
 // Arguments as QFileDialog::getSaveFileName; an empty answer means cancelled.
+// The dialog asks nothing about the name: getSaveFileName completes it and
+// asks about the completed name (SaveFileName.h), in boxes parented to
+// boxParent (to parent when that is null).
 using SaveFileDialog
     = std::function<QString(QWidget *parent, const QString &caption, const QString &path,
                             const QString &filters, QString *selectedFilter)>;
 GRAPHORA_EXPORT void setSaveFileDialog(SaveFileDialog dialog);
 GRAPHORA_EXPORT QString getSaveFileName(QWidget *parent, const QString &caption,
                                         const QString &path, const QString &filters,
-                                        QString *selectedFilter);
+                                        QString *selectedFilter, QWidget *boxParent = nullptr);
+
+// A question with standard buttons, as QMessageBox::question; the answer is
+// the button taken.
+using QuestionBox = std::function<QMessageBox::StandardButton(
+    QWidget *parent, const QString &title, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)>;
+GRAPHORA_EXPORT void setQuestionBox(QuestionBox box);
+GRAPHORA_EXPORT QMessageBox::StandardButton question(QWidget *parent, const QString &title,
+                                                     const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton);
 
 // The standard colour dialog without options; an invalid colour means cancelled.
 using ColorDialog

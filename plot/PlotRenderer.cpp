@@ -9,7 +9,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
@@ -22,14 +21,6 @@ QString &lastExportFolder()
 {
     static QString folder;
     return folder;
-}
-
-// "png" from "PNG Images (*.png)", "jpg" from "... (*.jpg;*.jpeg)".
-QString firstExtensionOf(const QString &filter)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^;) ]+)"));
-    const QRegularExpressionMatch match = pattern.match(filter);
-    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 // Writes the file as a whole: the bytes go to a new file beside it, which
@@ -58,13 +49,6 @@ bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
-}
-
-bool canRender(const QString &suffix)
-{
-    const QString format = suffix.toLower();
-    return format == QLatin1String("pdf") || format == QLatin1String("svg")
-        || QImageWriter::supportedImageFormats().contains(format.toLatin1());
 }
 
 } // namespace
@@ -118,19 +102,14 @@ bool PlotRenderer::exportTo(QwtPlot *plot, const QString &documentName, const QS
         lastExportFolder() = documentInfo.path();
     }
 
-    QString fileName
-        = Graphora::getSaveFileName(nullptr, tr("Export File Name"), proposal,
-                                    filters.join(QStringLiteral(";;")), &selectedFilter);
+    // The name comes back with a suffix the export writes (the chosen
+    // filter's when the user typed none), asked about as completed.
+    const QString fileName = Graphora::getSaveFileName(nullptr, tr("Export File Name"), proposal,
+                                                       filters.join(QStringLiteral(";;")),
+                                                       &selectedFilter, plot->window());
     if (fileName.isEmpty())
         return false;
     lastExportFolder() = QFileInfo(fileName).absolutePath();
-
-    // A suffix nothing can write gets the chosen filter's extension, so that the
-    // user's choice is not silently dropped.
-    if (!canRender(QFileInfo(fileName).suffix())) {
-        const QString extension = firstExtensionOf(selectedFilter);
-        fileName += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("png") : extension);
-    }
     const QFileInfo target(fileName);
 
     QString error;

@@ -149,9 +149,9 @@ private:
     QWidget *buildMenuRow();
     QScrollArea *buildRightPanel();
     QWidget *buildLogControls(QWidget *parent);
-    // A log that could not be written (a full disk) takes nothing more, so
-    // that its failure is logged once.
-    void dropFailedLog(const QString &path);
+    // A log that could not be written (a full disk): a Save As is told; the
+    // automatic log is told once and takes nothing more, its box unchecked.
+    void reportFailedLog(const QString &path, const QString &reason);
     void connectSignals();
     void bindPlotViewCfg(VoidPlot *plot, PlotViewCfg *cfg);
     void showOperationHints();

@@ -10,9 +10,11 @@
 #include "scan/SpectrumStepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/ScanPlotHost.h"
+#include "scanplots/ScanPlotTables.h"
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QDir>
 #include <QLineEdit>
 
 namespace {
@@ -43,8 +45,9 @@ void AnalysisDock::startLogFile(const QString &path, bool headerOnly)
     lines << AnalysisLog::sensitivityTable(gases) << AnalysisLog::columnHeader(gases);
     if (!headerOnly)
         lines << AnalysisLog::row(m_stepData, m_currentScan, gases);
-    if (!AnalysisLog::writeLines(path, lines, false))
-        dropFailedLog(path);
+    QString error;
+    if (!AnalysisLog::writeLines(path, lines, false, &error))
+        reportFailedLog(path, error);
 }
 
 void AnalysisDock::appendLogBlock()
@@ -52,22 +55,33 @@ void AnalysisDock::appendLogBlock()
     if (m_logFilePath.isEmpty())
         return;
     const QList<MassData> &gases = m_analysis->gases();
-    if (!AnalysisLog::writeLines(m_logFilePath,
-                                 AnalysisLog::sensitivityTable(gases) + AnalysisLog::columnHeader(gases),
-                                 true))
-        dropFailedLog(m_logFilePath);
+    QString error;
+    if (!AnalysisLog::writeLines(
+            m_logFilePath, AnalysisLog::sensitivityTable(gases) + AnalysisLog::columnHeader(gases),
+            true, &error))
+        reportFailedLog(m_logFilePath, error);
 }
 
 void AnalysisDock::appendLogRow(const QString &path, int index)
 {
-    if (!AnalysisLog::writeLines(path, {AnalysisLog::row(m_stepData, index, m_analysis->gases())}, true))
-        dropFailedLog(path);
+    QString error;
+    if (!AnalysisLog::writeLines(path, {AnalysisLog::row(m_stepData, index, m_analysis->gases())},
+                                 true, &error))
+        reportFailedLog(path, error);
 }
 
-void AnalysisDock::dropFailedLog(const QString &path)
+void AnalysisDock::reportFailedLog(const QString &path, const QString &reason)
 {
-    if (path == m_logFilePath)
-        m_logFilePath.clear();
+    if (path != m_logFilePath) {
+        const QString message
+            = tr("Failed to write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        qCritical().noquote() << message;
+        Prompts::critical(this, tr("Error"), message);
+        return;
+    }
+    // Told once: the automatic log stops, and its box shows it stopped.
+    ScanPlotFiles::reportFailedAutoSave(this, path, reason);
+    m_logAutoSaveBox->setChecked(false);
 }
 
 void AnalysisDock::onSaveLocationButtonClicked()

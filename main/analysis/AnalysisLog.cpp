@@ -141,26 +141,26 @@ QString newFilePath(const QString &dir, const QString &prefix)
     return path;
 }
 
-bool writeLines(const QString &path, const QStringList &lines, bool append)
+bool writeLines(const QString &path, const QStringList &lines, bool append, QString *error)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += '\n';
     }
-    QString error;
+    QString reason;
     bool written = false;
     if (path.isEmpty()) {
-        error = QStringLiteral("no file name");
+        reason = QStringLiteral("no file name");
     } else if (!append) {
         // A log begun anew replaces an old file only once it is complete.
-        written = WholeFile::save(path, bytes, &error);
+        written = WholeFile::save(path, bytes, &reason);
     } else {
         // A row that does not fit is not left half written.
-        written = WholeFile::append(path, bytes, &error);
+        written = WholeFile::append(path, bytes, &reason);
     }
-    if (!written)
-        qCritical().noquote() << "Failed to open file" << path << error;
+    if (!written && error)
+        *error = reason;
     return written;
 }
 

@@ -32,8 +32,9 @@ bool isPlainPrefix(const QString &prefix);
 QString newFilePath(const QString &dir, const QString &prefix);
 
 // Each line followed by "\n": a new file replaces the old one only when
-// written whole, an append adds to it. False, with a critical log line, when
-// the file cannot be written.
-bool writeLines(const QString &path, const QStringList &lines, bool append);
+// written whole, an append adds to it. False, with the system's reason in
+// error, when the file cannot be written; the caller tells it.
+bool writeLines(const QString &path, const QStringList &lines, bool append,
+                QString *error = nullptr);
 
 } // namespace AnalysisLog

@@ -132,7 +132,7 @@ protected:
 
 private:
     // After a failed text write: reported once, no more text this run.
-    void stopAutoSave(const QString &path);
+    void stopAutoSave(const QString &path, const QString &reason);
     // Layout and data flow (PlotDock.cpp).
     MassTablePanel *createMassTablePanel(MassTableViewCfg *cfg);
     void createPlots(MassTableViewCfg *massCfg);

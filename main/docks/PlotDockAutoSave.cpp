@@ -82,12 +82,13 @@ void PlotDock::autoSave()
         if (typeId == AnalogPlot::Rtti || typeId == HistogramPlot::Rtti) {
             QDir().mkpath(base);
             bool written = true;
+            QString error;
             if (auto *analog = qobject_cast<AnalogPlot *>(plot))
-                written = analog->saveScanToFolder(base, steps > 1);
+                written = analog->saveScanToFolder(base, steps > 1, &error);
             else if (auto *histogram = qobject_cast<HistogramPlot *>(plot))
-                written = histogram->saveScanToFolder(base, steps > 1);
+                written = histogram->saveScanToFolder(base, steps > 1, &error);
             if (!written)
-                return stopAutoSave(base);
+                return stopAutoSave(base, error);
             continue;
         }
         QString fileName;
@@ -101,17 +102,18 @@ void PlotDock::autoSave()
         if (!timePlot)
             continue;
         bool written = true;
+        QString error;
         if (!property(HeaderWrittenProperty).toBool()) {
-            written = timePlot->autoSaveStart(fileName);
+            written = timePlot->autoSaveStart(fileName, &error);
             setProperty(HeaderWrittenProperty, true);
         }
-        if (!written || !timePlot->autoSaveAppend(fileName))
-            return stopAutoSave(fileName);
+        if (!written || !timePlot->autoSaveAppend(fileName, &error))
+            return stopAutoSave(fileName, error);
     }
 }
 
-void PlotDock::stopAutoSave(const QString &path)
+void PlotDock::stopAutoSave(const QString &path, const QString &reason)
 {
     setProperty(FailedProperty, true);
-    ScanPlotFiles::reportFailedAutoSave(this, path);
+    ScanPlotFiles::reportFailedAutoSave(this, path, reason);
 }

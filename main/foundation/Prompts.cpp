@@ -2,6 +2,8 @@
 
 #include "Alert.h"
 
+#include "SaveFileName.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -193,9 +195,9 @@ void setSaveFileDialog(SaveFileDialog dialog)
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
                         const QString &filters, QString *selectedFilter)
 {
-    if (s_saveFileDialog)
-        return s_saveFileDialog(parent, caption, path, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, path, filters, selectedFilter);
+    return Graphora::askSaveFileName(parent, caption, path, filters, selectedFilter,
+                                     parent ? parent : window(), s_saveFileDialog, &question,
+                                     &critical);
 }
 
 void setFolderDialog(FolderDialog dialog)

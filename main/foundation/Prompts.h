@@ -106,6 +106,10 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
                              const QString &filters, QString *selectedFilter);
 
 // Arguments as QFileDialog::getSaveFileName; an empty answer means cancelled.
+// The dialog asks nothing about the name: getSaveFileName completes it with
+// the chosen filter's suffix, refuses a folder (critical) and asks whether to
+// replace an existing file (question), in boxes parented to parent or, when
+// that is null, to the window (Graphora's SaveFileName.h has the rule).
 using SaveFileDialog
     = std::function<QString(QWidget *parent, const QString &caption, const QString &path,
                             const QString &filters, QString *selectedFilter)>;

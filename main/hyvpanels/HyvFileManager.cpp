@@ -93,12 +93,18 @@ void HyvFileManager::onHyvMeasAvail()
             if (!name.isEmpty()) {
                 m_textFileName = name;
                 Q_EMIT textDataFileNameChanged(name);
-                noteTextWrite(ViewFileManager::writeLinesToFile(name, headerLines()));
+                QString error;
+                noteTextWrite(ViewFileManager::writeLinesToFile(name, headerLines(), &error),
+                              error);
             }
         }
         if (!m_textFileName.isEmpty() && !m_textFailed
-            && m_dataManager->measData()->sampleCount() > 0)
-            noteTextWrite(ViewFileManager::appendLinesToFile(m_textFileName, {newestDataLine()}));
+            && m_dataManager->measData()->sampleCount() > 0) {
+            QString error;
+            noteTextWrite(
+                ViewFileManager::appendLinesToFile(m_textFileName, {newestDataLine()}, &error),
+                error);
+        }
     } else {
         m_textFileName.clear();
         m_textFailed = false;
@@ -112,14 +118,14 @@ void HyvFileManager::onHyvMeasAvail()
     }
 }
 
-void HyvFileManager::noteTextWrite(bool written)
+void HyvFileManager::noteTextWrite(bool written, const QString &reason)
 {
     // The first failure of a log is told; the log then rests until a new
     // one starts.
     if (written || m_textFailed)
         return;
     m_textFailed = true;
-    ScanPlotFiles::reportFailedAutoSave(nullptr, m_textFileName);
+    ScanPlotFiles::reportFailedAutoSave(nullptr, m_textFileName, reason);
 }
 
 QStringList HyvFileManager::headerLines() const

@@ -46,7 +46,7 @@ private:
     // may be empty for a stem ending in ".".
     QString makeFileName(const QString &extension) const;
     void clearNames();
-    void noteTextWrite(bool written);
+    void noteTextWrite(bool written, const QString &reason);
 
     HyvDataManager *m_dataManager = nullptr;
     QString m_textFileName;

@@ -8,6 +8,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
+#include "foundation/WholeFile.h"
 #include "scan/DeviceProxy.h"
 #include "uds/UdsDataManager.h"
 #include "uds/UdsDock.h"
@@ -144,8 +145,10 @@ bool MainWindow::saveFileAs()
         Prompts::critical(this, tr("Error"), m_fileManager->lastError());
         return false;
     }
+    // The open file saved through another of its names keeps its own.
     if (!m_connectionManager->isConnected())
-        setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
+        setWindowTitle(m_fileManager->currentDataFileName() + QStringLiteral(" - ")
+                       + applicationTitle());
     setLastDataFileLocation(path);
     return true;
 }
@@ -215,16 +218,18 @@ void MainWindow::openFile()
                                                   lastDataFileLocation(), openFileFilter());
     if (path.isEmpty())
         return;
-    if (path.contains(kUntitledMarker)
-        && path.compare(m_dataFiles->currentDataFileName(), Qt::CaseInsensitive) == 0) {
+    // This window's own temporary file, by whatever name it was chosen.
+    const QString current = m_dataFiles->currentDataFileName();
+    if (QFileInfo(current).fileName().startsWith(kUntitledMarker)
+        && WholeFile::sameFile(path, current)) {
         Alert::warning(this, tr("File Not for Open"),
                        tr("The selected file is a temporary file. Please perform \"Save As\" to save it to a "
                           "different file name before opening."));
         return;
     }
-    m_dataFiles->removeTemporaryDataFile();
     if (rgaConnected || m_deviceProxy->isHyvConnected()) {
-        // This window keeps its instrument and data: the file gets a window of its own.
+        // This window keeps its instrument and data, its temporary file too:
+        // the file gets a window of its own.
         QStringList arguments {QStringLiteral("-f=") + path,
                                QStringLiteral("-g=")
                                    + geometryTextFromVariant(
@@ -235,6 +240,7 @@ void MainWindow::openFile()
         setLastDataFileLocation(path);
         return;
     }
+    m_dataFiles->removeTemporaryDataFile();
     loadDataFile(path);
 }
 

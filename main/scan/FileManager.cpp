@@ -98,23 +98,11 @@ FileManager::UnsavedAnswer FileManager::askUnsaved(QWidget *parent, bool *dontAs
 
 QString FileManager::askSaveAsPath(QWidget *parent, const QString &folder)
 {
-    QString path = Prompts::getSaveFileName(
+    // A data file is known by its suffix: the Open dialog lists, and the
+    // program opens and saves, only files that have it; the prompt adds it.
+    return Prompts::getSaveFileName(
         parent, QObject::tr("Save As"), folder,
         QObject::tr("RGA Data Files (*.%1)").arg(QStringLiteral("rgadata")), nullptr);
-    if (path.isEmpty() || path.endsWith(QStringLiteral(".rgadata"), Qt::CaseInsensitive))
-        return path;
-    // A data file is known by its suffix: the Open dialog lists, and the
-    // program opens and saves, only files that have it.
-    path += QStringLiteral(".rgadata");
-    // The dialog asked about the name as typed, not about this one.
-    if (QFileInfo::exists(path)
-        && Prompts::question(parent, QObject::tr("Save As"),
-                             QObject::tr("%1 already exists.\nDo you want to replace it?")
-                                 .arg(QFileInfo(path).fileName()),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-        return QString();
-    return path;
 }
 
 // ---------------------------------------------------------------- life
@@ -386,10 +374,12 @@ void FileManager::onDeviceConnected()
         if (!discard) {
             switch (askUnsaved(Prompts::window())) {
             case UnsavedAnswer::SaveAs: {
+                // A save that fails is told and keeps the file, as Cancel
+                // does; the box names it.
                 const QString path
                     = askSaveAsPath(Prompts::window(), rgaPrefs(m_registry).fileLocation);
-                if (!path.isEmpty())
-                    saveDataFileAs(path);
+                if (!path.isEmpty() && !saveDataFileAs(path))
+                    Prompts::critical(Prompts::window(), tr("Error"), m_lastError);
                 break;
             }
             case UnsavedAnswer::Continue:
@@ -573,12 +563,13 @@ bool FileManager::saveDataFileAs(const QString &path)
     m_lastError.clear();
     bool saved = false;
     const QString current = currentDataFileName();
-    const QString newViewPath = ViewFileManager::viewFilePath(path);
     // Nothing is removed before the new file is whole: every copy replaces
     // its target only once all of it is on disk, so a failure (a full disk)
     // leaves the open file and the old target as they were. The same file
-    // under another spelling is not copied at all.
+    // under another spelling is not copied at all, and nothing is written
+    // under that spelling.
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
+    const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
     QString error;
     if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
@@ -612,32 +603,33 @@ bool FileManager::saveDataFileAs(const QString &path)
             saveViewData(newViewPath, QString());
             saved = true;
         } else {
-            fail(tr("Failed to rename %1 to %2.").arg(current, path), true);
-            qCritical().noquote() << error;
+            fail(tr("Failed to rename %1 to %2: %3").arg(current, path, error), true);
         }
     } else if (!current.isEmpty()) {
         fail(tr("Saving is not supported for file %1.").arg(current), false);
+    } else if (!m_dataFileName.isEmpty()) {
+        // The run's file went away (removed outside the program): its
+        // records are nowhere to copy from, and a header alone is no save.
+        failToCopy(m_dataFileName, path, tr("the file no longer exists"));
     } else {
         saved = saveWithoutRecords(path);
-        if (!saved)
-            fail(tr("Failed to save file %1.").arg(path), true);
     }
-    Q_EMIT fileSaved(path);
+    if (saved)
+        Q_EMIT fileSaved(path);
     Q_EMIT dataFileNameChanged(currentDataFileName());
     return saved;
 }
 
 void FileManager::failToCopy(const QString &current, const QString &path, const QString &reason)
 {
-    fail(tr("Failed to copy %1 to %2.").arg(current, path), true);
-    qCritical().noquote() << reason;
+    fail(tr("Failed to copy %1 to %2: %3").arg(current, path, reason), true);
 }
 
 bool FileManager::saveWithoutRecords(const QString &path)
 {
     QString error;
     if (!RunDataFileWriter::writeHeaderOnly(path, headerJson(), &error)) {
-        fail(tr("Failed to open file %1 for writing. %2").arg(path, error), true);
+        fail(tr("Failed to save file %1: %2").arg(path, error), true);
         return false;
     }
     setDataFileVersion(RunDataFile::currentVersion);

@@ -4,6 +4,7 @@
 #include "foundation/WholeFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -87,28 +88,34 @@ bool ViewFileManager::writeJsonFile(const QString &path, const QJsonObject &jObj
     return false;
 }
 
-bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &lines)
+bool ViewFileManager::writeLinesToFile(const QString &path, const QStringList &lines,
+                                       QString *error)
 {
-    QString error;
-    if (WholeFile::save(path, joinedLines(lines), &error))
+    QString reason;
+    if (WholeFile::save(path, joinedLines(lines), &reason))
         return true;
     qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path)
-                          << error;
+                          << reason;
+    if (error)
+        *error = reason;
     return false;
 }
 
-bool ViewFileManager::appendLinesToFile(const QString &path, const QStringList &lines)
+bool ViewFileManager::appendLinesToFile(const QString &path, const QStringList &lines,
+                                        QString *error)
 {
-    QString error;
+    QString reason;
     bool opened = false;
     // All lines or none: a failed write leaves the file ending in its last
     // whole line.
-    if (WholeFile::append(path, joinedLines(lines), &error, &opened))
+    if (WholeFile::append(path, joinedLines(lines), &reason, &opened))
         return true;
     if (opened)
-        qCritical().noquote() << "Failed to write to " + path << error;
+        qCritical().noquote() << "Failed to write to " + path << reason;
     else
         qCritical().noquote() << QStringLiteral("Failed to open file for writing: %1").arg(path);
+    if (error)
+        *error = reason;
     return false;
 }
 
@@ -122,10 +129,10 @@ bool ViewFileManager::exportTextData(QWidget *parent, const QStringList &lines)
         return false;
     QString error;
     if (!WholeFile::save(path, joinedLines(lines), &error)) {
-        const QString message = QStringLiteral("Failed to open file for writing: %1").arg(path);
-        qCritical().noquote() << message << error;
-        Prompts::messageBox(parent, QMessageBox::Critical, tr("Error"),
-                            message + QStringLiteral("\n") + error);
+        const QString message
+            = tr("Failed to write %1: %2").arg(QDir::toNativeSeparators(path), error);
+        qCritical().noquote() << message;
+        Prompts::messageBox(parent, QMessageBox::Critical, tr("Error"), message);
         return false;
     }
     if (locationStore())

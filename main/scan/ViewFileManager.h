@@ -31,12 +31,15 @@ public:
     static bool writeJsonFile(const QString &path, const QJsonObject &jObj,
                               QString *error = nullptr);
 
-    // Each line followed by "\n"; false (with a critical log line) when the
-    // file cannot be written.
-    static bool writeLinesToFile(const QString &path, const QStringList &lines);
-    static bool appendLinesToFile(const QString &path, const QStringList &lines);
+    // Each line followed by "\n"; false (with a critical log line and the
+    // system's reason in error) when the file cannot be written.
+    static bool writeLinesToFile(const QString &path, const QStringList &lines,
+                                 QString *error = nullptr);
+    static bool appendLinesToFile(const QString &path, const QStringList &lines,
+                                  QString *error = nullptr);
     // Asks the user for a text file and writes the lines to it; a failure
-    // is shown in a message. False when cancelled or failed.
+    // is shown in a message with the file and the system's reason. False
+    // when cancelled or failed.
     static bool exportTextData(QWidget *parent, const QStringList &lines);
 
     // Where the export dialog starts and where a chosen file's folder is

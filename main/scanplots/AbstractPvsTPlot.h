@@ -64,8 +64,8 @@ public:
 
     // Run by the dock: the header and heading row once, then one row per
     // cycle. False when the file could not be written.
-    bool autoSaveStart(const QString &fileName);
-    bool autoSaveAppend(const QString &fileName);
+    bool autoSaveStart(const QString &fileName, QString *error = nullptr);
+    bool autoSaveAppend(const QString &fileName, QString *error = nullptr);
     void visibleCurveIds(QList<int> &massIds, QList<int> &auxIds) const;
     void selectDataForExport(const QString &buttonText, QList<int> &massIds, QList<int> &auxIds);
 

@@ -241,7 +241,7 @@ void AbstractPvsTPlot::exportTextDataToFile()
     ViewFileManager::exportTextData(this, lines);
 }
 
-bool AbstractPvsTPlot::autoSaveStart(const QString &fileName)
+bool AbstractPvsTPlot::autoSaveStart(const QString &fileName, QString *error)
 {
     QList<int> primaryIds;
     QList<int> secondaryIds;
@@ -257,10 +257,10 @@ bool AbstractPvsTPlot::autoSaveStart(const QString &fileName)
     textDataHeader(primaryIds, secondaryIds, lines);
     lines << titleLines();
     lines << headingLine(primaryIds, secondaryIds, timeFormat());
-    return ViewFileManager::writeLinesToFile(fileName, lines);
+    return ViewFileManager::writeLinesToFile(fileName, lines, error);
 }
 
-bool AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
+bool AbstractPvsTPlot::autoSaveAppend(const QString &fileName, QString *error)
 {
     const QList<int> primaryIds = property(PrimariesProperty).value<QList<int>>();
     const QList<int> secondaryIds = property(SecondariesProperty).value<QList<int>>();
@@ -296,7 +296,7 @@ bool AbstractPvsTPlot::autoSaveAppend(const QString &fileName)
         if (AuxSignals::all().contains(id))
             fields << TrendText::field(auxValueText(id, cycle));
     }
-    return ViewFileManager::appendLinesToFile(fileName, {TrendText::line(fields)});
+    return ViewFileManager::appendLinesToFile(fileName, {TrendText::line(fields)}, error);
 }
 
 void AbstractPvsTPlot::selectDataForExport(const QString &buttonText, QList<int> &massIds,

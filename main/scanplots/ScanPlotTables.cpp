@@ -140,18 +140,19 @@ namespace ScanPlotFiles {
 
 static LineWriter s_writer;
 
-bool writeLines(const QString &path, const QStringList &lines)
+bool writeLines(const QString &path, const QStringList &lines, QString *error)
 {
-    return s_writer ? s_writer(path, lines) : ViewFileManager::writeLinesToFile(path, lines);
+    return s_writer ? s_writer(path, lines, error)
+                    : ViewFileManager::writeLinesToFile(path, lines, error);
 }
 
-void reportFailedAutoSave(QWidget *parent, const QString &path)
+void reportFailedAutoSave(QWidget *parent, const QString &path, const QString &reason)
 {
     const QString message
         = QCoreApplication::translate("ScanPlotFiles",
-                                      "Text auto-save failed to write %1.\nThe disk may be full. "
-                                      "These data are no longer saved as text.")
-              .arg(QDir::toNativeSeparators(path));
+                                      "Text auto-save failed to write %1: %2\nThese data are no "
+                                      "longer saved as text.")
+              .arg(QDir::toNativeSeparators(path), reason);
     qCritical().noquote() << message;
     Alert::critical(parent, QCoreApplication::translate("ScanPlotFiles", "Error"), message);
 }

@@ -76,15 +76,17 @@ QString spectrumTextRow(double mass, double value, int massDecimals = 2);
 
 // Text files of the plots, written by the view-file helpers.
 namespace ScanPlotFiles {
-// Replaces the file's content; false (and a log line) when it cannot be written.
-bool writeLines(const QString &path, const QStringList &lines);
+// Replaces the file's content; false (a log line, the system's reason in
+// error) when it cannot be written.
+bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // Tells the user, in a box over parent and in the log, that text auto-save
-// could not write path and stops for these data. Callers report a file's
-// first failure only and write no more to it.
-void reportFailedAutoSave(QWidget *parent, const QString &path);
+// could not write path, and why, and stops for these data. Callers report a
+// file's first failure only and write no more to it.
+void reportFailedAutoSave(QWidget *parent, const QString &path, const QString &reason);
 
 // Test seam: the writer. An empty function restores the default.
-using LineWriter = std::function<bool(const QString &path, const QStringList &lines)>;
+using LineWriter
+    = std::function<bool(const QString &path, const QStringList &lines, QString *error)>;
 void setLineWriter(LineWriter writer);
 } // namespace ScanPlotFiles

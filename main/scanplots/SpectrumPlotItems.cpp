@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSet>
@@ -98,6 +99,7 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
     };
 
     QSet<QString> written;
+    QString firstFailure;
     int failed = 0;
     int attempted = 0;
     for (int i = 0; i < n; ++i) {
@@ -123,8 +125,9 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
                 path = QStringLiteral("%1/%2-%3-%4.txt").arg(dir, fileTag, stamp).arg(i);
             written.insert(path);
             ++attempted;
-            if (!ScanPlotFiles::writeLines(path, lines))
-                ++failed;
+            QString error;
+            if (!ScanPlotFiles::writeLines(path, lines, &error) && ++failed == 1)
+                firstFailure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error);
         }
         if (i > 0 && i % 3 == 0) {
             QCoreApplication::processEvents();
@@ -140,7 +143,10 @@ bool SpectrumPlotItems::exportScanData(const QString &title, const QString &colu
     if (guardOwner && owner.isNull())
         return true; // the plot and this object are gone
     if (failed > 0) {
-        errorText = tr("%1 of %2 files could not be written").arg(failed).arg(attempted);
+        errorText = tr("%1 of %2 files could not be written. %3")
+                        .arg(failed)
+                        .arg(attempted)
+                        .arg(firstFailure);
         return false;
     }
     return true;

@@ -527,7 +527,7 @@ void SpectrumScanSeries::appendTextTable(QStringList &lines, const QString &titl
 }
 
 bool SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
-                                      bool withStepNumber,
+                                      bool withStepNumber, QString *error,
                                       const std::function<void(QStringList &)> &table) const
 {
     if (!hasExportableScan()) {
@@ -539,7 +539,7 @@ bool SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plot
         m_stepData ? m_stepData->runStartTime() : QDateTime(), exportedScanTime());
     QStringList lines;
     table(lines);
-    return ScanPlotFiles::writeLines(file, lines);
+    return ScanPlotFiles::writeLines(file, lines, error);
 }
 
 void SpectrumScanSeries::exportToFile(QWidget *parent,

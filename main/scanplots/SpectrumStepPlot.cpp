@@ -327,9 +327,10 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::exportTextDataToFile(
 
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
 bool SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::saveScanToFolder(const QString &folder,
-                                                                            bool withStepNumber)
+                                                                            bool withStepNumber,
+                                                                            QString *error)
 {
-    return m_tools->saveTable(folder, withStepNumber);
+    return m_tools->saveTable(folder, withStepNumber, error);
 }
 
 // Markers and peak labels

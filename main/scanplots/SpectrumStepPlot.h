@@ -72,9 +72,9 @@ public:
     QwtText defaultPlotTitle() const override;
     QwtText defaultAxisTitle(int axis) const override;
 
-    // Automatic save by the dock; the folder exists. False when the file
-    // could not be written.
-    bool saveScanToFolder(const QString &folder, bool withStepNumber);
+    // Automatic save by the dock; the folder exists. False, with the
+    // system's reason in error, when the file could not be written.
+    bool saveScanToFolder(const QString &folder, bool withStepNumber, QString *error = nullptr);
     void setMassTableOptionChecked(bool on);
     void setSsTableOptionChecked(bool on);
 

@@ -47,7 +47,7 @@ public:
     void exportTable() const;
     // The automatically saved scan file in folder; false when it could not
     // be written.
-    bool saveTable(const QString &folder, bool withStepNumber) const;
+    bool saveTable(const QString &folder, bool withStepNumber, QString *error) const;
     // Every stored scan to a file of its own; a warning box when that fails.
     void exportAllScans() const;
 

@@ -558,13 +558,14 @@ void UdsDock::autoSave()
         return;
     const QString file = QStringLiteral("%1-%2.txt").arg(base, m_plot->plotName());
     bool written = true;
+    QString error;
     if (!property(headerWrittenProperty).toBool()) {
-        written = m_plot->writeTextHeader(file);
+        written = m_plot->writeTextHeader(file, &error);
         setProperty(headerWrittenProperty, true);
     }
-    if (!written || !m_plot->appendTextData(file)) {
+    if (!written || !m_plot->appendTextData(file, &error)) {
         setProperty(failedProperty, true);
-        ScanPlotFiles::reportFailedAutoSave(this, file);
+        ScanPlotFiles::reportFailedAutoSave(this, file, error);
     }
 }
 

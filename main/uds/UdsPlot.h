@@ -60,8 +60,8 @@ public:
     void curveIds(QList<int> &ids) const;
     void visibleCurveIds(QList<int> &ids) const;
     // Text auto-save; false when the file could not be written.
-    bool writeTextHeader(const QString &file);
-    bool appendTextData(const QString &file);
+    bool writeTextHeader(const QString &file, QString *error = nullptr);
+    bool appendTextData(const QString &file, QString *error = nullptr);
     void textDataHeader(const QList<int> &ids, QStringList &lines) const;
     void textDataLines(const QList<int> &ids, QStringList &lines) const;
 

@@ -144,7 +144,7 @@ void UdsPlot::exportTextDataToFile()
     ViewFileManager::exportTextData(this, lines);
 }
 
-bool UdsPlot::writeTextHeader(const QString &file)
+bool UdsPlot::writeTextHeader(const QString &file, QString *error)
 {
     QList<int> ids;
     curveIds(ids);
@@ -157,10 +157,10 @@ bool UdsPlot::writeTextHeader(const QString &file)
     QStringList lines;
     textDataHeader(ids, lines);
     appendTitleBlock(ids, lines);
-    return ViewFileManager::writeLinesToFile(file, lines);
+    return ViewFileManager::writeLinesToFile(file, lines, error);
 }
 
-bool UdsPlot::appendTextData(const QString &file)
+bool UdsPlot::appendTextData(const QString &file, QString *error)
 {
     const QList<int> ids = property("AutoSaveIds").value<QList<int>>();
     const QVariant formatValue = property("AutoSaveTimeFormat");
@@ -175,5 +175,5 @@ bool UdsPlot::appendTextData(const QString &file)
         if (ids.contains(id) && m_group->cfg(id))
             line += valueCell(curve, curve->ySampleCount() - 1);
     }
-    return ViewFileManager::appendLinesToFile(file, {endLine(line)});
+    return ViewFileManager::appendLinesToFile(file, {endLine(line)}, error);
 }

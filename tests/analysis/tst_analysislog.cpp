@@ -14,8 +14,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 class TestAnalysisLog : public QObject
 {
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void importWritesANewFile();
     void saveAs_data();
     void saveAs();
+    void failedSaveAsIsTold();
     void fullDiskIsLoggedOnce();
     void rowThatDoesNotFitIsNotCut();
     void typedPrefixMustBeAName();
@@ -205,8 +210,55 @@ void TestAnalysisLog::saveAs()
     QVERIFY(dock->logFilePath().isEmpty());
 }
 
+// A log saved where it cannot be written: the user is told the file and
+// why; the automatic log is not touched.
+void TestAnalysisLog::failedSaveAsIsTold()
+{
+    AnalysisFixture f;
+    f.storeScans(2);
+    AnalysisDock *dock = f.makeDock();
+    f.analyse({"Nitrogen"});
+    dock->logAutoSaveBox()->setChecked(true);
+    const QString path = QDir(f.dir.path()).filePath(QStringLiteral("missing/saved.txt"));
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
+    QStringList told;
+    Prompts::setCriticalMessage([&](QWidget *, const QString &title, const QString &text) {
+        told << title + QStringLiteral(": ") + text;
+    });
+    dock->onSaveAsButtonClicked();
+    Prompts::setSaveFileDialog({});
+    Prompts::setCriticalMessage({});
+    const QString start
+        = QStringLiteral("Error: Failed to write %1: ").arg(QDir::toNativeSeparators(path));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(start) && told.first().size() > start.size(),
+             qPrintable(told.first()));
+    QVERIFY(dock->logAutoSaveBox()->isChecked());
+    QVERIFY(!QFile::exists(path));
+}
+
+namespace {
+
+// The one box that told of a log that could not be written, with its file
+// and the system's reason for a full disk; taken away once read.
+QString takeFullDiskBox(AnalysisDock *dock, const QString &file)
+{
+    const QList<QMessageBox *> boxes = dock->findChildren<QMessageBox *>();
+    const QString text = boxes.size() == 1 ? boxes.first()->text() : QString::number(boxes.size());
+    qDeleteAll(boxes);
+    const QString told
+        = QStringLiteral("Text auto-save failed to write %1: %2\nThese data are no "
+                         "longer saved as text.")
+              .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    return text == told ? QString() : text;
+}
+
+} // namespace
+
 // On a full disk an import's log is not begun: no empty or cut file is left,
-// the failure is logged once, and no row is written after it.
+// the failure is told once, in a box and the log, and the automatic log
+// stops, its box unchecked.
 void TestAnalysisLog::fullDiskIsLoggedOnce()
 {
     AnalysisFixture f;
@@ -215,17 +267,29 @@ void TestAnalysisLog::fullDiskIsLoggedOnce()
     f.analyse({"Oxygen", "Nitrogen"});
     dock->logAutoSaveBox()->setChecked(true);
     int logged = 0;
+    QString failed;
     {
         MessageCapture messages;
         FileSizeLimit limit(100);
         if (!limit.isActive())
             QSKIP("needs RLIMIT_FSIZE");
         dock->importScans(1, 3);
-        for (const auto &message : MessageCapture::messages())
-            logged += message.first == QtCriticalMsg
-                && message.second.startsWith(QLatin1String("Failed to open file"));
+        for (const auto &message : MessageCapture::messages()) {
+            if (message.first == QtCriticalMsg) {
+                ++logged;
+                failed = message.second;
+            }
+        }
     }
     QCOMPARE(logged, 1);
+    // The log that was to begin: in the log folder, named by its time.
+    static const QRegularExpression named(
+        QStringLiteral("write (.+/Analysis-\\d{8}-\\d{6}-\\d{3}\\.txt):"));
+    const QRegularExpressionMatch match = named.match(failed);
+    QVERIFY2(match.hasMatch(), qPrintable(failed));
+    QCOMPARE(QFileInfo(match.captured(1)).path(), QDir::toNativeSeparators(f.dir.path()));
+    QCOMPARE(takeFullDiskBox(dock, match.captured(1)), QString());
+    QVERIFY(!dock->logAutoSaveBox()->isChecked());
     QCOMPARE(logFiles(f.dir.path()), QStringList());
     QVERIFY(dock->logFilePath().isEmpty());
 }
@@ -259,6 +323,8 @@ void TestAnalysisLog::rowThatDoesNotFitIsNotCut()
     QCOMPARE(logged, 1);
     const QStringList files = logFiles(f.dir.path());
     QCOMPARE(files.size(), 1);
+    QCOMPARE(takeFullDiskBox(dock, QDir(f.dir.path()).filePath(files.first())), QString());
+    QVERIFY(!dock->logAutoSaveBox()->isChecked());
     QFile cut(QDir(f.dir.path()).filePath(files.first()));
     QVERIFY(cut.open(QIODevice::ReadOnly));
     // The same log but for its last row; the time stamp in its header aside.

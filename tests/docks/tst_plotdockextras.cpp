@@ -33,8 +33,11 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <qwt_scale_div.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -296,8 +299,14 @@ void TestPlotDockExtras::autoSaveFailureIsToldOnce()
     QCOMPARE(told, 1);
     const QList<QMessageBox *> boxes = f.plotDock(0)->findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first()->text().contains("The disk may be full."),
-             qPrintable(boxes.first()->text()));
+    // The file and the system's reason, no guess.
+    const QString text = boxes.first()->text();
+    static const QRegularExpression toldWhy(
+        QStringLiteral("^Text auto-save failed to write .+: .+\nThese data are no longer saved "
+                       "as text\\.$"));
+    QVERIFY2(toldWhy.match(text).hasMatch(), qPrintable(text));
+    if (fullDisk)
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
     qDeleteAll(boxes);
 
     if (fullDisk)

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void confirmationBox();
     void choiceBox_data();
     void choiceBox();
+    void saveFileName_data();
+    void saveFileName();
 };
 
 void TestPrompts::confirmationBox_data()
@@ -176,6 +181,126 @@ void TestPrompts::choiceBox()
     QCOMPARE(answerer.shown.objectName, QStringLiteral("DataNotSavedBox"));
     QVERIFY(answerer.shown.hasCheckBox);
     QCOMPARE(box.checked, tick);
+}
+
+void TestPrompts::saveFileName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filters");
+    QTest::addColumn<QString>("chosenFilter"); // the user's pick; empty leaves the proposed one
+    QTest::addColumn<QString>("existing"); // a file, or a folder when it ends in "/"
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("saved"); // empty: nothing is to be saved
+    QTest::addColumn<QString>("shown"); // the question or message, as "title: text"
+
+    const QString text = QStringLiteral("Text Files (*.txt)");
+    const QString images = QStringLiteral("PDF Documents (*.pdf);;JPEG Images (*.jpg;*.jpeg);;"
+                                          "PNG Images (*.png)");
+    QTest::newRow("no suffix") << "tendance_\u00e9t\u00e9" << text << ""
+                               << "" << false << "tendance_\u00e9t\u00e9.txt"
+                               << "";
+    QTest::newRow("the suffix in capitals") << "NOTES.TXT" << text << ""
+                                            << "" << false << "NOTES.TXT"
+                                            << "";
+    QTest::newRow("a suffix the filters do not offer") << "notes.csv" << text << ""
+                                                       << "" << false << "notes.csv.txt"
+                                                       << "";
+    QTest::newRow("a dot at the end") << "notes." << text << ""
+                                      << "" << false << "notes.txt"
+                                      << "";
+    QTest::newRow("the filter the user picked") << "plot" << images << "PNG Images (*.png)"
+                                                << "" << false << "plot.png"
+                                                << "";
+    QTest::newRow("another offered suffix") << "plot.pdf" << images << "PNG Images (*.png)"
+                                            << "" << false << "plot.pdf"
+                                            << "";
+    QTest::newRow("the filter's second suffix") << "plot.jpeg" << images << ""
+                                                << "" << false << "plot.jpeg"
+                                                << "";
+    QTest::newRow("any file") << "notes"
+                              << "All Files (*)"
+                              << ""
+                              << "" << false << "notes"
+                              << "";
+    QTest::newRow("completed name exists, replaced")
+        << "notes" << text << ""
+        << "notes.txt" << true << "notes.txt"
+        << "Export: notes.txt already exists.\nDo you want to replace it?";
+    QTest::newRow("completed name exists, kept")
+        << "notes" << text << ""
+        << "notes.txt" << false << ""
+        << "Export: notes.txt already exists.\nDo you want to replace it?";
+    QTest::newRow("completed name is a folder")
+        << "runs" << text << ""
+        << "runs.txt/" << true << ""
+        << "Export: %1/runs.txt is a folder.\nNothing was saved: please choose a file name.";
+    QTest::newRow("typed name is a folder")
+        << "runs" << text << ""
+        << "runs/" << true << ""
+        << "Export: %1/runs is a folder.\nNothing was saved: please choose a file name.";
+    QTest::newRow("cancelled") << "" << text << ""
+                               << "" << false << ""
+                               << "";
+}
+
+// Every save dialog of the program: the name gets the chosen filter's
+// suffix, and the questions are about that name, over the window.
+void TestPrompts::saveFileName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filters);
+    QFETCH(QString, chosenFilter);
+    QFETCH(QString, existing);
+    QFETCH(bool, replace);
+    QFETCH(QString, saved);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    if (existing.endsWith(QLatin1Char('/'))) {
+        QVERIFY(folder.mkdir(existing.chopped(1)));
+    } else if (!existing.isEmpty()) {
+        QFile file(folder.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QWidget window;
+    Prompts::setWindow(&window);
+    QStringList boxes;
+    QList<QWidget *> parents;
+    Prompts::setSaveFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &, QString *selected) {
+            if (!chosenFilter.isEmpty())
+                *selected = chosenFilter;
+            return typed.isEmpty() ? QString() : folder.filePath(typed);
+        });
+    Prompts::setQuestionBox([&](QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        boxes << title + QStringLiteral(": ") + text;
+        parents << parent;
+        return replace ? QMessageBox::Yes : QMessageBox::No;
+    });
+    Prompts::setCriticalMessage([&](QWidget *parent, const QString &title, const QString &text) {
+        boxes << title + QStringLiteral(": ") + text;
+        parents << parent;
+    });
+    const auto restore = qScopeGuard([] {
+        Prompts::setSaveFileDialog({});
+        Prompts::setQuestionBox({});
+        Prompts::setCriticalMessage({});
+        Prompts::setWindow(nullptr);
+    });
+
+    QString selected;
+    const QString answer = Prompts::getSaveFileName(nullptr, QStringLiteral("Export"), dir.path(),
+                                                    filters, &selected);
+
+    QCOMPARE(answer, saved.isEmpty() ? QString() : folder.filePath(saved));
+    if (shown.contains(QStringLiteral("%1")))
+        shown = shown.arg(dir.path());
+    QCOMPARE(boxes, shown.isEmpty() ? QStringList() : QStringList {shown});
+    for (QWidget *parent : std::as_const(parents))
+        QCOMPARE(parent, &window);
+    if (!chosenFilter.isEmpty())
+        QCOMPARE(selected, chosenFilter);
 }
 
 QTEST_MAIN(TestPrompts)

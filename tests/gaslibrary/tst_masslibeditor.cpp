@@ -309,9 +309,21 @@ void TestMassLibEditor::saveCopyAs()
         asked = QStringList {caption, path, filters};
         return target;
     });
+    // Replacing a file is asked about first.
+    QStringList questions;
+    Prompts::setQuestionBox([&](QWidget *, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return QMessageBox::Yes;
+    });
+    const auto restore = qScopeGuard([] { Prompts::setQuestionBox({}); });
     m_editor->duplicateGas();
     m_editor->saveAs();
     QCOMPARE(asked, (QStringList {"Save Copy As", m_path, "Gas Library (*.json)"}));
+    QCOMPARE(questions,
+             ownFile ? QStringList {"Save Copy As: lib.json already exists.\nDo you "
+                                    "want to replace it?"}
+                     : QStringList());
     QCOMPARE(libraryNames(target).size(), 6);
     QCOMPARE(m_editor->hasUnsavedChanges(), !ownFile);
     QCOMPARE(m_editor->library()->filePath(), m_path);

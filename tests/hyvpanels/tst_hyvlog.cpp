@@ -262,10 +262,14 @@ void TestHyvLog::unwritableLogIsToldOnce()
             boxes << box;
     }
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first()->text(),
-             QStringLiteral("Text auto-save failed to write %1.\nThe disk may be full. These data "
-                            "are no longer saved as text.")
-                 .arg(QDir::toNativeSeparators(name)));
+    // The file and the system's reason, no guess.
+    const QString text = boxes.first()->text();
+    const QString failed
+        = QStringLiteral("Text auto-save failed to write %1: ").arg(QDir::toNativeSeparators(name));
+    const QString stopped = QStringLiteral("\nThese data are no longer saved as text.");
+    QVERIFY2(text.startsWith(failed) && text.endsWith(stopped)
+                 && text.size() > failed.size() + stopped.size(),
+             qPrintable(text));
     int told = 0;
     for (const auto &message : MessageCapture::messages())
         told += message.first == QtCriticalMsg && message.second == boxes.first()->text();

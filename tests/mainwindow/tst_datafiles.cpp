@@ -287,7 +287,8 @@ void TestDataFiles::openFileWithInstrument()
     if (hyv)
         expected << QStringLiteral("--hyv");
     QCOMPARE(launcher.starts.first().arguments, expected);
-    QCOMPARE(m_files->calls, QStringList {QStringLiteral("removeTemporary")});
+    // This window keeps its run, in its temporary file too.
+    QCOMPARE(m_files->calls, QStringList());
     QCOMPARE(m_window->lastDataFileLocation(), m_dir.path());
     QVERIFY(takeMessageBoxes().isEmpty());
     m_window->deviceProxy()->disconnectDevice();
@@ -370,28 +371,39 @@ void TestDataFiles::failedNewWindowIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
 }
 
-// Only this window's own temporary file is refused; another temporary file
-// opens like any other.
+// Only this window's own temporary file is refused, by whatever name it is
+// chosen; another temporary file opens like any other. The window keeps its
+// own either way.
 void TestDataFiles::openTemporaryFiles_data()
 {
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("link");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("own") << "~rgaUntitled-1.rgadata" << true;
-    QTest::newRow("own, ending in other letter case") << "~rgaUntitled-1.RGADATA" << true;
-    QTest::newRow("another window's") << "~rgaUntitled-2.rgadata" << false;
-    QTest::newRow("marker in other letter case") << "~RGAUNTITLED-1.rgadata" << false;
+    QTest::newRow("own") << "~rgaUntitled-1.rgadata" << false << true;
+    QTest::newRow("own, through a link") << "linked.rgadata" << true << true;
+    QTest::newRow("own, through a link in other letter case")
+        << "~rgaUntitled-1.RGADATA" << true << true;
+    QTest::newRow("another file, its name in other letter case")
+        << "~rgaUntitled-1.RGADATA" << false << false;
+    QTest::newRow("another window's") << "~rgaUntitled-2.rgadata" << false << false;
+    QTest::newRow("marker in other letter case") << "~RGAUNTITLED-1.rgadata" << false << false;
 }
 
 void TestDataFiles::openTemporaryFiles()
 {
     QFETCH(QString, chosen);
+    QFETCH(bool, link);
     QFETCH(bool, refused);
     openWindow();
     ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
     QVERIFY(connectRga(simulator));
     m_files->current = m_dir.filePath(QStringLiteral("~rgaUntitled-1.rgadata"));
+    QVERIFY(touch(m_files->current));
     m_chosen = m_dir.filePath(chosen);
-    QVERIFY(touch(m_chosen));
+    if (m_chosen != m_files->current) {
+        QFile::remove(m_chosen); // an earlier row's
+        QVERIFY(link ? QFile::link(m_files->current, m_chosen) : touch(m_chosen));
+    }
     RecordingLauncher launcher;
 
     m_window->openFile();
@@ -403,7 +415,7 @@ void TestDataFiles::openTemporaryFiles()
                                  "File Not for Open: The selected file is a temporary file. Please perform "
                                  "\"Save As\" to save it to a different file name before opening.")}
                            : QStringList());
-    QCOMPARE(m_files->calls.contains(QStringLiteral("removeTemporary")), !expectRefused);
+    QCOMPARE(m_files->calls, QStringList());
     m_window->deviceProxy()->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
 }

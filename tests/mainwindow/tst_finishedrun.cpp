@@ -6,6 +6,8 @@
 
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
+#include "common/RecordingLauncher.h"
+#include "connections/ConnectionManager.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/WholeFile.h"
@@ -28,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -110,12 +115,14 @@ private Q_SLOTS:
     void browseCyclesAfterStop_data();
     void browseCyclesAfterStop();
     void saveAsAfterRun();
+    void openWhileConnectedKeepsTheRun();
     void saveAsWithoutData();
     void saveAsToTheOpenFileByAnotherName_data();
     void saveAsToTheOpenFileByAnotherName();
     void saveAsOnAFullDiskKeepsBothFiles_data();
     void saveAsOnAFullDiskKeepsBothFiles();
     void typedNameGetsTheDataFileSuffix();
+    void folderNameIsRefused();
     void unwritableViewFileIsTold();
 
 private:
@@ -176,6 +183,10 @@ bool TestFinishedRun::openSession()
     Prompts::setCriticalMessage([this](QWidget *, const QString &title, const QString &text) {
         m_errors << title + QStringLiteral(": ") + text;
     });
+    // The user lets a Save As replace the file of the chosen name.
+    Prompts::setQuestionBox([](QWidget *, const QString &, const QString &,
+                               QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) { return QMessageBox::Yes; });
     return m_session->connectSimulator();
 }
 
@@ -321,6 +332,33 @@ void TestFinishedRun::saveAsAfterRun()
     verifyHoldsEveryCycle(m_saveAnswer);
 }
 
+// File > Open while connected opens the file in a window of its own: this
+// window keeps its run, whose temporary file stays to be saved whole.
+void TestFinishedRun::openWhileConnectedKeepsTheRun()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(QFileInfo(untitled).fileName().startsWith(QStringLiteral("~rgaUntitled")));
+    const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(WholeFile::copy(untitled, other));
+    Prompts::setOpenFileDialog(
+        [&other](QWidget *, const QString &, const QString &, const QString &) { return other; });
+    RecordingLauncher launcher;
+
+    window()->form()->actionOpen->trigger();
+
+    QCOMPARE(launcher.starts.size(), 1);
+    QVERIFY(launcher.starts.first().arguments.contains(QStringLiteral("-f=") + other));
+    QCOMPARE(files->currentDataFileName(), untitled);
+    m_saveAnswer = m_folder->filePath(QStringLiteral("kept.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    verifyHoldsEveryCycle(m_saveAnswer);
+}
+
 void TestFinishedRun::saveAsWithoutData()
 {
     QVERIFY(openSession());
@@ -391,14 +429,15 @@ void TestFinishedRun::verifyHoldsEveryCycle(const QString &path)
 // removed, and the file and its view keep every byte.
 void TestFinishedRun::saveAsToTheOpenFileByAnotherName_data()
 {
+    // {folder} is the run's folder, {name} its name, {linked} a link to it.
     QTest::addColumn<QString>("spelling");
-    QTest::newRow("same name") << "%1/run.rgadata";
-    QTest::newRow("doubled separator") << "%1//run.rgadata";
-    QTest::newRow("through the parent folder") << "%1/../%2/run.rgadata";
+    QTest::newRow("same name") << "{folder}/run.rgadata";
+    QTest::newRow("doubled separator") << "{folder}//run.rgadata";
+    QTest::newRow("through the parent folder") << "{folder}/../{name}/run.rgadata";
     QTest::newRow("relative to the working folder") << "run.rgadata";
-    QTest::newRow("through a linked folder") << "%3/run.rgadata";
-    QTest::newRow("a link to the file") << "%1/soft-link.rgadata";
-    QTest::newRow("a hard link") << "%1/hard-link.rgadata";
+    QTest::newRow("through a linked folder") << "{linked}/run.rgadata";
+    QTest::newRow("a link to the file") << "{folder}/soft-link.rgadata";
+    QTest::newRow("a hard link") << "{folder}/hard-link.rgadata";
 }
 
 void TestFinishedRun::saveAsToTheOpenFileByAnotherName()
@@ -419,18 +458,26 @@ void TestFinishedRun::saveAsToTheOpenFileByAnotherName()
     const QByteArray data = fileBytes(dataPath);
     const QByteArray view = fileBytes(viewPath);
     QVERIFY(!data.isEmpty() && !view.isEmpty());
+    const QStringList before = filesIn(folder.path());
+    // Without an instrument Save As names the window after the file.
+    window()->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->connectionManager()->isConnected(), 10000);
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
 
-    m_saveAnswer = spelling.contains(QLatin1Char('%'))
-        ? spelling.arg(folder.path(), folder.dirName(), linked)
-        : spelling;
+    m_saveAnswer = QString(spelling)
+                       .replace(QStringLiteral("{folder}"), folder.path())
+                       .replace(QStringLiteral("{name}"), folder.dirName())
+                       .replace(QStringLiteral("{linked}"), linked);
     window()->form()->actionSaveAs->trigger();
     QDir::setCurrent(working);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(fileBytes(dataPath), data);
     QCOMPARE(fileBytes(viewPath), view);
-    QVERIFY(WholeFile::sameFile(files->currentDataFileName(), dataPath));
+    QCOMPARE(files->currentDataFileName(), dataPath);
+    // Nothing under the other spelling, no second view file beside a link.
+    QCOMPARE(filesIn(folder.path()), before);
+    QCOMPARE(window()->windowTitle(), dataPath + QStringLiteral(" - KVB Vapomon"));
     verifyHoldsEveryCycle(dataPath);
 }
 
@@ -470,8 +517,10 @@ void TestFinishedRun::saveAsOnAFullDiskKeepsBothFiles()
         m_saveAnswer = other;
         window()->form()->actionSaveAs->trigger();
     }
+    // Told once, with the system's reason (in the system's language).
     QCOMPARE(m_errors,
-             QStringList {QStringLiteral("Error: Failed to copy %1 to %2.").arg(open, other)});
+             QStringList {QStringLiteral("Error: Failed to copy %1 to %2: %3")
+                              .arg(open, other, QString::fromLocal8Bit(std::strerror(EFBIG)))});
     QCOMPARE(fileBytes(other), otherBytes);
     QCOMPARE(fileBytes(ViewFileManager::viewFilePath(other)), otherView);
     QCOMPARE(files->currentDataFileName(), open);
@@ -545,6 +594,39 @@ void TestFinishedRun::typedNameGetsTheDataFileSuffix()
     QCOMPARE(files->currentDataFileName(), third);
     verifyHoldsEveryCycle(third);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+}
+
+// A name that is a folder, typed with or without the suffix, is refused
+// with a message: nothing is asked and nothing written.
+void TestFinishedRun::folderNameIsRefused()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    const QString folder = m_folder->filePath(QStringLiteral("blocked.rgadata"));
+    QVERIFY(QDir().mkdir(folder));
+    QStringList questions;
+    Prompts::setQuestionBox([&](QWidget *, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return QMessageBox::Yes;
+    });
+    const QStringList before = filesIn(m_folder->path());
+    for (const QString &typed : {m_folder->filePath(QStringLiteral("blocked")), folder}) {
+        m_errors.clear();
+        m_saveAnswer = typed;
+        window()->form()->actionSaveAs->trigger();
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(m_errors,
+                 QStringList {QStringLiteral("Save As: %1 is a folder.\nNothing was "
+                                             "saved: please choose a file name.")
+                                  .arg(folder)});
+        QCOMPARE(files->currentDataFileName(), untitled);
+        QCOMPARE(filesIn(m_folder->path()), before);
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+    verifyHoldsEveryCycle(untitled);
 }
 
 // The data file saved, its view file not: the user hears of it once.

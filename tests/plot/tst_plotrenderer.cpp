@@ -4,13 +4,17 @@
 #include "PlotRenderer.h"
 #include "TestPlot.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <qwt_plot_curve.h>
 
@@ -18,7 +22,9 @@
 
 namespace {
 
-// Answers the save dialog with a fixed file and records what it was shown.
+// Answers the save dialog with a fixed file and records what it was shown;
+// answers the boxes that follow it too (Yes to replacing a file unless
+// replace is cleared), noting each as "title: text".
 struct DialogAnswer
 {
     QString fileName;
@@ -27,9 +33,21 @@ struct DialogAnswer
     QString path;
     QStringList filters;
     QString selectedFilter;
+    bool replace = true;
+    QStringList boxes;
+    QTimer boxAnswerer;
 
     void install()
     {
+        QObject::connect(&boxAnswerer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+            QAbstractButton *answer = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+            (answer ? answer : box->buttons().value(0))->click();
+        });
+        boxAnswerer.start(20);
         Graphora::setSaveFileDialog([this](QWidget *, const QString &, const QString &proposal,
                                            const QString &filterText, QString *selected) {
             ++calls;
@@ -71,6 +89,7 @@ private Q_SLOTS:
     void exportFormats();
     void unknownSuffixGetsFilterExtension_data();
     void unknownSuffixGetsFilterExtension();
+    void typedNameIsAskedAboutAsCompleted();
     void failedWriteIsFailure(); // and an older file survives it
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
@@ -182,6 +201,52 @@ void TestPlotRenderer::unknownSuffixGetsFilterExtension()
     QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
     QVERIFY(QFileInfo(dir.filePath(written)).size() > 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {written});
+}
+
+// "plot" typed over an existing plot.png: the question is about plot.png,
+// and No keeps it; a folder's name is refused.
+void TestPlotRenderer::typedNameIsAskedAboutAsCompleted()
+{
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("plot.png"));
+    QFile old(written);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("previous export") > 0);
+    old.close();
+    DialogAnswer dialog;
+    dialog.fileName = dir.filePath(QStringLiteral("plot"));
+    dialog.replace = false;
+    dialog.install();
+    TestPlot plot;
+    PlotRenderer renderer;
+    const QString question
+        = QStringLiteral("Export File Name: plot.png already exists.\nDo you want to replace it?");
+
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(dialog.boxes, QStringList {question});
+    QVERIFY(renderer.lastError().isEmpty());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("previous export"));
+    old.close();
+
+    dialog.replace = true;
+    QVERIFY(renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(dialog.boxes, QStringList(2, question));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.read(4) == QByteArray("\x89PNG"));
+    old.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"plot.png"});
+
+    const QString folder = dir.filePath(QStringLiteral("shots.png"));
+    QVERIFY(QDir().mkdir(folder));
+    dialog.boxes.clear();
+    dialog.fileName = dir.filePath(QStringLiteral("shots"));
+    QVERIFY(!renderer.exportTo(&plot, QStringLiteral("untitled.png"), QSizeF(60, 40), 72));
+    QCOMPARE(dialog.boxes,
+             QStringList {QStringLiteral("Export File Name: %1 is a folder.\n"
+                                         "Nothing was saved: please choose a file "
+                                         "name.")
+                              .arg(folder)});
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void TestPlotRenderer::failedWriteIsFailure()

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void failedSaveAsOnConnectingIsTold();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -236,6 +237,7 @@ void TestFileManager::cleanup()
     Prompts::setCriticalMessage({});
     Prompts::setQuestionBox({});
     Prompts::setChoiceBox({});
+    Prompts::setSaveFileDialog({});
 }
 
 void TestFileManager::startRun()
@@ -562,6 +564,34 @@ void TestFileManager::temporaryFileDeletion()
     QVERIFY(!QFile::exists(path));
 }
 
+// The last run asked about on connecting, saved under a name that cannot
+// be written: the user is told why, and the run's file stays, as on Cancel.
+void TestFileManager::failedSaveAsOnConnectingIsTold()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    endRun();
+    const QString path = m_files->dataFileName();
+    const QString target = m_dir->filePath("missing/run.rgadata");
+    m_unsaved = FileManager::UnsavedAnswer::SaveAs;
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return target; });
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    m_files->onDeviceConnected();
+    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
+    const QString told = QStringLiteral("Error: Failed to rename %1 to %2: ").arg(path, target);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().startsWith(told) && m_messages.first().size() > told.size(),
+             qPrintable(m_messages.first()));
+    QCOMPARE(saves.size(), 0);
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, 0, run), 0);
+    QCOMPARE(run.recordCount, 2);
+    QVERIFY(!QFile::exists(target));
+}
+
 namespace {
 
 // Writes the file of a kind that openResults and the refusals name.
@@ -855,10 +885,10 @@ void TestFileManager::refusalQuotesTheStartOfALongId()
 
 void TestFileManager::saveAs_data()
 {
-    QTest::addColumn<QString>("source"); // "named", "temporary", "none"
+    QTest::addColumn<QString>("source"); // "named", "temporary", "none", or "... gone"
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("lastError");
+    QTest::addColumn<QString>("lastError"); // how it begins; a system's reason follows
     QTest::addColumn<bool>("sourceKept");
     QTest::newRow("named file copied") << "named"
                                        << "copy.rgadata" << true << "" << true;
@@ -870,16 +900,24 @@ void TestFileManager::saveAs_data()
         << "temporary"
         << "upper" << false << "Saving to a same temporary file is not allowed." << true;
     QTest::newRow("failed copy") << "named"
-                                 << "missing/copy.rgadata" << false << "Failed to copy %1 to %2."
-                                 << true;
+                                 << "missing/copy.rgadata" << false
+                                 << "Failed to copy %1 to %2: " << true;
     QTest::newRow("failed rename")
         << "temporary"
-        << "missing/copy.rgadata" << false << "Failed to rename %1 to %2." << true;
+        << "missing/copy.rgadata" << false << "Failed to rename %1 to %2: " << true;
     QTest::newRow("no data file: configuration") << "none"
                                                  << "config.rgadata" << true << "" << false;
     QTest::newRow("no data file, bad folder")
         << "none"
-        << "missing/config.rgadata" << false << "Failed to save file %1." << false;
+        << "missing/config.rgadata" << false << "Failed to save file %1: " << false;
+    // The run's file removed behind the program's back: nothing to copy
+    // from, and no file of the header alone in its place.
+    QTest::newRow("temporary file gone")
+        << "temporary gone"
+        << "kept.rgadata" << false << "Failed to copy %1 to %2: the file no longer exists" << false;
+    QTest::newRow("named file gone")
+        << "named gone"
+        << "copy.rgadata" << false << "Failed to copy %1 to %2: the file no longer exists" << false;
 }
 
 void TestFileManager::saveAs()
@@ -889,7 +927,7 @@ void TestFileManager::saveAs()
     QFETCH(bool, saved);
     QFETCH(QString, lastError);
     QFETCH(bool, sourceKept);
-    m_registry->preferences()->rgaData.autoSave.enabled = source != "temporary";
+    m_registry->preferences()->rgaData.autoSave.enabled = !source.startsWith("temporary");
     QString current;
     if (source != "none") {
         startRun();
@@ -898,20 +936,35 @@ void TestFileManager::saveAs()
         endRun();
         current = m_files->dataFileName();
     }
+    if (source.endsWith("gone"))
+        QVERIFY(QFile::remove(current));
     QString path = m_dir->filePath(target);
     if (target.isEmpty())
         path = current;
     else if (target == "upper")
         path = current.toUpper();
     QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
     QCOMPARE(m_files->saveDataFileAs(path), saved);
-    QCOMPARE(m_files->lastError(),
-             source == "none" ? lastError.arg(path) : lastError.arg(current, path));
+    QString error = lastError;
+    if (error.contains(QLatin1String("%1")))
+        error = source == "none" ? error.arg(path) : error.arg(current, path);
+    // A failure says why: the system's reason comes after the names.
+    if (error.endsWith(": "))
+        QVERIFY2(m_files->lastError().startsWith(error)
+                     && m_files->lastError().size() > error.size(),
+                 qPrintable(m_files->lastError()));
+    else
+        QCOMPARE(m_files->lastError(), error);
     QCOMPARE(names.size(), 1);
+    QCOMPARE(saves.size(), saved ? 1 : 0);
     if (!current.isEmpty())
         QCOMPARE(QFile::exists(current), sourceKept);
-    if (!saved)
+    if (!saved) {
+        if (path != current)
+            QVERIFY(!QFile::exists(path));
         return;
+    }
     QCOMPARE(FileManager::dataFileVersion(), 18);
     QVERIFY(QFile::exists(ViewFileManager::viewFilePath(path)));
     OpenedRun run;
@@ -949,9 +1002,11 @@ void TestFileManager::saveAsDuringRunCopiesCompleteIndex()
     startRun();
     feedCycle(0);
     QVERIFY(!m_files->saveDataFileAs(m_dir->filePath("missing/copy.rgadata")));
-    QCOMPARE(m_files->lastError(),
-             QStringLiteral("Failed to copy %1 to %2.")
-                 .arg(m_files->dataFileName(), m_dir->filePath("missing/copy.rgadata")));
+    const QString failed
+        = QStringLiteral("Failed to copy %1 to %2: ")
+              .arg(m_files->dataFileName(), m_dir->filePath("missing/copy.rgadata"));
+    QVERIFY2(m_files->lastError().startsWith(failed) && m_files->lastError().size() > failed.size(),
+             qPrintable(m_files->lastError()));
     endRun();
 }
 

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void linesKeepLfAndReplaceOrAppend();
     void unwritableFileFails();
     void exportAsksAndRemembersTheFolder();
+    void exportNameGetsTheSuffixAskedAbout();
     void exportFailureIsShown();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
@@ -94,6 +95,59 @@ void TestViewFiles::exportAsksAndRemembersTheFolder()
     Prompts::setSaveFileDialog({});
 }
 
+// A name typed without ".txt" gets it, and the replace question is about
+// the file that is written; a folder's name is refused.
+void TestViewFiles::exportNameGetsTheSuffixAskedAbout()
+{
+    QTemporaryDir dir;
+    QString answer = dir.filePath(QStringLiteral("tendance_\u00e9t\u00e9"));
+    const QString written = answer + QStringLiteral(".txt");
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return answer; });
+    QStringList asked;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+    Prompts::setQuestionBox([&](QWidget *, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        asked << title + ": " + text;
+        return reply;
+    });
+    QStringList refused;
+    Prompts::setCriticalMessage([&refused](QWidget *, const QString &title, const QString &text) {
+        refused << title + ": " + text;
+    });
+    const auto restore = qScopeGuard([] {
+        Prompts::setSaveFileDialog({});
+        Prompts::setQuestionBox({});
+        Prompts::setCriticalMessage({});
+    });
+
+    QVERIFY(ViewFileManager::exportTextData(nullptr, {"1"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QFileInfo(written).fileName()});
+    QCOMPARE(readAll(written), QByteArray("1\n"));
+    QVERIFY(asked.isEmpty());
+
+    const QString question = QStringLiteral("Export Text Data: %1 already exists.\nDo you want to "
+                                            "replace it?")
+                                 .arg(QFileInfo(written).fileName());
+    QVERIFY(!ViewFileManager::exportTextData(nullptr, {"2"}));
+    QCOMPARE(asked, QStringList {question});
+    QCOMPARE(readAll(written), QByteArray("1\n"));
+    reply = QMessageBox::Yes;
+    QVERIFY(ViewFileManager::exportTextData(nullptr, {"3"}));
+    QCOMPARE(readAll(written), QByteArray("3\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QFileInfo(written).fileName()});
+
+    answer = dir.filePath(QStringLiteral("folder.txt"));
+    QVERIFY(QDir().mkdir(answer));
+    QVERIFY(!ViewFileManager::exportTextData(nullptr, {"4"}));
+    QCOMPARE(refused,
+             QStringList {QStringLiteral("Export Text Data: %1 is a folder.\nNothing was "
+                                         "saved: please choose a file name.")
+                              .arg(answer)});
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(QFileInfo(answer).isDir());
+}
+
 void TestViewFiles::exportFailureIsShown()
 {
     QTemporaryDir dir;
@@ -106,10 +160,15 @@ void TestViewFiles::exportFailureIsShown()
             shown << box.title + ": " + box.text;
         return true;
     });
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open file for writing: "));
+    // The file and the system's reason, once in the box and once in the log.
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        QRegularExpression("^Failed to write " + QRegularExpression::escape(path) + ": \\S"));
     QVERIFY(!ViewFileManager::exportTextData(nullptr, {"1"}));
     QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first().startsWith("Error: Failed to open file for writing: " + path));
+    const QString told = "Error: Failed to write " + path + ": ";
+    QVERIFY2(shown.first().startsWith(told) && shown.first().size() > told.size(),
+             qPrintable(shown.first()));
     Prompts::setSaveFileDialog({});
     Prompts::setConfirmationBox({});
 }
@@ -149,6 +208,10 @@ void TestViewFiles::fullDiskKeepsTheOldFile()
         boxes += box.icon == QMessageBox::Critical;
         return true;
     });
+    // The export replaces the old file when asked.
+    Prompts::setQuestionBox([](QWidget *, const QString &, const QString &,
+                               QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) { return QMessageBox::Yes; });
     bool saved = true;
     int logged = 0;
     {
@@ -169,6 +232,7 @@ void TestViewFiles::fullDiskKeepsTheOldFile()
     }
     Prompts::setSaveFileDialog({});
     Prompts::setConfirmationBox({});
+    Prompts::setQuestionBox({});
     QVERIFY(!saved);
     QCOMPARE(readAll(path), existing ? old : QByteArray());
     QCOMPARE(QFileInfo::exists(path), existing);

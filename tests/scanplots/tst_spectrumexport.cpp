@@ -185,7 +185,7 @@ void TestSpectrumExport::longExportShowsProgress()
     int written = 0;
     bool sawProgress = false;
     bool sawCursor = false;
-    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
+    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &, QString *) {
         ++written;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QProgressDialog *>(w)) {
@@ -240,13 +240,22 @@ void TestSpectrumExport::failedFilesAreCounted()
     Prompts::setFolderDialog(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
     int calls = 0;
-    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
-        return ++calls % 2 == 1; // every second file fails
+    QStringList failed;
+    ScanPlotFiles::setLineWriter([&](const QString &path, const QStringList &, QString *error) {
+        if (++calls % 2 == 1)
+            return true;
+        // every second file fails, and says why
+        failed << path;
+        *error = QStringLiteral("No space left on device");
+        return false;
     });
     SpectrumPlotItems items(&s.step);
     QVERIFY(!items.exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
     QCOMPARE(calls, 4);
-    QCOMPARE(items.errorText, QStringLiteral("2 of 4 files could not be written"));
+    QCOMPARE(items.errorText,
+             QStringLiteral("2 of 4 files could not be written. %1: No space "
+                            "left on device")
+                 .arg(failed.value(0)));
 }
 
 void TestSpectrumExport::nothingToExport()
@@ -272,7 +281,8 @@ void TestSpectrumExport::cancelledDirectoryWritesNothing()
     StoredScans s(2);
     Prompts::setFolderDialog([](QWidget *, const QString &, const QString &) { return QString(); });
     int calls = 0;
-    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) { return ++calls > 0; });
+    ScanPlotFiles::setLineWriter(
+        [&](const QString &, const QStringList &, QString *) { return ++calls > 0; });
     SpectrumPlotItems items(&s.step);
     QVERIFY(items.exportScanData(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("f")));
     QCOMPARE(calls, 0);
@@ -297,7 +307,7 @@ void TestSpectrumExport::exportStopsWhenThePlotOrStepGoes()
     Prompts::setFolderDialog(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/nowhere"); });
     int written = 0;
-    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &) {
+    ScanPlotFiles::setLineWriter([&](const QString &, const QStringList &, QString *) {
         if (++written == 2) {
             // Gone while the export lets events run, as a closing dock would.
             QTimer::singleShot(0, [&] {
