@@ -193,7 +193,7 @@ void MassLibTable::loadLibrary()
     if (m_selectionMode == CheckSelection)
         nameRoom += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 4;
     nameRoom = std::min(nameRoom, nameColumnWidth);
-    for (const auto [column, most] : {std::pair {int(NameColumn), nameRoom},
+    for (const auto &[column, most] : {std::pair {int(NameColumn), nameRoom},
                                       std::pair {int(FormulaColumn), formulaColumnWidth}}) {
         resizeColumnToContents(column);
         setColumnWidth(column, std::min(columnWidth(column), most));
