@@ -269,6 +269,7 @@ void GasEditor::setupViews()
     plotLayout->setContentsMargins(0, 0, 0, 0);
     plotLayout->addWidget(m_plot);
     m_plotContainer->setMinimumSize(350, 400);
+    GasLibViews::keepPlotContainerOnScreen(this, m_plotContainer);
     m_barData = new MassLibDataManager(this);
 
     m_sensFactorSpinBox->setValue(1.0);

@@ -11,6 +11,11 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace GasLibViews {
 
@@ -100,6 +105,72 @@ QFrame *makePlotContainer(QWidget *parent)
     policy.setVerticalStretch(1);
     container->setSizePolicy(policy);
     return container;
+}
+
+namespace {
+
+// The least height below which a bar plot no longer reads.
+constexpr int kSmallestPlotHeight = 150;
+
+// The height the desktop's frame adds to a window: that of the window the
+// dialog belongs to, which is framed already, else a title bar's.
+int frameHeightBeside(const QWidget *dialog)
+{
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible()) {
+        const int height = owner->frameGeometry().height() - owner->geometry().height();
+        if (height > 0)
+            return height;
+    }
+    return dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+}
+
+// Sets the panel's least height from the screen as the dialog is polished,
+// which is before it is shown and placed, and again whenever the rest of the
+// dialog asks for another height (a summary shown after a file is read).
+class PlotRoomOnScreen : public QObject
+{
+public:
+    PlotRoomOnScreen(QWidget *dialog, QWidget *container)
+        : QObject(dialog)
+        , m_container(container)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest)
+            && m_container)
+            fit(static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit(QWidget *dialog)
+    {
+        const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
+        const QScreen *screen = owner->screen();
+        if (!screen)
+            return;
+        if (m_wanted < 0)
+            m_wanted = m_container->minimumHeight();
+        const int others = dialog->minimumSizeHint().height() - m_container->minimumHeight();
+        const int room = screen->availableGeometry().height() - frameHeightBeside(dialog) - others;
+        const int height = std::clamp(room, std::min(kSmallestPlotHeight, m_wanted), m_wanted);
+        // The same height again asks for no new layout, so this settles.
+        if (height != m_container->minimumHeight())
+            m_container->setMinimumHeight(height);
+    }
+
+    QPointer<QWidget> m_container;
+    int m_wanted = -1;
+};
+
+} // namespace
+
+void keepPlotContainerOnScreen(QWidget *dialog, QWidget *container)
+{
+    dialog->installEventFilter(new PlotRoomOnScreen(dialog, container));
 }
 
 WaitCursor::WaitCursor()

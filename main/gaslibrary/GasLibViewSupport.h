@@ -40,6 +40,12 @@ QString titleWithPath(const QString &title, const QString &path);
 // The raised panel that holds a window's bar plot, stretching downwards.
 QFrame *makePlotContainer(QWidget *parent);
 
+// Where the dialog's screen is too short to show the plot panel at its least
+// height with the rest of the dialog whole (a laptop's 768 pixels, a task
+// bar), the panel gives way as the dialog comes on the screen, down to a plot
+// that still reads; the rows and fields below it keep their height.
+void keepPlotContainerOnScreen(QWidget *dialog, QWidget *container);
+
 // The wait cursor while a file is read, restored when the scope ends.
 class WaitCursor
 {

@@ -73,6 +73,7 @@ SpectrumImport::SpectrumImport(const QString &path, QWidget *parent)
     m_chemNameLineEdit->setText(tr("Untitled"));
     m_scanSettingsButton->setArrowType(Qt::RightArrow);
     m_plotContainer->setMinimumHeight(400);
+    GasLibViews::keepPlotContainerOnScreen(this, m_plotContainer);
     m_fragmentTable->setRowCount(3);
     m_fragmentTable->setVerticalHeaderLabels({tr("Mass"), tr("Intensity"), tr("Percentage")});
     m_fragmentTable->resizeRowsToContents();

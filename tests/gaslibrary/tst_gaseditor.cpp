@@ -3,6 +3,7 @@
 #include "MassIntensityInput.h"
 #include "MassLibPlot.h"
 #include "common/FileSizeLimit.h"
+#include "common/OffscreenScreen.h"
 #include "foundation/Prompts.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -94,6 +97,10 @@ class TestGasEditor : public QObject
 {
     Q_OBJECT
 
+public:
+    // The dialogs are shown on a laptop's screen, 1366 x 768.
+    static void initMain() { static const auto screen = useOffscreenScreen(QSize(1366, 768)); }
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -115,6 +122,7 @@ private Q_SLOTS:
     void closeAsksWhenUnsaved();
     void embeddedMode();
     void defaultBoxShowsPathAsPlainText();
+    void shortScreenShrinksThePlotOnly();
     void screenshot();
 
 private:
@@ -523,6 +531,31 @@ void TestGasEditor::defaultBoxShowsPathAsPlainText()
     QCOMPARE(text, QStringLiteral("Failed to open file '%1'").arg(libPath()));
     QCOMPARE(format, Qt::PlainText);
     QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), 10000);
+}
+
+// A laptop's screen, 768 pixels high, is shorter than the editor with its
+// plot at its usual least height: the plot gives way, the dialog fits with a
+// title bar, and the fragment rows and fields keep their height.
+void TestGasEditor::shortScreenShrinksThePlotOnly()
+{
+    auto *editor = new GasEditor(QStringLiteral("N2"));
+    const int rowsHeight = fragments(editor)->height();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    const int available = editor->screen()->availableGeometry().height();
+    QCOMPARE(available, 768);
+    const int titleBar = editor->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, editor);
+    QVERIFY2(editor->minimumSizeHint().height() + titleBar <= available,
+             qPrintable(QStringLiteral("least height %1 + %2 on a screen of %3")
+                            .arg(editor->minimumSizeHint().height())
+                            .arg(titleBar)
+                            .arg(available)));
+    auto *plot = child<QFrame>(editor, "plotContainer");
+    QVERIFY(plot->minimumHeight() >= 150 && plot->minimumHeight() < 400);
+    QCOMPARE(fragments(editor)->height(), rowsHeight);
+    QVERIFY(child<QLineEdit>(editor, "nameEdit")->height()
+            >= child<QLineEdit>(editor, "nameEdit")->minimumSizeHint().height());
+    delete editor;
 }
 
 void TestGasEditor::screenshot()

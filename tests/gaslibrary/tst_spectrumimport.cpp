@@ -5,19 +5,22 @@
 #include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
 #include "SpectrumFiles.h"
+#include "common/OffscreenScreen.h"
 #include "foundation/Prompts.h"
 #include "gaslibrary/MassIntensityInput.h"
 #include "gaslibrary/SpectrumImport.h"
+#include "scan/StepLimits.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PreviewPlots.h"
-#include "scan/StepLimits.h"
 #include "scanviews/RgaPlotToolBar.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -68,11 +71,16 @@ class TestSpectrumImport : public QObject
 {
     Q_OBJECT
 
+public:
+    // The dialogs are shown on a laptop's screen, 1366 x 768.
+    static void initMain() { static const auto screen = useOffscreenScreen(QSize(1366, 768)); }
+
 private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
     void opensOnTheLastScan();
+    void shortScreenShrinksThePlotOnly();
     void summaryLines();
     void peakWindow_data();
     void peakWindow();
@@ -159,6 +167,27 @@ void TestSpectrumImport::opensOnTheLastScan()
 }
 
 // Labels padded to 20, the values escaped: a background path is text.
+// On a laptop's screen, 768 pixels high, the dialog with its summary shown
+// fits with a title bar: the preview plot gives way.
+void TestSpectrumImport::shortScreenShrinksThePlotOnly()
+{
+    auto dialog = open(m_analog);
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const int available = dialog->screen()->availableGeometry().height();
+    QCOMPARE(available, 768);
+    const int titleBar
+        = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog.get());
+    QTRY_VERIFY2_WITH_TIMEOUT(dialog->minimumSizeHint().height() + titleBar <= available,
+                              qPrintable(QStringLiteral("least height %1 + %2 on a screen of %3")
+                                             .arg(dialog->minimumSizeHint().height())
+                                             .arg(titleBar)
+                                             .arg(available)),
+                              5000);
+    auto *plot = child<QFrame>(*dialog, "plotContainer");
+    QVERIFY(plot->minimumHeight() >= 150 && plot->minimumHeight() < 400);
+}
+
 void TestSpectrumImport::summaryLines()
 {
     auto *step = spectrumStep(1, 2, 30, 10);

@@ -20,6 +20,7 @@
 #include "common/DialogAnswerer.h"
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
+#include "common/OffscreenScreen.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
 #include "common/SimulatorProcess.h"
@@ -61,12 +62,9 @@
 #include "LocalCollection.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QHelpEngine>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -289,8 +287,10 @@ void TestFirstUse::windowsOnScreen_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QSize>("screen");
     QTest::newRow("rga-1280x800") << QStringLiteral("rga") << QSize(1280, 800);
+    QTest::newRow("rga-1366x768") << QStringLiteral("rga") << QSize(1366, 768);
     QTest::newRow("rga-1920x1080") << QStringLiteral("rga") << QSize(1920, 1080);
     QTest::newRow("hyv-1280x800") << QStringLiteral("hyv") << QSize(1280, 800);
+    QTest::newRow("hyv-1366x768") << QStringLiteral("hyv") << QSize(1366, 768);
     QTest::newRow("hyv-1920x1080") << QStringLiteral("hyv") << QSize(1920, 1080);
 }
 
@@ -302,18 +302,8 @@ void TestFirstUse::windowsOnScreen()
         QSKIP("port 818 is taken or cannot be bound here");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QJsonObject config {
-        {QStringLiteral("screens"),
-         QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Screen")},
-                                  {QStringLiteral("width"), screen.width()},
-                                  {QStringLiteral("height"), screen.height()},
-                                  {QStringLiteral("logicalDpi"), 96},
-                                  {QStringLiteral("logicalBaseDpi"), 96}}}}};
-    QFile file(folder.filePath(QStringLiteral("screen.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QJsonDocument(config).toJson()) > 0);
-    QVERIFY(file.flush());
-    file.close();
+    const QString configFile = folder.filePath(QStringLiteral("screen.json"));
+    QVERIFY(writeOffscreenScreen(configFile, screen));
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -322,7 +312,7 @@ void TestFirstUse::windowsOnScreen()
     environment.insert(QLatin1String(kMode), mode);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                           QStringLiteral("offscreen:configfile=") + file.fileName());
+                           QStringLiteral("offscreen:configfile=") + configFile);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});

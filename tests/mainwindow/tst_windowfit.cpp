@@ -11,6 +11,7 @@
 
 #include "common/MainWindowConnect.h"
 #include "common/MainWindowMaker.h"
+#include "common/OffscreenScreen.h"
 #include "common/WindowsOnScreen.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
@@ -20,15 +21,10 @@
 #include "uds/UdsDock.h"
 
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -193,22 +189,7 @@ void TestWindowFit::shortWindowShowsTheSideBarScrolls()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir folder;
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && folder.isValid()) {
-        const QJsonObject config {
-            {QStringLiteral("screens"),
-             QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Screen")},
-                                      {QStringLiteral("width"), 1280},
-                                      {QStringLiteral("height"), 800},
-                                      {QStringLiteral("logicalDpi"), 96},
-                                      {QStringLiteral("logicalBaseDpi"), 96}}}}};
-        QFile file(folder.filePath(QStringLiteral("screen.json")));
-        if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(config).toJson()) > 0
-            && file.flush()) {
-            file.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.fileName().toLocal8Bit());
-        }
-    }
+    const auto screen = useOffscreenScreen(QSize(1280, 800));
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
