@@ -114,13 +114,15 @@ void AnalysisDock::onLogFilePrefixEdited()
 
 void AnalysisDock::onLogAutoSaveCheckBoxToggled(bool on)
 {
+    // Noted first: a log that cannot begin unchecks the box again from
+    // within, and that is what the view keeps.
+    m_viewCfg->setLogAutoSave(on);
     if (on && isRunning()) {
         m_logFilePath = newLogFilePath();
         startLogFile(m_logFilePath, true);
     } else {
         m_logFilePath.clear();
     }
-    m_viewCfg->setLogAutoSave(on);
 }
 
 void AnalysisDock::onSaveAsButtonClicked()

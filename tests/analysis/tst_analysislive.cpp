@@ -18,9 +18,10 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QRegularExpression>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestAnalysisLive : public QObject
@@ -29,6 +30,7 @@ class TestAnalysisLive : public QObject
 
 private Q_SLOTS:
     void passesOfTheRun();
+    void logThatCannotBeginStops();
 };
 
 void TestAnalysisLive::passesOfTheRun()
@@ -142,6 +144,50 @@ void TestAnalysisLive::passesOfTheRun()
     // Back one from the last analysed scan after the run.
     steady.onNavBackward(1);
     QCOMPARE(steady.currentScan(), 2);
+}
+
+// "Enable Auto Save" ticked during a run where the log cannot be written:
+// the user is told once, and the box and the view's setting both say the
+// log is off, so that reopening the view does not start it again.
+void TestAnalysisLive::logThatCannotBeginStops()
+{
+    START_ECHOLAB_OR_SKIP(echolab);
+    EcholabSession session;
+    QVERIFY(session.connected());
+    AnalysisFixture f;
+    setRunSteps(*session.manager, {spectrumStepCfg(1, 1, 20, 1)}, 2);
+    ScanDataManager data(&session.proxy, session.manager.get(), &f.prefs);
+    data.onCfgsUpdated();
+    auto *analog = qobject_cast<SpectrumStepData *>(data.stepData(0));
+    QVERIFY(analog);
+    AnalysisDock dock(&data, analog);
+    dock.fromJson(QJsonObject {
+        {"scanAnalysis",
+         QJsonObject {
+             {"compTable",
+              QJsonObject {{"gases", QJsonArray {QJsonObject {{"title", "Nitrogen"}}}}}}}}});
+    // A folder inside a plain file cannot be made or written.
+    const QString plainFile = QDir(f.dir.path()).filePath(QStringLiteral("plain"));
+    QFile plain(plainFile);
+    QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("not a folder\n") > 0 && plain.flush());
+    plain.close();
+    dock.logDirEdit()->setText(QDir(plainFile).filePath(QStringLiteral("logs")));
+
+    bool tickedInRun = false;
+    connect(&data, &ScanDataManager::cycleEnded, &dock, [&] {
+        if (!tickedInRun) {
+            tickedInRun = true;
+            dock.logAutoSaveBox()->setChecked(true);
+        }
+    });
+    QSignalSpy ended(&data, &ScanDataManager::runEnded);
+    session.manager->run();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 120000);
+    QVERIFY(tickedInRun);
+    QCOMPARE(dock.findChildren<QMessageBox *>().size(), 1);
+    QVERIFY(!dock.logAutoSaveBox()->isChecked());
+    QVERIFY(!dock.viewCfg()->logAutoSave());
+    QVERIFY(dock.logFilePath().isEmpty());
 }
 
 QTEST_MAIN(TestAnalysisLive)
