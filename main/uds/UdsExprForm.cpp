@@ -207,3 +207,25 @@ QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form)
     }
     return QString();
 }
+
+bool udsHasZeroBeforeGroupMark(const QString &expr, const UdsExprForm &form)
+{
+    if (form.decimal != ',' || udsExprTooLong(expr))
+        return false;
+    const QStringView s(expr);
+    ExprTokenizer tokens(s, form);
+    ExprToken token;
+    while (tokens.next(token)) {
+        if (token.kind != ExprToken::Number)
+            continue;
+        const qsizetype wholeEnd = std::min(token.decimalAt >= 0 ? token.decimalAt : token.to,
+                                            token.exponentAt >= 0 ? token.exponentAt : token.to);
+        const QStringView whole = s.sliced(token.from, wholeEnd - token.from);
+        const qsizetype mark = whole.indexOf(QLatin1Char('.'));
+        if (mark > 0 && std::all_of(whole.begin(), whole.begin() + mark, [](QChar c) {
+                return c == QLatin1Char('0');
+            }))
+            return true;
+    }
+    return false;
+}

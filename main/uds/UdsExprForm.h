@@ -42,3 +42,8 @@ QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsEx
 // (0.001 as 1) or refuses it, never as a decimal point. Empty when there is
 // none, and always in a form with a decimal point.
 QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form);
+
+// Whether a number of a decimal-comma text has only zeros before its first
+// ".", as 0.001 or 0.250: nobody groups thousands so, the text was written
+// with a decimal point.
+bool udsHasZeroBeforeGroupMark(const QString &expr, const UdsExprForm &form);

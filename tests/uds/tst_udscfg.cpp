@@ -347,6 +347,12 @@ void TestUdsCfg::storedExpressionForms_data()
         << english << "sqrt(a*2,25)" << false << "sqrt(a*2.25)" << "sqrt(a*2.25)" << 6.0;
     QTest::newRow("older C text, German desktop")
         << german << cForm << false << commaForm << cForm << 40.0;
+    QTest::newRow("older C text with a small factor, German desktop")
+        << german << "0.001*a + 0.250" << false << "0,001*a + 0,250"
+        << "0.001*a + 0.250" << 0.266;
+    QTest::newRow("older C text with a small factor, French desktop")
+        << french << "0.001*a" << false << "0,001*a"
+        << "0.001*a" << 0.016;
     QTest::newRow("no numbers")
         << german << "max(a, b)/b" << false << "max(a; b)/b" << "max(a, b)/b" << 4.0;
 }
