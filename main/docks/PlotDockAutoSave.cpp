@@ -83,12 +83,13 @@ void PlotDock::autoSave()
             QDir().mkpath(base);
             bool written = true;
             QString error;
+            QString file;
             if (auto *analog = qobject_cast<AnalogPlot *>(plot))
-                written = analog->saveScanToFolder(base, steps > 1, &error);
+                written = analog->saveScanToFolder(base, steps > 1, &error, &file);
             else if (auto *histogram = qobject_cast<HistogramPlot *>(plot))
-                written = histogram->saveScanToFolder(base, steps > 1, &error);
+                written = histogram->saveScanToFolder(base, steps > 1, &error, &file);
             if (!written)
-                return stopAutoSave(base, error);
+                return stopAutoSave(file, error);
             continue;
         }
         QString fileName;

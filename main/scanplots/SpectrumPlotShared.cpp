@@ -527,19 +527,21 @@ void SpectrumScanSeries::appendTextTable(QStringList &lines, const QString &titl
 }
 
 bool SpectrumScanSeries::saveToFolder(const QString &folder, const QString &plotName,
-                                      bool withStepNumber, QString *error,
+                                      bool withStepNumber, QString *error, QString *file,
                                       const std::function<void(QStringList &)> &table) const
 {
     if (!hasExportableScan()) {
         qWarning().noquote() << QStringLiteral("Not enough data to save to %1").arg(folder);
         return true;
     }
-    const QString file = savedScanFileName(
+    const QString path = savedScanFileName(
         folder, plotName, m_stepData ? m_stepData->stepIndex() + 1 : 0, withStepNumber,
         m_stepData ? m_stepData->runStartTime() : QDateTime(), exportedScanTime());
+    if (file)
+        *file = path;
     QStringList lines;
     table(lines);
-    return ScanPlotFiles::writeLines(file, lines, error);
+    return ScanPlotFiles::writeLines(path, lines, error);
 }
 
 void SpectrumScanSeries::exportToFile(QWidget *parent,

@@ -207,9 +207,11 @@ public:
                          int massDecimals) const;
     // Writes the table of table() to the automatically saved scan file in
     // folder; a warning instead when no scan is complete. False, with the
-    // system's reason in error, when the file could not be written.
+    // system's reason in error and the file in file, when the file could not
+    // be written.
     bool saveToFolder(const QString &folder, const QString &plotName, bool withStepNumber,
-                      QString *error, const std::function<void(QStringList &)> &table) const;
+                      QString *error, QString *file,
+                      const std::function<void(QStringList &)> &table) const;
     // Exports the table of table() through the file dialog; a warning box
     // over parent when no scan is complete.
     void exportToFile(QWidget *parent, const std::function<void(QStringList &)> &table) const;

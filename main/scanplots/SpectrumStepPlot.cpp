@@ -328,9 +328,10 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::exportTextDataToFile(
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
 bool SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::saveScanToFolder(const QString &folder,
                                                                             bool withStepNumber,
-                                                                            QString *error)
+                                                                            QString *error,
+                                                                            QString *file)
 {
-    return m_tools->saveTable(folder, withStepNumber, error);
+    return m_tools->saveTable(folder, withStepNumber, error, file);
 }
 
 // Markers and peak labels

@@ -73,8 +73,10 @@ public:
     QwtText defaultAxisTitle(int axis) const override;
 
     // Automatic save by the dock; the folder exists. False, with the
-    // system's reason in error, when the file could not be written.
-    bool saveScanToFolder(const QString &folder, bool withStepNumber, QString *error = nullptr);
+    // system's reason in error and the file in file, when the file could not
+    // be written.
+    bool saveScanToFolder(const QString &folder, bool withStepNumber, QString *error = nullptr,
+                          QString *file = nullptr);
     void setMassTableOptionChecked(bool on);
     void setSsTableOptionChecked(bool on);
 

@@ -83,9 +83,10 @@ void SpectrumStepTools::exportTable() const
     m_scans->exportToFile(m_plot, m_table);
 }
 
-bool SpectrumStepTools::saveTable(const QString &folder, bool withStepNumber, QString *error) const
+bool SpectrumStepTools::saveTable(const QString &folder, bool withStepNumber, QString *error,
+                                  QString *file) const
 {
-    return m_scans->saveToFolder(folder, m_plot->plotName(), withStepNumber, error, m_table);
+    return m_scans->saveToFolder(folder, m_plot->plotName(), withStepNumber, error, file, m_table);
 }
 
 void SpectrumStepTools::exportAllScans() const

@@ -45,9 +45,9 @@ public:
     void appendScanTable(QStringList &lines, int dataMode, int massDecimals) const;
     void copyTable() const;
     void exportTable() const;
-    // The automatically saved scan file in folder; false when it could not
-    // be written.
-    bool saveTable(const QString &folder, bool withStepNumber, QString *error) const;
+    // The automatically saved scan file in folder; false, with the file and
+    // the system's reason, when it could not be written.
+    bool saveTable(const QString &folder, bool withStepNumber, QString *error, QString *file) const;
     // Every stored scan to a file of its own; a warning box when that fails.
     void exportAllScans() const;
 

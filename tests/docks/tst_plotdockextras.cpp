@@ -305,6 +305,11 @@ void TestPlotDockExtras::autoSaveFailureIsToldOnce()
         QStringLiteral("^Text auto-save failed to write .+: .+\nThese data are no longer saved "
                        "as text\\.$"));
     QVERIFY2(toldWhy.match(text).hasMatch(), qPrintable(text));
+    // The file that failed: the pressure text, or a scan's file in the run's
+    // folder.
+    const QString named
+        = QDir::toNativeSeparators(mode == 3 ? path + QLatin1Char(':') : path + QLatin1Char('/'));
+    QVERIFY2(text.contains(QStringLiteral("write ") + named), qPrintable(text));
     if (fullDisk)
         QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
     qDeleteAll(boxes);
