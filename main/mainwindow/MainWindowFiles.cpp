@@ -145,10 +145,12 @@ bool MainWindow::saveFileAs()
         Prompts::critical(this, tr("Error"), m_fileManager->lastError());
         return false;
     }
-    // The open file saved through another of its names keeps its own.
-    if (!m_connectionManager->isConnected())
-        setWindowTitle(m_fileManager->currentDataFileName() + QStringLiteral(" - ")
-                       + applicationTitle());
+    // The open file saved through another of its names keeps its own; a
+    // window without a run file yet is named after the header-only file.
+    if (!m_connectionManager->isConnected()) {
+        const QString open = m_fileManager->currentDataFileName();
+        setWindowTitle((open.isEmpty() ? path : open) + QStringLiteral(" - ") + applicationTitle());
+    }
     setLastDataFileLocation(path);
     return true;
 }

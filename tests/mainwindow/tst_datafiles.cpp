@@ -128,6 +128,7 @@ private Q_SLOTS:
     void startUpFileOption_data();
     void startUpFileOption();
     void refusedStartUpFileIsToldOverADrawnWindow();
+    void saveAsBeforeAnyRunNamesTheWindow();
 
 private:
     // A fresh window with the recording double in place of its data files.
@@ -601,6 +602,21 @@ void TestDataFiles::refusedStartUpFileIsToldOverADrawnWindow()
                              10000);
     QCOMPARE(box->windowTitle() + QStringLiteral(": ") + box->text(),
              QStringLiteral("Error: Corrupted file error."));
+}
+
+// Save As in a window that has held no run yet writes the run file's
+// header alone; the window is named after that file.
+void TestDataFiles::saveAsBeforeAnyRunNamesTheWindow()
+{
+    openWindow();
+    const QString path = m_dir.filePath(QStringLiteral("before-any-run.rgadata"));
+    Prompts::setSaveFileDialog([path](QWidget *, const QString &, const QString &, const QString &,
+                                      QString *) { return path; });
+    m_window->form()->actionSaveAs->trigger();
+    Prompts::setSaveFileDialog({});
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(m_window->windowTitle(), path + QStringLiteral(" - KVB Vapomon"));
+    QCOMPARE(takeMessageBoxes(), QStringList());
 }
 
 QTEST_MAIN(TestDataFiles)
