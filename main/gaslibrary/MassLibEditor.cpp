@@ -13,6 +13,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/ScreenFit.h"
+#include "foundation/WholeFile.h"
 
 #include <QCloseEvent>
 #include <QCompleter>
@@ -523,7 +524,8 @@ void MassLibEditor::saveAs()
         GasLibViews::critical(this, errorTitle(), writeFailedText(path));
         return;
     }
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(m_library->filePath()).absoluteFilePath())
+    // The library's own file, by whatever name it was chosen, is now saved.
+    if (WholeFile::sameFile(path, m_library->filePath()))
         setSaveEnabled(false);
     GasLibViews::information(this, tr("Information"),
                              tr("Notes: To use the new Gas Library data file, you have to specify "

@@ -294,15 +294,20 @@ void TestMassLibEditor::saveNotWritable()
 
 void TestMassLibEditor::saveCopyAs_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("ownFile");
-    QTest::newRow("another file") << false;
-    QTest::newRow("its own file") << true;
+    QTest::newRow("another file") << "copy.json" << false;
+    QTest::newRow("its own file") << "lib.json" << true;
+    QTest::newRow("its own file through a link") << "link.json" << true;
 }
 
 void TestMassLibEditor::saveCopyAs()
 {
+    QFETCH(QString, name);
     QFETCH(bool, ownFile);
-    const QString target = ownFile ? m_path : m_dir->filePath("copy.json");
+    const QString target = m_dir->filePath(name);
+    if (name == QStringLiteral("link.json"))
+        QVERIFY(QFile::link(m_path, target));
     QStringList asked;
     Prompts::setSaveFileDialog([&](QWidget *, const QString &caption, const QString &path,
                                    const QString &filters, QString *) {
@@ -321,8 +326,9 @@ void TestMassLibEditor::saveCopyAs()
     m_editor->saveAs();
     QCOMPARE(asked, (QStringList {"Save Copy As", m_path, "Gas Library (*.json)"}));
     QCOMPARE(questions,
-             ownFile ? QStringList {"Save Copy As: lib.json already exists.\nDo you "
-                                    "want to replace it?"}
+             ownFile ? QStringList {QStringLiteral("Save Copy As: %1 already exists.\nDo you "
+                                                   "want to replace it?")
+                                        .arg(name)}
                      : QStringList());
     QCOMPARE(libraryNames(target).size(), 6);
     QCOMPARE(m_editor->hasUnsavedChanges(), !ownFile);
