@@ -67,8 +67,8 @@ bool givesOneValue(const QString &expr, const QList<UdsExprVar *> &vars, const U
 // The stored expression in the desktop's form. A marked text is in the C
 // form. An older file kept the form of the desktop that wrote it and does
 // not say which: its text is read in this desktop's form when that reading
-// gives one value (and no number of it starts 0. where "." groups
-// thousands), else in the other form when that one does, else in this
+// gives one value (and no number of it reads as 0.001 or 1.234e-9 where "."
+// groups thousands), else in the other form when that one does, else in this
 // desktop's form again. Either way the numbers lose their thousands marks.
 // A text the parser would refuse for its length is kept as it is.
 QString desktopFormOfStored(const QString &stored, bool cForm, const QList<UdsExprVar *> &vars)
@@ -80,9 +80,10 @@ QString desktopFormOfStored(const QString &stored, bool cForm, const QList<UdsEx
     UdsExprForm written = c;
     if (!cForm) {
         const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
-        // 0.001 reads as 1 where "." groups thousands, but nobody wrote it so.
-        const bool desktopReads
-            = givesOneValue(stored, vars, desktop) && !udsHasZeroBeforeGroupMark(stored, desktop);
+        // 0.001 and 1.234e-9 read as 1 and 1234e-9 where "." groups
+        // thousands, but nobody wrote them so.
+        const bool desktopReads = givesOneValue(stored, vars, desktop)
+            && !udsHasPointNotGroupingThousands(stored, desktop);
         written = !desktopReads && givesOneValue(stored, vars, other) ? other : desktop;
     }
     return udsConvertExpr(udsConvertExpr(stored, written, c), c, desktop);

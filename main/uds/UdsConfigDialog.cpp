@@ -247,8 +247,9 @@ void UdsConfigDialog::setVarRow(int row, const UdsExprVar &var)
         note = tr("Constant");
     } else if (var.varType == UdsExprVar::Linked && signal >= 1 && signal <= 320) {
         note = tr("%1 AMU").arg(signal);
-        const auto it = m_signals.constFind(var.linkedId);
-        missing = it == m_signals.cend() || it.value() != var.linkedName;
+        // Values are bound by id alone: a variable stored under an older
+        // label (a renamed gas, a step of another mode) still computes.
+        missing = !m_signals.contains(var.linkedId);
     } else if (var.varType == UdsExprVar::Linked && isAuxSignal(signal)) {
         note = tr("Auxiliary signal");
         missing = true;

@@ -208,7 +208,7 @@ QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form)
     return QString();
 }
 
-bool udsHasZeroBeforeGroupMark(const QString &expr, const UdsExprForm &form)
+bool udsHasPointNotGroupingThousands(const QString &expr, const UdsExprForm &form)
 {
     if (form.decimal != ',' || udsExprTooLong(expr))
         return false;
@@ -222,9 +222,11 @@ bool udsHasZeroBeforeGroupMark(const QString &expr, const UdsExprForm &form)
                                             token.exponentAt >= 0 ? token.exponentAt : token.to);
         const QStringView whole = s.sliced(token.from, wholeEnd - token.from);
         const qsizetype mark = whole.indexOf(QLatin1Char('.'));
-        if (mark > 0 && std::all_of(whole.begin(), whole.begin() + mark, [](QChar c) {
-                return c == QLatin1Char('0');
-            }))
+        if (mark <= 0)
+            continue;
+        const bool zerosBefore = std::all_of(whole.begin(), whole.begin() + mark,
+                                             [](QChar c) { return c == QLatin1Char('0'); });
+        if (zerosBefore || token.exponentAt >= 0)
             return true;
     }
     return false;

@@ -43,7 +43,8 @@ QString udsConvertExpr(const QString &expr, const UdsExprForm &from, const UdsEx
 // none, and always in a form with a decimal point.
 QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form);
 
-// Whether a number of a decimal-comma text has only zeros before its first
-// ".", as 0.001 or 0.250: nobody groups thousands so, the text was written
-// with a decimal point.
-bool udsHasZeroBeforeGroupMark(const QString &expr, const UdsExprForm &form);
+// Whether a number of a decimal-comma text holds a "." that the form reads
+// as a thousands mark but nobody writes so: after only zeros, as 0.001 or
+// 0.250, or in a number with an exponent, as 1.234e-9. Such a text was
+// written with a decimal point.
+bool udsHasPointNotGroupingThousands(const QString &expr, const UdsExprForm &form);

@@ -353,6 +353,16 @@ void TestUdsCfg::storedExpressionForms_data()
     QTest::newRow("older C text with a small factor, French desktop")
         << french << "0.001*a" << false << "0,001*a"
         << "0.001*a" << 0.016;
+    // Nobody writes a thousands mark in a number with an exponent.
+    QTest::newRow("older C text with exponents, German desktop")
+        << german << "a*1.234e-9 + 2.500e-3*a" << false << "a*1,234e-9 + 2,500e-3*a"
+        << "a*1.234e-9 + 2.500e-3*a" << 0.040000019744;
+    QTest::newRow("older C text with exponents, French desktop")
+        << french << "a*1.234e-9 + 2.500e-3*a" << false << "a*1,234e-9 + 2,500e-3*a"
+        << "a*1.234e-9 + 2.500e-3*a" << 0.040000019744;
+    QTest::newRow("older German text with an exponent, German desktop")
+        << german << "a*1.000 + 2,5e-3" << false << "a*1000 + 2,5e-3"
+        << "a*1000 + 2.5e-3" << 16000.0025;
     QTest::newRow("no numbers")
         << german << "max(a, b)/b" << false << "max(a; b)/b" << "max(a, b)/b" << 4.0;
 }

@@ -357,29 +357,37 @@ void TestUdsEditors::variableEditorPresets()
 void TestUdsEditors::variableTableNotes()
 {
     UdsConfigDialog dialog(m_signals, {});
-    QList<UdsExprVar> vars(6);
+    QList<UdsExprVar> vars(7);
     vars[0].varName = "k", vars[0].varType = 1, vars[0].constValue = 2.5;
     vars[1].varName = "a", vars[1].linkedId = 28, vars[1].linkedName = "Step 1-Analog-Mass 28";
     vars[2].varName = "g", vars[2].linkedId = 40, vars[2].linkedName = "Step 1-Analog-Mass 40";
     vars[3].varName = "t", vars[3].linkedId = 1000, vars[3].linkedName = "Total Pressure";
     vars[4].varName = "f", vars[4].linkedId = 1200;
     vars[5].varName = "z", vars[5].varType = 2, vars[5].linkedId = 7;
+    // Linked when step 2 was a leak test: its value is still bound by id.
+    vars[6].varName = "n", vars[6].linkedId = 65564, vars[6].linkedName = "Step 2-Leak Test-N2";
     QList<UdsExprVar *> pointers;
     for (UdsExprVar &var : vars)
         pointers.append(&var);
     dialog.setExprVars(pointers);
-    QCOMPARE(dialog.variableTable()->rowCount(), 7);
+    QCOMPARE(dialog.variableTable()->rowCount(), 8);
 
-    const QStringList values {"2.5", "Step 1-Analog-Mass 28", "Step 1-Analog-Mass 40",
-                              "Total Pressure", "linkedId 1200", "linkedId 7"};
+    const QStringList values {"2.5",
+                              "Step 1-Analog-Mass 28",
+                              "Step 1-Analog-Mass 40",
+                              "Total Pressure",
+                              "linkedId 1200",
+                              "linkedId 7",
+                              "Step 2-Leak Test-N2"};
     const QStringList notes {"Constant",
                              "28 AMU",
                              "40 AMU (Not in current scan)",
                              "Auxiliary signal",
                              "Auxiliary signal (Not in current scan)",
-                             "(Not in current scan)"};
-    const QList<bool> icons {false, false, true, false, true, true};
-    for (int row = 0; row < 6; ++row) {
+                             "(Not in current scan)",
+                             "28 AMU"};
+    const QList<bool> icons {false, false, true, false, true, true, false};
+    for (int row = 0; row < 7; ++row) {
         QCOMPARE(cellText(dialog, row, 0), vars.at(row).varName);
         QCOMPARE(cellText(dialog, row, 1), values.at(row));
         QCOMPARE(cellText(dialog, row, 2), notes.at(row));
@@ -387,7 +395,7 @@ void TestUdsEditors::variableTableNotes()
         QCOMPARE(dialog.variableTable()->item(row, 2)->data(UdsConfigDialog::LinkedIdRole).toInt(),
                  vars.at(row).linkedId);
     }
-    QCOMPARE(cellText(dialog, 6, 0), QStringLiteral("<none>"));
+    QCOMPARE(cellText(dialog, 7, 0), QStringLiteral("<none>"));
 
     LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     dialog.setVarRow(0, vars.at(0));
