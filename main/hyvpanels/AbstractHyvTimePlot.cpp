@@ -368,6 +368,10 @@ QString AbstractHyvTimePlot::axisValueText(int axis, double value) const
 void AbstractHyvTimePlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     TimeCurvePlot::loadToPlotSettingDialog(dialog);
+    // The user edits the title proper: a count shown in the dialog would be
+    // out of date by the time OK is pressed, and would then stay in the title.
+    if ((customPlotOptions() & PlotTitleOption) && !m_baseTitle.isEmpty())
+        dialog.setPlotTitle(m_baseTitle);
     dialog.setApplyLineWidthToAll(true);
     if (m_preferences)
         m_preferences->setPlotDialogDefaults(dialog);

@@ -9,9 +9,12 @@
 #include "foundation/Prompts.h"
 #include "scanplots/PlotDataBuffer.h"
 
+#include "DialogHooks.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void temperatureCeiling();
     void axisTexts();
     void titleCounts();
+    void settingsKeepTitleFollowing_data();
+    void settingsKeepTitleFollowing();
     void plotTextTable();
     void plotExportAndWarnings();
     void tableRows_data();
@@ -84,6 +89,7 @@ void TestHyvViews::initTestCase()
 void TestHyvViews::cleanup()
 {
     Prompts::setSaveFileDialog({});
+    Graphora::setDialogRunner({});
 }
 
 void TestHyvViews::oneCurvePerId()
@@ -175,6 +181,50 @@ void TestHyvViews::titleCounts()
     bold.setFont(font);
     plot.setPlotTitle(bold);
     QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (5/10)"));
+}
+
+// A sample stored while Plot Settings is open: OK leaves the count to the
+// plot, with the title proper as the user left it.
+void TestHyvViews::settingsKeepTitleFollowing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("proper");
+    QTest::newRow("unchanged") << QString() << "HYV Pressure vs. Time";
+    QTest::newRow("renamed") << "Chamber Pump-Down"
+                             << "Chamber Pump-Down";
+}
+
+void TestHyvViews::settingsKeepTitleFollowing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, proper);
+    HyvMeasData history;
+    HyvPvstPlot plot(&history, nullptr);
+    plot.addCurveOnReq(2010);
+    const auto storeSample = [&] {
+        history.appendValue(2010, 1e-3);
+        history.appendTime(1000.0 * history.sampleCount());
+        plot.updateData();
+    };
+    for (int i = 0; i < 25; ++i)
+        storeSample();
+    QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (25)"));
+
+    QString shown;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        auto *edit = dialog->findChild<QWidget *>(QStringLiteral("GeneralSettingsPanel"))
+                         ->findChild<QLineEdit *>(QStringLiteral("titleTextEdit"));
+        shown = edit->text();
+        storeSample();
+        if (!typed.isEmpty())
+            edit->setText(typed);
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    QCOMPARE(shown, QStringLiteral("HYV Pressure vs. Time"));
+    QCOMPARE(plot.title().text(), proper + QStringLiteral(" (26)"));
+    storeSample();
+    QCOMPARE(plot.title().text(), proper + QStringLiteral(" (27)"));
 }
 
 void TestHyvViews::plotTextTable()
