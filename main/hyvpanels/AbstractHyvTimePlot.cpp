@@ -14,6 +14,7 @@
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PlotPrefAppliers.h"
 #include "scanplots/TrendFollow.h"
+#include "scanplots/TrendMarkers.h"
 
 #include "NumberText.h"
 #include "PlotSettingsDialog.h"
@@ -29,8 +30,6 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -347,13 +346,7 @@ void AbstractHyvTimePlot::hideAllMarkers()
 void AbstractHyvTimePlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
                                           QList<QString> &lines)
 {
-    QList<QPair<int, QString>> byId;
-    for (auto it = items.cbegin(); it != items.cend(); ++it)
-        byId.append({measIdOf(it.key()), it.value()});
-    std::stable_sort(byId.begin(), byId.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &entry : std::as_const(byId))
-        lines.append(entry.second);
+    TrendMarkers::sortLinesBySignal(items, lines, measIdOf);
 }
 
 QString AbstractHyvTimePlot::axisValueText(int axis, double value) const

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
+#include <qwt_plot_marker.h>
 #include <qwt_text.h>
 
 namespace {
@@ -39,6 +40,7 @@ class PressureProbe : public HyvPvstPlot
 public:
     using HyvPvstPlot::displayMarkers;
     using HyvPvstPlot::HyvPvstPlot;
+    QString dataMarkerText() const { return m_dataMarker->label().text(); }
 };
 
 QTableWidgetItem *rowItem(const HyvMeasTablePanel &panel, int measId, int column)
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void titleCounts();
     void settingsKeepTitleFollowing_data();
     void settingsKeepTitleFollowing();
+    void markerLabelListsCurvesOnce();
     void plotTextTable();
     void plotExportAndWarnings();
     void tableRows_data();
@@ -225,6 +228,25 @@ void TestHyvViews::settingsKeepTitleFollowing()
     QCOMPARE(plot.title().text(), proper + QStringLiteral(" (26)"));
     storeSample();
     QCOMPARE(plot.title().text(), proper + QStringLiteral(" (27)"));
+}
+
+// The data-marker label has one line per curve, by measurement id.
+void TestHyvViews::markerLabelListsCurvesOnce()
+{
+    HyvMeasData history;
+    fillFixtureHistory(history);
+    PressureProbe plot(&history, nullptr);
+    plot.resize(800, 400);
+    plot.addCurveOnReq(2020);
+    plot.addCurveOnReq(2010);
+    plot.setMarkerLabelVisible(true);
+    plot.zoomFullScale();
+    plot.displayMarkers(plot.canvas()->contentsRect().right(), plot.curves().first()->sample(2));
+    const QString label = plot.dataMarkerText();
+    QCOMPARE(label.count(QStringLiteral("Roughing Line")), 1);
+    QCOMPARE(label.count(QStringLiteral("Chamber")), 1);
+    QVERIFY(label.indexOf(QStringLiteral("Roughing Line"))
+            < label.indexOf(QStringLiteral("Chamber")));
 }
 
 void TestHyvViews::plotTextTable()
