@@ -8,6 +8,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/AbstractPvsTPlot.h"
@@ -368,6 +369,16 @@ void AbstractHyvTimePlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
     dialog.setApplyLineWidthToAll(true);
     if (m_preferences)
         m_preferences->setPlotDialogDefaults(dialog);
+}
+
+void AbstractHyvTimePlot::setCustomScaleDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotCustomScale);
+}
+
+void AbstractHyvTimePlot::setPlotSettingDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotSettings);
 }
 
 void AbstractHyvTimePlot::createActions()

@@ -1,5 +1,6 @@
 #include "HyvViewFixtures.h"
 
+#include "common/DialogHelpTopic.h"
 #include "common/HyvFacade.h"
 #include "common/TextFiles.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
@@ -23,6 +24,8 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_text.h>
+
+#include <memory>
 
 namespace {
 
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void settingsKeepTitleFollowing_data();
     void settingsKeepTitleFollowing();
     void markerLabelListsCurvesOnce();
+    void dialogHelp_data();
+    void dialogHelp();
     void plotTextTable();
     void plotExportAndWarnings();
     void tableRows_data();
@@ -247,6 +252,43 @@ void TestHyvViews::markerLabelListsCurvesOnce()
     QCOMPARE(label.count(QStringLiteral("Chamber")), 1);
     QVERIFY(label.indexOf(QStringLiteral("Roughing Line"))
             < label.indexOf(QStringLiteral("Chamber")));
+}
+
+// F1 in the plots' own dialogs opens the help on that dialog.
+void TestHyvViews::dialogHelp_data()
+{
+    QTest::addColumn<bool>("temperatures");
+    QTest::addColumn<bool>("customScale");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("pressures, plot settings") << false << false << "PlotSettings";
+    QTest::newRow("pressures, custom scale") << false << true << "PlotCustomScale";
+    QTest::newRow("temperatures, plot settings") << true << false << "PlotSettings";
+    QTest::newRow("temperatures, custom scale") << true << true << "PlotCustomScale";
+}
+
+void TestHyvViews::dialogHelp()
+{
+    QFETCH(bool, temperatures);
+    QFETCH(bool, customScale);
+    QFETCH(QString, topic);
+    QWidget mainWindow;
+    HelpMapper help(&mainWindow, qApp);
+    HyvMeasData history;
+    std::unique_ptr<AbstractHyvTimePlot> plot;
+    if (temperatures)
+        plot = std::make_unique<HyvTvstPlot>(&history, nullptr);
+    else
+        plot = std::make_unique<HyvPvstPlot>(&history, nullptr);
+    QString asked;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        asked = helpTopicOfF1(dialog);
+        return int(QDialog::Rejected);
+    });
+    if (customScale)
+        plot->editCustomScale();
+    else
+        QMetaObject::invokeMethod(plot.get(), "editPlotSetting");
+    QCOMPARE(asked, topic);
 }
 
 void TestHyvViews::plotTextTable()
