@@ -4,6 +4,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/PlotPrefAppliers.h"
@@ -152,11 +153,21 @@ void MassLibPlot::prepareDataForLogScale(bool on)
     Q_EMIT dataRequested(on);
 }
 
+void MassLibPlot::setCustomScaleDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotCustomScale);
+}
+
 void MassLibPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     MultiBarPlot::loadToPlotSettingDialog(dialog);
     if (m_preferences)
         m_preferences->setPlotDialogDefaults(dialog);
+}
+
+void MassLibPlot::setPlotSettingDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotSettings);
 }
 
 void MassLibPlot::applyPlotPrefs(const Pref::Plot &prefs)

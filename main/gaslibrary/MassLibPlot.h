@@ -55,7 +55,9 @@ Q_SIGNALS:
 
 protected:
     void prepareDataForLogScale(bool on) override;
+    void setCustomScaleDialogHelper(QWidget *dialog) override;
     void loadToPlotSettingDialog(PlotSettingsDialog &dialog) override;
+    void setPlotSettingDialogHelper(QWidget *dialog) override;
 
 private:
     QwtText titleWithText(const QwtText &look, const QString &text) const;

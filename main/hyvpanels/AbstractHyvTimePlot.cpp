@@ -8,12 +8,14 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/AbstractPvsTPlot.h"
 #include "scanplots/PlotDataBuffer.h"
 #include "scanplots/PlotPrefAppliers.h"
 #include "scanplots/TrendFollow.h"
+#include "scanplots/TrendMarkers.h"
 
 #include "NumberText.h"
 #include "PlotSettingsDialog.h"
@@ -29,8 +31,6 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -347,13 +347,7 @@ void AbstractHyvTimePlot::hideAllMarkers()
 void AbstractHyvTimePlot::sortMarkerItems(const QMultiMap<QwtPlotCurve *, QString> &items,
                                           QList<QString> &lines)
 {
-    QList<QPair<int, QString>> byId;
-    for (auto it = items.cbegin(); it != items.cend(); ++it)
-        byId.append({measIdOf(it.key()), it.value()});
-    std::stable_sort(byId.begin(), byId.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &entry : std::as_const(byId))
-        lines.append(entry.second);
+    TrendMarkers::sortLinesBySignal(items, lines, measIdOf);
 }
 
 QString AbstractHyvTimePlot::axisValueText(int axis, double value) const
@@ -368,9 +362,23 @@ QString AbstractHyvTimePlot::axisValueText(int axis, double value) const
 void AbstractHyvTimePlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     TimeCurvePlot::loadToPlotSettingDialog(dialog);
+    // The user edits the title proper: a count shown in the dialog would be
+    // out of date by the time OK is pressed, and would then stay in the title.
+    if ((customPlotOptions() & PlotTitleOption) && !m_baseTitle.isEmpty())
+        dialog.setPlotTitle(m_baseTitle);
     dialog.setApplyLineWidthToAll(true);
     if (m_preferences)
         m_preferences->setPlotDialogDefaults(dialog);
+}
+
+void AbstractHyvTimePlot::setCustomScaleDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotCustomScale);
+}
+
+void AbstractHyvTimePlot::setPlotSettingDialogHelper(QWidget *dialog)
+{
+    HelpMapper::installHelpEventFilter(dialog, HelpMapper::HelpId::PlotSettings);
 }
 
 void AbstractHyvTimePlot::createActions()

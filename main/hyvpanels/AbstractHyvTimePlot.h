@@ -77,7 +77,9 @@ public:
 protected:
     void onMouseLeftClicked(QMouseEvent *event) override;
     QString axisValueText(int axis, double value) const override;
+    void setCustomScaleDialogHelper(QWidget *dialog) override;
     void loadToPlotSettingDialog(PlotSettingsDialog &dialog) override;
+    void setPlotSettingDialogHelper(QWidget *dialog) override;
     void appendContextMenu(QMenu &menu) override;
     void createActions() override;
     void hideAllMarkers() override;

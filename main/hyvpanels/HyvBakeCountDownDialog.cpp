@@ -88,6 +88,10 @@ HyvBakeCountDownDialog::HyvBakeCountDownDialog(DeviceProxy *proxy, QWidget *pare
             &HyvBakeCountDownDialog::updateRemainingTime);
     connect(m_proxy, &DeviceProxy::hyvDisconnected, this, &QDialog::reject);
 
+    // The driver signals a change only: a window opened during the bake
+    // would wait for the next minute to tick off.
+    if (m_proxy->remainingBakeTime() > 0)
+        updateRemainingTime(m_proxy->remainingBakeTime());
     m_proxy->reqRemainingBakeTime();
     m_modeTimer->start(scaled(modeCheckMs));
     m_remainingTimer->start(scaled(unknownTimeRequestMs));

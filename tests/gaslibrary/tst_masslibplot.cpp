@@ -1,12 +1,14 @@
 #include "GasLibViewFixtures.h"
 #include "MassLibDataManager.h"
 #include "MassLibPlot.h"
+#include "common/DialogHelpTopic.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 
 #include "ColorUtility.h"
+#include "DialogHooks.h"
 #include "PlotDefaults.h"
 
 #include <QAction>
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void textExport();
     void emptyChart();
     void followsThePreferences();
+    void dialogHelp_data();
+    void dialogHelp();
     void screenshot();
 };
 
@@ -392,6 +396,35 @@ void TestMassLibPlot::followsThePreferences()
     changed.canvas.background = QColor(40, 50, 60);
     Q_EMIT prefs.plotChanged(changed);
     QCOMPARE(plot.canvasBackground().color(), QColor(40, 50, 60));
+}
+
+// F1 in the plot's own dialogs opens the help on that dialog.
+void TestMassLibPlot::dialogHelp_data()
+{
+    QTest::addColumn<bool>("customScale");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("plot settings") << false << "PlotSettings";
+    QTest::newRow("custom scale") << true << "PlotCustomScale";
+}
+
+void TestMassLibPlot::dialogHelp()
+{
+    QFETCH(bool, customScale);
+    QFETCH(QString, topic);
+    QWidget mainWindow;
+    HelpMapper help(&mainWindow, qApp);
+    MassLibPlot plot;
+    QString asked;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        asked = helpTopicOfF1(dialog);
+        return int(QDialog::Rejected);
+    });
+    if (customScale)
+        plot.editCustomScale();
+    else
+        QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    Graphora::setDialogRunner({});
+    QCOMPARE(asked, topic);
 }
 
 void TestMassLibPlot::screenshot()

@@ -270,8 +270,9 @@ void TestHyvBakeHeater::remainingTimeText()
 }
 
 // On a hundredth of the time: the remaining time is asked for every 20 ms
-// while none is known, every 200 ms once one is, and the window goes within
-// the 20 ms mode check after the system mode leaves system bake.
+// while none is known, every 200 ms once one is, a window opened again shows
+// it at once, and the window goes within the 20 ms mode check after the
+// system mode leaves system bake.
 void TestHyvBakeHeater::countDownPollsAndCloses()
 {
     WiredHyv analyzer;
@@ -297,6 +298,17 @@ void TestHyvBakeHeater::countDownPollsAndCloses()
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
     QCOMPARE(window->pos(), before + QPoint(30, 20));
+
+    // Escape closes it during the bake; the window that comes back shows the
+    // time already known at once (the analyzer's next answer repeats it, so
+    // nothing would tell it).
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    QVERIFY(analyzer.proxy.remainingBakeTime() > 0);
+    window = new HyvBakeCountDownDialog(&analyzer.proxy);
+    QCOMPARE(window->timeText(), formatRemainingBakeTime(analyzer.proxy.remainingBakeTime()));
+    window->setTimeScale(0.01);
+    window->show();
 
     analyzer.proxy.setSystemBakeMode(0);
     QTRY_VERIFY_WITH_TIMEOUT(analyzer.proxy.hyvSystemMode() != 12, 20000);

@@ -1,5 +1,6 @@
 #include "HyvViewFixtures.h"
 
+#include "common/DialogHelpTopic.h"
 #include "common/HyvFacade.h"
 #include "common/TextFiles.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
@@ -9,16 +10,22 @@
 #include "foundation/Prompts.h"
 #include "scanplots/PlotDataBuffer.h"
 
+#include "DialogHooks.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
+#include <qwt_plot_marker.h>
 #include <qwt_text.h>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +43,7 @@ class PressureProbe : public HyvPvstPlot
 public:
     using HyvPvstPlot::displayMarkers;
     using HyvPvstPlot::HyvPvstPlot;
+    QString dataMarkerText() const { return m_dataMarker->label().text(); }
 };
 
 QTableWidgetItem *rowItem(const HyvMeasTablePanel &panel, int measId, int column)
@@ -62,6 +70,11 @@ private Q_SLOTS:
     void temperatureCeiling();
     void axisTexts();
     void titleCounts();
+    void settingsKeepTitleFollowing_data();
+    void settingsKeepTitleFollowing();
+    void markerLabelListsCurvesOnce();
+    void dialogHelp_data();
+    void dialogHelp();
     void plotTextTable();
     void plotExportAndWarnings();
     void tableRows_data();
@@ -84,6 +97,7 @@ void TestHyvViews::initTestCase()
 void TestHyvViews::cleanup()
 {
     Prompts::setSaveFileDialog({});
+    Graphora::setDialogRunner({});
 }
 
 void TestHyvViews::oneCurvePerId()
@@ -175,6 +189,106 @@ void TestHyvViews::titleCounts()
     bold.setFont(font);
     plot.setPlotTitle(bold);
     QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (5/10)"));
+}
+
+// A sample stored while Plot Settings is open: OK leaves the count to the
+// plot, with the title proper as the user left it.
+void TestHyvViews::settingsKeepTitleFollowing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("proper");
+    QTest::newRow("unchanged") << QString() << "HYV Pressure vs. Time";
+    QTest::newRow("renamed") << "Chamber Pump-Down"
+                             << "Chamber Pump-Down";
+}
+
+void TestHyvViews::settingsKeepTitleFollowing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, proper);
+    HyvMeasData history;
+    HyvPvstPlot plot(&history, nullptr);
+    plot.addCurveOnReq(2010);
+    const auto storeSample = [&] {
+        history.appendValue(2010, 1e-3);
+        history.appendTime(1000.0 * history.sampleCount());
+        plot.updateData();
+    };
+    for (int i = 0; i < 25; ++i)
+        storeSample();
+    QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (25)"));
+
+    QString shown;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        auto *edit = dialog->findChild<QWidget *>(QStringLiteral("GeneralSettingsPanel"))
+                         ->findChild<QLineEdit *>(QStringLiteral("titleTextEdit"));
+        shown = edit->text();
+        storeSample();
+        if (!typed.isEmpty())
+            edit->setText(typed);
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    QCOMPARE(shown, QStringLiteral("HYV Pressure vs. Time"));
+    QCOMPARE(plot.title().text(), proper + QStringLiteral(" (26)"));
+    storeSample();
+    QCOMPARE(plot.title().text(), proper + QStringLiteral(" (27)"));
+}
+
+// The data-marker label has one line per curve, by measurement id.
+void TestHyvViews::markerLabelListsCurvesOnce()
+{
+    HyvMeasData history;
+    fillFixtureHistory(history);
+    PressureProbe plot(&history, nullptr);
+    plot.resize(800, 400);
+    plot.addCurveOnReq(2020);
+    plot.addCurveOnReq(2010);
+    plot.setMarkerLabelVisible(true);
+    plot.zoomFullScale();
+    plot.displayMarkers(plot.canvas()->contentsRect().right(), plot.curves().first()->sample(2));
+    const QString label = plot.dataMarkerText();
+    QCOMPARE(label.count(QStringLiteral("Roughing Line")), 1);
+    QCOMPARE(label.count(QStringLiteral("Chamber")), 1);
+    QVERIFY(label.indexOf(QStringLiteral("Roughing Line"))
+            < label.indexOf(QStringLiteral("Chamber")));
+}
+
+// F1 in the plots' own dialogs opens the help on that dialog.
+void TestHyvViews::dialogHelp_data()
+{
+    QTest::addColumn<bool>("temperatures");
+    QTest::addColumn<bool>("customScale");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("pressures, plot settings") << false << false << "PlotSettings";
+    QTest::newRow("pressures, custom scale") << false << true << "PlotCustomScale";
+    QTest::newRow("temperatures, plot settings") << true << false << "PlotSettings";
+    QTest::newRow("temperatures, custom scale") << true << true << "PlotCustomScale";
+}
+
+void TestHyvViews::dialogHelp()
+{
+    QFETCH(bool, temperatures);
+    QFETCH(bool, customScale);
+    QFETCH(QString, topic);
+    QWidget mainWindow;
+    HelpMapper help(&mainWindow, qApp);
+    HyvMeasData history;
+    std::unique_ptr<AbstractHyvTimePlot> plot;
+    if (temperatures)
+        plot = std::make_unique<HyvTvstPlot>(&history, nullptr);
+    else
+        plot = std::make_unique<HyvPvstPlot>(&history, nullptr);
+    QString asked;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        asked = helpTopicOfF1(dialog);
+        return int(QDialog::Rejected);
+    });
+    if (customScale)
+        plot->editCustomScale();
+    else
+        QMetaObject::invokeMethod(plot.get(), "editPlotSetting");
+    QCOMPARE(asked, topic);
 }
 
 void TestHyvViews::plotTextTable()
