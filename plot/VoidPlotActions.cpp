@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QMenu>
 
+#include <qwt_scale_engine.h>
+
 namespace {
 
 struct ActionSpec
@@ -90,6 +92,7 @@ void VoidPlot::createActions()
          QT_TRANSLATE_NOOP("VoidPlot", "Export chart data to a text file")},
     };
 
+    const bool hadLogScaleAction = m_logScaleAct != nullptr;
     for (const ActionSpec &spec : specs) {
         QAction *&action = this->*spec.field;
         const bool wanted = (m_contextMenuItems & spec.bit) != 0;
@@ -152,6 +155,16 @@ void VoidPlot::createActions()
         default:
             break;
         }
+    }
+
+    // The flag may have been set while the item was missing (preferences, the
+    // settings dialog), which left the axis as it was: a new item brings the
+    // axis to its tick, so that the tick tells what the axis shows.
+    if (m_logScaleAct && !hadLogScaleAction) {
+        const bool logAxis
+            = dynamic_cast<const QwtLogScaleEngine *>(axisScaleEngine(QwtAxis::YLeft)) != nullptr;
+        if (logAxis != m_logScale)
+            toggleLogScale(m_logScale);
     }
 }
 

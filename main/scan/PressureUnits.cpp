@@ -76,4 +76,15 @@ double conversionFactor(int to, int from, double s)
     return torrPerUnit(from) * unitPerTorr(to);
 }
 
+bool convertible(int to, int from, double s)
+{
+    if (to == from)
+        return true;
+    if (isPressure(to) && isPressure(from))
+        return true;
+    const bool toOk = isPressure(to) || to == 4;
+    const bool fromOk = isPressure(from) || from == 4;
+    return toOk && fromOk && s > 0.0;
+}
+
 } // namespace PressureUnits

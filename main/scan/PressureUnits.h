@@ -13,5 +13,10 @@ double unitScale(int unit, double tpSensitivity);
 double ionCurrentFactor(double sensitivity, int unit, bool totalPressure,
                         const DeviceProxy *device);
 // A value in the from unit is multiplied by this to be in the to unit.
+// Where no conversion exists (see convertible) the factor is 1.
 double conversionFactor(int toUnit, int fromUnit, double sensitivity);
+// Whether values in the from unit can be expressed in the to unit: pressures
+// convert among themselves, ion currents and pressures only through a
+// sensitivity above 0.
+bool convertible(int toUnit, int fromUnit, double sensitivity);
 } // namespace PressureUnits

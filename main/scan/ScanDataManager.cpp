@@ -187,6 +187,15 @@ double ScanDataManager::conversionFactorFromShownRga(int toUnit, int fromUnit) c
     return conversionFactor(toUnit, fromUnit, params->ppSensitivity());
 }
 
+ScanDataManager::StoredDataUnit ScanDataManager::storedDataUnit(int fromUnit) const
+{
+    const RgaParams *params = shownRgaParams();
+    const double sensitivity = params ? params->ppSensitivity() : 0.0;
+    if (!PressureUnits::convertible(m_dataUnit, fromUnit, sensitivity))
+        return {fromUnit, 1.0};
+    return {m_dataUnit, conversionFactor(m_dataUnit, fromUnit, sensitivity)};
+}
+
 void ScanDataManager::applyStepFactors(BaseStepData *step)
 {
     const double pp = m_device ? m_device->ppSensitivity() : 0.0;
@@ -223,8 +232,6 @@ void ScanDataManager::convertToUnit(int unit)
                              << "when partial & total pressure sensitivity factors are 0."
                              << "The conversion would leave the values unchanged.";
     }
-    const double pp = conversionFactor(unit, old, p);
-    const double tp = conversionFactor(unit, old, t);
     const double offset = PressureUnits::unitScale(unit, t) * off;
     m_dataUnit = unit;
     const double newPp = ionCurrentConversionFactor(p, unit, false, m_device);
@@ -232,7 +239,12 @@ void ScanDataManager::convertToUnit(int unit)
     for (BaseStepData *step : std::as_const(m_steps)) {
         if (step->dataMode() == 0)
             continue;
-        step->rescale(pp, tp);
+        // A shown file's step may hold its own unit; ion currents without a
+        // sensitivity cannot become pressures (nor pressures currents).
+        const int from = step->dataUnit();
+        if (!PressureUnits::convertible(unit, from, p))
+            continue;
+        step->rescale(conversionFactor(unit, from, p), conversionFactor(unit, from, t));
         step->setPpFactor(newPp);
         step->setTpFactor(newTp);
         step->setTpOffset(offset);
@@ -643,17 +655,25 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
         || pointsPerScan != spectrum->pointsPerScan()
         || qint64(scanCount) * recordSize > device->bytesAvailable())
         return DataFile_Corrupted;
-    double x = 1.0;
+    const StoredDataUnit shown = storedDataUnit(fileUnit);
     if (fileUnit != m_dataUnit) {
-        x = conversionFactorFromShownRga(m_dataUnit, fileUnit);
         QString fileName;
         if (auto *file = qobject_cast<QFileDevice *>(device))
             fileName = file->fileName();
-        qInfo().noquote() << "Data unit" << pressureUnitNames.value(fileUnit) << "from file"
-                          << fileName << "does not match system data unit"
-                          << pressureUnitNames.value(m_dataUnit)
-                          << ". Data is converted to the system unit.";
+        if (shown.unit == m_dataUnit) {
+            qInfo().noquote() << "Data unit" << pressureUnitNames.value(fileUnit) << "from file"
+                              << fileName << "does not match system data unit"
+                              << pressureUnitNames.value(m_dataUnit)
+                              << ". Data is converted to the system unit.";
+        } else {
+            qInfo().noquote() << "Data unit" << pressureUnitNames.value(fileUnit) << "from file"
+                              << fileName << "cannot be converted to"
+                              << pressureUnitNames.value(m_dataUnit)
+                              << "without a sensitivity. Data keep their own unit.";
+        }
     }
+    spectrum->setDataUnit(shown.unit);
+    const double x = shown.factor;
     const QLocale c = QLocale::c();
     QDateTime runStart;
     for (int r = 0; r < scanCount; ++r) {
@@ -701,8 +721,11 @@ int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
     SpectrumScan scan;
     scan.time = 0;
     scan.values = values;
-    if (m_dataUnit != 0)
-        scan.scale(conversionFactorFromShownRga(m_dataUnit, 0));
+    // A document's values are in Torr.
+    const StoredDataUnit shown = storedDataUnit(0);
+    spectrum->setDataUnit(shown.unit);
+    if (shown.unit != 0)
+        scan.scale(shown.factor);
     spectrum->appendStoredScan(scan);
     spectrum->showLastScan();
     return DataFile_Ok;
@@ -722,13 +745,16 @@ int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
     // Everything is checked before the step changes, so a bad import leaves
     // no half-filled series behind.
     QList<QList<double>> scaled = values;
-    if (m_dataUnit != 0) {
-        const double f = conversionFactorFromShownRga(m_dataUnit, 0);
+    const StoredDataUnit shown = storedDataUnit(0);
+    if (shown.unit != 0) {
         for (QList<double> &list : scaled)
             for (double &v : list)
-                v *= f;
+                v *= shown.factor;
     }
-    return pvst->replaceData(scaled, times) ? DataFile_Ok : DataFile_Corrupted;
+    if (!pvst->replaceData(scaled, times))
+        return DataFile_Corrupted;
+    pvst->setDataUnit(shown.unit);
+    return DataFile_Ok;
 }
 
 QJsonObject runFileHeader(const StatusState &status, int dataUnit)

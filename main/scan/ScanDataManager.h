@@ -144,6 +144,15 @@ private:
     int managerStep() const;
     static int expectedActivity(const BaseStepData *step);
     RgaParams *shownRgaParams() const;
+    // The unit that stored data of the from unit are shown in and the factor
+    // that brings them there: the data unit where the shown RGA's
+    // sensitivity allows the conversion, else their own unit unchanged.
+    struct StoredDataUnit
+    {
+        int unit;
+        double factor;
+    };
+    StoredDataUnit storedDataUnit(int fromUnit) const;
 
     QList<BaseStepData *> m_steps;
     QTimer m_liveTimer;

@@ -23,6 +23,7 @@
 
 #include <qwt_column_symbol.h>
 #include <qwt_plot_multi_barchart.h>
+#include <qwt_scale_engine.h>
 
 #include <memory>
 
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void selectedGasShown();
     void applyPerOption();
     void logAxisRaisesBars();
+    void logScaleItemFromPreferences_data();
+    void logScaleItemFromPreferences();
     void massSearch_data();
     void massSearch();
     void resetClearsEverything();
@@ -215,6 +218,48 @@ void TestMassLibDock::logAxisRaisesBars()
     QCOMPARE(barAt(plot, 28), 9e-6);
     plot->setLogScale(false);
     QCOMPARE(barAt(plot, 20), 0.0);
+}
+
+void TestMassLibDock::logScaleItemFromPreferences_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("log") << 1;
+    QTest::newRow("linear") << 0;
+}
+
+// The preferred y scale waits while normalized bars are shown; with pressures
+// the log-scale item and the axis both show it, and the first click on the
+// item switches the axis.
+void TestMassLibDock::logScaleItemFromPreferences()
+{
+    QFETCH(int, scale);
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
+    Preferences prefs(&settings);
+    prefs.plot.yLeft.scale = scale;
+    PreferencesHost host(&prefs);
+    MassLibDock dock;
+    MassLibPlot *plot = dock.plot();
+    const auto logAxis = [plot] {
+        return dynamic_cast<const QwtLogScaleEngine *>(plot->axisScaleEngine(QwtAxis::YLeft))
+            != nullptr;
+    };
+    dock.libraryTable()->table()->selectRow(0);
+    QVERIFY(!logAxis());
+
+    dock.findChildren<QRadioButton *>().at(1)->setChecked(true);
+    dock.findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    auto *item = plot->findChild<QAction *>(QStringLiteral("logScaleAct"));
+    QVERIFY(item);
+    const bool log = scale == 1;
+    QCOMPARE(item->isChecked(), log);
+    QCOMPARE(logAxis(), log);
+    QCOMPARE(barAt(plot, 20), log ? minLogValue : 0.0);
+
+    item->trigger();
+    QCOMPARE(item->isChecked(), !log);
+    QCOMPARE(logAxis(), !log);
+    QCOMPARE(barAt(plot, 20), log ? 0.0 : minLogValue);
 }
 
 void TestMassLibDock::massSearch_data()

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void fittingLabelsDrawnAsBefore();
     void endLabelsWrittenWhole_data();
     void endLabelsWrittenWhole();
+    void labelsTellTicksApart_data();
+    void labelsTellTicksApart();
 };
 
 void TestTickLabels::cleanup()
@@ -315,6 +317,65 @@ void TestTickLabels::endLabelsWrittenWhole()
                                 .arg(text)
                                 .arg(textBottom)
                                 .arg(widget->height())));
+    }
+}
+
+void TestTickLabels::labelsTellTicksApart_data()
+{
+    QTest::addColumn<ScaleKind>("kind");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<QString>("locale");
+    // Whether the labels are the six-digit forms of their ticks.
+    QTest::addColumn<bool>("sixDigits");
+
+    QTest::newRow("steady signal") << Linear << 5.9738e-9 << 5.97381e-9 << "de_DE" << false;
+    QTest::newRow("steady signal, log") << Log << 5.9738e-9 << 5.97381e-9 << "de_DE" << false;
+    QTest::newRow("steady signal, English")
+        << Linear << 5.9738e-9 << 5.97381e-9 << "en_US" << false;
+    QTest::newRow("counts near a million") << Linear << 1e6 << 1e6 + 2 << "C" << false;
+    QTest::newRow("pressures") << Linear << 0.0 << 1e-6 << "de_DE" << true;
+    QTest::newRow("pressures, log") << Log << 1e-20 << 1e-6 << "de_DE" << true;
+    QTest::newRow("fractions") << Linear << 0.0 << 1.5 << "de_DE" << true;
+    QTest::newRow("masses") << Linear << 0.0 << 300.0 << "C" << true;
+}
+
+// Each label tells its tick from the neighbouring ones: an axis over a nearly
+// steady signal writes the digits its ticks differ in, and every label reads
+// back as its tick. Axes over wider ranges keep their six-digit labels.
+void TestTickLabels::labelsTellTicksApart()
+{
+    QFETCH(ScaleKind, kind);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(QString, locale);
+    QFETCH(bool, sixDigits);
+    QLocale::setDefault(QLocale(locale));
+
+    TestPlot plot;
+    if (kind == Log)
+        plot.setAxisScaleEngine(QwtAxis::YLeft, new BoundLogScaleEngine(1e-20));
+    plot.resize(500, 700);
+    plot.setAxisScale(QwtAxis::YLeft, lower, upper);
+    plot.replot();
+
+    const QwtScaleDraw *draw = plot.axisScaleDraw(QwtAxis::YLeft);
+    const QList<double> ticks = labelledTicks(draw);
+    QVERIFY(ticks.size() >= 3);
+    QStringList texts;
+    for (double tick : ticks)
+        texts << draw->label(tick).text();
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const QString text = texts.at(i);
+        if (i > 0)
+            QVERIFY2(text != texts.at(i - 1), qPrintable(texts.join(" | ")));
+        bool ok = false;
+        const double read = QLocale().toDouble(text, &ok);
+        QVERIFY2(ok, qPrintable(text));
+        const double step = i > 0 ? ticks.at(i) - ticks.at(i - 1) : ticks.at(1) - ticks.at(0);
+        QVERIFY2(qAbs(read - ticks.at(i)) <= 1e-3 * qAbs(step), qPrintable(texts.join(" | ")));
+        if (sixDigits)
+            QCOMPARE(text, NumberText::format(ticks.at(i)));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <qwt_plot_grid.h>
 #include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_engine.h>
 
 #include <utility>
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void rightButtonThroughTheWindowSystem();
     void replotBurstGivesOneReplot();
     void actionsFollowItemBits();
+    void logScaleItemMatchesItsAxis_data();
+    void logScaleItemMatchesItsAxis();
     void flagsAndTheirSignals();
     void colourSetters();
     void titles();
@@ -272,6 +275,47 @@ void TestVoidPlot::actionsFollowItemBits()
     QVERIFY(plot.peakLabelAction()->isChecked());
     QVERIFY(plot.isPeakLabelVisible());
     QCOMPARE(peakSpy.count(), 0);
+}
+
+void TestVoidPlot::logScaleItemMatchesItsAxis_data()
+{
+    QTest::addColumn<bool>("logBefore");
+    QTest::addColumn<bool>("logWhileMissing");
+    QTest::addColumn<int>("toggles");
+    QTest::newRow("set while missing") << false << true << 1;
+    QTest::newRow("cleared while missing") << true << false << 2;
+    QTest::newRow("kept while missing") << true << true << 1;
+}
+
+// A scale chosen while the plot offers no log-scale item (by the preferences
+// or the settings dialog) reaches the axis when the item comes back, so that
+// its tick tells the axis's scale and the first click changes the axis.
+void TestVoidPlot::logScaleItemMatchesItsAxis()
+{
+    QFETCH(bool, logBefore);
+    QFETCH(bool, logWhileMissing);
+    QFETCH(int, toggles);
+    const auto logAxis = [](const TestPlot &plot) {
+        return dynamic_cast<const QwtLogScaleEngine *>(plot.axisScaleEngine(QwtAxis::YLeft))
+            != nullptr;
+    };
+    TestPlot plot;
+    QSignalSpy toggled(&plot, &VoidPlot::logScaleToggled);
+    plot.setLogScale(logBefore);
+    const int items = plot.contextMenuItems();
+    plot.setContextMenuItems(items & ~VoidPlot::LogScaleItem);
+    plot.setLogScale(logWhileMissing);
+    plot.setContextMenuItems(items);
+
+    QCOMPARE(plot.logScaleAction()->isChecked(), logWhileMissing);
+    QCOMPARE(logAxis(plot), logWhileMissing);
+    QCOMPARE(plot.isLogScale(), logWhileMissing);
+    QCOMPARE(toggled.count(), toggles);
+    QCOMPARE(toggled.last().at(0).toBool(), logWhileMissing);
+
+    plot.logScaleAction()->trigger();
+    QCOMPARE(logAxis(plot), !logWhileMissing);
+    QCOMPARE(plot.logScaleAction()->isChecked(), !logWhileMissing);
 }
 
 void TestVoidPlot::flagsAndTheirSignals()

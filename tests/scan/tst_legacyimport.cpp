@@ -1,7 +1,9 @@
 #include "LegacyReader.h"
 #include "LegacyWriter.h"
+#include "VoidPlot.h"
 #include "common/FakeSecretStores.h"
 #include "core/ConnectionTarget.h"
+#include "docks/BaseDock.h"
 #include "docks/DockManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
@@ -182,14 +184,17 @@ void TestLegacyImport::scanFiles_data()
 {
     QTest::addColumn<ScanFile>("file");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("unit");
+    // The unit the data are shown in (the program's is Torr) and the factor
+    // from the file's values.
+    QTest::addColumn<int>("shownUnit");
+    QTest::addColumn<double>("factor");
 
-    QTest::newRow("analog, Torr") << ScanFile() << "scan.ana" << 0;
+    QTest::newRow("analog, Torr") << ScanFile() << "scan.ana" << 0 << 1.0;
     ScanFile pascal;
     pascal.unit = "Pascal";
     pascal.cem = 0;
     pascal.stamps << "Mar 05, 1998  12:01:00 AM";
-    QTest::newRow("analog, Pascal, three scans") << pascal << "SCAN.ANA" << 5;
+    QTest::newRow("analog, Pascal, three scans") << pascal << "SCAN.ANA" << 0 << 1 / 133.3223684;
     ScanFile wide;
     wide.start = 1;
     wide.stop = 300;
@@ -198,19 +203,24 @@ void TestLegacyImport::scanFiles_data()
     wide.unit = "mbar";
     wide.noiseFloor = 7;
     wide.stamps = {"Dec 31, 2025  01:02:03 PM"};
-    QTest::newRow("analog, widest range") << wide << "wide.ana" << 3;
-    QTest::newRow("histogram, Torr") << ScanFile::histogram() << "scan.hst" << 0;
+    QTest::newRow("analog, widest range") << wide << "wide.ana" << 0 << 1 / 1.333223684;
+    QTest::newRow("histogram, Torr") << ScanFile::histogram() << "scan.hst" << 0 << 1.0;
+    // A file has no sensitivity: ion currents cannot become pressures.
     ScanFile amps = ScanFile::histogram();
     amps.unit = "Amp";
     amps.noiseFloor = 0;
-    QTest::newRow("histogram, Amp") << amps << "scan.Hst" << 4;
+    QTest::newRow("histogram, Amp") << amps << "scan.Hst" << 4 << 1.0;
 }
 
 void TestLegacyImport::scanFiles()
 {
     QFETCH(ScanFile, file);
     QFETCH(QString, name);
-    QFETCH(int, unit);
+    QFETCH(int, shownUnit);
+    QFETCH(double, factor);
+    // The status views show the file's parameter set, as in the main window.
+    connect(m_files.get(), &FileManager::rgaParamsAvailable, this,
+            [this] { m_status->setRgaParams(m_files->rgaParams()); });
     QSignalSpy available(m_files.get(), &FileManager::dataAvailable);
     QCOMPARE(m_files->openLegacyScanFile(write(file.bytes(), name)), 0);
     QCOMPARE(available.count(), 1);
@@ -227,28 +237,43 @@ void TestLegacyImport::scanFiles()
     QCOMPARE(m_files->rgaParams()->rtti(), 101);
 
     // Every scan in order, its time from the first time stamp, its values
-    // converted from the file's unit.
+    // in the unit shown.
     auto *data = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
     QVERIFY(data);
+    QCOMPARE(data->dataUnit(), shownUnit);
     QCOMPARE(data->history().size(), file.stamps.size());
     const QDateTime first = QLocale::c().toDateTime(QString::fromLatin1(file.stamps.first()),
                                                     "MMM dd, yyyy  hh:mm:ss AP");
     QVERIFY(first.isValid());
     QCOMPARE(m_files->schedule()->scanStartTime(), first);
-    const double x = unit == m_data->dataUnit()
-        ? 1.0
-        : m_data->conversionFactorFromShownRga(m_data->dataUnit(), unit);
+    const auto near = [](double a, double b) { return qAbs(a - b) <= 1e-9 * qAbs(b); };
     for (int r = 0; r < file.stamps.size(); ++r) {
         const auto scan = data->history().at(r);
         const QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(file.stamps.at(r)),
                                                        "MMM dd, yyyy  hh:mm:ss AP");
         QCOMPARE(scan->time, first.msecsTo(when));
         QCOMPARE(scan->values.size(), file.points);
-        QCOMPARE(scan->values.first(), double(ScanFile::value(r, 0)) * x);
-        QCOMPARE(scan->values.last(), double(ScanFile::value(r, file.points - 1)) * x);
+        QVERIFY(near(scan->values.first(), double(ScanFile::value(r, 0)) * factor));
+        QVERIFY(near(scan->values.last(), double(ScanFile::value(r, file.points - 1)) * factor));
     }
     QCOMPARE(data->shownScan()->time, data->history().last()->time);
     QCOMPARE(data->shownScan()->values, data->history().last()->values);
+
+    // The spectrum's axis says what the values are.
+    QCOMPARE(m_docks->docks().size(), 1);
+    const QString title = shownUnit == 4 ? "Ion Current (Amp)" : "Intensity (Torr)";
+    QStringList titles;
+    for (const VoidPlot *plot : m_docks->docks().first()->findChildren<VoidPlot *>())
+        titles << plot->axisTitle(QwtAxis::YLeft).text();
+    QVERIFY2(titles.contains(title), qPrintable(titles.join(" | ")));
+
+    // A later change of the program's unit converts what can be converted
+    // and leaves ion currents as they are.
+    const double before = data->history().at(0)->values.first();
+    m_data->convertToUnit(PressureUnit_mbar);
+    QCOMPARE(data->dataUnit(), shownUnit == 4 ? 4 : int(PressureUnit_mbar));
+    QVERIFY(
+        near(data->history().at(0)->values.first(), before * (shownUnit == 4 ? 1.0 : 1.333223684)));
 }
 
 void TestLegacyImport::scanFileErrors_data()

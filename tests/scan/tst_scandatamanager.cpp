@@ -36,6 +36,8 @@ private Q_SLOTS:
     void legacyScanRecords();
     void fillPvstStepChecksFirst_data();
     void fillPvstStepChecksFirst();
+    void documentValuesInAmps_data();
+    void documentValuesInAmps();
 };
 
 namespace {
@@ -367,6 +369,45 @@ void TestScanDataManager::fillPvstStepChecksFirst()
     // A refused import leaves the step empty, never half filled.
     QCOMPARE(pvst->massSeries(0)->values.size(), expected == 0 ? 2 : 0);
     QCOMPARE(pvst->times()->size(), expected == 0 ? 2 : 0);
+}
+
+// A document's values are in Torr; shown in Amps they need the document's
+// sensitivity, and without one they keep their unit.
+void TestScanDataManager::documentValuesInAmps_data()
+{
+    QTest::addColumn<QString>("sensitivity");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("with a sensitivity") << "0.0002" << 4 << 0.0002 * 0.001;
+    QTest::newRow("without one") << "0" << 0 << 1.0;
+}
+
+void TestScanDataManager::documentValuesInAmps()
+{
+    QFETCH(QString, sensitivity);
+    QFETCH(int, unit);
+    QFETCH(double, factor);
+    ConfigurationManager cm(nullptr, nullptr);
+    ScanDataManager sdm(nullptr, &cm, nullptr);
+    StatusState status;
+    RgaZ20Params params;
+    params.setValues({{Z20Cmd::ppSensitivity, sensitivity.toLatin1()}});
+    status.setRgaParams(&params);
+    sdm.setStatusManager(&status);
+    QList<BaseCfg *> cfgs = twoSteps();
+    cm.setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    emit cm.cfgsUpdated();
+    sdm.convertToUnit(PressureUnit_Amps);
+
+    QCOMPARE(sdm.fillSpectrumStep(0, {1e-9, 2e-9}), 0);
+    QCOMPARE(sdm.fillPvstStep(1, {{1e-9}, {3e-9}}, {0.0}), 0);
+    auto *spectrum = qobject_cast<SpectrumStepData *>(sdm.stepData(0));
+    auto *pvst = qobject_cast<PvstStepData *>(sdm.stepData(1));
+    QCOMPARE(spectrum->dataUnit(), unit);
+    QCOMPARE(pvst->dataUnit(), unit);
+    QCOMPARE(spectrum->shownScan()->values, QList<double>({1e-9 * factor, 2e-9 * factor}));
+    QCOMPARE(pvst->massSeries(1)->values, QList<double>({3e-9 * factor}));
 }
 
 QTEST_MAIN(TestScanDataManager)
