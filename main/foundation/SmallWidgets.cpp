@@ -231,6 +231,14 @@ QWidget *TextLengthDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     return editor;
 }
 
+void TextLengthDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    // A line edit cuts a text longer than its limit.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(std::max(m_maxLength, int(index.data(Qt::EditRole).toString().size())));
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
 QVariant ShortenedTextItem::data(int role) const
 {
     if (role != Qt::ToolTipRole)
