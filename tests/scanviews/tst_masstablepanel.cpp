@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void longNamesKeepTheTableNarrow();
     void nameEditorKeepsAFilesName_data();
     void nameEditorKeepsAFilesName();
+    void nameOfTheEditorsLengthShowsWhole_data();
+    void nameOfTheEditorsLengthShowsWhole();
     void commonGasesSelectedAndCleared();
     void copyTextEqualsFixture();
     void timeLabel_data();
@@ -520,6 +523,47 @@ void TestMassTablePanel::nameEditorKeepsAFilesName()
     QVERIFY(editName(table, 27, backspaces, typed));
     QCOMPARE(table->item(27, 2)->text(), saved);
     QCOMPARE(cfg.massCfgs().value(28).name, saved);
+}
+
+void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole_data()
+{
+    QTest::addColumn<NameSource>("source");
+    QTest::addColumn<QString>("name");
+    const QString wide(MassTablePanel::maxNameLength, QLatin1Char('W'));
+    QTest::newRow("typed, 10") << NameSource::Typed << QStringLiteral("Stickstoff");
+    QTest::newRow("typed, 16") << NameSource::Typed << QStringLiteral("Kohlenmonoxid CO");
+    QTest::newRow("typed, 16 wide") << NameSource::Typed << wide;
+    QTest::newRow("view file, 16 wide") << NameSource::ViewFile << wide;
+}
+
+// A name of up to the editor's length gets the room to show whole in the
+// Name column, as soon as it is typed as when it is read from a file.
+void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole()
+{
+    QFETCH(NameSource, source);
+    QFETCH(QString, name);
+    SpectrumStep s(1, 40);
+    MassTableViewCfg cfg;
+    MassTablePanel panel(s.step.get(), &cfg);
+    panel.resize(520, 460);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTableWidget *table = panel.massTable();
+    if (source == NameSource::Typed) {
+        QVERIFY(editName(table, 27, 0, name));
+        QCOMPARE(table->item(27, 2)->text(), name);
+    } else {
+        MassTableRowCfg record(name);
+        cfg.setMassCfg(28, record);
+        panel.applyRowCfg(28, record);
+    }
+
+    // The view keeps a cell's text this far from its edges.
+    const int margins
+        = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int needed = table->fontMetrics().horizontalAdvance(name) + margins;
+    QVERIFY2(table->columnWidth(2) >= needed,
+             qPrintable(QStringLiteral("%1 px for %2 px").arg(table->columnWidth(2)).arg(needed)));
 }
 
 void TestMassTablePanel::commonGasesSelectedAndCleared()
