@@ -1,5 +1,7 @@
 #include "SmallWidgets.h"
 
+#include "ToolTipText.h"
+
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -253,7 +255,7 @@ QVariant ShortenedTextItem::data(int role) const
         room -= table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + 4;
     if (table->fontMetrics().horizontalAdvance(shown) <= room)
         return QVariant();
-    return shown;
+    return ToolTipText::readable(shown);
 }
 
 VerticalScrollArea::VerticalScrollArea(QWidget *parent)

@@ -137,7 +137,8 @@ private:
 };
 
 // A table cell whose text may be longer than its column shows (a name read
-// from a file): the column cuts it short, and its tool tip gives it whole.
+// from a file): the column cuts it short, and its tool tip gives it whole,
+// or as much of it as a tool tip shows.
 class ShortenedTextItem : public QTableWidgetItem
 {
 public:
