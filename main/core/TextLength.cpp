@@ -30,3 +30,10 @@ QString TextLength::left(const QString &text, qsizetype maxCharacters)
         units += isPairAt(text, units) ? 2 : 1;
     return text.left(units);
 }
+
+QString TextLength::shortened(const QString &text, qsizetype maxCharacters)
+{
+    if (maxCharacters < 1 || characters(text) <= maxCharacters)
+        return text;
+    return left(text, maxCharacters - 1) + QChar(0x2026);
+}

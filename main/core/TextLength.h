@@ -11,5 +11,8 @@ namespace TextLength {
 qsizetype characters(QStringView text);
 // The first maxCharacters characters of text; never half of one.
 QString left(const QString &text, qsizetype maxCharacters);
+// The text when it has at most maxCharacters characters, else its first
+// maxCharacters - 1 characters and "…": a text cut short that says so.
+QString shortened(const QString &text, qsizetype maxCharacters);
 
 } // namespace TextLength

@@ -1,5 +1,7 @@
 #include "SmallWidgets.h"
 
+#include "ToolTipText.h"
+
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -231,6 +233,14 @@ QWidget *TextLengthDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     return editor;
 }
 
+void TextLengthDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    // A line edit cuts a text longer than its limit.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(std::max(m_maxLength, int(index.data(Qt::EditRole).toString().size())));
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
 QVariant ShortenedTextItem::data(int role) const
 {
     if (role != Qt::ToolTipRole)
@@ -245,7 +255,7 @@ QVariant ShortenedTextItem::data(int role) const
         room -= table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + 4;
     if (table->fontMetrics().horizontalAdvance(shown) <= room)
         return QVariant();
-    return shown;
+    return ToolTipText::readable(shown);
 }
 
 VerticalScrollArea::VerticalScrollArea(QWidget *parent)

@@ -118,7 +118,9 @@ private:
 };
 
 // Table-cell editor for a text of at most a number of characters, so that a
-// typed text fits the room its column keeps.
+// typed text fits the room its column keeps. A longer text that the cell
+// already holds (read from a file) is edited whole: the editor then takes
+// as many characters as that text has.
 class TextLengthDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -128,13 +130,15 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 
 private:
     int m_maxLength;
 };
 
 // A table cell whose text may be longer than its column shows (a name read
-// from a file): the column cuts it short, and its tool tip gives it whole.
+// from a file): the column cuts it short, and its tool tip gives it whole,
+// or as much of it as a tool tip shows.
 class ShortenedTextItem : public QTableWidgetItem
 {
 public:

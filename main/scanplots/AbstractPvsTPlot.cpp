@@ -7,10 +7,12 @@
 #include "ScanPlotTables.h"
 #include "TrendFollow.h"
 
+#include "core/TextLength.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/ToolTipText.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepData.h"
@@ -21,11 +23,14 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <qwt_legend.h>
+#include <qwt_legend_data.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_picker.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
 
 #include <algorithm>
@@ -137,6 +142,15 @@ QwtText AbstractPvsTPlot::defaultAxisTitle(int axis) const
 
 QString AbstractPvsTPlot::rightAxisTitleText() const
 {
+    return rightAxisTitle(AnalogInMap::maxTextLength);
+}
+
+// An analog input's name and unit from a file may be of any length: the
+// title shows each of them as long as the I/O set-up takes (nameLength
+// characters), so that it never wraps into columns that narrow the canvas.
+// A nameLength of 0 keeps them whole.
+QString AbstractPvsTPlot::rightAxisTitle(qsizetype nameLength) const
+{
     if (m_secondaryCurves.isEmpty())
         return QString();
     const int id = signalId(asDataCurve(m_secondaryCurves.first()));
@@ -154,7 +168,8 @@ QString AbstractPvsTPlot::rightAxisTitleText() const
                                               : m_stepData->analogInCurrentMap();
         if (!map || !map->enabled)
             label = id == AuxSignal_AnalogInVoltage ? tr("Voltage") : tr("Current");
-        const QString unit = analogInputUnit(id);
+        label = TextLength::shortened(label, nameLength);
+        const QString unit = TextLength::shortened(analogInputUnit(id), nameLength);
         return unit.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, unit);
     }
     case AuxSignal_GpioInput:
@@ -258,16 +273,21 @@ void AbstractPvsTPlot::setRightAxisEnabled(bool on)
 void AbstractPvsTPlot::updateRightAxis()
 {
     RightAxisTools::updateAxis(*this, !m_secondaryCurves.isEmpty());
-    if (m_secondaryCurves.isEmpty())
-        return;
-    // Recomputed on every change: the first curve decides, and it may differ
-    // from the one the axis was shown for.
-    QwtText title = axisTitle(QwtPlot::yRight);
-    const QString text = rightAxisTitleText();
-    if (title.text() != text) {
-        title.setText(text);
-        setAxisTitle(QwtPlot::yRight, title);
+    QString toolTip;
+    if (!m_secondaryCurves.isEmpty()) {
+        // Recomputed on every change: the first curve decides, and it may
+        // differ from the one the axis was shown for.
+        QwtText title = axisTitle(QwtPlot::yRight);
+        const QString text = rightAxisTitleText();
+        if (title.text() != text) {
+            title.setText(text);
+            setAxisTitle(QwtPlot::yRight, title);
+        }
+        const QString whole = rightAxisTitle(0);
+        if (whole != text)
+            toolTip = ToolTipText::readable(whole);
     }
+    axisWidget(QwtPlot::yRight)->setToolTip(toolTip);
 }
 
 void AbstractPvsTPlot::yRightZoomInBox(const QRectF &rect)
@@ -391,6 +411,19 @@ void AbstractPvsTPlot::onSsChartRemoveRequested(int id)
         return;
     removeCurveById(id, QString());
     replotLater();
+}
+
+void AbstractPvsTPlot::setLegend(QwtPlotCurve *curve)
+{
+    TimeCurvePlot::setLegend(curve);
+    QWidget *entry = plotLegend() ? plotLegend()->legendWidget(itemToInfo(curve)) : nullptr;
+    if (!entry)
+        return;
+    // The entry shows a long title cut short: its tool tip has it whole.
+    const QString whole = curve->title().text();
+    const QList<QwtLegendData> data = curve->legendData();
+    const bool cut = !data.isEmpty() && data.first().title().text() != whole;
+    entry->setToolTip(cut ? ToolTipText::readable(whole) : QString());
 }
 
 void AbstractPvsTPlot::addTotalPressureCurve(const KvbQtPlot::CurveAttributes &attributes)

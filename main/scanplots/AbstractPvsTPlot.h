@@ -50,6 +50,10 @@ public:
     void setMarkersColor(const QColor &color) override;
     QwtText defaultAxisTitle(int axis) const override;
 
+    // Beside the base's work, a legend entry that shows its title cut short
+    // gets the whole title as its tool tip.
+    void setLegend(QwtPlotCurve *curve) override;
+
     void setMassTableOptionChecked(bool on);
     void setSsTableOptionChecked(bool on);
     void setRightAxisEnabled(bool on);
@@ -119,6 +123,7 @@ protected:
                            const KvbQtPlot::CurveAttributes &attributes);
     void updateRightAxis();
     QString rightAxisTitleText() const;
+    QString rightAxisTitle(qsizetype nameLength) const;
     QString analogInputLabel(int id) const;
     QString analogInputUnit(int id) const;
     QString auxUnitText(int id) const;

@@ -2,11 +2,15 @@
 
 #include "FiniteBounds.h"
 #include "PixelColumnPolyline.h"
+#include "core/AnalogInMap.h"
+#include "core/TextLength.h"
 
 #include <qwt_clipper.h>
+#include <qwt_legend_data.h>
 #include <qwt_painter.h>
 #include <qwt_scale_map.h>
 #include <qwt_series_data.h>
+#include <qwt_text.h>
 
 #include <QPainter>
 
@@ -258,6 +262,17 @@ PlotDataCurve::PlotDataCurve(const QString &title, const QList<double> *x, const
 }
 
 PlotDataCurve::~PlotDataCurve() = default;
+
+QList<QwtLegendData> PlotDataCurve::legendData() const
+{
+    QList<QwtLegendData> list = QwtPlotCurve::legendData();
+    for (QwtLegendData &data : list) {
+        QwtText title = data.title();
+        title.setText(TextLength::shortened(title.text(), AnalogInMap::maxTextLength));
+        data.setValue(QwtLegendData::TitleRole, QVariant::fromValue(title));
+    }
+    return list;
+}
 
 void PlotDataCurve::showRange(int from, int count)
 {

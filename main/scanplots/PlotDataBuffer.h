@@ -102,6 +102,11 @@ public:
     void prepareDataForLogScale(bool on);
     void prepareDataForLogScale(bool on, int from);
 
+    // The legend shows a title from a file no longer than the longest name
+    // typed for a curve (an analog input's measurement name), "…" where it
+    // is cut; exports and readouts keep the title whole.
+    QList<QwtLegendData> legendData() const override;
+
     // Narrows from..to to the samples that lie inside the canvas's x range.
     virtual void visibleRange(const QwtScaleMap &xMap, const QwtScaleMap &yMap,
                               const QRectF &canvasRect, int &from, int &to);

@@ -138,6 +138,8 @@ void MassTablePanel::onCellChanged(int row, int column)
 {
     const int mass = rowMass(row);
     if (column == 2) {
+        // A typed name gets its room as one read from a file does.
+        fitColumns(massTableWidget);
         if (mass <= 0 || !viewCfg)
             return;
         const QString name = massTableWidget->item(row, 2)->text();

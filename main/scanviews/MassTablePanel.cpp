@@ -4,6 +4,7 @@
 
 #include "NumberText.h"
 #include "TimeUtility.h"
+#include "core/TextLength.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/SmallWidgets.h"
@@ -176,7 +177,7 @@ void MassTablePanel::fitColumns(QTableWidget *table)
     header->setStretchLastSection(false);
     table->resizeColumnsToContents();
     // Names read from a view file or a step may be longer than the editor
-    // takes: their column keeps to the room of a typed one.
+    // takes: their column keeps to the room of the longest typed one.
     if (table == massTableWidget)
         table->setColumnWidth(2, std::min(table->columnWidth(2), nameColumnRoom()));
     (table == massTableWidget ? massColumnsWidth : ssColumnsWidth) = header->length()
@@ -185,9 +186,20 @@ void MassTablePanel::fitColumns(QTableWidget *table)
     updateGeometry();
 }
 
+// Every name shows its first maxNameLength characters, so that a name as
+// long as the editor takes shows whole; one longer is cut there.
 int MassTablePanel::nameColumnRoom() const
 {
-    return maxNameLength * massTableWidget->fontMetrics().averageCharWidth() + valueCellMargin;
+    const QFontMetrics metrics = massTableWidget->fontMetrics();
+    int room = massTableWidget->horizontalHeader()->sectionSizeHint(2);
+    for (int row = 0; row < massTableWidget->rowCount(); ++row) {
+        const QTableWidgetItem *name = massTableWidget->item(row, 2);
+        if (name && !name->text().isEmpty())
+            room = std::max(room,
+                            metrics.horizontalAdvance(TextLength::left(name->text(), maxNameLength))
+                                + valueCellMargin);
+    }
+    return room;
 }
 
 void MassTablePanel::fitValueColumn()

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/ToolTipText.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
@@ -109,7 +110,7 @@ void MassTablePanel::showSsRowName(QTableWidgetItem *item) const
         width = std::max(width, metrics.horizontalAdvance(own));
     const QString shown = metrics.elidedText(name, Qt::ElideRight, width);
     item->setText(shown);
-    item->setToolTip(shown == name ? QString() : name);
+    item->setToolTip(shown == name ? QString() : ToolTipText::readable(name));
 }
 
 bool MassTablePanel::isSsUsable(int id, const SSQueryMapSharedPointer &options, bool isRgaZ20) const

@@ -1,13 +1,43 @@
 #include "foundation/SmallWidgets.h"
+#include "foundation/ToolTipText.h"
 
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
+
+namespace {
+// The tool tip on screen; null while none is shown.
+QLabel *shownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return qobject_cast<QLabel *>(widget);
+    }
+    return nullptr;
+}
+
+// A text without its blanks and line breaks.
+QString squeezed(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out += c;
+    }
+    return out;
+}
+} // namespace
 
 class TestSmallWidgets : public QObject
 {
@@ -21,6 +51,8 @@ private Q_SLOTS:
     void resizeWatcherReports();
     void hoverWatcherConsumesEnterAndLeave();
     void delegateEditsAndShowsTwoDecimals();
+    void longTextsToolTipIsReadable_data();
+    void longTextsToolTipIsReadable();
 };
 
 void TestSmallWidgets::sliderForm()
@@ -139,6 +171,54 @@ void TestSmallWidgets::delegateEditsAndShowsTwoDecimals()
     delegate.setModelData(editor, &model, model.index(0, 0));
     QCOMPARE(model.data(model.index(0, 0), Qt::EditRole).toDouble(), 7.0);
     delete editor;
+}
+
+void TestSmallWidgets::longTextsToolTipIsReadable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("32767 characters, words")
+        << QStringLiteral("Nitrogen oxide mixture ").repeated(1425).left(32767);
+    QTest::newRow("32767 characters, no blank") << QString(32767, QLatin1Char('N'));
+    QTest::newRow("400 characters, no blank") << QString(400, QLatin1Char('N'));
+    QTest::newRow("32767 characters, tags")
+        << QStringLiteral("<b>N2</b> ").repeated(3300).left(32767);
+}
+
+// The tool tip of a name longer than its cell, however long the name, lies on
+// the screen and shows the name's beginning, literally, "…" where it is cut.
+void TestSmallWidgets::longTextsToolTipIsReadable()
+{
+    QFETCH(QString, text);
+    QTableWidget table(1, 1);
+    table.setItem(0, 0, new ShortenedTextItem(text));
+    table.setColumnWidth(0, 80);
+    table.resize(200, 100);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    const QPoint at = table.visualItemRect(table.item(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table.viewport(), &help);
+    QLabel *tip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tip = shownToolTip()), 10000);
+    const QRect screen = table.screen()->geometry();
+    QVERIFY2(screen.contains(tip->geometry()),
+             qPrintable(QStringLiteral("tool tip at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(tip->x())
+                            .arg(tip->y())
+                            .arg(tip->width())
+                            .arg(tip->height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+
+    const QString shown = squeezed(Qt::mightBeRichText(tip->text())
+                                       ? QTextDocumentFragment::fromHtml(tip->text()).toPlainText()
+                                       : tip->text());
+    const bool cut = text.size() > ToolTipText::maxCharacters;
+    const QString whole = squeezed(text);
+    QVERIFY(shown.startsWith(cut ? whole.left(200) : whole));
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestSmallWidgets)

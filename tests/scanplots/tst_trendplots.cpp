@@ -4,6 +4,7 @@
 #include "scanplots/PlotDataBuffer.h"
 
 #include "foundation/Prompts.h"
+#include "foundation/ToolTipText.h"
 #include "scanplots/PlotPrefAppliers.h"
 
 #include <QAction>
@@ -12,10 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_picker.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
 
 // A spectrum step with scans at 10, 20, ... s, and a derived plot of it
 // on screen with the trend of mass 4.
@@ -64,6 +68,8 @@ private Q_SLOTS:
     void rightZoomNeedsTenPixels();
     void auxMarkerLabels();
     void escapedAuxTitles();
+    void longAnalogNameKeepsTheCanvas_data();
+    void longAnalogNameKeepsTheCanvas();
     void derivedFirstCurveAddedOnce();
     void derivedBandNeedsShift();
     void derivedBandToAnalysis();
@@ -376,6 +382,88 @@ void TrendPlotsTest::escapedAuxTitles()
     QVERIFY2(label.contains(QStringLiteral("&lt;b&gt;Flow&lt;/b&gt;: 2.5")), qPrintable(label));
     QVERIFY(!label.contains(QStringLiteral("<b>Flow")));
     data.step->setAnalogInMaps(nullptr, nullptr);
+}
+
+// What the P-vs-T plot makes of an analog input's name, charted on the
+// right axis.
+struct AnalogNameShown
+{
+    int canvasWidth = 0;
+    QString axisTitle;
+    QString axisToolTip;
+    QString legendText;
+    QString legendToolTip;
+};
+
+AnalogNameShown showAnalogName(const QString &name, const QString &unit)
+{
+    PvstStep data({{28, QStringLiteral("N2"), false}});
+    AnalogInMap map(SW::AnalogSig(0));
+    map.enabled = true;
+    map.measName = name;
+    map.unit = unit;
+    data.step->setAnalogInMaps(&map, nullptr);
+    data.cycle(10.0, {1e-7}, AuxSample {1e-6, 20.0, 20.0, 2.5});
+    data.cycle(20.0, {2e-7}, AuxSample {1e-6, 20.0, 20.0, 3.5});
+    PvstPlot plot(data.step.get());
+    plot.resize(800, 700);
+    plot.show();
+    if (!QTest::qWaitForWindowExposed(&plot))
+        return {};
+    data.step->requestSsChartAdd(1300, {});
+    plot.updateData();
+    plot.replot();
+    QCoreApplication::processEvents();
+    AnalogNameShown shown;
+    shown.canvasWidth = plot.canvas()->width();
+    shown.axisTitle = plot.axisTitle(QwtPlot::yRight).text();
+    shown.axisToolTip = plot.axisWidget(QwtPlot::yRight)->toolTip();
+    QwtPlotCurve *curve = plot.secondaryCurves().first();
+    if (auto *entry
+        = qobject_cast<QwtLegendLabel *>(plot.plotLegend()->legendWidget(plot.itemToInfo(curve)))) {
+        shown.legendText = entry->text().text();
+        shown.legendToolTip = entry->toolTip();
+    }
+    data.step->setAnalogInMaps(nullptr, nullptr);
+    return shown;
+}
+
+void TrendPlotsTest::longAnalogNameKeepsTheCanvas_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("200 characters") << 200;
+    QTest::newRow("32767 characters") << 32767;
+}
+
+// An analog input's name and unit from a run file, however long, leave the
+// canvas as wide as the longest ones the I/O set-up takes: the right axis
+// title and the legend show them cut short, and their tool tips from the
+// beginning.
+void TrendPlotsTest::longAnalogNameKeepsTheCanvas()
+{
+    QFETCH(int, length);
+    const QString name
+        = QStringLiteral("Pirani gauge at the pump inlet ").repeated(length / 31 + 1).left(length);
+    const QString unit = QStringLiteral("mbar ").repeated(length / 5 + 1).left(length);
+    const int typedLength = AnalogInMap::maxTextLength;
+    const QString typedName = name.left(typedLength);
+    const QString typedUnit = unit.left(typedLength);
+    const AnalogNameShown typed = showAnalogName(typedName, typedUnit);
+    QVERIFY(typed.canvasWidth > 0);
+    QCOMPARE(typed.axisTitle, QStringLiteral("%1 (%2)").arg(typedName, typedUnit));
+    QCOMPARE(typed.legendText, typedName);
+    QVERIFY(typed.axisToolTip.isEmpty() && typed.legendToolTip.isEmpty());
+
+    const AnalogNameShown fromFile = showAnalogName(name, unit);
+    QCOMPARE(fromFile.canvasWidth, typed.canvasWidth);
+    const QString ellipsis(QChar(0x2026));
+    QCOMPARE(
+        fromFile.axisTitle,
+        QStringLiteral("%1%2 (%3%2)").arg(typedName.chopped(1), ellipsis, typedUnit.chopped(1)));
+    QCOMPARE(fromFile.legendText, typedName.chopped(1) + ellipsis);
+    const QString wholeTitle = QStringLiteral("%1 (%2)").arg(name, unit);
+    QCOMPARE(fromFile.axisToolTip, ToolTipText::readable(wholeTitle));
+    QCOMPARE(fromFile.legendToolTip, ToolTipText::readable(name));
 }
 
 void TrendPlotsTest::derivedFirstCurveAddedOnce()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
@@ -98,6 +99,10 @@ private Q_SLOTS:
     void nameAndFactorEditsRecorded();
     void longNamesKeepTheTableNarrow_data();
     void longNamesKeepTheTableNarrow();
+    void nameEditorKeepsAFilesName_data();
+    void nameEditorKeepsAFilesName();
+    void nameOfTheEditorsLengthShowsWhole_data();
+    void nameOfTheEditorsLengthShowsWhole();
     void commonGasesSelectedAndCleared();
     void copyTextEqualsFixture();
     void timeLabel_data();
@@ -453,6 +458,112 @@ void TestMassTablePanel::longNamesKeepTheTableNarrow()
     QCOMPARE(table->rowHeight(0), table->rowHeight(1));
     if (source != NameSource::Typed)
         QCOMPARE(table->item(0, 2)->data(Qt::ToolTipRole).toString(), longName);
+}
+
+namespace {
+// A user opens the Name cell's editor, goes to the end of its text, presses
+// Backspace a number of times, types a text and presses Return; true once
+// the editor is closed.
+bool editName(QTableWidget *table, int row, int backspaces, const QString &typed)
+{
+    table->setCurrentCell(row, 2);
+    QTableWidgetItem *cell = table->item(row, 2);
+    table->editItem(cell);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->indexFromItem(cell)));
+    if (!editor)
+        return false;
+    QTest::keyClick(editor, Qt::Key_End);
+    for (int i = 0; i < backspaces; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the editor's text after the key event returns.
+    return QTest::qWaitFor([&] { return !table->indexWidget(table->indexFromItem(cell)); }, 10000);
+}
+} // namespace
+
+void TestMassTablePanel::nameEditorKeepsAFilesName_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("backspaces");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    const QString fromFile = QStringLiteral("Nitrogen and carbon monoxide, 28 AMU mix");
+    const QString german = QStringLiteral("Stickstoff und Kohlenmonoxid");
+    QTest::newRow("file's name, Return") << fromFile << 0 << QString() << fromFile;
+    QTest::newRow("file's name shortened") << fromFile << 4 << QString() << fromFile.chopped(4);
+    QTest::newRow("file's name, one more") << fromFile << 0 << QStringLiteral("x") << fromFile;
+    QTest::newRow("typed into an empty cell")
+        << QString() << 0 << german << german.left(MassTablePanel::maxNameLength);
+}
+
+// A name from the view file longer than the editor takes for a typed one
+// keeps every character through an edit of its cell; a typed name keeps to
+// the editor's length.
+void TestMassTablePanel::nameEditorKeepsAFilesName()
+{
+    QFETCH(QString, given);
+    QFETCH(int, backspaces);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    SpectrumStep s(1, 40);
+    MassTableViewCfg cfg;
+    MassTablePanel panel(s.step.get(), &cfg);
+    if (!given.isEmpty()) {
+        MassTableRowCfg record;
+        record.fromJson(QJsonObject {{QStringLiteral("name"), given}});
+        cfg.setMassCfg(28, record);
+        panel.applyRowCfg(28, record);
+    }
+    panel.resize(520, 460);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTableWidget *table = panel.massTable();
+
+    QVERIFY(editName(table, 27, backspaces, typed));
+    QCOMPARE(table->item(27, 2)->text(), saved);
+    QCOMPARE(cfg.massCfgs().value(28).name, saved);
+}
+
+void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole_data()
+{
+    QTest::addColumn<NameSource>("source");
+    QTest::addColumn<QString>("name");
+    const QString wide(MassTablePanel::maxNameLength, QLatin1Char('W'));
+    QTest::newRow("typed, 10") << NameSource::Typed << QStringLiteral("Stickstoff");
+    QTest::newRow("typed, 16") << NameSource::Typed << QStringLiteral("Kohlenmonoxid CO");
+    QTest::newRow("typed, 16 wide") << NameSource::Typed << wide;
+    QTest::newRow("view file, 16 wide") << NameSource::ViewFile << wide;
+}
+
+// A name of up to the editor's length gets the room to show whole in the
+// Name column, as soon as it is typed as when it is read from a file.
+void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole()
+{
+    QFETCH(NameSource, source);
+    QFETCH(QString, name);
+    SpectrumStep s(1, 40);
+    MassTableViewCfg cfg;
+    MassTablePanel panel(s.step.get(), &cfg);
+    panel.resize(520, 460);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTableWidget *table = panel.massTable();
+    if (source == NameSource::Typed) {
+        QVERIFY(editName(table, 27, 0, name));
+        QCOMPARE(table->item(27, 2)->text(), name);
+    } else {
+        MassTableRowCfg record(name);
+        cfg.setMassCfg(28, record);
+        panel.applyRowCfg(28, record);
+    }
+
+    // The view keeps a cell's text this far from its edges.
+    const int margins
+        = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int needed = table->fontMetrics().horizontalAdvance(name) + margins;
+    QVERIFY2(table->columnWidth(2) >= needed,
+             qPrintable(QStringLiteral("%1 px for %2 px").arg(table->columnWidth(2)).arg(needed)));
 }
 
 void TestMassTablePanel::commonGasesSelectedAndCleared()

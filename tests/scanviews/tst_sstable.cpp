@@ -2,6 +2,7 @@
 
 #include "core/AnalogInMap.h"
 #include "foundation/AdvancedSettings.h"
+#include "foundation/ToolTipText.h"
 #include "instrument/RgaV00Params.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
@@ -348,6 +349,13 @@ void TestSsTable::mappedNameKeepsTheTableWidth()
     mapped.updateAnalogInName(SW::Analog_V, &voltage);
     QCOMPARE(row->text(), QStringLiteral("Pirani (Torr)"));
     QCOMPARE(row->toolTip(), QString());
+
+    // A run file's name of any length: the tool tip shows its beginning.
+    voltage.measName = QStringLiteral("Pirani gauge at the pump inlet ").repeated(1057).left(32767);
+    mapped.updateAnalogInName(SW::Analog_V, &voltage);
+    QVERIFY(row->toolTip().startsWith(voltage.measName.left(100)));
+    QVERIFY2(row->toolTip().size() <= 2 * ToolTipText::maxCharacters,
+             qPrintable(QString::number(row->toolTip().size())));
 }
 
 QTEST_MAIN(TestSsTable)
