@@ -11,6 +11,7 @@
 
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/ToolTipText.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
@@ -215,7 +216,7 @@ void UdsTablePanel::setRow(int row, int id, Qt::CheckState state)
     const UdsCfg *cfg = m_group->cfg(id);
     const QString text = cfg ? cfg->title() : QString();
     auto *name = new QTableWidgetItem(text);
-    name->setToolTip(text);
+    name->setToolTip(ToolTipText::readable(text));
     name->setCheckState(state);
     name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     name->setData(IdRole, id);

@@ -1,6 +1,7 @@
 #include "uds/UdsTablePanel.h"
 
 #include "foundation/EnumTexts.h"
+#include "foundation/ToolTipText.h"
 #include "scan/StepConfig.h"
 
 #include "UdsViewFixtures.h"
@@ -365,7 +366,10 @@ void TestUdsTablePanel::longTitleKeepsTheNameColumn()
     QVERIFY(fromFile > 0 && typed > 0);
     QVERIFY2(fromFile <= typed,
              qPrintable(QStringLiteral("%1 px, a typed title %2 px").arg(fromFile).arg(typed)));
-    QCOMPARE(tip, QStringLiteral("%1 (%2)").arg(longName, longUnit));
+    // The tool tip shows a readable part of the title: its beginning and "…".
+    QVERIFY2(tip.startsWith(longName.left(50)) && tip.endsWith(QChar(0x2026))
+                 && tip.size() <= ToolTipText::maxCharacters + tip.count(QLatin1Char('\n')),
+             qPrintable(tip));
 
     UdsConfigDialog editor({}, {});
     auto *name = editor.findChild<QLineEdit *>(QStringLiteral("sigNameEdit"));
