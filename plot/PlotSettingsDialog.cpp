@@ -4,6 +4,7 @@
 #include "GeneralSettingsPanel.h"
 #include "LabelSettingsPanel.h"
 #include "VoidPlot.h"
+#include "WrappedLabels.h"
 #include "ui_PlotSettingsDialog.h"
 
 #include <QIcon>
@@ -34,6 +35,8 @@ PlotSettingsDialog::PlotSettingsDialog(QWidget *parent)
     m_ui->stackedWidget->addWidget(m_generalPanel);
     m_ui->stackedWidget->addWidget(m_axisPanel);
     m_ui->stackedWidget->addWidget(m_labelPanel);
+    // The pages' notes wrap; the dialog stays tall enough for all their lines.
+    Graphora::Internal::keepWrappedLabelsWhole(this);
 
     static const char *const icons[]
         = {":/images/categorize-black.png", ":/images/xy-coordinate-black.png",

@@ -1,5 +1,6 @@
 #include "AnalysisSelectionDialogs.h"
 
+#include "foundation/ScreenFit.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
 #include "gaslibrary/MassLibTable.h"
@@ -107,6 +108,8 @@ ScanSelectionDialog::ScanSelectionDialog(BaseStepData *stepData, QWidget *parent
         m_body->setEnabled(false);
         m_okButton->setEnabled(false);
     }
+    // Its controls need less room than its title.
+    setMinimumWidth(titleBarWidth(this));
 }
 
 QPair<int, int> ScanSelectionDialog::selectedRange() const

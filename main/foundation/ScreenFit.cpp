@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -433,4 +434,14 @@ void placeWindowsOnScreen()
         return;
     placer = new WindowPlacer(qApp);
     qApp->installEventFilter(placer);
+}
+
+int titleBarWidth(const QWidget *window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int barHeight = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    // The icon, three buttons and the room at both ends of the title.
+    const int furniture = 6 * barHeight;
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + furniture;
 }

@@ -25,3 +25,9 @@ void placeWindowOnScreen(QWidget *window);
 // Applies placeWindowOnScreen to every window of the application as it is
 // shown, through an event filter on the application; once is enough.
 void placeWindowsOnScreen();
+
+// The least width at which a desktop's title bar shows the window's whole
+// title: its text in the bold font title bars draw, beside the window's icon
+// and its minimize, maximize and close buttons and with the room desktops
+// leave at both ends of a title, each of these a title bar's height wide.
+int titleBarWidth(const QWidget *window);

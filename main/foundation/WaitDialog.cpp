@@ -12,8 +12,9 @@ WaitDialog::WaitDialog(QWidget *parent, const QString &message)
     setObjectName(QStringLiteral("waitDialog"));
     setModal(false);
     setWindowTitle(QStringLiteral(" "));
-    // A title bar with a close button only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // A title bar with a close button only. A dialog of its parent's window,
+    // so that the desktop keeps it above that window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setMinimumSize(200, 50);
 
     auto *animation = new QLabel;

@@ -75,6 +75,8 @@ void MainWindowForm::setupUi(QMainWindow *window)
     actionPreferences = make("actionPreferences", tr("&Preferences..."));
     actionPreferences->setMenuRole(QAction::PreferencesRole);
     actionExit = make("actionExit", tr("&Exit"), ":/images/exit.png", "Ctrl+Q");
+    // Quits from the program's other windows as well, such as a wait box.
+    actionExit->setShortcutContext(Qt::ApplicationShortcut);
 
     actionToggleFilament = make("actionToggleFilament", tr("Toggle &Filament"), ":/images/filament-dimgray.png");
     actionToggleCem = make("actionToggleCem", tr("Toggle CE&M"), ":/images/cem.png");

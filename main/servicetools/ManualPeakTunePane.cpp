@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTimer>
@@ -33,6 +35,37 @@ double round4(double value)
 {
     return std::round(value * 1e4) / 1e4;
 }
+
+// Asks for the whole of its groups where there is room, and neither grows
+// past them nor keeps the window from being shorter.
+class GroupsScrollArea : public VerticalScrollArea
+{
+public:
+    explicit GroupsScrollArea(QWidget *parent)
+        : VerticalScrollArea(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return VerticalScrollArea::sizeHint();
+        const QSize groups = widget()->sizeHint();
+        const int frame = 2 * frameWidth();
+        return {groups.width() + verticalScrollBar()->sizeHint().width() + frame,
+                groups.height() + frame};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Shown or hidden controls change what the groups ask for.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return VerticalScrollArea::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -123,16 +156,25 @@ void ManualPeakTunePane::setupForm()
 {
     setObjectName(QStringLiteral("ManualPeakTunePane"));
     resize(225, 502);
-    auto *verticalLayout = new QVBoxLayout(this);
+    // The groups are taller than a laptop's screen leaves the control panel:
+    // they scroll there rather than make the main window taller.
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scrollArea = new GroupsScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("groupsScrollArea"));
+    frameLayout->addWidget(scrollArea);
+    auto *groups = new QWidget(scrollArea);
+    groups->setObjectName(QStringLiteral("groupsWidget"));
+    auto *verticalLayout = new QVBoxLayout(groups);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(20);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    const auto massGroup = [this, verticalLayout](const QString &title, const QString &prefix,
-                                                  const QString &gridName, QSpinBox *&massBox,
-                                                  QDoubleSpinBox *&positionBox,
-                                                  QDoubleSpinBox *&widthBox) {
-        auto *group = new QGroupBox(title, this);
+    const auto massGroup = [groups, verticalLayout](const QString &title, const QString &prefix,
+                                                    const QString &gridName, QSpinBox *&massBox,
+                                                    QDoubleSpinBox *&positionBox,
+                                                    QDoubleSpinBox *&widthBox) {
+        auto *group = new QGroupBox(title, groups);
         group->setObjectName(prefix + QStringLiteral("Group"));
         auto *grid = new QGridLayout(group);
         grid->setObjectName(gridName);
@@ -173,7 +215,8 @@ void ManualPeakTunePane::setupForm()
                                 QStringLiteral("gridLayout_2"), m_highMassBox,
                                 m_shiftBoxes[HighPosition], m_shiftBoxes[HighWidth]);
 
-    verticalLayout->addWidget(m_scanRate.createGroup(this));
+    verticalLayout->addWidget(m_scanRate.createGroup(groups));
+    scrollArea->setWidget(groups);
 }
 
 bool ManualPeakTunePane::hasBaseTuning() const

@@ -11,16 +11,17 @@
 #include "gaslibrary/MassLibTable.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolTip>
 #include <QtTest>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
 
     void scanDialog_data();
     void scanDialog();
+    void scanDialogShowsItsTitle();
     void selectedScansImported();
     void oneScanFromTheDerivedPlot();
     void navigationWithinTheImportedRange();
@@ -293,6 +295,29 @@ void TestAnalysisDock::scanDialog()
     dialog.fromBox()->setValue(from);
     dialog.toBox()->setValue(to);
     QCOMPARE(dialog.selectedRange(), qMakePair(first, last));
+}
+
+// A desktop shows the dialog's whole title: the dialog is as wide as the
+// title's bold text beside the window's icon and its minimize, maximize and
+// close buttons, with the room desktops leave at both ends of a title, each
+// of these a title bar's height wide (a desktop's own bar may be larger
+// than the style's).
+void TestAnalysisDock::scanDialogShowsItsTitle()
+{
+    AnalysisFixture f;
+    f.storeScans(2);
+    ScanSelectionDialog dialog(f.step);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int barHeight = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    const int needed = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 6 * barHeight;
+    QVERIFY2(dialog.frameGeometry().width() >= needed,
+             qPrintable(QStringLiteral("\"%1\" needs a %2 px wide window, has %3")
+                            .arg(dialog.windowTitle())
+                            .arg(needed)
+                            .arg(dialog.frameGeometry().width())));
 }
 
 void TestAnalysisDock::selectedScansImported()

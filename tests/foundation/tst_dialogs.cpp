@@ -79,6 +79,7 @@ private Q_SLOTS:
 
     void waitDialogForm();
     void waitDialogReturnsWhereItWasMoved();
+    void waitDialogStaysAboveItsWindow();
 
 private:
     bool parentTakesClicks();
@@ -401,6 +402,22 @@ void TestDialogs::waitDialogReturnsWhereItWasMoved()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.geometry(), QRect(moved, first.size()));
+}
+
+// The desktop keeps a dialog of a window above that window, where a plain
+// window of its own would go behind it at the first click there. The box
+// still leaves its window usable.
+void TestDialogs::waitDialogStaysAboveItsWindow()
+{
+    WaitDialog dialog(m_parent, QStringLiteral("Waiting for a time trigger..."));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QWindow *handle = dialog.windowHandle();
+    QCOMPARE(handle->transientParent(), m_parent->windowHandle());
+    QCOMPARE(handle->type(), Qt::Dialog);
+    QVERIFY(!dialog.isModal());
+    QVERIFY(parentTakesClicks());
+    QVERIFY(dialog.isVisible());
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,11 +1,14 @@
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/AdvancedSettings.h"
+#include "foundation/WaitDialog.h"
 #include "hyvpanels/HyvStatusPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/SideBar.h"
+#include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
+#include "scan/Schedule.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void addSubMenu();
     void sideBarDrivesRunEntries();
     void connectedToEcholab();
+    void exitFromTheWaitBox();
 
 private:
     MainWindow *window() const { return m_endToEnd.window(); }
@@ -273,6 +277,23 @@ void TestMainWindowMenus::connectedToEcholab()
     showAll(ui);
     QVERIFY(!ui.actionDisconnect->isEnabled());
     QVERIFY(ui.actionNetworkSetup->isEnabled());
+}
+
+// The box that waits for a time trigger is a window of its own, above the
+// main window; Ctrl+Q in it quits as it does in the main window.
+void TestMainWindowMenus::exitFromTheWaitBox()
+{
+    ConfigurationManager *manager = window()->configurationManager();
+    Q_EMIT manager->schedule()->intervalWaitStarted();
+    WaitDialog *box = manager->waitDialog();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QSignalSpy exit(window()->form()->actionExit, &QAction::triggered);
+    QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(exit.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isVisible(), 10000);
 }
 
 QTEST_MAIN(TestMainWindowMenus)

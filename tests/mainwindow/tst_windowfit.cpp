@@ -17,11 +17,13 @@
 #include "mainwindow/ProgramStyle.h"
 #include "mainwindow/RgaSideBar.h"
 #include "mainwindow/SideBar.h"
+#include "servicetools/ManualPeakTunePane.h"
 #include "servicetools/PeakTunePane.h"
 #include "uds/UdsDock.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -140,26 +142,44 @@ void TestWindowFit::runKeepsTheWidths()
 void TestWindowFit::leastSizeFitsALaptop_data()
 {
     QTest::addColumn<bool>("hyv");
-    QTest::newRow("rga") << false;
-    QTest::newRow("hyv") << true;
+    QTest::addColumn<bool>("manualTuning");
+    QTest::newRow("rga") << false << false;
+    QTest::newRow("hyv") << true << false;
+    QTest::newRow("rga, manual peak tuning") << false << true;
 }
 
-// Connected, with every row of the HYV tab shown, the window can be made as
-// small as a laptop's screen leaves it: the tab scrolls instead.
+// Connected, with every row of the HYV tab shown or the groups of manual
+// peak tuning, the window can be made as small as a laptop's screen leaves
+// it: the tab scrolls instead, and the window keeps its height.
 void TestWindowFit::leastSizeFitsALaptop()
 {
     QFETCH(bool, hyv);
+    QFETCH(bool, manualTuning);
     ConnectedWindow connected(hyv);
     MainWindow *window = connected.window.get();
     dressAsProgram(window);
     QVERIFY(connected.started());
     QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
     WindowsOnScreen::waitUntilPlaced(window);
+    const int height = window->frameGeometry().height();
+    if (manualTuning) {
+        window->form()->actionPeakTuning->trigger();
+        auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
+        QVERIFY(tuning);
+        auto *manual = tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"));
+        QVERIFY(manual);
+        manual->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tuning->findChild<ManualPeakTunePane *>()
+                                     && tuning->findChild<ManualPeakTunePane *>()->isVisible(),
+                                 10000);
+        WindowsOnScreen::settleLayouts();
+    }
     const QSize least = window->minimumSizeHint() + frameAround(window);
     QVERIFY2(least.width() <= kLaptopArea.width() && least.height() <= kLaptopArea.height(),
              qPrintable(QStringLiteral("the window needs %1 x %2 px with its frame")
                             .arg(least.width())
                             .arg(least.height())));
+    QCOMPARE(window->frameGeometry().height(), height);
 }
 
 // Shorter than the side bar's column, the window shows a scroll bar beside

@@ -1,6 +1,7 @@
 #include "DialogHooks.h"
 #include "PlotSettingsDialog.h"
 #include "TestPlot.h"
+#include "common/WindowsOnScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,8 @@ private Q_SLOTS:
     void defaultsSetLateChangeNoControl();
     void restoreDefaultsFromAnyPage();
     void peakLabelVisibilityIsReported();
+    void pagesShowTheirTextsWhole_data();
+    void pagesShowTheirTextsWhole();
 };
 
 void TestPlotSettings::initTestCase()
@@ -621,6 +624,37 @@ void TestPlotSettings::peakLabelVisibilityIsReported()
     // Unchanged, nothing is reported.
     customize(plot, [](QDialog &) {});
     QCOMPARE(toggled.count(), 1);
+}
+
+void TestPlotSettings::pagesShowTheirTextsWhole_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::newRow("default sections") << 0;
+    QTest::newRow("peak labels and sorting too")
+        << int(VoidPlot::PeakLabelOption | VoidPlot::MarkerLabelSortingOption);
+}
+
+// The notes of every page show all their lines as the dialog opens on a
+// plot, and still when the user makes the dialog as small as it goes.
+void TestPlotSettings::pagesShowTheirTextsWhole()
+{
+    QFETCH(int, options);
+    TestPlot plot;
+    plot.setCustomPlotOptions(plot.customPlotOptions() | options);
+    QStringList found;
+    customize(
+        plot,
+        [&found](QDialog &dialog) {
+            dialog.show();
+            WindowsOnScreen::waitUntilPlaced(&dialog);
+            found = WindowsOnScreen::findings(&dialog, false);
+            dialog.resize(dialog.minimumSize());
+            WindowsOnScreen::settleLayouts();
+            for (const QString &finding : WindowsOnScreen::findings(&dialog, false))
+                found << QStringLiteral("made smallest: ") + finding;
+        },
+        false);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPlotSettings)

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void scanRateWidgetsFollowTheModel_data();
     void scanRateWidgetsFollowTheModel();
     void highPositionShiftOnEcholite();
+    void manualGroupsScrollOnlyWhenShort_data();
+    void manualGroupsScrollOnlyWhenShort();
 
 private:
     ScriptedRga &z20() { return m_rgas.z20(); }
@@ -463,6 +467,32 @@ void TestPeakTunePane::scanRateWidgetsFollowTheModel()
 
 // The small simulator (RS 1000): a position shift of +1 at 84 AMU sends the
 // new RF slope, which the instrument then reports.
+void TestPeakTunePane::manualGroupsScrollOnlyWhenShort_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("room for all") << 900 << false;
+    QTest::newRow("a laptop's panel, shorter") << 400 << true;
+}
+
+// The manual groups take the room the pane has and scroll only where it is
+// too short for them; the pane itself then asks for no more than it has.
+void TestPeakTunePane::manualGroupsScrollOnlyWhenShort()
+{
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    Tuning tuning(v00());
+    QVERIFY(tuning.manual());
+    tuning.pane->resize(340, height);
+    tuning.pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tuning.pane.get()));
+    const auto *area = tuning.manual()->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QTRY_COMPARE_WITH_TIMEOUT(area->verticalScrollBar()->maximum() > 0, scrolls, 10000);
+    QVERIFY(tuning.pane->minimumSizeHint().height() <= height);
+    QCOMPARE(tuning.pane->height(), height);
+}
+
 void TestPeakTunePane::highPositionShiftOnEcholite()
 {
     ThreadedServer server([] { return new sim::Msq100Simulator(0); });
