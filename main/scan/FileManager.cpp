@@ -338,8 +338,8 @@ void FileManager::reportWriteFailure()
 {
     // Once per run: the writer writes nothing more after its first failure.
     const QString message
-        = tr("Failed to write to data file %1: %2\nThe disk may be full. The file keeps the %3 "
-             "cycles saved before; the run goes on without saving.")
+        = tr("Failed to write to data file %1: %2\nThe file keeps the %3 cycles saved before; the "
+             "run goes on without saving.")
               .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
               .arg(m_writer->recordCount());
     qCritical().noquote() << message;

@@ -1,4 +1,5 @@
 #include "common/FakeSecretStores.h"
+#include "common/FileSizeLimit.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -27,6 +28,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 // The file manager: run file names and records, temporary files, opening,
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
     void failedSaveAsOnConnectingIsTold();
+    void runFileWriteFailureGivesTheSystemsReason();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -590,6 +593,37 @@ void TestFileManager::failedSaveAsOnConnectingIsTold()
     QCOMPARE(openRunFile(path, 0, run), 0);
     QCOMPARE(run.recordCount, 2);
     QVERIFY(!QFile::exists(target));
+}
+
+// A run file that cannot take a cycle (a full disk: here a file size
+// limit): the box gives the system's reason once and no guess about it.
+void TestFileManager::runFileWriteFailureGivesTheSystemsReason()
+{
+    startRun();
+    const QString path = m_files->dataFileName();
+    feedCycle(0);
+    const qint64 header = QFileInfo(path).size();
+    feedCycle(1);
+    const qint64 record = QFileInfo(path).size() - header;
+    QVERIFY(record > 0);
+    {
+        // Room for one more cycle and half of the next.
+        FileSizeLimit limit(QFileInfo(path).size() + record + record / 2);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        for (int c = 2; c < 6 && m_messages.isEmpty(); ++c)
+            feedCycle(c);
+    }
+    endRun();
+    QCOMPARE(m_messages.size(), 1);
+    const QRegularExpression told(
+        QStringLiteral("^Error: Failed to write to data file %1: (.+)\nThe file keeps the 3 "
+                       "cycles saved before; the run goes on without saving\\.$")
+            .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+    const QRegularExpressionMatch match = told.match(m_messages.first());
+    QVERIFY2(match.hasMatch(), qPrintable(m_messages.first()));
+    QCOMPARE(match.captured(1).count(qt_error_string(EFBIG)), 1);
+    QCOMPARE(m_files->recordsWritten(), 3);
 }
 
 namespace {
