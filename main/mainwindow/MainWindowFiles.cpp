@@ -27,6 +27,7 @@
 #include "foundation/SharedHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -88,6 +89,12 @@ QString MainWindow::currentDataFileBaseName() const
     return QFileInfo(m_dataFiles->currentDataFileName()).fileName();
 }
 
+QWidget *MainWindow::boxParent()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : this;
+}
+
 bool MainWindow::hasUnsavedViewChanges() const
 {
     return (m_dockManager && m_dockManager->hasUnsavedChanges()) || (m_udsDock && m_udsDock->isViewModified());
@@ -103,7 +110,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
         if (suppressedSessionPrompts.contains(1))
             return;
         bool dontAskAgain = false;
-        switch (FileManager::askUnsaved(this, &dontAskAgain)) {
+        switch (FileManager::askUnsaved(boxParent(), &dontAskAgain)) {
         case FileManager::UnsavedAnswer::SaveAs:
             saveFileAs();
             continued = false;
@@ -132,17 +139,18 @@ bool MainWindow::saveCurrentFile()
         return false;
     if (m_fileManager->saveDataFileAs(path))
         return true;
-    Prompts::critical(this, tr("Error"), m_fileManager->lastError());
+    Prompts::critical(boxParent(), tr("Error"), m_fileManager->lastError());
     return false;
 }
 
 bool MainWindow::saveFileAs()
 {
-    const QString path = FileManager::askSaveAsPath(this, m_preferences->rgaData.fileLocation);
+    QWidget *parent = boxParent();
+    const QString path = FileManager::askSaveAsPath(parent, m_preferences->rgaData.fileLocation);
     if (path.isEmpty())
         return false;
     if (!m_fileManager->saveDataFileAs(path)) {
-        Prompts::critical(this, tr("Error"), m_fileManager->lastError());
+        Prompts::critical(parent, tr("Error"), m_fileManager->lastError());
         return false;
     }
     // The open file saved through another of its names keeps its own; a
@@ -159,7 +167,7 @@ bool MainWindow::confirmDiscardUntitledData()
 {
     if (!currentDataFileBaseName().startsWith(kUntitledMarker))
         return true;
-    switch (FileManager::askUnsaved(this)) {
+    switch (FileManager::askUnsaved(boxParent())) {
     case FileManager::UnsavedAnswer::Continue:
         return true;
     case FileManager::UnsavedAnswer::SaveAs:

@@ -7,7 +7,9 @@
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
+#include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
+#include "connections/ConnectionTable.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/WholeFile.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -124,8 +127,11 @@ private Q_SLOTS:
     void typedNameGetsTheDataFileSuffix();
     void folderNameIsRefused();
     void unwritableViewFileIsTold();
+    void connectionsDialogBoxesShowAboveIt();
 
 private:
+    // After runAndStop: the window without its instrument, the run kept.
+    bool disconnectInstrument();
     // A window logged in to the simulator whose data files go to m_folder.
     bool openSession();
     // A finished run of three cycles saved as run.rgadata in m_folder.
@@ -399,6 +405,59 @@ void TestFinishedRun::saveAsWithoutData()
     QVERIFY(loaded);
     QCOMPARE(loaded->startMass(), 3);
     QCOMPARE(loaded->stopMass(), 9);
+}
+
+bool TestFinishedRun::disconnectInstrument()
+{
+    window()->disconnectDevice();
+    return QTest::qWaitFor([this] { return !window()->deviceProxy()->isRgaConnected(); }, 10000);
+}
+
+// Connect in the connections dialog after an untitled run, "Save As..." to
+// a folder that is not there: the question, the file dialog and the error
+// box are the dialog's, shown above it where they take the input.
+void TestFinishedRun::connectionsDialogBoxesShowAboveIt()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    const QString untitled = window()->fileManager()->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    QStringList shown;
+    const auto over = [](QWidget *parent) {
+        return QStringLiteral(" over ") + (parent ? parent->window()->objectName() : QString());
+    };
+    Prompts::setChoiceBox([&](QWidget *parent, Prompts::Choice &box) {
+        shown << box.objectName + over(parent);
+        return int(FileManager::UnsavedAnswer::SaveAs);
+    });
+    Prompts::setSaveFileDialog(
+        [&](QWidget *parent, const QString &caption, const QString &, const QString &, QString *) {
+            shown << caption + over(parent);
+            return m_folder->filePath(QStringLiteral("missing/run.rgadata"));
+        });
+    Prompts::setCriticalMessage([&](QWidget *parent, const QString &title, const QString &) {
+        shown << title + over(parent);
+    });
+    // The dialog as exec() shows it, modal; Connect on the simulator's row.
+    Prompts::setDialogRunner([](QDialog *dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ConnectionTable *table = static_cast<ConnectDialog *>(dialog)->rgaTable();
+        table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
+        dialog->findChild<QPushButton *>(QStringLiteral("connectButton"))->click();
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    const auto restore = qScopeGuard([] { Prompts::setDialogRunner({}); });
+
+    window()->openConnections();
+
+    QCOMPARE(shown,
+             (QStringList {QStringLiteral("DataNotSavedBox over ConnectDialog"),
+                           QStringLiteral("Save As over ConnectDialog"),
+                           QStringLiteral("Error over ConnectDialog")}));
+    QCOMPARE(window()->fileManager()->currentDataFileName(), untitled);
+    QVERIFY(!window()->deviceProxy()->isRgaConnected());
 }
 
 bool TestFinishedRun::runAndSaveAsNamedFile()
