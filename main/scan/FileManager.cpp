@@ -368,30 +368,9 @@ void FileManager::finalizeDataFile()
 
 void FileManager::onDeviceConnected()
 {
-    if (isTemporaryDataFile() && QFile::exists(m_dataFileName)) {
-        // The last run lives only in this file: ask before it goes.
-        bool discard = recordsWritten() == 0;
-        if (!discard) {
-            switch (askUnsaved(Prompts::window())) {
-            case UnsavedAnswer::SaveAs: {
-                // A save that fails is told and keeps the file, as Cancel
-                // does; the box names it.
-                const QString path
-                    = askSaveAsPath(Prompts::window(), rgaPrefs(m_registry).fileLocation);
-                if (!path.isEmpty() && !saveDataFileAs(path))
-                    Prompts::critical(Prompts::window(), tr("Error"), m_lastError);
-                break;
-            }
-            case UnsavedAnswer::Continue:
-                discard = true;
-                break;
-            case UnsavedAnswer::Cancel:
-                break;
-            }
-        }
-        if (discard)
-            removeTemporaryDataFile();
-    }
+    // Whether the last run may go was asked before connecting (the
+    // connections dialog asks to save it); the answer stands.
+    removeTemporaryDataFile();
     m_writer.reset();
     forgetDataFile();
 }

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void folderNameIsRefused();
     void unwritableViewFileIsTold();
     void connectionsDialogBoxesShowAboveIt();
+    void connectingAsksOnceAboutUnsavedData();
 
 private:
     // After runAndStop: the window without its instrument, the run kept.
@@ -458,6 +459,31 @@ void TestFinishedRun::connectionsDialogBoxesShowAboveIt()
                            QStringLiteral("Error over ConnectDialog")}));
     QCOMPARE(window()->fileManager()->currentDataFileName(), untitled);
     QVERIFY(!window()->deviceProxy()->isRgaConnected());
+}
+
+// Connecting after an untitled run asks once, before it connects (the
+// connections dialog's question); the answer stands once connected.
+void TestFinishedRun::connectingAsksOnceAboutUnsavedData()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    QStringList asked;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return int(FileManager::UnsavedAnswer::Continue);
+    });
+
+    bool continued = true;
+    window()->saveFileOnRequest(continued); // as the dialog's Connect asks
+    QVERIFY(continued);
+    QVERIFY(m_session->connectSimulator());
+
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(untitled));
+    QCOMPARE(files->currentDataFileName(), QString());
 }
 
 bool TestFinishedRun::runAndSaveAsNamedFile()

@@ -47,7 +47,6 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
-    void failedSaveAsOnConnectingIsTold();
     void runFileWriteFailureGivesTheSystemsReason();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
@@ -535,64 +534,27 @@ void TestFileManager::temporaryFileDeletion()
         return m_files->dataFileName();
     };
 
-    // Connecting: no records, deleted without asking.
-    QString path = tempRun(0);
-    QVERIFY(QFile::exists(path));
-    QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
-    m_files->onDeviceConnected();
-    QVERIFY(!QFile::exists(path));
-    QVERIFY(m_questions.isEmpty());
-    QCOMPARE(names.size(), 1);
-    QCOMPARE(m_files->dataFileName(), QString());
-
-    // With data the user is asked first; Cancel keeps the data.
-    path = tempRun(2);
-    m_unsaved = FileManager::UnsavedAnswer::Cancel;
-    m_files->onDeviceConnected();
-    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
-    QVERIFY(QFile::exists(path));
-    QVERIFY(QFile::remove(path));
-    path = tempRun(2);
-    m_unsaved = FileManager::UnsavedAnswer::Continue;
-    m_files->onDeviceConnected();
-    QVERIFY(!QFile::exists(path));
+    // Connecting: the connections dialog asked whether the run may go
+    // before it connected; with records or without, it goes unasked.
+    for (int cycles : {0, 2}) {
+        const QString path = tempRun(cycles);
+        QVERIFY(QFile::exists(path));
+        QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+        m_files->onDeviceConnected();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(m_questions.isEmpty());
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(m_files->dataFileName(), QString());
+    }
 
     // Before an open or a load, and at exit.
-    path = tempRun(1);
+    QString path = tempRun(1);
     QVERIFY(m_files->removeTemporaryDataFile());
     QVERIFY(!QFile::exists(path));
     QVERIFY(!m_files->removeTemporaryDataFile());
     path = tempRun(1);
     m_files.reset();
     QVERIFY(!QFile::exists(path));
-}
-
-// The last run asked about on connecting, saved under a name that cannot
-// be written: the user is told why, and the run's file stays, as on Cancel.
-void TestFileManager::failedSaveAsOnConnectingIsTold()
-{
-    m_registry->preferences()->rgaData.autoSave.enabled = false;
-    startRun();
-    feedCycle(0);
-    feedCycle(1);
-    endRun();
-    const QString path = m_files->dataFileName();
-    const QString target = m_dir->filePath("missing/run.rgadata");
-    m_unsaved = FileManager::UnsavedAnswer::SaveAs;
-    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                   QString *) { return target; });
-    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
-    m_files->onDeviceConnected();
-    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
-    const QString told = QStringLiteral("Error: Failed to rename %1 to %2: ").arg(path, target);
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().startsWith(told) && m_messages.first().size() > told.size(),
-             qPrintable(m_messages.first()));
-    QCOMPARE(saves.size(), 0);
-    OpenedRun run;
-    QCOMPARE(openRunFile(path, 0, run), 0);
-    QCOMPARE(run.recordCount, 2);
-    QVERIFY(!QFile::exists(target));
 }
 
 // A run file that cannot take a cycle (a full disk: here a file size
