@@ -64,8 +64,6 @@ void MainWindow::setDataFileAccess(std::unique_ptr<DataFileAccess> access)
 
 namespace {
 
-const QString kUntitledMarker = QStringLiteral("~rgaUntitled");
-
 constexpr int kMaxRecentCfgMenuEntries = 20;
 constexpr int kNewWindowOffset = 40;
 
@@ -89,6 +87,11 @@ QString MainWindow::currentDataFileBaseName() const
     return QFileInfo(m_dataFiles->currentDataFileName()).fileName();
 }
 
+bool MainWindow::holdsUntitledRun() const
+{
+    return m_dataFiles->isTemporaryDataFile() && !m_dataFiles->currentDataFileName().isEmpty();
+}
+
 QWidget *MainWindow::boxParent()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -105,8 +108,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
     // Without scans there is nothing to save.
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
-    const QString name = currentDataFileBaseName();
-    if (name.startsWith(kUntitledMarker)) {
+    if (holdsUntitledRun()) {
         if (suppressedSessionPrompts.contains(1))
             return;
         bool dontAskAgain = false;
@@ -134,7 +136,8 @@ bool MainWindow::saveCurrentFile()
     const QString path = m_fileManager->currentDataFileName();
     const QString name = QFileInfo(path).fileName();
     // Temporary files and the earlier software's text files are not rewritten.
-    if (name.isEmpty() || name.startsWith(kUntitledMarker) || name.endsWith(QStringLiteral(".ana"), Qt::CaseInsensitive)
+    if (name.isEmpty() || m_fileManager->isTemporaryDataFile()
+        || name.endsWith(QStringLiteral(".ana"), Qt::CaseInsensitive)
         || name.endsWith(QStringLiteral(".hst"), Qt::CaseInsensitive))
         return false;
     if (m_fileManager->saveDataFileAs(path))
@@ -165,7 +168,7 @@ bool MainWindow::saveFileAs()
 
 bool MainWindow::confirmDiscardUntitledData()
 {
-    if (!currentDataFileBaseName().startsWith(kUntitledMarker))
+    if (!holdsUntitledRun())
         return true;
     switch (FileManager::askUnsaved(boxParent())) {
     case FileManager::UnsavedAnswer::Continue:
@@ -229,9 +232,7 @@ void MainWindow::openFile()
     if (path.isEmpty())
         return;
     // This window's own temporary file, by whatever name it was chosen.
-    const QString current = m_dataFiles->currentDataFileName();
-    if (QFileInfo(current).fileName().startsWith(kUntitledMarker)
-        && WholeFile::sameFile(path, current)) {
+    if (holdsUntitledRun() && WholeFile::sameFile(path, m_dataFiles->currentDataFileName())) {
         Alert::warning(this, tr("File Not for Open"),
                        tr("The selected file is a temporary file. Please perform \"Save As\" to save it to a "
                           "different file name before opening."));

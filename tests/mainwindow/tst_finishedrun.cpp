@@ -127,6 +127,8 @@ private Q_SLOTS:
     void typedNameGetsTheDataFileSuffix();
     void folderNameIsRefused();
     void unwritableViewFileIsTold();
+    void openedFilesStay_data();
+    void openedFilesStay();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
 
@@ -412,6 +414,62 @@ bool TestFinishedRun::disconnectInstrument()
 {
     window()->disconnectDevice();
     return QTest::qWaitFor([this] { return !window()->deviceProxy()->isRgaConnected(); }, 10000);
+}
+
+// A file the user opened stays, whatever its name (a folder or a name with
+// the temporary mark, another window's run file): opening another file,
+// opening it again and quitting leave it as it was, and the unsaved-data
+// questions ask only about this window's own run.
+void TestFinishedRun::openedFilesStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder with the mark") << "~rgaUntitled-keep/run.rgadata";
+    QTest::newRow("name with the mark") << "mine~rgaUntitled.rgadata";
+    QTest::newRow("another window's run file") << "~rgaUntitled-20250101-120000-000.rgadata";
+}
+
+void TestFinishedRun::openedFilesStay()
+{
+    QFETCH(QString, name);
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    FileManager *files = window()->fileManager();
+    const QString own = files->currentDataFileName();
+    const QString path = m_folder->filePath(name);
+    const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(WholeFile::copy(own, path));
+    QVERIFY(WholeFile::copy(own, other));
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(disconnectInstrument());
+    QStringList asked;
+    // "Continue without Saving" and " Discard & Exit ".
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return 1;
+    });
+    QString chosen;
+    Prompts::setOpenFileDialog(
+        [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    // The data file once the file was opened.
+    const auto open = [&](const QString &file) {
+        chosen = file;
+        window()->form()->actionOpen->trigger();
+        return files->currentDataFileName();
+    };
+
+    // This window's own run is asked about, and goes.
+    QCOMPARE(open(path), path);
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(own));
+    QCOMPARE(open(other), other);
+    QCOMPARE(open(path), path);
+    QVERIFY(window()->close());
+    m_session.reset();
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(fileBytes(other), bytes);
 }
 
 // Connect in the connections dialog after an untitled run, "Save As..." to

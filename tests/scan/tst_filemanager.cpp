@@ -47,6 +47,9 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void userFilesAreNeverDeleted_data();
+    void userFilesAreNeverDeleted();
+    void anotherWindowsRunFileIsLeftAlone();
     void runFileWriteFailureGivesTheSystemsReason();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
@@ -555,6 +558,89 @@ void TestFileManager::temporaryFileDeletion()
     path = tempRun(1);
     m_files.reset();
     QVERIFY(!QFile::exists(path));
+}
+
+// A file the user opened is never deleted, whatever its name: a folder or a
+// file that carries the temporary mark, or another window's run file. The
+// ways this window deletes its own run file leave it alone.
+void TestFileManager::userFilesAreNeverDeleted_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("then");
+    const QStringList names {"~rgaUntitled-keep/run.rgadata", "runs~rgaUntitled/mine.rgadata",
+                             "mine~rgaUntitled.rgadata",
+                             "~rgaUntitled-20250101-120000-000.rgadata"};
+    const QStringList ways {"quit", "open another file", "load a configuration", "connect", "run"};
+    for (const QString &name : names) {
+        for (const QString &way : ways)
+            QTest::addRow("%s, %s", qPrintable(name), qPrintable(way)) << name << way;
+    }
+}
+
+void TestFileManager::userFilesAreNeverDeleted()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, then);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    const QString path = m_dir->filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    writeFile(path, {analogStep()}, 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    if (then == "open another file") {
+        const QString other = m_dir->filePath("other.rgadata");
+        writeFile(other, {analogStep()}, 1);
+        QVERIFY(!m_files->removeTemporaryDataFile());
+        QCOMPARE(m_files->openDataFile(other), 0);
+    } else if (then == "load a configuration") {
+        QVERIFY(!m_files->removeTemporaryDataFile());
+        QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1); // loaded; it has no view file
+    } else if (then == "connect") {
+        m_files->onDeviceConnected();
+    } else if (then == "run") {
+        // The run's own file is temporary, and only that one goes.
+        startRun();
+        feedCycle(0);
+        endRun();
+        const QString own = m_files->dataFileName();
+        QVERIFY(m_files->isTemporaryDataFile());
+        QVERIFY(m_files->removeTemporaryDataFile());
+        QVERIFY(!QFile::exists(own));
+    }
+    m_files.reset();
+    QVERIFY2(file.open(QIODevice::ReadOnly), "the user's file was deleted");
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// Window B opens window A's running temporary file, then goes: A's file
+// stays, A goes on writing into it and saves every cycle.
+void TestFileManager::anotherWindowsRunFileIsLeftAlone()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    const QString running = m_files->dataFileName();
+    {
+        FileManager other(nullptr, nullptr, m_registry.get());
+        other.openDataFile(running); // unfinished: shown or refused, it is A's file
+        QCOMPARE(other.dataFileName(), running);
+        QVERIFY(!other.removeTemporaryDataFile());
+        QVERIFY(QFile::exists(running));
+        QVERIFY(!other.isTemporaryDataFile());
+    } // B closes
+    QVERIFY(QFile::exists(running));
+    feedCycle(2);
+    endRun();
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.recordCount, 3);
 }
 
 // A run file that cannot take a cycle (a full disk: here a file size
