@@ -259,7 +259,6 @@ void MainWindow::loadConfig()
 {
     if (!confirmDiscardUntitledData())
         return;
-    m_dataFiles->removeTemporaryDataFile();
     const QString path = Prompts::getOpenFileName(this, tr("Load Scan Configuration"),
                                                   lastDataFileLocation(), dataFileFilter());
     if (path.isEmpty())
@@ -274,7 +273,6 @@ void MainWindow::loadRecentConfig()
         return;
     if (!confirmDiscardUntitledData())
         return;
-    m_dataFiles->removeTemporaryDataFile();
     const QString path = action->data().toString();
     if (!QFileInfo::exists(path)) {
         Prompts::critical(this, tr("Error"), tr("Failed to find file %1").arg(path));
@@ -288,6 +286,9 @@ void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
     // Without an RGA the configuration is not compared with an instrument.
     DeviceProxy *device = m_connectionManager->isRgaConnected() ? m_deviceProxy : nullptr;
     const int result = m_dataFiles->loadConfigFromFile(path, device);
+    // The last run's file goes only now that a file was read in its place
+    // (the one chosen may be that very file); a cancelled command keeps it.
+    m_dataFiles->removeTemporaryDataFile();
     if (result == 2)
         return;
     if (result != 0 && result != 1) {

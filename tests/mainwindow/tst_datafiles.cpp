@@ -466,7 +466,10 @@ void TestDataFiles::loadConfiguration()
     m_window->loadConfig();
 
     QCOMPARE(m_dialogs, QStringList {QStringLiteral("Load Scan Configuration|RGA Data Files (*.rgadata)")});
-    QCOMPARE(m_files->calls, (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("config ") + m_chosen}));
+    // The last run's temporary file goes once a file was read in its place.
+    QCOMPARE(
+        m_files->calls,
+        (QStringList {QStringLiteral("config ") + m_chosen, QStringLiteral("removeTemporary")}));
     // No RGA: the configuration is not compared with an instrument.
     QVERIFY(!m_files->deviceGiven);
     QCOMPARE(RegistryManager::recentCfgFiles(), loaded ? QStringList {m_chosen} : QStringList());
@@ -504,11 +507,15 @@ void TestDataFiles::recentMenu()
 
     const QString locationBefore = m_window->lastDataFileLocation();
     menu->actions().at(3)->trigger();
-    QCOMPARE(m_files->calls.last(), QStringLiteral("config ") + files.at(18));
+    QCOMPARE(m_files->calls,
+             (QStringList {QStringLiteral("config ") + files.at(18),
+                           QStringLiteral("removeTemporary")}));
     QCOMPARE(m_window->lastDataFileLocation(), locationBefore);
     QCOMPARE(RegistryManager::recentCfgFiles().first(), files.at(18));
 }
 
+// A load with no file to load deletes nothing: the last run's temporary
+// file stays, whether the file dialog was cancelled or the recent file is gone.
 void TestDataFiles::recentMissingFile()
 {
     openWindow();
@@ -516,8 +523,13 @@ void TestDataFiles::recentMissingFile()
     RegistryManager::addRecentCfgFile(gone);
     m_window->loadRecentCfgFiles();
     m_window->form()->menuRecentCfgs->actions().first()->trigger();
-    QVERIFY(!m_files->calls.contains(QStringLiteral("config ") + gone));
+    QCOMPARE(m_files->calls, QStringList());
     QCOMPARE(takeMessageBoxes(), QStringList {QStringLiteral("Error: Failed to find file ") + gone});
+
+    m_chosen.clear();
+    m_window->loadConfig();
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_files->calls, QStringList());
 }
 
 // The user-defined signals dock's view goes into "udsDockWidgets" and comes

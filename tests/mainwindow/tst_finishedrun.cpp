@@ -12,6 +12,7 @@
 #include "connections/ConnectionTable.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void unwritableViewFileIsTold();
     void openedFilesStay_data();
     void openedFilesStay();
+    void cancelledLoadKeepsTheRun();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
 
@@ -470,6 +472,42 @@ void TestFinishedRun::openedFilesStay()
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(fileBytes(path), bytes);
     QCOMPARE(fileBytes(other), bytes);
+}
+
+// Load Configuration cancelled after "Continue without Saving", in its file
+// dialog or for a recent file that is gone: the run's file stays, and Save
+// As keeps every cycle.
+void TestFinishedRun::cancelledLoadKeepsTheRun()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    int asked = 0;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &) {
+        ++asked;
+        return int(FileManager::UnsavedAnswer::Continue);
+    });
+    Prompts::setOpenFileDialog(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+
+    window()->form()->actionLoadCfg->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(files->currentDataFileName(), untitled);
+
+    const QString gone = m_folder->filePath(QStringLiteral("gone.rgadata"));
+    RegistryManager::addRecentCfgFile(gone);
+    window()->loadRecentCfgFiles();
+    window()->form()->menuRecentCfgs->actions().first()->trigger();
+    QCOMPARE(asked, 2);
+    QCOMPARE(m_errors, QStringList {QStringLiteral("Error: Failed to find file ") + gone});
+    QCOMPARE(files->currentDataFileName(), untitled);
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    verifyHoldsEveryCycle(m_saveAnswer);
 }
 
 // Connect in the connections dialog after an untitled run, "Save As..." to
