@@ -6,6 +6,7 @@
 #include "DockHost.h"
 
 #include "foundation/Preferences.h"
+#include "scan/RunFileSource.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepData.h"
 #include "scanplots/AnalogPlot.h"
@@ -66,7 +67,7 @@ void PlotDock::autoSave()
     static const QRegularExpression extension(QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));
     base.remove(extension);
     // The temporary file of runs without auto-save gets no text.
-    if (QFileInfo(base).fileName().startsWith(QStringLiteral("~rgaUntitled")))
+    if (QFileInfo(base).fileName().startsWith(RunFileSource::temporaryMark()))
         base.clear();
     if (base.isEmpty() || !stepData)
         return;

@@ -12,6 +12,11 @@ QString FileManagerAccess::currentDataFileName() const
     return m_files->currentDataFileName();
 }
 
+bool FileManagerAccess::isTemporaryDataFile() const
+{
+    return m_files->isTemporaryDataFile();
+}
+
 bool FileManagerAccess::removeTemporaryDataFile()
 {
     return m_files->removeTemporaryDataFile();

@@ -13,6 +13,8 @@ public:
     virtual ~DataFileAccess() = default;
 
     virtual QString currentDataFileName() const = 0;
+    // Whether the data file is the temporary file this window's run wrote.
+    virtual bool isTemporaryDataFile() const = 0;
     virtual bool removeTemporaryDataFile() = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
@@ -33,6 +35,7 @@ public:
     explicit FileManagerAccess(FileManager *files);
 
     QString currentDataFileName() const override;
+    bool isTemporaryDataFile() const override;
     bool removeTemporaryDataFile() override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;

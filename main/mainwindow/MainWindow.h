@@ -353,6 +353,13 @@ private:
     bool showScanSettingsTab();
     int storedCentralWidth(int fallback) const;
     QString currentDataFileBaseName() const;
+    // The scan data live only in the temporary file of this window's run.
+    bool holdsUntitledRun() const;
+    // The parent of a command's questions and boxes: the modal dialog whose
+    // command it is (the connections dialog asks to save before it
+    // connects), else this window. Under a modal dialog a box would take no
+    // input.
+    QWidget *boxParent();
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
     void loadConfigFrom(const QString &path, bool fromDialog);

@@ -124,7 +124,7 @@ void MainWindow::controlHwOnDisconnect()
     box.buttons = {{QString(), QMessageBox::YesRole, QMessageBox::Yes},
                    {QString(), QMessageBox::NoRole, QMessageBox::No}};
     box.checkBoxText = tr("Remember my choice and skip this prompt.");
-    const int answer = Prompts::choose(this, box);
+    const int answer = Prompts::choose(boxParent(), box);
     const bool yes = answer == 0;
     if (yes) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -27,6 +27,7 @@
 #include "foundation/SharedHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -63,8 +64,6 @@ void MainWindow::setDataFileAccess(std::unique_ptr<DataFileAccess> access)
 
 namespace {
 
-const QString kUntitledMarker = QStringLiteral("~rgaUntitled");
-
 constexpr int kMaxRecentCfgMenuEntries = 20;
 constexpr int kNewWindowOffset = 40;
 
@@ -88,6 +87,17 @@ QString MainWindow::currentDataFileBaseName() const
     return QFileInfo(m_dataFiles->currentDataFileName()).fileName();
 }
 
+bool MainWindow::holdsUntitledRun() const
+{
+    return m_dataFiles->isTemporaryDataFile() && !m_dataFiles->currentDataFileName().isEmpty();
+}
+
+QWidget *MainWindow::boxParent()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : this;
+}
+
 bool MainWindow::hasUnsavedViewChanges() const
 {
     return (m_dockManager && m_dockManager->hasUnsavedChanges()) || (m_udsDock && m_udsDock->isViewModified());
@@ -98,12 +108,11 @@ void MainWindow::saveFileOnRequest(bool &continued)
     // Without scans there is nothing to save.
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
-    const QString name = currentDataFileBaseName();
-    if (name.startsWith(kUntitledMarker)) {
+    if (holdsUntitledRun()) {
         if (suppressedSessionPrompts.contains(1))
             return;
         bool dontAskAgain = false;
-        switch (FileManager::askUnsaved(this, &dontAskAgain)) {
+        switch (FileManager::askUnsaved(boxParent(), &dontAskAgain)) {
         case FileManager::UnsavedAnswer::SaveAs:
             saveFileAs();
             continued = false;
@@ -127,22 +136,24 @@ bool MainWindow::saveCurrentFile()
     const QString path = m_fileManager->currentDataFileName();
     const QString name = QFileInfo(path).fileName();
     // Temporary files and the earlier software's text files are not rewritten.
-    if (name.isEmpty() || name.startsWith(kUntitledMarker) || name.endsWith(QStringLiteral(".ana"), Qt::CaseInsensitive)
+    if (name.isEmpty() || m_fileManager->isTemporaryDataFile()
+        || name.endsWith(QStringLiteral(".ana"), Qt::CaseInsensitive)
         || name.endsWith(QStringLiteral(".hst"), Qt::CaseInsensitive))
         return false;
     if (m_fileManager->saveDataFileAs(path))
         return true;
-    Prompts::critical(this, tr("Error"), m_fileManager->lastError());
+    Prompts::critical(boxParent(), tr("Error"), m_fileManager->lastError());
     return false;
 }
 
 bool MainWindow::saveFileAs()
 {
-    const QString path = FileManager::askSaveAsPath(this, m_preferences->rgaData.fileLocation);
+    QWidget *parent = boxParent();
+    const QString path = FileManager::askSaveAsPath(parent, m_preferences->rgaData.fileLocation);
     if (path.isEmpty())
         return false;
     if (!m_fileManager->saveDataFileAs(path)) {
-        Prompts::critical(this, tr("Error"), m_fileManager->lastError());
+        Prompts::critical(parent, tr("Error"), m_fileManager->lastError());
         return false;
     }
     // The open file saved through another of its names keeps its own; a
@@ -157,9 +168,9 @@ bool MainWindow::saveFileAs()
 
 bool MainWindow::confirmDiscardUntitledData()
 {
-    if (!currentDataFileBaseName().startsWith(kUntitledMarker))
+    if (!holdsUntitledRun())
         return true;
-    switch (FileManager::askUnsaved(this)) {
+    switch (FileManager::askUnsaved(boxParent())) {
     case FileManager::UnsavedAnswer::Continue:
         return true;
     case FileManager::UnsavedAnswer::SaveAs:
@@ -221,9 +232,7 @@ void MainWindow::openFile()
     if (path.isEmpty())
         return;
     // This window's own temporary file, by whatever name it was chosen.
-    const QString current = m_dataFiles->currentDataFileName();
-    if (QFileInfo(current).fileName().startsWith(kUntitledMarker)
-        && WholeFile::sameFile(path, current)) {
+    if (holdsUntitledRun() && WholeFile::sameFile(path, m_dataFiles->currentDataFileName())) {
         Alert::warning(this, tr("File Not for Open"),
                        tr("The selected file is a temporary file. Please perform \"Save As\" to save it to a "
                           "different file name before opening."));
@@ -250,7 +259,6 @@ void MainWindow::loadConfig()
 {
     if (!confirmDiscardUntitledData())
         return;
-    m_dataFiles->removeTemporaryDataFile();
     const QString path = Prompts::getOpenFileName(this, tr("Load Scan Configuration"),
                                                   lastDataFileLocation(), dataFileFilter());
     if (path.isEmpty())
@@ -265,7 +273,6 @@ void MainWindow::loadRecentConfig()
         return;
     if (!confirmDiscardUntitledData())
         return;
-    m_dataFiles->removeTemporaryDataFile();
     const QString path = action->data().toString();
     if (!QFileInfo::exists(path)) {
         Prompts::critical(this, tr("Error"), tr("Failed to find file %1").arg(path));
@@ -279,6 +286,9 @@ void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
     // Without an RGA the configuration is not compared with an instrument.
     DeviceProxy *device = m_connectionManager->isRgaConnected() ? m_deviceProxy : nullptr;
     const int result = m_dataFiles->loadConfigFromFile(path, device);
+    // The last run's file goes only now that a file was read in its place
+    // (the one chosen may be that very file); a cancelled command keeps it.
+    m_dataFiles->removeTemporaryDataFile();
     if (result == 2)
         return;
     if (result != 0 && result != 1) {

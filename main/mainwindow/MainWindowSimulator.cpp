@@ -101,25 +101,26 @@ void MainWindow::startEcholab()
             "If a Echolab wasn't properly terminated (e.g. Vapomon wasn't closed in a normal "
             "way), it might still haven't released the IP address. Try to terminate the old "
             "Echolab instance from the system task manager and restart the Echolab.");
-        Alert::warning(this, tr("Echolab"), message);
+        Alert::warning(boxParent(), tr("Echolab"), message);
         return;
     }
     case PortTest::Failed: {
         const QString message = tr("Echolab failed to start. %1").arg(serverError);
         qCritical().noquote() << message;
-        Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Echolab"), message));
+        Alert::showModeless(
+            plainMessageBox(QMessageBox::Critical, boxParent(), tr("Echolab"), message));
         return;
     }
     case PortTest::Free:
         break;
     }
     if (m_simulatorProcess->state() != QProcess::NotRunning) {
-        Alert::warning(this, tr("Echolab"), tr("Echolab already started."));
+        Alert::warning(boxParent(), tr("Echolab"), tr("Echolab already started."));
         return;
     }
     const QString program = echolabProgramPath();
     if (!QFileInfo::exists(program)) {
-        Alert::critical(this, tr("Echolab"), tr("Failed to find \"%1\"").arg(program));
+        Alert::critical(boxParent(), tr("Echolab"), tr("Failed to find \"%1\"").arg(program));
         return;
     }
     m_simulatorProcess->start(program, QStringList(), QIODevice::ReadWrite);

@@ -38,7 +38,6 @@ namespace {
 
 const QString kCentralSizeKey = QStringLiteral("MainWindow/CentralWidgetSize");
 const QString kDockSizeKey = QStringLiteral("MainWindow/DockPlotSize");
-const QString kUntitledMarker = QStringLiteral("~rgaUntitled");
 const int kLargestWidgetSize = 16777215;
 
 // The control panel keeps its width but never takes more than a third.
@@ -266,8 +265,7 @@ bool MainWindow::confirmExitWithUnsavedData(const QString &intro)
     if (answer != Save)
         return false;
     // The window closes only when the data reached a named file.
-    const QString name = currentDataFileBaseName();
-    if (name.isEmpty() || name.startsWith(kUntitledMarker))
+    if (currentDataFileBaseName().isEmpty() || holdsUntitledRun())
         return saveFileAs();
     return saveCurrentFile();
 }
@@ -291,8 +289,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // Also after a stopped run: its data may exist only in the temporary file.
     if (hasData || (m_scanDataManager && m_scanDataManager->hasData())) {
-        const QString name = currentDataFileBaseName();
-        if (name.startsWith(kUntitledMarker) && !suppressedSessionPrompts.contains(1)) {
+        if (holdsUntitledRun() && !suppressedSessionPrompts.contains(1)) {
             if (!confirmExitWithUnsavedData(tr("Scan data has not been saved. "))) {
                 event->ignore();
                 return;

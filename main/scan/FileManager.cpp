@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString temporaryMark = QStringLiteral("~rgaUntitled");
-
 // Script commands that change how the instrument is reached.
 const QRegularExpression networkCommand(
     QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)|ZPIP|ZPSM|ZPGW|ZPNM|ZPPW)\\b"),
@@ -54,11 +52,6 @@ Pref::RgaData rgaPrefs(const RegistryManager *registry)
     if (registry && registry->preferences())
         return registry->preferences()->rgaData;
     return Pref::RgaData();
-}
-
-bool isTemporaryName(const QString &path)
-{
-    return path.contains(temporaryMark);
 }
 
 // A Yes/No question over the main window with No as default; true for Yes.
@@ -233,7 +226,7 @@ QString FileManager::makeDataFileName() const
         break;
     }
     if (!autoSave.enabled)
-        prefix = temporaryMark;
+        prefix = temporaryMark();
     const QString name = QStringLiteral("%1-%2.%3").arg(prefix, stamp, QStringLiteral("rgadata"));
     const QString folder = QStringLiteral("%1%2").arg(prefs.fileLocation, subfolder);
     if (!QDir().mkpath(folder))
@@ -243,7 +236,11 @@ QString FileManager::makeDataFileName() const
 
 bool FileManager::isTemporaryDataFile() const
 {
-    return isTemporaryName(m_dataFileName);
+    // Known by the file, not by its name: a file the user opened may carry
+    // the mark (another window's run, a folder named so) and is never ours.
+    return !m_temporaryFile.isEmpty() && !m_dataFileName.isEmpty()
+        && (m_dataFileName == m_temporaryFile
+            || WholeFile::sameFile(m_dataFileName, m_temporaryFile));
 }
 
 QString FileManager::currentDataFileName() const
@@ -260,25 +257,29 @@ void FileManager::forgetDataFile()
 
 void FileManager::deleteTemporaryFile()
 {
-    if (isTemporaryDataFile() && QFile::exists(m_dataFileName))
-        QFile::remove(m_dataFileName);
+    if (m_temporaryFile.isEmpty())
+        return;
+    if (QFileInfo::exists(m_temporaryFile) && !QFile::remove(m_temporaryFile))
+        qWarning().noquote() << "Failed to delete the temporary data file" << m_temporaryFile;
+    m_temporaryFile.clear();
 }
 
 bool FileManager::removeTemporaryDataFile()
 {
-    if (!isTemporaryDataFile())
+    if (m_temporaryFile.isEmpty())
         return false;
     if (m_writer && m_writer->isOpen())
         return false; // the run is still writing it
     m_writer.reset();
-    return QFile::remove(m_dataFileName);
+    const bool removed = QFile::remove(m_temporaryFile);
+    if (removed || !QFileInfo::exists(m_temporaryFile))
+        m_temporaryFile.clear();
+    return removed;
 }
 
 void FileManager::releaseSavedDataFile()
 {
-    if (m_dataFileName.isEmpty() || !QFileInfo::exists(m_dataFileName))
-        return;
-    if (QFileInfo(m_dataFileName).fileName().startsWith(temporaryMark))
+    if (m_dataFileName.isEmpty() || !QFileInfo::exists(m_dataFileName) || isTemporaryDataFile())
         return;
     forgetDataFile();
 }
@@ -287,6 +288,8 @@ void FileManager::releaseSavedDataFile()
 
 void FileManager::initializeDataFile()
 {
+    // Without auto-save the run goes to a file of its own that nobody named.
+    const bool temporary = !rgaPrefs(m_registry).autoSave.enabled;
     const QString path = makeDataFileName();
     m_writer.reset();
     m_scanFile.reset();
@@ -300,6 +303,8 @@ void FileManager::initializeDataFile()
             = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
         qCritical().noquote() << message;
         Prompts::critical(Prompts::window(), tr("Error"), message);
+    } else if (temporary) {
+        m_temporaryFile = path;
     }
     Q_EMIT dataHeaderWritten(currentDataFileName());
 }
@@ -338,8 +343,8 @@ void FileManager::reportWriteFailure()
 {
     // Once per run: the writer writes nothing more after its first failure.
     const QString message
-        = tr("Failed to write to data file %1: %2\nThe disk may be full. The file keeps the %3 "
-             "cycles saved before; the run goes on without saving.")
+        = tr("Failed to write to data file %1: %2\nThe file keeps the %3 cycles saved before; the "
+             "run goes on without saving.")
               .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
               .arg(m_writer->recordCount());
     qCritical().noquote() << message;
@@ -368,30 +373,9 @@ void FileManager::finalizeDataFile()
 
 void FileManager::onDeviceConnected()
 {
-    if (isTemporaryDataFile() && QFile::exists(m_dataFileName)) {
-        // The last run lives only in this file: ask before it goes.
-        bool discard = recordsWritten() == 0;
-        if (!discard) {
-            switch (askUnsaved(Prompts::window())) {
-            case UnsavedAnswer::SaveAs: {
-                // A save that fails is told and keeps the file, as Cancel
-                // does; the box names it.
-                const QString path
-                    = askSaveAsPath(Prompts::window(), rgaPrefs(m_registry).fileLocation);
-                if (!path.isEmpty() && !saveDataFileAs(path))
-                    Prompts::critical(Prompts::window(), tr("Error"), m_lastError);
-                break;
-            }
-            case UnsavedAnswer::Continue:
-                discard = true;
-                break;
-            case UnsavedAnswer::Cancel:
-                break;
-            }
-        }
-        if (discard)
-            removeTemporaryDataFile();
-    }
+    // Whether the last run may go was asked before connecting (the
+    // connections dialog asks to save it); the answer stands.
+    removeTemporaryDataFile();
     m_writer.reset();
     forgetDataFile();
 }
@@ -600,6 +584,7 @@ bool FileManager::saveDataFileAs(const QString &path)
             qWarning().noquote() << m_lastError << path;
         } else if (WholeFile::move(current, path, &error)) {
             m_dataFileName = path;
+            m_temporaryFile.clear(); // the user's file now
             saveViewData(newViewPath, QString());
             saved = true;
         } else {

@@ -37,7 +37,8 @@ struct SpectrumScan;
 // Owns the run data file: names and creates it when a run starts, appends a
 // record per saved cycle and completes it with its view file at the end.
 // Outside runs it opens data files, loads configurations from them, saves
-// the last run under a new name and deletes temporary files. It holds the
+// the last run under a new name and deletes the temporary file of its own
+// last run (never a file it did not make, whatever its name). It holds the
 // header values of the file last opened or loaded, which the run
 // controller, the status views and the main window take over on its
 // signals.
@@ -79,6 +80,8 @@ public:
     // 0 loaded, 1 loaded but the view file failed, 2 declined, else a code.
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy);
     bool saveDataFileAs(const QString &path);
+    // Deletes the temporary file this manager made for its last run, unless
+    // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
@@ -87,6 +90,8 @@ public:
     QString dataFileName() const { return m_dataFileName; }
     // Names a data file without a run (tests of the run controller).
     void setDataFileName(const QString &path) { m_dataFileName = path; }
+    // Whether the data file is the temporary file this manager made for a
+    // run while auto-save was off.
     bool isTemporaryDataFile() const;
 
     // Writes the docks' views into the view file, laid over the settings
@@ -169,6 +174,9 @@ private:
     QPointer<RegistryManager> m_registry;
     QPointer<FileViewHost> m_docks;
     QString m_dataFileName;
+    // The file this manager made for a run while auto-save was off, until it
+    // is deleted or saved under a name: the only file it deletes.
+    QString m_temporaryFile;
     std::unique_ptr<RunDataFileWriter> m_writer;
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;

@@ -21,6 +21,8 @@ public:
     virtual QList<BaseCfg *> &steps() = 0;
     virtual Schedule *schedule() const = 0;
     virtual QString currentDataFileName() const = 0;
+    // The mark that begins the name of a run's file while auto-save is off.
+    static QString temporaryMark() { return QStringLiteral("~rgaUntitled"); }
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     Q_INVOKABLE virtual void releaseSavedDataFile() = 0;

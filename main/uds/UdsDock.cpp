@@ -551,7 +551,7 @@ void UdsDock::autoSave()
             QStringLiteral("\\.%1$").arg(QStringLiteral("rgadata")));
         base.remove(extension);
         // The run's temporary file is named in its folder, not by its path.
-        if (QFileInfo(base).fileName().startsWith(QStringLiteral("~rgaUntitled")))
+        if (QFileInfo(base).fileName().startsWith(RunFileSource::temporaryMark()))
             base.clear();
     }
     if (base.isEmpty() || property(failedProperty).toBool())

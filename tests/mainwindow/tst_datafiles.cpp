@@ -42,6 +42,8 @@ struct RecordingFiles : DataFileAccess
 {
     QStringList calls;
     QString current;
+    // Whether current is the temporary file of this window's run.
+    bool temporary = false;
     int readResult = 0;
     int configResult = 0;
     QString errorMessage;
@@ -53,6 +55,7 @@ struct RecordingFiles : DataFileAccess
     bool watchedShownAtRead = false;
 
     QString currentDataFileName() const override { return current; }
+    bool isTemporaryDataFile() const override { return temporary; }
     bool removeTemporaryDataFile() override
     {
         calls << QStringLiteral("removeTemporary");
@@ -297,28 +300,37 @@ void TestDataFiles::openFileWithInstrument()
 }
 
 // Without an instrument the file replaces this window's data, after the
-// unsaved-data question when the data exist only in the temporary file.
+// unsaved-data question when the data exist only in the temporary file of
+// this window's run; a file the user opened is not asked about, whatever
+// its name.
 void TestDataFiles::openFileHere_data()
 {
     QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("temporary");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("opened");
     const int cont = int(FileManager::UnsavedAnswer::Continue);
     const int cancel = int(FileManager::UnsavedAnswer::Cancel);
-    QTest::newRow("named file") << "kept.rgadata" << cancel << false << true;
-    QTest::newRow("temporary, continue") << "~rgaUntitled-1.rgadata" << cont << true << true;
-    QTest::newRow("temporary, cancel") << "~rgaUntitled-1.rgadata" << cancel << true << false;
+    QTest::newRow("named file") << "kept.rgadata" << false << cancel << false << true;
+    QTest::newRow("temporary, continue")
+        << "~rgaUntitled-1.rgadata" << true << cont << true << true;
+    QTest::newRow("temporary, cancel")
+        << "~rgaUntitled-1.rgadata" << true << cancel << true << false;
+    QTest::newRow("another window's temporary file")
+        << "~rgaUntitled-2.rgadata" << false << cancel << false << true;
 }
 
 void TestDataFiles::openFileHere()
 {
     QFETCH(QString, current);
+    QFETCH(bool, temporary);
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, opened);
     openWindow();
     m_files->current = m_dir.filePath(current);
+    m_files->temporary = temporary;
     m_chosen = m_dir.filePath(QStringLiteral("here.rgadata"));
     QVERIFY(touch(m_chosen));
     int questions = 0;
@@ -399,6 +411,7 @@ void TestDataFiles::openTemporaryFiles()
     ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
     QVERIFY(connectRga(simulator));
     m_files->current = m_dir.filePath(QStringLiteral("~rgaUntitled-1.rgadata"));
+    m_files->temporary = true;
     QVERIFY(touch(m_files->current));
     m_chosen = m_dir.filePath(chosen);
     if (m_chosen != m_files->current) {
@@ -453,7 +466,10 @@ void TestDataFiles::loadConfiguration()
     m_window->loadConfig();
 
     QCOMPARE(m_dialogs, QStringList {QStringLiteral("Load Scan Configuration|RGA Data Files (*.rgadata)")});
-    QCOMPARE(m_files->calls, (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("config ") + m_chosen}));
+    // The last run's temporary file goes once a file was read in its place.
+    QCOMPARE(
+        m_files->calls,
+        (QStringList {QStringLiteral("config ") + m_chosen, QStringLiteral("removeTemporary")}));
     // No RGA: the configuration is not compared with an instrument.
     QVERIFY(!m_files->deviceGiven);
     QCOMPARE(RegistryManager::recentCfgFiles(), loaded ? QStringList {m_chosen} : QStringList());
@@ -491,11 +507,15 @@ void TestDataFiles::recentMenu()
 
     const QString locationBefore = m_window->lastDataFileLocation();
     menu->actions().at(3)->trigger();
-    QCOMPARE(m_files->calls.last(), QStringLiteral("config ") + files.at(18));
+    QCOMPARE(m_files->calls,
+             (QStringList {QStringLiteral("config ") + files.at(18),
+                           QStringLiteral("removeTemporary")}));
     QCOMPARE(m_window->lastDataFileLocation(), locationBefore);
     QCOMPARE(RegistryManager::recentCfgFiles().first(), files.at(18));
 }
 
+// A load with no file to load deletes nothing: the last run's temporary
+// file stays, whether the file dialog was cancelled or the recent file is gone.
 void TestDataFiles::recentMissingFile()
 {
     openWindow();
@@ -503,8 +523,13 @@ void TestDataFiles::recentMissingFile()
     RegistryManager::addRecentCfgFile(gone);
     m_window->loadRecentCfgFiles();
     m_window->form()->menuRecentCfgs->actions().first()->trigger();
-    QVERIFY(!m_files->calls.contains(QStringLiteral("config ") + gone));
+    QCOMPARE(m_files->calls, QStringList());
     QCOMPARE(takeMessageBoxes(), QStringList {QStringLiteral("Error: Failed to find file ") + gone});
+
+    m_chosen.clear();
+    m_window->loadConfig();
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_files->calls, QStringList());
 }
 
 // The user-defined signals dock's view goes into "udsDockWidgets" and comes

@@ -7,9 +7,12 @@
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
+#include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
+#include "connections/ConnectionTable.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -124,8 +128,15 @@ private Q_SLOTS:
     void typedNameGetsTheDataFileSuffix();
     void folderNameIsRefused();
     void unwritableViewFileIsTold();
+    void openedFilesStay_data();
+    void openedFilesStay();
+    void cancelledLoadKeepsTheRun();
+    void connectionsDialogBoxesShowAboveIt();
+    void connectingAsksOnceAboutUnsavedData();
 
 private:
+    // After runAndStop: the window without its instrument, the run kept.
+    bool disconnectInstrument();
     // A window logged in to the simulator whose data files go to m_folder.
     bool openSession();
     // A finished run of three cycles saved as run.rgadata in m_folder.
@@ -399,6 +410,176 @@ void TestFinishedRun::saveAsWithoutData()
     QVERIFY(loaded);
     QCOMPARE(loaded->startMass(), 3);
     QCOMPARE(loaded->stopMass(), 9);
+}
+
+bool TestFinishedRun::disconnectInstrument()
+{
+    window()->disconnectDevice();
+    return QTest::qWaitFor([this] { return !window()->deviceProxy()->isRgaConnected(); }, 10000);
+}
+
+// A file the user opened stays, whatever its name (a folder or a name with
+// the temporary mark, another window's run file): opening another file,
+// opening it again and quitting leave it as it was, and the unsaved-data
+// questions ask only about this window's own run.
+void TestFinishedRun::openedFilesStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder with the mark") << "~rgaUntitled-keep/run.rgadata";
+    QTest::newRow("name with the mark") << "mine~rgaUntitled.rgadata";
+    QTest::newRow("another window's run file") << "~rgaUntitled-20250101-120000-000.rgadata";
+}
+
+void TestFinishedRun::openedFilesStay()
+{
+    QFETCH(QString, name);
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    FileManager *files = window()->fileManager();
+    const QString own = files->currentDataFileName();
+    const QString path = m_folder->filePath(name);
+    const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(WholeFile::copy(own, path));
+    QVERIFY(WholeFile::copy(own, other));
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(disconnectInstrument());
+    QStringList asked;
+    // "Continue without Saving" and " Discard & Exit ".
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return 1;
+    });
+    QString chosen;
+    Prompts::setOpenFileDialog(
+        [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    // The data file once the file was opened.
+    const auto open = [&](const QString &file) {
+        chosen = file;
+        window()->form()->actionOpen->trigger();
+        return files->currentDataFileName();
+    };
+
+    // This window's own run is asked about, and goes.
+    QCOMPARE(open(path), path);
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(own));
+    QCOMPARE(open(other), other);
+    QCOMPARE(open(path), path);
+    QVERIFY(window()->close());
+    m_session.reset();
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(fileBytes(other), bytes);
+}
+
+// Load Configuration cancelled after "Continue without Saving", in its file
+// dialog or for a recent file that is gone: the run's file stays, and Save
+// As keeps every cycle.
+void TestFinishedRun::cancelledLoadKeepsTheRun()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    int asked = 0;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &) {
+        ++asked;
+        return int(FileManager::UnsavedAnswer::Continue);
+    });
+    Prompts::setOpenFileDialog(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+
+    window()->form()->actionLoadCfg->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(files->currentDataFileName(), untitled);
+
+    const QString gone = m_folder->filePath(QStringLiteral("gone.rgadata"));
+    RegistryManager::addRecentCfgFile(gone);
+    window()->loadRecentCfgFiles();
+    window()->form()->menuRecentCfgs->actions().first()->trigger();
+    QCOMPARE(asked, 2);
+    QCOMPARE(m_errors, QStringList {QStringLiteral("Error: Failed to find file ") + gone});
+    QCOMPARE(files->currentDataFileName(), untitled);
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    verifyHoldsEveryCycle(m_saveAnswer);
+}
+
+// Connect in the connections dialog after an untitled run, "Save As..." to
+// a folder that is not there: the question, the file dialog and the error
+// box are the dialog's, shown above it where they take the input.
+void TestFinishedRun::connectionsDialogBoxesShowAboveIt()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    const QString untitled = window()->fileManager()->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    QStringList shown;
+    const auto over = [](QWidget *parent) {
+        return QStringLiteral(" over ") + (parent ? parent->window()->objectName() : QString());
+    };
+    Prompts::setChoiceBox([&](QWidget *parent, Prompts::Choice &box) {
+        shown << box.objectName + over(parent);
+        return int(FileManager::UnsavedAnswer::SaveAs);
+    });
+    Prompts::setSaveFileDialog(
+        [&](QWidget *parent, const QString &caption, const QString &, const QString &, QString *) {
+            shown << caption + over(parent);
+            return m_folder->filePath(QStringLiteral("missing/run.rgadata"));
+        });
+    Prompts::setCriticalMessage([&](QWidget *parent, const QString &title, const QString &) {
+        shown << title + over(parent);
+    });
+    // The dialog as exec() shows it, modal; Connect on the simulator's row.
+    Prompts::setDialogRunner([](QDialog *dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ConnectionTable *table = static_cast<ConnectDialog *>(dialog)->rgaTable();
+        table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
+        dialog->findChild<QPushButton *>(QStringLiteral("connectButton"))->click();
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    const auto restore = qScopeGuard([] { Prompts::setDialogRunner({}); });
+
+    window()->openConnections();
+
+    QCOMPARE(shown,
+             (QStringList {QStringLiteral("DataNotSavedBox over ConnectDialog"),
+                           QStringLiteral("Save As over ConnectDialog"),
+                           QStringLiteral("Error over ConnectDialog")}));
+    QCOMPARE(window()->fileManager()->currentDataFileName(), untitled);
+    QVERIFY(!window()->deviceProxy()->isRgaConnected());
+}
+
+// Connecting after an untitled run asks once, before it connects (the
+// connections dialog's question); the answer stands once connected.
+void TestFinishedRun::connectingAsksOnceAboutUnsavedData()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    QStringList asked;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return int(FileManager::UnsavedAnswer::Continue);
+    });
+
+    bool continued = true;
+    window()->saveFileOnRequest(continued); // as the dialog's Connect asks
+    QVERIFY(continued);
+    QVERIFY(m_session->connectSimulator());
+
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(untitled));
+    QCOMPARE(files->currentDataFileName(), QString());
 }
 
 bool TestFinishedRun::runAndSaveAsNamedFile()

@@ -172,7 +172,7 @@ void TestConfigurationManager::defaultsAndDefaultSteps()
 void TestConfigurationManager::editSignalsFollowTheCall()
 {
     ConfigurationManager &manager = *m_manager;
-    FileManager files;
+    FileManager files(nullptr, nullptr, m_registry.get());
     manager.setFileManager(&files);
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("run.rgadata"));
@@ -221,14 +221,17 @@ void TestConfigurationManager::editSignalsFollowTheCall()
     manager.notifyCfgUpdated(7);
     QTest::qWait(20);
     QCOMPARE(order.size(), 2);
-    // A temporary data file stays.
-    files.setDataFileName(dir.filePath(QStringLiteral("~rgaUntitled1.rgadata")));
-    QFile temp(files.dataFileName());
-    QVERIFY(temp.open(QIODevice::WriteOnly));
-    temp.close();
+    // The temporary file of the last run stays.
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.fileLocation = dir.path();
+    prefs.autoSave.enabled = false;
+    files.initializeDataFile();
+    files.finalizeDataFile();
+    const QString temp = files.dataFileName();
+    QVERIFY(files.isTemporaryDataFile());
     manager.insertNewCfg(0, ScanMode_Analog);
     QTRY_COMPARE(order.size(), 3);
-    QCOMPARE(files.dataFileName(), temp.fileName());
+    QCOMPARE(files.dataFileName(), temp);
 }
 
 void TestConfigurationManager::changeCfgModeCarriesOver_data()

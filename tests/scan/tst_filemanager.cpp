@@ -1,4 +1,5 @@
 #include "common/FakeSecretStores.h"
+#include "common/FileSizeLimit.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -27,6 +28,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 // The file manager: run file names and records, temporary files, opening,
@@ -45,7 +47,10 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
-    void failedSaveAsOnConnectingIsTold();
+    void userFilesAreNeverDeleted_data();
+    void userFilesAreNeverDeleted();
+    void anotherWindowsRunFileIsLeftAlone();
+    void runFileWriteFailureGivesTheSystemsReason();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -532,30 +537,21 @@ void TestFileManager::temporaryFileDeletion()
         return m_files->dataFileName();
     };
 
-    // Connecting: no records, deleted without asking.
-    QString path = tempRun(0);
-    QVERIFY(QFile::exists(path));
-    QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
-    m_files->onDeviceConnected();
-    QVERIFY(!QFile::exists(path));
-    QVERIFY(m_questions.isEmpty());
-    QCOMPARE(names.size(), 1);
-    QCOMPARE(m_files->dataFileName(), QString());
-
-    // With data the user is asked first; Cancel keeps the data.
-    path = tempRun(2);
-    m_unsaved = FileManager::UnsavedAnswer::Cancel;
-    m_files->onDeviceConnected();
-    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
-    QVERIFY(QFile::exists(path));
-    QVERIFY(QFile::remove(path));
-    path = tempRun(2);
-    m_unsaved = FileManager::UnsavedAnswer::Continue;
-    m_files->onDeviceConnected();
-    QVERIFY(!QFile::exists(path));
+    // Connecting: the connections dialog asked whether the run may go
+    // before it connected; with records or without, it goes unasked.
+    for (int cycles : {0, 2}) {
+        const QString path = tempRun(cycles);
+        QVERIFY(QFile::exists(path));
+        QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
+        m_files->onDeviceConnected();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(m_questions.isEmpty());
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(m_files->dataFileName(), QString());
+    }
 
     // Before an open or a load, and at exit.
-    path = tempRun(1);
+    QString path = tempRun(1);
     QVERIFY(m_files->removeTemporaryDataFile());
     QVERIFY(!QFile::exists(path));
     QVERIFY(!m_files->removeTemporaryDataFile());
@@ -564,32 +560,118 @@ void TestFileManager::temporaryFileDeletion()
     QVERIFY(!QFile::exists(path));
 }
 
-// The last run asked about on connecting, saved under a name that cannot
-// be written: the user is told why, and the run's file stays, as on Cancel.
-void TestFileManager::failedSaveAsOnConnectingIsTold()
+// A file the user opened is never deleted, whatever its name: a folder or a
+// file that carries the temporary mark, or another window's run file. The
+// ways this window deletes its own run file leave it alone.
+void TestFileManager::userFilesAreNeverDeleted_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("then");
+    const QStringList names {"~rgaUntitled-keep/run.rgadata", "runs~rgaUntitled/mine.rgadata",
+                             "mine~rgaUntitled.rgadata",
+                             "~rgaUntitled-20250101-120000-000.rgadata"};
+    const QStringList ways {"quit", "open another file", "load a configuration", "connect", "run"};
+    for (const QString &name : names) {
+        for (const QString &way : ways)
+            QTest::addRow("%s, %s", qPrintable(name), qPrintable(way)) << name << way;
+    }
+}
+
+void TestFileManager::userFilesAreNeverDeleted()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, then);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    const QString path = m_dir->filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    writeFile(path, {analogStep()}, 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    if (then == "open another file") {
+        const QString other = m_dir->filePath("other.rgadata");
+        writeFile(other, {analogStep()}, 1);
+        QVERIFY(!m_files->removeTemporaryDataFile());
+        QCOMPARE(m_files->openDataFile(other), 0);
+    } else if (then == "load a configuration") {
+        QVERIFY(!m_files->removeTemporaryDataFile());
+        QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1); // loaded; it has no view file
+    } else if (then == "connect") {
+        m_files->onDeviceConnected();
+    } else if (then == "run") {
+        // The run's own file is temporary, and only that one goes.
+        startRun();
+        feedCycle(0);
+        endRun();
+        const QString own = m_files->dataFileName();
+        QVERIFY(m_files->isTemporaryDataFile());
+        QVERIFY(m_files->removeTemporaryDataFile());
+        QVERIFY(!QFile::exists(own));
+    }
+    m_files.reset();
+    QVERIFY2(file.open(QIODevice::ReadOnly), "the user's file was deleted");
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// Window B opens window A's running temporary file, then goes: A's file
+// stays, A goes on writing into it and saves every cycle.
+void TestFileManager::anotherWindowsRunFileIsLeftAlone()
 {
     m_registry->preferences()->rgaData.autoSave.enabled = false;
     startRun();
     feedCycle(0);
     feedCycle(1);
+    const QString running = m_files->dataFileName();
+    {
+        FileManager other(nullptr, nullptr, m_registry.get());
+        other.openDataFile(running); // unfinished: shown or refused, it is A's file
+        QCOMPARE(other.dataFileName(), running);
+        QVERIFY(!other.removeTemporaryDataFile());
+        QVERIFY(QFile::exists(running));
+        QVERIFY(!other.isTemporaryDataFile());
+    } // B closes
+    QVERIFY(QFile::exists(running));
+    feedCycle(2);
     endRun();
-    const QString path = m_files->dataFileName();
-    const QString target = m_dir->filePath("missing/run.rgadata");
-    m_unsaved = FileManager::UnsavedAnswer::SaveAs;
-    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
-                                   QString *) { return target; });
-    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
-    m_files->onDeviceConnected();
-    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
-    const QString told = QStringLiteral("Error: Failed to rename %1 to %2: ").arg(path, target);
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().startsWith(told) && m_messages.first().size() > told.size(),
-             qPrintable(m_messages.first()));
-    QCOMPARE(saves.size(), 0);
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
     OpenedRun run;
-    QCOMPARE(openRunFile(path, 0, run), 0);
-    QCOMPARE(run.recordCount, 2);
-    QVERIFY(!QFile::exists(target));
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.recordCount, 3);
+}
+
+// A run file that cannot take a cycle (a full disk: here a file size
+// limit): the box gives the system's reason once and no guess about it.
+void TestFileManager::runFileWriteFailureGivesTheSystemsReason()
+{
+    startRun();
+    const QString path = m_files->dataFileName();
+    feedCycle(0);
+    const qint64 header = QFileInfo(path).size();
+    feedCycle(1);
+    const qint64 record = QFileInfo(path).size() - header;
+    QVERIFY(record > 0);
+    {
+        // Room for one more cycle and half of the next.
+        FileSizeLimit limit(QFileInfo(path).size() + record + record / 2);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        for (int c = 2; c < 6 && m_messages.isEmpty(); ++c)
+            feedCycle(c);
+    }
+    endRun();
+    QCOMPARE(m_messages.size(), 1);
+    const QRegularExpression told(
+        QStringLiteral("^Error: Failed to write to data file %1: (.+)\nThe file keeps the 3 "
+                       "cycles saved before; the run goes on without saving\\.$")
+            .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+    const QRegularExpressionMatch match = told.match(m_messages.first());
+    QVERIFY2(match.hasMatch(), qPrintable(m_messages.first()));
+    QCOMPARE(match.captured(1).count(qt_error_string(EFBIG)), 1);
+    QCOMPARE(m_files->recordsWritten(), 3);
 }
 
 namespace {
