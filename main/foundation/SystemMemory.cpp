@@ -5,6 +5,7 @@
 #include <QList>
 
 #ifdef Q_OS_LINUX
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -61,5 +62,19 @@ qint64 SystemMemory::available()
     return qMin(memory, address);
 #else
     return -1;
+#endif
+}
+
+void SystemMemory::preferLargePages(void *block, qint64 bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr largePage = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(block) + largePage - 1) & ~(largePage - 1);
+    const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(largePage - 1);
+    if (block && bytes > 0 && end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block)
+    Q_UNUSED(bytes)
 #endif
 }

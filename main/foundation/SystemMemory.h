@@ -12,4 +12,10 @@ namespace SystemMemory {
 // system tells neither.
 qint64 available();
 
+// Asks the system to back the block with large pages where it can: a large
+// block filled at once then takes far fewer page faults. Only whole large
+// pages inside the block are affected; nothing happens where the system
+// has no such pages.
+void preferLargePages(void *block, qint64 bytes);
+
 } // namespace SystemMemory

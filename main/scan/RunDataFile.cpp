@@ -996,6 +996,14 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
     }
 }
 
+// Room for n values that are then written in one go: the system is asked
+// for large pages, which it gives with far fewer page faults.
+template<typename T> void reserveFilled(QList<T> &list, qint64 n)
+{
+    list.reserve(n);
+    SystemMemory::preferLargePages(list.data(), qint64(list.capacity()) * qint64(sizeof(T)));
+}
+
 // One pressure-versus-time part's values over many records, taken record
 // by record into a block of short columns; each full block is appended to
 // lists that hold room for every record, which are then handed to the step
@@ -1006,19 +1014,22 @@ public:
     PvstColumns(const RecordPart &part, qint64 records)
         : m_part(part)
     {
-        m_starts.reserve(records);
+        reserveFilled(m_starts, records);
+        reserveFilled(m_times, records);
         m_values.resize(part.count);
         for (QList<double> &column : m_values)
-            column.reserve(records);
+            reserveFilled(column, records);
         for (QList<double> *column : auxColumns())
-            column->reserve(records);
+            reserveFilled(*column, records);
         m_block.starts.resize(blockRecords);
+        m_block.times.resize(blockRecords);
         m_block.values.resize(part.count);
         for (QList<double> &column : m_block.values)
             column.resize(blockRecords);
         for (QList<double> &column : m_block.aux)
             column.resize(blockRecords);
         m_startColumn = m_block.starts.data();
+        m_timeColumn = m_block.times.data();
         for (QList<double> &column : m_block.values)
             m_valueColumns.append(column.data());
         for (size_t a = 0; a < m_auxColumns.size(); ++a)
@@ -1031,6 +1042,7 @@ public:
     {
         const qsizetype k = m_taken;
         m_startColumn[k] = c.i64();
+        m_timeColumn[k] = m_startColumn[k] / 1000.0;
         if (c.single)
             takeValues<float>(c.p, k, ppx);
         else
@@ -1052,7 +1064,7 @@ public:
     void handOver()
     {
         appendBlock();
-        m_part.pvst->appendRecords(std::move(m_starts), std::move(m_values));
+        m_part.pvst->appendRecords(std::move(m_starts), std::move(m_times), std::move(m_values));
         m_part.step->appendAuxSamples(std::move(m_aux));
     }
 
@@ -1072,12 +1084,14 @@ private:
     {
         if (m_taken < blockRecords) {
             m_block.starts.resize(m_taken);
+            m_block.times.resize(m_taken);
             for (QList<double> &column : m_block.values)
                 column.resize(m_taken);
             for (QList<double> &column : m_block.aux)
                 column.resize(m_taken);
         }
         m_starts.append(m_block.starts);
+        m_times.append(m_block.times);
         for (int m = 0; m < m_part.count; ++m)
             m_values[m].append(m_block.values.at(m));
         const std::array<QList<double> *, 6> aux = auxColumns();
@@ -1095,16 +1109,19 @@ private:
     struct Block
     {
         QList<qint64> starts;
+        QList<double> times;
         QList<QList<double>> values;
         std::array<QList<double>, 6> aux;
     };
 
     RecordPart m_part;
     QList<qint64> m_starts;
+    QList<double> m_times;
     QList<QList<double>> m_values;
     AuxColumns m_aux;
     Block m_block;
     qint64 *m_startColumn = nullptr;
+    double *m_timeColumn = nullptr;
     QList<double *> m_valueColumns;
     std::array<double *, 6> m_auxColumns {};
     qsizetype m_taken = 0;
