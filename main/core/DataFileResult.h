@@ -14,5 +14,8 @@ enum DataFileResult {
     DataFile_NoRgaParams = 208,
     DataFile_Unsupported = 209,
     DataFile_UnsupportedOperation = 210,
-    DataFile_WrongClass = 211
+    DataFile_WrongClass = 211,
+    // The records need more memory than the process can take; like any
+    // failed allocation of a reader it is shown by its message.
+    DataFile_NoMemory = 211
 };

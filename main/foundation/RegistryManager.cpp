@@ -8,7 +8,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -59,6 +63,37 @@ QString passwordFromBase64(const QVariant &value)
     if (end >= 0)
         bytes.truncate(end);
     return QString::fromUtf8(bytes);
+}
+
+// Why the store at path could not be written, in the system's words. QSettings
+// keeps no reason, so its steps are taken again without touching the store:
+// the file opened for writing (or one made in its folder), then a new file of
+// the store's size written beside it and thrown away. Empty when all succeed.
+QString storeWriteProblem(const QString &path, qint64 size)
+{
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return file.errorString();
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QTemporaryFile file(path);
+        if (!file.open())
+            return file.errorString();
+    }
+    QSaveFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return copy.errorString();
+    const QByteArray block(64 * 1024, ' ');
+    for (qint64 done = 0; done < size;) {
+        const qint64 written
+            = copy.write(block.constData(), qMin<qint64>(block.size(), size - done));
+        if (written <= 0)
+            return copy.errorString();
+        done += written;
+    }
+    copy.cancelWriting();
+    return QString();
 }
 
 const QMap<int, int> kDefaultQueryOpts
@@ -216,17 +251,24 @@ bool RegistryManager::saveAll()
     m_analogIinMap->saveSettings(m_settings);
     m_preferences->saveAll();
     m_settings->sync();
+    m_saveProblem.clear();
     if (m_settings->status() == QSettings::NoError)
         return true;
+    // The text the store would have is not known here: the old file's size,
+    // and at least a generous block, stands in for it.
+    const QString path = m_settings->fileName();
+    m_saveProblem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
+    if (m_saveProblem.isEmpty())
+        m_saveProblem = tr("the system gave no reason");
     qCritical().noquote() << saveFailure();
     return false;
 }
 
 QString RegistryManager::saveFailure() const
 {
-    return tr("Failed to write the settings file %1. The disk may be full; the settings of "
-              "this session are not saved.")
-        .arg(QDir::toNativeSeparators(m_settings->fileName()));
+    return tr("Failed to write the settings file %1: %2. The settings of this session are not "
+              "saved.")
+        .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
 }
 
 void RegistryManager::saveConnections()

@@ -40,7 +40,7 @@ public:
     // Writes the cache and the records to the store; false (and a critical
     // log line) when the store could not be written.
     bool saveAll();
-    // What to tell the user when saveAll failed.
+    // What to tell the user when saveAll failed, with the system's reason.
     QString saveFailure() const;
     void saveConnections();
 
@@ -84,4 +84,6 @@ private:
     // What the secret store holds for us, as far as this session knows.
     QMap<QString, QString> m_storedSecrets;
     bool m_warnedNoSecretService = false;
+    // Why the last saveAll could not write the store.
+    QString m_saveProblem;
 };

@@ -47,4 +47,6 @@ public:
 
 private:
     FileManager *m_files;
+    // Why the last run file was refused before the file manager saw it.
+    QString m_refusal;
 };

@@ -5,19 +5,24 @@
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
+#include "foundation/SystemMemory.h"
 #include "foundation/WholeFile.h"
 #include "instrument/RgaV00Params.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace {
@@ -829,6 +834,53 @@ qint64 recordBytes(int version, int floatSize, const QList<RecordPart> &parts, q
     return size;
 }
 
+// Bytes the steps keep of each record once it is read: every step its six
+// auxiliary series; a pressure-versus-time step its scan start, its time and
+// a value per mass; a spectrum step a scan held in single precision (older
+// scans are kept so) with what the history keeps beside it.
+qint64 heldBytesPerRecord(const QList<RecordPart> &parts)
+{
+    constexpr qint64 auxSeries = 6 * sizeof(double);
+    // A history entry with its time, factor and lists, and the header of
+    // the list that holds the values.
+    constexpr qint64 scanBesideValues = 128;
+    qint64 bytes = 0;
+    for (const RecordPart &part : parts) {
+        bytes += auxSeries;
+        if (part.spectrum)
+            bytes += scanBesideValues + sizeof(double) + qint64(part.count) * sizeof(float);
+        else
+            bytes += sizeof(qint64) + sizeof(double) + qint64(part.count) * sizeof(double);
+    }
+    return bytes;
+}
+
+QString dataSizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Empty when `records` records of these parts fit into `available` bytes
+// (-1: no bound), else what to tell the user. The plots and tables shown
+// keep copies of what they draw, so a run needs room for its records twice.
+QString memoryProblem(const QList<RecordPart> &parts, qint64 records, const QString &file,
+                      qint64 fileSize, qint64 available)
+{
+    constexpr qint64 heldAndShown = 2;
+    const qint64 needed = heldAndShown * records * heldBytesPerRecord(parts);
+    if (available < 0 || needed <= available)
+        return QString();
+    const QString what = file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
+                                        : QCoreApplication::translate("RunDataFile", "The file %1")
+                                              .arg(QDir::toNativeSeparators(file));
+    return QCoreApplication::translate("RunDataFile",
+                                       "%1 is %2 and holds %3 records: reading and showing them "
+                                       "needs about %4 of memory, but this program can take only "
+                                       "%5 more.")
+        .arg(what, dataSizeText(fileSize), QLocale().toString(records), dataSizeText(needed),
+             dataSizeText(available));
+}
+
 // Bytes of one record, or -1 when the record does not fit the steps or
 // the bytes left; problem then says why. Nothing is changed.
 qint64 measureRecord(Cursor c, int version, const QList<RecordPart> &parts,
@@ -944,6 +996,14 @@ void decodeRecord(Cursor &c, int version, const QList<RecordPart> &parts, double
     }
 }
 
+// Room for n values that are then written in one go: the system is asked
+// for large pages, which it gives with far fewer page faults.
+template<typename T> void reserveFilled(QList<T> &list, qint64 n)
+{
+    list.reserve(n);
+    SystemMemory::preferLargePages(list.data(), qint64(list.capacity()) * qint64(sizeof(T)));
+}
+
 // One pressure-versus-time part's values over many records, taken record
 // by record into a block of short columns; each full block is appended to
 // lists that hold room for every record, which are then handed to the step
@@ -954,19 +1014,22 @@ public:
     PvstColumns(const RecordPart &part, qint64 records)
         : m_part(part)
     {
-        m_starts.reserve(records);
+        reserveFilled(m_starts, records);
+        reserveFilled(m_times, records);
         m_values.resize(part.count);
         for (QList<double> &column : m_values)
-            column.reserve(records);
+            reserveFilled(column, records);
         for (QList<double> *column : auxColumns())
-            column->reserve(records);
+            reserveFilled(*column, records);
         m_block.starts.resize(blockRecords);
+        m_block.times.resize(blockRecords);
         m_block.values.resize(part.count);
         for (QList<double> &column : m_block.values)
             column.resize(blockRecords);
         for (QList<double> &column : m_block.aux)
             column.resize(blockRecords);
         m_startColumn = m_block.starts.data();
+        m_timeColumn = m_block.times.data();
         for (QList<double> &column : m_block.values)
             m_valueColumns.append(column.data());
         for (size_t a = 0; a < m_auxColumns.size(); ++a)
@@ -979,6 +1042,7 @@ public:
     {
         const qsizetype k = m_taken;
         m_startColumn[k] = c.i64();
+        m_timeColumn[k] = m_startColumn[k] / 1000.0;
         if (c.single)
             takeValues<float>(c.p, k, ppx);
         else
@@ -1000,7 +1064,7 @@ public:
     void handOver()
     {
         appendBlock();
-        m_part.pvst->appendRecords(std::move(m_starts), std::move(m_values));
+        m_part.pvst->appendRecords(std::move(m_starts), std::move(m_times), std::move(m_values));
         m_part.step->appendAuxSamples(std::move(m_aux));
     }
 
@@ -1020,12 +1084,14 @@ private:
     {
         if (m_taken < blockRecords) {
             m_block.starts.resize(m_taken);
+            m_block.times.resize(m_taken);
             for (QList<double> &column : m_block.values)
                 column.resize(m_taken);
             for (QList<double> &column : m_block.aux)
                 column.resize(m_taken);
         }
         m_starts.append(m_block.starts);
+        m_times.append(m_block.times);
         for (int m = 0; m < m_part.count; ++m)
             m_values[m].append(m_block.values.at(m));
         const std::array<QList<double> *, 6> aux = auxColumns();
@@ -1043,16 +1109,19 @@ private:
     struct Block
     {
         QList<qint64> starts;
+        QList<double> times;
         QList<QList<double>> values;
         std::array<QList<double>, 6> aux;
     };
 
     RecordPart m_part;
     QList<qint64> m_starts;
+    QList<double> m_times;
     QList<QList<double>> m_values;
     AuxColumns m_aux;
     Block m_block;
     qint64 *m_startColumn = nullptr;
+    double *m_timeColumn = nullptr;
     QList<double *> m_valueColumns;
     std::array<double *, 6> m_auxColumns {};
     qsizetype m_taken = 0;
@@ -1147,6 +1216,36 @@ int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, q
     return DataFile_Ok;
 }
 
+QString RunDataFileReader::fileName() const
+{
+    return m_file ? m_file->fileName() : QString();
+}
+
+qint64 RunDataFileReader::memoryAvailable() const
+{
+    return m_memoryAvailable ? *m_memoryAvailable : SystemMemory::available();
+}
+
+int RunDataFileReader::checkMemory(const RunFileHeader &header, const QList<BaseStepData *> &steps)
+{
+    qint64 start = 0;
+    qint64 end = 0;
+    const int found = findRecords(header, &start, &end);
+    if (found != DataFile_Ok)
+        return found;
+    QList<RecordPart> parts;
+    if (recordLayout(header.cfgs.size(), steps, parts) != DataFile_Ok)
+        return DataFile_Ok; // the read tells
+    const qint64 size
+        = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts, parts.size());
+    qint64 records = size > 0 ? (end - start) / size : 0;
+    if (header.version >= 14 && header.index.recordCount > 0)
+        records = qMin<qint64>(header.index.recordCount, records);
+    const QString problem
+        = memoryProblem(parts, records, fileName(), m_fileSize, memoryAvailable());
+    return problem.isEmpty() ? DataFile_Ok : refuse(DataFile_NoMemory, problem);
+}
+
 int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps,
                                    int dataUnit, int *recordCount)
 {
@@ -1197,54 +1296,70 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
     qint64 total = (end - start) / size;
     if (header.version >= 14 && header.index.recordCount > 0)
         total = qMin<qint64>(header.index.recordCount, total);
+    // Nothing is taken for records that cannot be held.
+    const QString tooLarge = memoryProblem(parts, total, fileName(), m_fileSize, memoryAvailable());
+    if (!tooLarge.isEmpty())
+        return refuse(DataFile_NoMemory, tooLarge);
     // Only spectrum parts carry a count of their own to check per record;
     // the other parts are bounded by total and go into columns.
     const bool checkEach = std::any_of(parts.cbegin(), parts.cend(),
                                        [](const RecordPart &part) { return part.spectrum; });
-    std::vector<PvstColumns> columns;
-    if (checkEach) {
-        for (const RecordPart &part : parts)
-            part.step->reserveCycles(total);
-    } else {
-        columns.reserve(parts.size());
-        for (const RecordPart &part : parts)
-            columns.emplace_back(part, total);
-    }
     const double ppx = convert ? pp : 1.0;
     const double tpx = convert ? tp : 1.0;
     // Records before this one are beyond a spectrum history's recent scans.
     const qint64 firstRecent = total - SpectrumHistory::recentInMemory;
-    QList<double> scratch;
     int count = 0;
-    for (qint64 r = 0; r < total; ++r) {
-        if (c.left < size && !chunks.next(qMin(perChunk, total - r) * size, c)) {
-            result = refuse(DataFile_Corrupted,
-                            QStringLiteral("record %1 at offset %2 cannot be read: %3")
-                                .arg(r + 1)
-                                .arg(start + r * size)
-                                .arg(m_file->errorString()));
-            break;
-        }
-        if (!checkEach) {
-            AuxSample work;
-            if (header.version >= 18)
-                readAuxBlock(c, tpx, work);
-            for (PvstColumns &part : columns)
-                part.take(c, header.version, ppx, tpx, work);
-        } else if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
-            result = refuse(DataFile_Corrupted,
-                            QStringLiteral("record %1 at offset %2: %3")
-                                .arg(r + 1)
-                                .arg(start + r * size)
-                                .arg(problem));
-            break;
+    try {
+        std::vector<PvstColumns> columns;
+        if (checkEach) {
+            for (const RecordPart &part : parts)
+                part.step->reserveCycles(total);
         } else {
-            decodeRecord(c, header.version, parts, pp, tp, convert, scratch, r < firstRecent);
+            columns.reserve(parts.size());
+            for (const RecordPart &part : parts)
+                columns.emplace_back(part, total);
         }
-        ++count;
+        QList<double> scratch;
+        for (qint64 r = 0; r < total; ++r) {
+            if (c.left < size && !chunks.next(qMin(perChunk, total - r) * size, c)) {
+                result = refuse(DataFile_Corrupted,
+                                QStringLiteral("record %1 at offset %2 cannot be read: %3")
+                                    .arg(r + 1)
+                                    .arg(start + r * size)
+                                    .arg(m_file->errorString()));
+                break;
+            }
+            if (!checkEach) {
+                AuxSample work;
+                if (header.version >= 18)
+                    readAuxBlock(c, tpx, work);
+                for (PvstColumns &part : columns)
+                    part.take(c, header.version, ppx, tpx, work);
+            } else if (r > 0 && measureRecord(c, header.version, parts, &problem) != size) {
+                result = refuse(DataFile_Corrupted,
+                                QStringLiteral("record %1 at offset %2: %3")
+                                    .arg(r + 1)
+                                    .arg(start + r * size)
+                                    .arg(problem));
+                break;
+            } else {
+                decodeRecord(c, header.version, parts, pp, tp, convert, scratch, r < firstRecent);
+            }
+            ++count;
+        }
+        for (PvstColumns &part : columns)
+            part.handOver();
+    } catch (const std::bad_alloc &) {
+        // What the columns took is freed with them; the scans read into
+        // spectrum steps stay, as after any failed read.
+        if (!checkEach)
+            count = 0;
+        result = refuse(DataFile_NoMemory,
+                        QCoreApplication::translate("RunDataFile",
+                                                    "The memory ran out after %1 of the %2 "
+                                                    "records of the file.")
+                            .arg(QLocale().toString(count), QLocale().toString(total)));
     }
-    for (PvstColumns &part : columns)
-        part.handOver();
     if (recordCount)
         *recordCount = count;
     for (BaseStepData *step : steps) {
@@ -1292,6 +1407,27 @@ int openRunFile(const QString &path, int dataUnit, OpenedRun &run)
         return result;
     }
     return openRun(reader, dataUnit, run);
+}
+
+int checkRunFileMemory(const QString &path, QString *problem)
+{
+    // Only a look: the data file last read keeps its version.
+    const int version = RunDataFile::formatVersion();
+    OpenedRun run;
+    RunDataFileReader reader;
+    int result = reader.open(path);
+    if (result == DataFile_Ok)
+        result = reader.readHeader(run.header, 0);
+    RunDataFile::setFormatVersion(version);
+    if (result != DataFile_Ok || run.header.cfgs.size() > RunDataFile::maxSteps)
+        return DataFile_Ok;
+    for (qsizetype i = 0; i < run.header.cfgs.size(); ++i)
+        run.steps.append(createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr));
+    if (reader.checkMemory(run.header, run.steps) != DataFile_NoMemory)
+        return DataFile_Ok;
+    if (problem)
+        *problem = reader.errorText();
+    return DataFile_NoMemory;
 }
 
 // A reference file holds exactly one enabled measuring step.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AnalogInMap;
 class BaseCfg;
@@ -93,11 +94,21 @@ public:
     // none do, 205 when the index puts them outside the file; start and end
     // receive where the records lie. Needs no steps.
     int findRecords(const RunFileHeader &header, qint64 *start = nullptr, qint64 *end = nullptr);
+    // After readHeader: whether the records fit into memory, judged from the
+    // header and the file's size alone: 0, or DataFile_NoMemory (or a
+    // failure of findRecords) with errorText saying the file's size and
+    // what its records need. The steps are built from header.cfgs.
+    int checkMemory(const RunFileHeader &header, const QList<BaseStepData *> &steps);
     // After readHeader: fills the steps (built from header.cfgs) with every
     // whole record, converted into dataUnit. recordCount receives the
-    // number of records read.
+    // number of records read. Records that do not fit into memory are
+    // refused before any is read (DataFile_NoMemory), and an allocation
+    // that fails while they are read ends the read with that code.
     int readRecords(const RunFileHeader &header, const QList<BaseStepData *> &steps, int dataUnit,
                     int *recordCount);
+    // The bytes the records may take; by default what the system tells
+    // (SystemMemory::available) when they are checked. -1: no bound.
+    void setMemoryAvailable(qint64 bytes) { m_memoryAvailable = bytes; }
     // Reads one record of the given file version into the steps.
     static int readRecord(QDataStream &in, int version, qsizetype cfgCount,
                           const QList<BaseStepData *> &steps, double pp, double tp, bool convert);
@@ -129,12 +140,15 @@ private:
     int refuse(int code, const QString &problem);
     int readHeaderFrom(QIODevice &device, RunFileHeader &header, int preferenceUnit);
     qint32 int32At(qint64 offset) const;
+    qint64 memoryAvailable() const;
+    QString fileName() const;
 
     std::unique_ptr<QFile> m_file; // null: the bytes are read
     QByteArray m_bytes;
     qint64 m_fileSize = 0;
     qint64 m_pos = 0;
     QString m_error;
+    std::optional<qint64> m_memoryAvailable;
 };
 
 // Reads single records of a run file on disk: the header once, then one
@@ -193,6 +207,12 @@ struct OpenedRun
 };
 int openRunFile(const QString &path, int dataUnit, OpenedRun &run);
 int openRunBytes(const QByteArray &bytes, int dataUnit, OpenedRun &run);
+// Whether the records of the run file at path fit into the memory this
+// process can take, judged before any is read: 0, or DataFile_NoMemory with
+// problem saying the file's size and what its records need. A file that
+// cannot be read passes: opening it tells what is wrong. The format version
+// of the data file last read stays.
+int checkRunFileMemory(const QString &path, QString *problem);
 
 // Background references of a one-step data file (its last record),
 // converted into the unit of the step that uses them.

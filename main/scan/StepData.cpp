@@ -516,13 +516,10 @@ void PvstStepData::appendRecord(qint64 startMs, const QList<double> &values)
     m_currentCycle = int(m_data.times.size()) - 1;
 }
 
-void PvstStepData::appendRecords(QList<qint64> &&startsMs, QList<QList<double>> &&values)
+void PvstStepData::appendRecords(QList<qint64> &&startsMs, QList<double> &&times,
+                                 QList<QList<double>> &&values)
 {
-    const qsizetype from = m_data.times.size();
-    m_data.times.resize(from + startsMs.size());
-    double *times = m_data.times.data() + from;
-    for (qsizetype i = 0; i < startsMs.size(); ++i)
-        times[i] = startsMs.at(i) / 1000.0;
+    appendColumn(m_data.times, std::move(times));
     appendColumn(m_scanStartTimes, std::move(startsMs));
     const qsizetype n = qMin(m_data.series.size(), values.size());
     for (qsizetype i = 0; i < n; ++i)

@@ -227,10 +227,12 @@ public:
     // Appends one cycle read from a data file: its scan start and one value
     // per mass series.
     void appendRecord(qint64 startMs, const QList<double> &values);
-    // Appends many cycles read from a data file at once: their scan starts
-    // and one list of values per mass series, each as long as starts. The
-    // lists are taken over without a copy while the step holds no cycle.
-    void appendRecords(QList<qint64> &&startsMs, QList<QList<double>> &&values);
+    // Appends many cycles read from a data file at once: their scan starts,
+    // the same in seconds (startMs / 1000.0, as onScanStarted keeps them) and
+    // one list of values per mass series, each as long as starts. The lists
+    // are taken over without a copy while the step holds no cycle.
+    void appendRecords(QList<qint64> &&startsMs, QList<double> &&times,
+                       QList<QList<double>> &&values);
     // Replaces the data by imported series; checks everything first and
     // changes nothing on a mismatch.
     bool replaceData(const QList<QList<double>> &values, const QList<double> &times);

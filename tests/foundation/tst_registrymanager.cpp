@@ -13,8 +13,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -91,7 +96,8 @@ private Q_SLOTS:
     void cacheTakesOnlyItsOwnKeys();
     void cacheWritesOnlyWhenAsked();
     void settingsFileAfterSaveAll();
-    void unwritableStoreIsReported();
+    void unwritableStoreGivesTheSystemsReason_data();
+    void unwritableStoreGivesTheSystemsReason();
     void connectionsLoad();
     void connectionKeysPerType_data();
     void connectionKeysPerType();
@@ -334,23 +340,86 @@ void TestRegistryManager::settingsFileAfterSaveAll()
     QCOMPARE(iniKeys(text), expected);
 }
 
-void TestRegistryManager::unwritableStoreIsReported()
+namespace {
+
+// How the store is kept from being written.
+enum class Obstacle { FolderForFile, FileForFolder, NoByteWritable };
+
+} // namespace
+
+void TestRegistryManager::unwritableStoreGivesTheSystemsReason_data()
 {
-    // A store that cannot be written (here a folder where the file goes, as
-    // good as a full disk): saveAll says so instead of losing the settings
-    // in silence.
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder where the file goes")
+        << Obstacle::FolderForFile << QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("a file where its folder goes")
+        << Obstacle::FileForFolder << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // A file size limit of 0 fails every write as a full disk does.
+    QTest::newRow("no byte may be written")
+        << Obstacle::NoByteWritable << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+// A store that cannot be written: saveAll says so instead of losing the
+// settings in silence, with the reason the system gives, once, and what
+// it tried to find the reason leaves nothing behind.
+void TestRegistryManager::unwritableStoreGivesTheSystemsReason()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, reason);
+    QDir(m_storePath).removeRecursively();
     QFile::remove(m_storePath);
-    QVERIFY(QDir().mkpath(m_storePath));
+    const QString folderPath = QFileInfo(m_storePath).path();
+    if (obstacle == Obstacle::FolderForFile)
+        QVERIFY(QDir().mkpath(m_storePath));
+    if (obstacle == Obstacle::FileForFolder) {
+        QVERIFY(QDir().rmdir(folderPath));
+        QFile blocker(folderPath);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    // The folder's entries besides the store itself.
+    const QDir folder(folderPath);
+    const auto others = [&folder] {
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("Vapomon.conf"));
+        return names;
+    };
+    const QStringList before = others();
     {
         auto reg = registry();
         reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Failed to write the settings file "
-                                                               ".*Vapomon\\.conf\\.")));
-        QVERIFY(!reg->saveAll());
-        QVERIFY(reg->saveFailure().contains(QDir::toNativeSeparators(m_storePath)));
+                                                               ".*Vapomon\\.conf: %1\\. ")
+                                                    .arg(QRegularExpression::escape(reason))));
+        bool saved = true;
+        {
+            rlimit old {};
+            void (*oldHandler)(int) = SIG_DFL;
+            if (obstacle == Obstacle::NoByteWritable) {
+                QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+                rlimit small = old;
+                small.rlim_cur = 0;
+                oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+            }
+            saved = reg->saveAll();
+            if (obstacle == Obstacle::NoByteWritable) {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            }
+        }
+        QVERIFY(!saved);
+        const QString text = reg->saveFailure();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(m_storePath)), qPrintable(text));
+        QCOMPARE(text.count(reason), 1);
+        QVERIFY2(!text.contains(QStringLiteral("disk may be full")), qPrintable(text));
+        QCOMPARE(others(), before);
     }
-    QVERIFY(QDir().rmdir(m_storePath));
+    if (obstacle == Obstacle::FolderForFile)
+        QVERIFY(QDir().rmdir(m_storePath));
+    if (obstacle == Obstacle::FileForFolder)
+        QVERIFY(QFile::remove(folderPath) && QDir().mkpath(folderPath));
     auto reg = registry();
     QVERIFY(reg->saveAll());
 }

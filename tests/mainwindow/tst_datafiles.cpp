@@ -10,12 +10,18 @@
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
+#include "instrument/RgaZ20Params.h"
 #include "mainwindow/DataFileAccess.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
+#include "scan/RunDataFile.h"
+#include "scan/ScanDataManager.h"
+#include "scan/StatusState.h"
+#include "scan/StepConfig.h"
+#include "scan/StepData.h"
 #include "simulator-lite/Msq100Simulator.h"
 #include "simulator/RgaSimulator.h"
 #include "uds/UdsDock.h"
@@ -103,6 +109,34 @@ bool touch(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
+// A pressure-versus-time run of a few cycles as the program writes it, left
+// as a run that never ended: its records are counted from the file's size.
+bool writeUnfinishedRun(const QString &path)
+{
+    MultiMassCfg cfg(3, nullptr);
+    auto *gas = new SingleMassCfg;
+    gas->setMass(28);
+    cfg.addGas(gas);
+    RgaZ20Params params;
+    params.setValues({{"id", "KVBCSQ220VER2.10SN00077"}});
+    StatusState status;
+    status.setRgaParams(&params);
+    status.setCfgs({&cfg});
+    PvstStepData step(0, &cfg, nullptr);
+    RunDataFileWriter writer;
+    if (!writer.create(path, runFileHeader(status, 0), true))
+        return false;
+    ICVector raw(1);
+    for (int c = 0; c < 3; ++c) {
+        raw[0] = 1e-9f * float(c + 1);
+        step.onScanStarted(qint64(c) * 1000);
+        step.onScanFinished(&raw);
+        if (!writer.appendCycle({&step}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestDataFiles : public QObject
@@ -132,6 +166,7 @@ private Q_SLOTS:
     void startUpFileOption();
     void refusedStartUpFileIsToldOverADrawnWindow();
     void saveAsBeforeAnyRunNamesTheWindow();
+    void runBeyondMemoryIsRefused();
 
 private:
     // A fresh window with the recording double in place of its data files.
@@ -642,6 +677,32 @@ void TestDataFiles::saveAsBeforeAnyRunNamesTheWindow()
     QVERIFY(QFileInfo(path).size() > 0);
     QCOMPARE(m_window->windowTitle(), path + QStringLiteral(" - KVB Vapomon"));
     QCOMPARE(takeMessageBoxes(), QStringList());
+}
+
+// A run whose records need more memory than any machine has (a run that
+// never ended, grown to a terabyte without taking disk) is refused before
+// a record is read, with a box saying the file's size and what it needs;
+// the window stays as it was.
+void TestDataFiles::runBeyondMemoryIsRefused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("beyond.rgadata"));
+    QVERIFY(writeUnfinishedRun(path));
+    const qint64 size = qint64(1) << 40;
+    QVERIFY(QFile::resize(path, size)); // sparse
+    m_window = makeMainWindow(); // with the file manager's own access
+    const QString titleBefore = m_window->windowTitle();
+
+    QCOMPARE(m_window->loadDataFile(path), 211);
+
+    QCOMPARE(m_window->windowTitle(), titleBefore);
+    const QStringList boxes = takeMessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString expected
+        = QStringLiteral("Error: The file %1 is %2 and holds ")
+              .arg(QDir::toNativeSeparators(path),
+                   QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat));
+    QVERIFY2(boxes.first().startsWith(expected), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(QStringLiteral(" of memory")), qPrintable(boxes.first()));
 }
 
 QTEST_MAIN(TestDataFiles)

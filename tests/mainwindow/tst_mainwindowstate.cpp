@@ -26,7 +26,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 class TestMainWindowState : public QObject
@@ -243,8 +245,8 @@ void TestMainWindowState::closeMaximizedKeepsGeometry()
 
 void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
 {
-    // A folder where the settings file goes stands for a full disk: the
-    // window says so before it goes, instead of losing the settings in
+    // A folder where the settings file goes: the window says so, with the
+    // system's reason, before it goes, instead of losing the settings in
     // silence.
     const QString store = QSettings().fileName();
     QFile::remove(store);
@@ -258,9 +260,11 @@ void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
     });
     QVERIFY(m_window->close());
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().startsWith(QStringLiteral("Error: Failed to write the settings file %1.")
-                                         .arg(QDir::toNativeSeparators(store))),
-             qPrintable(told.first()));
+    QVERIFY2(
+        told.first().startsWith(QStringLiteral("Error: Failed to write the settings file %1: %2.")
+                                    .arg(QDir::toNativeSeparators(store),
+                                         QString::fromLocal8Bit(std::strerror(EISDIR)))),
+        qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestMainWindowState)

@@ -27,6 +27,7 @@
 #include <limits>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <memory>
@@ -501,6 +502,8 @@ private Q_SLOTS:
     void largeFilesReadInChunks_data();
     void largeFilesReadInChunks();
     void largeFileNotHeldWhileRead();
+    void runBeyondMemory_data();
+    void runBeyondMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -1642,6 +1645,95 @@ void TestRunDataFile::largeFileNotHeldWhileRead()
 #endif
 }
 
+#ifdef Q_OS_LINUX
+// Helper mode: opens a run file with only a gigabyte of address space more
+// than the process holds, and reports the result, the records read and
+// why a refused file was refused. Unchecked: the records are read without
+// being weighed against the memory first, so an allocation fails midway.
+static int openUnderAddressLimit(const QString &path, bool checked)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 2;
+    const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    const rlim_t limit = rlim_t(used + (qint64(1) << 30));
+    const rlimit address {limit, limit};
+    if (setrlimit(RLIMIT_AS, &address) != 0)
+        return 2;
+    OpenedRun run;
+    int result = 0;
+    if (checked) {
+        result = openRunFile(path, 0, run);
+    } else {
+        RunDataFileReader reader;
+        reader.setMemoryAvailable(-1);
+        result = reader.open(path);
+        if (result == 0)
+            result = reader.readHeader(run.header, 0);
+        for (qsizetype i = 0; result == 0 && i < run.header.cfgs.size(); ++i)
+            run.steps.append(createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr));
+        if (result == 0)
+            result = reader.readRecords(run.header, run.steps, 0, &run.recordCount);
+        run.problem = reader.errorText();
+    }
+    std::printf("result %d records %d\n%s\n", result, run.recordCount,
+                run.problem.toLocal8Bit().constData());
+    return 0;
+}
+#endif
+
+void TestRunDataFile::runBeyondMemory_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("weighed before reading") << true;
+    QTest::newRow("allocation failing while reading") << false;
+}
+
+// A pressure-versus-time run whose records need more memory than the
+// process can take (a run that never ended, grown to 4 GB: its records
+// are counted from the file's size) is refused with a message saying the
+// file's size and how many records it holds. No allocation failure ends
+// the process, not even one that the weighing did not foresee.
+void TestRunDataFile::runBeyondMemory()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, checked);
+    const QString path = m_dir.filePath(QStringLiteral("beyond-%1.rgadata").arg(checked));
+    Run written(largeCfgs(false));
+    writeRun(path, written, 10, true, true);
+    QVERIFY(QFile::resize(path, qint64(4) << 30)); // sparse: no disk taken
+    RecordByRecord counted;
+    QCOMPARE(counted.open(path), 0);
+    const qint64 records = counted.records.recordCount();
+    QVERIFY(records > 30000000);
+    QProcess helper;
+    // Under AddressSanitizer too a failed allocation is the program's to
+    // handle.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                           + QStringLiteral("allocator_may_return_null=1"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {"--open-run-limited", path, checked ? "1" : "0"});
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    const QStringList report
+        = QString::fromLocal8Bit(helper.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(report.value(0), QStringLiteral("result 211 records 0"));
+    const QString problem = report.value(1);
+    QVERIFY2(problem.contains(QLocale().toString(records)), qPrintable(problem));
+    if (checked)
+        QVERIFY2(problem.contains(QLocale().formattedDataSize(QFileInfo(path).size(), 1,
+                                                              QLocale::DataSizeTraditionalFormat)),
+                 qPrintable(problem));
+#else
+    QSKIP("needs /proc/self/statm");
+#endif
+}
+
 int main(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
@@ -1652,6 +1744,10 @@ int main(int argc, char **argv)
     }
 #endif
 #ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], "--open-run-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        return openUnderAddressLimit(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "1") == 0);
+    }
     if (argc == 3 && qstrcmp(argv[1], "--open-run") == 0) {
         QCoreApplication app(argc, argv);
         return openAndReportPeak(QString::fromLocal8Bit(argv[2]));
