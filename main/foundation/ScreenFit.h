@@ -18,8 +18,9 @@ void fitWindowToScreen(QWidget *window);
 // fitted as fitWindowToScreen does, again once the desktop has framed it and
 // reports it as the program asked, and again whenever it grows or is moved
 // by the program past the screen's edge while it is shown, or the desktop
-// moves its title bar out of reach. Menus and tool tips are left to the
-// toolkit.
+// moves its title bar out of reach. A centred window that the program gives
+// another size while it is shown is centred again, unless it was moved
+// meanwhile. Menus and tool tips are left to the toolkit.
 void placeWindowOnScreen(QWidget *window);
 
 // Applies placeWindowOnScreen to every window of the application as it is
