@@ -74,7 +74,13 @@ QMargins frameMarginsOf(const QWidget *window)
 {
     const auto framed = [](const QWidget *widget) {
         const QWindow *handle = widget ? widget->windowHandle() : nullptr;
-        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+        const QMargins margins
+            = handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+        // While the desktop builds a frame, it may report one still smaller
+        // than the window inside it: no frame yet.
+        const bool whole = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+            && margins.bottom() >= 0;
+        return whole ? margins : QMargins();
     };
     QMargins margins = framed(window);
     if (!margins.isNull())
@@ -246,7 +252,9 @@ void recentre(QWidget *window)
 
 // Once framed, and reported where and as large as the program asked, the
 // window is fitted again with the frame it now has (or at the latest after
-// kFramingWaitMs, whatever is reported then).
+// kFramingWaitMs, whatever is reported then). One the rule centred is
+// centred again: a desktop slower than that may still report it where it
+// first put the frame, and it would stay there.
 void endSettling(QWidget *window, bool waitedLongEnough)
 {
     if (!window->isVisible() || !window->property(kSettling).toBool()
@@ -258,7 +266,10 @@ void endSettling(QWidget *window, bool waitedLongEnough)
     if (!asAsked && !waitedLongEnough)
         return;
     window->setProperty(kSettling, false);
-    fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
+    if (centredByRule(window))
+        recentre(window);
+    else
+        fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
 }
 
 // A desktop adds its frame when the window comes on the screen, and only
@@ -360,7 +371,10 @@ void refitLater(QWidget *window, Change change)
         }
         if (!(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
             return;
-        if (stillCentred(window))
+        // Nobody else puts a title bar out of reach: the desktop's late word
+        // on a window it framed.
+        const bool movedByDesktop = !grown && !movedByProgram;
+        if (stillCentred(window) || (movedByDesktop && centredByRule(window)))
             recentre(window);
         else
             fitFrame(window, movedByProgram ? Fit::MoveFirst : Fit::ShrinkFirst);

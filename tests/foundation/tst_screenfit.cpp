@@ -1,7 +1,8 @@
 // The rule by which every window comes on the screen: centred on the window
 // it belongs to where it fits, within the screen's available area however
 // large it is or wherever the program put it, back within it when it grows
-// while shown, and centred again when the program lays it out anew.
+// while shown, centred again when the program lays it out anew, and centred
+// however late the desktop reports where it put it.
 #include "foundation/ScreenFit.h"
 
 #include <QApplication>
@@ -52,6 +53,42 @@ bool centredOn(const QRect &frame, const QRect &around)
     return (frame.center() - around.center()).manhattanLength() <= 2;
 }
 
+// A desktop that is slow to frame a window, as on a busy machine: when the
+// window comes on the screen it is reported at the frame's first place, the
+// screen's corner, and then nothing more for longer than the rule waits.
+// What the platform reports arrives as the desktop's word, not the program's.
+class SlowFraming : public QObject
+{
+public:
+    SlowFraming(QWidget *window, QPoint firstPlace)
+        : m_window(window)
+        , m_firstPlace(firstPlace)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Watched from the showing on, after the rule, which then waits for
+        // the framing.
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->windowHandle()->installEventFilter(this);
+        } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose
+                   && !m_reported) {
+            m_reported = true;
+            // The exposure comes again, after the report.
+            m_window->windowHandle()->setPosition(m_firstPlace);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPoint m_firstPlace;
+    bool m_reported = false;
+};
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -71,6 +108,7 @@ private Q_SLOTS:
     void movedByProgramComesBack();
     void laidOutAnewWhileShown_data();
     void laidOutAnewWhileShown();
+    void centredAfterSlowFraming();
 
 private:
     QRect m_area;
@@ -340,6 +378,28 @@ void TestScreenFit::laidOutAnewWhileShown()
         QTest::qWait(200);
         QVERIFY2(dialog.frameGeometry().topLeft() == before, qPrintable(where()));
     }
+}
+
+// However long the desktop takes to say where it framed a centred dialog,
+// and whatever it reported meanwhile, the dialog ends in the middle of its
+// window (on a busy machine the first connect dialog stood with its corner
+// where the desktop's first report had put it).
+void TestScreenFit::centredAfterSlowFraming()
+{
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 80, 600, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(300, 200);
+    SlowFraming desktop(&dialog, m_area.topLeft());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(dialog.frameGeometry(), owner.frameGeometry()),
+                              qPrintable(rectText(dialog.frameGeometry())
+                                         + QStringLiteral(" about ")
+                                         + rectText(owner.frameGeometry())),
+                              15000);
 }
 
 QTEST_MAIN(TestScreenFit)
