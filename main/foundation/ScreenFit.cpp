@@ -22,6 +22,7 @@ const char *const kPlacedAt = "_screenFitPlacedAt";
 const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
 const char *const kGrown = "_screenFitGrown";
+const char *const kLaidOut = "_screenFitLaidOut";
 const char *const kMovedByProgram = "_screenFitMovedByProgram";
 // From the showing until the desktop has framed the window and reports it
 // where and as large as the program asked: its size may still change (a
@@ -74,7 +75,13 @@ QMargins frameMarginsOf(const QWidget *window)
 {
     const auto framed = [](const QWidget *widget) {
         const QWindow *handle = widget ? widget->windowHandle() : nullptr;
-        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+        const QMargins margins
+            = handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+        // While the desktop builds a frame, it may report one still smaller
+        // than the window inside it: no frame yet.
+        const bool whole = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+            && margins.bottom() >= 0;
+        return whole ? margins : QMargins();
     };
     QMargins margins = framed(window);
     if (!margins.isNull())
@@ -211,14 +218,20 @@ bool titleOutOfReach(const QWidget *window)
     return screen && frame.top() < screen->availableGeometry().top();
 }
 
-// Centred by the rule and not moved since, by the program or the user (who
-// cannot move it before it is framed).
+// Centred by the rule and not moved by the program since.
+bool centredByRule(const QWidget *window)
+{
+    return window->property(kCentred).toBool()
+        && window->property(kAskedAt).toPoint() == window->property(kPlacedInside).toPoint();
+}
+
+// Nor moved by the user (who cannot move it before it is framed). Its place
+// inside the frame tells, which stays the same as the desktop frames it.
 bool stillCentred(const QWidget *window)
 {
-    const QPoint placedAt = window->property(kPlacedAt).toPoint();
-    return window->property(kCentred).toBool()
-        && window->property(kAskedAt).toPoint() == window->property(kPlacedInside).toPoint()
-        && (window->property(kSettling).toBool() || window->pos() == placedAt);
+    return centredByRule(window)
+        && (window->property(kSettling).toBool()
+            || window->geometry().topLeft() == window->property(kPlacedInside).toPoint());
 }
 
 // Notes where the rule put the window.
@@ -240,7 +253,9 @@ void recentre(QWidget *window)
 
 // Once framed, and reported where and as large as the program asked, the
 // window is fitted again with the frame it now has (or at the latest after
-// kFramingWaitMs, whatever is reported then).
+// kFramingWaitMs, whatever is reported then). One the rule centred is
+// centred again: a desktop slower than that may still report it where it
+// first put the frame, and it would stay there.
 void endSettling(QWidget *window, bool waitedLongEnough)
 {
     if (!window->isVisible() || !window->property(kSettling).toBool()
@@ -252,7 +267,10 @@ void endSettling(QWidget *window, bool waitedLongEnough)
     if (!asAsked && !waitedLongEnough)
         return;
     window->setProperty(kSettling, false);
-    fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
+    if (centredByRule(window))
+        recentre(window);
+    else
+        fitFrame(window, window->property(kCentred).toBool() ? Fit::MoveFirst : Fit::ShrinkFirst);
 }
 
 // A desktop adds its frame when the window comes on the screen, and only
@@ -315,18 +333,22 @@ bool placed(const QWidget *widget)
 }
 
 // What happened to a shown window since the rule last looked at it.
-enum class Change { Grown, MovedByProgram, MovedByDesktop };
+enum class Change { LaidOut, Grown, MovedByProgram, MovedByDesktop };
 
-// A window that grew past the screen's edge while shown (its content asked
-// for more room), that the program moved past an edge, or that was moved
-// with its title bar above the screen (the desktop may move a window it has
-// just framed), comes back: to the middle of its owner where the rule had
-// put it and it still stands there, one moved by the program whole and at
-// its size, else as fitWindowToScreen fits. The user may move a window past
-// the screen's sides and bottom.
+// A window the rule centred that the program gives another size while
+// shown (a list appears in it) is centred again, unless the user or the
+// program moved it meanwhile. A window that grew past the screen's edge
+// while shown (its content asked for more room, or the user's resize), that
+// the program moved past an edge, or that was moved with its title bar above
+// the screen (the desktop may move a window it has just framed), comes
+// back: to the middle of its owner where the rule had put it, one moved by
+// the program whole and at its size, else as fitWindowToScreen fits. The
+// user may move a window past the screen's sides and bottom.
 void refitLater(QWidget *window, Change change)
 {
-    if (change == Change::Grown)
+    if (change == Change::LaidOut)
+        window->setProperty(kLaidOut, true);
+    if (change == Change::LaidOut || change == Change::Grown)
         window->setProperty(kGrown, true);
     if (change == Change::MovedByProgram)
         window->setProperty(kMovedByProgram, true);
@@ -335,15 +357,25 @@ void refitLater(QWidget *window, Change change)
     window->setProperty(kFitPending, true);
     QTimer::singleShot(0, window, [window] {
         window->setProperty(kFitPending, false);
+        const bool laidOut = window->property(kLaidOut).toBool();
         const bool grown = window->property(kGrown).toBool();
         const bool movedByProgram = window->property(kMovedByProgram).toBool();
+        window->setProperty(kLaidOut, false);
         window->setProperty(kGrown, false);
         window->setProperty(kMovedByProgram, false);
         // While the desktop frames it, the framing's end fits it.
-        if (!window->isVisible() || window->property(kSettling).toBool()
-            || !(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
+        if (!window->isVisible() || window->property(kSettling).toBool())
             return;
-        if (stillCentred(window))
+        if (laidOut && stillCentred(window)) {
+            recentre(window);
+            return;
+        }
+        if (!(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
+            return;
+        // Nobody else puts a title bar out of reach: the desktop's late word
+        // on a window it framed.
+        const bool movedByDesktop = !grown && !movedByProgram;
+        if (stillCentred(window) || (movedByDesktop && centredByRule(window)))
             recentre(window);
         else
             fitFrame(window, movedByProgram ? Fit::MoveFirst : Fit::ShrinkFirst);
@@ -379,7 +411,7 @@ public:
                 if (settling && stillCentred(widget))
                     recentre(widget);
                 else
-                    refitLater(widget, Change::Grown);
+                    refitLater(widget, Change::LaidOut);
             } else if (type == QEvent::Resize) {
                 refitLater(widget, Change::Grown);
             } else if (!event->spontaneous()) {

@@ -16,10 +16,12 @@ void fitWindowToScreen(QWidget *window);
 // centred on the window it belongs to (a dialog of none on the window in
 // use, else on its screen), at the size it takes as it is shown; then it is
 // fitted as fitWindowToScreen does, again once the desktop has framed it and
-// reports it as the program asked, and again whenever it grows or is moved
-// by the program past the screen's edge while it is shown, or the desktop
-// moves its title bar out of reach. Menus and tool tips are left to the
-// toolkit.
+// reports it as the program asked (a centred one is centred again then, also
+// when the desktop is slow to report), and again whenever it grows or is
+// moved by the program past the screen's edge while it is shown, or the
+// desktop moves its title bar out of reach. A centred window that the
+// program gives another size while it is shown is centred again, unless it
+// was moved meanwhile. Menus and tool tips are left to the toolkit.
 void placeWindowOnScreen(QWidget *window);
 
 // Applies placeWindowOnScreen to every window of the application as it is

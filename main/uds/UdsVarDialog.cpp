@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "UdsCfg.h"
 #include "foundation/Alert.h"
+#include "foundation/HelpMapper.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,6 +30,8 @@ UdsVarDialog::UdsVarDialog(const QMap<int, QString> *signalMap, QWidget *parent)
 {
     setObjectName(QStringLiteral("UserDefVar"));
     setWindowTitle(tr("Variable Editor"));
+    // The manual describes variables on the signal editor's page.
+    HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::Uds);
 
     m_descriptionLabel = new QLabel(
         tr("Provide a unique variable name and assign an existing signal or a constant value to "

@@ -1,7 +1,8 @@
 // The rule by which every window comes on the screen: centred on the window
 // it belongs to where it fits, within the screen's available area however
-// large it is or wherever the program put it, and back within it when it
-// grows while shown.
+// large it is or wherever the program put it, back within it when it grows
+// while shown, centred again when the program lays it out anew, and centred
+// however late the desktop reports where it put it.
 #include "foundation/ScreenFit.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +53,42 @@ bool centredOn(const QRect &frame, const QRect &around)
     return (frame.center() - around.center()).manhattanLength() <= 2;
 }
 
+// A desktop that is slow to frame a window, as on a busy machine: when the
+// window comes on the screen it is reported at the frame's first place, the
+// screen's corner, and then nothing more for longer than the rule waits.
+// What the platform reports arrives as the desktop's word, not the program's.
+class SlowFraming : public QObject
+{
+public:
+    SlowFraming(QWidget *window, QPoint firstPlace)
+        : m_window(window)
+        , m_firstPlace(firstPlace)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Watched from the showing on, after the rule, which then waits for
+        // the framing.
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->windowHandle()->installEventFilter(this);
+        } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose
+                   && !m_reported) {
+            m_reported = true;
+            // The exposure comes again, after the report.
+            m_window->windowHandle()->setPosition(m_firstPlace);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPoint m_firstPlace;
+    bool m_reported = false;
+};
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -68,6 +106,9 @@ private Q_SLOTS:
     void boxCentredAtTheSizeItShows();
     void movedByProgramComesBack_data();
     void movedByProgramComesBack();
+    void laidOutAnewWhileShown_data();
+    void laidOutAnewWhileShown();
+    void centredAfterSlowFraming();
 
 private:
     QRect m_area;
@@ -274,6 +315,91 @@ void TestScreenFit::movedByProgramComesBack()
         QCOMPARE(dialog.frameGeometry().right(), m_area.right());
     if (overEdge.y())
         QCOMPARE(dialog.frameGeometry().bottom(), m_area.bottom());
+}
+
+void TestScreenFit::laidOutAnewWhileShown_data()
+{
+    QTest::addColumn<QSize>("newSize");
+    QTest::addColumn<bool>("byProgram");
+    QTest::addColumn<QPoint>("movedBy");
+    QTest::addColumn<bool>("centred");
+    const QPoint none;
+    // A list that appears beside the others, a part that folds away.
+    QTest::newRow("widened by the program") << QSize(330, 150) << true << none << true;
+    QTest::newRow("made smaller by the program") << QSize(180, 100) << true << none << true;
+    // Resized by the person at its frame: the edge the person did not take
+    // stays.
+    QTest::newRow("widened by the person") << QSize(330, 150) << false << none << false;
+    // Moved aside by the person first: it stays where the person put it.
+    QTest::newRow("moved by the person, then widened by the program")
+        << QSize(330, 150) << true << QPoint(-60, 40) << false;
+}
+
+// A dialog the rule centred that the program lays out anew once it is
+// shown (a second list appears) stands in the middle of its window at its
+// new size; what the person did to it stays.
+void TestScreenFit::laidOutAnewWhileShown()
+{
+    QFETCH(QSize, newSize);
+    QFETCH(bool, byProgram);
+    QFETCH(QPoint, movedBy);
+    QFETCH(bool, centred);
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 80, m_area.y() + 60, 560, 420);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(250, 120);
+    const auto where = [&] {
+        return rectText(dialog.frameGeometry()) + QStringLiteral(" about ")
+            + rectText(owner.frameGeometry());
+    };
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(dialog.frameGeometry(), owner.frameGeometry()),
+                              qPrintable(where()), 10000);
+    if (!movedBy.isNull()) {
+        // Through the desktop, as a drag at the title bar does.
+        dialog.windowHandle()->setPosition(dialog.geometry().topLeft() + movedBy);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.frameGeometry().center(),
+                                  owner.frameGeometry().center() + movedBy, 10000);
+    }
+    const QPoint before = dialog.frameGeometry().topLeft();
+    if (byProgram)
+        dialog.resize(newSize);
+    else
+        dialog.windowHandle()->resize(newSize);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.size(), newSize, 10000);
+    if (centred) {
+        QTRY_VERIFY2_WITH_TIMEOUT(centredOn(dialog.frameGeometry(), owner.frameGeometry()),
+                                  qPrintable(where()), 10000);
+    } else {
+        // Given the time a new place would take.
+        QTest::qWait(200);
+        QVERIFY2(dialog.frameGeometry().topLeft() == before, qPrintable(where()));
+    }
+}
+
+// However long the desktop takes to say where it framed a centred dialog,
+// and whatever it reported meanwhile, the dialog ends in the middle of its
+// window (on a busy machine the first connect dialog stood with its corner
+// where the desktop's first report had put it).
+void TestScreenFit::centredAfterSlowFraming()
+{
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 80, 600, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(300, 200);
+    SlowFraming desktop(&dialog, m_area.topLeft());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(dialog.frameGeometry(), owner.frameGeometry()),
+                              qPrintable(rectText(dialog.frameGeometry())
+                                         + QStringLiteral(" about ")
+                                         + rectText(owner.frameGeometry())),
+                              15000);
 }
 
 QTEST_MAIN(TestScreenFit)

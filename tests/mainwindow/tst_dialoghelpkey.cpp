@@ -1,7 +1,7 @@
 // F1 in a dialog that has a page in the manual asks for that page, from
 // whichever of its fields has the keyboard focus: the dialogs of the
-// connections, the signal editor, the preferences, the run editor, the gas
-// library and the service tools.
+// connections, the signal and variable editors, the preferences, the run
+// editor, the gas library and the service tools.
 #include "cfgeditors/SingleMassCfgDialog.h"
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
@@ -25,6 +25,7 @@
 #include "servicetools/DegasDialog.h"
 #include "statusio/ServiceLEDSetup.h"
 #include "uds/UdsConfigDialog.h"
+#include "uds/UdsVarDialog.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -82,6 +83,9 @@ void TestDialogHelpKey::f1AsksForTheDialogsPage_data()
     row("signal editor", [](const Makings &) -> QDialog * {
         return new UdsConfigDialog({}, {});
     }, Id::Uds);
+    row(
+        "variable editor",
+        [](const Makings &) -> QDialog * { return new UdsVarDialog(nullptr, nullptr); }, Id::Uds);
     row("Ethernet connection", [](const Makings &m) -> QDialog * {
         return new EthernetDialog(m.connections, m.record, 1, nullptr);
     }, Id::EthernetConnection);
