@@ -329,15 +329,19 @@ void MainWindow::armStartUp()
     } else {
         m_connectAfterShow = true;
     }
-    if (ArgvParser::isHyv())
-        QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
+    m_welcomeNoteAfterShow = ArgvParser::isHyv();
 }
 
-// The connect dialog follows the window by half a second, counted from when
-// the window is shown (a slow start does not put the dialog before it), and
-// does not come at all once the user has closed the window again.
+// The connect dialog follows the window by half a second and the HYV welcome
+// note by a second and a half, both counted from when the window is shown: a
+// slow start puts neither before the window, nor the note under the dialog.
+// The dialog does not come at all once the user has closed the window again.
 void MainWindow::armStartUpConnections()
 {
+    if (m_welcomeNoteAfterShow) {
+        m_welcomeNoteAfterShow = false;
+        QTimer::singleShot(1500, this, &MainWindow::showHyvWelcomeNote);
+    }
     if (!m_connectAfterShow)
         return;
     m_connectAfterShow = false;

@@ -398,6 +398,7 @@ private:
     bool m_startingUp = true;
     // The first show fitted the window into the screen.
     bool m_connectAfterShow = false;
+    bool m_welcomeNoteAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
     AlarmPlayer *m_alarmPlayer = nullptr;
