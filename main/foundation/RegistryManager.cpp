@@ -2,6 +2,7 @@
 
 #include "Preferences.h"
 #include "SecretStore.h"
+#include "SettingsFile.h"
 #include "ValueTexts.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
@@ -250,14 +251,15 @@ bool RegistryManager::saveAll()
     m_analogVinMap->saveSettings(m_settings);
     m_analogIinMap->saveSettings(m_settings);
     m_preferences->saveAll();
-    m_settings->sync();
     m_saveProblem.clear();
-    if (m_settings->status() == QSettings::NoError)
+    if (SettingsFile::syncWhole(*m_settings, &m_saveProblem))
         return true;
-    // The text the store would have is not known here: the old file's size,
-    // and at least a generous block, stands in for it.
     const QString path = m_settings->fileName();
-    m_saveProblem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
+    if (m_saveProblem.isEmpty()) {
+        // The text the store would have is not known here: the old file's
+        // size, and at least a generous block, stands in for it.
+        m_saveProblem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
+    }
     if (m_saveProblem.isEmpty())
         m_saveProblem = tr("the system gave no reason");
     qCritical().noquote() << saveFailure();

@@ -38,7 +38,8 @@ public:
     void saveValue(const QString &key);
 
     // Writes the cache and the records to the store; false (and a critical
-    // log line) when the store could not be written.
+    // log line) when the store could not be written whole, which then keeps
+    // what it held before.
     bool saveAll();
     // What to tell the user when saveAll failed, with the system's reason.
     QString saveFailure() const;

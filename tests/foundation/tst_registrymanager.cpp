@@ -1,4 +1,5 @@
 #include "common/FakeSecretStores.h"
+#include "common/FileSizeLimit.h"
 #include "common/MessageCapture.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
@@ -6,14 +7,19 @@
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 
+#include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -98,6 +104,10 @@ private Q_SLOTS:
     void settingsFileAfterSaveAll();
     void unwritableStoreGivesTheSystemsReason_data();
     void unwritableStoreGivesTheSystemsReason();
+    void saveCutShortKeepsTheStore_data();
+    void saveCutShortKeepsTheStore();
+    void everyKindOfValueSaves_data();
+    void everyKindOfValueSaves();
     void connectionsLoad();
     void connectionKeysPerType_data();
     void connectionKeysPerType();
@@ -422,6 +432,147 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason()
         QVERIFY(QFile::remove(folderPath) && QDir().mkpath(folderPath));
     auto reg = registry();
     QVERIFY(reg->saveAll());
+}
+
+namespace {
+
+// Where the settings file lies before the save that is cut short.
+enum class StoreBefore { File, None, FileThroughLink };
+
+// A file's bytes, or a null array when there is no such file.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                  | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void TestRegistryManager::saveCutShortKeepsTheStore_data()
+{
+    QTest::addColumn<StoreBefore>("before");
+    QTest::newRow("a file saved before") << StoreBefore::File;
+    QTest::newRow("no file yet") << StoreBefore::None;
+    QTest::newRow("a file reached through a symbolic link") << StoreBefore::FileThroughLink;
+}
+
+// The disk fills while the settings are written: QSettings writes through a
+// buffer and would take the failed flush for success, putting the cut file in
+// place of the old one. The save fails with the system's reason, the store
+// keeps its bytes and nothing is left beside it; with room again it saves.
+void TestRegistryManager::saveCutShortKeepsTheStore()
+{
+    QFETCH(StoreBefore, before);
+    QFile::remove(m_storePath);
+    const auto removeLink = qScopeGuard([this] { QFile::remove(m_storePath); });
+    QTemporaryDir linkedFolder;
+    QVERIFY(linkedFolder.isValid());
+    const QString folder = QFileInfo(m_storePath).path();
+    QString file = m_storePath;
+    if (before != StoreBefore::None) {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        QVERIFY(reg->saveAll());
+    }
+    if (before == StoreBefore::FileThroughLink) {
+        file = linkedFolder.filePath(QStringLiteral("Vapomon.conf"));
+        QVERIFY(QFile::rename(m_storePath, file));
+        QVERIFY(QFile::link(file, m_storePath));
+    }
+    const QByteArray bytesBefore = fileBytes(file);
+    QCOMPARE(bytesBefore.isNull(), before == StoreBefore::None);
+    const QStringList entriesBefore = entries(folder);
+    const QStringList linkedEntriesBefore = entries(linkedFolder.path());
+
+    const QString longText(4000, QLatin1Char('x'));
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("File/LastDataFileOpenLocation"), longText);
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Failed to write the settings file "
+                                                               ".*Vapomon\\.conf: %1\\. ")
+                                                    .arg(QRegularExpression::escape(reason))));
+        bool saved = true;
+        {
+            // Room for the lock file, not for the store: the write fails only
+            // when the buffer is flushed.
+            FileSizeLimit limit(1024);
+            QVERIFY(limit.isActive());
+            saved = reg->saveAll();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(reg->saveFailure().count(reason), 1);
+        QCOMPARE(fileBytes(file), bytesBefore);
+        QCOMPARE(QFileInfo(m_storePath).isSymLink(), before == StoreBefore::FileThroughLink);
+        QCOMPARE(entries(folder), entriesBefore);
+        QCOMPARE(entries(linkedFolder.path()), linkedEntriesBefore);
+
+        QVERIFY(reg->saveAll());
+    }
+    const QString text = QString::fromUtf8(fileBytes(file));
+    QVERIFY(text.contains(longText));
+    QCOMPARE(text.contains(QStringLiteral("Maximized=true")), before != StoreBefore::None);
+    QCOMPARE(QFileInfo(m_storePath).isSymLink(), before == StoreBefore::FileThroughLink);
+    QStringList entriesAfter = entries(folder);
+    if (before == StoreBefore::None)
+        entriesAfter.removeOne(QStringLiteral("Vapomon.conf"));
+    QCOMPARE(entriesAfter, entriesBefore);
+    QCOMPARE(entries(linkedFolder.path()), linkedEntriesBefore);
+}
+
+void TestRegistryManager::everyKindOfValueSaves_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("truth value") << QVariant(true);
+    QTest::newRow("integer") << QVariant(-7);
+    QTest::newRow("large integer") << QVariant(qlonglong(1) << 40);
+    QTest::newRow("real") << QVariant(1.0 / 3);
+    QTest::newRow("real, not a number") << QVariant(std::nan(""));
+    QTest::newRow("single precision") << QVariant(0.1f);
+    QTest::newRow("empty text") << QVariant(QString());
+    QTest::newRow("text with a comma and quotes") << QVariant(QStringLiteral("a, \"b\"; c=d"));
+    QTest::newRow("text in the form of a rectangle") << QVariant(QStringLiteral("@Rect(1 2 3 4)"));
+    QTest::newRow("text with a null") << QVariant(QString(QChar(0)));
+    QTest::newRow("no texts") << QVariant(QStringList());
+    QTest::newRow("one text") << QVariant(QStringList {QStringLiteral("a")});
+    QTest::newRow("texts") << QVariant(QStringList {QStringLiteral("@a"), QString()});
+    QTest::newRow("empty list") << QVariant(QVariantList());
+    QTest::newRow("one number") << QVariant(QVariantList {2});
+    QTest::newRow("numbers") << QVariant(QVariantList {28, 44.5});
+    QTest::newRow("rectangle and number") << QVariant(QVariantList {QRect(1, 2, 3, 4), 5});
+    QTest::newRow("map with not a number")
+        << QVariant(QVariantMap {{QStringLiteral("N2"), std::nan("")}});
+    QTest::newRow("bytes") << QVariant(QByteArray("\x01\xff)", 3));
+    QTest::newRow("rectangle") << QVariant(QRect(1, 2, 300, 400));
+    QTest::newRow("size") << QVariant(QSize(494, 44));
+    QTest::newRow("colour") << QVariant(QColor(Qt::red));
+    QTest::newRow("font") << QVariant(QFont(QStringLiteral("Sans Serif"), 10));
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30), Qt::UTC));
+    QTest::newRow("invalid") << QVariant();
+}
+
+// What the file reads back as differs in type from what was written (numbers
+// come back as texts): a save that is whole is never taken for a cut one.
+void TestRegistryManager::everyKindOfValueSaves()
+{
+    QFETCH(QVariant, value);
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("Test/Value"), value);
+        QVERIFY(reg->saveAll());
+    }
+    QVERIFY(storeText().contains(QStringLiteral("[Test]\nValue=")));
 }
 
 void TestRegistryManager::connectionsLoad()
