@@ -286,9 +286,11 @@ void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
     // Without an RGA the configuration is not compared with an instrument.
     DeviceProxy *device = m_connectionManager->isRgaConnected() ? m_deviceProxy : nullptr;
     const int result = m_dataFiles->loadConfigFromFile(path, device);
-    // The last run's file goes only now that a file was read in its place
-    // (the one chosen may be that very file); a cancelled command keeps it.
-    m_dataFiles->removeTemporaryDataFile();
+    // The last run's file goes only once a configuration took the place of
+    // its steps (the one chosen may be that very file): a load cancelled,
+    // declined or refused keeps the run the window still shows.
+    if (result == 0 || result == 1)
+        m_dataFiles->removeTemporaryDataFile();
     if (result == 2)
         return;
     if (result != 0 && result != 1) {

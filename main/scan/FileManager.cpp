@@ -453,6 +453,8 @@ void FileManager::applyDataUnitToDocks()
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
 {
     m_lastError.clear();
+    const QString shownFile = m_dataFileName;
+    const bool showsTemporaryRun = isTemporaryDataFile();
     const int result = [&]() -> int {
         RunDataFileReader reader;
         RunFileHeader header;
@@ -510,7 +512,12 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             m_docks->applyFileDataUnit(m_header.dataUnit);
         return 0;
     }();
-    forgetDataFile();
+    // A configuration that did not take the place of the steps leaves the
+    // run the window shows in the temporary file that holds it.
+    if (showsTemporaryRun && result != DataFile_Ok && result != 1)
+        m_dataFileName = shownFile;
+    else
+        forgetDataFile();
     return result;
 }
 
