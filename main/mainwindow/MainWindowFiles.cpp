@@ -109,8 +109,10 @@ void MainWindow::saveFileOnRequest(bool &continued)
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
     if (holdsUntitledRun()) {
-        if (suppressedSessionPrompts.contains(1))
+        if (suppressedSessionPrompts.contains(1)) {
+            m_dataFiles->letTemporaryFileGo();
             return;
+        }
         bool dontAskAgain = false;
         switch (FileManager::askUnsaved(boxParent(), &dontAskAgain)) {
         case FileManager::UnsavedAnswer::SaveAs:
@@ -123,6 +125,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
         case FileManager::UnsavedAnswer::Continue:
             if (dontAskAgain && !suppressedSessionPrompts.contains(1))
                 suppressedSessionPrompts.append(1);
+            m_dataFiles->letTemporaryFileGo();
             break;
         }
         return;

@@ -67,6 +67,7 @@ struct RecordingFiles : DataFileAccess
         calls << QStringLiteral("removeTemporary");
         return true;
     }
+    void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
