@@ -26,6 +26,11 @@ bool FileManagerAccess::removeTemporaryDataFile()
     return m_files->removeTemporaryDataFile();
 }
 
+void FileManagerAccess::letTemporaryFileGo()
+{
+    m_files->letTemporaryFileGo();
+}
+
 int FileManagerAccess::openDataFile(const QString &path)
 {
     // A run too large for this process's memory is refused before the file

@@ -16,6 +16,8 @@ public:
     // Whether the data file is the temporary file this window's run wrote.
     virtual bool isTemporaryDataFile() const = 0;
     virtual bool removeTemporaryDataFile() = 0;
+    // The user chose to go on without saving that file's run.
+    virtual void letTemporaryFileGo() = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
     virtual int openLegacyDataFile(const QString &path) = 0;
@@ -37,6 +39,7 @@ public:
     QString currentDataFileName() const override;
     bool isTemporaryDataFile() const override;
     bool removeTemporaryDataFile() override;
+    void letTemporaryFileGo() override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;

@@ -109,8 +109,10 @@ void MainWindow::saveFileOnRequest(bool &continued)
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
     if (holdsUntitledRun()) {
-        if (suppressedSessionPrompts.contains(1))
+        if (suppressedSessionPrompts.contains(1)) {
+            m_dataFiles->letTemporaryFileGo();
             return;
+        }
         bool dontAskAgain = false;
         switch (FileManager::askUnsaved(boxParent(), &dontAskAgain)) {
         case FileManager::UnsavedAnswer::SaveAs:
@@ -123,6 +125,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
         case FileManager::UnsavedAnswer::Continue:
             if (dontAskAgain && !suppressedSessionPrompts.contains(1))
                 suppressedSessionPrompts.append(1);
+            m_dataFiles->letTemporaryFileGo();
             break;
         }
         return;
@@ -286,9 +289,11 @@ void MainWindow::loadConfigFrom(const QString &path, bool fromDialog)
     // Without an RGA the configuration is not compared with an instrument.
     DeviceProxy *device = m_connectionManager->isRgaConnected() ? m_deviceProxy : nullptr;
     const int result = m_dataFiles->loadConfigFromFile(path, device);
-    // The last run's file goes only now that a file was read in its place
-    // (the one chosen may be that very file); a cancelled command keeps it.
-    m_dataFiles->removeTemporaryDataFile();
+    // The last run's file goes only once a configuration took the place of
+    // its steps (the one chosen may be that very file): a load cancelled,
+    // declined or refused keeps the run the window still shows.
+    if (result == 0 || result == 1)
+        m_dataFiles->removeTemporaryDataFile();
     if (result == 2)
         return;
     if (result != 0 && result != 1) {

@@ -306,6 +306,7 @@ void FileManager::initializeDataFile()
     } else if (temporary) {
         m_temporaryFile = path;
     }
+    m_temporaryFileLetGo = false;
     Q_EMIT dataHeaderWritten(currentDataFileName());
 }
 
@@ -373,11 +374,37 @@ void FileManager::finalizeDataFile()
 
 void FileManager::onDeviceConnected()
 {
-    // Whether the last run may go was asked before connecting (the
-    // connections dialog asks to save it); the answer stands.
+    // The connections dialog asks before it connects whether the last run may
+    // go, and that answer stands. A connection nobody was asked about (the
+    // analyzer's own RGA coming back) asks now, while the run is still shown;
+    // a run kept stays this window's data file, for a later Save As.
+    if (isTemporaryDataFile() && !m_temporaryFileLetGo && m_scanData && m_scanData->hasData()
+        && !mayLetRunGoOnConnecting())
+        return;
     removeTemporaryDataFile();
     m_writer.reset();
     forgetDataFile();
+}
+
+bool FileManager::mayLetRunGoOnConnecting()
+{
+    switch (askUnsaved(Prompts::window())) {
+    case UnsavedAnswer::SaveAs: {
+        const QString path = askSaveAsPath(Prompts::window(), rgaPrefs(m_registry).fileLocation);
+        if (path.isEmpty())
+            return false;
+        if (saveDataFileAs(path))
+            return true;
+        // The box names the file and why; the run's file stays, as on Cancel.
+        Prompts::critical(Prompts::window(), tr("Error"), m_lastError);
+        return false;
+    }
+    case UnsavedAnswer::Continue:
+        return true;
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- open, load
@@ -453,6 +480,8 @@ void FileManager::applyDataUnitToDocks()
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
 {
     m_lastError.clear();
+    const QString shownFile = m_dataFileName;
+    const bool showsTemporaryRun = isTemporaryDataFile();
     const int result = [&]() -> int {
         RunDataFileReader reader;
         RunFileHeader header;
@@ -510,7 +539,12 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
             m_docks->applyFileDataUnit(m_header.dataUnit);
         return 0;
     }();
-    forgetDataFile();
+    // A configuration that did not take the place of the steps leaves the
+    // run the window shows in the temporary file that holds it.
+    if (showsTemporaryRun && result != DataFile_Ok && result != 1)
+        m_dataFileName = shownFile;
+    else
+        forgetDataFile();
     return result;
 }
 

@@ -83,6 +83,9 @@ public:
     // Deletes the temporary file this manager made for its last run, unless
     // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();
+    // The user chose to go on without saving the last run (asked before
+    // connecting): the next connection deletes its temporary file.
+    void letTemporaryFileGo() { m_temporaryFileLetGo = !m_temporaryFile.isEmpty(); }
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     Q_INVOKABLE void releaseSavedDataFile() override;
@@ -143,6 +146,10 @@ public Q_SLOTS:
     void writeData();
 
 private:
+    // Asks about the last run when a connection comes without the
+    // connections dialog's question: true when it may go (saved under a
+    // name, or to be discarded), false when it is kept.
+    bool mayLetRunGoOnConnecting();
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
@@ -177,6 +184,8 @@ private:
     // The file this manager made for a run while auto-save was off, until it
     // is deleted or saved under a name: the only file it deletes.
     QString m_temporaryFile;
+    // The user let that file go when asked.
+    bool m_temporaryFileLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;

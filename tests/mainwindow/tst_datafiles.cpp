@@ -67,6 +67,7 @@ struct RecordingFiles : DataFileAccess
         calls << QStringLiteral("removeTemporary");
         return true;
     }
+    void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
@@ -501,10 +502,12 @@ void TestDataFiles::loadConfiguration()
     m_window->loadConfig();
 
     QCOMPARE(m_dialogs, QStringList {QStringLiteral("Load Scan Configuration|RGA Data Files (*.rgadata)")});
-    // The last run's temporary file goes once a file was read in its place.
-    QCOMPARE(
-        m_files->calls,
-        (QStringList {QStringLiteral("config ") + m_chosen, QStringLiteral("removeTemporary")}));
+    // The last run's temporary file goes once a configuration took the
+    // place of its steps; declined or refused, the run stays.
+    QStringList calls {QStringLiteral("config ") + m_chosen};
+    if (loaded)
+        calls << QStringLiteral("removeTemporary");
+    QCOMPARE(m_files->calls, calls);
     // No RGA: the configuration is not compared with an instrument.
     QVERIFY(!m_files->deviceGiven);
     QCOMPARE(RegistryManager::recentCfgFiles(), loaded ? QStringList {m_chosen} : QStringList());

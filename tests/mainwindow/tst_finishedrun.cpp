@@ -19,6 +19,7 @@
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumHistory.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/StepConfig.h"
 #include "scan/ViewFileManager.h"
 #include "scanplots/AnalogPlot.h"
 #include "scanplots/PlotDataBuffer.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void unwritableViewFileIsTold();
     void openedFilesStay_data();
     void openedFilesStay();
-    void cancelledLoadKeepsTheRun();
+    void loadNotTakenKeepsTheRun();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
 
@@ -474,10 +475,12 @@ void TestFinishedRun::openedFilesStay()
     QCOMPARE(fileBytes(other), bytes);
 }
 
-// Load Configuration cancelled after "Continue without Saving", in its file
-// dialog or for a recent file that is gone: the run's file stays, and Save
-// As keeps every cycle.
-void TestFinishedRun::cancelledLoadKeepsTheRun()
+// Load Configuration after "Continue without Saving" that takes no
+// configuration: cancelled in its file dialog, a recent file that is gone, a
+// file that is no data file, a configuration whose question is answered No.
+// The window still shows the run: its file stays, and Save As keeps every
+// cycle.
+void TestFinishedRun::loadNotTakenKeepsTheRun()
 {
     QVERIFY(openSession());
     QVERIFY(runAndStop(*m_session, 3));
@@ -488,8 +491,15 @@ void TestFinishedRun::cancelledLoadKeepsTheRun()
         ++asked;
         return int(FileManager::UnsavedAnswer::Continue);
     });
+    QString chosen;
     Prompts::setOpenFileDialog(
-        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+        [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    QStringList questions;
+    Prompts::setQuestionBox([&questions](QWidget *, const QString &title, const QString &,
+                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        questions << title;
+        return QMessageBox::No;
+    });
 
     window()->form()->actionLoadCfg->trigger();
     QCOMPARE(asked, 1);
@@ -503,9 +513,38 @@ void TestFinishedRun::cancelledLoadKeepsTheRun()
     QCOMPARE(m_errors, QStringList {QStringLiteral("Error: Failed to find file ") + gone});
     QCOMPARE(files->currentDataFileName(), untitled);
 
+    chosen = m_folder->filePath(QStringLiteral("notes.rgadata"));
+    writeFile(chosen, "not a run\n");
+    window()->form()->actionLoadCfg->trigger();
+    QCOMPARE(asked, 3);
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY2(m_errors.last().startsWith(QStringLiteral("Error: ")), qPrintable(m_errors.last()));
+    QCOMPARE(files->currentDataFileName(), untitled);
+    QVERIFY(QFileInfo::exists(untitled));
+
+    // A script that changes the instrument's address is asked about first.
+    chosen = m_folder->filePath(QStringLiteral("network.rgadata"));
+    auto *analog = new MassRangeCfg(1, nullptr);
+    auto *control = new ControlCfg;
+    control->setScript(QStringLiteral("ETHernet:IP 10.0.0.9\n"));
+    const QList<BaseCfg *> steps {analog, control};
+    const QJsonObject header {{"connection", QJsonObject {{"deviceName", "rga"}}},
+                              {"schedule", QJsonObject()},
+                              {"cfgs", writeStepList(steps)},
+                              {"dataUnit", 0}};
+    qDeleteAll(steps);
+    QVERIFY(RunDataFileWriter::writeHeaderOnly(chosen, header));
+    const int stepsBefore = window()->configurationManager()->cfgs().size();
+    window()->form()->actionLoadCfg->trigger();
+    QCOMPARE(asked, 4);
+    QCOMPARE(questions, QStringList {QStringLiteral("Load Configuration")});
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(window()->configurationManager()->cfgs().size(), stepsBefore);
+    QCOMPARE(files->currentDataFileName(), untitled);
+
     m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
     window()->form()->actionSaveAs->trigger();
-    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.size(), 2);
     QCOMPARE(files->currentDataFileName(), m_saveAnswer);
     verifyHoldsEveryCycle(m_saveAnswer);
 }

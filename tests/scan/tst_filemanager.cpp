@@ -47,6 +47,7 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void failedSaveAsOnConnectingIsTold();
     void userFilesAreNeverDeleted_data();
     void userFilesAreNeverDeleted();
     void anotherWindowsRunFileIsLeftAlone();
@@ -537,18 +538,39 @@ void TestFileManager::temporaryFileDeletion()
         return m_files->dataFileName();
     };
 
-    // Connecting: the connections dialog asked whether the run may go
-    // before it connected; with records or without, it goes unasked.
-    for (int cycles : {0, 2}) {
-        const QString path = tempRun(cycles);
+    // Connecting: the connections dialog asks whether the run may go before
+    // it connects, and the answer stands. A connection nobody was asked
+    // about (the analyzer's own RGA coming back) asks about a run with
+    // records; Cancel keeps it as the data file, for a later Save As.
+    struct Connecting
+    {
+        int cycles;
+        bool letGo;
+        FileManager::UnsavedAnswer answer;
+        bool asked;
+        bool kept;
+    };
+    const FileManager::UnsavedAnswer cancel = FileManager::UnsavedAnswer::Cancel;
+    const FileManager::UnsavedAnswer discard = FileManager::UnsavedAnswer::Continue;
+    for (const Connecting &connecting :
+         {Connecting {0, false, cancel, false, false}, Connecting {2, true, cancel, false, false},
+          Connecting {2, false, discard, true, false}, Connecting {2, false, cancel, true, true}}) {
+        const QString path = tempRun(connecting.cycles);
         QVERIFY(QFile::exists(path));
+        if (connecting.letGo)
+            m_files->letTemporaryFileGo();
+        m_unsaved = connecting.answer;
+        m_questions.clear();
         QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
         m_files->onDeviceConnected();
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(m_questions.isEmpty());
-        QCOMPARE(names.size(), 1);
-        QCOMPARE(m_files->dataFileName(), QString());
+        QCOMPARE(m_questions,
+                 connecting.asked ? QStringList {QStringLiteral("Data Not Saved")} : QStringList());
+        QCOMPARE(QFile::exists(path), connecting.kept);
+        QCOMPARE(names.size(), connecting.kept ? 0 : 1);
+        QCOMPARE(m_files->dataFileName(), connecting.kept ? path : QString());
+        QCOMPARE(m_files->isTemporaryDataFile(), connecting.kept);
     }
+    m_questions.clear();
 
     // Before an open or a load, and at exit.
     QString path = tempRun(1);
@@ -641,6 +663,36 @@ void TestFileManager::anotherWindowsRunFileIsLeftAlone()
     OpenedRun run;
     QCOMPARE(openRunFile(saved, 0, run), 0);
     QCOMPARE(run.recordCount, 3);
+}
+
+// The last run asked about on a connection that came without the
+// connections dialog, saved under a name that cannot be written: the user is
+// told why, and the run's file stays this window's data file, as on Cancel.
+void TestFileManager::failedSaveAsOnConnectingIsTold()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    endRun();
+    const QString path = m_files->dataFileName();
+    const QString target = m_dir->filePath("missing/run.rgadata");
+    m_unsaved = FileManager::UnsavedAnswer::SaveAs;
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return target; });
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    m_files->onDeviceConnected();
+    QCOMPARE(m_questions, QStringList({"Data Not Saved"}));
+    const QString told = QStringLiteral("Error: Failed to rename %1 to %2: ").arg(path, target);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().startsWith(told) && m_messages.first().size() > told.size(),
+             qPrintable(m_messages.first()));
+    QCOMPARE(saves.size(), 0);
+    QCOMPARE(m_files->dataFileName(), path);
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, 0, run), 0);
+    QCOMPARE(run.recordCount, 2);
+    QVERIFY(!QFile::exists(target));
 }
 
 // A run file that cannot take a cycle (a full disk: here a file size
