@@ -206,6 +206,9 @@ int MainWindow::loadDataFile(const QString &path)
         return result;
     }
     if (result == 0) {
+        // The last run's file goes only now that another file took its
+        // place: a file refused keeps the run the window still shows.
+        m_dataFiles->removeTemporaryDataFile();
         // The reader has already announced the data to the docks, after
         // their view data were read.
         setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
@@ -254,7 +257,6 @@ void MainWindow::openFile()
         setLastDataFileLocation(path);
         return;
     }
-    m_dataFiles->removeTemporaryDataFile();
     loadDataFile(path);
 }
 

@@ -28,6 +28,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 // Script commands that change how the instrument is reached.
@@ -53,6 +55,24 @@ Pref::RgaData rgaPrefs(const RegistryManager *registry)
         return registry->preferences()->rgaData;
     return Pref::RgaData();
 }
+
+// The format version of the shown file until another file is taken: a file
+// refused on its way must not change it, as the shown run's view file is
+// written by it.
+class VersionUntilTaken
+{
+public:
+    ~VersionUntilTaken()
+    {
+        if (!m_taken)
+            RunDataFile::setFormatVersion(m_shown);
+    }
+    void take() { m_taken = true; }
+
+private:
+    const int m_shown = RunDataFile::formatVersion();
+    bool m_taken = false;
+};
 
 // A Yes/No question over the main window with No as default; true for Yes.
 bool askYesNo(const QString &title, const QString &text)
@@ -159,12 +179,6 @@ int FileManager::refused(const QString &path, int code, const QString &problem) 
                                     .arg(code)
                                     .arg(problem);
     return code;
-}
-
-int FileManager::refusedAfterHeader(const QString &path, int code, const QString &problem)
-{
-    letGoOfShownSteps();
-    return refused(path, code, problem);
 }
 
 void FileManager::letGoOfShownSteps()
@@ -412,8 +426,6 @@ bool FileManager::mayLetRunGoOnConnecting()
 int FileManager::readHeaderInto(const QString &path, RunFileHeader &header,
                                 RunDataFileReader &reader)
 {
-    m_writer.reset();
-    m_dataFileName = path;
     const int opened = reader.open(path);
     if (opened != DataFile_Ok)
         return opened == DataFile_NotFound ? DataFile_CannotOpen : opened;
@@ -423,44 +435,65 @@ int FileManager::readHeaderInto(const QString &path, RunFileHeader &header,
 int FileManager::openDataFile(const QString &path)
 {
     m_lastError.clear();
+    VersionUntilTaken version;
     RunDataFileReader reader;
     RunFileHeader header;
     int result = readHeaderInto(path, header, reader);
     if (result != DataFile_Ok)
         return refused(path, result, reader.errorText());
-    m_header.takeOver(header);
-    const RgaParams *params = m_header.rgaParams.get();
+    const RgaParams *params = header.rgaParams.get();
     if (!params || !params->id().contains(QStringLiteral("KVB")))
-        return refusedAfterHeader(
-            path, DataFile_Corrupted,
-            QStringLiteral("the RGA parameters' identification %1 lacks \"KVB\"")
-                .arg(StepLimits::quotedStart(params ? params->id() : QString())));
-    Q_EMIT rgaParamsAvailable();
-    if (m_header.cfgs.isEmpty() || m_header.cfgs.size() > RunDataFile::maxSteps)
-        return refusedAfterHeader(path, DataFile_Corrupted,
-                                  QStringLiteral("the header lists %1 steps, a run file holds 1 "
-                                                 "to %2")
-                                      .arg(m_header.cfgs.size())
-                                      .arg(RunDataFile::maxSteps));
-    // Without records there is nothing to show: refused before the steps'
-    // docks are built.
-    result = reader.findRecords(m_header);
+        return refused(path, DataFile_Corrupted,
+                       QStringLiteral("the RGA parameters' identification %1 lacks \"KVB\"")
+                           .arg(StepLimits::quotedStart(params ? params->id() : QString())));
+    if (header.cfgs.isEmpty() || header.cfgs.size() > RunDataFile::maxSteps)
+        return refused(path, DataFile_Corrupted,
+                       QStringLiteral("the header lists %1 steps, a run file holds 1 to %2")
+                           .arg(header.cfgs.size())
+                           .arg(RunDataFile::maxSteps));
+    result = reader.findRecords(header);
     if (result != DataFile_Ok)
-        return refusedAfterHeader(path, result, reader.errorText());
+        return refused(path, result, reader.errorText());
 
-    followOwnSteps();
+    // The records go into step data of their own, shown only once every one
+    // was read: a file refused on the way leaves the shown steps, scans and
+    // header as they were. The steps' schedule is the header's, which takes
+    // the file's settings below.
+    QList<BaseStepData *> steps;
+    int count = 0;
+    if (m_scanData) {
+        steps = m_scanData->makeFileSteps(header.cfgs, m_header.schedule.get(),
+                                          header.vinMap.get(), header.iinMap.get());
+        // The records keep the file's unit; the docks switch to it.
+        for (BaseStepData *step : std::as_const(steps))
+            step->setDataUnit(header.dataUnit);
+        result = reader.readRecords(header, steps, header.dataUnit, &count);
+        if (result != DataFile_Ok) {
+            qDeleteAll(steps);
+            return refused(path, result, reader.errorText());
+        }
+    }
+
+    // Taken: the header and the step data change places with the shown
+    // ones at once; the steps shown before go once nothing is built on them.
+    version.take();
+    m_writer.reset();
+    m_dataFileName = path;
+    const QList<BaseCfg *> shownSteps = m_header.takeOver(header);
+    if (m_scanData) {
+        m_scanData->takeFileSteps(&m_header.cfgs, m_header.schedule.get(), m_header.vinMap.get(),
+                                  m_header.iinMap.get(), steps);
+        m_scanData->setCycleCount(count);
+    }
+    qDeleteAll(shownSteps);
+    Q_EMIT rgaParamsAvailable();
+    if (m_scanData) {
+        Q_EMIT m_scanData->stepsCreated();
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
+    }
     Q_EMIT headerInfoAvailable();
 
-    if (m_scanData) {
-        // The records keep the file's unit; the docks switch to it.
-        for (BaseStepData *step : m_scanData->steps())
-            step->setDataUnit(m_header.dataUnit);
-        int count = 0;
-        result = reader.readRecords(m_header, m_scanData->steps(), m_header.dataUnit, &count);
-        m_scanData->setCycleCount(count);
-        if (result != DataFile_Ok)
-            return refused(path, result, reader.errorText());
-    }
     if (readViewData() == 0)
         applyDataUnitToDocks();
     // Announced after the view file was read: the docks fill their views and
@@ -480,80 +513,80 @@ void FileManager::applyDataUnitToDocks()
 int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
 {
     m_lastError.clear();
-    const QString shownFile = m_dataFileName;
-    const bool showsTemporaryRun = isTemporaryDataFile();
-    const int result = [&]() -> int {
-        RunDataFileReader reader;
-        RunFileHeader header;
-        int read = readHeaderInto(path, header, reader);
-        // A configuration saved without an instrument has no parameter set;
-        // its steps load all the same.
-        if (read == DataFile_NoRgaParams && !header.cfgs.isEmpty())
-            read = DataFile_Ok;
-        if (read != DataFile_Ok)
-            return refused(path, read, reader.errorText());
-        letGoOfShownSteps();
-        m_header.takeOver(header);
-        for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
-            if (auto *control = qobject_cast<ControlCfg *>(cfg))
-                control->convertLegacySettings(proxy);
-        }
-        if (m_header.cfgs.isEmpty())
-            return DataFile_NoCfgs;
+    VersionUntilTaken version;
+    RunDataFileReader reader;
+    RunFileHeader header;
+    int read = readHeaderInto(path, header, reader);
+    // A configuration saved without an instrument has no parameter set;
+    // its steps load all the same.
+    if (read == DataFile_NoRgaParams && !header.cfgs.isEmpty())
+        read = DataFile_Ok;
+    if (read != DataFile_Ok)
+        return refused(path, read, reader.errorText());
+    for (BaseCfg *cfg : std::as_const(header.cfgs)) {
+        if (auto *control = qobject_cast<ControlCfg *>(cfg))
+            control->convertLegacySettings(proxy);
+    }
+    // Nothing shown changes until the configuration is taken: a file
+    // without steps, or a question answered No, keeps the window, its data
+    // file and its title.
+    if (header.cfgs.isEmpty())
+        return DataFile_NoCfgs;
 
-        // Scripts that change the instrument's address or login could cut
-        // the link: show them first.
-        QStringList networkLines;
-        for (const BaseCfg *cfg : std::as_const(m_header.cfgs)) {
-            if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
-                for (const QString &line : scriptCommandLines(control->script())) {
-                    if (networkCommand.match(line).hasMatch())
-                        networkLines.append(line);
-                }
+    // Scripts that change the instrument's address or login could cut
+    // the link: show them first.
+    QStringList networkLines;
+    for (const BaseCfg *cfg : std::as_const(header.cfgs)) {
+        if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
+            for (const QString &line : scriptCommandLines(control->script())) {
+                if (networkCommand.match(line).hasMatch())
+                    networkLines.append(line);
             }
         }
-        if (!networkLines.isEmpty()
-            && !askYesNo(tr("Load Configuration"),
-                         tr("The configuration's scripts change network or login "
-                            "settings of the instrument:\n%1\nDo you want to continue?")
-                             .arg(networkLines.join(QLatin1Char('\n')))))
-            return DataFile_Cancelled;
+    }
+    if (!networkLines.isEmpty()
+        && !askYesNo(tr("Load Configuration"),
+                     tr("The configuration's scripts change network or login "
+                        "settings of the instrument:\n%1\nDo you want to continue?")
+                         .arg(networkLines.join(QLatin1Char('\n')))))
+        return DataFile_Cancelled;
 
-        if (proxy) {
-            // Mass range and detector.
-            const QString problems
-                = ConfigurationManager::validateCfgs(m_header.cfgs, proxy, 1 | 2);
-            if (!problems.isEmpty()
-                && !askYesNo(tr("Load Configuration"),
-                             problems
-                                 + tr(" Configuration will be corrected. Do you want to "
-                                      "continue?")))
-                return DataFile_Cancelled;
-            adaptStepsToInstrument(proxy);
-            m_header.schedule->setScanStartTime(QDateTime());
-        }
-        Q_EMIT cfgsAvailable();
-        if (readViewData() != 0)
-            return 1;
-        if (m_docks)
-            m_docks->applyFileDataUnit(m_header.dataUnit);
-        return 0;
-    }();
-    // A configuration that did not take the place of the steps leaves the
-    // run the window shows in the temporary file that holds it.
-    if (showsTemporaryRun && result != DataFile_Ok && result != 1)
-        m_dataFileName = shownFile;
-    else
-        forgetDataFile();
+    if (proxy) {
+        // Mass range and detector.
+        const QString problems = ConfigurationManager::validateCfgs(header.cfgs, proxy, 1 | 2);
+        if (!problems.isEmpty()
+            && !askYesNo(tr("Load Configuration"),
+                         problems
+                             + tr(" Configuration will be corrected. Do you want to "
+                                  "continue?")))
+            return DataFile_Cancelled;
+        adaptStepsToInstrument(header.cfgs, proxy);
+        header.schedule->setScanStartTime(QDateTime());
+    }
+
+    // Taken: the step data leave the shown steps before those go.
+    version.take();
+    letGoOfShownSteps();
+    qDeleteAll(m_header.takeOver(header));
+    m_writer.reset();
+    // Named for its view file, then forgotten: a configuration is no data.
+    m_dataFileName = path;
+    Q_EMIT cfgsAvailable();
+    int result = 0;
+    if (readViewData() != 0)
+        result = 1;
+    else if (m_docks)
+        m_docks->applyFileDataUnit(m_header.dataUnit);
+    forgetDataFile();
     return result;
 }
 
-void FileManager::adaptStepsToInstrument(DeviceProxy *proxy)
+void FileManager::adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy)
 {
     const QString id = proxy->rgaId();
     const int massRange = isValidRgaId(id) ? massRangeFromRgaId(id) : 100;
     const bool hasCem = proxy->isCemInstalled();
-    for (BaseCfg *cfg : std::as_const(m_header.cfgs)) {
+    for (BaseCfg *cfg : cfgs) {
         cfg->setRgaModel(massRange);
         const int mode = cfg->mode();
         if (mode < 1 || mode > 4)

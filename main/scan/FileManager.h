@@ -151,7 +151,7 @@ private:
     // name, or to be discarded), false when it is kept.
     bool mayLetRunGoOnConnecting();
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
-    void adaptStepsToInstrument(DeviceProxy *proxy);
+    void adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
     // writeViewData, telling the user when the file could not be written.
     void saveViewData(const QString &viewPath, const QString &basePath);
@@ -167,9 +167,6 @@ private:
     void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code.
     int refused(const QString &path, int code, const QString &problem) const;
-    // The same for a file whose header replaced the steps: the step data
-    // built on the steps before follow the run's steps again.
-    int refusedAfterHeader(const QString &path, int code, const QString &problem);
     // Step data built on the header's steps (a shown file's) follow the
     // run's steps again, before those steps go.
     void letGoOfShownSteps();

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QIODevice>
 
+#include <utility>
+
 QByteArray RunDataFile::headerText()
 {
     QByteArray text("KVB_RGA_DATA_FILE\r\n");
@@ -258,15 +260,14 @@ int RunFileHeader::readSteps(const QJsonObject &source, QString *problem)
     return DataFile_Ok;
 }
 
-void RunFileHeader::takeOver(RunFileHeader &other)
+QList<BaseCfg *> RunFileHeader::takeOver(RunFileHeader &other)
 {
     version = other.version;
     singlePrecision = other.singlePrecision;
     index = other.index;
     json = other.json;
     connection = other.connection;
-    qDeleteAll(cfgs);
-    cfgs = other.cfgs;
+    QList<BaseCfg *> previous = std::exchange(cfgs, other.cfgs);
     other.cfgs.clear();
     schedule->copyFrom(other.schedule.get());
     rgaParams = std::move(other.rgaParams);
@@ -276,4 +277,5 @@ void RunFileHeader::takeOver(RunFileHeader &other)
     ssQueryOpts = other.ssQueryOpts;
     iinMap = std::move(other.iinMap);
     vinMap = std::move(other.vinMap);
+    return previous;
 }

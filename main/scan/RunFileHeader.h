@@ -99,8 +99,10 @@ struct RunFileHeader
     // of a single step do: 0, or 205 when a step goes beyond its limits.
     int readSteps(const QJsonObject &json, QString *problem);
     // Takes over what other holds. The schedule stays this object and takes
-    // the other's settings, as the steps' data follow it.
-    void takeOver(RunFileHeader &other);
+    // the other's settings, as the steps' data follow it. Returns the steps
+    // held before, for the caller to free once no step data is built on
+    // them any more.
+    [[nodiscard]] QList<BaseCfg *> takeOver(RunFileHeader &other);
 
     int version = -1;
     bool singlePrecision = true;

@@ -339,6 +339,32 @@ void ScanDataManager::createSteps()
         m_steps.append(makeStep(int(i), cfgs->at(i), m_schedule));
 }
 
+QList<BaseStepData *> ScanDataManager::makeFileSteps(const QList<BaseCfg *> &cfgs,
+                                                     const Schedule *schedule,
+                                                     AnalogInMap *vinMap, AnalogInMap *iinMap)
+{
+    QList<BaseStepData *> steps;
+    for (qsizetype i = 0; i < cfgs.size(); ++i) {
+        BaseStepData *step = makeStep(int(i), cfgs.at(i), schedule);
+        if (step->dataMode() != 0)
+            step->setAnalogInMaps(vinMap, iinMap);
+        steps.append(step);
+    }
+    return steps;
+}
+
+void ScanDataManager::takeFileSteps(const QList<BaseCfg *> *cfgs, Schedule *schedule,
+                                    AnalogInMap *vinMap, AnalogInMap *iinMap,
+                                    const QList<BaseStepData *> &steps)
+{
+    m_currentStep = -1;
+    qDeleteAll(m_steps);
+    m_steps = steps;
+    m_cfgs = cfgs;
+    m_schedule = schedule;
+    setAnalogInMaps(vinMap, iinMap);
+}
+
 void ScanDataManager::renumberSteps()
 {
     const qsizetype n = followedCfgs() ? followedCfgs()->size() : 0;

@@ -69,6 +69,16 @@ public:
     const QList<BaseCfg *> *followedCfgs() const;
     void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }
     void setCycleCount(int count) { m_cycleCount = count; }
+    // Step data for a file's steps, built as the followed steps' are but not
+    // shown yet, so that the file is read before anything shown changes.
+    // They are the caller's until takeFileSteps takes them.
+    QList<BaseStepData *> makeFileSteps(const QList<BaseCfg *> &cfgs, const Schedule *schedule,
+                                        AnalogInMap *vinMap, AnalogInMap *iinMap);
+    // Takes a file read into such step data: follows its steps, schedule
+    // and analog-input maps, and the shown step data go. The caller
+    // announces them (stepsCreated) once the file's header is announced.
+    void takeFileSteps(const QList<BaseCfg *> *cfgs, Schedule *schedule, AnalogInMap *vinMap,
+                       AnalogInMap *iinMap, const QList<BaseStepData *> &steps);
 
     static double ionCurrentConversionFactor(double sensitivity, int unit, bool totalPressure,
                                              const DeviceProxy *device = nullptr);

@@ -278,7 +278,13 @@ void TestDataFiles::loadDataFile()
 
     const int result = m_window->loadDataFile(path);
 
-    QCOMPARE(m_files->calls, reader.isEmpty() ? QStringList() : QStringList {reader + QLatin1Char(' ') + path});
+    QStringList calls;
+    if (!reader.isEmpty())
+        calls << reader + QLatin1Char(' ') + path;
+    // The last run's file goes once a file took its place.
+    if (readerResult == 0 && !reader.isEmpty())
+        calls << QStringLiteral("removeTemporary");
+    QCOMPARE(m_files->calls, calls);
     QVERIFY(!QGuiApplication::overrideCursor());
     if (readerResult == 0 && !reader.isEmpty()) {
         QCOMPARE(result, 0);
@@ -338,23 +344,31 @@ void TestDataFiles::openFileWithInstrument()
 // Without an instrument the file replaces this window's data, after the
 // unsaved-data question when the data exist only in the temporary file of
 // this window's run; a file the user opened is not asked about, whatever
-// its name.
+// its name. The run's file goes only once the file was taken: a file
+// refused keeps the run the window still shows.
 void TestDataFiles::openFileHere_data()
 {
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("temporary");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("readResult");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QStringList>("calls");
     const int cont = int(FileManager::UnsavedAnswer::Continue);
     const int cancel = int(FileManager::UnsavedAnswer::Cancel);
-    QTest::newRow("named file") << "kept.rgadata" << false << cancel << false << true;
+    const QStringList taken {QStringLiteral("data {chosen}"), QStringLiteral("removeTemporary")};
+    const QStringList refused {QStringLiteral("data {chosen}")};
+    QTest::newRow("named file") << "kept.rgadata" << false << cancel << 0 << false << taken;
     QTest::newRow("temporary, continue")
-        << "~rgaUntitled-1.rgadata" << true << cont << true << true;
+        << "~rgaUntitled-1.rgadata" << true << cont << 0 << true << taken;
+    QTest::newRow("temporary, continue, the file refused")
+        << "~rgaUntitled-1.rgadata" << true << cont << 202 << true << refused;
+    QTest::newRow("temporary, continue, cancelled in the reader")
+        << "~rgaUntitled-1.rgadata" << true << cont << 2 << true << refused;
     QTest::newRow("temporary, cancel")
-        << "~rgaUntitled-1.rgadata" << true << cancel << true << false;
+        << "~rgaUntitled-1.rgadata" << true << cancel << 0 << true << QStringList();
     QTest::newRow("another window's temporary file")
-        << "~rgaUntitled-2.rgadata" << false << cancel << false << true;
+        << "~rgaUntitled-2.rgadata" << false << cancel << 0 << false << taken;
 }
 
 void TestDataFiles::openFileHere()
@@ -362,11 +376,13 @@ void TestDataFiles::openFileHere()
     QFETCH(QString, current);
     QFETCH(bool, temporary);
     QFETCH(int, answer);
+    QFETCH(int, readResult);
     QFETCH(bool, asked);
-    QFETCH(bool, opened);
+    QFETCH(QStringList, calls);
     openWindow();
     m_files->current = m_dir.filePath(current);
     m_files->temporary = temporary;
+    m_files->readResult = readResult;
     m_chosen = m_dir.filePath(QStringLiteral("here.rgadata"));
     QVERIFY(touch(m_chosen));
     int questions = 0;
@@ -376,16 +392,18 @@ void TestDataFiles::openFileHere()
     });
     const auto restore = qScopeGuard([] { Prompts::setChoiceBox({}); });
     RecordingLauncher launcher;
+    const QString titleBefore = m_window->windowTitle();
 
     m_window->openFile();
 
     QCOMPARE(questions, asked ? 1 : 0);
-    QCOMPARE(m_dialogs.size(), opened ? 1 : 0);
-    QCOMPARE(m_files->calls, opened ? (QStringList {QStringLiteral("removeTemporary"), QStringLiteral("data ") + m_chosen})
-                                    : QStringList());
+    QCOMPARE(m_dialogs.size(), calls.isEmpty() ? 0 : 1);
+    calls.replaceInStrings(QStringLiteral("{chosen}"), m_chosen);
+    QCOMPARE(m_files->calls, calls);
     QVERIFY(launcher.starts.isEmpty());
-    if (opened)
-        QCOMPARE(m_window->windowTitle(), m_chosen + QStringLiteral(" - KVB Vapomon"));
+    QCOMPARE(m_window->windowTitle(), readResult == 0 && !calls.isEmpty()
+                                          ? m_chosen + QStringLiteral(" - KVB Vapomon")
+                                          : titleBefore);
 }
 
 // A new window that does not start is reported, not dropped.
@@ -636,8 +654,9 @@ void TestDataFiles::startUpFileOption()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isStartingUp(), 15000);
     QTabWidget *tabs = m_window->form()->tabWidget;
     if (opens) {
-        QCOMPARE(m_files->calls.size(), 1);
+        QCOMPARE(m_files->calls.size(), 2);
         QVERIFY(m_files->calls.first().endsWith(QLatin1Char(' ') + path));
+        QCOMPARE(m_files->calls.last(), QStringLiteral("removeTemporary"));
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Status"));
         QCOMPARE(connectDialog.answered(), 0);
     } else {

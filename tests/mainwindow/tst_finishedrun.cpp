@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cerrno>
@@ -86,6 +87,23 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The second record of a run file claims more points than its step has;
+// the header stays sound.
+bool damageSecondRecord(const QString &path)
+{
+    RunDataFileReader reader;
+    RunFileHeader header;
+    if (reader.open(path) != 0 || reader.readHeader(header, 0) != 0)
+        return false;
+    // The auxiliary block (five values and the GPIO word), then the scan's time.
+    const qint64 auxBlock = 5 * (header.singlePrecision ? 4 : 8) + 4;
+    const qint64 count = header.index.dataStart + header.index.firstRecordSize + auxBlock + 8;
+    QFile file(path);
+    char raw[4];
+    qToLittleEndian<quint32>(99999, raw);
+    return file.open(QIODevice::ReadWrite) && file.seek(count) && file.write(raw, 4) == 4;
+}
+
 QList<double> curveValues(const PlotDataCurve *curve)
 {
     QList<double> values;
@@ -132,6 +150,9 @@ private Q_SLOTS:
     void openedFilesStay_data();
     void openedFilesStay();
     void loadNotTakenKeepsTheRun();
+    void refusedOpenKeepsTheRun_data();
+    void refusedOpenKeepsTheRun();
+    void loadNotTakenKeepsTheNamedRun();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
 
@@ -545,6 +566,96 @@ void TestFinishedRun::loadNotTakenKeepsTheRun()
     m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
     window()->form()->actionSaveAs->trigger();
     QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    verifyHoldsEveryCycle(m_saveAnswer);
+}
+
+// File > Open after an untitled run, "Continue without Saving", of a file
+// that is refused: the window keeps showing the run, under its title, and
+// its file stays, so that Save As keeps every cycle.
+void TestFinishedRun::refusedOpenKeepsTheRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no data file") << "text" << "notes.rgadata";
+    QTest::newRow("run file cut in its header") << "cut" << "cut.rgadata";
+    QTest::newRow("run file with damaged records") << "damaged" << "damaged.rgadata";
+}
+
+void TestFinishedRun::refusedOpenKeepsTheRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 3));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    ScanDataManager *data = window()->scanDataManager();
+    const int cycles = data->stepData(0)->cycleCount();
+    QVERIFY(disconnectInstrument());
+    const QString title = window()->windowTitle();
+    const QString chosen = m_folder->filePath(name);
+    if (kind == "text") {
+        writeFile(chosen, "not a run");
+    } else {
+        QVERIFY(WholeFile::copy(untitled, chosen));
+        if (kind == "cut")
+            QVERIFY(QFile::resize(chosen, 100));
+        else
+            QVERIFY(damageSecondRecord(chosen));
+    }
+    int asked = 0;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &) {
+        ++asked;
+        return int(FileManager::UnsavedAnswer::Continue);
+    });
+    Prompts::setOpenFileDialog(
+        [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+
+    window()->form()->actionOpen->trigger();
+
+    QCOMPARE(asked, 1);
+    const QList<QMessageBox *> boxes = m_session->boxes();
+    QCOMPARE(m_errors.size() + boxes.size(), 1);
+    m_session->closeBoxes();
+    m_errors.clear();
+    QVERIFY(QFileInfo::exists(untitled));
+    QCOMPARE(files->currentDataFileName(), untitled);
+    QCOMPARE(window()->windowTitle(), title);
+    QCOMPARE(data->stepData(0)->cycleCount(), cycles);
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    QCOMPARE(window()->windowTitle(), m_saveAnswer + QStringLiteral(" - KVB Vapomon"));
+    verifyHoldsEveryCycle(m_saveAnswer);
+}
+
+// A run saved under a name, then Load Configuration of a file that is no
+// data file: the window keeps the run and its file, and Save As keeps every
+// cycle.
+void TestFinishedRun::loadNotTakenKeepsTheNamedRun()
+{
+    QVERIFY(runAndSaveAsNamedFile());
+    FileManager *files = window()->fileManager();
+    const QString named = files->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    const QString title = window()->windowTitle();
+    const QString chosen = m_folder->filePath(QStringLiteral("notes.rgadata"));
+    writeFile(chosen, "not a run");
+    Prompts::setOpenFileDialog(
+        [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+
+    window()->form()->actionLoadCfg->trigger();
+
+    QCOMPARE(m_errors, QStringList {QStringLiteral("Error: Invalid data file")});
+    QCOMPARE(files->currentDataFileName(), named);
+    QCOMPARE(window()->windowTitle(), title);
+    m_errors.clear();
+    m_saveAnswer = m_folder->filePath(QStringLiteral("again.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(files->currentDataFileName(), m_saveAnswer);
     verifyHoldsEveryCycle(m_saveAnswer);
 }

@@ -60,6 +60,9 @@ private Q_SLOTS:
     void openResults();
     void refusedFileAfterAShownOne_data();
     void refusedFileAfterAShownOne();
+    void refusedFileKeepsTheShownOne_data();
+    void refusedFileKeepsTheShownOne();
+    void stepDataFollowTheShownSteps();
     void openRestoresDataAndHeader();
     void longAnalogInputNameOpens();
     void loadConfiguration();
@@ -753,6 +756,33 @@ void writeFileOfKind(const QString &path, const QString &kind)
         qDeleteAll(cfgs);
     } else if (kind == "sound") {
         writeFile(path, {analogStep()}, 2);
+    } else if (kind == "cut in the header") {
+        writeFile(path, {analogStep()}, 2);
+        QVERIFY(QFile::resize(path, 100));
+    } else if (kind == "old version, cut") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData(RunDataFile::headerText().constData(), RunDataFile::headerTextSize);
+        out << qint32(7) << qint8(1);
+    } else if (kind == "damaged records") {
+        // A sound header; the second record's scan claims more points than
+        // the step has.
+        writeFile(path, {analogStep()}, 3);
+        RunDataFileReader reader;
+        RunFileHeader header;
+        QCOMPARE(reader.open(path), 0);
+        QCOMPARE(reader.readHeader(header, 0), 0);
+        const qint64 auxBlock = 5 * 4 + 4, scanTime = 8;
+        const qint64 count = header.index.dataStart + header.index.firstRecordSize + auxBlock
+            + scanTime;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(count));
+        char raw[4];
+        qToLittleEndian<quint32>(999, raw);
+        QCOMPARE(f.write(raw, 4), qint64(4));
     }
 }
 
@@ -769,10 +799,11 @@ void TestFileManager::openResults_data()
     QTest::newRow("missing file") << "missing" << 201 << 0 << false << "";
     QTest::newRow("not a data file") << "text" << 202 << 0 << false << "";
     QTest::newRow("ID without KVB") << "noKvb" << 205 << 0 << false << "";
-    QTest::newRow("33 steps") << "33 steps" << 205 << 1 << false << "";
-    QTest::newRow("header only: no data") << "header only" << 206 << 1 << false << "";
+    // A refused file is not announced: the shown parameter set stays.
+    QTest::newRow("33 steps") << "33 steps" << 205 << 0 << false << "";
+    QTest::newRow("header only: no data") << "header only" << 206 << 0 << false << "";
     QTest::newRow("32 steps, header only: no data")
-        << "32 steps, header only" << 206 << 1 << false << "";
+        << "32 steps, header only" << 206 << 0 << false << "";
     QTest::newRow("header only without RGA") << "no RGA" << 208 << 0 << false << "";
     QTest::newRow("sound file, view file missing")
         << "sound" << 0 << 1 << true << "View file %1 is not found. View settings are not loaded.";
@@ -839,6 +870,91 @@ void TestFileManager::refusedFileAfterAShownOne()
     for (int i = 0; i < m_data->stepCount(); ++i)
         QCOMPARE(m_data->stepData(i)->cfg(), followed->at(i));
     QCOMPARE(m_docks->docks().size(), followed->size());
+}
+
+void TestFileManager::refusedFileKeepsTheShownOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    QTest::newRow("no data file") << "text" << 202;
+    QTest::newRow("cut in the header") << "cut in the header" << 205;
+    QTest::newRow("older version, cut") << "old version, cut" << 205;
+    QTest::newRow("ID without KVB") << "noKvb" << 205;
+    QTest::newRow("33 steps") << "33 steps" << 205;
+    QTest::newRow("header only") << "header only" << 206;
+    QTest::newRow("damaged records after a sound header") << "damaged records" << 205;
+}
+
+// A file refused leaves what is shown as it was: the steps, their scans,
+// the header values, the data file and its format version (by which the
+// view file of a save is written).
+void TestFileManager::refusedFileKeepsTheShownOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    const QString shown = m_dir->filePath("shown.rgadata");
+    writeFile(shown, {analogStep(), pvstStep({18, 28})}, 2);
+    QCOMPARE(m_files->openDataFile(shown), 0);
+    const QList<BaseCfg *> cfgs = m_files->steps();
+    const QList<BaseStepData *> steps = m_data->steps();
+    const RgaParams *params = m_files->rgaParams();
+    QCOMPARE(m_status->rgaParams(), params);
+    const QString refused = m_dir->filePath("refused.rgadata");
+    writeFileOfKind(refused, kind);
+    QSignalSpy announced(m_files.get(), &FileManager::rgaParamsAvailable);
+    QSignalSpy header(m_files.get(), &FileManager::headerInfoAvailable);
+    QSignalSpy created(m_data.get(), &ScanDataManager::stepsCreated);
+
+    QCOMPARE(m_files->openDataFile(refused), result);
+
+    QCOMPARE(announced.size() + header.size() + created.size(), 0);
+    QCOMPARE(m_files->dataFileName(), shown);
+    QCOMPARE(m_files->steps(), cfgs);
+    QCOMPARE(m_files->rgaParams(), params);
+    QCOMPARE(m_status->rgaParams(), params);
+    QCOMPARE(m_data->steps(), steps);
+    QCOMPARE(m_data->cycleCount(), 2);
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(analog);
+    QCOMPARE(analog->cfg(), cfgs.first());
+    QCOMPARE(analog->history().size(), 2);
+    QCOMPARE(analog->scanAt(1)->values.first(), 100.5);
+    QCOMPARE(FileManager::dataFileVersion(), 18);
+    const QString copy = m_dir->filePath("copy.rgadata");
+    QVERIFY(m_files->saveDataFileAs(copy));
+    QVERIFY(QFile::exists(ViewFileManager::viewFilePath(copy)));
+    OpenedRun run;
+    QCOMPARE(openRunFile(copy, 0, run), 0);
+    QCOMPARE(run.recordCount, 2);
+}
+
+// Whenever the file manager announces a file, the step data are built on
+// the steps the scan data follow: never on steps already freed.
+void TestFileManager::stepDataFollowTheShownSteps()
+{
+    QStringList strays;
+    const auto check = [&](const char *when) {
+        const QList<BaseCfg *> *followed = m_data->followedCfgs();
+        bool built = followed && followed->size() == m_data->stepCount();
+        for (int i = 0; built && i < m_data->stepCount(); ++i)
+            built = m_data->stepData(i)->cfg() == followed->at(i);
+        if (!built)
+            strays << QLatin1String(when);
+    };
+    connect(m_files.get(), &FileManager::rgaParamsAvailable, this, [&] { check("params"); });
+    connect(m_files.get(), &FileManager::headerInfoAvailable, this, [&] { check("header"); });
+    connect(m_files.get(), &FileManager::dataAvailable, this, [&] { check("data"); });
+    const QString first = m_dir->filePath("first.rgadata");
+    writeFile(first, {analogStep(), pvstStep({18, 28}), new ControlCfg}, 2);
+    const QString second = m_dir->filePath("second.rgadata");
+    writeFile(second, {pvstStep({40})}, 3);
+
+    QCOMPARE(m_files->openDataFile(first), 0);
+    QCOMPARE(m_files->openDataFile(second), 0);
+    QCOMPARE(m_files->openDataFile(first), 0);
+    QCOMPARE(strays, QStringList());
+    QCOMPARE(m_data->stepCount(), 3);
+    QCOMPARE(m_data->cycleCount(), 2);
 }
 
 void TestFileManager::openRestoresDataAndHeader()
