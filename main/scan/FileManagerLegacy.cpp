@@ -177,14 +177,14 @@ int FileManager::openLegacyDocument(const QString &path)
     if (result != DataFile_Ok)
         return result;
 
-    // The shown data are no longer the last run's: its file must not be
-    // taken for them when saving.
-    m_writer.reset();
-    m_dataFileName = path;
     result = importLegacyDocument(path, group);
     if (result != DataFile_Ok)
         return result;
 
+    // The shown data are no longer the last run's: its file must not be
+    // taken for them when saving.
+    m_writer.reset();
+    m_dataFileName = path;
     Q_EMIT rgaParamsAvailable();
     followOwnSteps();
     Q_EMIT headerInfoAvailable();
@@ -252,27 +252,32 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         qCritical().noquote() << "Failed to get data unit object from file" << path;
         return DataFile_Corrupted;
     }
+    // Built aside and taken at the end: a document refused on the way
+    // leaves the shown file's header as it was.
     const QString unitText = fieldText(units->totalUnitsText);
-    m_header.dataUnit = pressureUnitFromText(unitText);
-    if (m_header.dataUnit < 0 || m_header.dataUnit > 5)
+    const int dataUnit = pressureUnitFromText(unitText);
+    if (dataUnit < 0 || dataUnit > 5)
         qWarning().noquote() << "Failed to regconize pressure unit from file" << path
                              << QStringLiteral("(%1)").arg(unitText);
 
-    m_header.connection.clear();
+    ConnectionTarget connection;
+    connection.clear();
     if (head->GetComPortNumber() > 0) {
-        m_header.connection.type = ConnectionTarget::Serial;
-        m_header.connection.target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
+        connection.type = ConnectionTarget::Serial;
+        connection.target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
     }
 
-    m_header.schedule->reset();
-    m_header.schedule->setMode(ScheduleMode_TimeTriggered);
+    Schedule schedule;
+    schedule.copyFrom(m_header.schedule.get());
+    schedule.reset();
+    schedule.setMode(ScheduleMode_TimeTriggered);
     if (CScan *scan = MFC::GetScanObj()) {
         char stamp[100] = {};
         scan->CopyTimeStampString(stamp, int(sizeof stamp));
         const QDateTime start
             = QLocale::c().toDateTime(QString::fromLatin1(stamp), timeStampFormat);
         if (start.isValid())
-            m_header.schedule->setScanStartTime(start);
+            schedule.setScanStartTime(start);
     } else {
         qWarning().noquote() << tr("The scan object that holds scan start time is null. Actual "
                                    "scan start date/time is unavailable. (%1)")
@@ -320,7 +325,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             step->setDetector(record->cemFlag ? 1 : 0);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_header.schedule.get(), record->scheduleMode, record->numberOfScans,
+            takeRecordSchedule(&schedule, record->scheduleMode, record->numberOfScans,
                                record->interval, record->intervalUnit, false);
         } else if (type == MFC::GTYPE_PVST || type == MFC::GTYPE_TABLE
                    || type == MFC::GTYPE_ANNUNCIATOR) {
@@ -365,7 +370,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
                                rows.at(r)->alarmExtremeHigh);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_header.schedule.get(), table->scheduleMode, table->numberOfScans,
+            takeRecordSchedule(&schedule, table->scheduleMode, table->numberOfScans,
                                table->interval, table->intervalUnit, false);
         } else if (type == MFC::GTYPE_LEAK) {
             CLeakData *leak = MFC::GetLeakCfg();
@@ -389,7 +394,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             step->addGas(entry);
             step->setProperty("DisplayIndex", v);
             created.append(step);
-            takeRecordSchedule(m_header.schedule.get(), leak->scheduleMode, 0, leak->interval,
+            takeRecordSchedule(&schedule, leak->scheduleMode, 0, leak->interval,
                                leak->intervalUnit, true);
         } else {
             qDebug().noquote()
@@ -407,8 +412,13 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         }
     }
 
+    // The step data leave the shown steps before those go.
+    letGoOfShownSteps();
     qDeleteAll(m_header.cfgs);
     m_header.cfgs = created;
+    m_header.dataUnit = dataUnit;
+    m_header.connection = connection;
+    m_header.schedule->copyFrom(&schedule);
     auto params = std::make_unique<RgaV00Params>();
     params->storePpSensitivity(1000.0 * double(head->GetPartPresSensFact()));
     params->storeTpSensitivity(1000.0 * double(head->GetTotPresSensFactor()));
@@ -423,9 +433,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
 int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *pointsPerScan,
                                       int *unit)
 {
-    m_writer.reset();
     m_legacyScanFile = std::make_unique<QFile>(path);
-    m_dataFileName = path;
     QFile &file = *m_legacyScanFile;
     if (!file.open(QIODevice::ReadOnly))
         return DataFile_CannotOpen;
@@ -480,6 +488,12 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
         return DataFile_Corrupted;
     if (!validNoiseFloor(noiseFloor))
         return DataFile_Corrupted;
+    const qint64 recordSize = 4 * qint64(points) + 50;
+    const qint64 count = (file.size() - file.pos()) / recordSize;
+    if (count <= 0)
+        return DataFile_NoData;
+    if (count > INT_MAX)
+        return DataFile_Corrupted;
 
     auto *step = new (std::nothrow) MassRangeCfg(mode, nullptr);
     if (!step) {
@@ -491,6 +505,11 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
     step->setPointsPerAmu(perAmu);
     step->setScanRate(scanRateTable.at(noiseFloor));
     step->setDetector(cemFlag > 0 ? 1 : 0);
+    // Taken: the file is now the one shown, and the step data leave the
+    // shown steps before those go.
+    m_writer.reset();
+    m_dataFileName = path;
+    letGoOfShownSteps();
     qDeleteAll(m_header.cfgs);
     m_header.cfgs = {step};
     m_header.connection.clear();
@@ -499,13 +518,6 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
     m_header.rgaParams = std::make_unique<RgaV00Params>();
     m_header.vinMap.reset();
     m_header.iinMap.reset();
-
-    const qint64 recordSize = 4 * qint64(points) + 50;
-    const qint64 count = (file.size() - file.pos()) / recordSize;
-    if (count <= 0)
-        return DataFile_NoData;
-    if (count > INT_MAX)
-        return DataFile_Corrupted;
     *scanCount = int(count);
     *pointsPerScan = points;
     return DataFile_Ok;

@@ -580,6 +580,8 @@ void TestFinishedRun::refusedOpenKeepsTheRun_data()
     QTest::newRow("no data file") << "text" << "notes.rgadata";
     QTest::newRow("run file cut in its header") << "cut" << "cut.rgadata";
     QTest::newRow("run file with damaged records") << "damaged" << "damaged.rgadata";
+    QTest::newRow("single scan without a scan") << "empty scan" << "empty.ana";
+    QTest::newRow("document that cannot be read") << "text" << "notes.rga";
 }
 
 void TestFinishedRun::refusedOpenKeepsTheRun()
@@ -597,6 +599,20 @@ void TestFinishedRun::refusedOpenKeepsTheRun()
     const QString chosen = m_folder->filePath(name);
     if (kind == "text") {
         writeFile(chosen, "not a run");
+    } else if (kind == "empty scan") {
+        // The 52-byte header of an analog scan of 1-2 AMU, and no record.
+        QByteArray header = QByteArray("ANALOG_RGA_SCAN").leftJustified(30, ' ');
+        const auto field = [&header](qint16 value) {
+            char raw[2];
+            qToLittleEndian<qint16>(value, raw);
+            header.append(raw, 2);
+        };
+        for (const qint16 value : {1, 2, 10, 11})
+            field(value);
+        header.append(QByteArray("Torr").leftJustified(10, '\0'));
+        field(3);
+        field(0);
+        writeFile(chosen, header);
     } else {
         QVERIFY(WholeFile::copy(untitled, chosen));
         if (kind == "cut")

@@ -112,6 +112,8 @@ private slots:
     void savedImportReopens();
     void damagedScanFiles();
     void damagedDocuments();
+    void shownStepsOutliveTheirStepData_data();
+    void shownStepsOutliveTheirStepData();
 
 private:
     QString write(const QByteArray &bytes, const QString &name);
@@ -745,6 +747,67 @@ void TestLegacyImport::damagedDocuments()
     bytes.truncate(bytes.size() / 2);
     QCOMPARE(m_files->openLegacyDocument(write(bytes, "claims.rga")), 201);
     QVERIFY(m_files->lastError().startsWith("Failed to open file. "));
+}
+
+// Files of the earlier software in place of a shown one: a file refused
+// leaves the shown steps and their data as they were, and whenever a file is
+// announced the step data are built on the steps followed, never on steps
+// already freed.
+void TestLegacyImport::shownStepsOutliveTheirStepData_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::newRow("single scan without a scan") << "empty.ana" << 206;
+    QTest::newRow("single scan") << "next.hst" << 0;
+    QTest::newRow("document") << "doc.rga" << 0;
+}
+
+void TestLegacyImport::shownStepsOutliveTheirStepData()
+{
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    const QString shown = write(ScanFile().bytes(), "shown.ana");
+    QCOMPARE(m_files->openLegacyScanFile(shown), 0);
+    const QList<BaseCfg *> cfgs = m_files->steps();
+    BaseStepData *step = m_data->stepData(0);
+    QCOMPARE(step->cycleCount(), 2);
+    QStringList strays;
+    const auto check = [&](const char *when) {
+        const QList<BaseCfg *> *followed = m_data->followedCfgs();
+        bool built = followed && followed->size() == m_data->stepCount();
+        for (int i = 0; built && i < m_data->stepCount(); ++i)
+            built = m_data->stepData(i)->cfg() == followed->at(i);
+        if (!built)
+            strays << QLatin1String(when);
+    };
+    connect(m_files.get(), &FileManager::rgaParamsAvailable, this, [&] { check("params"); });
+    connect(m_files.get(), &FileManager::headerInfoAvailable, this, [&] { check("header"); });
+    connect(m_files.get(), &FileManager::dataAvailable, this, [&] { check("data"); });
+    QByteArray bytes = documentStream().bytes;
+    if (name.endsWith("ana")) {
+        ScanFile empty; // a whole header
+        empty.stamps.clear();
+        bytes = empty.bytes();
+    } else if (name.endsWith("hst")) {
+        bytes = ScanFile::histogram().bytes();
+    }
+    const QString path = write(bytes, name);
+
+    const int code = name.endsWith("rga") ? m_files->openLegacyDocument(path)
+                                          : m_files->openLegacyScanFile(path);
+
+    QCOMPARE(code, result);
+    QCOMPARE(strays, QStringList());
+    if (result == 0) {
+        QCOMPARE(m_files->dataFileName(), path);
+        return;
+    }
+    // Compared as pointers only: a step freed must not be looked into.
+    QVERIFY(m_files->steps() == cfgs);
+    QVERIFY(m_data->steps() == QList<BaseStepData *> {step});
+    QVERIFY(step->cfg() == cfgs.first());
+    QCOMPARE(step->cycleCount(), 2);
+    QCOMPARE(m_files->dataFileName(), shown);
 }
 
 QTEST_MAIN(TestLegacyImport)
