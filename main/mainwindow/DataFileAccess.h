@@ -16,8 +16,10 @@ public:
     // Whether the data file is the temporary file this window's run wrote.
     virtual bool isTemporaryDataFile() const = 0;
     virtual bool removeTemporaryDataFile() = 0;
-    // The user chose to go on without saving that file's run.
+    // The user chose to go on without saving that file's run, asked before
+    // a connection; withdrawn once that connection was made or failed.
     virtual void letTemporaryFileGo() = 0;
+    virtual void withdrawTemporaryFileLetGo() = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
     virtual int openLegacyDataFile(const QString &path) = 0;
@@ -40,6 +42,7 @@ public:
     bool isTemporaryDataFile() const override;
     bool removeTemporaryDataFile() override;
     void letTemporaryFileGo() override;
+    void withdrawTemporaryFileLetGo() override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;

@@ -43,12 +43,20 @@ void MainWindow::openConnections()
 {
     QPointer<ConnectDialog> dialog
         = new ConnectDialog(m_deviceProxy, m_connectionManager, m_registryManager, this);
-    connect(dialog, &ConnectDialog::fileSaveRequested, this, &MainWindow::saveFileOnRequest);
+    connect(dialog, &ConnectDialog::fileSaveRequested, this, [this](bool &continued) {
+        saveFileOnRequest(continued);
+        // The connection asked for takes the last run's file unasked.
+        if (continued && holdsUntitledRun())
+            m_dataFiles->letTemporaryFileGo();
+    });
     connect(dialog, &ConnectDialog::controlHwOnDisconnectRequested, this, &MainWindow::controlHwOnDisconnect);
     connect(dialog, &ConnectDialog::startEcholabRequested, this, &MainWindow::startEcholab);
     connect(dialog, &ConnectDialog::stopEcholabRequested, this, &MainWindow::stopEcholab);
     Prompts::execDialog(dialog);
     delete dialog;
+    // A connection made has taken that answer; one that failed, or never
+    // came, leaves a later connection to ask again.
+    m_dataFiles->withdrawTemporaryFileLetGo();
 }
 
 void MainWindow::disconnectDevice()

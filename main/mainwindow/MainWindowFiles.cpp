@@ -109,10 +109,8 @@ void MainWindow::saveFileOnRequest(bool &continued)
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
     if (holdsUntitledRun()) {
-        if (suppressedSessionPrompts.contains(1)) {
-            m_dataFiles->letTemporaryFileGo();
+        if (suppressedSessionPrompts.contains(1))
             return;
-        }
         bool dontAskAgain = false;
         switch (FileManager::askUnsaved(boxParent(), &dontAskAgain)) {
         case FileManager::UnsavedAnswer::SaveAs:
@@ -125,7 +123,6 @@ void MainWindow::saveFileOnRequest(bool &continued)
         case FileManager::UnsavedAnswer::Continue:
             if (dontAskAgain && !suppressedSessionPrompts.contains(1))
                 suppressedSessionPrompts.append(1);
-            m_dataFiles->letTemporaryFileGo();
             break;
         }
         return;

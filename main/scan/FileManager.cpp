@@ -392,7 +392,8 @@ void FileManager::onDeviceConnected()
     // go, and that answer stands. A connection nobody was asked about (the
     // analyzer's own RGA coming back) asks now, while the run is still shown;
     // a run kept stays this window's data file, for a later Save As.
-    if (isTemporaryDataFile() && !m_temporaryFileLetGo && m_scanData && m_scanData->hasData()
+    const bool letGo = std::exchange(m_temporaryFileLetGo, false);
+    if (isTemporaryDataFile() && !letGo && m_scanData && m_scanData->hasData()
         && !mayLetRunGoOnConnecting())
         return;
     removeTemporaryDataFile();

@@ -83,9 +83,12 @@ public:
     // Deletes the temporary file this manager made for its last run, unless
     // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();
-    // The user chose to go on without saving the last run (asked before
-    // connecting): the next connection deletes its temporary file.
+    // The user chose to go on without saving the last run, asked before a
+    // connection: that connection deletes its temporary file. The answer
+    // stands for that connection only: a connection takes it, and it is
+    // withdrawn when the connection was not made.
     void letTemporaryFileGo() { m_temporaryFileLetGo = !m_temporaryFile.isEmpty(); }
+    void withdrawTemporaryFileLetGo() { m_temporaryFileLetGo = false; }
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     Q_INVOKABLE void releaseSavedDataFile() override;

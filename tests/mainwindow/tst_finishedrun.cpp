@@ -10,6 +10,7 @@
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
 #include "connections/ConnectionTable.h"
+#include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/RegistryManager.h"
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void refusedOpenKeepsTheRun_data();
     void refusedOpenKeepsTheRun();
     void loadNotTakenKeepsTheNamedRun();
+    void failedConnectionTakesNoAnswerAlong();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
 
@@ -676,6 +678,56 @@ void TestFinishedRun::loadNotTakenKeepsTheNamedRun()
     verifyHoldsEveryCycle(m_saveAnswer);
 }
 
+// "Continue without Saving" answered for a connection in the connections
+// dialog that then fails: a later connection that comes without the dialog
+// asks again, and the run stays when the answer is Cancel.
+void TestFinishedRun::failedConnectionTakesNoAnswerAlong()
+{
+    QVERIFY(openSession());
+    QVERIFY(runAndStop(*m_session, 2));
+    FileManager *files = window()->fileManager();
+    const QString untitled = files->currentDataFileName();
+    QVERIFY(disconnectInstrument());
+    // A loopback address whose port 818 refuses, or whose simulator refuses
+    // this login.
+    auto *failing = new ConnectionTarget(SW::CommDevice_RGA);
+    failing->type = ConnectionTarget::TcpIp;
+    failing->target = QStringLiteral("127.0.0.3");
+    failing->userName = QStringLiteral("nobody");
+    failing->password = QStringLiteral("wrong");
+    window()->connectionManager()->addConnection(failing);
+    QList<FileManager::UnsavedAnswer> answers {FileManager::UnsavedAnswer::Continue,
+                                               FileManager::UnsavedAnswer::Cancel};
+    int asked = 0;
+    Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &) {
+        return int(answers.value(asked++, FileManager::UnsavedAnswer::Cancel));
+    });
+    bool failed = false;
+    Prompts::setDialogRunner([&failed](QDialog *dialog) {
+        dialog->show();
+        ConnectionTable *table = static_cast<ConnectDialog *>(dialog)->rgaTable();
+        table->selectRow(table->rowOf(QStringLiteral("127.0.0.3")));
+        auto *device = static_cast<MainWindow *>(dialog->parentWidget())->deviceProxy();
+        QSignalSpy errors(device, &DeviceManager::error);
+        dialog->findChild<QPushButton *>(QStringLiteral("connectButton"))->click();
+        failed = QTest::qWaitFor([&] { return !errors.isEmpty(); }, 30000);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    const auto restore = qScopeGuard([] { Prompts::setDialogRunner({}); });
+
+    window()->openConnections();
+    QVERIFY(failed);
+    QCOMPARE(asked, 1);
+    QVERIFY(!window()->deviceProxy()->isRgaConnected());
+    QVERIFY(QFileInfo::exists(untitled));
+
+    QVERIFY(m_session->connectSimulator());
+    QCOMPARE(asked, 2);
+    QVERIFY(QFileInfo::exists(untitled));
+    QCOMPARE(files->currentDataFileName(), untitled);
+}
+
 // Connect in the connections dialog after an untitled run, "Save As..." to
 // a folder that is not there: the question, the file dialog and the error
 // box are the dialog's, shown above it where they take the input.
@@ -738,10 +790,20 @@ void TestFinishedRun::connectingAsksOnceAboutUnsavedData()
         return int(FileManager::UnsavedAnswer::Continue);
     });
 
-    bool continued = true;
-    window()->saveFileOnRequest(continued); // as the dialog's Connect asks
+    // The dialog's Connect asks, then connects (here to the simulator on
+    // its own port).
+    bool continued = false;
+    bool connected = false;
+    Prompts::setDialogRunner([&](QDialog *dialog) {
+        continued = true;
+        Q_EMIT static_cast<ConnectDialog *>(dialog)->fileSaveRequested(continued);
+        connected = continued && m_session->connectSimulator();
+        return int(QDialog::Accepted);
+    });
+    const auto restore = qScopeGuard([] { Prompts::setDialogRunner({}); });
+    window()->openConnections();
     QVERIFY(continued);
-    QVERIFY(m_session->connectSimulator());
+    QVERIFY(connected);
 
     QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
     QVERIFY(!QFileInfo::exists(untitled));
