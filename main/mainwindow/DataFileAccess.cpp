@@ -31,6 +31,11 @@ void FileManagerAccess::letTemporaryFileGo()
     m_files->letTemporaryFileGo();
 }
 
+bool FileManagerAccess::holdsUnsavedCycles() const
+{
+    return m_files->holdsUnsavedCycles();
+}
+
 int FileManagerAccess::openDataFile(const QString &path)
 {
     // A run too large for this process's memory is refused before the file

@@ -18,6 +18,9 @@ public:
     virtual bool removeTemporaryDataFile() = 0;
     // The user chose to go on without saving that file's run.
     virtual void letTemporaryFileGo() = 0;
+    // Whether cycles of the last run are in no file (its file could not
+    // take them).
+    virtual bool holdsUnsavedCycles() const = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
     virtual int openLegacyDataFile(const QString &path) = 0;
@@ -40,6 +43,7 @@ public:
     bool isTemporaryDataFile() const override;
     bool removeTemporaryDataFile() override;
     void letTemporaryFileGo() override;
+    bool holdsUnsavedCycles() const override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;

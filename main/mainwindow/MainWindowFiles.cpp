@@ -92,6 +92,11 @@ bool MainWindow::holdsUntitledRun() const
     return m_dataFiles->isTemporaryDataFile() && !m_dataFiles->currentDataFileName().isEmpty();
 }
 
+bool MainWindow::holdsUnsavedData() const
+{
+    return holdsUntitledRun() || m_dataFiles->holdsUnsavedCycles();
+}
+
 QWidget *MainWindow::boxParent()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -108,7 +113,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
     // Without scans there is nothing to save.
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
-    if (holdsUntitledRun()) {
+    if (holdsUnsavedData()) {
         if (suppressedSessionPrompts.contains(1)) {
             m_dataFiles->letTemporaryFileGo();
             return;
@@ -171,7 +176,7 @@ bool MainWindow::saveFileAs()
 
 bool MainWindow::confirmDiscardUntitledData()
 {
-    if (!holdsUntitledRun())
+    if (!holdsUnsavedData())
         return true;
     switch (FileManager::askUnsaved(boxParent())) {
     case FileManager::UnsavedAnswer::Continue:

@@ -96,6 +96,10 @@ public:
     // Whether the data file is the temporary file this manager made for a
     // run while auto-save was off.
     bool isTemporaryDataFile() const;
+    // Whether the window holds cycles of its last run that no file holds:
+    // the run's file could not take them (a full disk) or was never made,
+    // and no Save As wrote them since.
+    bool holdsUnsavedCycles() const;
 
     // Writes the docks' views into the view file, laid over the settings
     // of the view file base (none when empty); false, with the reason, when
@@ -153,6 +157,9 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
+    // Save As of a run whose file lacks cycles: the cycles come from the
+    // window.
+    bool saveRunWithUnwrittenCycles(const QString &path);
     // writeViewData, telling the user when the file could not be written.
     void saveViewData(const QString &viewPath, const QString &basePath);
     void failToCopy(const QString &current, const QString &path, const QString &reason);
@@ -187,6 +194,15 @@ private:
     // The user let that file go when asked.
     bool m_temporaryFileLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // Cycles of the run (from 0) that were to be saved and that its file
+    // lacks, while the steps hold them.
+    QList<int> m_unwrittenCycles;
+    // Cycles a Save As during the run wrote whole.
+    int m_cyclesSavedWhole = 0;
+    // From the run's start to its end.
+    bool m_runInProgress = false;
+    // The unit the run's records are written in.
+    int m_runDataUnit = 0;
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;

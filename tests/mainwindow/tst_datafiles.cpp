@@ -68,6 +68,7 @@ struct RecordingFiles : DataFileAccess
         return true;
     }
     void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
+    bool holdsUnsavedCycles() const override { return false; }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
