@@ -69,6 +69,11 @@ QString FileManagerAccess::lastErrorMessage() const
     return m_refusal.isEmpty() ? m_files->lastError() : m_refusal;
 }
 
+QString FileManagerAccess::viewFileProblem() const
+{
+    return m_files->viewFileProblem();
+}
+
 int FileManagerAccess::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
 {
     m_refusal.clear();

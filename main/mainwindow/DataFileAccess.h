@@ -27,6 +27,9 @@ public:
     virtual int openLegacyTextDataFile(const QString &path) = 0;
     // The reader's own text of its last failure or remark; empty without one.
     virtual QString lastErrorMessage() const = 0;
+    // Why the view file of the run file last opened could not be read; empty
+    // when it was read or there is none.
+    virtual QString viewFileProblem() const = 0;
     // 0 loaded, 1 loaded with remarks, 2 declined, else a code.
     virtual int loadConfigFromFile(const QString &path, DeviceProxy *proxy) = 0;
     virtual bool pressureReductionEnabled() const = 0;
@@ -48,6 +51,7 @@ public:
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;
     QString lastErrorMessage() const override;
+    QString viewFileProblem() const override;
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override;
     bool pressureReductionEnabled() const override;
     double pressureReductionFactor() const override;

@@ -195,8 +195,9 @@ int MainWindow::loadDataFile(const QString &path)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // Chosen by the last characters only: no dot is required.
     int result = 200;
+    const bool isRunFile = path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive);
     if (QFileInfo(path).isFile()) {
-        if (path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive))
+        if (isRunFile)
             result = m_dataFiles->openDataFile(path);
         else if (path.endsWith(QStringLiteral("rga"), Qt::CaseInsensitive))
             result = m_dataFiles->openLegacyDataFile(path);
@@ -216,6 +217,10 @@ int MainWindow::loadDataFile(const QString &path)
         setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
         setLastDataFileLocation(path);
         QGuiApplication::restoreOverrideCursor();
+        // Views that could not be read are said, not passed over.
+        const QString viewProblem = isRunFile ? m_dataFiles->viewFileProblem() : QString();
+        if (!viewProblem.isEmpty())
+            Alert::warning(this, tr("Warning"), viewProblem);
         QCoreApplication::processEvents();
         return result;
     }

@@ -106,6 +106,9 @@ public:
     // the file could not be written whole (the old one then stays).
     bool writeViewData(const QString &viewPath, const QString &basePath, QString *error = nullptr);
     int readViewData();
+    // Why the view file of the data file last opened could not be read;
+    // empty when it was read or there is none.
+    QString viewFileProblem() const { return m_viewFileProblem; }
     QString lastError() const { return m_lastError; }
     QString viewFilePath() const { return m_viewFilePath; }
 
@@ -161,7 +164,9 @@ private:
     // window.
     bool saveRunWithUnwrittenCycles(const QString &path);
     // writeViewData, telling the user when the file could not be written.
+    // A view file that cannot be read is replaced only on the user's word.
     void saveViewData(const QString &viewPath, const QString &basePath);
+    bool mayReplaceUnreadableView(const QString &viewPath) const;
     void failToCopy(const QString &current, const QString &path, const QString &reason);
     void forgetDataFile();
     void deleteTemporaryFile();
@@ -206,6 +211,7 @@ private:
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
+    QString m_viewFileProblem;
     // The header of the file last opened or loaded; its precision flag is
     // the one new files are written with.
     RunFileHeader m_header;

@@ -73,6 +73,7 @@ struct RecordingFiles : DataFileAccess
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
     QString lastErrorMessage() const override { return errorMessage; }
+    QString viewFileProblem() const override { return QString(); }
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override
     {
         calls << QStringLiteral("config ") + path;

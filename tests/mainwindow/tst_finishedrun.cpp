@@ -137,6 +137,7 @@ private Q_SLOTS:
     void connectingAsksOnceAboutUnsavedData();
     void cyclesNoFileTookAreAskedAboutAndSaved_data();
     void cyclesNoFileTookAreAskedAboutAndSaved();
+    void damagedViewFileIsToldAndKept();
 
 private:
     // After runAndStop: the window without its instrument, the run kept.
@@ -938,6 +939,55 @@ void TestFinishedRun::cyclesNoFileTookAreAskedAboutAndSaved()
     asked.clear();
     QVERIFY(window()->close());
     QCOMPARE(asked, QStringList());
+}
+
+// A view file with a stray character: File > Open of the run says that it
+// could not be read, and a view changed before Exit does not write over it
+// unless the user says so.
+void TestFinishedRun::damagedViewFileIsToldAndKept()
+{
+    QVERIFY(runAndSaveAsNamedFile());
+    const QString path = window()->fileManager()->currentDataFileName();
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QVERIFY(disconnectInstrument());
+    const QByteArray damaged = writeFile(viewPath, fileBytes(viewPath) + "x");
+    QStringList questions;
+    Prompts::setQuestionBox([&questions](QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return QMessageBox::No;
+    });
+    Prompts::setOpenFileDialog(
+        [&path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+
+    window()->form()->actionOpen->trigger();
+    QCOMPARE(window()->fileManager()->currentDataFileName(), path);
+    QStringList boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->close();
+        }
+    }
+    QCOMPARE(boxes,
+             QStringList {QStringLiteral("Warning: Error reading View file %1. Corrupted file "
+                                         "error.")
+                              .arg(viewPath)});
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    dock->toggleNavigationPanel(false);
+    QVERIFY(window()->dockManager()->hasUnsavedChanges());
+
+    QVERIFY(window()->close());
+    QCOMPARE(questions,
+             QStringList {QStringLiteral("Save View Settings: View file %1 could not be read: "
+                                         "Corrupted file error.\nDo you want to overwrite it "
+                                         "with the present view settings?")
+                              .arg(QDir::toNativeSeparators(viewPath))});
+    QCOMPARE(fileBytes(viewPath), damaged);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestFinishedRun)

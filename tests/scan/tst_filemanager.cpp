@@ -78,6 +78,8 @@ private Q_SLOTS:
     void viewFileReadResults_data();
     void viewFileReadResults();
     void viewFileKeepsUnknownKeys();
+    void unreadableViewFileIsReplacedOnlyWhenAllowed_data();
+    void unreadableViewFileIsReplacedOnlyWhenAllowed();
     void singleStepRecordIndex_data();
     void singleStepRecordIndex();
     void singleStepUnsupported_data();
@@ -1389,6 +1391,70 @@ void TestFileManager::viewFileKeepsUnknownKeys()
     QFile raw(viewPath);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(!raw.readAll().contains('\n')); // compact
+}
+
+// A view file with one stray character (a hand edit, a damaged copy): the
+// open names it, and a save under the data file's own name (as at exit)
+// writes over it only when the user says so. A file that holds nothing
+// is replaced without a question.
+void TestFileManager::unreadableViewFileIsReplacedOnlyWhenAllowed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray damaged = "{\"version\":1,\"dockWidgets\":[],\"udsDockWidgets\":[]}x";
+    QTest::newRow("stray character, kept") << damaged << false << true << false;
+    QTest::newRow("stray character, replaced") << damaged << true << true << true;
+    QTest::newRow("not an object") << QByteArray("[1]") << false << true << false;
+    QTest::newRow("empty file") << QByteArray() << false << false << true;
+}
+
+void TestFileManager::unreadableViewFileIsReplacedOnlyWhenAllowed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, replaced);
+    const QString path = m_dir->filePath("run.rgadata");
+    writeFile(path, {analogStep()}, 2);
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QFile view(viewPath);
+    QVERIFY(view.open(QIODevice::WriteOnly));
+    view.write(content);
+    view.close();
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    QJsonObject unread;
+    const int read = ViewFileManager::readJsonFile(viewPath, unread);
+    const QString problem = "Error reading View file " + viewPath + ". "
+        + errorText(read, QStringLiteral("instrument"));
+    QCOMPARE(m_files->lastError(), problem);
+    QCOMPARE(m_files->viewFileProblem(), problem);
+
+    m_answer = answer;
+    QVERIFY(m_files->saveDataFileAs(path));
+    QCOMPARE(m_questions,
+             asked ? QStringList {"Save View Settings: View file "
+                                  + QDir::toNativeSeparators(viewPath) + " could not be read: "
+                                  + errorText(read, QStringLiteral("instrument"))
+                                  + "\nDo you want to overwrite it with the present view "
+                                    "settings?"}
+                   : QStringList());
+    QVERIFY(view.open(QIODevice::ReadOnly));
+    const QByteArray after = view.readAll();
+    view.close();
+    QCOMPARE(after == content, !replaced);
+    if (replaced) {
+        QJsonObject object;
+        QCOMPARE(ViewFileManager::readJsonFile(viewPath, object), 0);
+        QVERIFY(object.value("dockWidgets").isArray());
+    }
+    // A sound view file opens without a word.
+    if (replaced) {
+        QCOMPARE(m_files->openDataFile(path), 0);
+        QCOMPARE(m_files->viewFileProblem(), QString());
+    }
 }
 
 void TestFileManager::singleStepRecordIndex_data()
