@@ -43,6 +43,16 @@ void setError(QString *error, const QString &text)
 
 bool WholeFile::save(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return write(
+        path,
+        [&bytes](QFileDevice &file, QString *why) {
+            return writeAll(file, bytes.constData(), bytes.size(), why);
+        },
+        error);
+}
+
+bool WholeFile::write(const QString &path, const Writer &writer, QString *error)
+{
     QSaveFile file(path);
     // Unbuffered: QSaveFile checks only its own writes, and a buffered one
     // that fails later, in the flush at commit, would still replace the old
@@ -51,7 +61,7 @@ bool WholeFile::save(const QString &path, const QByteArray &bytes, QString *erro
         setError(error, file.errorString());
         return false;
     }
-    if (!writeAll(file, bytes.constData(), bytes.size(), error)) {
+    if (!writer(file, error)) {
         file.cancelWriting();
         return false;
     }

@@ -18,6 +18,12 @@ namespace WholeFile {
 // written whole; the target is then unchanged.
 bool save(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Writes a file as save() does, its bytes written by writer on the new file,
+// open for writing; false from writer (with a reason) leaves the target as it
+// was.
+using Writer = std::function<bool(QFileDevice &file, QString *error)>;
+bool write(const QString &path, const Writer &writer, QString *error = nullptr);
+
 // Called on the whole copy, open for writing, before it replaces the target;
 // false (with a reason) cancels the copy.
 using CopyFinisher = std::function<bool(QFileDevice &copy, QString *error)>;

@@ -36,6 +36,11 @@ void FileManagerAccess::withdrawTemporaryFileLetGo()
     m_files->withdrawTemporaryFileLetGo();
 }
 
+bool FileManagerAccess::holdsUnsavedCycles() const
+{
+    return m_files->holdsUnsavedCycles();
+}
+
 int FileManagerAccess::openDataFile(const QString &path)
 {
     // A run too large for this process's memory is refused before the file
@@ -67,6 +72,11 @@ int FileManagerAccess::openLegacyTextDataFile(const QString &path)
 QString FileManagerAccess::lastErrorMessage() const
 {
     return m_refusal.isEmpty() ? m_files->lastError() : m_refusal;
+}
+
+QString FileManagerAccess::viewFileProblem() const
+{
+    return m_files->viewFileProblem();
 }
 
 int FileManagerAccess::loadConfigFromFile(const QString &path, DeviceProxy *proxy)

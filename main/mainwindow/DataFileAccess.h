@@ -20,12 +20,18 @@ public:
     // a connection; withdrawn once that connection was made or failed.
     virtual void letTemporaryFileGo() = 0;
     virtual void withdrawTemporaryFileLetGo() = 0;
+    // Whether cycles of the last run are in no file (its file could not
+    // take them).
+    virtual bool holdsUnsavedCycles() const = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
     virtual int openLegacyDataFile(const QString &path) = 0;
     virtual int openLegacyTextDataFile(const QString &path) = 0;
     // The reader's own text of its last failure or remark; empty without one.
     virtual QString lastErrorMessage() const = 0;
+    // Why the view file of the run file last opened could not be read; empty
+    // when it was read or there is none.
+    virtual QString viewFileProblem() const = 0;
     // 0 loaded, 1 loaded with remarks, 2 declined, else a code.
     virtual int loadConfigFromFile(const QString &path, DeviceProxy *proxy) = 0;
     virtual bool pressureReductionEnabled() const = 0;
@@ -43,10 +49,12 @@ public:
     bool removeTemporaryDataFile() override;
     void letTemporaryFileGo() override;
     void withdrawTemporaryFileLetGo() override;
+    bool holdsUnsavedCycles() const override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;
     QString lastErrorMessage() const override;
+    QString viewFileProblem() const override;
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override;
     bool pressureReductionEnabled() const override;
     double pressureReductionFactor() const override;

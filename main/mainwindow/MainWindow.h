@@ -355,6 +355,9 @@ private:
     QString currentDataFileBaseName() const;
     // The scan data live only in the temporary file of this window's run.
     bool holdsUntitledRun() const;
+    // Scan data no named file holds: an untitled run, or cycles its file
+    // could not take.
+    bool holdsUnsavedData() const;
     // The parent of a command's questions and boxes: the modal dialog whose
     // command it is (the connections dialog asks to save before it
     // connects), else this window. Under a modal dialog a box would take no

@@ -92,6 +92,11 @@ bool MainWindow::holdsUntitledRun() const
     return m_dataFiles->isTemporaryDataFile() && !m_dataFiles->currentDataFileName().isEmpty();
 }
 
+bool MainWindow::holdsUnsavedData() const
+{
+    return holdsUntitledRun() || m_dataFiles->holdsUnsavedCycles();
+}
+
 QWidget *MainWindow::boxParent()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -108,7 +113,7 @@ void MainWindow::saveFileOnRequest(bool &continued)
     // Without scans there is nothing to save.
     if (!m_scanDataManager || !m_scanDataManager->hasData())
         return;
-    if (holdsUntitledRun()) {
+    if (holdsUnsavedData()) {
         if (suppressedSessionPrompts.contains(1))
             return;
         bool dontAskAgain = false;
@@ -168,7 +173,7 @@ bool MainWindow::saveFileAs()
 
 bool MainWindow::confirmDiscardUntitledData()
 {
-    if (!holdsUntitledRun())
+    if (!holdsUnsavedData())
         return true;
     switch (FileManager::askUnsaved(boxParent())) {
     case FileManager::UnsavedAnswer::Continue:
@@ -187,8 +192,9 @@ int MainWindow::loadDataFile(const QString &path)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // Chosen by the last characters only: no dot is required.
     int result = 200;
+    const bool isRunFile = path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive);
     if (QFileInfo(path).isFile()) {
-        if (path.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive))
+        if (isRunFile)
             result = m_dataFiles->openDataFile(path);
         else if (path.endsWith(QStringLiteral("rga"), Qt::CaseInsensitive))
             result = m_dataFiles->openLegacyDataFile(path);
@@ -211,6 +217,10 @@ int MainWindow::loadDataFile(const QString &path)
         setWindowTitle(path + QStringLiteral(" - ") + applicationTitle());
         setLastDataFileLocation(path);
         QGuiApplication::restoreOverrideCursor();
+        // Views that could not be read are said, not passed over.
+        const QString viewProblem = isRunFile ? m_dataFiles->viewFileProblem() : QString();
+        if (!viewProblem.isEmpty())
+            Alert::warning(this, tr("Warning"), viewProblem);
         QCoreApplication::processEvents();
         return result;
     }

@@ -265,7 +265,7 @@ bool MainWindow::confirmExitWithUnsavedData(const QString &intro)
     if (answer != Save)
         return false;
     // The window closes only when the data reached a named file.
-    if (currentDataFileBaseName().isEmpty() || holdsUntitledRun())
+    if (currentDataFileBaseName().isEmpty() || holdsUnsavedData())
         return saveFileAs();
     return saveCurrentFile();
 }
@@ -289,7 +289,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // Also after a stopped run: its data may exist only in the temporary file.
     if (hasData || (m_scanDataManager && m_scanDataManager->hasData())) {
-        if (holdsUntitledRun() && !suppressedSessionPrompts.contains(1)) {
+        if (holdsUnsavedData() && !suppressedSessionPrompts.contains(1)) {
             if (!confirmExitWithUnsavedData(tr("Scan data has not been saved. "))) {
                 event->ignore();
                 return;

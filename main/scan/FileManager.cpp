@@ -3,6 +3,7 @@
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "core/SwEnums.h"
+#include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
@@ -144,6 +145,10 @@ FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
         connect(m_scanData, &ScanDataManager::runInitiated, this, &FileManager::initializeDataFile);
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
+        // Steps built anew no longer hold the run's cycles.
+        const auto forgetUnwrittenCycles = [this] { m_unwrittenCycles.clear(); };
+        connect(m_scanData, &ScanDataManager::stepsCreated, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepsReset, this, forgetUnwrittenCycles);
     }
 }
 
@@ -257,6 +262,12 @@ bool FileManager::isTemporaryDataFile() const
             || WholeFile::sameFile(m_dataFileName, m_temporaryFile));
 }
 
+bool FileManager::holdsUnsavedCycles() const
+{
+    return m_writer && !m_unwrittenCycles.isEmpty()
+        && m_unwrittenCycles.last() >= m_cyclesSavedWhole && m_scanData && m_scanData->hasData();
+}
+
 QString FileManager::currentDataFileName() const
 {
     return !m_dataFileName.isEmpty() && QFileInfo::exists(m_dataFileName) ? m_dataFileName
@@ -307,6 +318,10 @@ void FileManager::initializeDataFile()
     const QString path = makeDataFileName();
     m_writer.reset();
     m_scanFile.reset();
+    m_unwrittenCycles.clear();
+    m_cyclesSavedWhole = 0;
+    m_runInProgress = true;
+    m_runDataUnit = m_scanData ? m_scanData->dataUnit() : preferenceUnit();
     deleteTemporaryFile();
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
@@ -317,6 +332,9 @@ void FileManager::initializeDataFile()
             = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
         qCritical().noquote() << message;
         Prompts::critical(Prompts::window(), tr("Error"), message);
+        // No file of that name is this window's: its cycles stay in the
+        // window until a Save As writes them.
+        m_dataFileName.clear();
     } else if (temporary) {
         m_temporaryFile = path;
     }
@@ -326,16 +344,24 @@ void FileManager::initializeDataFile()
 
 void FileManager::writeData()
 {
-    if (!m_writer || !m_writer->isOpen() || m_writer->hasFailed() || !m_scanData)
+    if (!m_writer || !m_scanData)
         return;
     const Pref::DataAutoSave autoSave = rgaPrefs(m_registry).autoSave;
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    if (m_writer->appendCycle(m_scanData->steps()))
+    // A cycle the file cannot take stays in the window, for a Save As.
+    const int cycle = m_scanData->cycleCount() - 1;
+    if (!m_writer->isOpen() || m_writer->hasFailed()) {
+        m_unwrittenCycles.append(cycle);
+        return;
+    }
+    if (m_writer->appendCycle(m_scanData->steps())) {
         letWrittenScansLeaveMemory();
-    else if (m_writer->hasFailed())
+    } else if (m_writer->hasFailed()) {
+        m_unwrittenCycles.append(cycle);
         reportWriteFailure();
+    }
 }
 
 void FileManager::letWrittenScansLeaveMemory()
@@ -368,6 +394,7 @@ void FileManager::reportWriteFailure()
 
 void FileManager::finalizeDataFile()
 {
+    m_runInProgress = false;
     if (!m_writer || !m_writer->isOpen())
         return;
     const bool failedBefore = m_writer->hasFailed();
@@ -623,7 +650,11 @@ bool FileManager::saveDataFileAs(const QString &path)
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
     QString error;
-    if (!current.isEmpty() && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
+    if (m_writer && !m_unwrittenCycles.isEmpty() && m_scanData) {
+        // The run's file lacks cycles the window holds.
+        saved = saveRunWithUnwrittenCycles(path);
+    } else if (!current.isEmpty()
+               && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
             // The run goes on writing its own file, which stays the data
             // file; its view comes at the run's end.
@@ -671,6 +702,56 @@ bool FileManager::saveDataFileAs(const QString &path)
         Q_EMIT fileSaved(path);
     Q_EMIT dataFileNameChanged(currentDataFileName());
     return saved;
+}
+
+bool FileManager::saveRunWithUnwrittenCycles(const QString &path)
+{
+    const QString current = currentDataFileName();
+    const bool sameFile = path == current || WholeFile::sameFile(path, current);
+    if (isTemporaryDataFile() && (sameFile || path.compare(current, Qt::CaseInsensitive) == 0)) {
+        m_lastError = tr("Saving to a same temporary file is not allowed.");
+        qWarning().noquote() << m_lastError << path;
+        return false;
+    }
+    QString error;
+    bool written = false;
+    // The file's records keep the run's unit; cycles shown in another unit
+    // since would not match them.
+    const int shownUnit = m_scanData->dataUnit();
+    if (shownUnit != m_runDataUnit)
+        error
+            = tr("the data are shown in %1 now and the file holds %2; show them in %2 to "
+                 "save them")
+                  .arg(pressureUnitNames.value(shownUnit), pressureUnitNames.value(m_runDataUnit));
+    else
+        written = m_writer->saveWithCycles(path, m_scanData->steps(), m_unwrittenCycles, &error);
+    if (!written) {
+        if (current.isEmpty())
+            fail(tr("Failed to save file %1: %2").arg(path, error), true);
+        else
+            failToCopy(current, path, error);
+        return false;
+    }
+    const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
+    if (m_runInProgress) {
+        // The run goes on with its own file, which stays the data file; its
+        // view comes at the run's end.
+        m_cyclesSavedWhole = m_unwrittenCycles.last() + 1;
+        saveViewData(newViewPath, QString());
+        return true;
+    }
+    // The saved file holds the whole run and becomes the data file; the
+    // temporary file it replaces goes.
+    const QString oldView = ViewFileManager::viewFilePath(current);
+    const bool keepsView
+        = !current.isEmpty() && !isTemporaryDataFile() && QFileInfo::exists(oldView);
+    if (isTemporaryDataFile())
+        deleteTemporaryFile();
+    if (!sameFile)
+        m_dataFileName = path;
+    m_unwrittenCycles.clear();
+    saveViewData(newViewPath, keepsView ? oldView : QString());
+    return true;
 }
 
 void FileManager::failToCopy(const QString &current, const QString &path, const QString &reason)

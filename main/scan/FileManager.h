@@ -99,12 +99,19 @@ public:
     // Whether the data file is the temporary file this manager made for a
     // run while auto-save was off.
     bool isTemporaryDataFile() const;
+    // Whether the window holds cycles of its last run that no file holds:
+    // the run's file could not take them (a full disk) or was never made,
+    // and no Save As wrote them since.
+    bool holdsUnsavedCycles() const;
 
     // Writes the docks' views into the view file, laid over the settings
     // of the view file base (none when empty); false, with the reason, when
     // the file could not be written whole (the old one then stays).
     bool writeViewData(const QString &viewPath, const QString &basePath, QString *error = nullptr);
     int readViewData();
+    // Why the view file of the data file last opened could not be read;
+    // empty when it was read or there is none.
+    QString viewFileProblem() const { return m_viewFileProblem; }
     QString lastError() const { return m_lastError; }
     QString viewFilePath() const { return m_viewFilePath; }
 
@@ -156,8 +163,13 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
+    // Save As of a run whose file lacks cycles: the cycles come from the
+    // window.
+    bool saveRunWithUnwrittenCycles(const QString &path);
     // writeViewData, telling the user when the file could not be written.
+    // A view file that cannot be read is replaced only on the user's word.
     void saveViewData(const QString &viewPath, const QString &basePath);
+    bool mayReplaceUnreadableView(const QString &viewPath) const;
     void failToCopy(const QString &current, const QString &path, const QString &reason);
     void forgetDataFile();
     void deleteTemporaryFile();
@@ -187,9 +199,19 @@ private:
     // The user let that file go when asked.
     bool m_temporaryFileLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // Cycles of the run (from 0) that were to be saved and that its file
+    // lacks, while the steps hold them.
+    QList<int> m_unwrittenCycles;
+    // Cycles a Save As during the run wrote whole.
+    int m_cyclesSavedWhole = 0;
+    // From the run's start to its end.
+    bool m_runInProgress = false;
+    // The unit the run's records are written in.
+    int m_runDataUnit = 0;
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;
+    QString m_viewFileProblem;
     // The header of the file last opened or loaded; its precision flag is
     // the one new files are written with.
     RunFileHeader m_header;

@@ -1,5 +1,6 @@
 #include "scan/FileManager.h"
 
+#include "core/DataFileResult.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Prompts.h"
 #include "scan/ViewFileManager.h"
@@ -28,6 +29,8 @@ bool FileManager::writeViewData(const QString &viewPath, const QString &basePath
 
 void FileManager::saveViewData(const QString &viewPath, const QString &basePath)
 {
+    if (basePath == viewPath && !mayReplaceUnreadableView(viewPath))
+        return;
     QString error;
     if (writeViewData(viewPath, basePath, &error))
         return;
@@ -38,9 +41,32 @@ void FileManager::saveViewData(const QString &viewPath, const QString &basePath)
     Prompts::critical(Prompts::window(), tr("Error"), message);
 }
 
+bool FileManager::mayReplaceUnreadableView(const QString &viewPath) const
+{
+    // The settings of a view file that cannot be read would go with it; one
+    // without content holds none.
+    QJsonObject content;
+    const int read
+        = QFileInfo::exists(viewPath) ? ViewFileManager::readJsonFile(viewPath, content) : 0;
+    if (read == 0 || read == DataFile_NoCfgs)
+        return true;
+    const QString text
+        = tr("View file %1 could not be read: %2\nDo you want to overwrite it with the "
+             "present view settings?")
+              .arg(QDir::toNativeSeparators(viewPath),
+                   errorText(read, QStringLiteral("instrument")));
+    if (Prompts::question(Prompts::window(), tr("Save View Settings"), text,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes)
+        return true;
+    qWarning().noquote() << "View file kept as it was, unread:" << viewPath;
+    return false;
+}
+
 int FileManager::readViewData()
 {
     m_viewFilePath.clear();
+    m_viewFileProblem.clear();
     const QString path = ViewFileManager::viewFilePath(m_dataFileName);
     m_viewFilePath = path;
     if (!QFileInfo::exists(path)) {
@@ -67,5 +93,6 @@ int FileManager::readViewData()
     m_lastError = QStringLiteral("Error reading View file ") + path + QStringLiteral(". ")
         + errorText(result, QStringLiteral("instrument"));
     qWarning().noquote() << m_lastError;
+    m_viewFileProblem = m_lastError;
     return 1;
 }

@@ -42,6 +42,11 @@ bool writesPart(const BaseStepData *step)
     return step && !step->isDisabled() && step->dataMode() != 0;
 }
 
+qint32 dataStepCount(const QList<BaseStepData *> &steps)
+{
+    return qint32(std::count_if(steps.begin(), steps.end(), writesPart));
+}
+
 qint64 bytesLeft(const QDataStream &in)
 {
     const QIODevice *dev = in.device();
@@ -52,27 +57,55 @@ qint64 bytesLeft(const QDataStream &in)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The scan a record holds of a spectrum step: its latest, or the one of the
+// cycle as measured (averaging applied to the display changes what is shown,
+// not what was measured). A scan read back from the file is kept in held.
+const SpectrumScan *recordedScan(const SpectrumStepData *step, int cycle,
+                                 std::optional<SpectrumScan> &held)
+{
+    if (cycle < 0)
+        return step->lastScan();
+    const SpectrumHistory &measured
+        = step->unaveragedOriginals().isEmpty() ? step->history() : step->unaveragedOriginals();
+    held = measured.at(cycle);
+    return held ? &*held : nullptr;
+}
+
+} // namespace
+
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
-                           QList<qint64> *partSizes)
+                           QList<qint64> *partSizes, int cycle)
 {
     // A record must keep the size of the first, or every later one is read
     // at the wrong offset: check all parts before writing any.
-    for (const BaseStepData *step : steps) {
+    std::vector<std::optional<SpectrumScan>> held(steps.size());
+    QList<const SpectrumScan *> scans(steps.size(), nullptr);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
         bool complete = false;
         if (auto *spectrum = qobject_cast<const SpectrumStepData *>(step)) {
-            const SpectrumScan *last = spectrum->lastScan();
-            complete = last && last->values.size() == spectrum->pointsPerScan();
+            scans[i] = recordedScan(spectrum, cycle, held[i]);
+            complete = scans[i] && scans[i]->values.size() == spectrum->pointsPerScan();
         } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
-            complete = !pvst->scanStartTimes().isEmpty();
-            for (int i = 0; complete && i < pvst->massSeriesCount(); ++i)
-                complete = !pvst->massSeries(i)->values.isEmpty();
+            const auto holds
+                = [cycle](qsizetype size) { return cycle < 0 ? size > 0 : cycle < size; };
+            complete = holds(pvst->scanStartTimes().size());
+            for (int s = 0; complete && s < pvst->massSeriesCount(); ++s)
+                complete = holds(pvst->massSeries(s)->values.size());
         }
         if (!complete) {
             qCritical().noquote() << "writeLatestRunDataToFile: step" << step->stepIndex() + 1
                                   << step->modeName()
-                                  << "has no complete latest scan; the cycle is not written";
+                                  << (cycle < 0
+                                          ? QStringLiteral("has no complete latest scan; the "
+                                                           "cycle is not written")
+                                          : QStringLiteral("has no complete scan of cycle %1; "
+                                                           "the cycle is not written")
+                                                .arg(cycle + 1));
             return QByteArray();
         }
     }
@@ -86,7 +119,7 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
     AuxSample head;
     for (const BaseStepData *step : steps) {
         if (writesPart(step) && step->dataMode() != ScanMode_LeakTest) {
-            head = step->latestAuxSample();
+            head = step->auxSampleAt(cycle);
             break;
         }
     }
@@ -94,20 +127,22 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
         << head.analogInVoltage << head.analogInCurrent << qint32(head.gpioInput);
 
     int ordinal = 0;
-    for (const BaseStepData *step : steps) {
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const BaseStepData *step = steps.at(i);
         if (!writesPart(step))
             continue;
         ++ordinal;
         const qint64 before = buffer.pos();
-        if (auto *spectrum = qobject_cast<const SpectrumStepData *>(step)) {
-            const SpectrumScan *last = spectrum->lastScan();
-            out << last->time << quint32(last->values.size());
-            for (double v : last->values)
+        if (const SpectrumScan *scan = scans.at(i)) {
+            out << scan->time << quint32(scan->values.size());
+            for (double v : scan->values)
                 out << v;
         } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
-            out << pvst->scanStartTimes().last();
-            for (int i = 0; i < pvst->massSeriesCount(); ++i)
-                out << pvst->massSeries(i)->values.last();
+            const auto at
+                = [cycle](const auto &list) { return cycle < 0 ? list.last() : list.at(cycle); };
+            out << at(pvst->scanStartTimes());
+            for (int s = 0; s < pvst->massSeriesCount(); ++s)
+                out << at(pvst->massSeries(s)->values);
         }
         if (partSizes && partSizes->size() < ordinal)
             partSizes->append(buffer.pos() - before);
@@ -199,6 +234,10 @@ bool writeIndexAt(QFileDevice &file, const DataFileIndex &index, bool single, QS
 bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, bool single)
 {
     m_file.reset();
+    m_path = path;
+    m_header = header;
+    m_created = false;
+    m_headerEnd = 0;
     m_failed = false;
     m_error.clear();
     m_single = single;
@@ -213,12 +252,15 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     }
     // Slots 0 and 2 stay zero on disk until the run ends; readers of an
     // unfinished file find the JSON by position.
-    if (!writeAll(*file, headerBytes(header, single, m_index), &m_error)) {
+    const QByteArray bytes = headerBytes(header, single, m_index);
+    if (!writeAll(*file, bytes, &m_error)) {
         // A file without its whole header is no data file.
         file->remove();
         return false;
     }
+    m_headerEnd = bytes.size();
     m_file = std::move(file);
+    m_created = true;
     return true;
 }
 
@@ -254,10 +296,7 @@ DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &ste
     const qint64 end = m_file ? m_file->size() : 0;
     index.dataLength = index.dataStart ? end - index.dataStart : end;
     index.recordCount = m_records;
-    int dataSteps = 0;
-    for (const BaseStepData *step : steps)
-        dataSteps += writesPart(step) ? 1 : 0;
-    index.dataStepCount = dataSteps;
+    index.dataStepCount = dataStepCount(steps);
     return index;
 }
 
@@ -275,6 +314,62 @@ bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index
                            [this, &index](QFileDevice &copy, QString *why) {
                                return writeIndexAt(copy, index, m_single, why);
                            });
+}
+
+bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseStepData *> &steps,
+                                       const QList<int> &cycles, QString *error) const
+{
+    DataFileIndex index = m_index;
+    index.recordCount = m_records;
+    index.dataStepCount = dataStepCount(steps);
+    const auto appendCycles = [&](QFileDevice &out, QString *why) {
+        for (int cycle : cycles) {
+            QList<qint64> *sizes = index.partSizes.isEmpty() ? &index.partSizes : nullptr;
+            const QByteArray record = encodeRunRecord(steps, m_single, sizes, cycle);
+            if (index.firstRecordSize == 0)
+                index.firstRecordSize = record.size();
+            if (record.isEmpty() || record.size() != index.firstRecordSize) {
+                if (why)
+                    *why = QStringLiteral("cycle %1 is no longer held whole").arg(cycle + 1);
+                return false;
+            }
+            if (!writeAll(out, record, why))
+                return false;
+            ++index.recordCount;
+        }
+        index.dataLength = out.pos() - index.dataStart;
+        return writeIndexAt(out, index, m_single, why);
+    };
+    if (m_created) {
+        // The whole records the file holds; a part of the record that failed
+        // is not taken over.
+        if (index.dataStart == 0)
+            index.dataStart = m_headerEnd;
+        const qint64 end = index.dataStart + qint64(m_records) * index.firstRecordSize;
+        return WholeFile::copy(m_path, target, error, [&](QFileDevice &copy, QString *why) {
+            if (copy.size() < end || !copy.resize(end) || !copy.seek(end)) {
+                if (why)
+                    *why = QStringLiteral("%1 holds less than its %2 records")
+                               .arg(QDir::toNativeSeparators(m_path))
+                               .arg(m_records);
+                return false;
+            }
+            return appendCycles(copy, why);
+        });
+    }
+    // No file was made: the header as it would have begun it.
+    return WholeFile::write(
+        target,
+        [&](QFileDevice &out, QString *why) {
+            index = DataFileIndex(RunDataFile::currentVersion);
+            index.dataStepCount = dataStepCount(steps);
+            const QByteArray header = headerBytes(m_header, m_single, index);
+            if (!writeAll(out, header, why))
+                return false;
+            index.dataStart = header.size();
+            return appendCycles(out, why);
+        },
+        error);
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)

@@ -56,12 +56,23 @@ public:
     // Copies the file written so far over target with the given index, as
     // a whole: the old target stays until every byte of the copy is on disk.
     bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
+    // Writes the run whole at target: the records its file holds and after
+    // them the cycles at the given indices (from 0) that the file lacks (a
+    // write failed, or the file was never made), encoded from the steps. The
+    // old target stays until every byte is on disk.
+    bool saveWithCycles(const QString &target, const QList<BaseStepData *> &steps,
+                        const QList<int> &cycles, QString *error) const;
     int recordCount() const { return m_records; }
     bool isOpen() const;
     QString errorText() const { return m_error; }
 
 private:
     std::unique_ptr<QFile> m_file;
+    // What create was given, kept for a file that could not be made.
+    QString m_path;
+    QJsonObject m_header;
+    bool m_created = false;
+    qint64 m_headerEnd = 0;
     bool m_single = true;
     bool m_failed = false;
     DataFileIndex m_index;
@@ -69,10 +80,11 @@ private:
     QString m_error;
 };
 
-// The record of the latest cycle. Empty, with a critical log line, when a
-// written step lacks its complete latest scan; then nothing may be written.
+// The record of the latest cycle, or of the cycle at that index (from 0).
+// Empty, with a critical log line, when a written step lacks its complete
+// scan of it; then nothing may be written.
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
-                           QList<qint64> *partSizes);
+                           QList<qint64> *partSizes, int cycle = -1);
 
 // Reads run data files of versions 6 to 18, from a file or from memory.
 // Every count is checked against the bytes left before it is used.

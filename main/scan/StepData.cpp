@@ -205,15 +205,15 @@ void BaseStepData::appendAuxSamples(AuxColumns &&columns)
     appendColumn(m_gpioInput, std::move(columns.gpioInput));
 }
 
-AuxSample BaseStepData::latestAuxSample() const
+AuxSample BaseStepData::auxSampleAt(int index) const
 {
     AuxSample s;
-    s.totalPressure = totalPressure(-1);
-    s.rtdTemperature = rtdTemperature(-1);
-    s.flangeTemperature = flangeTemperature(-1);
-    s.analogInVoltage = analogInVoltage(-1);
-    s.analogInCurrent = analogInCurrent(-1);
-    s.gpioInput = gpioInput(-1);
+    s.totalPressure = totalPressure(index);
+    s.rtdTemperature = rtdTemperature(index);
+    s.flangeTemperature = flangeTemperature(index);
+    s.analogInVoltage = analogInVoltage(index);
+    s.analogInCurrent = analogInCurrent(index);
+    s.gpioInput = gpioInput(index);
     return s;
 }
 

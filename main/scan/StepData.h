@@ -135,7 +135,9 @@ public:
     // are taken over without a copy while the step holds no sample.
     void appendAuxSamples(AuxColumns &&columns);
     // Latest values, missing values where a series is empty.
-    AuxSample latestAuxSample() const;
+    AuxSample latestAuxSample() const { return auxSampleAt(-1); }
+    // The values of the cycle at index, as the getters above read them.
+    AuxSample auxSampleAt(int index) const;
     void scaleTotalPressure(double factor);
 
     AnalogInMap *analogInVoltageMap() const { return m_vinMap.data(); }

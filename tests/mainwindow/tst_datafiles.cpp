@@ -69,10 +69,12 @@ struct RecordingFiles : DataFileAccess
     }
     void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
     void withdrawTemporaryFileLetGo() override {}
+    bool holdsUnsavedCycles() const override { return false; }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }
     QString lastErrorMessage() const override { return errorMessage; }
+    QString viewFileProblem() const override { return QString(); }
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy) override
     {
         calls << QStringLiteral("config ") + path;

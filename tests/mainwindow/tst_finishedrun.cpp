@@ -13,6 +13,7 @@
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
+#include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
@@ -157,6 +158,9 @@ private Q_SLOTS:
     void failedConnectionTakesNoAnswerAlong();
     void connectionsDialogBoxesShowAboveIt();
     void connectingAsksOnceAboutUnsavedData();
+    void cyclesNoFileTookAreAskedAboutAndSaved_data();
+    void cyclesNoFileTookAreAskedAboutAndSaved();
+    void damagedViewFileIsToldAndKept();
 
 private:
     // After runAndStop: the window without its instrument, the run kept.
@@ -1052,6 +1056,127 @@ void TestFinishedRun::unwritableViewFileIsTold()
              qPrintable(m_errors.first()));
     QCOMPARE(window()->fileManager()->currentDataFileName(), target);
     verifyHoldsEveryCycle(target);
+}
+
+// The run's file stops taking cycles (a full disk: a file size limit; or a
+// data folder where no file can be made) and the run goes on to more
+// cycles. Load Configuration, a new run, Open and Exit ask before the data
+// go, with auto-save on too; Save As writes every cycle the window holds,
+// and then nothing is asked.
+void TestFinishedRun::cyclesNoFileTookAreAskedAboutAndSaved_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("auto-save, full disk") << true << "full disk";
+    QTest::newRow("temporary file, full disk") << false << "full disk";
+    QTest::newRow("auto-save, no file made") << true << "no file";
+}
+
+void TestFinishedRun::cyclesNoFileTookAreAskedAboutAndSaved()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(QString, failure);
+    QVERIFY(openSession());
+    Pref::RgaData &prefs = window()->preferences()->rgaData;
+    prefs.autoSave.enabled = autoSave;
+    prefs.autoSave.saveEveryNScan = 1;
+    prefs.autoSave.fileNameOption = SW::UserDefined;
+    if (failure == QLatin1String("no file")) {
+        prefs.fileLocation = m_folder->filePath(QStringLiteral("blocker"));
+        writeFile(prefs.fileLocation, "a file where the data folder should be");
+    }
+    ScanDataManager *data = window()->scanDataManager();
+    FileManager *files = window()->fileManager();
+    QVERIFY(m_session->startRun());
+    if (failure == QLatin1String("full disk")) {
+        QVERIFY(QTest::qWaitFor([data] { return data->cycleCount() >= 2; }, 180000));
+        FileSizeLimit limit(QFileInfo(files->dataFileName()).size() + 1);
+        if (!limit.isActive())
+            QSKIP("needs RLIMIT_FSIZE");
+        QVERIFY(QTest::qWaitFor([this] { return !m_errors.isEmpty(); }, 180000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_errors.size(), 1, 180000);
+    const int failedAt = data->cycleCount();
+    QVERIFY(QTest::qWaitFor([&] { return data->cycleCount() >= failedAt + 3; }, 180000));
+    window()->configurationManager()->stop();
+    QVERIFY(m_session->waitForIdle());
+
+    QStringList asked;
+    // Cancel, the last button of each question.
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return int(box.buttons.size()) - 1;
+    });
+    Prompts::setOpenFileDialog(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+    window()->loadConfig();
+    bool continued = true;
+    window()->saveFileOnRequest(continued); // as a new run asks
+    QVERIFY(!continued);
+    QVERIFY(!window()->close());
+    QVERIFY(disconnectInstrument());
+    window()->openFile();
+    QCOMPARE(asked,
+             (QStringList {QStringLiteral("DataNotSavedBox"), QStringLiteral("DataNotSavedBox"),
+                           QStringLiteral("ExitUnsavedBox"), QStringLiteral("DataNotSavedBox")}));
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(files->currentDataFileName(), m_saveAnswer);
+    verifyHoldsEveryCycle(m_saveAnswer);
+    asked.clear();
+    QVERIFY(window()->close());
+    QCOMPARE(asked, QStringList());
+}
+
+// A view file with a stray character: File > Open of the run says that it
+// could not be read, and a view changed before Exit does not write over it
+// unless the user says so.
+void TestFinishedRun::damagedViewFileIsToldAndKept()
+{
+    QVERIFY(runAndSaveAsNamedFile());
+    const QString path = window()->fileManager()->currentDataFileName();
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QVERIFY(disconnectInstrument());
+    const QByteArray damaged = writeFile(viewPath, fileBytes(viewPath) + "x");
+    QStringList questions;
+    Prompts::setQuestionBox([&questions](QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButton) {
+        questions << title + QStringLiteral(": ") + text;
+        return QMessageBox::No;
+    });
+    Prompts::setOpenFileDialog(
+        [&path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+
+    window()->form()->actionOpen->trigger();
+    QCOMPARE(window()->fileManager()->currentDataFileName(), path);
+    QStringList boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->close();
+        }
+    }
+    QCOMPARE(boxes,
+             QStringList {QStringLiteral("Warning: Error reading View file %1. Corrupted file "
+                                         "error.")
+                              .arg(viewPath)});
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().value(0).data());
+    QVERIFY(dock);
+    dock->toggleNavigationPanel(false);
+    QVERIFY(window()->dockManager()->hasUnsavedChanges());
+
+    QVERIFY(window()->close());
+    QCOMPARE(questions,
+             QStringList {QStringLiteral("Save View Settings: View file %1 could not be read: "
+                                         "Corrupted file error.\nDo you want to overwrite it "
+                                         "with the present view settings?")
+                              .arg(QDir::toNativeSeparators(viewPath))});
+    QCOMPARE(fileBytes(viewPath), damaged);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestFinishedRun)

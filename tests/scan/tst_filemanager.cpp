@@ -52,6 +52,9 @@ private Q_SLOTS:
     void userFilesAreNeverDeleted();
     void anotherWindowsRunFileIsLeftAlone();
     void runFileWriteFailureGivesTheSystemsReason();
+    void saveAsWritesTheCyclesTheFileLacks_data();
+    void saveAsWritesTheCyclesTheFileLacks();
+    void cyclesShownInAnotherUnitAreNotMixedIn();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -78,6 +81,8 @@ private Q_SLOTS:
     void viewFileReadResults_data();
     void viewFileReadResults();
     void viewFileKeepsUnknownKeys();
+    void unreadableViewFileIsReplacedOnlyWhenAllowed_data();
+    void unreadableViewFileIsReplacedOnlyWhenAllowed();
     void singleStepRecordIndex_data();
     void singleStepRecordIndex();
     void singleStepUnsupported_data();
@@ -394,6 +399,8 @@ void TestFileManager::uncreatableRunFileIsReported()
     QVERIFY2(m_messages.first().startsWith("Error: Failed to create data file"),
              qPrintable(m_messages.first()));
     QCOMPARE(header.first().first().toString(), QString());
+    // No file of that name is the window's.
+    QCOMPARE(m_files->dataFileName(), QString());
     feedCycle(0); // nothing to write into
     endRun();
     QCOMPARE(m_files->recordsWritten(), 0);
@@ -727,6 +734,170 @@ void TestFileManager::runFileWriteFailureGivesTheSystemsReason()
     QVERIFY2(match.hasMatch(), qPrintable(m_messages.first()));
     QCOMPARE(match.captured(1).count(qt_error_string(EFBIG)), 1);
     QCOMPARE(m_files->recordsWritten(), 3);
+}
+
+// Whether the opened run holds cycle c at record r as feedCycle measured it.
+static bool holdsFedCycle(const OpenedRun &run, int record, int cycle)
+{
+    for (BaseStepData *step : run.steps) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step)) {
+            const std::optional<SpectrumScan> scan = spectrum->scanAt(record);
+            if (!scan || scan->time != 1000 * cycle
+                || scan->values.size() != spectrum->pointsPerScan())
+                return false;
+            for (int i = 0; i < scan->values.size(); ++i) {
+                if (scan->values.at(i) != double(100 * cycle + i))
+                    return false;
+            }
+        } else if (auto *pvst = qobject_cast<PvstStepData *>(step)) {
+            if (pvst->scanStartTimes().value(record, -1) != 1000 * cycle)
+                return false;
+            for (int i = 0; i < pvst->massSeriesCount(); ++i) {
+                if (pvst->massSeries(i)->values.value(record, -1.0) != double(10 * cycle + i))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The run's file stops taking cycles (a full disk, here a file size limit,
+// or a data folder where no file can be made) and the run goes on: Save As
+// writes every cycle to be saved that the window holds, not only those the
+// file took; until then the window holds cycles that no file holds.
+void TestFileManager::saveAsWritesTheCyclesTheFileLacks_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<QString>("failure"); // "full disk" or "no file"
+    QTest::addColumn<QString>("when"); // "after the run", "during the run", "display averaged"
+    QTest::newRow("temporary file, full disk") << false << 1 << "full disk"
+                                               << "after the run";
+    QTest::newRow("auto-saved file, full disk") << true << 1 << "full disk"
+                                                << "after the run";
+    QTest::newRow("auto-saved every 2nd cycle, full disk") << true << 2 << "full disk"
+                                                           << "after the run";
+    QTest::newRow("full disk, saved during the run") << true << 1 << "full disk"
+                                                     << "during the run";
+    QTest::newRow("full disk, averaging shown") << true << 1 << "full disk"
+                                                << "display averaged";
+    QTest::newRow("temporary file never made") << false << 1 << "no file"
+                                               << "after the run";
+    QTest::newRow("auto-saved file never made") << true << 1 << "no file"
+                                                << "after the run";
+    QTest::newRow("file never made, saved during the run") << true << 1 << "no file"
+                                                           << "during the run";
+}
+
+void TestFileManager::saveAsWritesTheCyclesTheFileLacks()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(int, every);
+    QFETCH(QString, failure);
+    QFETCH(QString, when);
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = autoSave;
+    prefs.autoSave.saveEveryNScan = every;
+    const QString folder = prefs.fileLocation;
+    if (failure == "no file") {
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        prefs.fileLocation = blocker.fileName();
+    }
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    int cycle = 0;
+    if (failure == "full disk") {
+        for (; cycle < 2 * every; ++cycle)
+            feedCycle(cycle);
+        FileSizeLimit limit(QFileInfo(runFile).size() + 1);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        while (m_messages.isEmpty() && cycle < 6 * every)
+            feedCycle(cycle++);
+    }
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_files->recordsWritten(), failure == "full disk" ? 2 : 0);
+    // The run goes on, whatever room there is again.
+    const int goesOn = cycle + 5;
+    for (; cycle < goesOn; ++cycle)
+        feedCycle(cycle);
+    QVERIFY(m_files->holdsUnsavedCycles());
+    if (when != "during the run")
+        endRun();
+    if (when == "display averaged")
+        QVERIFY(qobject_cast<SpectrumStepData *>(m_data->stepData(0))
+                    ->applyAveraging(AvgFunction_Linear, 2));
+    QVERIFY(m_files->holdsUnsavedCycles());
+
+    const QString saved = QDir(folder).filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_files->holdsUnsavedCycles());
+    const auto verifyHoldsEveryCycle = [&](const QString &path, int cycles) {
+        OpenedRun run;
+        QCOMPARE(openRunFile(path, 0, run), 0);
+        QCOMPARE(run.recordCount, cycles / every);
+        QCOMPARE(run.header.index.recordCount, cycles / every);
+        QCOMPARE(run.steps.size(), 2);
+        for (int r = 0; r < run.recordCount; ++r)
+            QVERIFY2(holdsFedCycle(run, r, (r + 1) * every - 1), qPrintable(QString::number(r)));
+    };
+    verifyHoldsEveryCycle(saved, cycle);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFileInfo::exists(ViewFileManager::viewFilePath(saved)));
+    if (when == "during the run") {
+        // The run goes on with its own file; cycles after the copy are
+        // again in no file, and the next Save As takes them too.
+        QCOMPARE(m_files->dataFileName(), failure == "no file" ? QString() : runFile);
+        feedCycle(cycle++);
+        QVERIFY(m_files->holdsUnsavedCycles());
+        endRun();
+        QVERIFY(m_files->saveDataFileAs(saved));
+        verifyHoldsEveryCycle(saved, cycle);
+        return;
+    }
+    // The saved file is the data file now; a temporary file it replaces goes,
+    // an auto-saved one keeps the cycles it took.
+    QCOMPARE(m_files->currentDataFileName(), saved);
+    QVERIFY(!m_files->isTemporaryDataFile());
+    QCOMPARE(QFileInfo::exists(runFile), autoSave && failure == "full disk");
+    // Saved again, it is copied as any named file.
+    const QString again = QDir(folder).filePath("again.rgadata");
+    QVERIFY(m_files->saveDataFileAs(again));
+    verifyHoldsEveryCycle(again, cycle);
+}
+
+// The run's file holds its records in the run's unit: cycles converted to
+// another unit since are not written after them; the user is told why.
+void TestFileManager::cyclesShownInAnotherUnitAreNotMixedIn()
+{
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    feedCycle(0);
+    {
+        FileSizeLimit limit(QFileInfo(runFile).size() + 1);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        feedCycle(1);
+    }
+    feedCycle(2);
+    endRun();
+    m_data->convertToUnit(PressureUnit_mbar);
+    QCOMPARE(m_data->dataUnit(), int(PressureUnit_mbar));
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY(!m_files->saveDataFileAs(saved));
+    QCOMPARE(m_files->lastError(),
+             QStringLiteral("Failed to copy %1 to %2: the data are shown in mbar now and the file "
+                            "holds Torr; show them in Torr to save them")
+                 .arg(runFile, saved));
+    QVERIFY(!QFileInfo::exists(saved));
+    QCOMPARE(m_files->currentDataFileName(), runFile);
+    QVERIFY(m_files->holdsUnsavedCycles());
 }
 
 namespace {
@@ -1336,6 +1507,70 @@ void TestFileManager::viewFileKeepsUnknownKeys()
     QFile raw(viewPath);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(!raw.readAll().contains('\n')); // compact
+}
+
+// A view file with one stray character (a hand edit, a damaged copy): the
+// open names it, and a save under the data file's own name (as at exit)
+// writes over it only when the user says so. A file that holds nothing
+// is replaced without a question.
+void TestFileManager::unreadableViewFileIsReplacedOnlyWhenAllowed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray damaged = "{\"version\":1,\"dockWidgets\":[],\"udsDockWidgets\":[]}x";
+    QTest::newRow("stray character, kept") << damaged << false << true << false;
+    QTest::newRow("stray character, replaced") << damaged << true << true << true;
+    QTest::newRow("not an object") << QByteArray("[1]") << false << true << false;
+    QTest::newRow("empty file") << QByteArray() << false << false << true;
+}
+
+void TestFileManager::unreadableViewFileIsReplacedOnlyWhenAllowed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, replaced);
+    const QString path = m_dir->filePath("run.rgadata");
+    writeFile(path, {analogStep()}, 2);
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QFile view(viewPath);
+    QVERIFY(view.open(QIODevice::WriteOnly));
+    view.write(content);
+    view.close();
+
+    QCOMPARE(m_files->openDataFile(path), 0);
+    QJsonObject unread;
+    const int read = ViewFileManager::readJsonFile(viewPath, unread);
+    const QString problem = "Error reading View file " + viewPath + ". "
+        + errorText(read, QStringLiteral("instrument"));
+    QCOMPARE(m_files->lastError(), problem);
+    QCOMPARE(m_files->viewFileProblem(), problem);
+
+    m_answer = answer;
+    QVERIFY(m_files->saveDataFileAs(path));
+    QCOMPARE(m_questions,
+             asked ? QStringList {"Save View Settings: View file "
+                                  + QDir::toNativeSeparators(viewPath) + " could not be read: "
+                                  + errorText(read, QStringLiteral("instrument"))
+                                  + "\nDo you want to overwrite it with the present view "
+                                    "settings?"}
+                   : QStringList());
+    QVERIFY(view.open(QIODevice::ReadOnly));
+    const QByteArray after = view.readAll();
+    view.close();
+    QCOMPARE(after == content, !replaced);
+    if (replaced) {
+        QJsonObject object;
+        QCOMPARE(ViewFileManager::readJsonFile(viewPath, object), 0);
+        QVERIFY(object.value("dockWidgets").isArray());
+    }
+    // A sound view file opens without a word.
+    if (replaced) {
+        QCOMPARE(m_files->openDataFile(path), 0);
+        QCOMPARE(m_files->viewFileProblem(), QString());
+    }
 }
 
 void TestFileManager::singleStepRecordIndex_data()

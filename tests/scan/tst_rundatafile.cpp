@@ -1,3 +1,4 @@
+#include "common/FileSizeLimit.h"
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/RgaV00.h"
@@ -487,6 +488,8 @@ private Q_SLOTS:
     void killedRunCutAtEveryOffset();
     void killedWriterProcess();
     void fullDiskWriterProcess();
+    void cyclesTheFileLacksAreSavedAsWritten_data();
+    void cyclesTheFileLacksAreSavedAsWritten();
     void cutAtEveryOffset();
     void corruptedFields_data();
     void corruptedFields();
@@ -1002,6 +1005,61 @@ void TestRunDataFile::fullDiskWriterProcess()
 #else
     QSKIP("needs RLIMIT_FSIZE");
 #endif
+}
+
+// A run whose file stopped taking cycles (a full disk, here a file size
+// limit) or was never made, saved whole from the steps: the file is byte
+// for byte the one an unbroken run writes.
+void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("written"); // records the file took; -1: no file made
+    QTest::newRow("2 of 6 written") << true << 2;
+    QTest::newRow("2 of 6 written, double precision") << false << 2;
+    QTest::newRow("none written") << true << 0;
+    QTest::newRow("no file made") << true << -1;
+}
+
+void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten()
+{
+    QFETCH(bool, single);
+    QFETCH(int, written);
+    const int cycles = 6;
+    Run unbroken;
+    const QString wholePath = m_dir.filePath("unbroken.rgadata");
+    writeRun(wholePath, unbroken, cycles, single);
+
+    Run run;
+    RunDataFileWriter writer;
+    const QString path = m_dir.filePath(written < 0 ? "missing/broken.rgadata" : "broken.rgadata");
+    QCOMPARE(writer.create(path, headerFor(run.cfgs), single), written >= 0);
+    QList<int> lacking;
+    for (int c = 0; c < cycles; ++c) {
+        run.cycle(c);
+        if (c < written) {
+            QVERIFY(writer.appendCycle(run.steps));
+            continue;
+        }
+        if (written >= 0 && !writer.hasFailed()) {
+            FileSizeLimit limit(QFileInfo(path).size() + 1);
+            if (!limit.isActive())
+                QSKIP("no file size limit on this system");
+            QVERIFY(!writer.appendCycle(run.steps));
+            QVERIFY(writer.hasFailed());
+        }
+        lacking.append(c);
+    }
+    writer.finish(run.steps);
+    const QString saved = m_dir.filePath("saved.rgadata");
+    QString error;
+    QVERIFY2(writer.saveWithCycles(saved, run.steps, lacking, &error), qPrintable(error));
+    QCOMPARE(readAll(saved), readAll(wholePath));
+
+    // A cycle the steps do not hold is refused, and nothing is written.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("has no complete scan of cycle 7"));
+    QVERIFY(!writer.saveWithCycles(saved, run.steps, lacking << cycles, &error));
+    QCOMPARE(error, QStringLiteral("cycle 7 is no longer held whole"));
+    QCOMPARE(readAll(saved), readAll(wholePath));
 }
 
 void TestRunDataFile::cutAtEveryOffset()
