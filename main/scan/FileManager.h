@@ -165,8 +165,9 @@ private:
     void reportWriteFailure();
     // The scans of the cycle just written may be read back from the file.
     void letWrittenScansLeaveMemory();
-    // Logs why a file was refused; returns the code.
-    int refused(const QString &path, int code, const QString &problem) const;
+    // Logs why a file was refused; returns the code. A file too large for
+    // memory is told by the problem itself, which gives its size and need.
+    int refused(const QString &path, int code, const QString &problem);
     // The same for a file whose header replaced the steps: the step data
     // built on the steps before follow the run's steps again.
     int refusedAfterHeader(const QString &path, int code, const QString &problem);

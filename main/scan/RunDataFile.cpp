@@ -855,9 +855,12 @@ qint64 heldBytesPerRecord(const QList<RecordPart> &parts)
     return bytes;
 }
 
-QString dataSizeText(qint64 bytes)
+// The file the records come from, as the messages name it.
+QString dataNamed(const QString &file)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
+                          : QCoreApplication::translate("RunDataFile", "The file %1")
+                                .arg(QDir::toNativeSeparators(file));
 }
 
 // Empty when `records` records of these parts fit into `available` bytes
@@ -870,15 +873,12 @@ QString memoryProblem(const QList<RecordPart> &parts, qint64 records, const QStr
     const qint64 needed = heldAndShown * records * heldBytesPerRecord(parts);
     if (available < 0 || needed <= available)
         return QString();
-    const QString what = file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
-                                        : QCoreApplication::translate("RunDataFile", "The file %1")
-                                              .arg(QDir::toNativeSeparators(file));
     return QCoreApplication::translate("RunDataFile",
                                        "%1 is %2 and holds %3 records: reading and showing them "
                                        "needs about %4 of memory, but this program can take only "
                                        "%5 more.")
-        .arg(what, dataSizeText(fileSize), QLocale().toString(records), dataSizeText(needed),
-             dataSizeText(available));
+        .arg(dataNamed(file), SystemMemory::sizeText(fileSize), QLocale().toString(records),
+             SystemMemory::sizeText(needed), SystemMemory::sizeText(available));
 }
 
 // Bytes of one record, or -1 when the record does not fit the steps or
@@ -1356,9 +1356,10 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
             count = 0;
         result = refuse(DataFile_NoMemory,
                         QCoreApplication::translate("RunDataFile",
-                                                    "The memory ran out after %1 of the %2 "
-                                                    "records of the file.")
-                            .arg(QLocale().toString(count), QLocale().toString(total)));
+                                                    "%1 is %2 and holds %3 records: the memory "
+                                                    "ran out after %4 of them.")
+                            .arg(dataNamed(fileName()), SystemMemory::sizeText(m_fileSize),
+                                 QLocale().toString(total), QLocale().toString(count)));
     }
     if (recordCount)
         *recordCount = count;

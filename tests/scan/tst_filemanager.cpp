@@ -1,5 +1,6 @@
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
+#include "common/MemoryRoom.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
     void hostileHeaderIsRefusedWithItsReason();
+    void runBeyondMemoryIsToldBySize();
     void refusalQuotesTheStartOfALongId();
     void saveAs_data();
     void saveAs();
@@ -974,6 +976,29 @@ void TestFileManager::loadAsksBeforeNetworkScripts()
     m_answer = true;
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
     QCOMPARE(available.size(), 1);
+}
+
+// Records the reader refuses for memory (the window's own check passed
+// them, then the room shrank) are told by what the reader found: the
+// file's size and what its records need, not the bare code.
+void TestFileManager::runBeyondMemoryIsToldBySize()
+{
+    const QString path = m_dir->filePath("beyond.rgadata");
+    writeFile(path, {pvstStep({18, 28})}, 3);
+    const MemoryRoom none(0);
+    QVERIFY(none.isReady());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refused data file .*code 212"));
+    QCOMPARE(m_files->openDataFile(path), 212);
+    const QString told = m_files->lastError();
+    QVERIFY2(told.startsWith(QStringLiteral("The file %1 is ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral(" and holds 3 records: reading and showing them needs "
+                                          "about ")),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(
+                 QStringLiteral("but this program can take only %1 more.")
+                     .arg(QLocale().formattedDataSize(0, 1, QLocale::DataSizeTraditionalFormat))),
+             qPrintable(told));
 }
 
 void TestFileManager::hostileHeaderIsRefusedWithItsReason()

@@ -1722,13 +1722,12 @@ void TestRunDataFile::runBeyondMemory()
     QCOMPARE(helper.exitCode(), 0);
     const QStringList report
         = QString::fromLocal8Bit(helper.readAllStandardOutput()).split(QLatin1Char('\n'));
-    QCOMPARE(report.value(0), QStringLiteral("result 211 records 0"));
+    QCOMPARE(report.value(0), QStringLiteral("result 212 records 0"));
     const QString problem = report.value(1);
     QVERIFY2(problem.contains(QLocale().toString(records)), qPrintable(problem));
-    if (checked)
-        QVERIFY2(problem.contains(QLocale().formattedDataSize(QFileInfo(path).size(), 1,
-                                                              QLocale::DataSizeTraditionalFormat)),
-                 qPrintable(problem));
+    QVERIFY2(problem.contains(QLocale().formattedDataSize(QFileInfo(path).size(), 1,
+                                                          QLocale::DataSizeTraditionalFormat)),
+             qPrintable(problem));
 #else
     QSKIP("needs /proc/self/statm");
 #endif
