@@ -1216,6 +1216,26 @@ int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, q
     return DataFile_Ok;
 }
 
+int RunDataFileReader::countRecords(const RunFileHeader &header, qint64 bytes, qint64 size,
+                                    qint64 *records)
+{
+    *records = size > 0 ? bytes / size : 0;
+    if (header.version < 14 || header.index.recordCount == 0)
+        return DataFile_Ok;
+    // The index's count is read whole: one beyond the bytes is damage, not
+    // a reason to read fewer records.
+    if (header.index.recordCount < 0 || header.index.recordCount > *records)
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("index slot 4 counts %1 records, but the %2 bytes of data "
+                                     "hold %3 of %4 bytes")
+                          .arg(header.index.recordCount)
+                          .arg(bytes)
+                          .arg(*records)
+                          .arg(size));
+    *records = header.index.recordCount;
+    return DataFile_Ok;
+}
+
 QString RunDataFileReader::fileName() const
 {
     return m_file ? m_file->fileName() : QString();
@@ -1238,9 +1258,10 @@ int RunDataFileReader::checkMemory(const RunFileHeader &header, const QList<Base
         return DataFile_Ok; // the read tells
     const qint64 size
         = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts, parts.size());
-    qint64 records = size > 0 ? (end - start) / size : 0;
-    if (header.version >= 14 && header.index.recordCount > 0)
-        records = qMin<qint64>(header.index.recordCount, records);
+    qint64 records = 0;
+    const int counted = countRecords(header, end - start, size, &records);
+    if (counted != DataFile_Ok)
+        return counted;
     const QString problem
         = memoryProblem(parts, records, fileName(), m_fileSize, memoryAvailable());
     return problem.isEmpty() ? DataFile_Ok : refuse(DataFile_NoMemory, problem);
@@ -1293,9 +1314,10 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
                       QStringLiteral("first record at offset %1: %2").arg(start).arg(problem));
     if (size == 0)
         return refuse(DataFile_NoData, QStringLiteral("the records hold no data"));
-    qint64 total = (end - start) / size;
-    if (header.version >= 14 && header.index.recordCount > 0)
-        total = qMin<qint64>(header.index.recordCount, total);
+    qint64 total = 0;
+    result = countRecords(header, end - start, size, &total);
+    if (result != DataFile_Ok)
+        return result;
     // Nothing is taken for records that cannot be held.
     const QString tooLarge = memoryProblem(parts, total, fileName(), m_fileSize, memoryAvailable());
     if (!tooLarge.isEmpty())
