@@ -31,6 +31,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 // The file manager: run file names and records, temporary files, opening,
 // loading configurations, saving under a new name, view files and the
@@ -1198,12 +1199,25 @@ void TestFileManager::viewFileReadResults_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("jsonResult");
     QTest::addColumn<QString>("error"); // empty: read fine
-    QTest::newRow("empty object") << QByteArray("{}") << 207 << "No configurations in the file.";
-    QTest::newRow("empty file") << QByteArray() << 207 << "No configurations in the file.";
-    QTest::newRow("not an object") << QByteArray("[1,2]") << 205 << "Corrupted file error.";
-    QTest::newRow("broken") << QByteArray("{\"a\":") << 205 << "Corrupted file error.";
-    QTest::newRow("no dockWidgets") << QByteArray("{\"version\":1}") << 0 << "No data in the file.";
-    QTest::newRow("sound") << QByteArray("{\"version\":1,\"dockWidgets\":[]}") << 0 << "";
+    QTest::addColumn<qint64>("memory"); // bytes the process can take; -1: the system's
+    QTest::newRow("empty object") << QByteArray("{}") << 207 << "No configurations in the file."
+                                  << qint64(-1);
+    QTest::newRow("empty file") << QByteArray() << 207 << "No configurations in the file."
+                                << qint64(-1);
+    QTest::newRow("not an object")
+        << QByteArray("[1,2]") << 205 << "Corrupted file error." << qint64(-1);
+    QTest::newRow("broken") << QByteArray("{\"a\":") << 205 << "Corrupted file error."
+                            << qint64(-1);
+    QTest::newRow("no dockWidgets")
+        << QByteArray("{\"version\":1}") << 0 << "No data in the file." << qint64(-1);
+    QTest::newRow("sound") << QByteArray("{\"version\":1,\"dockWidgets\":[]}") << 0 << ""
+                           << qint64(-1);
+    // Room for the run's few records, not for the view file's text and
+    // what is parsed from it.
+    const QByteArray padded
+        = "{\"version\":1,\"dockWidgets\":[],\"note\":\"" + QByteArray(4000, 'n') + "\"}";
+    QTest::newRow("beyond memory")
+        << padded << 212 << "Not enough memory to read the file." << qint64(8192);
 }
 
 void TestFileManager::viewFileReadResults()
@@ -1211,6 +1225,10 @@ void TestFileManager::viewFileReadResults()
     QFETCH(QByteArray, content);
     QFETCH(int, jsonResult);
     QFETCH(QString, error);
+    QFETCH(qint64, memory);
+    std::optional<MemoryRoom> room;
+    if (memory >= 0)
+        room.emplace(memory);
     const QString path = m_dir->filePath("run.rgadata");
     writeFile(path, {analogStep()}, 1);
     const QString viewPath = ViewFileManager::viewFilePath(path);

@@ -2,6 +2,7 @@
 #include "LegacyWriter.h"
 #include "VoidPlot.h"
 #include "common/FakeSecretStores.h"
+#include "common/MemoryRoom.h"
 #include "core/ConnectionTarget.h"
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
@@ -91,6 +92,14 @@ struct ScanFile
 
 Q_DECLARE_METATYPE(ScanFile)
 
+namespace {
+// A size as the program's messages give it.
+QString sized(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+} // namespace
+
 class TestLegacyImport : public QObject
 {
     Q_OBJECT
@@ -112,6 +121,7 @@ private slots:
     void savedImportReopens();
     void damagedScanFiles();
     void damagedDocuments();
+    void scanFileBeyondMemory();
 
 private:
     QString write(const QByteArray &bytes, const QString &name);
@@ -745,6 +755,33 @@ void TestLegacyImport::damagedDocuments()
     bytes.truncate(bytes.size() / 2);
     QCOMPARE(m_files->openLegacyDocument(write(bytes, "claims.rga")), 201);
     QVERIFY(m_files->lastError().startsWith("Failed to open file. "));
+}
+
+// A single-scan file whose scans need more memory than the process can
+// take is refused with its size and scan count before anything shown is
+// let go.
+void TestLegacyImport::scanFileBeyondMemory()
+{
+    QCOMPARE(m_files->openLegacyScanFile(write(ScanFile().bytes(), "shown.ana")), 0);
+    const QList<BaseCfg *> shown = m_files->steps();
+    // 64 MB of 94-byte records: 713,923 scans of 11 points, which the steps
+    // keep in about 128 MB.
+    const QString path = write(ScanFile().bytes(), "large.ana");
+    QVERIFY(QFile::resize(path, qint64(64) << 20));
+    const MemoryRoom room(qint64(16) << 20);
+    QVERIFY(room.isReady());
+    const QuietLogs quiet;
+    QCOMPARE(m_files->openLegacyScanFile(path), 212);
+    QCOMPARE(m_files->steps(), shown);
+    const QString told = m_files->lastError();
+    QVERIFY2(told.startsWith(QStringLiteral("The file %1 is %2 and holds %3 scans: reading and "
+                                            "showing them needs about ")
+                                 .arg(QDir::toNativeSeparators(path), sized(64 << 20),
+                                      QLocale().toString(713923))),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(
+                 QStringLiteral("but this program can take only %1 more.").arg(sized(16 << 20))),
+             qPrintable(told));
 }
 
 QTEST_MAIN(TestLegacyImport)
