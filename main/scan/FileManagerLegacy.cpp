@@ -213,7 +213,9 @@ int FileManager::openLegacyDocument(const QString &path)
         const QString reason = QString::fromLocal8Bit(MFC::GetLastError());
         m_lastError = tr("Failed to open file. %1").arg(reason);
         qCritical().noquote() << "Failed to open file" << path << reason;
-        result = DataFile_CannotOpen;
+        // A file that did not open leaves the last document with the reader:
+        // its split display is no question about this file.
+        return DataFile_CannotOpen;
     }
 
     // A split document holds two unrelated data sets; the steps take one.
@@ -246,8 +248,6 @@ int FileManager::openLegacyDocument(const QString &path)
         else
             return DataFile_Cancelled;
     }
-    if (result != DataFile_Ok)
-        return result;
 
     // The shown data are no longer the last run's: its file must not be
     // taken for them when saving.

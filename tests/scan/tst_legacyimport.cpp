@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // Files of the earlier software opened as runs: single-scan analog and
 // histogram files, documents through the legacy reader, what a saved
@@ -121,6 +122,8 @@ private slots:
     void savedImportReopens();
     void damagedScanFiles();
     void damagedDocuments();
+    void unreadableDocumentAfterASplitOne_data();
+    void unreadableDocumentAfterASplitOne();
     void scanFileBeyondMemory();
 
 private:
@@ -755,6 +758,62 @@ void TestLegacyImport::damagedDocuments()
     bytes.truncate(bytes.size() / 2);
     QCOMPARE(m_files->openLegacyDocument(write(bytes, "claims.rga")), 201);
     QVERIFY(m_files->lastError().startsWith("Failed to open file. "));
+}
+
+void TestLegacyImport::unreadableDocumentAfterASplitOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("told"); // the start of the last error
+    QTest::newRow("a folder in the file's place")
+        << "folder" << 201 << "Failed to open file. Error reading file ";
+    QTest::newRow("beyond memory") << "large" << 212 << "The file ";
+}
+
+// A document that cannot be read says why; the split document read before
+// it asks nothing more, and what the window shows stays.
+void TestLegacyImport::unreadableDocumentAfterASplitOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QFETCH(QString, told);
+    DocumentOptions o;
+    o.displayClass = "CSplitDisplay";
+    o.graphTypes[0] = MFC::GTYPE_ANALOG;
+    o.graphTypes[1] = MFC::GTYPE_PVST;
+    o.analogHalfFirst = true;
+    o.trendPoints = 4;
+    const QString split = write(documentStream(o).bytes, "split.rga");
+    m_answer = 1;
+    QCOMPARE(m_files->openLegacyDocument(split), 0);
+    QCOMPARE(m_asked, QStringList {"Analog/PvsT"});
+    const QList<BaseCfg *> shown = m_files->steps();
+
+    QString path = m_dir->filePath("unreadable.rga");
+    std::optional<MemoryRoom> room;
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        // A sound document grown without taking disk: 32 MB, with 64 MB to
+        // take.
+        path = write(documentStream().bytes, "large.rga");
+        QVERIFY(QFile::resize(path, qint64(32) << 20));
+        room.emplace(qint64(64) << 20);
+        QVERIFY(room->isReady());
+    }
+    m_answer = -1;
+    const QuietLogs quiet;
+    QCOMPARE(m_files->openLegacyDocument(path), code);
+    QCOMPARE(m_asked, QStringList {"Analog/PvsT"});
+    QVERIFY2(m_files->lastError().startsWith(told), qPrintable(m_files->lastError()));
+    QCOMPARE(m_files->steps(), shown);
+    QCOMPARE(m_files->dataFileName(), split);
+    if (kind == "large")
+        QCOMPARE(m_files->lastError(),
+                 QStringLiteral("The file %1 is %2: reading and showing it can need up to %3 of "
+                                "memory, but this program can take only %4 more.")
+                     .arg(QDir::toNativeSeparators(path), sized(32 << 20), sized(qint64(320) << 20),
+                          sized(64 << 20)));
 }
 
 // A single-scan file whose scans need more memory than the process can
