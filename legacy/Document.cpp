@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 constexpr int maxOpenDocuments = 16;
 int openDocumentCount = 0;
@@ -299,11 +301,15 @@ bool CRgaDoc::OnOpenDocument(const QString &path)
     bool opened = false;
     if (file.open(QIODevice::ReadOnly)) {
         ClearContents();
-        CArchive ar(file.readAll(), path);
+        // The file's bytes may be more than memory holds: refused as a
+        // damaged file is.
         try {
+            CArchive ar(file.readAll(), path);
             Serialize(ar);
             opened = true;
         } catch (const CException &) {
+            ClearContents();
+        } catch (const std::bad_alloc &) {
             ClearContents();
         }
     }

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include <memory>
+#include <new>
 
 Q_LOGGING_CATEGORY(lcTessel, "tessel")
 
@@ -46,21 +47,38 @@ bool ReadFile(const char *path)
             + file.errorString().toLocal8Bit().left(fileErrorTextLength);
         return false;
     }
-    if (s.document)
+    if (s.document) {
         s.document->ClearContents();
-    else
-        s.document = std::make_unique<CRgaDoc>();
+    } else {
+        try {
+            s.document = std::make_unique<CRgaDoc>();
+        } catch (const std::bad_alloc &) {
+            s.lastError = "MFC Lib - Failed to create CRgaDoc.";
+            s.lastFileName.clear();
+            return false;
+        }
+    }
 
     bool read = false;
-    CArchive ar(file.readAll(), name);
-    file.close();
+    // Made inside the handlers: the file's bytes may be more than memory
+    // holds. What the archive made is deleted with it, after the document
+    // let go of it.
+    std::unique_ptr<CArchive> ar;
     try {
-        s.document->Serialize(ar);
+        ar = std::make_unique<CArchive>(file.readAll(), name);
+        file.close();
+        s.document->Serialize(*ar);
         read = true;
     } catch (const CArchiveException &e) {
         qCWarning(lcTessel).noquote() << "Reading" << name << "failed:" << e.what();
     } catch (const CException &) {
-        qCWarning(lcTessel).noquote() << "Reading" << name << "failed at byte" << ar.offset();
+        qCWarning(lcTessel).noquote()
+            << "Reading" << name << "failed at byte" << (ar ? ar->offset() : 0);
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcTessel).noquote()
+            << "Reading" << name << "of" << file.size() << "bytes failed: out of memory"
+            << (ar ? QStringLiteral("at byte %1").arg(ar->offset())
+                   : QStringLiteral("for its bytes"));
     }
     if (read) {
         s.lastFileName = path;

@@ -14,8 +14,11 @@ enum DataFileResult {
     DataFile_NoRgaParams = 208,
     DataFile_Unsupported = 209,
     DataFile_UnsupportedOperation = 210,
+    // An object that cannot be made (a failed allocation) or is not of the
+    // class the data need.
     DataFile_WrongClass = 211,
-    // The records need more memory than the process can take; like any
-    // failed allocation of a reader it is shown by its message.
-    DataFile_NoMemory = 211
+    // The file needs more memory than the process can take: refused before
+    // it is read, or when an allocation fails while it is read, with a
+    // message that gives the file's size and what it needs.
+    DataFile_NoMemory = 212
 };

@@ -259,6 +259,8 @@ QString errorText(int code, const QString &info)
         {208, "No RGA parameters in the file."},
         {209, "Unsupported file"},
         {210, "Unsupported operation"},
+        {211, "Failed to create the file's data objects."},
+        {212, "Not enough memory to read the file."},
     };
     // Code 9 carries the analyzer's error codes; the link reports the embedded
     // RGA's ID time-out under it with the code 1000, beyond the analyzer's own.

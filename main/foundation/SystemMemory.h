@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // What the system tells of the memory this process can still take, so that a
@@ -7,10 +8,36 @@
 namespace SystemMemory {
 
 // Bytes the process can still allocate and fill: the least of the address
-// space left under its limit (RLIMIT_AS) and the memory the system can give
-// without ending a process (its available memory and free swap). -1 when the
-// system tells neither.
+// space left under its limit (RLIMIT_AS), the room left in its memory
+// control groups (a container's or a session's cap), and the memory the
+// system can give without ending a process (its available memory and free
+// swap). -1 when the system tells none of them.
 qint64 available();
+
+// The room left under the memory limits of the control groups that hold
+// this process, its own and every group above it (cgroup v1 or v2): the
+// least of each limit less what the group uses, file pages that can be
+// dropped not counted as used. -1 when no group has a limit.
+qint64 cgroupRoom();
+
+// Bytes as the messages about memory give them ("8.0 GB"), in the
+// user's language.
+QString sizeText(qint64 bytes);
+
+// The files the figures are read from. The defaults are the system's; a
+// test points them at files of its own.
+struct Sources
+{
+    QString meminfo = QStringLiteral("/proc/meminfo");
+    QString statm = QStringLiteral("/proc/self/statm");
+    // Which groups hold the process: "<id>:<controllers>:<path>" lines.
+    QString cgroupList = QStringLiteral("/proc/self/cgroup");
+    // Where the groups are mounted: the v1 memory hierarchy in "memory"
+    // below it, the v2 hierarchy on it.
+    QString cgroupMount = QStringLiteral("/sys/fs/cgroup");
+};
+void setSources(const Sources &sources);
+Sources sources();
 
 // Asks the system to back the block with large pages where it can: a large
 // block filled at once then takes far fewer page faults. Only whole large

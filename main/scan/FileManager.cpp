@@ -175,9 +175,12 @@ int FileManager::recordsWritten() const
     return m_writer ? m_writer->recordCount() : 0;
 }
 
-int FileManager::refused(const QString &path, int code, const QString &problem) const
+int FileManager::refused(const QString &path, int code, const QString &problem)
 {
-    // The box shows only the code's text; the log says what to look at.
+    if (code == DataFile_NoMemory && !problem.isEmpty())
+        m_lastError = problem;
+    // Otherwise the box shows only the code's text; the log says what to
+    // look at.
     if (code != DataFile_Ok && !problem.isEmpty())
         qWarning().noquote() << QStringLiteral("Refused data file %1 (code %2): %3")
                                     .arg(path)

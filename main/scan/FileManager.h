@@ -180,8 +180,9 @@ private:
     void reportWriteFailure();
     // The scans of the cycle just written may be read back from the file.
     void letWrittenScansLeaveMemory();
-    // Logs why a file was refused; returns the code.
-    int refused(const QString &path, int code, const QString &problem) const;
+    // Logs why a file was refused; returns the code. A file too large for
+    // memory is told by the problem itself, which gives its size and need.
+    int refused(const QString &path, int code, const QString &problem);
     // Step data built on the header's steps (a shown file's) follow the
     // run's steps again, before those steps go.
     void letGoOfShownSteps();

@@ -8,6 +8,7 @@
 #include "core/ConnectionTarget.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Prompts.h"
+#include "foundation/SystemMemory.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00Params.h"
 #include "scan/ScanDataManager.h"
@@ -17,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLocale>
@@ -96,6 +99,71 @@ int headerField(const QByteArray &header, int offset)
     return qFromLittleEndian<qint16>(header.constData() + offset);
 }
 
+// What opening a legacy document can take for each byte of its file: the
+// reader holds the bytes and what it decodes from them (times it makes for
+// a trend that stored none besides), the steps take each value as a double,
+// and a trend's plot keeps an x and a y sample for each.
+constexpr qint64 documentBytesPerFileByte = 10;
+
+// Bytes a step keeps of each scan of a single-scan file: its values in
+// single precision (all but the latest few are kept so) with the history's
+// entry and the scan's time beside them.
+qint64 heldPerLegacyScan(qint64 points)
+{
+    return 136 + 4 * points;
+}
+
+QString fileNamed(const QString &path)
+{
+    return QCoreApplication::translate("FileManager", "The file %1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// Empty when a legacy document of this size fits into the memory this
+// process can take; else the message that refuses it.
+QString documentTooLarge(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    const qint64 available = SystemMemory::available();
+    const qint64 needed = size * documentBytesPerFileByte;
+    if (available < 0 || needed <= available)
+        return QString();
+    return QCoreApplication::translate("FileManager",
+                                       "%1 is %2: reading and showing it can need up to %3 of "
+                                       "memory, but this program can take only %4 more.")
+        .arg(fileNamed(path), SystemMemory::sizeText(size), SystemMemory::sizeText(needed),
+             SystemMemory::sizeText(available));
+}
+
+// Empty when the scans of a single-scan file fit into the memory this
+// process can take, or when its header cannot tell (reading it then says
+// what is wrong); else the message that refuses it.
+QString scanFileTooLarge(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray header = file.read(52);
+    const bool analog = header.startsWith("ANALOG_RGA_SCAN");
+    if (!analog && !header.startsWith("HISTOGRAM_RGA_SCAN"))
+        return QString();
+    const int headerSize = analog ? 52 : 50;
+    const int points = headerField(header, analog ? 36 : 34);
+    if (points < 1 || file.size() < headerSize)
+        return QString();
+    const qint64 scans = (file.size() - headerSize) / (50 + 4 * qint64(points));
+    const qint64 needed = scans * heldPerLegacyScan(points);
+    const qint64 available = SystemMemory::available();
+    if (available < 0 || needed <= available)
+        return QString();
+    return QCoreApplication::translate("FileManager",
+                                       "%1 is %2 and holds %3 scans: reading and showing them "
+                                       "needs about %4 of memory, but this program can take only "
+                                       "%5 more.")
+        .arg(fileNamed(path), SystemMemory::sizeText(file.size()), QLocale().toString(scans),
+             SystemMemory::sizeText(needed), SystemMemory::sizeText(available));
+}
+
 } // namespace
 
 namespace {
@@ -136,12 +204,18 @@ void FileManager::followOwnSteps()
 int FileManager::openLegacyDocument(const QString &path)
 {
     m_lastError.clear();
+    // Refused before the reader lets go of the document read last.
+    const QString tooLarge = documentTooLarge(path);
+    if (!tooLarge.isEmpty())
+        return refused(path, DataFile_NoMemory, tooLarge);
     int result = DataFile_Ok;
     if (!MFC::ReadFile(QFile::encodeName(path).constData())) {
         const QString reason = QString::fromLocal8Bit(MFC::GetLastError());
         m_lastError = tr("Failed to open file. %1").arg(reason);
         qCritical().noquote() << "Failed to open file" << path << reason;
-        result = DataFile_CannotOpen;
+        // A file that did not open leaves the last document with the reader:
+        // its split display is no question about this file.
+        return DataFile_CannotOpen;
     }
 
     // A split document holds two unrelated data sets; the steps take one.
@@ -174,8 +248,6 @@ int FileManager::openLegacyDocument(const QString &path)
         else
             return DataFile_Cancelled;
     }
-    if (result != DataFile_Ok)
-        return result;
 
     result = importLegacyDocument(path, group);
     if (result != DataFile_Ok)
@@ -208,15 +280,25 @@ int FileManager::openLegacyDocument(const QString &path)
             stepResult = DataFile_NoData;
         } else if (!m_scanData) {
             stepResult = DataFile_NoData;
-        } else if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
-            QList<double> values;
-            display->GetSpectralData(values, g);
-            stepResult = m_scanData->fillSpectrumStep(i, values);
         } else {
-            QList<QList<double>> series;
-            QList<double> times;
-            display->GetTimeSeriesData(series, times, g);
-            stepResult = m_scanData->fillPvstStep(i, series, times);
+            try {
+                if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
+                    QList<double> values;
+                    display->GetSpectralData(values, g);
+                    stepResult = m_scanData->fillSpectrumStep(i, values);
+                } else {
+                    QList<QList<double>> series;
+                    QList<double> times;
+                    display->GetTimeSeriesData(series, times, g);
+                    stepResult = m_scanData->fillPvstStep(i, series, times);
+                }
+            } catch (const std::bad_alloc &) {
+                stepResult = DataFile_NoMemory;
+                if (m_lastError.isEmpty())
+                    fail(tr("%1 is %2: the memory ran out while its data were read.")
+                             .arg(fileNamed(path), SystemMemory::sizeText(QFileInfo(path).size())),
+                         true);
+            }
         }
         if (stepResult == DataFile_Ok && display && m_docks) {
             CDisplayAttributes attributes;
@@ -526,6 +608,10 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
 int FileManager::openLegacyScanFile(const QString &path)
 {
     m_lastError.clear();
+    // Refused before the file manager lets go of what the window shows.
+    const QString tooLarge = scanFileTooLarge(path);
+    if (!tooLarge.isEmpty())
+        return refused(path, DataFile_NoMemory, tooLarge);
     int scans = 0, points = 0, unit = -1;
     int result = readLegacyScanHeader(path, &scans, &points, &unit);
     if (result == DataFile_Ok) {
@@ -535,6 +621,12 @@ int FileManager::openLegacyScanFile(const QString &path)
         result = m_scanData
             ? m_scanData->readLegacyScanData(m_legacyScanFile.get(), scans, points, unit)
             : DataFile_NoData;
+        // The scan reader's only object that cannot be made: memory.
+        if (result == DataFile_WrongClass)
+            fail(tr("%1 is %2 and holds %3 scans: the memory ran out while they were read.")
+                     .arg(fileNamed(path), SystemMemory::sizeText(QFileInfo(path).size()),
+                          QLocale().toString(scans)),
+                 true);
     }
     if (m_legacyScanFile)
         m_legacyScanFile->close();

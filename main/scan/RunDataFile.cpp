@@ -950,9 +950,12 @@ qint64 heldBytesPerRecord(const QList<RecordPart> &parts)
     return bytes;
 }
 
-QString dataSizeText(qint64 bytes)
+// The file the records come from, as the messages name it.
+QString dataNamed(const QString &file)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
+                          : QCoreApplication::translate("RunDataFile", "The file %1")
+                                .arg(QDir::toNativeSeparators(file));
 }
 
 // Empty when `records` records of these parts fit into `available` bytes
@@ -965,15 +968,12 @@ QString memoryProblem(const QList<RecordPart> &parts, qint64 records, const QStr
     const qint64 needed = heldAndShown * records * heldBytesPerRecord(parts);
     if (available < 0 || needed <= available)
         return QString();
-    const QString what = file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
-                                        : QCoreApplication::translate("RunDataFile", "The file %1")
-                                              .arg(QDir::toNativeSeparators(file));
     return QCoreApplication::translate("RunDataFile",
                                        "%1 is %2 and holds %3 records: reading and showing them "
                                        "needs about %4 of memory, but this program can take only "
                                        "%5 more.")
-        .arg(what, dataSizeText(fileSize), QLocale().toString(records), dataSizeText(needed),
-             dataSizeText(available));
+        .arg(dataNamed(file), SystemMemory::sizeText(fileSize), QLocale().toString(records),
+             SystemMemory::sizeText(needed), SystemMemory::sizeText(available));
 }
 
 // Bytes of one record, or -1 when the record does not fit the steps or
@@ -1311,6 +1311,26 @@ int RunDataFileReader::findRecords(const RunFileHeader &header, qint64 *start, q
     return DataFile_Ok;
 }
 
+int RunDataFileReader::countRecords(const RunFileHeader &header, qint64 bytes, qint64 size,
+                                    qint64 *records)
+{
+    *records = size > 0 ? bytes / size : 0;
+    if (header.version < 14 || header.index.recordCount == 0)
+        return DataFile_Ok;
+    // The index's count is read whole: one beyond the bytes is damage, not
+    // a reason to read fewer records.
+    if (header.index.recordCount < 0 || header.index.recordCount > *records)
+        return refuse(DataFile_Corrupted,
+                      QStringLiteral("index slot 4 counts %1 records, but the %2 bytes of data "
+                                     "hold %3 of %4 bytes")
+                          .arg(header.index.recordCount)
+                          .arg(bytes)
+                          .arg(*records)
+                          .arg(size));
+    *records = header.index.recordCount;
+    return DataFile_Ok;
+}
+
 QString RunDataFileReader::fileName() const
 {
     return m_file ? m_file->fileName() : QString();
@@ -1333,9 +1353,10 @@ int RunDataFileReader::checkMemory(const RunFileHeader &header, const QList<Base
         return DataFile_Ok; // the read tells
     const qint64 size
         = recordBytes(header.version, header.singlePrecision ? 4 : 8, parts, parts.size());
-    qint64 records = size > 0 ? (end - start) / size : 0;
-    if (header.version >= 14 && header.index.recordCount > 0)
-        records = qMin<qint64>(header.index.recordCount, records);
+    qint64 records = 0;
+    const int counted = countRecords(header, end - start, size, &records);
+    if (counted != DataFile_Ok)
+        return counted;
     const QString problem
         = memoryProblem(parts, records, fileName(), m_fileSize, memoryAvailable());
     return problem.isEmpty() ? DataFile_Ok : refuse(DataFile_NoMemory, problem);
@@ -1388,9 +1409,10 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
                       QStringLiteral("first record at offset %1: %2").arg(start).arg(problem));
     if (size == 0)
         return refuse(DataFile_NoData, QStringLiteral("the records hold no data"));
-    qint64 total = (end - start) / size;
-    if (header.version >= 14 && header.index.recordCount > 0)
-        total = qMin<qint64>(header.index.recordCount, total);
+    qint64 total = 0;
+    result = countRecords(header, end - start, size, &total);
+    if (result != DataFile_Ok)
+        return result;
     // Nothing is taken for records that cannot be held.
     const QString tooLarge = memoryProblem(parts, total, fileName(), m_fileSize, memoryAvailable());
     if (!tooLarge.isEmpty())
@@ -1451,9 +1473,10 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
             count = 0;
         result = refuse(DataFile_NoMemory,
                         QCoreApplication::translate("RunDataFile",
-                                                    "The memory ran out after %1 of the %2 "
-                                                    "records of the file.")
-                            .arg(QLocale().toString(count), QLocale().toString(total)));
+                                                    "%1 is %2 and holds %3 records: the memory "
+                                                    "ran out after %4 of them.")
+                            .arg(dataNamed(fileName()), SystemMemory::sizeText(m_fileSize),
+                                 QLocale().toString(total), QLocale().toString(count)));
     }
     if (recordCount)
         *recordCount = count;

@@ -108,8 +108,9 @@ public:
     int findRecords(const RunFileHeader &header, qint64 *start = nullptr, qint64 *end = nullptr);
     // After readHeader: whether the records fit into memory, judged from the
     // header and the file's size alone: 0, or DataFile_NoMemory (or a
-    // failure of findRecords) with errorText saying the file's size and
-    // what its records need. The steps are built from header.cfgs.
+    // failure of findRecords or of the index's record count) with errorText
+    // saying the file's size and what its records need. The steps are built
+    // from header.cfgs.
     int checkMemory(const RunFileHeader &header, const QList<BaseStepData *> &steps);
     // After readHeader: fills the steps (built from header.cfgs) with every
     // whole record, converted into dataUnit. recordCount receives the
@@ -153,6 +154,10 @@ private:
     int readHeaderFrom(QIODevice &device, RunFileHeader &header, int preferenceUnit);
     qint32 int32At(qint64 offset) const;
     qint64 memoryAvailable() const;
+    // The records to read from `bytes` of data whose records are `size`
+    // bytes long: as many as the index counts (version 14 on), else as
+    // many as the bytes hold. 205 when the index counts more than that.
+    int countRecords(const RunFileHeader &header, qint64 bytes, qint64 size, qint64 *records);
     QString fileName() const;
 
     std::unique_ptr<QFile> m_file; // null: the bytes are read

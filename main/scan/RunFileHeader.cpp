@@ -86,7 +86,7 @@ bool DataFileIndex::read(QDataStream &in, qint64 left, QString *problem)
         next();
     jsonLength = qint32(next());
     dataLength = next();
-    recordCount = qint32(next());
+    recordCount = next();
     firstRecordSize = next();
     dataStepCount = qint32(next());
     for (qint32 i = 0; i < dataStepCount && k < cells.size(); ++i)

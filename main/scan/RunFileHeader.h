@@ -54,7 +54,7 @@ struct DataFileIndex
     qint64 dataStart = 0;
     qint32 jsonLength = 0;
     qint64 dataLength = 0;
-    qint32 recordCount = 0;
+    qint64 recordCount = 0;
     qint64 firstRecordSize = 0;
     qint32 dataStepCount = 0;
     QList<qint64> partSizes;

@@ -702,35 +702,41 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
     const double x = shown.factor;
     const QLocale c = QLocale::c();
     QDateTime runStart;
-    for (int r = 0; r < scanCount; ++r) {
-        const QByteArray record = device->read(recordSize);
-        if (record.size() != recordSize)
-            return DataFile_Corrupted;
-        const QString stamp = QString::fromLatin1(record.left(stampSize)).trimmed();
-        if (stamp.isEmpty())
-            return DataFile_Corrupted;
-        const QDateTime when = c.toDateTime(stamp, QStringLiteral("MMM dd, yyyy  hh:mm:ss AP"));
-        if (!when.isValid())
-            return DataFile_Corrupted;
-        if (r == 0) {
-            runStart = when;
-            if (m_schedule) {
-                m_schedule->setScanStartTime(when);
-                spectrum->setRunStartTime(m_schedule);
+    try {
+        for (int r = 0; r < scanCount; ++r) {
+            const QByteArray record = device->read(recordSize);
+            if (record.size() != recordSize)
+                return DataFile_Corrupted;
+            const QString stamp = QString::fromLatin1(record.left(stampSize)).trimmed();
+            if (stamp.isEmpty())
+                return DataFile_Corrupted;
+            const QDateTime when = c.toDateTime(stamp, QStringLiteral("MMM dd, yyyy  hh:mm:ss AP"));
+            if (!when.isValid())
+                return DataFile_Corrupted;
+            if (r == 0) {
+                runStart = when;
+                if (m_schedule) {
+                    m_schedule->setScanStartTime(when);
+                    spectrum->setRunStartTime(m_schedule);
+                }
+                emit stepUpdated(0, spectrum->dataMode(), spectrum->dataMode());
             }
-            emit stepUpdated(0, spectrum->dataMode(), spectrum->dataMode());
+            const qint64 ms = runStart.msecsTo(when);
+            // A scan enters the history only whole and in order.
+            if (ms < 0)
+                return DataFile_Corrupted;
+            SpectrumScan scan;
+            scan.time = ms;
+            scan.values.resize(pointsPerScan);
+            const char *p = record.constData() + stampSize;
+            for (int i = 0; i < pointsPerScan; ++i)
+                scan.values[i] = qFromLittleEndian<float>(p + 4 * i) * x;
+            spectrum->appendStoredScan(scan);
         }
-        const qint64 ms = runStart.msecsTo(when);
-        // A scan enters the history only whole and in order.
-        if (ms < 0)
-            return DataFile_Corrupted;
-        SpectrumScan scan;
-        scan.time = ms;
-        scan.values.resize(pointsPerScan);
-        const char *p = record.constData() + stampSize;
-        for (int i = 0; i < pointsPerScan; ++i)
-            scan.values[i] = qFromLittleEndian<float>(p + 4 * i) * x;
-        spectrum->appendStoredScan(scan);
+    } catch (const std::bad_alloc &) {
+        // The scans read so far stay, as after a damaged record.
+        qCritical() << "Read legacy data file. System failed to allocate memory";
+        return DataFile_WrongClass;
     }
     spectrum->showLastScan();
     return DataFile_Ok;

@@ -1,6 +1,8 @@
 #include "scan/ViewFileManager.h"
 
+#include "core/DataFileResult.h"
 #include "foundation/Prompts.h"
+#include "foundation/SystemMemory.h"
 #include "foundation/WholeFile.h"
 
 #include <QDebug>
@@ -10,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
+
+#include <new>
 
 namespace {
 
@@ -59,12 +63,29 @@ int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 201;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty())
-        return 207;
+    // The text and what is parsed from it: an element for every short value.
+    constexpr qint64 bytesPerFileByte = 4;
+    const qint64 available = SystemMemory::available();
+    if (available >= 0 && file.size() > available / bytesPerFileByte) {
+        qCritical().noquote() << QStringLiteral("Refused %1 of %2: reading it needs about %3 of "
+                                                "memory, but this program can take only %4 more")
+                                     .arg(path, SystemMemory::sizeText(file.size()),
+                                          SystemMemory::sizeText(file.size() * bytesPerFileByte),
+                                          SystemMemory::sizeText(available));
+        return DataFile_NoMemory;
+    }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument doc;
+    try {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.isEmpty())
+            return 207;
+        doc = QJsonDocument::fromJson(bytes, &error);
+    } catch (const std::bad_alloc &) {
+        qCritical().noquote() << "Failed to read" << path << "- out of memory";
+        return DataFile_NoMemory;
+    }
     if (error.error != QJsonParseError::NoError) {
         qCritical().noquote() << "Failed to parse" << path << "-" << error.errorString();
         return 205;

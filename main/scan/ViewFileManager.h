@@ -25,7 +25,7 @@ public:
     static QString viewFilePath(const QString &dataFilePath);
 
     // 0 ok, 201 cannot open, 207 empty file or document, 205 parse error or
-    // not an object.
+    // not an object, 212 more than the memory this process can take.
     static int readJsonFile(const QString &path, QJsonObject &jObj);
     // Writes the object compactly, replacing the file as a whole.
     static bool writeJsonFile(const QString &path, const QJsonObject &jObj,

@@ -171,6 +171,8 @@ void TestEnumTexts::errorTexts_data()
     QTest::newRow("208") << 208 << "No RGA parameters in the file.";
     QTest::newRow("209") << 209 << "Unsupported file";
     QTest::newRow("210") << 210 << "Unsupported operation";
+    QTest::newRow("211") << 211 << "Failed to create the file's data objects.";
+    QTest::newRow("212") << 212 << "Not enough memory to read the file.";
 }
 
 void TestEnumTexts::errorTexts()
@@ -182,7 +184,7 @@ void TestEnumTexts::errorTexts()
 
 void TestEnumTexts::unknownErrorLogs()
 {
-    for (int code : {1, 111, 116, 204, 211, -3}) {
+    for (int code : {1, 111, 116, 204, 213, -3}) {
         QTest::ignoreMessage(QtCriticalMsg,
                              qPrintable(QStringLiteral("Unknown error. Code = %1").arg(code)));
         QCOMPARE(errorText(code, QStringLiteral("x")),

@@ -10,12 +10,19 @@
 #include "ProgramSettings.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 using namespace LegacyTest;
 
@@ -78,6 +85,7 @@ private slots:
     void everyPrefixFails();
     void hostileDocuments_data();
     void hostileDocuments();
+    void documentBeyondMemory();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("doc.rga"));
@@ -714,5 +722,71 @@ void TestLegacyDocument::hostileDocuments()
     verifyEmpty();
 }
 
-QTEST_GUILESS_MAIN(TestLegacyDocument)
+#ifdef Q_OS_LINUX
+// Helper mode: reads the good document, then the large one with only a
+// gigabyte of address space more than the process holds, then the good one
+// again, and reports what each read gave.
+static int readUnderAddressLimit(const QByteArray &good, const QByteArray &large)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 2;
+    const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    const rlim_t limit = rlim_t(used + (qint64(1) << 30));
+    const rlimit address {limit, limit};
+    if (setrlimit(RLIMIT_AS, &address) != 0)
+        return 2;
+    const bool first = MFC::ReadFile(good.constData());
+    const bool second = MFC::ReadFile(large.constData());
+    std::printf("%d %d %d %s\n", first, second, MFC::GetDisplayMode(), MFC::GetLastError());
+    const bool third = MFC::ReadFile(good.constData());
+    std::printf("%d %s\n", third, MFC::GetLastFileName());
+    return 0;
+}
+#endif
+
+// A document file of 8 GB (a sound document grown without taking disk)
+// needs more memory than the process may take: the read fails as for a
+// damaged file, with the last document let go, and the process goes on to
+// read the next file.
+void TestLegacyDocument::documentBeyondMemory()
+{
+#ifdef Q_OS_LINUX
+    const QString good = write(documentStream().bytes, QStringLiteral("good.rga"));
+    const QString large = write(documentStream().bytes, QStringLiteral("large.rga"));
+    QVERIFY(QFile::resize(large, qint64(8) << 30)); // sparse: no disk taken
+    QProcess helper;
+    // Under AddressSanitizer too a failed allocation is the reader's to handle.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                           + QStringLiteral("allocator_may_return_null=1"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(), {"--read-limited", good, large});
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    const QStringList report
+        = QString::fromLocal8Bit(helper.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(report.value(0), QStringLiteral("1 0 -1 MFC Lib - serialization exception."));
+    QCOMPARE(report.value(1), QStringLiteral("1 ") + good);
+#else
+    QSKIP("needs /proc/self/statm");
+#endif
+}
+
+int main(int argc, char **argv)
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], "--read-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        return readUnderAddressLimit(argv[2], argv[3]);
+    }
+#endif
+    QCoreApplication app(argc, argv);
+    TestLegacyDocument test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_legacydocument.moc"

@@ -9,6 +9,7 @@
 #include "common/ThreadedServer.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/SystemMemory.h"
 #include "foundation/ValueTexts.h"
 #include "instrument/RgaZ20Params.h"
 #include "mainwindow/DataFileAccess.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
     void startUpFileOption();
     void refusedStartUpFileIsToldOverADrawnWindow();
     void saveAsBeforeAnyRunNamesTheWindow();
+    void runBeyondMemoryIsRefused_data();
     void runBeyondMemoryIsRefused();
 
 private:
@@ -704,20 +706,52 @@ void TestDataFiles::saveAsBeforeAnyRunNamesTheWindow()
     QCOMPARE(takeMessageBoxes(), QStringList());
 }
 
-// A run whose records need more memory than any machine has (a run that
-// never ended, grown to a terabyte without taking disk) is refused before
-// a record is read, with a box saying the file's size and what it needs;
-// the window stays as it was.
+void TestDataFiles::runBeyondMemoryIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("groupRoom"); // -1: the system's own figures
+    // A run that never ended, grown without taking disk: its records are
+    // counted from the file's size.
+    QTest::newRow("beyond any machine") << (qint64(1) << 40) << qint64(-1);
+    // A session or container capped at 48 MB of which 32 MB are used, on a
+    // machine with memory to spare.
+    QTest::newRow("beyond the memory cgroup's room") << (qint64(32) << 20) << (qint64(16) << 20);
+}
+
+// A run whose records need more memory than the process can take is
+// refused before a record is read, with a box saying the file's size and
+// what it needs; the window stays as it was.
 void TestDataFiles::runBeyondMemoryIsRefused()
 {
+    QFETCH(qint64, size);
+    QFETCH(qint64, groupRoom);
     const QString path = m_dir.filePath(QStringLiteral("beyond.rgadata"));
     QVERIFY(writeUnfinishedRun(path));
-    const qint64 size = qint64(1) << 40;
     QVERIFY(QFile::resize(path, size)); // sparse
+    const auto restore = qScopeGuard([] { SystemMemory::setSources({}); });
+    if (groupRoom >= 0) {
+        const QString root = m_dir.filePath(QStringLiteral("proc"));
+        const QString group = root + QStringLiteral("/fs/memory/lab");
+        QVERIFY(QDir().mkpath(group));
+        const QList<QPair<QString, QByteArray>> files {
+            {root + "/cgroup", "4:memory:/lab\n0::/\n"},
+            {root + "/meminfo", "MemAvailable: 67108864 kB\nSwapFree: 0 kB\n"},
+            {group + "/memory.limit_in_bytes", QByteArray::number(groupRoom + (qint64(32) << 20))},
+            {group + "/memory.usage_in_bytes", QByteArray::number(qint64(32) << 20)}};
+        for (const auto &[name, content] : files) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        SystemMemory::Sources sources;
+        sources.meminfo = root + "/meminfo";
+        sources.cgroupList = root + "/cgroup";
+        sources.cgroupMount = root + "/fs";
+        SystemMemory::setSources(sources);
+    }
     m_window = makeMainWindow(); // with the file manager's own access
     const QString titleBefore = m_window->windowTitle();
 
-    QCOMPARE(m_window->loadDataFile(path), 211);
+    QCOMPARE(m_window->loadDataFile(path), 212);
 
     QCOMPARE(m_window->windowTitle(), titleBefore);
     const QStringList boxes = takeMessageBoxes();
@@ -728,6 +762,11 @@ void TestDataFiles::runBeyondMemoryIsRefused()
                    QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat));
     QVERIFY2(boxes.first().startsWith(expected), qPrintable(boxes.first()));
     QVERIFY2(boxes.first().contains(QStringLiteral(" of memory")), qPrintable(boxes.first()));
+    if (groupRoom >= 0)
+        QVERIFY2(boxes.first().endsWith(QStringLiteral("can take only %1 more.")
+                                            .arg(QLocale().formattedDataSize(
+                                                groupRoom, 1, QLocale::DataSizeTraditionalFormat))),
+                 qPrintable(boxes.first()));
 }
 
 QTEST_MAIN(TestDataFiles)

@@ -6,6 +6,7 @@
 #include "LegacyWriter.h"
 #include "VoidPlot.h"
 #include "common/DialogAnswerer.h"
+#include "common/MemoryRoom.h"
 #include "core/ConnectionTarget.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void openPath();
+    void largeDocumentIsRefusedWithItsSize();
 
 private:
     QTemporaryDir m_dir;
@@ -116,6 +118,37 @@ void TestLegacyOpen::openPath()
     QCOMPARE(window->loadDataFile(writeFile(m_dir, "scan.hst", "ANALOG_RGA_SCAN")), 202);
     QCOMPARE(m_messages.size(), 3);
     QVERIFY(m_messages.first().startsWith("Error: "));
+}
+
+// A document more than the process can take in memory is refused with its
+// size and need, and the window keeps the document it showed.
+void TestLegacyOpen::largeDocumentIsRefusedWithItsSize()
+{
+    const auto startUpDialogCloser = closeStartUpConnectDialog();
+    auto window = makeWindow();
+    const QString shown = writeFile(m_dir, "trend.rga", splitDocument());
+    QCOMPARE(window->loadDataFile(shown), 0);
+    const QString title = window->windowTitle();
+    // A sound document grown to 32 MB without taking disk, with 64 MB to take.
+    const QString large = writeFile(m_dir, "large.rga", LegacyTest::documentStream().bytes);
+    QVERIFY(QFile::resize(large, qint64(32) << 20));
+    const MemoryRoom room(qint64(64) << 20);
+    QVERIFY(room.isReady());
+
+    QCOMPARE(window->loadDataFile(large), 212);
+
+    const auto sized = [](qint64 bytes) {
+        return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    QCOMPARE(m_messages,
+             QStringList {QStringLiteral("Error: The file %1 is %2: reading and showing it can "
+                                         "need up to %3 of memory, but this program can take "
+                                         "only %4 more.")
+                              .arg(QDir::toNativeSeparators(large), sized(qint64(32) << 20),
+                                   sized(qint64(320) << 20), sized(qint64(64) << 20))});
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->fileManager()->steps().size(), 1);
+    QCOMPARE(int(window->fileManager()->steps().first()->mode()), 3);
 }
 
 int main(int argc, char **argv)

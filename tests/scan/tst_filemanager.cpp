@@ -1,5 +1,6 @@
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
+#include "common/MemoryRoom.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -30,6 +31,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 // The file manager: run file names and records, temporary files, opening,
 // loading configurations, saving under a new name, view files and the
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void loadAnsweredNoChangesNothing();
     void loadAsksBeforeNetworkScripts();
     void hostileHeaderIsRefusedWithItsReason();
+    void runBeyondMemoryIsToldBySize();
     void refusalQuotesTheStartOfALongId();
     void saveAs_data();
     void saveAs();
@@ -1263,6 +1266,29 @@ void TestFileManager::loadAsksBeforeNetworkScripts()
     QCOMPARE(available.size(), 1);
 }
 
+// Records the reader refuses for memory (the window's own check passed
+// them, then the room shrank) are told by what the reader found: the
+// file's size and what its records need, not the bare code.
+void TestFileManager::runBeyondMemoryIsToldBySize()
+{
+    const QString path = m_dir->filePath("beyond.rgadata");
+    writeFile(path, {pvstStep({18, 28})}, 3);
+    const MemoryRoom none(0);
+    QVERIFY(none.isReady());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refused data file .*code 212"));
+    QCOMPARE(m_files->openDataFile(path), 212);
+    const QString told = m_files->lastError();
+    QVERIFY2(told.startsWith(QStringLiteral("The file %1 is ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral(" and holds 3 records: reading and showing them needs "
+                                          "about ")),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(
+                 QStringLiteral("but this program can take only %1 more.")
+                     .arg(QLocale().formattedDataSize(0, 1, QLocale::DataSizeTraditionalFormat))),
+             qPrintable(told));
+}
+
 void TestFileManager::hostileHeaderIsRefusedWithItsReason()
 {
     // A step that would size an 8 GB axis: open and load refuse it with
@@ -1460,12 +1486,25 @@ void TestFileManager::viewFileReadResults_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("jsonResult");
     QTest::addColumn<QString>("error"); // empty: read fine
-    QTest::newRow("empty object") << QByteArray("{}") << 207 << "No configurations in the file.";
-    QTest::newRow("empty file") << QByteArray() << 207 << "No configurations in the file.";
-    QTest::newRow("not an object") << QByteArray("[1,2]") << 205 << "Corrupted file error.";
-    QTest::newRow("broken") << QByteArray("{\"a\":") << 205 << "Corrupted file error.";
-    QTest::newRow("no dockWidgets") << QByteArray("{\"version\":1}") << 0 << "No data in the file.";
-    QTest::newRow("sound") << QByteArray("{\"version\":1,\"dockWidgets\":[]}") << 0 << "";
+    QTest::addColumn<qint64>("memory"); // bytes the process can take; -1: the system's
+    QTest::newRow("empty object") << QByteArray("{}") << 207 << "No configurations in the file."
+                                  << qint64(-1);
+    QTest::newRow("empty file") << QByteArray() << 207 << "No configurations in the file."
+                                << qint64(-1);
+    QTest::newRow("not an object")
+        << QByteArray("[1,2]") << 205 << "Corrupted file error." << qint64(-1);
+    QTest::newRow("broken") << QByteArray("{\"a\":") << 205 << "Corrupted file error."
+                            << qint64(-1);
+    QTest::newRow("no dockWidgets")
+        << QByteArray("{\"version\":1}") << 0 << "No data in the file." << qint64(-1);
+    QTest::newRow("sound") << QByteArray("{\"version\":1,\"dockWidgets\":[]}") << 0 << ""
+                           << qint64(-1);
+    // Room for the run's few records, not for the view file's text and
+    // what is parsed from it.
+    const QByteArray padded
+        = "{\"version\":1,\"dockWidgets\":[],\"note\":\"" + QByteArray(4000, 'n') + "\"}";
+    QTest::newRow("beyond memory")
+        << padded << 212 << "Not enough memory to read the file." << qint64(8192);
 }
 
 void TestFileManager::viewFileReadResults()
@@ -1473,6 +1512,10 @@ void TestFileManager::viewFileReadResults()
     QFETCH(QByteArray, content);
     QFETCH(int, jsonResult);
     QFETCH(QString, error);
+    QFETCH(qint64, memory);
+    std::optional<MemoryRoom> room;
+    if (memory >= 0)
+        room.emplace(memory);
     const QString path = m_dir->filePath("run.rgadata");
     writeFile(path, {analogStep()}, 1);
     const QString viewPath = ViewFileManager::viewFilePath(path);

@@ -2,6 +2,7 @@
 #include "LegacyWriter.h"
 #include "VoidPlot.h"
 #include "common/FakeSecretStores.h"
+#include "common/MemoryRoom.h"
 #include "core/ConnectionTarget.h"
 #include "docks/BaseDock.h"
 #include "docks/DockManager.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // Files of the earlier software opened as runs: single-scan analog and
 // histogram files, documents through the legacy reader, what a saved
@@ -91,6 +93,14 @@ struct ScanFile
 
 Q_DECLARE_METATYPE(ScanFile)
 
+namespace {
+// A size as the program's messages give it.
+QString sized(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+} // namespace
+
 class TestLegacyImport : public QObject
 {
     Q_OBJECT
@@ -114,6 +124,9 @@ private slots:
     void damagedDocuments();
     void shownStepsOutliveTheirStepData_data();
     void shownStepsOutliveTheirStepData();
+    void unreadableDocumentAfterASplitOne_data();
+    void unreadableDocumentAfterASplitOne();
+    void scanFileBeyondMemory();
 
 private:
     QString write(const QByteArray &bytes, const QString &name);
@@ -808,6 +821,89 @@ void TestLegacyImport::shownStepsOutliveTheirStepData()
     QVERIFY(step->cfg() == cfgs.first());
     QCOMPARE(step->cycleCount(), 2);
     QCOMPARE(m_files->dataFileName(), shown);
+}
+
+void TestLegacyImport::unreadableDocumentAfterASplitOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("told"); // the start of the last error
+    QTest::newRow("a folder in the file's place")
+        << "folder" << 201 << "Failed to open file. Error reading file ";
+    QTest::newRow("beyond memory") << "large" << 212 << "The file ";
+}
+
+// A document that cannot be read says why; the split document read before
+// it asks nothing more, and what the window shows stays.
+void TestLegacyImport::unreadableDocumentAfterASplitOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QFETCH(QString, told);
+    DocumentOptions o;
+    o.displayClass = "CSplitDisplay";
+    o.graphTypes[0] = MFC::GTYPE_ANALOG;
+    o.graphTypes[1] = MFC::GTYPE_PVST;
+    o.analogHalfFirst = true;
+    o.trendPoints = 4;
+    const QString split = write(documentStream(o).bytes, "split.rga");
+    m_answer = 1;
+    QCOMPARE(m_files->openLegacyDocument(split), 0);
+    QCOMPARE(m_asked, QStringList {"Analog/PvsT"});
+    const QList<BaseCfg *> shown = m_files->steps();
+
+    QString path = m_dir->filePath("unreadable.rga");
+    std::optional<MemoryRoom> room;
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        // A sound document grown without taking disk: 32 MB, with 64 MB to
+        // take.
+        path = write(documentStream().bytes, "large.rga");
+        QVERIFY(QFile::resize(path, qint64(32) << 20));
+        room.emplace(qint64(64) << 20);
+        QVERIFY(room->isReady());
+    }
+    m_answer = -1;
+    const QuietLogs quiet;
+    QCOMPARE(m_files->openLegacyDocument(path), code);
+    QCOMPARE(m_asked, QStringList {"Analog/PvsT"});
+    QVERIFY2(m_files->lastError().startsWith(told), qPrintable(m_files->lastError()));
+    QCOMPARE(m_files->steps(), shown);
+    QCOMPARE(m_files->dataFileName(), split);
+    if (kind == "large")
+        QCOMPARE(m_files->lastError(),
+                 QStringLiteral("The file %1 is %2: reading and showing it can need up to %3 of "
+                                "memory, but this program can take only %4 more.")
+                     .arg(QDir::toNativeSeparators(path), sized(32 << 20), sized(qint64(320) << 20),
+                          sized(64 << 20)));
+}
+
+// A single-scan file whose scans need more memory than the process can
+// take is refused with its size and scan count before anything shown is
+// let go.
+void TestLegacyImport::scanFileBeyondMemory()
+{
+    QCOMPARE(m_files->openLegacyScanFile(write(ScanFile().bytes(), "shown.ana")), 0);
+    const QList<BaseCfg *> shown = m_files->steps();
+    // 64 MB of 94-byte records: 713,923 scans of 11 points, which the steps
+    // keep in about 128 MB.
+    const QString path = write(ScanFile().bytes(), "large.ana");
+    QVERIFY(QFile::resize(path, qint64(64) << 20));
+    const MemoryRoom room(qint64(16) << 20);
+    QVERIFY(room.isReady());
+    const QuietLogs quiet;
+    QCOMPARE(m_files->openLegacyScanFile(path), 212);
+    QCOMPARE(m_files->steps(), shown);
+    const QString told = m_files->lastError();
+    QVERIFY2(told.startsWith(QStringLiteral("The file %1 is %2 and holds %3 scans: reading and "
+                                            "showing them needs about ")
+                                 .arg(QDir::toNativeSeparators(path), sized(64 << 20),
+                                      QLocale().toString(713923))),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(
+                 QStringLiteral("but this program can take only %1 more.").arg(sized(16 << 20))),
+             qPrintable(told));
 }
 
 QTEST_MAIN(TestLegacyImport)

@@ -493,6 +493,8 @@ private Q_SLOTS:
     void cutAtEveryOffset();
     void corruptedFields_data();
     void corruptedFields();
+    void recordCountSlot_data();
+    void recordCountSlot();
     void stepLimits_data();
     void stepLimits();
     void seededMutations();
@@ -1122,8 +1124,8 @@ void TestRunDataFile::corruptedFields_data()
                                << "JSON header at offset 845";
     QTest::newRow("data start past end") << qint64(41 + 8) << QByteArray("\xff\xff\xff\x0f", 4)
                                          << written << 205 << "data start 268435455";
-    QTest::newRow("record count huge")
-        << qint64(41 + 32) << QByteArray("\xff\xff\xff\x0f", 4) << written << 0 << "";
+    QTest::newRow("record count huge") << qint64(41 + 32) << QByteArray("\xff\xff\xff\x0f", 4)
+                                       << written << 205 << "index slot 4 counts 268435455 records";
     QTest::newRow("record's point count")
         << qint64(-2) << QByteArray("\x09\0\0\0", 4) << written << 205 << "step 1 holds 9 points";
 
@@ -1308,6 +1310,38 @@ void TestRunDataFile::corruptedFields()
     // A step beyond the limits leaves none built.
     if (!keys.isEmpty() && (problem.startsWith("cfgs") || problem.startsWith("step ")))
         QVERIFY(run.header.cfgs.isEmpty());
+}
+
+void TestRunDataFile::recordCountSlot_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("records");
+    QTest::newRow("as written") << qint64(3) << 0 << 3;
+    QTest::newRow("fewer than the data hold") << qint64(2) << 0 << 2;
+    QTest::newRow("none: a run that never ended") << qint64(0) << 0 << 3;
+    QTest::newRow("one more than the data hold") << qint64(4) << 205 << 0;
+    QTest::newRow("2^32 + 1") << (qint64(1) << 32) + 1 << 205 << 0;
+    QTest::newRow("negative") << qint64(-1) << 205 << 0;
+}
+
+// The index's record count is a whole 64-bit slot: a count whose low half
+// looks small is no smaller, and a count the data cannot hold refuses the
+// file instead of opening it with fewer records.
+void TestRunDataFile::recordCountSlot()
+{
+    QFETCH(qint64, count);
+    QFETCH(int, expected);
+    QFETCH(int, records);
+    QByteArray bytes = threeCycleFile(m_dir.filePath("counted.rgadata"));
+    QCOMPARE(i64(bytes, 41 + 4 * 8), 3);
+    qToLittleEndian<qint64>(count, bytes.data() + 41 + 4 * 8);
+    OpenedRun run;
+    QCOMPARE(openRunBytes(bytes, 0, run), expected);
+    QCOMPARE(run.recordCount, records);
+    if (expected != 0)
+        QVERIFY2(run.problem.contains(QStringLiteral("index slot 4 counts %1 records").arg(count)),
+                 qPrintable(run.problem));
 }
 
 void TestRunDataFile::stepLimits_data()
@@ -1780,13 +1814,12 @@ void TestRunDataFile::runBeyondMemory()
     QCOMPARE(helper.exitCode(), 0);
     const QStringList report
         = QString::fromLocal8Bit(helper.readAllStandardOutput()).split(QLatin1Char('\n'));
-    QCOMPARE(report.value(0), QStringLiteral("result 211 records 0"));
+    QCOMPARE(report.value(0), QStringLiteral("result 212 records 0"));
     const QString problem = report.value(1);
     QVERIFY2(problem.contains(QLocale().toString(records)), qPrintable(problem));
-    if (checked)
-        QVERIFY2(problem.contains(QLocale().formattedDataSize(QFileInfo(path).size(), 1,
-                                                              QLocale::DataSizeTraditionalFormat)),
-                 qPrintable(problem));
+    QVERIFY2(problem.contains(QLocale().formattedDataSize(QFileInfo(path).size(), 1,
+                                                          QLocale::DataSizeTraditionalFormat)),
+             qPrintable(problem));
 #else
     QSKIP("needs /proc/self/statm");
 #endif

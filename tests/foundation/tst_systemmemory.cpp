@@ -1,0 +1,152 @@
+#include "foundation/SystemMemory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+// The memory a process can still take: what the system has available and
+// the room its memory control groups leave, read from files laid out here
+// as the kernel shows them (cgroup v1 and v2).
+class TestSystemMemory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void groupRoom_data();
+    void groupRoom();
+
+private:
+    bool put(const QString &relative, const QByteArray &content);
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+constexpr qint64 GiB = qint64(1) << 30;
+
+QByteArray number(qint64 value)
+{
+    return QByteArray::number(value) + '\n';
+}
+
+// A file below the stand-in cgroup mount: "<folder>/<file>=<content>".
+using GroupFiles = QList<QPair<QString, QByteArray>>;
+
+} // namespace
+
+bool TestSystemMemory::put(const QString &relative, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(relative);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+void TestSystemMemory::cleanup()
+{
+    SystemMemory::setSources({});
+}
+
+void TestSystemMemory::groupRoom_data()
+{
+    QTest::addColumn<QByteArray>("membership"); // /proc/self/cgroup
+    QTest::addColumn<GroupFiles>("files"); // below the mount
+    QTest::addColumn<qint64>("room"); // -1: no limit
+    QTest::addColumn<qint64>("available"); // with 8 GiB of system memory
+
+    const QByteArray v2 = "0::/user.slice/session-2.scope\n";
+    QTest::newRow("v2: a session capped at 3 GiB")
+        << v2
+        << GroupFiles {{"user.slice/session-2.scope/memory.max", number(3 * GiB)},
+                       {"user.slice/session-2.scope/memory.current", number(GiB)},
+                       {"user.slice/session-2.scope/memory.stat",
+                        "anon 805306368\nfile 268435456\ninactive_file 268435456\n"}}
+        << 2 * GiB + 256 * MiB << 2 * GiB + 256 * MiB;
+    QTest::newRow("v2: no cap") << v2
+                                << GroupFiles {{"user.slice/session-2.scope/memory.max", "max\n"},
+                                               {"user.slice/session-2.scope/memory.current",
+                                                number(GiB)},
+                                               {"user.slice/memory.max", "max\n"},
+                                               {"user.slice/memory.current", number(2 * GiB)}}
+                                << qint64(-1) << 8 * GiB;
+    QTest::newRow("v2: the slice above capped tighter")
+        << v2
+        << GroupFiles {{"user.slice/session-2.scope/memory.max", number(6 * GiB)},
+                       {"user.slice/session-2.scope/memory.current", number(GiB)},
+                       {"user.slice/memory.max", number(2 * GiB)},
+                       {"user.slice/memory.current", number(1536 * MiB)}}
+        << 512 * MiB << 512 * MiB;
+    QTest::newRow("v2: more used than the cap")
+        << v2
+        << GroupFiles {{"user.slice/session-2.scope/memory.max", number(GiB)},
+                       {"user.slice/session-2.scope/memory.current", number(2 * GiB)}}
+        << qint64(0) << qint64(0);
+
+    // Hybrid: the memory controller on v1, the rest on v2.
+    const QByteArray v1 = "9:name=systemd:/\n4:memory:/lab/capped\n1:cpu,cpuacct:/\n0::/\n";
+    QTest::newRow("v1: a group capped at 3 GiB")
+        << v1
+        << GroupFiles {{"memory/lab/capped/memory.limit_in_bytes", number(3 * GiB)},
+                       {"memory/lab/capped/memory.usage_in_bytes", number(2 * GiB)},
+                       {"memory/lab/capped/memory.stat",
+                        "cache 536870912\ninactive_file 1024\ntotal_inactive_file 536870912\n"},
+                       {"memory/lab/memory.limit_in_bytes", number(9223372036854771712)},
+                       {"memory/memory.limit_in_bytes", number(9223372036854771712)},
+                       {"memory/memory.usage_in_bytes", number(20 * GiB)}}
+        << 1536 * MiB << 1536 * MiB;
+    QTest::newRow("v1: no cap")
+        << v1
+        << GroupFiles {{"memory/lab/capped/memory.limit_in_bytes", number(9223372036854771712)},
+                       {"memory/lab/capped/memory.usage_in_bytes", number(2 * GiB)}}
+        << qint64(-1) << 8 * GiB;
+    // A container sees its own group as the top of the mount, whatever the
+    // path the list names.
+    QTest::newRow("v1: a container's group at the mount")
+        << QByteArray("4:memory:/docker/4f2a\n")
+        << GroupFiles {{"memory/memory.limit_in_bytes", number(GiB)},
+                       {"memory/memory.usage_in_bytes", number(256 * MiB)}}
+        << 768 * MiB << 768 * MiB;
+    QTest::newRow("no memory controller listed")
+        << QByteArray("1:cpu:/\n") << GroupFiles {} << qint64(-1) << 8 * GiB;
+}
+
+void TestSystemMemory::groupRoom()
+{
+    QFETCH(QByteArray, membership);
+    QFETCH(GroupFiles, files);
+    QFETCH(qint64, room);
+    QFETCH(qint64, available);
+    const QString tag = QString::fromLatin1(QByteArray(QTest::currentDataTag()).toHex());
+    QVERIFY(put(tag + "/cgroup", membership));
+    QVERIFY(put(tag + "/meminfo",
+                "MemTotal: 16777216 kB\nMemFree: 1048576 kB\n"
+                "MemAvailable: 7340032 kB\nSwapTotal: 1048576 kB\n"
+                "SwapFree: 1048576 kB\n"));
+    for (const auto &[relative, content] : files)
+        QVERIFY(put(tag + "/fs/" + relative, content));
+    SystemMemory::Sources sources;
+    sources.meminfo = m_dir.filePath(tag + "/meminfo");
+    sources.cgroupList = m_dir.filePath(tag + "/cgroup");
+    sources.cgroupMount = m_dir.filePath(tag + "/fs");
+    SystemMemory::setSources(sources);
+
+    QCOMPARE(SystemMemory::cgroupRoom(), room);
+    // The least of the system's memory (7 GiB and 1 GiB of swap), the
+    // groups' room and the address space left.
+    rlimit address {};
+    QVERIFY(getrlimit(RLIMIT_AS, &address) == 0);
+    if (address.rlim_cur == RLIM_INFINITY)
+        QCOMPARE(SystemMemory::available(), available);
+    else
+        QVERIFY(SystemMemory::available() <= available);
+}
+
+QTEST_GUILESS_MAIN(TestSystemMemory)
+#include "tst_systemmemory.moc"
