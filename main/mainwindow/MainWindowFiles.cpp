@@ -27,7 +27,6 @@
 #include "foundation/SharedHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -94,8 +93,7 @@ bool MainWindow::holdsUntitledRun() const
 
 QWidget *MainWindow::boxParent()
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? modal : this;
+    return Prompts::boxParent(this);
 }
 
 bool MainWindow::hasUnsavedViewChanges() const
