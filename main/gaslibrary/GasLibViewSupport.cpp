@@ -71,6 +71,14 @@ QString libraryFilePath()
     return QFileInfo(SuiteFiles::dataFile(prefs->rgaData.gasLibFile)).absoluteFilePath();
 }
 
+QString noGasesText(int loaded, const QString &path)
+{
+    if (loaded < 0)
+        return QCoreApplication::translate("GasLibViews", "Failed to open file '%1'").arg(path);
+    return QCoreApplication::translate("GasLibViews", "No gas could be read from file '%1'")
+        .arg(path);
+}
+
 QString lastDataFileLocation()
 {
     ScanPlotHost *host = ScanPlotHost::instance();

@@ -24,6 +24,10 @@ Preferences *preferences();
 // against the program's folder, else the default library file.
 QString libraryFilePath();
 
+// Why a library file gave no gases, by GasLibrary::load's result below 1:
+// it could not be opened or read (-1), or no gas could be read from it (0).
+QString noGasesText(int loaded, const QString &path);
+
 // The folder of the last opened data file, through the scan plots' host;
 // empty outside the program.
 QString lastDataFileLocation();

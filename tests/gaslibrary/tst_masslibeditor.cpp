@@ -116,6 +116,7 @@ private Q_SLOTS:
     void importLibraries();
     void importDataFile();
     void libraryFileFromPreferences();
+    void legacyFileWithoutGases();
     void pathsShownAsWritten();
     void screenshot();
 
@@ -371,8 +372,12 @@ void TestMassLibEditor::reload()
     }
     m_editor->reload(); // OK to discard
     QCOMPARE(m_messages->seen.size(), loads ? 1 : 2);
-    if (!loads)
-        QCOMPARE(m_messages->seen.last(), QStringLiteral("Error|Failed to open file '%1'").arg(m_path));
+    if (!loads) {
+        // Why: the file could not be opened, or it opened and gave no gas.
+        const QString why = file == "missing" ? QStringLiteral("Failed to open file '%1'")
+                                              : QStringLiteral("No gas could be read from file '%1'");
+        QCOMPARE(m_messages->seen.last(), QStringLiteral("Error|") + why.arg(m_path));
+    }
     QCOMPARE(m_editor->library()->count(), loads ? 5 : 6);
     QCOMPARE(m_editor->table()->rowCount(), loads ? 5 : 6);
     QCOMPARE(m_editor->hasUnsavedChanges(), !loads);
@@ -539,6 +544,43 @@ void TestMassLibEditor::libraryFileFromPreferences()
     QCOMPARE(editor.library()->filePath(), QStringLiteral("relative/lib.json"));
     QCOMPARE(editor.library()->count(), 5);
     QCOMPARE(editor.windowTitle(), QStringLiteral("Gas Library Editor (%1)").arg(m_path));
+}
+
+// A legacy text library that gives no gas: the editor says why at opening
+// and at Reload, and keeps the gases it shows, so that Save writes them.
+void TestMassLibEditor::legacyFileWithoutGases()
+{
+    const QString legacy = m_dir->filePath("lib.data");
+    const auto writeLegacy = [&legacy](const QByteArray &bytes) {
+        QFile out(legacy);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray noGas = "this line is no gas of any library\n";
+    QVERIFY(writeLegacy(noGas));
+    {
+        MassLibEditor editor(legacy);
+        QCOMPARE(m_messages->seen,
+                 QStringList {QStringLiteral("Error|No gas could be read from file '%1'").arg(legacy)});
+        QCOMPARE(editor.table()->rowCount(), 0);
+    }
+    m_messages->seen.clear();
+
+    QVERIFY(writeLegacy("H2|1333-74-0|H2|2.016|1|1000|2,1000000\n"
+                        "Neon|7440-01-9|Ne|20.18|2|300|20,1000000|22,102000\n"));
+    MassLibEditor editor(legacy);
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(editor.library()->count(), 2);
+    editor.table()->selectRow(0);
+    editor.duplicateGas();
+    QVERIFY(writeLegacy(noGas));
+    m_messages->answers = {true}; // discard the changes and reload
+    editor.reload();
+    QCOMPARE(m_messages->seen.last(),
+             QStringLiteral("Error|No gas could be read from file '%1'").arg(legacy));
+    QCOMPARE(editor.library()->count(), 3);
+    QCOMPARE(editor.table()->rowCount(), 3);
+    QVERIFY(editor.hasUnsavedChanges());
+    editor.findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
 }
 
 // A path holding the title's modified-mark placeholder shows as written in
