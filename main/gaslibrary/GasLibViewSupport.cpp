@@ -66,9 +66,14 @@ Preferences *preferences()
 QString libraryFilePath()
 {
     const Preferences *prefs = preferences();
-    if (!prefs || prefs->rgaData.gasLibFile.isEmpty())
+    return libraryFilePath(prefs ? prefs->rgaData.gasLibFile : QString());
+}
+
+QString libraryFilePath(const QString &preferred)
+{
+    if (preferred.isEmpty())
         return GasLibrary::defaultFilePath();
-    return QFileInfo(SuiteFiles::dataFile(prefs->rgaData.gasLibFile)).absoluteFilePath();
+    return QFileInfo(SuiteFiles::dataFile(preferred)).absoluteFilePath();
 }
 
 QString noGasesText(int loaded, const QString &path)

@@ -454,9 +454,34 @@ void MassLibEditor::removeGas()
     setSaveEnabled(true);
 }
 
+// The editor saves to the file its title names. Another file chosen in the
+// preferences is loaded in its place once its gases are read, and only with
+// the user's word when it would drop unsaved changes.
 void MassLibEditor::onLibFileChanged(QString fname)
 {
-    m_library->setFilePath(fname);
+    const QString path = GasLibViews::libraryFilePath(fname);
+    const QString shown = m_library->filePath();
+    if (path == shown || WholeFile::sameFile(path, shown))
+        return;
+    if (hasUnsavedChanges()
+        && !GasLibViews::confirm(this, tr("Gas Library File"),
+                                 tr("The preferences now name the gas library file '%1'. Do you "
+                                    "want to discard changes and load it?\nCancel keeps editing "
+                                    "'%2'.")
+                                     .arg(path, shown)))
+        return;
+    auto library = std::make_unique<GasLibrary>(path);
+    const int loaded = library->load();
+    if (loaded <= 0) {
+        const QString text = GasLibViews::noGasesText(loaded, path);
+        qCCritical(lcGasLibEditor).noquote() << text;
+        GasLibViews::critical(this, errorTitle(), text);
+        return;
+    }
+    m_library = std::move(library);
+    setWindowTitle(GasLibViews::titleWithPath(tr("Gas Library Editor"), path));
+    refreshTable(true);
+    setSaveEnabled(false);
 }
 
 void MassLibEditor::reload()
