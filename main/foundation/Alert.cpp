@@ -1,11 +1,67 @@
 #include "Alert.h"
 
+#include "Prompts.h"
+
 #include <QCheckBox>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// A box that came above a modal dialog in place of its own parent does not
+// go with the dialog: when the dialog closes, the box, still open where it
+// stood, moves on above the next modal dialog or back to its parent.
+class ModalLoan : public QObject
+{
+public:
+    ModalLoan(QMessageBox *box, QWidget *owner)
+        : QObject(box)
+        , m_box(box)
+        , m_owner(owner)
+    {
+        box->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A dialog the desktop minimises stays; one the program hides goes.
+        if (event->type() == QEvent::Hide && !event->spontaneous()
+            && watched == m_box->parentWidget()) {
+            watched->removeEventFilter(this);
+            moveOn();
+        }
+        return false;
+    }
+
+private:
+    void moveOn()
+    {
+        QWidget *next = Prompts::boxParent(m_owner);
+        if (next == m_box)
+            next = m_owner;
+        const bool shown = m_box->isVisible();
+        const QPoint at = m_box->pos();
+        m_box->setParent(next, m_box->windowFlags());
+        m_box->move(at);
+        if (next && next != m_owner)
+            next->installEventFilter(this);
+        if (shown)
+            m_box->show();
+    }
+
+    QMessageBox *m_box;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
 
 QMessageBox *Alert::createMessageBox(QWidget *parent, const QString &title, const QString &text)
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new QMessageBox(Prompts::boxParent(parent));
+    if (box->parentWidget() != parent)
+        new ModalLoan(box, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setStandardButtons(QMessageBox::Ok);
     box->setWindowTitle(title);

@@ -7,7 +7,8 @@
 class QWidget;
 
 // Message boxes that never block the event loop nor any window: each box is
-// shown non-modal over its parent, the call returns at once and the box
+// shown non-modal over its parent (above the active modal dialog instead,
+// as Prompts::boxParent has it), the call returns at once and the box
 // deletes itself when it closes.
 class Alert : public QObject
 {

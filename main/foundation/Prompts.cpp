@@ -5,6 +5,7 @@
 #include "SaveFileName.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
@@ -102,6 +103,18 @@ QWidget *window()
     return s_window;
 }
 
+QWidget *boxParent(QWidget *parent)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    // The dialog's own boxes, and those of the windows it opened, already
+    // come above it.
+    for (QWidget *widget = parent; widget; widget = widget->parentWidget()) {
+        if (widget == modal)
+            return parent;
+    }
+    return modal ? modal : parent;
+}
+
 void setConfirmationBox(ConfirmationBox box)
 {
     s_confirmationBox = std::move(box);
@@ -109,6 +122,7 @@ void setConfirmationBox(ConfirmationBox box)
 
 bool confirm(QWidget *parent, Confirmation &box)
 {
+    parent = boxParent(parent);
     return s_confirmationBox ? s_confirmationBox(parent, box) : confirmationBox(parent, box);
 }
 
@@ -133,6 +147,7 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton)
 {
+    parent = boxParent(parent);
     if (s_questionBox)
         return s_questionBox(parent, title, text, buttons, defaultButton);
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
@@ -145,6 +160,7 @@ void setChoiceBox(ChoiceBox box)
 
 int choose(QWidget *parent, Choice &box)
 {
+    parent = boxParent(parent);
     return s_choiceBox ? s_choiceBox(parent, box) : choiceBox(parent, box);
 }
 
@@ -155,8 +171,9 @@ void setCriticalMessage(CriticalMessage message)
 
 void critical(QWidget *parent, const QString &title, const QString &text)
 {
+    // Alert's box takes the rule itself, keeping track of the dialog it was lent to.
     if (s_criticalMessage)
-        s_criticalMessage(parent, title, text);
+        s_criticalMessage(boxParent(parent), title, text);
     else
         Alert::critical(parent, title, text);
 }
@@ -169,6 +186,7 @@ void setOpenFileDialog(OpenFileDialog dialog)
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter)
 {
+    parent = boxParent(parent);
     if (s_openFileDialog)
         return s_openFileDialog(parent, caption, dir, filter);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
@@ -182,6 +200,7 @@ void setOpenFilesDialog(OpenFilesDialog dialog)
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filters, QString *selectedFilter)
 {
+    parent = boxParent(parent);
     if (s_openFilesDialog)
         return s_openFilesDialog(parent, caption, dir, filters, selectedFilter);
     return QFileDialog::getOpenFileNames(parent, caption, dir, filters, selectedFilter);
@@ -195,6 +214,7 @@ void setSaveFileDialog(SaveFileDialog dialog)
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &path,
                         const QString &filters, QString *selectedFilter)
 {
+    parent = boxParent(parent);
     return Graphora::askSaveFileName(parent, caption, path, filters, selectedFilter,
                                      parent ? parent : window(), s_saveFileDialog, &question,
                                      &critical);
@@ -207,6 +227,7 @@ void setFolderDialog(FolderDialog dialog)
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
+    parent = boxParent(parent);
     if (s_folderDialog)
         return s_folderDialog(parent, caption, dir);
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
@@ -219,6 +240,7 @@ void setColorDialog(ColorDialog dialog)
 
 QColor getColor(const QColor &initial, QWidget *parent)
 {
+    parent = boxParent(parent);
     if (s_colorDialog)
         return s_colorDialog(initial, parent);
     return QColorDialog::getColor(initial, parent, QString());
@@ -231,6 +253,7 @@ void setFontDialog(FontDialog dialog)
 
 QFont getFont(bool &ok, const QFont &initial, QWidget *parent)
 {
+    parent = boxParent(parent);
     if (s_fontDialog)
         return s_fontDialog(ok, initial, parent);
     return QFontDialog::getFont(&ok, initial, parent, QString());

@@ -24,6 +24,13 @@ namespace Prompts {
 void setWindow(QWidget *window);
 QWidget *window();
 
+// The parent a box takes: the active modal dialog when parent lies outside
+// it, else parent. Under a modal dialog a box takes no input and may stay
+// hidden behind it; whatever raises it (a timer, a run's write, an
+// instrument), it comes above the dialog. Every box and file dialog here
+// follows it, and so do Alert's boxes.
+QWidget *boxParent(QWidget *parent);
+
 // A box that tells, with OK only, or asks whether to go on: with an accept
 // text it offers that button and Cancel, Cancel being the default when
 // cancelIsDefault is set (then both are plain buttons, else standard ones).

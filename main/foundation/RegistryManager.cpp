@@ -110,6 +110,9 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     , m_analogVinMap(new AnalogInMap(SW::Analog_V, this))
     , m_analogIinMap(new AnalogInMap(SW::Analog_I, this))
 {
+    // A save of an earlier process that was killed half-way left its names
+    // of the file beside it.
+    SettingsFile::removeLeftovers(m_settings->fileName());
     loadAll();
 }
 

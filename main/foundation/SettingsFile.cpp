@@ -2,11 +2,15 @@
 
 #include "foundation/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -16,15 +20,37 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+// The names a save gives the store's bytes beside it: the store's name, this
+// mark and eight letters or digits. Only a save makes them, and only while it
+// holds the save lock.
+const QString kSavingMark = QStringLiteral(".saving-");
+constexpr int kSavingNameLength = 8;
+// Held by the program's saves of one store, one at a time; QSettings keeps
+// its own lock (the store's name and ".lock") only while it writes.
+const QString kSaveLock = QStringLiteral(".saving.lock");
+// A save takes milliseconds; a longer wait means the other one hangs.
+constexpr int kSaveLockWaitMs = 10000;
+
 void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+QString savingName(const QString &file)
+{
+    QString letters;
+    const QString digits = QStringLiteral("0123456789abcdef");
+    for (int i = 0; i < kSavingNameLength; ++i)
+        letters += digits.at(QRandomGenerator::global()->bounded(int(digits.size())));
+    return file + kSavingMark + letters;
 }
 
 // A copy of file beside it, under a name that did not exist, with the file's
@@ -41,7 +67,7 @@ QString copyBeside(const QString &file, QString *error)
         setError(error, source.errorString());
         return QString();
     }
-    QTemporaryFile copy(file + QStringLiteral(".XXXXXX"));
+    QTemporaryFile copy(file + kSavingMark + QString(kSavingNameLength, QLatin1Char('X')));
     // flush() tells whether the buffered bytes reached the disk.
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
         setError(error, copy.errorString());
@@ -53,16 +79,15 @@ QString copyBeside(const QString &file, QString *error)
 }
 
 // A second name beside file for its bytes as they are now: a hard link, which
-// needs no room on the disk, or a copy where the file system has no links.
-// The name is one that did not exist. Empty, with the reason, when neither
-// could be made.
+// needs no room on the disk, or a copy where the file cannot be linked (a file
+// system without links, a file mounted in its place). The name is one that
+// did not exist. Empty, with the reason, when neither could be made.
 QString keepBeside(const QString &file, QString *error)
 {
 #ifdef Q_OS_UNIX
     const QByteArray target = QFile::encodeName(file);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral("%1.%2").arg(file).arg(
-            QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = savingName(file);
         // link() never replaces an existing file.
         if (::link(target.constData(), QFile::encodeName(name).constData()) == 0)
             return name;
@@ -71,6 +96,21 @@ QString keepBeside(const QString &file, QString *error)
     }
 #endif
     return copyBeside(file, error);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether two names hold one file, or the second a copy of the first's bytes.
+bool sameBytes(const QString &kept, const QString &file)
+{
+    if (WholeFile::sameFile(kept, file))
+        return true;
+    const QFileInfo keptInfo(kept);
+    return keptInfo.size() == QFileInfo(file).size() && fileBytes(kept) == fileBytes(file);
 }
 
 QByteArray streamed(const QVariant &value)
@@ -107,40 +147,43 @@ bool readAsWritten(const QVariant &written, const QVariant &read)
         && read.toString() == written.toString();
 }
 
-// Whether file holds every key and value of settings, and no other key. It
-// is read under a second name: settings objects of one process share what
-// they hold of a path, and one more on the same path would show settings'
-// own values, not the file's.
-bool holdsAll(QSettings &settings, const QString &file, QString *error)
+// Whether the file written holds every key and value of settings, and no
+// other key. It is read under a second name of its own: settings objects of
+// one process share what they hold of a path, and one more on the store's
+// path would show settings' own values, not the file's.
+bool holdsAll(QSettings &settings, const QString &written)
 {
-    const QString second = keepBeside(file, error);
-    if (second.isEmpty())
-        return false;
-    bool same = false;
-    {
-        QSettings read(second, settings.format());
-        if (!settings.group().isEmpty())
-            read.beginGroup(settings.group());
-        // The keys of this file only, not those of the organisation's or the
-        // system's files.
-        const bool fallbacks = settings.fallbacksEnabled();
-        settings.setFallbacksEnabled(false);
-        const QStringList keys = settings.allKeys();
-        same = keys == read.allKeys()
-            && std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
-                   return readAsWritten(settings.value(key), read.value(key));
-               });
-        settings.setFallbacksEnabled(fallbacks);
-    }
-    QFile::remove(second);
+    QSettings read(written, settings.format());
+    if (!settings.group().isEmpty())
+        read.beginGroup(settings.group());
+    // The keys of this file only, not those of the organisation's or the
+    // system's files.
+    const bool fallbacks = settings.fallbacksEnabled();
+    settings.setFallbacksEnabled(false);
+    const QStringList keys = settings.allKeys();
+    const bool same = keys == read.allKeys()
+        && std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
+               return readAsWritten(settings.value(key), read.value(key));
+           });
+    settings.setFallbacksEnabled(fallbacks);
     return same;
 }
 
-// Gives file the bytes kept under the name kept again; kept is gone after.
-void putBack(const QString &kept, const QString &file)
+// After a save that failed: the store gets back the bytes kept, unless it
+// still holds them (the sync stopped before it replaced the file) or another
+// process saved it since (its file stands). written names the file the sync
+// made, empty when it made none or it could not be named; kept goes.
+void putBack(const QString &kept, const QString &written, bool synced, const QString &path,
+             const QString &file)
 {
-    // The sync failed before it replaced the file: kept is a link to it.
-    if (WholeFile::sameFile(kept, file)) {
+    const bool ours = written.isEmpty() ? synced : sameBytes(written, file);
+    if (kept.isEmpty()) {
+        // No store before: a cut one this save made goes again.
+        if (ours && QFileInfo(file).isFile() && !QFileInfo(path).isSymLink())
+            QFile::remove(file);
+        return;
+    }
+    if (!ours || sameBytes(kept, file)) {
         QFile::remove(kept);
         return;
     }
@@ -154,14 +197,77 @@ void putBack(const QString &kept, const QString &file)
     }
 }
 
+// Removes what saves killed half-way left beside file; the caller holds the
+// save lock, so that no save running now loses its names.
+void removeSavingNames(const QString &file)
+{
+    const QFileInfo info(file);
+    const QRegularExpression savingName(
+        QStringLiteral("^%1[A-Za-z0-9]{%2}$")
+            .arg(QRegularExpression::escape(info.fileName() + kSavingMark))
+            .arg(kSavingNameLength));
+    const QDir folder = info.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (savingName.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// A lock file whose process was killed goes when the lock is taken again.
+void removeStaleLock(const QString &lockFile)
+{
+    QLockFile lock(lockFile);
+    if (lock.tryLock(0))
+        lock.unlock();
+}
+
+// Why the file cannot be replaced, as QSettings replaces it, when a file is
+// mounted in its place; empty otherwise.
+QString mountedProblem(const QString &file)
+{
+#if defined(Q_OS_LINUX) && defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx info = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(file).constData(), 0, STATX_BASIC_STATS, &info) == 0
+        && (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+        return QCoreApplication::translate("SettingsFile",
+                                           "a file mounted in its place cannot be replaced (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(EBUSY)));
+    }
+#else
+    Q_UNUSED(file)
+#endif
+    return QString();
+}
+
+// The store's file itself: through a symbolic link QSettings replaces the
+// file that it leads to.
+QString storeFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : path;
+}
+
 } // namespace
 
 bool SettingsFile::syncWhole(QSettings &settings, QString *error)
 {
     const QString path = settings.fileName();
-    const QFileInfo info(path);
-    // Through a symbolic link QSettings replaces the file that it leads to.
-    const QString file = info.exists() ? info.canonicalFilePath() : path;
+    const QString file = storeFile(path);
+    // The folder as QSettings makes it, so that the lock can be taken.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // One save of the store at a time: each merges what the one before it
+    // wrote and checks its own file, never another's.
+    QLockFile saving(file + kSaveLock);
+    if (!saving.tryLock(kSaveLockWaitMs)) {
+        if (saving.error() == QLockFile::LockFailedError)
+            setError(error, QCoreApplication::translate("SettingsFile",
+                                                        "another process kept saving it"));
+        return false;
+    }
+    removeSavingNames(file);
+
     QString kept;
     if (QFileInfo(file).isFile()) {
         kept = keepBeside(file, error);
@@ -170,15 +276,44 @@ bool SettingsFile::syncWhole(QSettings &settings, QString *error)
             return false;
     }
     settings.sync();
-    const bool written = settings.status() == QSettings::NoError;
-    if (written && holdsAll(settings, file, error)) {
-        if (!kept.isEmpty())
-            QFile::remove(kept);
-        return true;
+    const bool synced = settings.status() == QSettings::NoError;
+    QString written;
+    if (synced && QFileInfo(file).isFile()) {
+        // The file this save wrote, named at once, before any other process
+        // could write the store again.
+        written = keepBeside(file, error);
+        if (!written.isEmpty() && holdsAll(settings, written)) {
+            QFile::remove(written);
+            if (!kept.isEmpty())
+                QFile::remove(kept);
+            return true;
+        }
     }
-    if (!kept.isEmpty())
-        putBack(kept, file);
-    else if (written && !QFileInfo(path).isSymLink())
-        QFile::remove(file);
+    {
+        // No QSettings of any process writes the store while it is put back.
+        QLockFile writing(path + QStringLiteral(".lock"));
+        writing.tryLock(kSaveLockWaitMs);
+        putBack(kept, written, synced, path, file);
+    }
+    if (!written.isEmpty())
+        QFile::remove(written);
+    if (!synced) {
+        const QString mounted = mountedProblem(file);
+        if (!mounted.isEmpty())
+            setError(error, mounted);
+    }
     return false;
+}
+
+void SettingsFile::removeLeftovers(const QString &path)
+{
+    const QString file = storeFile(path);
+    if (!QFileInfo(file).absoluteDir().exists())
+        return;
+    QLockFile saving(file + kSaveLock);
+    if (!saving.tryLock(0))
+        return;
+    removeSavingNames(file);
+    removeStaleLock(path + QStringLiteral(".lock"));
+    removeStaleLock(path + QStringLiteral(".lock.rmlock"));
 }

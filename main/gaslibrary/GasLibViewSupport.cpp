@@ -66,9 +66,22 @@ Preferences *preferences()
 QString libraryFilePath()
 {
     const Preferences *prefs = preferences();
-    if (!prefs || prefs->rgaData.gasLibFile.isEmpty())
+    return libraryFilePath(prefs ? prefs->rgaData.gasLibFile : QString());
+}
+
+QString libraryFilePath(const QString &preferred)
+{
+    if (preferred.isEmpty())
         return GasLibrary::defaultFilePath();
-    return QFileInfo(SuiteFiles::dataFile(prefs->rgaData.gasLibFile)).absoluteFilePath();
+    return QFileInfo(SuiteFiles::dataFile(preferred)).absoluteFilePath();
+}
+
+QString noGasesText(int loaded, const QString &path)
+{
+    if (loaded < 0)
+        return QCoreApplication::translate("GasLibViews", "Failed to open file '%1'").arg(path);
+    return QCoreApplication::translate("GasLibViews", "No gas could be read from file '%1'")
+        .arg(path);
 }
 
 QString lastDataFileLocation()

@@ -23,6 +23,12 @@ Preferences *preferences();
 // The library file the windows open: the preferences' file made absolute
 // against the program's folder, else the default library file.
 QString libraryFilePath();
+// The same for a file named as the preferences name it.
+QString libraryFilePath(const QString &preferred);
+
+// Why a library file gave no gases, by GasLibrary::load's result below 1:
+// it could not be opened or read (-1), or no gas could be read from it (0).
+QString noGasesText(int loaded, const QString &path);
 
 // The folder of the last opened data file, through the scan plots' host;
 // empty outside the program.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,41 +80,46 @@ void GasLibrary::deleteAllSpecies()
 int GasLibrary::load(const QString &path)
 {
     const QString target = path.isEmpty() ? m_filePath : path;
+    // Read into a list of its own: a file that gives no gas leaves the
+    // library as it was, so that a later save cannot write it empty.
+    std::vector<std::unique_ptr<MassData>> read;
     // Only a file whose own name ends so is the legacy text form; a folder
     // name such as "lib.database" says nothing about the file.
     if (QFileInfo(target).fileName().endsWith(QLatin1String(".data"))) {
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return -1;
-        deleteAllSpecies();
         QTextStream stream(&file);
         while (!stream.atEnd()) {
             auto record = std::make_unique<MassData>();
             record->readLegacyLine(stream);
             if (record->fragmentCount == record->masses.size())
-                m_species.append(record.release());
+                read.push_back(std::move(record));
         }
-        return count();
+    } else {
+        QJsonObject top;
+        switch (readLibraryJson(target, "Failed to parse file", top)) {
+        case JsonRead::OpenFailed:
+        case JsonRead::ParseFailed:
+            return -1;
+        case JsonRead::Empty:
+        case JsonRead::BadVersion:
+            return 0;
+        case JsonRead::Ok:
+            break;
+        }
+        const QJsonArray entries = top.value(QLatin1String("species")).toArray();
+        for (const QJsonValue &entry : entries) {
+            auto record = std::make_unique<MassData>();
+            if (record->fromJson(entry.toObject()) == GasLibCode::Ok)
+                read.push_back(std::move(record));
+        }
     }
-
-    QJsonObject top;
-    switch (readLibraryJson(target, "Failed to parse file", top)) {
-    case JsonRead::OpenFailed:
-    case JsonRead::ParseFailed:
-        return -1;
-    case JsonRead::Empty:
-    case JsonRead::BadVersion:
+    if (read.empty())
         return 0;
-    case JsonRead::Ok:
-        break;
-    }
     deleteAllSpecies();
-    const QJsonArray entries = top.value(QLatin1String("species")).toArray();
-    for (const QJsonValue &entry : entries) {
-        auto record = std::make_unique<MassData>();
-        if (record->fromJson(entry.toObject()) == GasLibCode::Ok)
-            m_species.append(record.release());
-    }
+    for (auto &record : read)
+        m_species.append(record.release());
     return count();
 }
 

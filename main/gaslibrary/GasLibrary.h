@@ -23,8 +23,9 @@ public:
     const QList<MassData *> &species() const { return m_species; }
     int count() const { return int(m_species.size()); }
 
-    // Number of species read, 0 for an empty or unversioned file, -1 when the
-    // file cannot be opened or parsed; the species stay unless it is read.
+    // Number of species read, 0 when the file gives none (an empty or
+    // unversioned file, no valid entry or line), -1 when it cannot be opened
+    // or parsed. Only a file that gives species replaces the library's.
     int load(const QString &path = QString());
     // Number of species written, -1 when the file cannot be written.
     int save(const QString &path = QString()) const;

@@ -59,11 +59,6 @@ QString errorTitle()
     return MassLibEditor::tr("Error");
 }
 
-QString openFailedText(const QString &path)
-{
-    return MassLibEditor::tr("Failed to open file '%1'").arg(path);
-}
-
 QString writeFailedText(const QString &path)
 {
     return MassLibEditor::tr("Failed to open '%1' for writing").arg(path);
@@ -84,12 +79,14 @@ MassLibEditor::MassLibEditor(const QString &gasLibraryPath, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":images/chemistry-book.png")));
 
     m_library = std::make_unique<GasLibrary>(gasLibraryPath);
-    if (m_library->load() < 0) {
-        qCCritical(lcGasLibEditor).noquote() << openFailedText(gasLibraryPath);
-        GasLibViews::critical(this, errorTitle(), openFailedText(gasLibraryPath));
-    } else {
-        setWindowTitle(GasLibViews::titleWithPath(tr("Gas Library Editor"), gasLibraryPath));
+    const int loaded = m_library->load();
+    if (loaded <= 0) {
+        const QString text = GasLibViews::noGasesText(loaded, gasLibraryPath);
+        qCCritical(lcGasLibEditor).noquote() << text;
+        GasLibViews::critical(this, errorTitle(), text);
     }
+    if (loaded >= 0)
+        setWindowTitle(GasLibViews::titleWithPath(tr("Gas Library Editor"), gasLibraryPath));
 
     setAttribute(Qt::WA_DeleteOnClose);
     m_rowTimer = new QTimer(this);
@@ -457,9 +454,34 @@ void MassLibEditor::removeGas()
     setSaveEnabled(true);
 }
 
+// The editor saves to the file its title names. Another file chosen in the
+// preferences is loaded in its place once its gases are read, and only with
+// the user's word when it would drop unsaved changes.
 void MassLibEditor::onLibFileChanged(QString fname)
 {
-    m_library->setFilePath(fname);
+    const QString path = GasLibViews::libraryFilePath(fname);
+    const QString shown = m_library->filePath();
+    if (path == shown || WholeFile::sameFile(path, shown))
+        return;
+    if (hasUnsavedChanges()
+        && !GasLibViews::confirm(this, tr("Gas Library File"),
+                                 tr("The preferences now name the gas library file '%1'. Do you "
+                                    "want to discard changes and load it?\nCancel keeps editing "
+                                    "'%2'.")
+                                     .arg(path, shown)))
+        return;
+    auto library = std::make_unique<GasLibrary>(path);
+    const int loaded = library->load();
+    if (loaded <= 0) {
+        const QString text = GasLibViews::noGasesText(loaded, path);
+        qCCritical(lcGasLibEditor).noquote() << text;
+        GasLibViews::critical(this, errorTitle(), text);
+        return;
+    }
+    m_library = std::move(library);
+    setWindowTitle(GasLibViews::titleWithPath(tr("Gas Library Editor"), path));
+    refreshTable(true);
+    setSaveEnabled(false);
 }
 
 void MassLibEditor::reload()
@@ -469,10 +491,12 @@ void MassLibEditor::reload()
             this, tr("Reload"),
             tr("Do you want to discard changes and reload table from the library file?")))
         return;
-    // A file that gives no gases (empty, or of no version) leaves the old
-    // ones in memory; reporting success would show them as the file's.
-    if (m_library->load(m_library->filePath()) <= 0) {
-        GasLibViews::critical(this, errorTitle(), openFailedText(m_library->filePath()));
+    // A file that gives no gases leaves the old ones in memory; reporting
+    // success would show them as the file's.
+    const int loaded = m_library->load(m_library->filePath());
+    if (loaded <= 0) {
+        GasLibViews::critical(this, errorTitle(),
+                              GasLibViews::noGasesText(loaded, m_library->filePath()));
         return;
     }
     refreshTable(true);

@@ -169,8 +169,10 @@ void MassLibTable::loadLibrary()
 {
     m_loading = true;
     clearContents();
-    if (m_library->load() < 0) {
-        const QString text = tr("Failed to open file '%1'").arg(m_library->filePath());
+    // A file that gives no gas keeps the gases shown, and says why.
+    const int loaded = m_library->load();
+    if (loaded <= 0) {
+        const QString text = GasLibViews::noGasesText(loaded, m_library->filePath());
         qCCritical(lcGasLibTable).noquote() << text;
         GasLibViews::critical(this, tr("Error"), text);
     }

@@ -5,6 +5,7 @@
 
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 #include "scan/ViewFileManager.h"
@@ -66,10 +67,13 @@ QString HyvFileManager::makeFileName(const QString &extension) const
         folder = prefs->hyvData.fileLocation;
         QDir().mkpath(folder);
     }
+    // An ID that gives no serial number still gets its log, named without one.
     QString model, serial, version;
     if (!parseHyvId(id, model, serial, version)) {
-        qCritical() << "Failed to create HYV file name. HYV ID =" << id;
-        return QString();
+        qWarning().noquote() << QStringLiteral("The HYV ID \"%1\" gives no serial number; the "
+                                               "HYV log is named without one.")
+                                    .arg(id);
+        serial.clear();
     }
     return QStringLiteral("%1/HYV-SN%2-%3.%4")
         .arg(folder, serial,
@@ -125,7 +129,7 @@ void HyvFileManager::noteTextWrite(bool written, const QString &reason)
     if (written || m_textFailed)
         return;
     m_textFailed = true;
-    ScanPlotFiles::reportFailedAutoSave(nullptr, m_textFileName, reason);
+    ScanPlotFiles::reportFailedAutoSave(Prompts::window(), m_textFileName, reason);
 }
 
 QStringList HyvFileManager::headerLines() const

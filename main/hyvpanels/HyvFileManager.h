@@ -42,8 +42,8 @@ public Q_SLOTS:
     void onPressureUnitChanged(PressureUnit oldUnit, PressureUnit newUnit);
 
 private:
-    // Empty when the analyzer's ID gives no serial number; the extension
-    // may be empty for a stem ending in ".".
+    // The serial number is left out when the analyzer's ID gives none; the
+    // extension may be empty for a stem ending in ".".
     QString makeFileName(const QString &extension) const;
     void clearNames();
     void noteTextWrite(bool written, const QString &reason);

@@ -27,7 +27,6 @@
 #include "foundation/SharedHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -99,8 +98,7 @@ bool MainWindow::holdsUnsavedData() const
 
 QWidget *MainWindow::boxParent()
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? modal : this;
+    return Prompts::boxParent(this);
 }
 
 bool MainWindow::hasUnsavedViewChanges() const

@@ -4,6 +4,7 @@
 #include "foundation/WaitDialog.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void alertBoxesLeaveTheirWindowUsableAndDeleteThemselves();
     void checkBoxCallbackRunsOnlyOnAccept_data();
     void checkBoxCallbackRunsOnlyOnAccept();
+    void alertBoxComesAboveTheModalDialogAndOutlastsIt();
     void selfClosingBoxLivesItsSeconds();
     void selfClosingBoxClosedEarlyTakesItsTimer();
 
@@ -269,6 +271,43 @@ void TestDialogs::alertBoxesLeaveTheirWindowUsableAndDeleteThemselves()
 
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(box.isNull());
+}
+
+// A box raised on the window while a modal dialog is open (a run's write, an
+// instrument's report) comes above the dialog and takes the user's clicks;
+// closing the dialog does not take the box with it: the box stays open
+// where it stood, on its window again.
+void TestDialogs::alertBoxComesAboveTheModalDialogAndOutlastsIt()
+{
+    QPointer<QDialog> dialog = new QDialog(m_parent);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    Alert::warningWithCheckBox(m_parent, QStringLiteral("Error"), QStringLiteral("Disk full."),
+                               QStringLiteral("DiskFull"), QStringLiteral("Tell me later"),
+                               Qt::Unchecked, &recordCallback);
+    QPointer<QMessageBox> box = m_parent->findChild<QMessageBox *>(QStringLiteral("DiskFull"));
+    QVERIFY(box);
+    QCOMPARE(box->parentWidget(), dialog.data());
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    // A click through the window system, as the user's comes, reaches the box.
+    QCheckBox *check = box->checkBox();
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      check->mapTo(box, QPoint(8, check->height() / 2)));
+    QVERIFY(check->isChecked());
+
+    const QPoint at = box->pos();
+    dialog->accept();
+    delete dialog;
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->parentWidget(), m_parent);
+    QCOMPARE(box->pos(), at);
+    QVERIFY(box->checkBox()->isChecked());
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
+    QCOMPARE(s_callbackCalls, QStringList(QStringLiteral("DiskFull:ticked")));
 }
 
 void TestDialogs::checkBoxCallbackRunsOnlyOnAccept_data()

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void choiceBox();
     void saveFileName_data();
     void saveFileName();
+    void boxesComeAboveTheModalDialog_data();
+    void boxesComeAboveTheModalDialog();
 };
 
 void TestPrompts::confirmationBox_data()
@@ -301,6 +304,103 @@ void TestPrompts::saveFileName()
         QCOMPARE(parent, &window);
     if (!chosenFilter.isEmpty())
         QCOMPARE(selected, chosenFilter);
+}
+
+namespace {
+
+// Who asks for the box, beside a modal dialog of the main window.
+enum class Asker { Window, WindowWithoutDialog, Dialog, DialogsWindow, Nobody };
+
+} // namespace
+
+void TestPrompts::boxesComeAboveTheModalDialog_data()
+{
+    QTest::addColumn<Asker>("asker");
+    QTest::addColumn<QString>("parent"); // the object name of the box's parent
+    // A run's write, a timer or an instrument raises its box on the main
+    // window while the user works in a modal dialog.
+    QTest::newRow("the window under the dialog") << Asker::Window << "dialog";
+    QTest::newRow("nobody, under the dialog") << Asker::Nobody << "dialog";
+    QTest::newRow("the window, no dialog open") << Asker::WindowWithoutDialog << "window";
+    // The dialog's own boxes, and those of a window it opened, stay theirs.
+    QTest::newRow("the dialog") << Asker::Dialog << "dialog";
+    QTest::newRow("a window the dialog opened") << Asker::DialogsWindow << "dialogsWindow";
+}
+
+// Every box and file dialog comes above the active modal dialog, where it
+// takes the input, whatever widget asked for it.
+void TestPrompts::boxesComeAboveTheModalDialog()
+{
+    QFETCH(Asker, asker);
+    QFETCH(QString, parent);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    window.show();
+    QDialog dialog(&window);
+    dialog.setObjectName(QStringLiteral("dialog"));
+    QWidget dialogsWindow(&dialog, Qt::Window);
+    dialogsWindow.setObjectName(QStringLiteral("dialogsWindow"));
+    if (asker != Asker::WindowWithoutDialog) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        dialogsWindow.show();
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    }
+    QWidget *asking = asker == Asker::Dialog ? &dialog
+        : asker == Asker::DialogsWindow      ? &dialogsWindow
+        : asker == Asker::Nobody             ? nullptr
+                                             : &window;
+
+    QStringList parents;
+    const auto note = [&parents](QWidget *widget) {
+        parents << (widget ? widget->objectName() : QStringLiteral("none"));
+    };
+    Prompts::setConfirmationBox([&](QWidget *widget, Prompts::Confirmation &) {
+        note(widget);
+        return true;
+    });
+    Prompts::setQuestionBox([&](QWidget *widget, const QString &, const QString &,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        note(widget);
+        return QMessageBox::Yes;
+    });
+    Prompts::setChoiceBox([&](QWidget *widget, Prompts::Choice &) {
+        note(widget);
+        return 0;
+    });
+    Prompts::setCriticalMessage(
+        [&](QWidget *widget, const QString &, const QString &) { note(widget); });
+    Prompts::setSaveFileDialog(
+        [&](QWidget *widget, const QString &, const QString &, const QString &, QString *) {
+            note(widget);
+            return QString();
+        });
+    Prompts::setOpenFileDialog(
+        [&](QWidget *widget, const QString &, const QString &, const QString &) {
+            note(widget);
+            return QString();
+        });
+    const auto restore = qScopeGuard([] {
+        Prompts::setConfirmationBox({});
+        Prompts::setQuestionBox({});
+        Prompts::setChoiceBox({});
+        Prompts::setCriticalMessage({});
+        Prompts::setSaveFileDialog({});
+        Prompts::setOpenFileDialog({});
+    });
+
+    Prompts::messageBox(asking, QMessageBox::Warning, QStringLiteral("Title"),
+                        QStringLiteral("Text"));
+    Prompts::question(asking, QStringLiteral("Title"), QStringLiteral("Text"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    Prompts::Choice choice;
+    Prompts::choose(asking, choice);
+    Prompts::critical(asking, QStringLiteral("Error"), QStringLiteral("Text"));
+    Prompts::getSaveFileName(asking, QStringLiteral("Save As"), QString(), QString(), nullptr);
+    Prompts::getOpenFileName(asking, QStringLiteral("Open"), QString(), QString());
+
+    QCOMPARE(parents, QStringList(6, parent));
 }
 
 QTEST_MAIN(TestPrompts)

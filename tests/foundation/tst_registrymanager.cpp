@@ -9,9 +9,13 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -21,11 +25,18 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <sys/resource.h>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -106,6 +117,9 @@ private Q_SLOTS:
     void unwritableStoreGivesTheSystemsReason();
     void saveCutShortKeepsTheStore_data();
     void saveCutShortKeepsTheStore();
+    void killedSaveLeavesNothingAfterTheNextStart();
+    void savesAtOnceKeepEachOthersValues();
+    void mountedStoreLeavesNoCopy();
     void everyKindOfValueSaves_data();
     void everyKindOfValueSaves();
     void connectionsLoad();
@@ -530,6 +544,170 @@ void TestRegistryManager::saveCutShortKeepsTheStore()
     QCOMPARE(entries(linkedFolder.path()), linkedEntriesBefore);
 }
 
+namespace {
+
+// This test program run again as a process of its own that saves the
+// settings, as another window of the program does; see main().
+class SavingProcess
+{
+public:
+    explicit SavingProcess(const QStringList &arguments,
+                           const QProcessEnvironment &environment
+                           = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationFilePath(), arguments);
+    }
+    ~SavingProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    // Waits until the process printed a line starting with text.
+    bool waitForLine(const QByteArray &text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            if (m_output.contains(text))
+                return true;
+            if (!m_process.waitForReadyRead(1000) && m_process.state() == QProcess::NotRunning)
+                break;
+            m_output += m_process.readAllStandardOutput();
+        }
+        m_output += m_process.readAllStandardOutput();
+        return m_output.contains(text);
+    }
+    // The process's report, one "key value" per line, once it ended.
+    QMap<QString, QString> report()
+    {
+        QMap<QString, QString> values;
+        if (!m_process.waitForFinished(120000) || m_process.exitCode() != 0)
+            return values;
+        m_output += m_process.readAllStandardOutput();
+        for (const QByteArray &line : m_output.split('\n')) {
+            const int blank = int(line.indexOf(' '));
+            if (blank > 0)
+                values.insert(QString::fromUtf8(line.left(blank)),
+                              QString::fromUtf8(line.mid(blank + 1)));
+        }
+        return values;
+    }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    void waitForFinished(int ms) { m_process.waitForFinished(ms); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+QStringList storeEntries(const QString &store)
+{
+    return entries(QFileInfo(store).path());
+}
+
+} // namespace
+
+// Killed while it saves (the session ends, the machine goes down): the store
+// stays whole, and the next start takes away what the killed save left
+// beside it: its names of the file and its lock files.
+void TestRegistryManager::killedSaveLeavesNothingAfterTheNextStart()
+{
+    QFile::remove(m_storePath);
+    QStringList leftBehind;
+    for (int kill = 0; kill < 8; ++kill) {
+        SavingProcess saver({QStringLiteral("--save-until-killed")});
+        QVERIFY(saver.waitForLine("saving"));
+        QTest::qWait(QRandomGenerator::global()->bounded(20));
+        saver.kill();
+        leftBehind += storeEntries(m_storePath);
+    }
+    leftBehind.removeAll(QStringLiteral("Vapomon.conf"));
+    qInfo().noquote() << "Left beside the store by the killed saves:" << leftBehind;
+
+    auto reg = registry();
+    QCOMPARE(storeEntries(m_storePath), QStringList {QStringLiteral("Vapomon.conf")});
+    // Whole: the file of one save or another, every key in it.
+    QVERIFY(reg->value(QStringLiteral("Test/Round")).isValid());
+    QCOMPARE(reg->value(QStringLiteral("MainWindow/Geometry")).toRect(), QRect(1, 2, 300, 400));
+    QVERIFY(reg->preferences()->rgaData.autoSave.enabled);
+}
+
+// Two windows of the program quit at the same moment, one held between
+// writing the store and reading it back: the other's save waits for it or
+// comes before, none reports a failure that is not one, none puts an old
+// file back over the other's save, and nothing is left beside the store.
+void TestRegistryManager::savesAtOnceKeepEachOthersValues()
+{
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("Test/Before"), true);
+        QVERIFY(reg->saveAll());
+    }
+    QTemporaryDir pauses;
+    QVERIFY(pauses.isValid());
+    const auto let = [&pauses](int step) {
+        QFile go(pauses.filePath(QStringLiteral("go-%1").arg(step)));
+        return go.open(QIODevice::WriteOnly);
+    };
+    QProcessEnvironment held = QProcessEnvironment::systemEnvironment();
+    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAUSED_LINK_LIBRARY));
+    held.insert(QStringLiteral("VAPOMON_TEST_LINK_PAUSES"), pauses.path());
+    SavingProcess first({QStringLiteral("--save-once"), QStringLiteral("0")}, held);
+    // Its first link keeps the old bytes; its second comes after the sync.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pauses.filePath(QStringLiteral("paused-1"))), 30000);
+    QVERIFY(let(1));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pauses.filePath(QStringLiteral("paused-2"))), 30000);
+
+    SavingProcess second({QStringLiteral("--save-once"), QStringLiteral("1")});
+    // It saves while the first is held, or waits until the first is done:
+    // three seconds tell which.
+    second.waitForFinished(3000);
+    for (int step = 2; step <= 8; ++step)
+        QVERIFY(let(step));
+    for (SavingProcess *saver : {&first, &second}) {
+        const QMap<QString, QString> report = saver->report();
+        QCOMPARE(report.value(QStringLiteral("FAILED")), QStringLiteral("0"));
+        QCOMPARE(report.value(QStringLiteral("RESTORED")), QStringLiteral("0"));
+    }
+    QSettings store;
+    store.sync();
+    QVERIFY(store.value(QStringLiteral("Test/Before")).toBool());
+    for (int id = 0; id < 2; ++id)
+        QCOMPARE(store.value(QStringLiteral("Test/Process%1").arg(id)).toInt(), id);
+    QCOMPARE(storeEntries(m_storePath), QStringList {QStringLiteral("Vapomon.conf")});
+}
+
+// A settings file mounted in the store's place (a container's settings from
+// the host) can be neither linked nor replaced: the save fails with that
+// reason, the file keeps its bytes, no copy of it is left beside it and no
+// restore is reported that never was needed.
+void TestRegistryManager::mountedStoreLeavesNoCopy()
+{
+#ifdef Q_OS_LINUX
+    QFile::remove(m_storePath);
+    SavingProcess saver({QStringLiteral("--save-mounted-store")});
+    const QMap<QString, QString> report = saver.report();
+    if (report.value(QStringLiteral("MOUNTED")) == QLatin1String("no"))
+        QSKIP("No mount namespace can be made here for a file mounted in the store's place");
+    QCOMPARE(report.value(QStringLiteral("MOUNTED")), QStringLiteral("yes"));
+    QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0 0"));
+    QCOMPARE(report.value(QStringLiteral("ENTRIES")), QStringLiteral("Vapomon.conf"));
+    QCOMPARE(report.value(QStringLiteral("UNCHANGED")), QStringLiteral("1"));
+    QCOMPARE(report.value(QStringLiteral("RESTORED")), QStringLiteral("0"));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EBUSY));
+    QVERIFY2(report.value(QStringLiteral("FAILURE")).contains(reason),
+             qPrintable(report.value(QStringLiteral("FAILURE"))));
+#else
+    QSKIP("mounts a file with Linux namespaces");
+#endif
+}
+
 void TestRegistryManager::everyKindOfValueSaves_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -888,5 +1066,142 @@ void TestRegistryManager::recentFilesOrderAndLimit()
     QCOMPARE(RegistryManager::recentCfgFiles(), files);
 }
 
-QTEST_MAIN(TestRegistryManager)
+namespace {
+
+int restoreMessages()
+{
+    int count = 0;
+    for (const auto &message : MessageCapture::messages())
+        count += message.second.contains(QLatin1String("could not be restored"));
+    return count;
+}
+
+std::unique_ptr<RegistryManager> childRegistry(SecretVault &vault)
+{
+    return std::make_unique<RegistryManager>(
+        std::unique_ptr<SecretStore>(new MemorySecretStore(&vault)));
+}
+
+// Saves with every round until it is killed.
+int saveUntilKilled()
+{
+    SecretVault vault;
+    auto reg = childRegistry(vault);
+    reg->setValue(QStringLiteral("MainWindow/Geometry"), QRect(1, 2, 300, 400));
+    reg->preferences()->rgaData.autoSave.enabled = true;
+    // A store of some size, as a used program's is.
+    for (int i = 0; i < 200; ++i)
+        reg->setValue(QStringLiteral("Test/Key%1").arg(i), QString(40, QLatin1Char('k')));
+    for (int round = 0;; ++round) {
+        reg->setValue(QStringLiteral("Test/Round"), round);
+        reg->saveAll();
+        if (round == 0) {
+            std::printf("saving\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
+// Saves once, as a window that quits.
+int saveOnce(int id)
+{
+    MessageCapture messages;
+    SecretVault vault;
+    auto reg = childRegistry(vault);
+    reg->setValue(QStringLiteral("Test/Process%1").arg(id), id);
+    const bool saved = reg->saveAll();
+    std::printf("FAILED %d\nRESTORED %d\n", int(!saved), restoreMessages());
+    std::fflush(stdout);
+    return 0;
+}
+
+#ifdef Q_OS_LINUX
+// A mount namespace of this process's own, as root or through a user namespace.
+bool ownMountNamespace()
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const auto write = [](const char *file, const QByteArray &text) {
+            QFile out {QString::fromLatin1(file)};
+            return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+        };
+        if (!write("/proc/self/setgroups", "deny")
+            || !write("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(uid) + " 1")
+            || !write("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(gid) + " 1"))
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Saves twice into a store that is a file mounted in its place.
+int saveMountedStore()
+{
+    MessageCapture messages;
+    SecretVault vault;
+    const QString store = QSettings().fileName();
+    {
+        auto reg = childRegistry(vault);
+        if (!reg->saveAll())
+            return 2;
+    }
+    const QString source = QDir(QDir::tempPath()).filePath(QStringLiteral("mounted.conf"));
+    QFile::remove(source);
+    if (!QFile::copy(store, source))
+        return 3;
+    if (!ownMountNamespace()
+        || mount(QFile::encodeName(source).constData(), QFile::encodeName(store).constData(),
+                 nullptr, MS_BIND, nullptr)
+            != 0) {
+        std::printf("MOUNTED no\n");
+        return 0;
+    }
+    QFile original(source);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray before = original.readAll();
+    QStringList saved;
+    QString failure;
+    for (int quit = 0; quit < 2; ++quit) {
+        auto reg = childRegistry(vault);
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), quit == 0);
+        saved << QString::number(int(reg->saveAll()));
+        failure = reg->saveFailure();
+    }
+    QFile after(store);
+    after.open(QIODevice::ReadOnly);
+    std::printf("MOUNTED yes\nSAVED %s\nENTRIES %s\nUNCHANGED %d\nRESTORED %d\nFAILURE %s\n",
+                qPrintable(saved.join(QLatin1Char(' '))),
+                qPrintable(entries(QFileInfo(store).path()).join(QLatin1Char(' '))),
+                int(after.readAll() == before), restoreMessages(),
+                qPrintable(failure.replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    return 0;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The saving processes the tests start.
+    if (argc >= 2 && QByteArray(argv[1]).startsWith("--save-")) {
+        QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+        QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
+        if (qstrcmp(argv[1], "--save-until-killed") == 0)
+            return saveUntilKilled();
+        if (qstrcmp(argv[1], "--save-once") == 0 && argc == 3)
+            return saveOnce(QByteArray(argv[2]).toInt());
+#ifdef Q_OS_LINUX
+        if (qstrcmp(argv[1], "--save-mounted-store") == 0)
+            return saveMountedStore();
+#endif
+        return 1;
+    }
+    TestRegistryManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_registrymanager.moc"

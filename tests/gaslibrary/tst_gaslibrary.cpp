@@ -51,6 +51,8 @@ private Q_SLOTS:
     void loadResults_data();
     void loadResults();
     void legacyTextChosenByFileName();
+    void fileWithoutGasesKeepsTheLibrary_data();
+    void fileWithoutGasesKeepsTheLibrary();
     void mergeRenamesAndComments();
     void mergeFailures_data();
     void mergeFailures();
@@ -181,6 +183,37 @@ void TestGasLibrary::legacyTextChosenByFileName()
     QCOMPARE(library.count(), 2);
     QCOMPARE(library.load(path(QStringLiteral("absent.data"))), -1);
     QCOMPARE(library.count(), 2);
+}
+
+void TestGasLibrary::fileWithoutGasesKeepsTheLibrary_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("legacy text, no line a gas")
+        << "gas.data" << QByteArray("not a gas line of any library\nshort\n");
+    QTest::newRow("legacy text, empty") << "gas.data" << QByteArray();
+    QTest::newRow("legacy text, fragments miscounted")
+        << "gas.data" << QByteArray("N2|7727-37-9|N2|28.01|3|1000|28,1000000\n");
+    QTest::newRow("library file, no valid entry")
+        << "gas.json" << QByteArray(R"({"species":[{"title":"","spectrum":[]}],"version":1})");
+    QTest::newRow("library file, no entry")
+        << "gas.json" << QByteArray(R"({"species":[],"version":1})");
+}
+
+// A file that opens but gives no gas leaves the library's gases in place,
+// so that a later save cannot write the library empty.
+void TestGasLibrary::fileWithoutGasesKeepsTheLibrary()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    GasLibrary library;
+    writeFile(path(QStringLiteral("in.json")), twoSpecies);
+    QCOMPARE(library.load(path(QStringLiteral("in.json"))), 2);
+
+    writeFile(path(name), content);
+    QCOMPARE(library.load(path(name)), 0);
+    QCOMPARE(names(library), (QStringList {QStringLiteral("Nitrogen"), QStringLiteral("Argon")}));
+    QCOMPARE(library.save(path(QStringLiteral("out.json"))), 2);
 }
 
 void TestGasLibrary::mergeRenamesAndComments()

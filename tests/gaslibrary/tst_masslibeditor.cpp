@@ -115,7 +115,9 @@ private Q_SLOTS:
     void importLibraries_data();
     void importLibraries();
     void importDataFile();
+    void libraryFileFromPreferences_data();
     void libraryFileFromPreferences();
+    void legacyFileWithoutGases();
     void pathsShownAsWritten();
     void screenshot();
 
@@ -280,8 +282,8 @@ void TestMassLibEditor::saveNormalises()
 void TestMassLibEditor::saveNotWritable()
 {
     m_editor->duplicateGas();
-    const QString missing = m_dir->filePath("gone/lib.json");
-    m_editor->onLibFileChanged(missing);
+    const QString missing = m_path;
+    QVERIFY(QFile::remove(missing));
     m_editor->save();
     QCOMPARE(m_messages->seen,
              QStringList {QStringLiteral("Error|Data file '%1' is not writable.\nYou may not have the "
@@ -371,8 +373,12 @@ void TestMassLibEditor::reload()
     }
     m_editor->reload(); // OK to discard
     QCOMPARE(m_messages->seen.size(), loads ? 1 : 2);
-    if (!loads)
-        QCOMPARE(m_messages->seen.last(), QStringLiteral("Error|Failed to open file '%1'").arg(m_path));
+    if (!loads) {
+        // Why: the file could not be opened, or it opened and gave no gas.
+        const QString why = file == "missing" ? QStringLiteral("Failed to open file '%1'")
+                                              : QStringLiteral("No gas could be read from file '%1'");
+        QCOMPARE(m_messages->seen.last(), QStringLiteral("Error|") + why.arg(m_path));
+    }
     QCOMPARE(m_editor->library()->count(), loads ? 5 : 6);
     QCOMPARE(m_editor->table()->rowCount(), loads ? 5 : 6);
     QCOMPARE(m_editor->hasUnsavedChanges(), !loads);
@@ -528,17 +534,132 @@ void TestMassLibEditor::importDataFile()
     QVERIFY(m_editor->hasUnsavedChanges());
 }
 
+namespace {
+
+// What Preferences names after OK, beside the file the editor shows.
+enum class Chosen { OtherFile, OtherFileWithoutGases, SameFile };
+
+} // namespace
+
+void TestMassLibEditor::libraryFileFromPreferences_data()
+{
+    QTest::addColumn<Chosen>("chosen");
+    QTest::addColumn<bool>("edited");   // an unsaved change in the editor
+    QTest::addColumn<bool>("discard");  // the answer to the question, when asked
+    QTest::addColumn<bool>("switches"); // the editor shows the other file after
+    QTest::addColumn<QStringList>("told");
+
+    const QString question
+        = QStringLiteral("Gas Library File|The preferences now name the gas library file '%1'. Do "
+                         "you want to discard changes and load it?\nCancel keeps editing '%2'.");
+    QTest::newRow("no changes: the other file is loaded")
+        << Chosen::OtherFile << false << false << true << QStringList();
+    QTest::newRow("changes, Cancel: the editor stays on its file")
+        << Chosen::OtherFile << true << false << false << QStringList {question};
+    QTest::newRow("changes, OK: the other file is loaded")
+        << Chosen::OtherFile << true << true << true << QStringList {question};
+    QTest::newRow("a file without gases: the editor stays on its file")
+        << Chosen::OtherFileWithoutGases << false << false << false
+        << QStringList {QStringLiteral("Error|No gas could be read from file '%1'")};
+    QTest::newRow("the same file: nothing changes")
+        << Chosen::SameFile << true << false << false << QStringList();
+}
+
+// Another library file chosen in Preferences: the editor never writes its
+// gases into that file. It loads the file, asking first when that drops
+// unsaved changes, or keeps editing and saving the file its title names.
 void TestMassLibEditor::libraryFileFromPreferences()
 {
+    QFETCH(Chosen, chosen);
+    QFETCH(bool, edited);
+    QFETCH(bool, discard);
+    QFETCH(bool, switches);
+    QFETCH(QStringList, told);
+
+    const QString other = chosen == Chosen::SameFile ? m_path : m_dir->filePath("other.json");
+    if (chosen == Chosen::OtherFile)
+        QVERIFY(writeLibrary(other, {makeGas("Xenon", {{129, 1.0}, {131, 0.8}}, 131.29, "Xe")}));
+    if (chosen == Chosen::OtherFileWithoutGases) {
+        QFile out(other);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"species":[],"version":1})");
+    }
+    const QByteArray otherBefore = QFileInfo::exists(other) ? [&] {
+        QFile in(other);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }() : QByteArray();
+
     QTemporaryDir dir;
     QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
     Preferences prefs(&settings);
     PreferencesHost host(&prefs);
     MassLibEditor editor(m_path);
-    Q_EMIT prefs.libFileChanged(QStringLiteral("relative/lib.json"));
-    QCOMPARE(editor.library()->filePath(), QStringLiteral("relative/lib.json"));
-    QCOMPARE(editor.library()->count(), 5);
-    QCOMPARE(editor.windowTitle(), QStringLiteral("Gas Library Editor (%1)").arg(m_path));
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (edited) {
+        editor.table()->selectRow(0);
+        editor.duplicateGas();
+    }
+    m_messages->answers = {discard};
+
+    prefs.rgaData.gasLibFile = other;
+    Q_EMIT prefs.libFileChanged(other);
+
+    for (QString &text : told)
+        text = text.arg(other, m_path);
+    QCOMPARE(m_messages->seen, told);
+    const QString shown = switches ? other : m_path;
+    QCOMPARE(editor.library()->filePath(), shown);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Gas Library Editor (%1)").arg(shown));
+    QCOMPARE(editor.hasUnsavedChanges(), edited && !switches);
+    QCOMPARE(editor.table()->rowCount(), switches ? 1 : edited ? 6 : 5);
+
+    // Save writes the file shown, and only that one.
+    if (editor.hasUnsavedChanges())
+        editor.save();
+    QCOMPARE(libraryNames(m_path).size(), edited && !switches ? 6 : 5);
+    if (other != m_path) {
+        QFile in(other);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), otherBefore);
+    }
+    editor.findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
+}
+
+// A legacy text library that gives no gas: the editor says why at opening
+// and at Reload, and keeps the gases it shows, so that Save writes them.
+void TestMassLibEditor::legacyFileWithoutGases()
+{
+    const QString legacy = m_dir->filePath("lib.data");
+    const auto writeLegacy = [&legacy](const QByteArray &bytes) {
+        QFile out(legacy);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray noGas = "this line is no gas of any library\n";
+    QVERIFY(writeLegacy(noGas));
+    {
+        MassLibEditor editor(legacy);
+        QCOMPARE(m_messages->seen,
+                 QStringList {QStringLiteral("Error|No gas could be read from file '%1'").arg(legacy)});
+        QCOMPARE(editor.table()->rowCount(), 0);
+    }
+    m_messages->seen.clear();
+
+    QVERIFY(writeLegacy("H2|1333-74-0|H2|2.016|1|1000|2,1000000\n"
+                        "Neon|7440-01-9|Ne|20.18|2|300|20,1000000|22,102000\n"));
+    MassLibEditor editor(legacy);
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(editor.library()->count(), 2);
+    editor.table()->selectRow(0);
+    editor.duplicateGas();
+    QVERIFY(writeLegacy(noGas));
+    m_messages->answers = {true}; // discard the changes and reload
+    editor.reload();
+    QCOMPARE(m_messages->seen.last(),
+             QStringLiteral("Error|No gas could be read from file '%1'").arg(legacy));
+    QCOMPARE(editor.library()->count(), 3);
+    QCOMPARE(editor.table()->rowCount(), 3);
+    QVERIFY(editor.hasUnsavedChanges());
+    editor.findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
 }
 
 // A path holding the title's modified-mark placeholder shows as written in

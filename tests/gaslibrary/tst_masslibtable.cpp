@@ -3,6 +3,7 @@
 #include "MassLibTable.h"
 
 #include <QCompleter>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void completerWords();
     void editButton();
     void unreadableFile();
+    void fileWithoutGasesIsTold();
     void longNameIsCutShort_data();
     void longNameIsCutShort();
     void screenshot();
@@ -363,6 +365,33 @@ void TestMassLibTable::unreadableFile()
     table.onCellClicked(0, 1);
     table.filterByMasses({28}, true);
     table.restoreSelection({QStringLiteral("Argon")});
+}
+
+// A library file that gives no gas (a legacy text file of other lines, a
+// library of no entry) is told, at start and at a reload; a reload keeps the
+// gases shown.
+void TestMassLibTable::fileWithoutGasesIsTold()
+{
+    const QString legacy = QFileInfo(libPath()).dir().filePath(QStringLiteral("lib.data"));
+    {
+        QFile out(legacy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("no line of this file is a gas\n");
+    }
+    MassLibTable table(legacy, MassLibTable::CheckSelection);
+    QCOMPARE(m_messages->seen,
+             QStringList("Error|No gas could be read from file '" + legacy + "'"));
+    QCOMPARE(table.rowCount(), 0);
+    m_messages->seen.clear();
+
+    MassLibTableExt frame(libPath(), MassLibTable::CheckSelection);
+    QCOMPARE(frame.table()->rowCount(), 9);
+    QVERIFY(writeLibrary(libPath(), {}));
+    frame.reloadLibrary();
+    QCOMPARE(m_messages->seen,
+             QStringList("Error|No gas could be read from file '" + libPath() + "'"));
+    QCOMPARE(frame.table()->rowCount(), 9);
+    QCOMPARE(frame.table()->speciesAt(0)->name, column(*frame.table(), 1).first());
 }
 
 void TestMassLibTable::longNameIsCutShort_data()

@@ -2,6 +2,7 @@
 #include "common/MessageCapture.h"
 #include "common/TextFiles.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvFileManager.h"
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void newFileOnUnitChangeAndSwitch();
     void bothSwitchesShareOneStem();
     void autoSaveSwitchedOnStartsAtNextSample();
-    void unparsableIdWritesNothing();
+    void unparsableIdStillLogs();
     void unwritableLogIsToldOnce();
 };
 
@@ -224,22 +225,25 @@ void TestHyvLog::autoSaveSwitchedOnStartsAtNextSample()
     QCOMPARE(readTextLines(rig.writer->textFileName()).size(), 11);
 }
 
-void TestHyvLog::unparsableIdWritesNothing()
+// An analyzer whose ID gives no serial number still has its measurements
+// logged, in a file named without one, and the log says why.
+void TestHyvLog::unparsableIdStillLogs()
 {
     MessageCapture messages;
     LogRig rig;
     rig.proxy.connectHyv(10, "KVB_XYZ,S/N:1");
     rig.sample();
     rig.sample();
-    QVERIFY(rig.writer->textFileName().isEmpty());
-    QVERIFY(rig.logs().isEmpty());
-    int criticals = 0;
-    for (const auto &message : MessageCapture::messages()) {
-        if (message.first == QtCriticalMsg
-            && message.second.contains(QStringLiteral("Failed to create HYV file name. HYV ID =")))
-            ++criticals;
-    }
-    QCOMPARE(criticals, 2);
+    const QString name = rig.writer->textFileName();
+    const QRegularExpression pattern(QRegularExpression::escape(rig.folder)
+                                     + QStringLiteral("/HYV-SN-\\d{8}-\\d{6}-\\d{3}\\.txt"));
+    QVERIFY2(pattern.match(name).hasMatch(), qPrintable(name));
+    QCOMPARE(rig.logs().size(), 1);
+    const QStringList lines = readTextLines(name);
+    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines.at(2), QStringLiteral("HYV ID, KVB_XYZ,S/N:1"));
+    QVERIFY(MessageCapture::contains(
+        QtWarningMsg, QStringLiteral("The HYV ID \"KVB_XYZ,S/N:1\" gives no serial number")));
 }
 
 void TestHyvLog::unwritableLogIsToldOnce()
@@ -248,6 +252,9 @@ void TestHyvLog::unwritableLogIsToldOnce()
     // good as a full disk): told once, in a box and in the log; the log then
     // rests until a new one starts.
     MessageCapture messages;
+    QWidget window;
+    Prompts::setWindow(&window);
+    const auto forgetWindow = qScopeGuard([] { Prompts::setWindow(nullptr); });
     LogRig rig;
     QVERIFY(QDir().mkpath(QFileInfo(rig.folder).path()));
     QVERIFY(QFile(rig.folder).open(QIODevice::WriteOnly));
@@ -262,6 +269,8 @@ void TestHyvLog::unwritableLogIsToldOnce()
             boxes << box;
     }
     QCOMPARE(boxes.size(), 1);
+    // A box of the program's window, not one without a window.
+    QCOMPARE(boxes.first()->parentWidget(), &window);
     // The file and the system's reason, no guess.
     const QString text = boxes.first()->text();
     const QString failed

@@ -6,6 +6,8 @@
 // file opens afterwards with exactly those cycles.
 #include "ConnectedWindow.h"
 
+#include "DialogHooks.h"
+#include "VoidPlot.h"
 #include "common/MessageCapture.h"
 #include "foundation/Preferences.h"
 #include "scan/FileManager.h"
@@ -53,7 +55,28 @@ class TestFullDiskRun : public QObject
 
 private Q_SLOTS:
     void fullDiskIsToldOnceAndTheFileKeepsItsCycles();
+    void fullDiskBoxComesAbovePlotSettings();
 };
+
+namespace {
+
+// Runs the child under the file-size limit; its report, empty when it failed.
+QMap<QString, QString> runChild(const QString &folder, const QStringList &extra = {})
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList {QStringLiteral("--run-under-limit"), folder, QStringLiteral("32768")}
+                    + extra);
+    if (!child.waitForStarted(30000) || !child.waitForFinished(280000) || child.exitCode() != 0) {
+        qWarning().noquote() << child.readAllStandardOutput()
+                             << child.readAllStandardError().right(4000);
+        return {};
+    }
+    return reportOf(child.readAllStandardOutput());
+}
+
+} // namespace
 
 void TestFullDiskRun::fullDiskIsToldOnceAndTheFileKeepsItsCycles()
 {
@@ -105,6 +128,25 @@ void TestFullDiskRun::fullDiskIsToldOnceAndTheFileKeepsItsCycles()
 #endif
 }
 
+// The disk fills while the user works in Plot Settings: the box comes above
+// the dialog, where it can be read and answered, and stays open when the
+// dialog closes.
+void TestFullDiskRun::fullDiskBoxComesAbovePlotSettings()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QMap<QString, QString> report
+        = runChild(folder.path(), {QStringLiteral("--plot-settings-open")});
+    QVERIFY(!report.isEmpty());
+    QCOMPARE(report.value(QStringLiteral("BOXES")), QStringLiteral("1"));
+    QCOMPARE(report.value(QStringLiteral("OVER")), QStringLiteral("Plot Settings"));
+    QCOMPARE(report.value(QStringLiteral("AFTER")), QStringLiteral("MainWindow"));
+#else
+    QSKIP("needs RLIMIT_FSIZE");
+#endif
+}
+
 #ifdef Q_OS_UNIX
 // The child: the program's window under a file-size limit.
 static int runUnderLimit(int argc, char **argv)
@@ -121,6 +163,21 @@ static int runUnderLimit(int argc, char **argv)
     if (!session.started() || !session.connectSimulator())
         return 4;
     MainWindow *window = session.window.get();
+    // With --plot-settings-open the step's Plot Settings is open, modal, when
+    // the disk fills; the child notes whose window the box is, then closes it.
+    const bool plotSettings = argc > 4 && qstrcmp(argv[4], "--plot-settings-open") == 0;
+    QString over, after;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        QTest::qWaitFor([&session] { return !session.boxes().isEmpty(); }, 200000);
+        if (!session.boxes().isEmpty())
+            over = session.boxes().first()->parentWidget()->window()->windowTitle();
+        dialog->hide();
+        if (!session.boxes().isEmpty())
+            after = session.boxes().first()->parentWidget()->window()->objectName();
+        return int(QDialog::Rejected);
+    });
     // Under Xvfb, FULL_DISK_SHOTS=<folder> keeps a picture of the screen with the box.
     const QString shots = qEnvironmentVariable("FULL_DISK_SHOTS");
     if (!shots.isEmpty())
@@ -131,6 +188,20 @@ static int runUnderLimit(int argc, char **argv)
     prefs.autoSave.fileNameOption = SW::UserDefined;
     if (!session.startRun())
         return 5;
+    if (plotSettings) {
+        VoidPlot *plot = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (VoidPlot *candidate : window->findChildren<VoidPlot *>()) {
+                        if (candidate->isVisible())
+                            plot = candidate;
+                    }
+                    return plot != nullptr;
+                },
+                20000))
+            return 9;
+        QMetaObject::invokeMethod(plot, "editPlotSetting", Qt::QueuedConnection);
+    }
     FileManager *files = window->fileManager();
     if (!QTest::qWaitFor([&session] { return !session.boxes().isEmpty(); }, 200000))
         return 6;
@@ -156,9 +227,10 @@ static int runUnderLimit(int argc, char **argv)
     const QList<QMessageBox *> boxes = session.boxes();
     const QString box = boxes.first()->windowTitle() + QStringLiteral(": ")
         + boxes.first()->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::printf("FILE %s\nCYCLES %d\nBOXES %d\nBOX %s\nLOGGED %d\nGREW %d\n",
+    std::printf("FILE %s\nCYCLES %d\nBOXES %d\nBOX %s\nLOGGED %d\nGREW %d\nOVER %s\nAFTER %s\n",
                 qPrintable(files->dataFileName()), files->recordsWritten(), int(boxes.size()),
-                qPrintable(box), logged, int(grew));
+                qPrintable(box), logged, int(grew), qPrintable(over), qPrintable(after));
+    Graphora::setDialogRunner({});
     std::fflush(stdout);
     return 0;
 }
@@ -167,7 +239,7 @@ static int runUnderLimit(int argc, char **argv)
 int main(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
-    if (argc == 4 && qstrcmp(argv[1], "--run-under-limit") == 0)
+    if (argc >= 4 && qstrcmp(argv[1], "--run-under-limit") == 0)
         return runUnderLimit(argc, argv);
 #endif
     QApplication app(argc, argv);
