@@ -64,29 +64,54 @@ bool givesOneValue(const QString &expr, const QList<UdsExprVar *> &vars, const U
     return checkExpression(expr, vars, form, &results).isEmpty() && results == 1;
 }
 
+// One way to read an older file's expression: a form it may have been
+// written in, and the text in that form. Where numbers take a decimal comma,
+// a "." that cannot group thousands (1.500e-3, 0.001) is read as the decimal
+// point. A text with such a point, or with thousands marks before an
+// exponent, was more likely written in the C form: that reading is doubtful.
+struct StoredReading
+{
+    UdsExprForm form;
+    QString text;
+    bool doubtful = false;
+};
+
+StoredReading readingOf(const QString &stored, const UdsExprForm &form)
+{
+    if (form.decimal != ',')
+        return {form, stored, false};
+    const QString text = udsPointsAsDecimalComma(stored);
+    return {form, text,
+            text != stored || udsHasPointNotGroupingThousands(stored, UdsExprForm::decimalComma())};
+}
+
 // The stored expression in the desktop's form. A marked text is in the C
 // form. An older file kept the form of the desktop that wrote it and does
-// not say which: its text is read in this desktop's form when that reading
-// gives one value (and no number of it reads as 0.001 or 1.234e-9 where "."
-// groups thousands), else in the other form when that one does, else in this
-// desktop's form again. Either way the numbers lose their thousands marks.
-// A text the parser would refuse for its length is kept as it is.
+// not say which: its text is read in this desktop's form, else in the other,
+// whichever first gives one value, a doubtful reading only after the plain
+// ones, else in this desktop's form again. Either way the numbers lose their
+// thousands marks. A text the parser would refuse for its length is kept as
+// it is.
 QString desktopFormOfStored(const QString &stored, bool cForm, const QList<UdsExprVar *> &vars)
 {
     const UdsExprForm c = UdsExprForm::c();
     const UdsExprForm desktop = UdsExprForm::ofLocale(QLocale());
     if (stored.isEmpty() || udsExprTooLong(stored))
         return stored;
-    UdsExprForm written = c;
-    if (!cForm) {
-        const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
-        // 0.001 and 1.234e-9 read as 1 and 1234e-9 where "." groups
-        // thousands, but nobody wrote them so.
-        const bool desktopReads = givesOneValue(stored, vars, desktop)
-            && !udsHasPointNotGroupingThousands(stored, desktop);
-        written = !desktopReads && givesOneValue(stored, vars, other) ? other : desktop;
+    if (cForm)
+        return udsConvertExpr(stored, c, desktop);
+    const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
+    const StoredReading readings[] = {readingOf(stored, desktop), readingOf(stored, other)};
+    const auto inDesktopForm = [&](const StoredReading &reading) {
+        return udsConvertExpr(udsConvertExpr(reading.text, reading.form, c), c, desktop);
+    };
+    for (const bool doubtful : {false, true}) {
+        for (const StoredReading &reading : readings) {
+            if (reading.doubtful == doubtful && givesOneValue(reading.text, vars, reading.form))
+                return inDesktopForm(reading);
+        }
     }
-    return udsConvertExpr(udsConvertExpr(stored, written, c), c, desktop);
+    return inDesktopForm(readings[0]);
 }
 
 // A text the parser refuses for its length goes to the log by its start.

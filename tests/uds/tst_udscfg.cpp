@@ -365,6 +365,28 @@ void TestUdsCfg::storedExpressionForms_data()
         << "a*1000 + 2.5e-3" << 16000.0025;
     QTest::newRow("no numbers")
         << german << "max(a, b)/b" << false << "max(a; b)/b" << "max(a, b)/b" << 4.0;
+    // Where the C form does not parse, a "." before an exponent or after
+    // only zeros is still a decimal point.
+    QTest::newRow("older German text with a point before an exponent, German desktop")
+        << german << "min(1.500e-3;a)" << false << "min(1,500e-3;a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a point before an exponent, English desktop")
+        << english << "min(1.500e-3;a)" << false << "min(1.500e-3,a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a point before an exponent, French desktop")
+        << french << "min(1.500e-3;a)" << false << "min(1,500e-3;a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a short decimal before an exponent")
+        << english << "min(2,5e-3;1.5e-3*a)" << false << "min(2.5e-3,1.5e-3*a)"
+        << "min(2.5e-3,1.5e-3*a)" << 0.0025;
+    QTest::newRow("older German text with a point after zeros, German desktop")
+        << german << "min(0.001;a) + min(0.5;a)" << false << "min(0,001;a) + min(0,5;a)"
+        << "min(0.001,a) + min(0.5,a)" << 0.501;
+    // Thousands marks followed by a decimal comma, or more than one, are
+    // German thousands before an exponent too.
+    QTest::newRow("older German thousands before an exponent, German desktop")
+        << german << "a*1.000,5e-3 + 2.500.000e-9*a" << false << "a*1000,5e-3 + 2500000e-9*a"
+        << "a*1000.5e-3 + 2500000e-9*a" << 16.048;
 }
 
 // Expressions are stored in the C form whatever the desktop, and the file
