@@ -11,6 +11,7 @@
 #include <muParser.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -64,29 +65,52 @@ bool givesOneValue(const QString &expr, const QList<UdsExprVar *> &vars, const U
     return checkExpression(expr, vars, form, &results).isEmpty() && results == 1;
 }
 
-// The stored expression in the desktop's form. A marked text is in the C
-// form. An older file kept the form of the desktop that wrote it and does
-// not say which: its text is read in this desktop's form when that reading
-// gives one value (and no number of it reads as 0.001 or 1.234e-9 where "."
-// groups thousands), else in the other form when that one does, else in this
-// desktop's form again. Either way the numbers lose their thousands marks.
-// A text the parser would refuse for its length is kept as it is.
-QString desktopFormOfStored(const QString &stored, bool cForm, const QList<UdsExprVar *> &vars)
+// One way to read an older file's expression: a form it may have been
+// written in, and the text in that form. Where numbers take a decimal comma,
+// a "." that cannot group thousands (1.500e-3, 0.001) is read as the decimal
+// point. A text with such a point, or with thousands marks before an
+// exponent, was more likely written in the C form: that reading is doubtful.
+struct StoredReading
+{
+    UdsExprForm form;
+    QString text;
+    bool doubtful = false;
+};
+
+StoredReading readingOf(const QString &stored, const UdsExprForm &form)
+{
+    if (form.decimal != ',')
+        return {form, stored, false};
+    const QString text = udsPointsAsDecimalComma(stored);
+    return {form, text,
+            text != stored || udsHasPointNotGroupingThousands(stored, UdsExprForm::decimalComma())};
+}
+
+// The stored expression in the desktop's form, or nothing when the program
+// cannot tell what the file meant. A marked text is in the C form. An older
+// file kept the form of the desktop that wrote it and does not say which:
+// its text is read in this desktop's form, else in the other, whichever
+// first gives one value, a doubtful reading only after the plain ones. Either
+// way the numbers lose their thousands marks. A text the parser would refuse
+// for its length is kept as it is.
+std::optional<QString> desktopFormOfStored(const QString &stored, bool cForm,
+                                           const QList<UdsExprVar *> &vars)
 {
     const UdsExprForm c = UdsExprForm::c();
     const UdsExprForm desktop = UdsExprForm::ofLocale(QLocale());
     if (stored.isEmpty() || udsExprTooLong(stored))
         return stored;
-    UdsExprForm written = c;
-    if (!cForm) {
-        const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
-        // 0.001 and 1.234e-9 read as 1 and 1234e-9 where "." groups
-        // thousands, but nobody wrote them so.
-        const bool desktopReads = givesOneValue(stored, vars, desktop)
-            && !udsHasPointNotGroupingThousands(stored, desktop);
-        written = !desktopReads && givesOneValue(stored, vars, other) ? other : desktop;
+    if (cForm)
+        return udsConvertExpr(stored, c, desktop);
+    const UdsExprForm other = desktop.decimal == ',' ? c : UdsExprForm::decimalComma();
+    const StoredReading readings[] = {readingOf(stored, desktop), readingOf(stored, other)};
+    for (const bool doubtful : {false, true}) {
+        for (const StoredReading &reading : readings) {
+            if (reading.doubtful == doubtful && givesOneValue(reading.text, vars, reading.form))
+                return udsConvertExpr(udsConvertExpr(reading.text, reading.form, c), c, desktop);
+        }
     }
-    return udsConvertExpr(udsConvertExpr(stored, written, c), c, desktop);
+    return std::nullopt;
 }
 
 // A text the parser refuses for its length goes to the log by its start.
@@ -150,7 +174,10 @@ UdsCfg::UdsCfg(const UdsCfg &other)
     , unit(other.unit)
 {
     createParser();
-    setMathExpr(other.m_mathExpr);
+    if (other.m_storedAsWritten)
+        keepStoredExpr(other.m_mathExpr);
+    else
+        setMathExpr(other.m_mathExpr);
     for (const UdsExprVar *var : other.m_exprVars)
         addExprVar(new UdsExprVar(*var));
     selected = other.selected;
@@ -216,9 +243,10 @@ void UdsCfg::clearExprVars()
 
 void UdsCfg::setMathExpr(const QString &expr)
 {
-    if (expr == m_mathExpr)
+    if (expr == m_mathExpr && !m_storedAsWritten)
         return;
     m_mathExpr = expr;
+    m_storedAsWritten = false;
     m_refusal.clear();
     try {
         m_parser->SetExpr(expr.toStdString());
@@ -228,6 +256,23 @@ void UdsCfg::setMathExpr(const QString &expr)
         qCritical() << "Failed to set expression" << loggedExpr(fromMu(e.GetExpr())) << ":"
                     << m_refusal;
     }
+}
+
+void UdsCfg::keepStoredExpr(const QString &stored)
+{
+    // The parser never gets the text: what it would compute is not what the
+    // file meant.
+    m_mathExpr = stored;
+    m_storedAsWritten = true;
+    m_refusal = exprNote();
+}
+
+QString UdsCfg::exprNote() const
+{
+    if (!m_storedAsWritten)
+        return QString();
+    return tr("The expression from the file gives no single value with decimal points or with "
+              "decimal commas.\nIt is kept as the file has it; edit the signal to correct it.");
 }
 
 void UdsCfg::bindVariables(const QMap<int, double> &values)
@@ -310,8 +355,9 @@ void UdsCfg::toJson(QJsonObject &json) const
     json.insert(QStringLiteral("alignment"), alignment);
     curveAttrs.toJson(json);
     // The file says which form it keeps. A text the parser refuses for its
-    // length is kept as it came, and so is not marked.
-    if (udsExprTooLong(m_mathExpr)) {
+    // length or that could not be read is kept as it came, and so is not
+    // marked.
+    if (m_storedAsWritten || udsExprTooLong(m_mathExpr)) {
         json.insert(QStringLiteral("mathExpr"), m_mathExpr);
     } else if (!m_mathExpr.isEmpty()) {
         json.insert(QStringLiteral("mathExpr"),
@@ -356,10 +402,18 @@ void UdsCfg::fromJson(const QJsonObject &json)
         var->fromJson(object);
         vars.append(var);
     }
-    if (json.contains(QStringLiteral("mathExpr")))
-        setMathExpr(desktopFormOfStored(
-            json.value(QStringLiteral("mathExpr")).toString(),
-            json.value(QStringLiteral("mathExprForm")).toString() == cFormMark, vars));
+    if (json.contains(QStringLiteral("mathExpr"))) {
+        const QString stored = json.value(QStringLiteral("mathExpr")).toString();
+        const std::optional<QString> expr = desktopFormOfStored(
+            stored, json.value(QStringLiteral("mathExprForm")).toString() == cFormMark, vars);
+        if (expr) {
+            setMathExpr(*expr);
+        } else {
+            qCritical() << "User-defined signal" << name << "Expression of the file kept unread:"
+                        << loggedExpr(stored);
+            keepStoredExpr(stored);
+        }
+    }
     clearExprVars();
     for (UdsExprVar *var : std::as_const(vars))
         addExprVar(var);

@@ -81,6 +81,9 @@ public:
     KvbQtPlot::CurveAttributes curveAttrs;
 
     QString mathExpr() const { return m_mathExpr; }
+    // Why the expression is an older file's text kept as the file has it
+    // (neither evaluated nor rewritten until it is edited); else empty.
+    QString exprNote() const;
 
     // Chooses the parsers' separators from the program's locale. muParser
     // keeps the decimal and thousands separators for the whole process.
@@ -93,8 +96,11 @@ private:
     void createParser();
     void defineVar(UdsExprVar *var);
     void reportLater(const QString &msg);
+    void keepStoredExpr(const QString &stored);
 
     QString m_mathExpr;
+    // The expression is the file's text, not in the desktop's form.
+    bool m_storedAsWritten = false;
     // The parser's message when it refused the expression outright.
     QString m_refusal;
     QList<UdsExprVar *> m_exprVars;

@@ -231,3 +231,46 @@ bool udsHasPointNotGroupingThousands(const QString &expr, const UdsExprForm &for
     }
     return false;
 }
+
+QString udsPointsAsDecimalComma(const QString &expr)
+{
+    if (udsExprTooLong(expr))
+        return expr;
+    const QStringView s(expr);
+    QString out = expr;
+    // A number and the points and numbers right after it, as 1.5e-3, which
+    // reads as "1", "." and "5e-3" where a "." groups thousands.
+    const auto rewrite = [&s, &out](qsizetype from, qsizetype to) {
+        const QStringView run = s.sliced(from, to - from);
+        const qsizetype point = run.indexOf(QLatin1Char('.'));
+        if (point < 0 || run.count(QLatin1Char('.')) > 1 || run.contains(QLatin1Char(','))
+            || point + 1 >= run.size() || !isDigit(run.at(point + 1)))
+            return;
+        const bool beforeExponent = std::any_of(run.begin() + point, run.end(), [](QChar c) {
+            return c == QLatin1Char('e') || c == QLatin1Char('E');
+        });
+        const bool afterZeros = std::all_of(run.begin(), run.begin() + point,
+                                            [](QChar c) { return c == QLatin1Char('0'); });
+        if (beforeExponent || afterZeros)
+            out[from + point] = QLatin1Char(',');
+    };
+    qsizetype runFrom = -1;
+    qsizetype runTo = -1;
+    ExprTokenizer tokens(s, UdsExprForm::decimalComma());
+    ExprToken token;
+    while (tokens.next(token)) {
+        const bool number = token.kind == ExprToken::Number;
+        const bool point = token.kind == ExprToken::Other && s.at(token.from) == QLatin1Char('.');
+        if (runFrom >= 0 && token.from == runTo && (number || point)) {
+            runTo = token.to;
+            continue;
+        }
+        if (runFrom >= 0)
+            rewrite(runFrom, runTo);
+        runFrom = number ? token.from : -1;
+        runTo = number ? token.to : -1;
+    }
+    if (runFrom >= 0)
+        rewrite(runFrom, runTo);
+    return out;
+}

@@ -48,3 +48,9 @@ QString udsNumberWithPoint(const QString &expr, const UdsExprForm &form);
 // 0.250, or in a number with an exponent, as 1.234e-9. Such a text was
 // written with a decimal point.
 bool udsHasPointNotGroupingThousands(const QString &expr, const UdsExprForm &form);
+
+// A decimal-comma text with each "." that is a number's decimal point written
+// as the decimal comma: the number's only mark, followed by a digit, before
+// an exponent (1.500e-3, 1.5e-3) or after only zeros (0.001, 0.5). Marks of
+// 1.000,5e-3 or 2.500.000e-9 group thousands and stay.
+QString udsPointsAsDecimalComma(const QString &expr);

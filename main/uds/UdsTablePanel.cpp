@@ -223,6 +223,11 @@ void UdsTablePanel::setRow(int row, int id, Qt::CheckState state)
     auto *value = new QTableWidgetItem;
     value->setTextAlignment(Qt::AlignCenter);
     value->setData(IdRole, id);
+    // An expression kept unread shows why before any cycle reports it.
+    if (const QString note = cfg ? cfg->exprNote() : QString(); !note.isEmpty()) {
+        value->setIcon(QIcon(QStringLiteral(":images/warning.png")));
+        value->setToolTip(note);
+    }
     m_table->setItem(row, 0, name);
     m_table->setItem(row, 1, value);
 }

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void exprFormConversion();
     void storedExpressionForms_data();
     void storedExpressionForms();
+    void unreadableStoredExpressionIsKept_data();
+    void unreadableStoredExpressionIsKept();
     void overlongExpressionIsKeptAndRefused();
     void titlesAndTexts();
     void failedEvaluationReportsEachCycleFromTheEventLoop();
@@ -365,6 +367,28 @@ void TestUdsCfg::storedExpressionForms_data()
         << "a*1000 + 2.5e-3" << 16000.0025;
     QTest::newRow("no numbers")
         << german << "max(a, b)/b" << false << "max(a; b)/b" << "max(a, b)/b" << 4.0;
+    // Where the C form does not parse, a "." before an exponent or after
+    // only zeros is still a decimal point.
+    QTest::newRow("older German text with a point before an exponent, German desktop")
+        << german << "min(1.500e-3;a)" << false << "min(1,500e-3;a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a point before an exponent, English desktop")
+        << english << "min(1.500e-3;a)" << false << "min(1.500e-3,a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a point before an exponent, French desktop")
+        << french << "min(1.500e-3;a)" << false << "min(1,500e-3;a)" << "min(1.500e-3,a)"
+        << 0.0015;
+    QTest::newRow("older German text with a short decimal before an exponent")
+        << english << "min(2,5e-3;1.5e-3*a)" << false << "min(2.5e-3,1.5e-3*a)"
+        << "min(2.5e-3,1.5e-3*a)" << 0.0025;
+    QTest::newRow("older German text with a point after zeros, German desktop")
+        << german << "min(0.001;a) + min(0.5;a)" << false << "min(0,001;a) + min(0,5;a)"
+        << "min(0.001,a) + min(0.5,a)" << 0.501;
+    // Thousands marks followed by a decimal comma, or more than one, are
+    // German thousands before an exponent too.
+    QTest::newRow("older German thousands before an exponent, German desktop")
+        << german << "a*1.000,5e-3 + 2.500.000e-9*a" << false << "a*1000,5e-3 + 2500000e-9*a"
+        << "a*1000.5e-3 + 2500000e-9*a" << 16.048;
 }
 
 // Expressions are stored in the C form whatever the desktop, and the file
@@ -397,6 +421,82 @@ void TestUdsCfg::storedExpressionForms()
     cfg.toJson(written);
     QTEST(written.value("mathExpr").toString(), "written");
     QCOMPARE(written.value("mathExprForm").toString(), QStringLiteral("C"));
+}
+
+void TestUdsCfg::unreadableStoredExpressionIsKept_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("stored");
+
+    const QLocale german(QStringLiteral("de_DE"));
+    const QLocale french(QStringLiteral("fr_FR"));
+    const QLocale english(QStringLiteral("en_US"));
+    // Two results in the C form; in the German one, 1.234e-9 has a decimal
+    // point, and the text gives none.
+    QTest::newRow("older C text with two results, German desktop") << german << "a*1.234e-9, a*2";
+    // Neither the French form nor the C one reads German thousands.
+    QTest::newRow("older German thousands and a decimal comma, French desktop")
+        << french << "a*1.000,5e-3";
+    QTest::newRow("older German thousands before an exponent, French desktop")
+        << french << "2.500.000e-9*a";
+    QTest::newRow("older text with two results in either form, English desktop")
+        << english << "a*2; a*3";
+    QTest::newRow("older text with an unknown name") << german << "a*1,5 + x";
+}
+
+// An older expression that gives one value in neither number format is
+// kept as the file has it: not evaluated, written back unmarked and
+// unchanged, and noted, until the user edits it.
+void TestUdsCfg::unreadableStoredExpressionIsKept()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, stored);
+    LocaleScope scope(locale);
+    const QJsonObject json {
+        {"id", 5001},
+        {"name", "S"},
+        {"mathExpr", stored},
+        {"exprVars", QJsonArray {object(R"({"varName":"a","varType":0,"linkedId":28})")}}};
+    UdsCfg cfg;
+    {
+        MessageCapture capture;
+        cfg.fromJson(json);
+        QCOMPARE(cfg.mathExpr(), stored);
+        QJsonObject written;
+        cfg.toJson(written);
+        QCOMPARE(written.value("mathExpr").toString(), stored);
+        QVERIFY(!written.contains("mathExprForm"));
+        QVERIFY(capture.contains(QtCriticalMsg, "Expression of the file kept unread"));
+    }
+    const QString note = cfg.exprNote();
+    QVERIFY(note.contains("kept as the file has it"));
+
+    cfg.bindVariables({{28, 16.0}});
+    QSignalSpy errors(&cfg, &UdsCfg::error);
+    {
+        MessageCapture capture;
+        QCOMPARE(cfg.evaluate(), udsMissingValue);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+    QCOMPARE(errors.first().at(1).toString(), note);
+
+    const UdsCfg copy(cfg);
+    QCOMPARE(copy.exprNote(), note);
+    QJsonObject copied;
+    copy.toJson(copied);
+    QCOMPARE(copied.value("mathExpr").toString(), stored);
+    QVERIFY(!copied.contains("mathExprForm"));
+
+    // Edited, even to the same text, it is the user's expression in the
+    // desktop's form.
+    cfg.setMathExpr(stored);
+    QVERIFY(cfg.exprNote().isEmpty());
+    QJsonObject edited;
+    cfg.toJson(edited);
+    QCOMPARE(edited.value("mathExprForm").toString(), QStringLiteral("C"));
+    cfg.setMathExpr(QStringLiteral("a/2"));
+    cfg.bindVariables({{28, 16.0}});
+    QCOMPARE(cfg.evaluate(), 8.0);
 }
 
 // The parser refuses an expression this long before reading it: reading it

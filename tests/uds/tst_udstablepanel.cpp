@@ -5,8 +5,10 @@
 #include "scan/StepConfig.h"
 
 #include "UdsViewFixtures.h"
+#include "common/MessageCapture.h"
 
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void wideValueStaysOnOneLine();
     void longTitleKeepsTheNameColumn();
     void warningIconKeptAcrossUpdates();
+    void unreadExpressionIsNotedUntilEdited();
     void exportTables();
     void viewJson_data();
     void viewJson();
@@ -403,6 +406,41 @@ void TestUdsTablePanel::warningIconKeptAcrossUpdates()
     QCOMPARE(panel.table()->item(1, 1)->toolTip(), QStringLiteral("5002.2"));
     panel.reset(false);
     QVERIFY(bad->icon().isNull());
+}
+
+// An older file's expression kept unread shows its note as an evaluation
+// error does, before any cycle; edited, it is read and the note goes.
+void TestUdsTablePanel::unreadExpressionIsNotedUntilEdited()
+{
+    LocaleScope french(QLocale(QStringLiteral("fr_FR")));
+    UdsGroupFixture f;
+    UdsData *data = f.addSignal(5001, 1, QStringLiteral("T"));
+    f.addSignal(5002, 1, QStringLiteral("U"));
+    {
+        MessageCapture capture;
+        const QJsonObject constant {{"varName", "a"}, {"varType", 1}, {"constValue", 2}};
+        data->cfg()->fromJson(
+            QJsonObject {{"mathExpr", "a*1.000,5e-3"}, {"exprVars", QJsonArray {constant}}});
+    }
+    const QString note = data->cfg()->exprNote();
+    QVERIFY(!note.isEmpty());
+    UdsTablePanel panel(&f.manager, f.group, 1);
+    QTableWidgetItem *kept = panel.table()->item(0, 1);
+    QVERIFY(!kept->icon().isNull());
+    QCOMPARE(kept->toolTip(), note);
+    QVERIFY(panel.table()->item(1, 1)->icon().isNull());
+
+    panel.table()->setCurrentCell(0, 0);
+    {
+        EditorAnswer answer(QStringLiteral("T"), QString(), QStringLiteral("a*1,0005"));
+        panel.editSig();
+        QCOMPARE(answer.opened, 1);
+    }
+    QVERIFY(data->cfg()->exprNote().isEmpty());
+    QVERIFY(panel.table()->item(0, 1)->icon().isNull());
+    QJsonObject written;
+    data->cfg()->toJson(written);
+    QCOMPARE(written.value("mathExpr").toString(), QStringLiteral("a*1.0005"));
 }
 
 void TestUdsTablePanel::exportTables()
