@@ -16,10 +16,49 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Holds the step's editor between the mode row and the step's buttons: a
+// tall editor (a long gas table, its more options opened) scrolls here,
+// so that Apply and the step buttons below it stay in view.
+class EditorScrollArea : public QScrollArea
+{
+public:
+    explicit EditorScrollArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("editorScrollArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    // As wide as the editor; its height gives way.
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QScrollArea::minimumSizeHint();
+        if (!widget())
+            return least;
+        return QSize(widget()->minimumSizeHint().width() + 2 * frameWidth(), least.height());
+    }
+
+    // The editor whole where there is room, however tall.
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+} // namespace
 
 struct ConfigurationPane::Form
 {
@@ -29,6 +68,9 @@ struct ConfigurationPane::Form
     QComboBox *scanModeCbox = nullptr;
     QToolButton *xButton = nullptr;
     QSpacerItem *editorSpacer = nullptr;
+    QScrollArea *editorScrollArea = nullptr;
+    QWidget *editorContents = nullptr;
+    QVBoxLayout *editorLayout = nullptr;
     QGridLayout *scanModeLayout_2 = nullptr;
     QPushButton *applyButton = nullptr;
     QToolButton *disableButton = nullptr;
@@ -84,8 +126,15 @@ void ConfigurationPane::Form::setupUi(QFrame *frame)
     scanModeLayout->addWidget(xButton, 0, 3);
     cfgVLayout->addLayout(scanModeLayout);
 
+    editorScrollArea = new EditorScrollArea(frame);
+    editorContents = new QWidget;
+    editorContents->setObjectName(QStringLiteral("editorContents"));
+    editorLayout = new QVBoxLayout(editorContents);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
     editorSpacer = new QSpacerItem(20, 5, QSizePolicy::Preferred, QSizePolicy::Expanding);
-    cfgVLayout->addItem(editorSpacer);
+    editorLayout->addItem(editorSpacer);
+    editorScrollArea->setWidget(editorContents);
+    cfgVLayout->addWidget(editorScrollArea, 1);
 
     scanModeLayout_2 = new QGridLayout;
     scanModeLayout_2->setObjectName(QStringLiteral("scanModeLayout_2"));
@@ -268,11 +317,11 @@ void ConfigurationPane::createEditor(int mode)
     }
     if (!m_editor)
         return;
-    m_ui->cfgVLayout->insertWidget(1, m_editor);
+    m_ui->editorLayout->insertWidget(0, m_editor);
     const bool control = mode == ScanMode_HardwareControl;
     m_ui->editorSpacer->changeSize(20, 5, QSizePolicy::Preferred,
                                    control ? QSizePolicy::Fixed : QSizePolicy::Expanding);
-    m_ui->cfgVLayout->invalidate();
+    m_ui->editorLayout->invalidate();
     QWidget::setTabOrder(m_ui->scanModeCbox, m_editor);
     QWidget::setTabOrder(m_editor, m_ui->applyButton);
 }

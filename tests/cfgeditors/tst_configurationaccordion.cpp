@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void runMarks_data();
     void runMarks();
     void leastWidthKeptThroughRunAndItems();
+    void stepButtonsStayInView();
     void peakTuningEmptiesAndRestoreRebuilds();
     void openItemByIndexAndTitle();
     void paneModeChange_data();
@@ -446,6 +448,72 @@ void TestConfigurationAccordion::leastWidthKeptThroughRunAndItems()
     Q_EMIT run.cfgs.runEnded();
     look(QStringLiteral("run ended"));
     QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
+}
+
+// A pressure-versus-time step of nine gases with background subtraction,
+// its more options open, in a panel made shorter step by step: Apply and the
+// step buttons stay whole in view, and the editor's lowest controls can be
+// scrolled to.
+void TestConfigurationAccordion::stepButtonsStayInView()
+{
+    Run run(1);
+    run.connectRga();
+    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
+    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    QVERIFY(step);
+    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
+        auto *gas = new SingleMassCfg;
+        gas->setName(QStringLiteral("Gas %1").arg(mass));
+        gas->setMass(mass);
+        gas->setScanRate(5.0);
+        step->addGas(gas);
+    }
+    step->setBgModeEnabled(true);
+    QTest::qWait(1);
+    run.accordion->reloadCfgs();
+    run.accordion->setCurrentTab(0);
+    run.accordion->resize(run.accordion->minimumSizeHint().width(), 1000);
+    run.accordion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.accordion.get()));
+    ConfigurationPane *pane = run.pane(0);
+    QWidget *options = pane->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    QVERIFY(options);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 10000);
+    auto *lowest = pane->findChild<QWidget *>(QStringLiteral("bgMinusDataRadButton"));
+    QVERIFY(lowest);
+
+    // Whole inside every scrolling view it lies in.
+    const auto inView = [](const QWidget *widget) {
+        for (const QWidget *view = widget->parentWidget(); view; view = view->parentWidget()) {
+            if (!qobject_cast<const QAbstractScrollArea *>(view->parentWidget()))
+                continue;
+            const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            if (!view->rect().contains(shown))
+                return false;
+        }
+        return true;
+    };
+    QStringList findings;
+    for (int height = 1000; height >= 400; height -= 20) {
+        run.accordion->resize(run.accordion->width(), height);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        for (const char *name : {"applyButton", "disableButton", "addButton", "shiftUpButton",
+                                 "shiftDownButton", "xButton"}) {
+            auto *button = pane->findChild<QWidget *>(QLatin1String(name));
+            if (!inView(button))
+                findings << QStringLiteral("%1 at %2 px").arg(QLatin1String(name)).arg(height);
+        }
+        for (QWidget *view = lowest->parentWidget(); view; view = view->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(view->parentWidget())) {
+                area->ensureWidgetVisible(lowest, 0, 0);
+                break;
+            }
+        }
+        if (!inView(lowest))
+            findings << QStringLiteral("%1 out of reach at %2 px").arg(lowest->objectName()).arg(height);
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral(", "))));
 }
 
 void TestConfigurationAccordion::peakTuningEmptiesAndRestoreRebuilds()
