@@ -246,18 +246,17 @@ void TestWindowFit::sideBarButtonsBeforeTheLogo()
     };
 
     QStringList findings;
-    int tallest = -1;
     int last = -1;
     for (int height = column->sizeHint().height() + 40;; height -= 9) {
         window->resize(window->width(), window->height() + height - viewport->height());
         WindowsOnScreen::settleLayouts();
         const int shown = viewport->height();
-        if (shown == last || shown < 120)
+        // Held at the screen's height at first, at the window's least at last.
+        if (shown < 120 || (shown == last && height < shown))
             break;
+        if (shown == last)
+            continue;
         last = shown;
-        // Taller than the whole column, where the screen lets the window be.
-        if (tallest < 0)
-            tallest = shown >= height ? shown : 0;
         scroll->verticalScrollBar()->setValue(0);
         QStringList cut;
         for (QAbstractButton *button : buttons) {
@@ -282,9 +281,10 @@ void TestWindowFit::sideBarButtonsBeforeTheLogo()
             if (!inView(button))
                 findings << QStringLiteral("%1 px: %2 out of reach").arg(shown).arg(button->objectName());
         }
-        if (shown == tallest
+        if (shown >= column->sizeHint().height()
             && (scrolls || !logoShown || logo->height() < logo->pixmap().height() || !cut.isEmpty()))
-            findings << QStringLiteral("%1 px: the whole column does not show with room for it").arg(shown);
+            findings << QStringLiteral("%1 px: the whole column does not show with room for it")
+                            .arg(shown);
     }
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("; "))));
 }
