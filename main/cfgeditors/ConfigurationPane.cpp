@@ -20,8 +20,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -324,4 +327,29 @@ void ConfigurationPane::createEditor(int mode)
     m_ui->editorLayout->invalidate();
     QWidget::setTabOrder(m_ui->scanModeCbox, m_editor);
     QWidget::setTabOrder(m_editor, m_ui->applyButton);
+
+    auto *optionsButton = m_editor->findChild<QToolButton *>(QStringLiteral("advOptionsButton"));
+    auto *options = m_editor->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    if (optionsButton && options)
+        connect(optionsButton, &QToolButton::clicked, this, [this, optionsButton, options] {
+            // Once the editor has taken its new height.
+            QTimer::singleShot(0, options, [this, optionsButton, options] {
+                if (options->isVisible())
+                    revealOptions(optionsButton, options);
+            });
+        });
+}
+
+// Scrolls the options just opened into view as far as they fit, never past
+// the button that opened them.
+void ConfigurationPane::revealOptions(QWidget *button, QWidget *options)
+{
+    QScrollArea *area = m_ui->editorScrollArea;
+    QWidget *contents = area->widget();
+    const int top = button->mapTo(contents, QPoint(0, 0)).y();
+    const int bottom = options->mapTo(contents, QPoint(0, options->height())).y();
+    QScrollBar *bar = area->verticalScrollBar();
+    const int value = std::min(top, bottom - area->viewport()->height());
+    if (value > bar->value())
+        bar->setValue(value);
 }
