@@ -1,4 +1,5 @@
 #include "VoidPlot.h"
+#include "InsideCanvasMarker.h"
 #include "NumberText.h"
 
 #include <QAction>
@@ -166,7 +167,7 @@ VoidPlot::VoidPlot(QWidget *parent)
     QColor markerColor = PlotDefault::MarkerColor;
     if (markerColor.alpha() == 0)
         markerColor.setAlpha(255);
-    m_dataMarker = new QwtPlotMarker;
+    m_dataMarker = new Graphora::Internal::InsideCanvasMarker;
     m_dataMarker->hide();
     m_dataMarker->setLineStyle(QwtPlotMarker::VLine);
     m_dataMarker->setLabelAlignment(Qt::AlignRight);

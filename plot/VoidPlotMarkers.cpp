@@ -1,5 +1,7 @@
 #include "VoidPlot.h"
 
+#include "InsideCanvasMarker.h"
+
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
 
@@ -50,7 +52,7 @@ QwtPlotMarker *VoidPlot::createMarker(const QColor &color, int width, bool withS
     if (markerColor.alpha() == 0)
         markerColor.setAlpha(255);
 
-    auto *marker = new QwtPlotMarker;
+    auto *marker = new Graphora::Internal::InsideCanvasMarker;
     marker->hide();
     const bool knownStyle = lineStyle == QwtPlotMarker::HLine || lineStyle == QwtPlotMarker::VLine
         || lineStyle == QwtPlotMarker::Cross;

@@ -16,10 +16,52 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Holds the step's editor between the mode row and the step's buttons: a
+// tall editor (a long gas table, its more options opened) scrolls here,
+// so that Apply and the step buttons below it stay in view.
+class EditorScrollArea : public QScrollArea
+{
+public:
+    explicit EditorScrollArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("editorScrollArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    // As wide as the editor; its height gives way.
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QScrollArea::minimumSizeHint();
+        if (!widget())
+            return least;
+        return QSize(widget()->minimumSizeHint().width() + 2 * frameWidth(), least.height());
+    }
+
+    // The editor whole where there is room, however tall.
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+} // namespace
 
 struct ConfigurationPane::Form
 {
@@ -29,6 +71,9 @@ struct ConfigurationPane::Form
     QComboBox *scanModeCbox = nullptr;
     QToolButton *xButton = nullptr;
     QSpacerItem *editorSpacer = nullptr;
+    QScrollArea *editorScrollArea = nullptr;
+    QWidget *editorContents = nullptr;
+    QVBoxLayout *editorLayout = nullptr;
     QGridLayout *scanModeLayout_2 = nullptr;
     QPushButton *applyButton = nullptr;
     QToolButton *disableButton = nullptr;
@@ -84,8 +129,15 @@ void ConfigurationPane::Form::setupUi(QFrame *frame)
     scanModeLayout->addWidget(xButton, 0, 3);
     cfgVLayout->addLayout(scanModeLayout);
 
+    editorScrollArea = new EditorScrollArea(frame);
+    editorContents = new QWidget;
+    editorContents->setObjectName(QStringLiteral("editorContents"));
+    editorLayout = new QVBoxLayout(editorContents);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
     editorSpacer = new QSpacerItem(20, 5, QSizePolicy::Preferred, QSizePolicy::Expanding);
-    cfgVLayout->addItem(editorSpacer);
+    editorLayout->addItem(editorSpacer);
+    editorScrollArea->setWidget(editorContents);
+    cfgVLayout->addWidget(editorScrollArea, 1);
 
     scanModeLayout_2 = new QGridLayout;
     scanModeLayout_2->setObjectName(QStringLiteral("scanModeLayout_2"));
@@ -268,11 +320,36 @@ void ConfigurationPane::createEditor(int mode)
     }
     if (!m_editor)
         return;
-    m_ui->cfgVLayout->insertWidget(1, m_editor);
+    m_ui->editorLayout->insertWidget(0, m_editor);
     const bool control = mode == ScanMode_HardwareControl;
     m_ui->editorSpacer->changeSize(20, 5, QSizePolicy::Preferred,
                                    control ? QSizePolicy::Fixed : QSizePolicy::Expanding);
-    m_ui->cfgVLayout->invalidate();
+    m_ui->editorLayout->invalidate();
     QWidget::setTabOrder(m_ui->scanModeCbox, m_editor);
     QWidget::setTabOrder(m_editor, m_ui->applyButton);
+
+    auto *optionsButton = m_editor->findChild<QToolButton *>(QStringLiteral("advOptionsButton"));
+    auto *options = m_editor->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    if (optionsButton && options)
+        connect(optionsButton, &QToolButton::clicked, this, [this, optionsButton, options] {
+            // Once the editor has taken its new height.
+            QTimer::singleShot(0, options, [this, optionsButton, options] {
+                if (options->isVisible())
+                    revealOptions(optionsButton, options);
+            });
+        });
+}
+
+// Scrolls the options just opened into view as far as they fit, never past
+// the button that opened them.
+void ConfigurationPane::revealOptions(QWidget *button, QWidget *options)
+{
+    QScrollArea *area = m_ui->editorScrollArea;
+    QWidget *contents = area->widget();
+    const int top = button->mapTo(contents, QPoint(0, 0)).y();
+    const int bottom = options->mapTo(contents, QPoint(0, options->height())).y();
+    QScrollBar *bar = area->verticalScrollBar();
+    const int value = std::min(top, bottom - area->viewport()->height());
+    if (value > bar->value())
+        bar->setValue(value);
 }

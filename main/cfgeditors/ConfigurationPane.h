@@ -45,6 +45,7 @@ private:
     struct Form;
 
     void createEditor(int mode);
+    void revealOptions(QWidget *button, QWidget *options);
     QString titleText(const QString &modeText, bool disabled) const;
 
     Form *m_ui = nullptr;

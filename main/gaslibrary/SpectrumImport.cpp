@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -53,6 +55,39 @@ QString summaryLine(const QString &label, const QString &value)
 {
     return QStringLiteral("%1 %2").arg(label, -20).arg(value.toHtmlEscaped());
 }
+
+// The scan settings: whole where the screen has room for them beside the
+// plot; on a short screen they scroll, keeping a few lines, and the plot
+// keeps its room.
+class SummaryScrollArea : public QScrollArea
+{
+public:
+    explicit SummaryScrollArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        QSize size = widget()->sizeHint() + QSize(frame, frame);
+        if (horizontalScrollBar()->isVisible())
+            size.rheight() += horizontalScrollBar()->sizeHint().height();
+        return size;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        const int lines = 3 * fontMetrics().lineSpacing() + frame
+            + (widget() && widget()->layout() ? widget()->layout()->contentsMargins().top() : 0)
+            + horizontalScrollBar()->sizeHint().height();
+        return QSize(QScrollArea::minimumSizeHint().width(), std::min(lines, sizeHint().height()));
+    }
+};
 
 } // namespace
 
@@ -102,17 +137,20 @@ void SpectrumImport::buildForm()
     m_scanSettingsButton->setAutoRaise(true);
     m_scanSettingsButton->setToolTip(tr("Show scan settings of the collected data"));
 
-    m_summaryContainer = new QFrame(this);
+    auto *summaryScroll = new SummaryScrollArea(this);
+    m_summaryContainer = summaryScroll;
     m_summaryContainer->setObjectName(QStringLiteral("summaryContainer"));
     m_summaryContainer->setFrameShape(QFrame::StyledPanel);
     m_summaryContainer->setFrameShadow(QFrame::Raised);
-    m_summaryLabel = new QLabel(m_summaryContainer);
+    auto *summaryContents = new QWidget;
+    m_summaryLabel = new QLabel(summaryContents);
     m_summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
     m_summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_summaryLabel->setWordWrap(true);
     m_summaryLabel->setTextFormat(Qt::RichText);
-    auto *summaryLayout = new QVBoxLayout(m_summaryContainer);
+    auto *summaryLayout = new QVBoxLayout(summaryContents);
     summaryLayout->addWidget(m_summaryLabel);
+    summaryScroll->setWidget(summaryContents);
 
     // Import options.
     const QString scanTip

@@ -127,13 +127,16 @@ void RgaSideBar::buildForm()
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
-    layout->setContentsMargins(3, 12, 3, 12);
-    // The gaps give way on a short screen, so that the window still fits it.
-    const auto add = [layout](QWidget *widget, int gapAfter) {
+    // The gaps, and the margins above and below, give way on a short screen,
+    // so that the window still fits it.
+    layout->setContentsMargins(3, 0, 3, 0);
+    const auto gap = [layout](int height) {
+        layout->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred));
+    };
+    const auto add = [layout, gap](QWidget *widget, int gapAfter) {
         layout->addWidget(widget, 0, Qt::AlignHCenter);
         if (gapAfter > 0)
-            layout->addItem(
-                new QSpacerItem(0, gapAfter, QSizePolicy::Minimum, QSizePolicy::Preferred));
+            gap(gapAfter);
     };
     const auto label = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, this);
@@ -161,6 +164,7 @@ void RgaSideBar::buildForm()
     m_alarmAudio->setIcon(iconWithDisabled(QStringLiteral(":/images/audio-offwhite.png"),
                                            QStringLiteral(":/images/audio-disabledgray.png")));
 
+    gap(12);
     add(m_run, 12);
     add(m_runOnce, 30);
     add(m_stop, 12);
@@ -172,6 +176,7 @@ void RgaSideBar::buildForm()
     add(m_alarmLabel, 0);
     add(m_alarm, 5);
     add(m_alarmAudio, 20);
+    gap(12);
 }
 
 void RgaSideBar::makeConnections()

@@ -7,12 +7,23 @@
 #include "scan/DeviceProxy.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLogoSide = 60;
+// Below a third of its height the logo is not worth its room.
+constexpr int kLeastLogoSide = kLogoSide / 3;
+
+} // namespace
 
 SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, ConfigurationManager *configurations,
                  Preferences *preferences, QWidget *parent)
@@ -34,14 +45,14 @@ SideBar::SideBar(DeviceProxy *proxy, ConnectionManager *connections, Configurati
     auto *layout = static_cast<QVBoxLayout *>(m_connect->parentWidget()->layout());
     if (ArgvParser::isHyv()) {
         m_hyvPanel = new HyvSideBar(m_proxy, m_connections, this);
-        layout->insertWidget(2, m_hyvPanel, 0, Qt::AlignHCenter);
-        layout->insertSpacerItem(3, new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Maximum));
+        layout->insertWidget(3, m_hyvPanel, 0, Qt::AlignHCenter);
+        layout->insertSpacerItem(4, new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Maximum));
     }
     m_runPanel = new RgaSideBar(m_proxy, m_connections, m_configurations, m_preferences, this);
     if (m_hyvPanel)
-        layout->insertWidget(4, m_runPanel, 10, Qt::AlignHCenter);
+        layout->insertWidget(5, m_runPanel, 10, Qt::AlignHCenter);
     else
-        layout->insertWidget(2, m_runPanel, 0, Qt::AlignHCenter);
+        layout->insertWidget(3, m_runPanel, 0, Qt::AlignHCenter);
     setConnected(m_connections && m_connections->isConnected());
 
     if (m_connections) {
@@ -91,14 +102,19 @@ void SideBar::buildForm()
         " QScrollArea#sideBarScroll QScrollBar::sub-page:vertical { background: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
     frameLayout->addWidget(scroll);
+    m_scroll = scroll;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("sideBarContent"));
+    m_content = content;
     auto *layout = new QVBoxLayout(content);
     layout->setObjectName(QStringLiteral("verticalLayout"));
+    // The margins above and below give way on a short screen, as the gaps do.
     QMargins margins = layout->contentsMargins();
-    margins.setTop(12);
-    margins.setBottom(12);
+    margins.setTop(0);
+    margins.setBottom(0);
     layout->setContentsMargins(margins);
+    const auto margin = [] { return new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Preferred); };
+    layout->addItem(margin());
 
     m_connect = new QPushButton(content);
     m_connect->setObjectName(QStringLiteral("connect"));
@@ -128,11 +144,47 @@ void SideBar::buildForm()
 
     m_logo = new QLabel(tr("KVB Logo"), content);
     m_logo->setObjectName(QStringLiteral("kvbLogo"));
-    m_logo->setPixmap(QPixmap(QStringLiteral(":images/KVB-logo-lightgray.png"))
-                          .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logoImage = QPixmap(QStringLiteral(":images/KVB-logo-lightgray.png"));
     m_logo->setAlignment(Qt::AlignCenter);
+    setLogoHeight(kLogoSide);
     layout->addWidget(m_logo, 0, Qt::AlignCenter);
+    layout->addItem(margin());
     scroll->setWidget(content);
+    scroll->viewport()->installEventFilter(this);
+    content->installEventFilter(this);
+}
+
+bool SideBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        || (watched == m_content && event->type() == QEvent::LayoutRequest))
+        fitLogo();
+    return QFrame::eventFilter(watched, event);
+}
+
+// The logo takes the room the buttons leave: on a short screen it shrinks and
+// then goes, before any button has to be scrolled to.
+void SideBar::fitLogo()
+{
+    const auto *layout = static_cast<QBoxLayout *>(m_content->layout());
+    const int logoNow = m_logo->isVisibleTo(m_content) ? m_logo->minimumHeight() + layout->spacing() : 0;
+    const int buttons = m_content->minimumSizeHint().height() - logoNow;
+    const int room = m_scroll->viewport()->height() - buttons - layout->spacing();
+    const int height = std::min(room, kLogoSide);
+    if (height < kLeastLogoSide) {
+        m_logo->setVisible(false);
+        return;
+    }
+    setLogoHeight(height);
+    m_logo->setVisible(true);
+}
+
+void SideBar::setLogoHeight(int height)
+{
+    if (m_logo->minimumHeight() == height && m_logo->maximumHeight() == height)
+        return;
+    m_logo->setPixmap(m_logoImage.scaled(kLogoSide, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logo->setFixedHeight(height);
 }
 
 void SideBar::setConnected(bool connected)

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 class ConfigurationManager;
@@ -11,6 +12,7 @@ class Preferences;
 class QAction;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class HyvSideBar;
 class RgaSideBar;
 
@@ -30,6 +32,9 @@ public:
     // The HYV panel above the run panel; null outside HYV mode.
     HyvSideBar *hyvPanel() const { return m_hyvPanel; }
     QPushButton *connectButton() const { return m_connect; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // Button ids: 0 Run, 1 Run Once, 2 Stop, 3 End, 4 audible alarm.
@@ -61,6 +66,8 @@ private Q_SLOTS:
 private:
     void buildForm();
     void setConnected(bool connected);
+    void fitLogo();
+    void setLogoHeight(int height);
 
     DeviceProxy *m_proxy = nullptr;
     ConnectionManager *m_connections = nullptr;
@@ -69,6 +76,9 @@ private:
     QPushButton *m_connect = nullptr;
     QPushButton *m_help = nullptr;
     QLabel *m_logo = nullptr;
+    QPixmap m_logoImage;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     QAction *m_openAction = nullptr;
     QAction *m_disconnectAction = nullptr;
     RgaSideBar *m_runPanel = nullptr;

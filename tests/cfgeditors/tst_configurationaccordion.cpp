@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -153,6 +155,9 @@ private Q_SLOTS:
     void runMarks_data();
     void runMarks();
     void leastWidthKeptThroughRunAndItems();
+    void stepButtonsStayInView();
+    void openedOptionsScrollIntoView_data();
+    void openedOptionsScrollIntoView();
     void peakTuningEmptiesAndRestoreRebuilds();
     void openItemByIndexAndTitle();
     void paneModeChange_data();
@@ -446,6 +451,140 @@ void TestConfigurationAccordion::leastWidthKeptThroughRunAndItems()
     Q_EMIT run.cfgs.runEnded();
     look(QStringLiteral("run ended"));
     QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
+}
+
+// A pressure-versus-time step of nine gases with background subtraction,
+// its more options open, in a panel made shorter step by step: Apply and the
+// step buttons stay whole in view, and the editor's lowest controls can be
+// scrolled to.
+void TestConfigurationAccordion::stepButtonsStayInView()
+{
+    Run run(1);
+    run.connectRga();
+    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
+    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    QVERIFY(step);
+    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
+        auto *gas = new SingleMassCfg;
+        gas->setName(QStringLiteral("Gas %1").arg(mass));
+        gas->setMass(mass);
+        gas->setScanRate(5.0);
+        step->addGas(gas);
+    }
+    step->setBgModeEnabled(true);
+    QTest::qWait(1);
+    run.accordion->reloadCfgs();
+    run.accordion->setCurrentTab(0);
+    run.accordion->resize(run.accordion->minimumSizeHint().width(), 1000);
+    run.accordion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.accordion.get()));
+    ConfigurationPane *pane = run.pane(0);
+    QWidget *options = pane->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    QVERIFY(options);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 10000);
+    auto *lowest = pane->findChild<QWidget *>(QStringLiteral("bgMinusDataRadButton"));
+    QVERIFY(lowest);
+
+    // Whole inside every scrolling view it lies in.
+    const auto inView = [](const QWidget *widget) {
+        for (const QWidget *view = widget->parentWidget(); view; view = view->parentWidget()) {
+            if (!qobject_cast<const QAbstractScrollArea *>(view->parentWidget()))
+                continue;
+            const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            if (!view->rect().contains(shown))
+                return false;
+        }
+        return true;
+    };
+    QStringList findings;
+    for (int height = 1000; height >= 400; height -= 20) {
+        run.accordion->resize(run.accordion->width(), height);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        for (const char *name : {"applyButton", "disableButton", "addButton", "shiftUpButton",
+                                 "shiftDownButton", "xButton"}) {
+            auto *button = pane->findChild<QWidget *>(QLatin1String(name));
+            if (!inView(button))
+                findings << QStringLiteral("%1 at %2 px").arg(QLatin1String(name)).arg(height);
+        }
+        for (QWidget *view = lowest->parentWidget(); view; view = view->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(view->parentWidget())) {
+                area->ensureWidgetVisible(lowest, 0, 0);
+                break;
+            }
+        }
+        if (!inView(lowest))
+            findings << QStringLiteral("%1 out of reach at %2 px").arg(lowest->objectName()).arg(height);
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral(", "))));
+}
+
+void TestConfigurationAccordion::openedOptionsScrollIntoView_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("a few options") << false;
+    QTest::newRow("background options taller than the view") << true;
+}
+
+// A pressure-versus-time step of nine gases in a short panel: the user opens
+// More Options below the gas table, and the editor scrolls to show what
+// opened, as much of it as fits, the More Options button still in view.
+void TestConfigurationAccordion::openedOptionsScrollIntoView()
+{
+    QFETCH(bool, background);
+    Run run(1);
+    run.connectRga();
+    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
+    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    QVERIFY(step);
+    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
+        auto *gas = new SingleMassCfg;
+        gas->setName(QStringLiteral("Gas %1").arg(mass));
+        gas->setMass(mass);
+        gas->setScanRate(5.0);
+        step->addGas(gas);
+    }
+    step->setBgModeEnabled(background);
+    QTest::qWait(1);
+    run.accordion->reloadCfgs();
+    run.accordion->setCurrentTab(0);
+    run.accordion->resize(run.accordion->minimumSizeHint().width(), 520);
+    run.accordion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.accordion.get()));
+    ConfigurationPane *pane = run.pane(0);
+    auto *area = pane->findChild<QScrollArea *>(QStringLiteral("editorScrollArea"));
+    QVERIFY(area);
+    auto *button = pane->findChild<QToolButton *>(QStringLiteral("advOptionsButton"));
+    auto *options = pane->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    QVERIFY(button && options);
+    QWidget *contents = area->widget();
+    QWidget *viewport = area->viewport();
+    // Open with background subtraction on: the user closes them first.
+    QTRY_COMPARE_WITH_TIMEOUT(options->isVisible(), background, 10000);
+    if (background) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 10000);
+    }
+    // The button shows, at the view's foot, before it opens the options.
+    QTRY_VERIFY_WITH_TIMEOUT(contents->height() >= contents->minimumSizeHint().height(), 10000);
+    area->ensureWidgetVisible(button, 0, 0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible() && options->y() > button->y()
+                                 && contents->height() >= contents->minimumSizeHint().height(),
+                             10000);
+    const auto top = [viewport](const QWidget *widget) { return widget->mapTo(viewport, QPoint(0, 0)).y(); };
+    // Whole in view, or filling the view from the button down.
+    const auto revealed = [&] {
+        const int bottom = top(options) + options->height();
+        return top(button) >= 0 && (bottom <= viewport->height() || top(button) == 0);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(revealed(), qPrintable(QStringLiteral("button at %1, options %2 to %3 px in a view of %4 px")
+                                                        .arg(top(button))
+                                                        .arg(top(options))
+                                                        .arg(top(options) + options->height())
+                                                        .arg(viewport->height())),
+                              10000);
 }
 
 void TestConfigurationAccordion::peakTuningEmptiesAndRestoreRebuilds()

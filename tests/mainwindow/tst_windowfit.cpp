@@ -3,7 +3,8 @@
 // with the side bar's buttons and peak tuning leave the control panel and
 // the window at their widths; in both modes the window's least size fits a
 // 1366 x 768 screen with a task bar; a window too short for the side bar
-// shows that the bar scrolls.
+// shows that the bar scrolls, and one only a little short keeps every side
+// bar button in view, the logo giving way.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -21,7 +22,9 @@
 #include "servicetools/PeakTunePane.h"
 #include "uds/UdsDock.h"
 
+#include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void leastSizeFitsALaptop_data();
     void leastSizeFitsALaptop();
     void shortWindowShowsTheSideBarScrolls();
+    void sideBarButtonsBeforeTheLogo_data();
+    void sideBarButtonsBeforeTheLogo();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -205,6 +210,83 @@ void TestWindowFit::shortWindowShowsTheSideBarScrolls()
     const QRect shown = QRect(runPanel->mapTo(scroll->viewport(), QPoint(0, 0)), runPanel->size());
     QVERIFY(shown.left() >= 0 && shown.right() < scroll->viewport()->width());
     window.reset();
+}
+
+void TestWindowFit::sideBarButtonsBeforeTheLogo_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
+// Connected, the window made shorter step by step from taller than the whole
+// side bar: while its buttons fit, the bar shows each of them whole without
+// a scroll bar, the logo growing smaller and then going; only when the
+// buttons alone are taller than the bar does it scroll, and then each of
+// them can be scrolled into view.
+void TestWindowFit::sideBarButtonsBeforeTheLogo()
+{
+    QFETCH(bool, hyv);
+    ConnectedWindow connected(hyv);
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    auto *scroll = window->sideBar()->findChild<QScrollArea *>(QStringLiteral("sideBarScroll"));
+    QVERIFY(scroll);
+    QWidget *column = scroll->widget();
+    QWidget *viewport = scroll->viewport();
+    auto *logo = column->findChild<QLabel *>(QStringLiteral("kvbLogo"));
+    QVERIFY(logo);
+    const QList<QAbstractButton *> buttons = column->findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() >= 6);
+    const auto inView = [viewport](const QWidget *widget) {
+        return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+    };
+
+    QStringList findings;
+    int last = -1;
+    for (int height = column->sizeHint().height() + 40;; height -= 9) {
+        window->resize(window->width(), window->height() + height - viewport->height());
+        WindowsOnScreen::settleLayouts();
+        const int shown = viewport->height();
+        // Held at the screen's height at first, at the window's least at last.
+        if (shown < 120 || (shown == last && height < shown))
+            break;
+        if (shown == last)
+            continue;
+        last = shown;
+        scroll->verticalScrollBar()->setValue(0);
+        QStringList cut;
+        for (QAbstractButton *button : buttons) {
+            if (button->isVisibleTo(column) && !inView(button))
+                cut << button->objectName();
+        }
+        const bool scrolls = scroll->verticalScrollBar()->isVisible();
+        const bool logoShown = logo->isVisibleTo(column);
+        if (!cut.isEmpty() && logoShown)
+            findings << QStringLiteral("%1 px: %2 cut below a logo of %3 px")
+                            .arg(shown)
+                            .arg(cut.join(QLatin1Char(',')))
+                            .arg(logo->height());
+        if (!cut.isEmpty() && !scrolls)
+            findings << QStringLiteral("%1 px: %2 cut, no scroll bar").arg(shown).arg(cut.join(QLatin1Char(',')));
+        if (logoShown && (scrolls || !inView(logo)))
+            findings << QStringLiteral("%1 px: the logo takes room the buttons need").arg(shown);
+        for (QAbstractButton *button : buttons) {
+            if (!button->isVisibleTo(column) || inView(button))
+                continue;
+            scroll->ensureWidgetVisible(button, 0, 0);
+            if (!inView(button))
+                findings << QStringLiteral("%1 px: %2 out of reach").arg(shown).arg(button->objectName());
+        }
+        if (shown >= column->sizeHint().height()
+            && (scrolls || !logoShown || logo->height() < logo->pixmap().height() || !cut.isEmpty()))
+            findings << QStringLiteral("%1 px: the whole column does not show with room for it")
+                            .arg(shown);
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("; "))));
 }
 
 int main(int argc, char *argv[])

@@ -8,6 +8,7 @@
 #include "scanplots/PlotPrefAppliers.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void escapedAuxTitles();
     void longAnalogNameKeepsTheCanvas_data();
     void longAnalogNameKeepsTheCanvas();
+    void hoverLabelWholeInTheCanvas();
     void derivedFirstCurveAddedOnce();
     void derivedBandNeedsShift();
     void derivedBandToAnalysis();
@@ -464,6 +466,65 @@ void TrendPlotsTest::longAnalogNameKeepsTheCanvas()
     const QString wholeTitle = QStringLiteral("%1 (%2)").arg(name, unit);
     QCOMPARE(fromFile.axisToolTip, ToolTipText::readable(wholeTitle));
     QCOMPARE(fromFile.legendToolTip, ToolTipText::readable(name));
+}
+
+// The width the marker label's background shows across the canvas, in
+// pixels; 0 without one.
+int shownLabelWidth(const QImage &grabbed, const QColor &background)
+{
+    const QImage canvas = grabbed.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = background.rgb();
+    int left = canvas.width();
+    int right = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (line[x] == wanted) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < 0 ? 0 : right - left + 1;
+}
+
+// On a narrow P-vs-T plot with an analog input of a long name on the right
+// axis, the label that follows the mouse across the canvas shows whole
+// wherever the mouse is: where neither side of the marker has room for it,
+// it stays inside the canvas instead of being cut at its left edge.
+void TrendPlotsTest::hoverLabelWholeInTheCanvas()
+{
+    PvstStep data({{28, QStringLiteral("N2"), false}});
+    AnalogInMap map(SW::AnalogSig(0));
+    map.enabled = true;
+    map.measName = QStringLiteral("Pirani gauge at the pump inlet").left(AnalogInMap::maxTextLength);
+    map.unit = QStringLiteral("mbar");
+    data.step->setAnalogInMaps(&map, nullptr);
+    for (int cycle = 1; cycle <= 40; ++cycle)
+        data.cycle(10.0 * cycle, {9.8749e-7}, AuxSample {1e-6, 20.0, 20.0, 9.8749});
+    Open<PvstPlot> plot(data.step.get());
+    plot.resize(480, 400);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    data.step->requestSsChartAdd(1300, {});
+    plot.updateData();
+    plot.zoomFullScale();
+    plot.replot();
+    QCoreApplication::processEvents();
+    QStringList cut;
+    for (int x = 0; x < plot.canvas()->width(); x += 12) {
+        plot.displayMarkers(x, QPointF(0.0, 0.0));
+        plot.replot();
+        const QwtText label = plot.dataMarker()->label();
+        QVERIFY2(label.text().contains(QStringLiteral("9.8749")), qPrintable(label.text()));
+        const int whole = int(label.textSize(plot.canvas()->font()).width());
+        const int shown = shownLabelWidth(plot.canvas()->grab().toImage(),
+                                          label.backgroundBrush().color());
+        if (shown < whole)
+            cut << QStringLiteral("at x %1: %2 of %3 px").arg(x).arg(shown).arg(whole);
+    }
+    data.step->setAnalogInMaps(nullptr, nullptr);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TrendPlotsTest::derivedFirstCurveAddedOnce()
