@@ -3,7 +3,8 @@
 // with the side bar's buttons and peak tuning leave the control panel and
 // the window at their widths; in both modes the window's least size fits a
 // 1366 x 768 screen with a task bar; a window too short for the side bar
-// shows that the bar scrolls.
+// shows that the bar scrolls; docks that ask for more room than the screen
+// has leave the window inside the screen.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -13,6 +14,8 @@
 #include "common/MainWindowMaker.h"
 #include "common/OffscreenScreen.h"
 #include "common/WindowsOnScreen.h"
+#include "docks/TerminalDock.h"
+#include "gaslibrary/MassLibDock.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
 #include "mainwindow/RgaSideBar.h"
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void leastSizeFitsALaptop_data();
     void leastSizeFitsALaptop();
     void shortWindowShowsTheSideBarScrolls();
+    void docksKeepTheWindowOnScreen_data();
+    void docksKeepTheWindowOnScreen();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -205,6 +210,56 @@ void TestWindowFit::shortWindowShowsTheSideBarScrolls()
     const QRect shown = QRect(runPanel->mapTo(scroll->viewport(), QPoint(0, 0)), runPanel->size());
     QVERIFY(shown.left() >= 0 && shown.right() < scroll->viewport()->width());
     window.reset();
+}
+
+void TestWindowFit::docksKeepTheWindowOnScreen_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
+// Connected, the user opens the gas library, the terminal (below the other
+// docks) and the signals dock, and then a dock's content asks for more
+// height than the screen has (as larger fonts or a long gas name do): the
+// window stays inside the screen's free area, its docks squeezed, instead of
+// growing past its bottom.
+void TestWindowFit::docksKeepTheWindowOnScreen()
+{
+    QFETCH(bool, hyv);
+    ConnectedWindow connected(hyv);
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QRect area = window->screen()->availableGeometry();
+    const auto where = [window, &area] {
+        const QRect frame = window->frameGeometry();
+        return QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(area.width())
+            .arg(area.height());
+    };
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(where()));
+    MainWindowForm &ui = *window->form();
+    ui.actionMassLib->trigger();
+    ui.actionTerminal->trigger();
+    ui.actionSetupUds->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->massLibDock() && window->massLibDock()->isVisible()
+                                 && window->terminalDock() && window->terminalDock()->isVisible()
+                                 && window->udsDock() && window->udsDock()->isVisible(),
+                             10000);
+    WindowsOnScreen::settleLayouts();
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(where()));
+    window->terminalDock()->widget()->setMinimumHeight(area.height());
+    QTRY_VERIFY_WITH_TIMEOUT(window->terminalDock()->minimumSizeHint().height() >= area.height(),
+                             10000);
+    WindowsOnScreen::settleLayouts();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()), qPrintable(where()), 10000);
 }
 
 int main(int argc, char *argv[])
