@@ -4,7 +4,8 @@
 // the window at their widths; in both modes the window's least size fits a
 // 1366 x 768 screen with a task bar; a window too short for the side bar
 // shows that the bar scrolls; docks that ask for more room than the screen
-// has leave the window inside the screen.
+// has leave the window inside the screen; manual peak tuning shows its
+// groups whole where the screen has room.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void shortWindowShowsTheSideBarScrolls();
     void docksKeepTheWindowOnScreen_data();
     void docksKeepTheWindowOnScreen();
+    void manualTuningWholeWhereTheScreenHasRoom();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -260,6 +262,40 @@ void TestWindowFit::docksKeepTheWindowOnScreen()
                              10000);
     WindowsOnScreen::settleLayouts();
     QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()), qPrintable(where()), 10000);
+}
+
+// Connected, in a window shorter than manual peak tuning needs (as an
+// earlier session left it) on a screen with room for the tuning, manual
+// tuning shows its groups whole: the window grows within the screen. Its
+// "Scan Settings" were scrolled out of view.
+void TestWindowFit::manualTuningWholeWhereTheScreenHasRoom()
+{
+    ConnectedWindow connected;
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QRect area = window->screen()->availableGeometry();
+    window->resize(window->width(), 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window->height(), 480, 10000);
+    window->form()->actionPeakTuning->trigger();
+    auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
+    QVERIFY(tuning);
+    auto *manual = tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"));
+    QVERIFY(manual);
+    manual->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->findChild<ManualPeakTunePane *>()
+                                 && tuning->findChild<ManualPeakTunePane *>()->isVisible(),
+                             10000);
+    const auto *groups = tuning->findChild<ManualPeakTunePane *>()->findChild<QScrollArea *>();
+    QVERIFY(groups);
+    QTRY_COMPARE_WITH_TIMEOUT(groups->verticalScrollBar()->maximum(), 0, 10000);
+    QVERIFY(area.contains(window->frameGeometry()));
+    const auto *scanSettings = tuning->findChild<QWidget *>(QStringLiteral("scanSettingsGroup"));
+    QVERIFY(scanSettings);
+    const QRect shown(scanSettings->mapTo(groups->viewport(), QPoint(0, 0)), scanSettings->size());
+    QVERIFY(groups->viewport()->rect().contains(shown));
 }
 
 int main(int argc, char *argv[])
