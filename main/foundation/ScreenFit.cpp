@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -13,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,7 +23,6 @@ namespace {
 const char *const kPlacedAt = "_screenFitPlacedAt";
 const char *const kCentred = "_screenFitCentred";
 const char *const kFitPending = "_screenFitPending";
-const char *const kGrown = "_screenFitGrown";
 const char *const kLaidOut = "_screenFitLaidOut";
 const char *const kMovedByProgram = "_screenFitMovedByProgram";
 // From the showing until the desktop has framed the window and reports it
@@ -40,6 +41,12 @@ const char *const kExposed = "_screenFitExposed";
 const char *const kAskedAt = "_screenFitAskedAt";
 const char *const kPlacedInside = "_screenFitPlacedInside";
 const char *const kAskedSize = "_screenFitAskedSize";
+// While the rule itself moves or resizes a window: what that sends back is
+// the rule's own doing, not a change to answer.
+const char *const kPlacing = "_screenFitPlacing";
+// The window's least size is kept within its screen's free area.
+const char *const kLeastOnScreen = "_screenFitLeastOnScreen";
+const char *const kBoundPending = "_screenFitBoundPending";
 // How long the rule waits at most for the desktop's reports to agree.
 constexpr int kFramingWaitMs = 2000;
 
@@ -124,28 +131,95 @@ QScreen *screenOf(const QWidget *window, const QRect &frame)
     return screen ? screen : window->screen();
 }
 
+// The part of the window's screen that windows may use.
+QRect workAreaOf(const QWidget *window, const QRect &frame)
+{
+    const QScreen *screen = screenOf(window, frame);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The least size the window can be given. One whose least size is kept
+// within the screen may be smaller than its content asks.
+QSize leastSizeOf(const QWidget *window)
+{
+    if (window->property(kLeastOnScreen).toBool())
+        return window->minimumSize();
+    return window->minimumSize().expandedTo(window->minimumSizeHint());
+}
+
+// Where the frame goes to be inside the area: the size within the area, down
+// to the window's least, and the place as fit says.
+QRect fittedFrame(const QWidget *window, const QRect &frame, const QMargins &margins, Fit fit)
+{
+    // A place on a screen that is gone counts as on the window's own screen.
+    const QRect area = workAreaOf(window, frame);
+    if (!area.isValid())
+        return frame;
+    const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize least = leastSizeOf(window) + frameExtra;
+    const Span x
+        = fitSpan({frame.x(), frame.width()}, least.width(), {area.x(), area.width()}, fit);
+    const Span y
+        = fitSpan({frame.y(), frame.height()}, least.height(), {area.y(), area.height()}, fit);
+    return {x.start, y.start, x.length, y.length};
+}
+
+// Gives the window the frame in one step. What the window sends meanwhile
+// is the rule's own doing.
+void applyFrame(QWidget *window, const QRect &frame, const QMargins &margins)
+{
+    const QVariant wasPlacing = window->property(kPlacing);
+    window->setProperty(kPlacing, true);
+    const QSize size = frame.size().shrunkBy(margins);
+    if (size != window->size()) {
+        window->resize(size);
+        window->setProperty(kAskedSize, window->size());
+    }
+    if (frame.topLeft() != frameOf(window, margins).topLeft()) {
+        moveFrameTo(window, frame.topLeft(), margins);
+        window->setProperty(kAskedAt, window->geometry().topLeft());
+    }
+    window->setProperty(kPlacing, wasPlacing);
+}
+
+// The window's least size: what its layout asks, but no more than the free
+// area of the screen where its frame goes leaves inside the frame.
+void boundLeastSize(QWidget *window, const QRect &frame, const QMargins &margins)
+{
+    QLayout *layout = window->layout();
+    if (!layout || !window->property(kLeastOnScreen).toBool())
+        return;
+    const QRect area = workAreaOf(window, frame);
+    QSize least = layout->totalMinimumSize();
+    if (area.isValid())
+        least = least.boundedTo(area.size().shrunkBy(margins));
+    // A window that grows to its new least size and then reaches past the
+    // screen's edge comes back as one the program made larger.
+    if (least != window->minimumSize())
+        window->setMinimumSize(least);
+}
+
+// Once the window's layout has taken in what its content asks now: before
+// that, layouts nested in it still answer with what they last knew.
+void boundLeastSizeLater(QWidget *window)
+{
+    if (!window->property(kLeastOnScreen).toBool() || window->property(kBoundPending).toBool())
+        return;
+    window->setProperty(kBoundPending, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kBoundPending, false);
+        const QMargins margins = frameMarginsOf(window);
+        boundLeastSize(window, frameOf(window, margins), margins);
+    });
+}
+
 void fitFrame(QWidget *window, Fit fit = Fit::ShrinkFirst)
 {
     if (window->isMaximized() || window->isFullScreen())
         return;
     const QMargins margins = frameMarginsOf(window);
-    const QRect frame = frameOf(window, margins);
-    // A place on a screen that is gone counts as on the window's own screen.
-    const QScreen *screen = screenOf(window, frame);
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint()) + frameExtra;
-    const Span x
-        = fitSpan({frame.x(), frame.width()}, least.width(), {area.x(), area.width()}, fit);
-    const Span y
-        = fitSpan({frame.y(), frame.height()}, least.height(), {area.y(), area.height()}, fit);
-    const QSize size(x.length - frameExtra.width(), y.length - frameExtra.height());
-    if (size != window->size())
-        window->resize(size);
-    if (x.start != frame.x() || y.start != frame.y())
-        moveFrameTo(window, QPoint(x.start, y.start), margins);
+    boundLeastSize(window, frameOf(window, margins), margins);
+    applyFrame(window, fittedFrame(window, frameOf(window, margins), margins, fit), margins);
 }
 
 // The window the user worked in when a dialog without an owner of its own
@@ -179,9 +253,10 @@ QWidget *ownerOf(QWidget *window)
     return inUse->window;
 }
 
-// Centres the window on the one it belongs to, a dialog of none on the
-// window the user works in (or its screen); true when it was moved there.
-bool centre(QWidget *window)
+// The window's frame centred on the window it belongs to, a dialog of none
+// on the window the user works in (or its screen); none when it belongs
+// nowhere.
+std::optional<QRect> centredFrame(QWidget *window, const QMargins &margins)
 {
     QWidget *owner = ownerOf(window);
     if (owner && !owner->isVisible())
@@ -194,12 +269,21 @@ bool centre(QWidget *window)
         around = screen ? screen->availableGeometry() : QRect();
     }
     if (!around.isValid())
-        return false;
-    const QMargins margins = frameMarginsOf(window);
+        return std::nullopt;
     const QSize frame = window->size().grownBy(margins);
     const QPoint middle(around.x() + around.width() / 2, around.y() + around.height() / 2);
-    moveFrameTo(window, middle - QPoint(frame.width() / 2, frame.height() / 2), margins);
-    return true;
+    return QRect(middle - QPoint(frame.width() / 2, frame.height() / 2), frame);
+}
+
+// The frame centred where it belongs, or where it stands, at the least size
+// the screen there allows.
+QRect centredOrStanding(QWidget *window, const QMargins &margins)
+{
+    const auto frame = [window, &margins] {
+        return centredFrame(window, margins).value_or(frameOf(window, margins));
+    };
+    boundLeastSize(window, frame(), margins);
+    return frame();
 }
 
 bool outsideScreen(const QWidget *window)
@@ -207,15 +291,6 @@ bool outsideScreen(const QWidget *window)
     const QRect frame = frameOf(window, frameMarginsOf(window));
     const QScreen *screen = screenOf(window, frame);
     return screen && !screen->availableGeometry().contains(frame);
-}
-
-// A title bar above the screen's free area cannot be taken to move the
-// window back; nobody puts it there on purpose.
-bool titleOutOfReach(const QWidget *window)
-{
-    const QRect frame = frameOf(window, frameMarginsOf(window));
-    const QScreen *screen = screenOf(window, frame);
-    return screen && frame.top() < screen->availableGeometry().top();
 }
 
 // Centred by the rule and not moved by the program since.
@@ -246,8 +321,9 @@ void notePlace(QWidget *window, bool asked)
 // Centres the window again at its present size, within the screen.
 void recentre(QWidget *window)
 {
-    centre(window);
-    fitFrame(window, Fit::MoveFirst);
+    const QMargins margins = frameMarginsOf(window);
+    const QRect frame = centredOrStanding(window, margins);
+    applyFrame(window, fittedFrame(window, frame, margins, Fit::MoveFirst), margins);
     notePlace(window, true);
 }
 
@@ -332,36 +408,29 @@ bool placed(const QWidget *widget)
     }
 }
 
-// What happened to a shown window since the rule last looked at it.
-enum class Change { LaidOut, Grown, MovedByProgram, MovedByDesktop };
+// What the program did to a shown window since the rule last looked at it.
+enum class Change { LaidOut, MovedByProgram };
 
 // A window the rule centred that the program gives another size while
 // shown (a list appears in it) is centred again, unless the user or the
-// program moved it meanwhile. A window that grew past the screen's edge
-// while shown (its content asked for more room, or the user's resize), that
-// the program moved past an edge, or that was moved with its title bar above
-// the screen (the desktop may move a window it has just framed), comes
-// back: to the middle of its owner where the rule had put it, one moved by
-// the program whole and at its size, else as fitWindowToScreen fits. The
-// user may move a window past the screen's sides and bottom.
+// program moved it meanwhile. A window that the program made reach past the
+// screen's edge while shown, by its size or by a move, comes back: to the
+// middle of its owner where the rule had put it, one moved by the program
+// whole and at its size, else as fitWindowToScreen fits. What the desktop
+// or the user does to a framed window (a move, a resize, the desktop's own
+// rule that keeps a window inside its free area) is theirs: answered with a
+// move, it would be moved back and forth between the two.
 void refitLater(QWidget *window, Change change)
 {
-    if (change == Change::LaidOut)
-        window->setProperty(kLaidOut, true);
-    if (change == Change::LaidOut || change == Change::Grown)
-        window->setProperty(kGrown, true);
-    if (change == Change::MovedByProgram)
-        window->setProperty(kMovedByProgram, true);
+    window->setProperty(change == Change::LaidOut ? kLaidOut : kMovedByProgram, true);
     if (window->property(kFitPending).toBool())
         return;
     window->setProperty(kFitPending, true);
     QTimer::singleShot(0, window, [window] {
         window->setProperty(kFitPending, false);
         const bool laidOut = window->property(kLaidOut).toBool();
-        const bool grown = window->property(kGrown).toBool();
         const bool movedByProgram = window->property(kMovedByProgram).toBool();
         window->setProperty(kLaidOut, false);
-        window->setProperty(kGrown, false);
         window->setProperty(kMovedByProgram, false);
         // While the desktop frames it, the framing's end fits it.
         if (!window->isVisible() || window->property(kSettling).toBool())
@@ -370,12 +439,9 @@ void refitLater(QWidget *window, Change change)
             recentre(window);
             return;
         }
-        if (!(grown || movedByProgram ? outsideScreen(window) : titleOutOfReach(window)))
+        if (!outsideScreen(window))
             return;
-        // Nobody else puts a title bar out of reach: the desktop's late word
-        // on a window it framed.
-        const bool movedByDesktop = !grown && !movedByProgram;
-        if (stillCentred(window) || (movedByDesktop && centredByRule(window)))
+        if (stillCentred(window))
             recentre(window);
         else
             fitFrame(window, movedByProgram ? Fit::MoveFirst : Fit::ShrinkFirst);
@@ -390,35 +456,37 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move
+            && type != QEvent::LayoutRequest)
             return false;
         if (!watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (!placed(widget))
+        if (!placed(widget) || widget->property(kPlacing).toBool())
             return false;
-        if (type == QEvent::Show && !event->spontaneous()) {
+        if (type == QEvent::LayoutRequest) {
+            boundLeastSizeLater(widget);
+        } else if (type == QEvent::Show && !event->spontaneous()) {
             placeWindowOnScreen(widget);
         } else if (widget->isVisible() && widget->property(kPlacedAt).isValid()) {
-            // Laid out anew as it is shown: centred at the size it shows
-            // with. What the desktop reports while framing it only tells
-            // whether the framing is done.
             const bool settling = widget->property(kSettling).toBool();
-            if (event->spontaneous() && settling) {
-                endSettling(widget, false);
-            } else if (type == QEvent::Resize && !event->spontaneous()) {
+            if (event->spontaneous()) {
+                // The desktop's word, or the user's through it: while the
+                // desktop frames the window it only tells whether the
+                // framing is done.
+                if (settling)
+                    endSettling(widget, false);
+            } else if (type == QEvent::Resize) {
+                // Laid out anew as it is shown: centred at the size it
+                // shows with.
                 widget->setProperty(kAskedSize, widget->size());
                 if (settling && stillCentred(widget))
                     recentre(widget);
                 else
                     refitLater(widget, Change::LaidOut);
-            } else if (type == QEvent::Resize) {
-                refitLater(widget, Change::Grown);
-            } else if (!event->spontaneous()) {
+            } else {
                 widget->setProperty(kAskedAt, widget->geometry().topLeft());
                 refitLater(widget, Change::MovedByProgram);
-            } else {
-                refitLater(widget, Change::MovedByDesktop);
             }
         }
         return false;
@@ -448,15 +516,32 @@ void placeWindowOnScreen(QWidget *window)
     // Shown anew, a dialog without an owner belongs to the window in use now.
     delete window->findChild<WindowInUse *>(QLatin1String(WindowInUse::kWindowInUse),
                                             Qt::FindDirectChildrenOnly);
-    const bool centred = !movedElsewhere && centre(window);
+    const QMargins margins = frameMarginsOf(window);
+    const bool centred = !movedElsewhere && centredFrame(window, margins).has_value();
+    const QRect frame = centred ? centredOrStanding(window, margins) : frameOf(window, margins);
+    if (!centred)
+        boundLeastSize(window, frame, margins);
+    applyFrame(window,
+               fittedFrame(window, frame, margins, centred ? Fit::MoveFirst : Fit::ShrinkFirst),
+               margins);
     // Placed now: the dialog's own centring, which would come after, keeps off.
     if (centred)
         window->setAttribute(Qt::WA_Moved);
-    fitFrame(window, centred ? Fit::MoveFirst : Fit::ShrinkFirst);
     window->setProperty(kCentred, centred);
     // A window nobody put anywhere is placed by the desktop.
     notePlace(window, window->testAttribute(Qt::WA_Moved));
     fitOnceFramed(window);
+}
+
+void keepLeastSizeOnScreen(QWidget *window)
+{
+    if (!window || !window->layout())
+        return;
+    // The layout would make the window as large as its content asks.
+    window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window->setProperty(kLeastOnScreen, true);
+    const QMargins margins = frameMarginsOf(window);
+    boundLeastSize(window, frameOf(window, margins), margins);
 }
 
 void placeWindowsOnScreen()

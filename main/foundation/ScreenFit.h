@@ -15,14 +15,23 @@ void fitWindowToScreen(QWidget *window);
 // As it is shown, a window the program has not put somewhere itself is
 // centred on the window it belongs to (a dialog of none on the window in
 // use, else on its screen), at the size it takes as it is shown; then it is
-// fitted as fitWindowToScreen does, again once the desktop has framed it and
-// reports it as the program asked (a centred one is centred again then, also
-// when the desktop is slow to report), and again whenever it grows or is
-// moved by the program past the screen's edge while it is shown, or the
-// desktop moves its title bar out of reach. A centred window that the
-// program gives another size while it is shown is centred again, unless it
-// was moved meanwhile. Menus and tool tips are left to the toolkit.
+// fitted as fitWindowToScreen does, in one move. Once the desktop has framed
+// it and reports it as the program asked (a centred one is centred again
+// then, also when the desktop is slow to report) it is fitted once more
+// with its frame; after that it is moved only when the program itself gives
+// it another size or place while it is shown: a centred window given
+// another size is centred again unless it was moved meanwhile, and one the
+// program made reach past the screen's edge comes back. What the desktop or
+// the user does to a framed window is never answered with a move. Menus and
+// tool tips are left to the toolkit.
 void placeWindowOnScreen(QWidget *window);
+
+// The window's least size follows what its layout asks but stays within
+// the part of its screen that windows may use, its frame counted: docks or
+// content that ask for more are squeezed instead of making the window larger
+// than the screen. Works with placeWindowsOnScreen, which follows the
+// window's layout changes.
+void keepLeastSizeOnScreen(QWidget *window);
 
 // Applies placeWindowOnScreen to every window of the application as it is
 // shown, through an event filter on the application; once is enough.

@@ -276,3 +276,35 @@ QSize VerticalScrollArea::minimumSizeHint() const
         + 2 * frameWidth();
     return QSize(std::max(base.width(), width), base.height());
 }
+
+WholeContentScrollArea::WholeContentScrollArea(QWidget *parent)
+    : VerticalScrollArea(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize WholeContentScrollArea::sizeHint() const
+{
+    if (!widget())
+        return VerticalScrollArea::sizeHint();
+    const QSize content = widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+    const int frame = 2 * frameWidth();
+    return {content.width() + verticalScrollBar()->sizeHint().width() + frame,
+            content.height() + frame};
+}
+
+QSize WholeContentScrollArea::minimumSizeHint() const
+{
+    const QSize least = VerticalScrollArea::minimumSizeHint();
+    if (!widget())
+        return least;
+    return {least.width(), widget()->minimumSizeHint().height() + 2 * frameWidth()};
+}
+
+bool WholeContentScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // Controls shown or hidden inside change what the content asks for.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return VerticalScrollArea::eventFilter(watched, event);
+}

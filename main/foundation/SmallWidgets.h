@@ -163,3 +163,22 @@ public:
 
     QSize minimumSizeHint() const override;
 };
+
+// A vertical scroll area that asks for the whole of its content, as its
+// least size too. In a window whose least size is kept within the screen
+// (keepLeastSizeOnScreen) it shows its content whole where the screen has
+// room, the window growing as far as that, and gives way and scrolls only
+// where the screen is too short.
+class WholeContentScrollArea : public VerticalScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit WholeContentScrollArea(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -128,6 +128,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     // screen by one rule.
     placeWindowsOnScreen();
     m_ui->setupUi(this);
+    // Docks and contents that ask for more room than the screen has are
+    // squeezed rather than make the window taller or wider than the screen.
+    keepLeastSizeOnScreen(this);
     m_ui->tabWidget->setFocusPolicy(Qt::StrongFocus);
     m_ui->centralWidget->setMaximumWidth(m_centralWidgetMaxWidth);
     m_ui->mainToolBar->hide();

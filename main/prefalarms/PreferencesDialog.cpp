@@ -9,6 +9,8 @@
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/ScreenFit.h"
+#include "foundation/SmallWidgets.h"
 
 #include "ui_PreferencesDialog.h"
 
@@ -28,6 +30,12 @@ PreferencesDialog::PreferencesDialog(RegistryManager *registry, QWidget *parent)
     , m_prefs(registry->preferences())
 {
     m_ui->setupUi(this);
+    // The pages scroll where the screen is too short for them, so that the
+    // buttons stay within reach.
+    auto *pageScroll = new WholeContentScrollArea(m_ui->pageContainer);
+    pageScroll->setObjectName(QStringLiteral("pageScroll"));
+    m_ui->pageContainerLayout->replaceWidget(m_ui->stackedWidget, pageScroll);
+    pageScroll->setWidget(m_ui->stackedWidget);
 
     // Only the size is restored; the window system places the dialog.
     if (m_registry->contains(kGeometryKey)) {
@@ -52,6 +60,9 @@ PreferencesDialog::PreferencesDialog(RegistryManager *registry, QWidget *parent)
 
     m_ui->pageList->setCurrentRow(0, QItemSelectionModel::SelectCurrent);
     HelpMapper::installHelpEventFilter(this, HelpMapper::HelpId::Preferences);
+    // Every page whole where the screen has room; where it has not, the
+    // dialog stays within the screen and the pages scroll.
+    keepLeastSizeOnScreen(this);
 }
 
 PreferencesDialog::~PreferencesDialog()

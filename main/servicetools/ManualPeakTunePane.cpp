@@ -11,12 +11,10 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTimer>
@@ -35,37 +33,6 @@ double round4(double value)
 {
     return std::round(value * 1e4) / 1e4;
 }
-
-// Asks for the whole of its groups where there is room, and neither grows
-// past them nor keeps the window from being shorter.
-class GroupsScrollArea : public VerticalScrollArea
-{
-public:
-    explicit GroupsScrollArea(QWidget *parent)
-        : VerticalScrollArea(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-
-    QSize sizeHint() const override
-    {
-        if (!widget())
-            return VerticalScrollArea::sizeHint();
-        const QSize groups = widget()->sizeHint();
-        const int frame = 2 * frameWidth();
-        return {groups.width() + verticalScrollBar()->sizeHint().width() + frame,
-                groups.height() + frame};
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Shown or hidden controls change what the groups ask for.
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return VerticalScrollArea::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -156,11 +123,12 @@ void ManualPeakTunePane::setupForm()
 {
     setObjectName(QStringLiteral("ManualPeakTunePane"));
     resize(225, 502);
-    // The groups are taller than a laptop's screen leaves the control panel:
-    // they scroll there rather than make the main window taller.
+    // The groups show whole where the screen has room; where a laptop's
+    // screen leaves the control panel shorter, they scroll rather than make
+    // the main window taller than the screen.
     auto *frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scrollArea = new GroupsScrollArea(this);
+    auto *scrollArea = new WholeContentScrollArea(this);
     scrollArea->setObjectName(QStringLiteral("groupsScrollArea"));
     frameLayout->addWidget(scrollArea);
     auto *groups = new QWidget(scrollArea);

@@ -2,11 +2,18 @@
 // it belongs to where it fits, within the screen's available area however
 // large it is or wherever the program put it, back within it when it grows
 // while shown, centred again when the program lays it out anew, and centred
-// however late the desktop reports where it put it.
+// however late the desktop reports where it put it; never moved in answer
+// to the desktop's own move, a window taller than the screen placed once;
+// a window's least size kept within the screen where its content asks for
+// more.
 #include "foundation/ScreenFit.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -89,6 +96,39 @@ private:
     bool m_reported = false;
 };
 
+// A dialog whose content asks for the given least size, a long page of
+// settings, say.
+class LeastSizeDialog : public QDialog
+{
+public:
+    LeastSizeDialog(QWidget *parent, QSize least)
+        : QDialog(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *content = new QWidget(this);
+        content->setMinimumSize(least);
+        layout->addWidget(content);
+    }
+};
+
+// Counts the moves the program makes of a window itself, as against the
+// desktop's reports of where it stands.
+class ProgramMoves : public QObject
+{
+public:
+    explicit ProgramMoves(QWidget *window) { window->installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && !event->spontaneous())
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -109,6 +149,11 @@ private Q_SLOTS:
     void laidOutAnewWhileShown_data();
     void laidOutAnewWhileShown();
     void centredAfterSlowFraming();
+    void tallerThanTheScreenPlacedOnce();
+    void desktopMoveLeftAlone_data();
+    void desktopMoveLeftAlone();
+    void leastSizeKeptOnScreen_data();
+    void leastSizeKeptOnScreen();
 
 private:
     QRect m_area;
@@ -217,9 +262,9 @@ void TestScreenFit::grownWindowComesBack()
     }
 }
 
-// Moved while shown with its title bar above the screen (as a desktop may
-// move a window it has just framed), a window comes back down where its
-// title bar can be taken; one moved aside within the screen stays.
+// Moved by the program while shown with its title bar above the screen, a
+// window comes back down where its title bar can be taken; one moved aside
+// within the screen stays.
 void TestScreenFit::titleBarAboveScreenComesBack()
 {
     QWidget owner;
@@ -400,6 +445,104 @@ void TestScreenFit::centredAfterSlowFraming()
                                          + QStringLiteral(" about ")
                                          + rectText(owner.frameGeometry())),
                               15000);
+}
+
+// A dialog taller than the screen's free area (its least size) cannot be
+// fitted: it is placed once, its title bar at the area's top and centred
+// across, and then stands still. It was centred again and fitted again two
+// or three times a second, each move taken for one to answer, and the
+// desktop's own rule that keeps a title bar within reach joined in.
+void TestScreenFit::tallerThanTheScreenPlacedOnce()
+{
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 80, 400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    LeastSizeDialog dialog(&owner, QSize(300, m_area.height() + 150));
+    ProgramMoves moves(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.frameGeometry().top(), m_area.top(), 10000);
+    QVERIFY2(std::abs(dialog.frameGeometry().center().x() - owner.frameGeometry().center().x()) <= 1,
+             qPrintable(rectText(dialog.frameGeometry())));
+    // Given the time many more moves would take.
+    const int placed = moves.count;
+    QTest::qWait(500);
+    QCOMPARE(moves.count, placed);
+    QCOMPARE(dialog.frameGeometry().top(), m_area.top());
+}
+
+void TestScreenFit::desktopMoveLeftAlone_data()
+{
+    QTest::addColumn<QPoint>("movedTo");
+    // Relative to the area's top left corner.
+    QTest::newRow("aside within the screen") << QPoint(30, 40);
+    QTest::newRow("its title bar above the screen's free area") << QPoint(30, -25);
+    QTest::newRow("partly below the screen") << QPoint(30, m_area.height() - 60);
+}
+
+// Where the desktop puts a framed window (its own rule for keeping a window
+// inside its free area, or the user's drag) it stays: the program does not
+// answer with a move of its own, which the desktop would answer again.
+void TestScreenFit::desktopMoveLeftAlone()
+{
+    QFETCH(QPoint, movedTo);
+    QWidget owner;
+    owner.setGeometry(m_area.x() + 100, m_area.y() + 80, 400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(240, 160);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(dialog.frameGeometry(), owner.frameGeometry()),
+                              qPrintable(rectText(dialog.frameGeometry())), 10000);
+    ProgramMoves moves(&dialog);
+    // Where the window stands inside its frame, which the desktop is told
+    // (and may change by a frame's width).
+    const QPoint target = m_area.topLeft() + movedTo;
+    dialog.windowHandle()->setPosition(target);
+    QTRY_VERIFY2_WITH_TIMEOUT((dialog.geometry().topLeft() - target).manhattanLength() <= 8,
+                              qPrintable(rectText(dialog.geometry())), 10000);
+    const QPoint placedByDesktop = dialog.geometry().topLeft();
+    // Given the time a move back would take.
+    QTest::qWait(200);
+    QCOMPARE(dialog.geometry().topLeft(), placedByDesktop);
+    QCOMPARE(moves.count, 0);
+}
+
+void TestScreenFit::leastSizeKeptOnScreen_data()
+{
+    QTest::addColumn<QSize>("dockLeast");
+    QTest::newRow("a dock taller than the screen") << QSize(200, m_area.height() + 150);
+    QTest::newRow("a dock wider than the screen") << QSize(m_area.width() + 150, 100);
+}
+
+// A main window whose docks ask for more room than the screen has stays
+// within the screen (the docks are squeezed); once they are gone, its least
+// size is again what its content asks.
+void TestScreenFit::leastSizeKeptOnScreen()
+{
+    QFETCH(QSize, dockLeast);
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("Scan Settings")));
+    keepLeastSizeOnScreen(&window);
+    window.setGeometry(m_area.x() + 20, m_area.y() + 30, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize least = window.minimumSize();
+    auto *dock = new QDockWidget(QStringLiteral("Gas Library"), &window);
+    auto *content = new QWidget(dock);
+    content->setMinimumSize(dockLeast);
+    dock->setWidget(content);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.minimumSize() != least, "the dock asks for no room", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_area.contains(window.frameGeometry()),
+                              qPrintable(rectText(window.frameGeometry())), 10000);
+    QVERIFY(window.minimumWidth() <= m_area.width() && window.minimumHeight() <= m_area.height());
+    delete dock;
+    QTRY_COMPARE_WITH_TIMEOUT(window.minimumSize(), least, 10000);
+    QCOMPARE(window.minimumSize(), window.layout()->totalMinimumSize());
 }
 
 QTEST_MAIN(TestScreenFit)

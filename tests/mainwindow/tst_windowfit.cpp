@@ -4,7 +4,9 @@
 // the window at their widths; in both modes the window's least size fits a
 // 1366 x 768 screen with a task bar; a window too short for the side bar
 // shows that the bar scrolls, and one only a little short keeps every side
-// bar button in view, the logo giving way.
+// bar button in view, the logo giving way; docks that ask for more room than
+// the screen has leave the window inside the screen; manual peak tuning shows
+// its groups whole where the screen has room.
 //
 // Offscreen, the test makes its screen 1280 x 800; under a window manager
 // it takes the screen it finds.
@@ -14,6 +16,8 @@
 #include "common/MainWindowMaker.h"
 #include "common/OffscreenScreen.h"
 #include "common/WindowsOnScreen.h"
+#include "docks/TerminalDock.h"
+#include "gaslibrary/MassLibDock.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/ProgramStyle.h"
 #include "mainwindow/RgaSideBar.h"
@@ -68,6 +72,9 @@ private Q_SLOTS:
     void shortWindowShowsTheSideBarScrolls();
     void sideBarButtonsBeforeTheLogo_data();
     void sideBarButtonsBeforeTheLogo();
+    void docksKeepTheWindowOnScreen_data();
+    void docksKeepTheWindowOnScreen();
+    void manualTuningWholeWhereTheScreenHasRoom();
 };
 
 // Connected, with the signals dock open beside the plot, the user presses
@@ -287,6 +294,90 @@ void TestWindowFit::sideBarButtonsBeforeTheLogo()
                             .arg(shown);
     }
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("; "))));
+}
+
+void TestWindowFit::docksKeepTheWindowOnScreen_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
+// Connected, the user opens the gas library, the terminal (below the other
+// docks) and the signals dock, and then a dock's content asks for more
+// height than the screen has (as larger fonts or a long gas name do): the
+// window stays inside the screen's free area, its docks squeezed, instead of
+// growing past its bottom.
+void TestWindowFit::docksKeepTheWindowOnScreen()
+{
+    QFETCH(bool, hyv);
+    ConnectedWindow connected(hyv);
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QRect area = window->screen()->availableGeometry();
+    const auto where = [window, &area] {
+        const QRect frame = window->frameGeometry();
+        return QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(area.width())
+            .arg(area.height());
+    };
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(where()));
+    MainWindowForm &ui = *window->form();
+    ui.actionMassLib->trigger();
+    ui.actionTerminal->trigger();
+    ui.actionSetupUds->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->massLibDock() && window->massLibDock()->isVisible()
+                                 && window->terminalDock() && window->terminalDock()->isVisible()
+                                 && window->udsDock() && window->udsDock()->isVisible(),
+                             10000);
+    WindowsOnScreen::settleLayouts();
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(where()));
+    window->terminalDock()->widget()->setMinimumHeight(area.height());
+    QTRY_VERIFY_WITH_TIMEOUT(window->terminalDock()->minimumSizeHint().height() >= area.height(),
+                             10000);
+    WindowsOnScreen::settleLayouts();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()), qPrintable(where()), 10000);
+}
+
+// Connected, in a window shorter than manual peak tuning needs (as an
+// earlier session left it) on a screen with room for the tuning, manual
+// tuning shows its groups whole: the window grows within the screen. Its
+// "Scan Settings" were scrolled out of view.
+void TestWindowFit::manualTuningWholeWhereTheScreenHasRoom()
+{
+    ConnectedWindow connected;
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    WindowsOnScreen::waitUntilPlaced(window);
+    const QRect area = window->screen()->availableGeometry();
+    window->resize(window->width(), 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window->height(), 480, 10000);
+    window->form()->actionPeakTuning->trigger();
+    auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
+    QVERIFY(tuning);
+    auto *manual = tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"));
+    QVERIFY(manual);
+    manual->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tuning->findChild<ManualPeakTunePane *>()
+                                 && tuning->findChild<ManualPeakTunePane *>()->isVisible(),
+                             10000);
+    const auto *groups = tuning->findChild<ManualPeakTunePane *>()->findChild<QScrollArea *>();
+    QVERIFY(groups);
+    QTRY_COMPARE_WITH_TIMEOUT(groups->verticalScrollBar()->maximum(), 0, 10000);
+    QVERIFY(area.contains(window->frameGeometry()));
+    const auto *scanSettings = tuning->findChild<QWidget *>(QStringLiteral("scanSettingsGroup"));
+    QVERIFY(scanSettings);
+    const QRect shown(scanSettings->mapTo(groups->viewport(), QPoint(0, 0)), scanSettings->size());
+    QVERIFY(groups->viewport()->rect().contains(shown));
 }
 
 int main(int argc, char *argv[])

@@ -1,10 +1,12 @@
 #include "PrefTestSupport.h"
 #include "common/FakeSecretStores.h"
+#include "common/OffscreenScreen.h"
 
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/ScreenFit.h"
 #include "prefalarms/PreferencesDialog.h"
 
 #include <QComboBox>
@@ -13,6 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -85,10 +90,19 @@ QStringList storedKeysUnder(const QString &group)
 // The preferences dialog over a real registry and settings store: what OK,
 // Apply, Cancel and Restore Defaults do to the live preferences, their
 // signals and the store; the HYV data group outside HYV mode; the page list,
-// the default button and the stored geometry.
+// the default button and the stored geometry; the dialog whole on a tall
+// screen and within reach on a short one.
 class TestPreferencesDialog : public QObject
 {
     Q_OBJECT
+
+public:
+    // A tall screen, and beside it a netbook's, shorter than the pages.
+    static void initMain()
+    {
+        static const auto screens
+            = useOffscreenScreens({QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 600)});
+    }
 
 private Q_SLOTS:
     void initTestCase();
@@ -109,6 +123,8 @@ private Q_SLOTS:
     void geometry_data();
     void geometry();
     void closeStoresGeometry();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
 
 private:
     void storeNonDefaults();
@@ -429,6 +445,51 @@ void TestPreferencesDialog::closeStoresGeometry()
     QVERIFY(!QSettings().contains(key));
     m_registry->saveAll();
     QCOMPARE(QSettings().value(key).toRect().size(), QSize(820, 700));
+}
+
+void TestPreferencesDialog::fitsTheScreen_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("tall screen: every page whole") << 0 << false;
+    QTest::newRow("short screen: the pages scroll") << 1 << true;
+}
+
+// Shown as the program shows it, over its window, the dialog shows every
+// page whole where the screen has room. On a screen shorter than its pages
+// it stays inside the screen with its buttons in reach, and the pages
+// scroll; it stood taller than the screen, its buttons below the edge.
+void TestPreferencesDialog::fitsTheScreen()
+{
+    QFETCH(int, screen);
+    QFETCH(bool, scrolls);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVERIFY2(screens.size() > screen, "the offscreen platform's screens are missing");
+    placeWindowsOnScreen();
+    storeNonDefaults();
+    const QRect area = screens.at(screen)->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.adjusted(40, 40, -40, -40));
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    PreferencesDialog dialog(m_registry.get(), &owner);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto where = [&dialog, &area] {
+        const QRect frame = dialog.frameGeometry();
+        return QStringLiteral("%1,%2 %3x%4 on %5,%6 %7x%8")
+            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+            .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(dialog.frameGeometry()), qPrintable(where()), 10000);
+    auto *buttons = control<QDialogButtonBox>(&dialog, "buttonBox");
+    QVERIFY(area.contains(QRect(buttons->mapToGlobal(QPoint(0, 0)), buttons->size())));
+    auto *pages = dialog.findChild<QScrollArea *>();
+    QVERIFY(pages);
+    QTRY_COMPARE_WITH_TIMEOUT(pages->verticalScrollBar()->maximum() > 0, scrolls, 10000);
+    // The pages keep their height, none of their rows squeezed.
+    auto *stack = control<QStackedWidget>(&dialog, "stackedWidget");
+    QVERIFY(stack->height() >= stack->minimumSizeHint().height());
 }
 
 QTEST_MAIN(TestPreferencesDialog)

@@ -1,10 +1,12 @@
 #include "common/FakeSecretStores.h"
+#include "common/OffscreenScreen.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/ScreenFit.h"
 #include "instrument/RgaParams.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/PeakTuneCfg.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -39,6 +42,15 @@
 class TestPeakTunePane : public QObject
 {
     Q_OBJECT
+
+public:
+    // A tall screen, and beside it the room a laptop's screen leaves the
+    // control panel.
+    static void initMain()
+    {
+        static const auto screens
+            = useOffscreenScreens({QRect(0, 0, 1280, 1024), QRect(1280, 0, 1366, 400)});
+    }
 
 private Q_SLOTS:
     void initTestCase();
@@ -465,34 +477,41 @@ void TestPeakTunePane::scanRateWidgetsFollowTheModel()
         keepShot(tuning.pane.get(), QStringLiteral("peak-tune-manual"));
 }
 
-// The small simulator (RS 1000): a position shift of +1 at 84 AMU sends the
-// new RF slope, which the instrument then reports.
 void TestPeakTunePane::manualGroupsScrollOnlyWhenShort_data()
 {
-    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("screen");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("room for all") << 900 << false;
-    QTest::newRow("a laptop's panel, shorter") << 400 << true;
+    QTest::newRow("room for all") << 0 << false;
+    QTest::newRow("a laptop's panel, shorter") << 1 << true;
 }
 
-// The manual groups take the room the pane has and scroll only where it is
-// too short for them; the pane itself then asks for no more than it has.
+// In a window kept within its screen, as the main window is, the manual
+// groups show whole where the screen has room, the window growing as far as
+// they need; where the screen is too short for them they scroll, and the
+// window stays within the screen.
 void TestPeakTunePane::manualGroupsScrollOnlyWhenShort()
 {
-    QFETCH(int, height);
+    QFETCH(int, screen);
     QFETCH(bool, scrolls);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVERIFY2(screens.size() > screen, "the offscreen platform's screens are missing");
+    const QRect room = screens.at(screen)->availableGeometry();
+    placeWindowsOnScreen();
     Tuning tuning(v00());
     QVERIFY(tuning.manual());
-    tuning.pane->resize(340, height);
+    keepLeastSizeOnScreen(tuning.pane.get());
+    // Shorter than the groups, as the main window stands at first.
+    tuning.pane->setGeometry(room.x() + 20, room.y() + 10, 340, 300);
     tuning.pane->show();
     QVERIFY(QTest::qWaitForWindowExposed(tuning.pane.get()));
     const auto *area = tuning.manual()->findChild<QScrollArea *>();
     QVERIFY(area);
     QTRY_COMPARE_WITH_TIMEOUT(area->verticalScrollBar()->maximum() > 0, scrolls, 10000);
-    QVERIFY(tuning.pane->minimumSizeHint().height() <= height);
-    QCOMPARE(tuning.pane->height(), height);
+    QTRY_VERIFY_WITH_TIMEOUT(room.contains(tuning.pane->frameGeometry()), 10000);
 }
 
+// The small simulator (RS 1000): a position shift of +1 at 84 AMU sends the
+// new RF slope, which the instrument then reports.
 void TestPeakTunePane::highPositionShiftOnEcholite()
 {
     ThreadedServer server([] { return new sim::Msq100Simulator(0); });
