@@ -168,7 +168,7 @@ void TestSpectrumImport::opensOnTheLastScan()
 
 // Labels padded to 20, the values escaped: a background path is text.
 // On a laptop's screen, 768 pixels high, the dialog with its summary shown
-// fits with a title bar: the preview plot gives way.
+// fits with a title bar: the preview plot gives way where it must.
 void TestSpectrumImport::shortScreenShrinksThePlotOnly()
 {
     auto dialog = open(m_analog);
@@ -185,7 +185,10 @@ void TestSpectrumImport::shortScreenShrinksThePlotOnly()
                                              .arg(available)),
                               5000);
     auto *plot = child<QFrame>(*dialog, "plotContainer");
-    QVERIFY(plot->minimumHeight() >= 150 && plot->minimumHeight() < 400);
+    // With smaller fonts the whole dialog fits and the plot keeps its
+    // usual least height.
+    QVERIFY2(plot->minimumHeight() >= 150 && plot->minimumHeight() <= 400,
+             qPrintable(QString::number(plot->minimumHeight())));
 }
 
 void TestSpectrumImport::summaryLines()
