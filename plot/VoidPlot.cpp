@@ -25,6 +25,7 @@
 #include "NumberScaleDraw.h"
 #include "PlotLibraryInternals.h"
 #include "ScaleEngines.h"
+#include "TitleLength.h"
 
 #include <cmath>
 
@@ -81,6 +82,25 @@ void takeTextOf(QwtText &target, const QwtText &source)
     result.setBorderPen(target.borderPen());
     result.setBorderRadius(target.borderRadius());
     target = result;
+}
+
+// The title as it shows: its text as the program's rule shows it.
+QwtText titleAsShown(const QwtText &whole)
+{
+    const QString shown = Graphora::shownTitleText(whole.text());
+    if (shown == whole.text())
+        return whole;
+    QwtText title = whole;
+    title.setText(shown);
+    return title;
+}
+
+// Whether a title shows cut short the whole text it was given; false once
+// other code gave it another text.
+bool showsCutShort(const QwtText &shown, const QString &whole)
+{
+    return !whole.isEmpty() && shown.text() != whole
+        && shown.text() == Graphora::shownTitleText(whole);
 }
 
 } // namespace
@@ -431,20 +451,21 @@ void VoidPlot::setChartColor(const QColor &color)
 
 void VoidPlot::setPlotTitle(const QwtText &newTitle)
 {
-    QwtText current = title();
-    if (!m_subTitle.isEmpty())
-        current.setText(m_subTitle);
-    if (newTitle == current)
+    if (newTitle == plotTitle())
         return;
-    if (!m_subTitle.isEmpty())
+    if (m_subTitleSet)
         m_subTitle = newTitle.text();
-    setTitle(newTitle);
+    m_wholeTitle = m_subTitleSet ? QString() : newTitle.text();
+    setTitle(titleAsShown(newTitle));
+    showTitleToolTips();
     Q_EMIT plotTitleChanged(newTitle);
 }
 
 void VoidPlot::setAxisCustomTitle(int axis, const QwtText &newTitle)
 {
-    QwtText current = axisTitle(axis);
+    if (!QwtAxis::isValid(axis))
+        return;
+    QwtText current = customAxisTitle(axis);
     QwtText emitted;
     emitted.setFont(newTitle.font());
     bool changed = false;
@@ -464,8 +485,76 @@ void VoidPlot::setAxisCustomTitle(int axis, const QwtText &newTitle)
     }
     if (!changed)
         return;
-    setAxisTitle(axis, current);
+    m_wholeAxisTitles[axis] = current.text();
+    setAxisTitle(axis, titleAsShown(current));
+    showTitleToolTips();
     Q_EMIT axisTitleChanged(axis, emitted);
+}
+
+QwtText VoidPlot::customAxisTitle(int axis) const
+{
+    QwtText title = axisTitle(axis);
+    if (QwtAxis::isValid(axis) && showsCutShort(title, m_wholeAxisTitles[axis]))
+        title.setText(m_wholeAxisTitles[axis]);
+    return title;
+}
+
+void VoidPlot::setSubTitle(const QString &text)
+{
+    m_subTitle = text;
+    m_subTitleSet = true;
+    m_wholeTitle.clear();
+    showTitleToolTips();
+}
+
+QString VoidPlot::shownSubTitle() const
+{
+    return Graphora::shownTitleText(m_subTitle);
+}
+
+void VoidPlot::replaceSubTitle(const QString &text)
+{
+    QwtText shown = title();
+    const QString old = shownSubTitle();
+    const QString added
+        = m_subTitleSet && shown.text().startsWith(old) ? shown.text().mid(old.size()) : QString();
+    setSubTitle(text);
+    shown.setText(shownSubTitle() + added);
+    setTitle(shown);
+}
+
+QwtText VoidPlot::plotTitle() const
+{
+    QwtText whole = title();
+    if (m_subTitleSet)
+        whole.setText(m_subTitle);
+    else if (showsCutShort(whole, m_wholeTitle))
+        whole.setText(m_wholeTitle);
+    return whole;
+}
+
+// The tool tip of a title gives the whole text that the title shows cut
+// short. A tool tip that other code gave the title's widget stays.
+void VoidPlot::showTitleToolTips()
+{
+    const auto follow = [](QWidget *widget, QString &given, const QString &toolTip) {
+        if (widget->toolTip() != given)
+            return;
+        widget->setToolTip(toolTip);
+        given = toolTip;
+    };
+    QString whole;
+    if (m_subTitleSet)
+        whole = m_subTitle;
+    else if (showsCutShort(title(), m_wholeTitle))
+        whole = m_wholeTitle;
+    follow(titleLabel(), m_titleToolTip, Graphora::titleToolTip(whole));
+    for (int axis = 0; axis < QwtAxis::AxisPositions; ++axis) {
+        const QString &wholeAxis = m_wholeAxisTitles[axis];
+        follow(axisWidget(axis), m_axisToolTips[axis],
+               showsCutShort(axisTitle(axis), wholeAxis) ? Graphora::titleToolTip(wholeAxis)
+                                                      : QString());
+    }
 }
 
 // Legend
@@ -589,6 +678,7 @@ void VoidPlot::updateLayout()
     if (!m_resizing)
         m_sizeHints.clear();
     QwtPlot::updateLayout();
+    showTitleToolTips();
 }
 
 void VoidPlot::resizeEvent(QResizeEvent *event)

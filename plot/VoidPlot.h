@@ -189,8 +189,23 @@ public:
     const QColor &chartColor() const { return m_chartColor; }
 
     void setAxisCustomTitle(int axis, const QwtText &title);
+    // The axis title as set by setAxisCustomTitle, whole where the axis
+    // shows it cut short (Graphora::shownTitleText); else as it shows.
+    QwtText customAxisTitle(int axis) const;
+
+    // A plot that adds to its title (a count, say) keeps the title proper as
+    // its sub-title; once set, the sub-title stands for the title even when
+    // the user empties it.
     QString subTitle() const { return m_subTitle; }
-    void setSubTitle(const QString &text) { m_subTitle = text; }
+    void setSubTitle(const QString &text);
+    // What the title shows of the sub-title.
+    QString shownSubTitle() const;
+    // The title shows the new sub-title in place of the old one; what the
+    // plot added after it (a count) stays.
+    void replaceSubTitle(const QString &text);
+    // The title as set: the sub-title, or the title set by setPlotTitle whole
+    // where it shows cut short; the look is the title's.
+    QwtText plotTitle() const;
 
     TickLabelFormat tickLabel(int axis) const;
     void setTickLabel(int axis, const TickLabelFormat &format);
@@ -250,6 +265,7 @@ protected:
     CustomScale::XScaleType m_customScaleXType = CustomScale::MassScale;
     CustomScaleSettings *m_customScaleSettings = nullptr;
     QString m_subTitle;
+    bool m_subTitleSet = false;
     int m_contextMenuItems = 0;
     int m_customPlotOptions = 0;
     QAction *m_logScaleAct = nullptr;
@@ -294,6 +310,13 @@ private:
     void removeActions();
     void dragZoomTo(const QPoint &position, Qt::KeyboardModifiers modifiers);
 
+    void showTitleToolTips();
+
+    // Titles set whole that show cut short, and the tool tips given for them.
+    QString m_wholeTitle;
+    QString m_wholeAxisTitles[QwtAxis::AxisPositions];
+    QString m_titleToolTip;
+    QString m_axisToolTips[QwtAxis::AxisPositions];
     bool m_rightButtonHeld = false;
     bool m_contextMenuPending = false; // asked for while the right button was down
     mutable PlotSizeHints m_sizeHints;

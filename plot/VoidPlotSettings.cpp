@@ -32,10 +32,7 @@ void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     const int options = m_customPlotOptions;
     if (options & PlotTitleOption) {
-        QwtText plotTitle = title();
-        if (!m_subTitle.isEmpty())
-            plotTitle.setText(m_subTitle);
-        dialog.setPlotTitle(plotTitle);
+        dialog.setPlotTitle(plotTitle());
     } else {
         dialog.setPlotTitleOptionsVisible(false);
     }
@@ -89,7 +86,7 @@ void VoidPlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
     }
 
     const auto loadAxis = [this, &dialog](int axis, int scale, int defaultScale, bool choice) {
-        dialog.setAxisTitle(axis, axisTitle(axis));
+        dialog.setAxisTitle(axis, customAxisTitle(axis));
         dialog.setTickLabel(axis, tickLabel(axis));
         dialog.setAxisScale(axis, scale);
         dialog.setDefaultAxisScale(axis, defaultScale);

@@ -78,10 +78,9 @@ AnalysisPlot::AnalysisPlot(BaseStepData *stepData, QWidget *parent)
     , m_stepData(stepData)
     , m_penWidth(PlotDefault::PenSize)
 {
-    m_baseTitle = analysisPlotTitle();
-    setSubTitle(m_baseTitle);
+    setSubTitle(analysisPlotTitle());
     QwtText plotTitle = title();
-    plotTitle.setText(m_baseTitle);
+    plotTitle.setText(shownSubTitle());
     setTitle(plotTitle);
 
     int options
@@ -195,7 +194,7 @@ void AnalysisPlot::clear()
     m_scanBars->updateSamples();
     removePeakLabels();
     QwtText plotTitle = title();
-    plotTitle.setText(m_baseTitle);
+    plotTitle.setText(shownSubTitle());
     setTitle(plotTitle);
     m_scanNumber = -1;
     replot();
@@ -205,7 +204,8 @@ void AnalysisPlot::setScanNumber(int number)
 {
     m_scanNumber = number;
     QwtText plotTitle = title();
-    plotTitle.setText(number > 0 ? tr("%1 (Scan %L2)").arg(m_baseTitle).arg(number) : m_baseTitle);
+    plotTitle.setText(number > 0 ? tr("%1 (Scan %L2)").arg(shownSubTitle()).arg(number)
+                                 : shownSubTitle());
     setTitle(plotTitle);
 }
 
@@ -786,7 +786,7 @@ void AnalysisPlot::applyViewCfg(const AnalysisPlotViewCfg &cfg)
 {
     const QSignalBlocker blocker(this);
     const KvbQtPlot::PlotAttributes &attrs = cfg.attributes();
-    applySavedTitle(*this, m_baseTitle, attrs);
+    applySavedTitle(*this, attrs);
     applySavedAxes(*this, attrs);
     if (attrs.chartColor.isValid())
         setChartColor(attrs.chartColor);

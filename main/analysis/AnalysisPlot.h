@@ -123,6 +123,5 @@ private:
     int m_stopMass = 100;
     QAction *m_scanDataAction = nullptr;
     QAction *m_computedDataAction = nullptr;
-    QString m_baseTitle;
     QPointer<Preferences> m_preferences;
 };

@@ -11,16 +11,12 @@
 
 namespace AnalysisViewSupport {
 
-void applySavedTitle(VoidPlot &plot, QString &baseTitle, const KvbQtPlot::PlotAttributes &attrs)
+void applySavedTitle(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs)
 {
     const QString saved = attrs.plotTitle.text();
+    if (!saved.isEmpty() && saved != plot.subTitle())
+        plot.replaceSubTitle(saved);
     QwtText shown = plot.title();
-    if (!saved.isEmpty() && saved != baseTitle) {
-        QString rest = shown.text();
-        rest.remove(baseTitle);
-        shown.setText(saved + rest);
-        baseTitle = saved;
-    }
     if (shown.font() != attrs.plotTitle.font())
         shown.setFont(attrs.plotTitle.font());
     if (attrs.plotTitle.color().isValid() && shown.color() != attrs.plotTitle.color())

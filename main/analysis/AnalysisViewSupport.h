@@ -14,9 +14,9 @@ struct Plot;
 // the plots apply them.
 namespace AnalysisViewSupport {
 
-// A saved title replaces the base title inside the shown one, keeping what
-// follows it (the scan number); then the saved font and colour.
-void applySavedTitle(VoidPlot &plot, QString &baseTitle, const KvbQtPlot::PlotAttributes &attrs);
+// A saved title becomes the sub-title, shown in place of the old one and
+// keeping what follows it (the scan number); then the saved font and colour.
+void applySavedTitle(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
 // Titles and tick labels of the bottom and the left axis.
 void applySavedAxes(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
 // Canvas background and grid colours, each when valid.

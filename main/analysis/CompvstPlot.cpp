@@ -83,10 +83,9 @@ CompvstPlot::CompvstPlot(BaseStepData *stepData, QWidget *parent)
     : TimeCurvePlot(parent)
     , m_stepData(stepData)
 {
-    m_baseTitle = compvstTitle();
-    setSubTitle(m_baseTitle);
+    setSubTitle(compvstTitle());
     QwtText plotTitle = title();
-    plotTitle.setText(m_baseTitle);
+    plotTitle.setText(shownSubTitle());
     setTitle(plotTitle);
 
     setCustomPlotOptions((customPlotOptions() & ~ChartColorOption) | ApplyLineWidthOption);
@@ -434,7 +433,7 @@ QStringList CompvstPlot::textDataLines() const
 {
     QStringList lines;
     textDataHeader(lines);
-    const QString title = m_baseTitle + tr(" Data");
+    const QString title = subTitle() + tr(" Data");
     lines << title << QString(title.size(), QLatin1Char('-')) << QString();
 
     QList<const PlotDataCurve *> shown;
@@ -501,7 +500,7 @@ void CompvstPlot::applyViewCfg(const CompvstPlotViewCfg &cfg)
 {
     const QSignalBlocker blocker(this);
     const KvbQtPlot::PlotAttributes &attrs = cfg.attributes();
-    applySavedTitle(*this, m_baseTitle, attrs);
+    applySavedTitle(*this, attrs);
     applySavedAxes(*this, attrs);
     applySavedCanvas(*this, attrs);
     if (attrs.logScale >= 0)

@@ -81,6 +81,5 @@ private:
     int m_dataOption = Percentage;
     QAction *m_percentageAction = nullptr;
     QAction *m_ppAction = nullptr;
-    QString m_baseTitle;
     QPointer<Preferences> m_preferences;
 };

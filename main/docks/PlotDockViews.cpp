@@ -327,24 +327,10 @@ void PlotDock::applyPlotViewCfg(VoidPlot *plot, PlotViewCfg *cfg)
 
 void PlotDock::applyPlotTitle(VoidPlot *plot, const KvbQtPlot::PlotAttributes &attributes)
 {
-    QwtText title = plot->title();
     const QString text = attributes.plotTitle.text();
-    if (!text.isEmpty()) {
-        const int typeId = plot->rtti();
-        if (typeId == AnalogPlot::Rtti || typeId == HistogramPlot::Rtti || typeId == PvstPlot::Rtti
-            || typeId == LeaktestPlot::Rtti) {
-            const QString oldPart = plot->subTitle();
-            if (oldPart != text) {
-                QString rest = title.text();
-                if (!oldPart.isEmpty())
-                    rest.remove(oldPart);
-                plot->setSubTitle(text);
-                title.setText(text + rest);
-            }
-        } else {
-            title.setText(text);
-        }
-    }
+    if (!text.isEmpty() && text != plot->subTitle())
+        plot->replaceSubTitle(text);
+    QwtText title = plot->title();
     if (title.font() != attributes.plotTitle.font())
         title.setFont(attributes.plotTitle.font());
     const QColor color = attributes.plotTitle.color();

@@ -1,7 +1,11 @@
 #include "TableWidths.h"
 
+#include "SmallWidgets.h"
+#include "core/TextLength.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -28,6 +32,27 @@ int fullColumnsWidth(const QTableView *table)
         width += stretched
             ? std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column))
             : header->sectionSize(column);
+    }
+    return width;
+}
+
+int nameColumnRoom(const QTableView *table, int column, qsizetype maxCharacters)
+{
+    const QAbstractItemModel *model = table->model();
+    const QFontMetrics metrics = table->fontMetrics();
+    // As a cell holds its check box beside the text (ShortenedTextItem).
+    const int checkBox = table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + 4;
+    int width = table->horizontalHeader()->sectionSizeHint(column);
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (name.isEmpty())
+            continue;
+        int cell = metrics.horizontalAdvance(TextLength::left(name, maxCharacters))
+            + ShortenedTextItem::cellMargin;
+        if (index.data(Qt::CheckStateRole).isValid())
+            cell += checkBox;
+        width = std::max(width, cell);
     }
     return width;
 }

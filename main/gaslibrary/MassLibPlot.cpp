@@ -41,7 +41,10 @@ MassLibPlot::MassLibPlot(QWidget *parent)
     , m_normalizedTitle(tr("Relative Intensity"))
     , m_pressureTitle(tr("Intensity (Torr)"))
 {
-    setTitle(titleWithText(title(), defaultTitleText()));
+    // The title proper is the sub-title: a gas name of any length shows cut
+    // short, whole in the tool tip and in the plot settings.
+    setSubTitle(defaultTitleText());
+    setTitle(titleWithText(title(), shownSubTitle()));
     setCustomPlotOptions(customPlotOptions() & ~BarChartBaselineOption);
 
     setAxisTitle(QwtAxis::XBottom, defaultAxisTitle(QwtAxis::XBottom));
@@ -124,7 +127,8 @@ void MassLibPlot::setDisplayOption(int option)
 void MassLibPlot::setTitleText(const QString &text)
 {
     m_titleText = text;
-    setTitle(titleWithText(title(), defaultPlotTitle().text()));
+    setSubTitle(defaultPlotTitle().text());
+    setTitle(titleWithText(title(), shownSubTitle()));
 }
 
 void MassLibPlot::setTitleText(const QwtText &text)
@@ -189,10 +193,9 @@ QStringList MassLibPlot::textData() const
                      .arg(QString::number(m_referencePressure, 'e', 4))
               << QString();
     }
-    // The title chosen in the plot settings is the one shown.
-    const QString shownTitle
-        = title().text().isEmpty() ? defaultPlotTitle().text() : title().text();
-    const QString heading = QStringLiteral("%1 Fragments").arg(shownTitle);
+    // The title chosen in the plot settings, whole.
+    const QString heading = QStringLiteral("%1 Fragments")
+                                .arg(subTitle().isEmpty() ? defaultPlotTitle().text() : subTitle());
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
     lines << QStringLiteral("%1%2")
                  .arg(axisTitle(QwtAxis::XBottom).text() + QLatin1Char(','), FieldWidth)

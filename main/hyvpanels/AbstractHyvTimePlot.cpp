@@ -251,26 +251,21 @@ void AbstractHyvTimePlot::prepareDataForLogScale(bool on)
 
 void AbstractHyvTimePlot::setPlotTitle(const QwtText &newTitle)
 {
-    // A format change arrives with the shown text, count included: the
-    // title proper stays.
-    QwtText base = newTitle;
-    if (!m_baseTitle.isEmpty() && newTitle.text() == title().text())
-        base.setText(m_baseTitle.text());
     TimeCurvePlot::setPlotTitle(newTitle);
-    m_baseTitle = base;
     updateTitle(m_selectedIndex, m_history ? m_history->sampleCount() : 0);
 }
 
+// The title proper is the sub-title; the count is added to what it shows.
 void AbstractHyvTimePlot::updateTitle(int index, int count)
 {
-    if (m_baseTitle.isEmpty())
-        m_baseTitle = title();
-    QwtText text = m_baseTitle;
+    QString text = shownSubTitle();
     if (index < 0 && count > 0)
-        text.setText(text.text() + QStringLiteral(" (%L1)").arg(count));
+        text += QStringLiteral(" (%L1)").arg(count);
     else if (index >= 0 && count > 0)
-        text.setText(text.text() + QStringLiteral(" (%L1/%L2)").arg(index + 1).arg(count));
-    setTitle(text);
+        text += QStringLiteral(" (%L1/%L2)").arg(index + 1).arg(count);
+    QwtText shown = title();
+    shown.setText(text);
+    setTitle(shown);
 }
 
 QString AbstractHyvTimePlot::dataUnit() const
@@ -362,10 +357,6 @@ QString AbstractHyvTimePlot::axisValueText(int axis, double value) const
 void AbstractHyvTimePlot::loadToPlotSettingDialog(PlotSettingsDialog &dialog)
 {
     TimeCurvePlot::loadToPlotSettingDialog(dialog);
-    // The user edits the title proper: a count shown in the dialog would be
-    // out of date by the time OK is pressed, and would then stay in the title.
-    if ((customPlotOptions() & PlotTitleOption) && !m_baseTitle.isEmpty())
-        dialog.setPlotTitle(m_baseTitle);
     dialog.setApplyLineWidthToAll(true);
     if (m_preferences)
         m_preferences->setPlotDialogDefaults(dialog);
@@ -445,7 +436,7 @@ void AbstractHyvTimePlot::textDataTable(const QList<int> &measIds, QStringList &
                                           : tr("N/A"));
     lines << QString() << QString();
     // The title proper, without the sample count it shows.
-    const QString heading = (m_baseTitle.isEmpty() ? title() : m_baseTitle).text() + tr(" Data");
+    const QString heading = subTitle() + tr(" Data");
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
 
     const bool localTime = timeFormat() == TimeUtility::LocalDateTime;

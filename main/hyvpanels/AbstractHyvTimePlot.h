@@ -72,7 +72,6 @@ public:
     PlotDataCurve *findCurve(int measId) const;
     // Reading is on and the analyzer is connected.
     bool isReadActive() const;
-    const QwtText &baseTitle() const { return m_baseTitle; }
 
 protected:
     void onMouseLeftClicked(QMouseEvent *event) override;
@@ -97,7 +96,6 @@ private:
     HyvMeasData *m_history = nullptr;
     int m_selectedIndex = -1;
     QAction *m_measTableAct = nullptr;
-    QwtText m_baseTitle;
 };
 
 // The gauge pressures against time.

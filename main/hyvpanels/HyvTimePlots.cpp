@@ -17,7 +17,8 @@
 HyvPvstPlot::HyvPvstPlot(HyvMeasData *history, Preferences *preferences, QWidget *parent)
     : AbstractHyvTimePlot(history, preferences, parent)
 {
-    setPlotTitle(defaultPlotTitle());
+    setSubTitle(defaultPlotTitle().text());
+    updateTitle(-1, 0);
     setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
     if (m_preferences)
         applyPlotAxesPrefs(*this, m_preferences->plot.axes);
@@ -79,7 +80,8 @@ void HyvPvstPlot::onPressureUnitChanged(PressureUnit oldUnit, PressureUnit newUn
 HyvTvstPlot::HyvTvstPlot(HyvMeasData *history, Preferences *preferences, QWidget *parent)
     : AbstractHyvTimePlot(history, preferences, parent)
 {
-    setPlotTitle(defaultPlotTitle());
+    setSubTitle(defaultPlotTitle().text());
+    updateTitle(-1, 0);
     setAxisTitle(QwtPlot::yLeft, defaultAxisTitle(QwtPlot::yLeft));
     installLeftEngine();
     if (m_preferences)

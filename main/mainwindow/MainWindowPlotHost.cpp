@@ -6,6 +6,7 @@
 
 #include "prefalarms/AnnunciatorBox.h"
 #include "prefalarms/LeakTestAlarmPane.h"
+#include "scanplots/PlotTitleLength.h"
 #include "statusio/StatusManager.h"
 
 MainWindowPlotHost::MainWindowPlotHost(MainWindow *window)
@@ -13,6 +14,9 @@ MainWindowPlotHost::MainWindowPlotHost(MainWindow *window)
     , m_window(window)
 {
     connect(window, &MainWindow::commonGasesUpdated, this, &ScanPlotHost::commonGasesUpdated);
+    // Names of any length from files and users show cut short in the plots'
+    // titles, whole in their tool tips.
+    PlotTitleLength::install();
 }
 
 QWidget *MainWindowPlotHost::dialogParent() const

@@ -124,7 +124,8 @@ void PlotViewCfg::setPlotTitle(const QwtText &title)
 void PlotViewCfg::setAxisTitle(int axisId, const QwtText &title)
 {
     QwtText &own = m_attrs.axisTitleById(axisId);
-    if (own.text() != title.text()) {
+    // An axis title without text brings a new look for the text kept.
+    if (!title.text().isEmpty() && own.text() != title.text()) {
         own.setText(title.text());
         setModified(true);
     }

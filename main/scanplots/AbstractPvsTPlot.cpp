@@ -2,12 +2,12 @@
 
 #include "PlotDataBuffer.h"
 #include "PlotPrefAppliers.h"
+#include "PlotTitleLength.h"
 #include "RightAxisTools.h"
 #include "ScanPlotHost.h"
 #include "ScanPlotTables.h"
 #include "TrendFollow.h"
 
-#include "core/TextLength.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -142,14 +142,13 @@ QwtText AbstractPvsTPlot::defaultAxisTitle(int axis) const
 
 QString AbstractPvsTPlot::rightAxisTitleText() const
 {
-    return rightAxisTitle(AnalogInMap::maxTextLength);
+    return rightAxisTitle(true);
 }
 
 // An analog input's name and unit from a file may be of any length: the
-// title shows each of them as long as the I/O set-up takes (nameLength
-// characters), so that it never wraps into columns that narrow the canvas.
-// A nameLength of 0 keeps them whole.
-QString AbstractPvsTPlot::rightAxisTitle(qsizetype nameLength) const
+// title shows each of them as long as the I/O set-up takes (cut), so that it
+// never wraps into columns that narrow the canvas; else whole.
+QString AbstractPvsTPlot::rightAxisTitle(bool cut) const
 {
     if (m_secondaryCurves.isEmpty())
         return QString();
@@ -168,8 +167,11 @@ QString AbstractPvsTPlot::rightAxisTitle(qsizetype nameLength) const
                                               : m_stepData->analogInCurrentMap();
         if (!map || !map->enabled)
             label = id == AuxSignal_AnalogInVoltage ? tr("Voltage") : tr("Current");
-        label = TextLength::shortened(label, nameLength);
-        const QString unit = TextLength::shortened(analogInputUnit(id), nameLength);
+        QString unit = analogInputUnit(id);
+        if (cut) {
+            label = PlotTitleLength::shown(label);
+            unit = PlotTitleLength::shown(unit);
+        }
         return unit.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, unit);
     }
     case AuxSignal_GpioInput:
@@ -283,7 +285,7 @@ void AbstractPvsTPlot::updateRightAxis()
             title.setText(text);
             setAxisTitle(QwtPlot::yRight, title);
         }
-        const QString whole = rightAxisTitle(0);
+        const QString whole = rightAxisTitle(false);
         if (whole != text)
             toolTip = ToolTipText::readable(whole);
     }
@@ -420,10 +422,7 @@ void AbstractPvsTPlot::setLegend(QwtPlotCurve *curve)
     if (!entry)
         return;
     // The entry shows a long title cut short: its tool tip has it whole.
-    const QString whole = curve->title().text();
-    const QList<QwtLegendData> data = curve->legendData();
-    const bool cut = !data.isEmpty() && data.first().title().text() != whole;
-    entry->setToolTip(cut ? ToolTipText::readable(whole) : QString());
+    entry->setToolTip(PlotTitleLength::toolTip(curve->title().text()));
 }
 
 void AbstractPvsTPlot::addTotalPressureCurve(const KvbQtPlot::CurveAttributes &attributes)

@@ -123,7 +123,7 @@ protected:
                            const KvbQtPlot::CurveAttributes &attributes);
     void updateRightAxis();
     QString rightAxisTitleText() const;
-    QString rightAxisTitle(qsizetype nameLength) const;
+    QString rightAxisTitle(bool cut) const;
     QString analogInputLabel(int id) const;
     QString analogInputUnit(int id) const;
     QString auxUnitText(int id) const;

@@ -2,8 +2,7 @@
 
 #include "FiniteBounds.h"
 #include "PixelColumnPolyline.h"
-#include "core/AnalogInMap.h"
-#include "core/TextLength.h"
+#include "PlotTitleLength.h"
 
 #include <qwt_clipper.h>
 #include <qwt_legend_data.h>
@@ -268,7 +267,7 @@ QList<QwtLegendData> PlotDataCurve::legendData() const
     QList<QwtLegendData> list = QwtPlotCurve::legendData();
     for (QwtLegendData &data : list) {
         QwtText title = data.title();
-        title.setText(TextLength::shortened(title.text(), AnalogInMap::maxTextLength));
+        title.setText(PlotTitleLength::shown(title.text()));
         data.setValue(QwtLegendData::TitleRole, QVariant::fromValue(title));
     }
     return list;

@@ -9,7 +9,9 @@
 
 void applyPlotTitlePrefs(VoidPlot &plot, const Pref::TextFormat &title)
 {
-    QwtText text = plot.title();
+    // The title as set, without the count a plot adds to it: only its look
+    // changes.
+    QwtText text = plot.plotTitle();
     bool changed = false;
     if (text.font() != title.font) {
         text.setFont(title.font);

@@ -138,7 +138,7 @@ void PvstPlot::updateData()
 
 void PvstPlot::updateTitle(int selected, int count)
 {
-    QString text = subTitle();
+    QString text = shownSubTitle();
     if (selected < 0 && count > 0)
         text += QStringLiteral(" (%L1)").arg(count);
     else if (selected >= 0 && count > 0)
@@ -181,7 +181,7 @@ void PvstPlot::reset(bool full)
     m_selectedCycle = -1;
     createCurves();
     updateData();
-    setWidgetTitle(*this, subTitle());
+    setWidgetTitle(*this, shownSubTitle());
     updateLayout();
 }
 

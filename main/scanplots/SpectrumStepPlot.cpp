@@ -104,7 +104,16 @@ template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
 void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::setScanTitle(int scanIndex,
                                                                         int scanCount)
 {
-    setTitleText(*this, scanTitleText(this->subTitle(), scanIndex, scanCount, true));
+    m_titleScanIndex = scanIndex;
+    m_titleScanCount = scanCount;
+    setTitleText(*this, scanTitleText(this->shownSubTitle(), scanIndex, scanCount, true));
+}
+
+template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
+void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::setPlotTitle(const QwtText &title)
+{
+    SpectrumMarkerPlot<PlotBase>::setPlotTitle(title);
+    setScanTitle(m_titleScanIndex, m_titleScanCount);
 }
 
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>

@@ -68,6 +68,8 @@ public:
     void zoomFullScale() override;
     void copyTextDataToClipboard() override;
     void exportTextDataToFile() override;
+    // Beside the base's work, the title keeps the scan it shows.
+    void setPlotTitle(const QwtText &title) override;
     void setAxisLogScaleEngine(int axis) override;
     QwtText defaultPlotTitle() const override;
     QwtText defaultAxisTitle(int axis) const override;
@@ -132,4 +134,7 @@ private:
 
     SpectrumStepTools *m_tools = nullptr;
     SpectrumScanSeries m_scans;
+    // The scan and scan count the title shows.
+    int m_titleScanIndex = -1;
+    int m_titleScanCount = -1;
 };

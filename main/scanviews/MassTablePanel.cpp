@@ -4,10 +4,10 @@
 
 #include "NumberText.h"
 #include "TimeUtility.h"
-#include "core/TextLength.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
 #include "foundation/SmallWidgets.h"
+#include "foundation/TableWidths.h"
 #include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
 #include "scan/StepData.h"
@@ -179,27 +179,12 @@ void MassTablePanel::fitColumns(QTableWidget *table)
     // Names read from a view file or a step may be longer than the editor
     // takes: their column keeps to the room of the longest typed one.
     if (table == massTableWidget)
-        table->setColumnWidth(2, std::min(table->columnWidth(2), nameColumnRoom()));
+        table->setColumnWidth(
+            2, std::min(table->columnWidth(2), nameColumnRoom(table, 2, maxNameLength)));
     (table == massTableWidget ? massColumnsWidth : ssColumnsWidth) = header->length()
         + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     header->setStretchLastSection(true);
     updateGeometry();
-}
-
-// Every name shows its first maxNameLength characters, so that a name as
-// long as the editor takes shows whole; one longer is cut there.
-int MassTablePanel::nameColumnRoom() const
-{
-    const QFontMetrics metrics = massTableWidget->fontMetrics();
-    int room = massTableWidget->horizontalHeader()->sectionSizeHint(2);
-    for (int row = 0; row < massTableWidget->rowCount(); ++row) {
-        const QTableWidgetItem *name = massTableWidget->item(row, 2);
-        if (name && !name->text().isEmpty())
-            room = std::max(room,
-                            metrics.horizontalAdvance(TextLength::left(name->text(), maxNameLength))
-                                + valueCellMargin);
-    }
-    return room;
 }
 
 void MassTablePanel::fitValueColumn()
@@ -405,6 +390,9 @@ void MassTablePanel::reset(bool clearValues)
     setValueHeader();
     buildMassRows();
     rebuildSsRows();
+    // The step's names may have changed (a P-vs-T step's gases): they get
+    // their room as names read from a file do.
+    fitColumns(massTableWidget);
     if (!clearValues)
         return;
     for (QTableWidget *table : {massTableWidget, ssTableWidget}) {

@@ -110,7 +110,6 @@ private:
     void showTime(double seconds);
     QString timeText(double seconds);
     void fitColumns(QTableWidget *table);
-    int nameColumnRoom() const;
     // The value column after new values; a wider one widens the panel.
     void fitValueColumn();
     double rowFactor(int row) const;

@@ -1,5 +1,6 @@
 #include "TablePanel.h"
 
+#include "foundation/TableWidths.h"
 #include "scan/ViewFileManager.h"
 
 #include "ColorUtility.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -135,6 +137,15 @@ void TablePanel::setTitle(const QString &text)
 {
     m_titleLabel->setText(text);
     m_titleLabel->setVisible(!text.isEmpty());
+}
+
+QSize TablePanel::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    const QMargins margins = widget()->contentsMargins();
+    return QSize(std::max(base.width(), fullColumnsWidth(m_table) + margins.left()
+                                            + margins.right() + 2 * frameWidth()),
+                 base.height());
 }
 
 void TablePanel::hideTimeLabel()

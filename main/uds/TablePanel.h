@@ -43,6 +43,9 @@ public:
     int timeFormat() const { return m_timeFormat; }
 
     QTableWidget *table() const { return m_table; }
+    // Room for every column of the table: no name cut beyond its column's
+    // width, no value cut at all.
+    QSize minimumSizeHint() const override;
     QLabel *timeLabel() const { return m_timeLabel; }
     QWidget *controlArea() const { return m_controlArea; }
     QAction *copyAction() const { return m_copyAction; }

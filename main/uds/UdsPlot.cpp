@@ -75,10 +75,9 @@ UdsPlot::UdsPlot(UdsGroupData *group, Preferences *prefs, QWidget *parent)
 {
     m_viewCfg = new PlotViewCfg(Rtti, this);
 
-    m_baseTitle = udsPlotTitle();
-    setSubTitle(m_baseTitle);
+    setSubTitle(udsPlotTitle());
     QwtText plotTitle = title();
-    plotTitle.setText(m_baseTitle);
+    plotTitle.setText(shownSubTitle());
     setTitle(plotTitle);
 
     setCustomPlotOptions((customPlotOptions() & ~ChartColorOption) | ApplyLineWidthOption);
@@ -353,7 +352,7 @@ void UdsPlot::reset(bool)
 
 void UdsPlot::applyTitleRule(int index, int count)
 {
-    QString text = m_baseTitle;
+    QString text = shownSubTitle();
     if (index >= 0 && count > 0)
         text += QStringLiteral(" (%L1/%L2)").arg(index + 1).arg(count);
     else if (index < 0 && count > 0)
@@ -554,7 +553,7 @@ void UdsPlot::fromJson(const QJsonObject &json)
     const KvbQtPlot::PlotAttributes &attrs = m_viewCfg->attributes();
     {
         const QSignalBlocker blocker(this);
-        AnalysisViewSupport::applySavedTitle(*this, m_baseTitle, attrs);
+        AnalysisViewSupport::applySavedTitle(*this, attrs);
         AnalysisViewSupport::applySavedAxes(*this, attrs);
         setAxisCustomTitle(QwtPlot::yRight, attrs.axisTitleById(QwtPlot::yRight));
         setTickLabel(QwtPlot::yRight, attrs.tickLabelById(QwtPlot::yRight));

@@ -68,7 +68,6 @@ public:
     const QList<QwtPlotCurve *> &rightCurves() const { return m_rightCurves; }
     const QList<QwtPlotMarker *> &rightMarkers() const { return m_rightMarkers; }
     int selectedIndex() const { return m_selectedIndex; }
-    QString baseTitle() const { return m_baseTitle; }
     PlotViewCfg *viewCfg() const { return m_viewCfg; }
     QwtPlotPicker *rightZoomPicker() const { return m_zoomPicker; }
     QwtPlotPanner *rightPanner() const { return m_panner; }
@@ -120,5 +119,4 @@ private:
     PlotViewCfg *m_viewCfg = nullptr;
     bool m_modified = false;
     int m_selectedIndex = -1;
-    QString m_baseTitle;
 };

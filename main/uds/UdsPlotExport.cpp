@@ -84,7 +84,7 @@ void UdsPlot::textDataHeader(const QList<int> &ids, QStringList &lines) const
 QList<const PlotDataCurve *> UdsPlot::appendTitleBlock(const QList<int> &ids,
                                                        QStringList &lines) const
 {
-    const QString heading = m_baseTitle + tr(" Data");
+    const QString heading = subTitle() + tr(" Data");
     lines << heading << QString(heading.size(), QLatin1Char('-')) << QString();
     QList<const PlotDataCurve *> listed;
     QString head

@@ -11,6 +11,7 @@
 
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/TableWidths.h"
 #include "foundation/ToolTipText.h"
 #include "scan/ScanDataManager.h"
 #include "scan/StepConfig.h"
@@ -30,7 +31,6 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -201,14 +201,15 @@ void UdsTablePanel::fitRow(int row)
 }
 
 // A name and unit read from a file may be longer than the editor takes: the
-// column keeps to the room of a typed title and shows them cut short (whole
-// in the tool tip), so that they never widen the dock and its window.
+// column keeps to the room of the longest typed title and shows them cut
+// short (whole in the tool tip), so that they never widen the dock and its
+// window. The panel then asks for the width of both columns.
 void UdsTablePanel::limitNameColumn()
 {
     const int titleLength = UdsCfg::maxNameLength + UdsCfg::maxUnitLength + 3;
-    const int checkBox = m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table);
-    const int room = titleLength * m_table->fontMetrics().averageCharWidth() + checkBox + 16;
-    m_table->setColumnWidth(0, std::min(m_table->columnWidth(0), room));
+    m_table->setColumnWidth(
+        0, std::min(m_table->columnWidth(0), nameColumnRoom(m_table, 0, titleLength)));
+    updateGeometry();
 }
 
 void UdsTablePanel::setRow(int row, int id, Qt::CheckState state)
@@ -507,6 +508,12 @@ void UdsTablePanel::addContextActions(QMenu &menu)
 void UdsTablePanel::showValue(QTableWidgetItem *item, double value)
 {
     const QString text = NumberText::format(value, 'g', 5);
+    // A wider value than any shown so far asks for its room.
+    const int width = m_table->fontMetrics().horizontalAdvance(text);
+    if (width > m_widestValue) {
+        m_widestValue = width;
+        updateGeometry();
+    }
     item->setText(text);
     if (item->icon().isNull())
         item->setToolTip(text);

@@ -103,4 +103,6 @@ private:
     UdsDataManager *m_manager = nullptr;
     UdsGroupData *m_group = nullptr;
     int m_selectedIndex = -1;
+    // The width of the widest value shown, in the table's font.
+    int m_widestValue = 0;
 };

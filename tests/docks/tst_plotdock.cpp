@@ -12,7 +12,12 @@
 #include "scanplots/DerivedPvstPlot.h"
 #include "scanplots/HistogramPlot.h"
 #include "scanplots/PlotDataBuffer.h"
+#include "scanplots/PlotTitleLength.h"
 #include "scanplots/PvstPlot.h"
+
+#include "DialogHooks.h"
+#include "PlotSettingsDialog.h"
+#include "TitleLength.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,6 +26,9 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 
 #include <cmath>
 
@@ -39,6 +47,8 @@ private Q_SLOTS:
     void pvstViewInLeakTestDock();
     void viewWithoutTableKeysHidesTables();
     void emptyTitleTextKeepsPlotTitle();
+    void longViewTitlesShowCutShort_data();
+    void longViewTitlesShowCutShort();
 };
 
 void TestPlotDock::spectrumDataRedrawsAnalogPlot()
@@ -308,6 +318,66 @@ void TestPlotDock::emptyTitleTextKeepsPlotTitle()
     PlotDock::applyPlotTitle(plot, attributes);
     QVERIFY(plot->title().text().startsWith(QStringLiteral("Chamber A")));
     QCOMPARE(plot->subTitle(), QStringLiteral("Chamber A"));
+}
+
+// Plot and axis titles of any length that a view file brings show cut short,
+// whole in their tool tips and in Plot Settings, and the view keeps them
+// whole: after Plot Settings is accepted and after a new axis font.
+void TestPlotDock::longViewTitlesShowCutShort_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("analog") << 1;
+    QTest::newRow("pressure vs time") << 3;
+}
+
+void TestPlotDock::longViewTitlesShowCutShort()
+{
+    QFETCH(int, mode);
+    PlotTitleLength::install();
+    DockFixture f;
+    f.makeSteps({mode});
+    PlotDock *dock = f.plotDock(0);
+    auto *cfg = qobject_cast<PlotViewCfg *>(dock->viewConfigurations().at(1));
+    const QString title = QStringLiteral("Chamber A bakeout spectrum ").repeated(12).left(300);
+    const QString axis = QStringLiteral("Ion current of the chamber ").repeated(8).left(200);
+    cfg->setPlotTitle(QwtText(title));
+    cfg->setAxisTitle(QwtPlot::yLeft, QwtText(axis));
+    dock->applyViewCfg();
+
+    auto *plot = qobject_cast<VoidPlot *>(dock->mainWidget());
+    QVERIFY2(plot->title().text().size() < 50, qPrintable(plot->title().text()));
+    QVERIFY(plot->title().text().startsWith(title.left(20)));
+    QVERIFY(plot->titleLabel()->toolTip().startsWith(title.left(40)));
+    QVERIFY2(plot->axisTitle(QwtPlot::yLeft).text().size() < 40,
+             qPrintable(plot->axisTitle(QwtPlot::yLeft).text()));
+    QVERIFY(plot->axisTitle(QwtPlot::yLeft).text().startsWith(axis.left(20)));
+    QVERIFY(plot->axisWidget(QwtPlot::yLeft)->toolTip().startsWith(axis.left(40)));
+
+    QString offeredTitle;
+    QString offeredAxis;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        auto *settings = qobject_cast<PlotSettingsDialog *>(dialog);
+        offeredTitle = settings->plotTitle().text();
+        offeredAxis = settings->axisTitle(QwtPlot::yLeft).text();
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(plot, "editPlotSetting");
+    Graphora::setDialogRunner({});
+    QCOMPARE(offeredTitle, title);
+    QCOMPARE(offeredAxis, axis);
+
+    // The axis settings give a new font with the text unchanged.
+    QwtText fontOnly;
+    fontOnly.setFont(QFont(QStringLiteral("Serif"), 17));
+    plot->setAxisCustomTitle(QwtPlot::yLeft, fontOnly);
+    QCOMPARE(cfg->attributes().axisTitleById(QwtPlot::yLeft).font().pointSize(), 17);
+    QCOMPARE(cfg->attributes().plotTitle.text(), title);
+    QCOMPARE(cfg->attributes().axisTitleById(QwtPlot::yLeft).text(), axis);
+    QJsonObject saved;
+    cfg->toJson(saved);
+    QCOMPARE(saved.value(QStringLiteral("plotTitleText")).toString(), title);
+    QCOMPARE(saved.value(QStringLiteral("yLeftTitleText")).toString(), axis);
+    Graphora::setTitleLengthRule({}, {});
 }
 
 QTEST_MAIN(TestPlotDock)

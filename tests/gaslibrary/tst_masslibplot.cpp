@@ -6,10 +6,13 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
+#include "scanplots/PlotTitleLength.h"
 
 #include "ColorUtility.h"
 #include "DialogHooks.h"
 #include "PlotDefaults.h"
+#include "PlotSettingsDialog.h"
+#include "TitleLength.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -18,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_multi_barchart.h>
+#include <qwt_text_label.h>
 
 using Fragments = QList<QPair<int, double>>;
 using Checks = QList<QPair<int, double>>; // mass and expected bar value
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void settersWithCurrentValueKeepBars();
 
     void titles();
+    void longNamesShowCutShort_data();
+    void longNamesShowCutShort();
     void logScaleRequest();
     void markerLabel();
     void textExport_data();
@@ -255,6 +262,62 @@ void TestMassLibPlot::titles()
     const QFont font = plot.title().font();
     QCOMPARE(plot.title().textSize(font), QwtText(marked, QwtText::PlainText).textSize(font));
     QVERIFY(plot.title().textSize(font) != QwtText(marked, QwtText::RichText).textSize(font));
+}
+
+// A gas name of any length takes one line of the title, which shows its
+// beginning, cut short; the tool tip, Plot Settings and the text export have
+// it whole.
+void TestMassLibPlot::longNamesShowCutShort_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("300 characters in words")
+        << QStringLiteral("Long gas name ").repeated(22).left(300);
+    QTest::newRow("32,767 characters without a blank")
+        << QStringLiteral("Huge") + QString(32763, QLatin1Char('X'));
+}
+
+void TestMassLibPlot::longNamesShowCutShort()
+{
+    QFETCH(QString, name);
+    PlotTitleLength::install();
+    MassLibPlot plot;
+    // Room for a line of the longest title shown, in the title's font.
+    const QFontMetrics metrics(plot.title().font());
+    plot.resize(
+        metrics.horizontalAdvance(QString(PlotTitleLength::maxCharacters, QLatin1Char('W'))) + 100,
+        400);
+    plot.setTitleText(QStringLiteral("Argon"));
+    plot.updateLayout();
+    const int canvasHeight = plot.canvas()->height();
+
+    plot.setTitleText(name);
+    plot.updateLayout();
+    QCOMPARE(plot.canvas()->height(), canvasHeight);
+    // Without the zero-width spaces where a narrower title may break it.
+    const QString shown = plot.title().text().remove(QChar(0x200B));
+    QVERIFY2(shown.size() < 40 && shown.startsWith(name.left(20)), qPrintable(shown));
+    QVERIFY(plot.titleLabel()->toolTip().startsWith(name.left(40)));
+    // Where the plot is narrower than that line, the title wraps it: no line
+    // is wider than the plot, which would show the line's middle.
+    const int narrow = metrics.horizontalAdvance(shown) / 2;
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, narrow, 10000), Qt::TextWordWrap,
+                                               plot.title().text());
+    QVERIFY2(wrapped.width() <= narrow,
+             qPrintable(QStringLiteral("%1 px in %2 px").arg(wrapped.width()).arg(narrow)));
+
+    QString offered;
+    Graphora::setDialogRunner([&offered](QDialog *dialog) {
+        offered = qobject_cast<PlotSettingsDialog *>(dialog)->plotTitle().text();
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    Graphora::setDialogRunner({});
+    QCOMPARE(offered, name);
+    QCOMPARE(plot.title().text().remove(QChar(0x200B)), shown);
+    QList<QwtSetSample> samples = threeMasses();
+    plot.updateMultiBarChart(&samples, {Qt::red}, {QwtText(name)});
+    QVERIFY(plot.textData().contains(name + QStringLiteral(" Fragments")));
+    Graphora::setTitleLengthRule({}, {});
 }
 
 void TestMassLibPlot::logScaleRequest()

@@ -46,6 +46,18 @@ public:
     QString dataMarkerText() const { return m_dataMarker->label().text(); }
 };
 
+// Preferences with the plot's title font made bold, or regular where it is
+// bold.
+Pref::Plot boldTitlePrefs(const AbstractHyvTimePlot &plot)
+{
+    Pref::Plot prefs;
+    prefs.reset();
+    prefs.title.font = plot.title().font();
+    prefs.title.font.setBold(!prefs.title.font.bold());
+    prefs.title.color = plot.title().color();
+    return prefs;
+}
+
 QTableWidgetItem *rowItem(const HyvMeasTablePanel &panel, int measId, int column)
 {
     for (int row = 0; row < panel.table()->rowCount(); ++row) {
@@ -70,6 +82,7 @@ private Q_SLOTS:
     void temperatureCeiling();
     void axisTexts();
     void titleCounts();
+    void clearedTitleShowsTheCountOnce();
     void settingsKeepTitleFollowing_data();
     void settingsKeepTitleFollowing();
     void markerLabelListsCurvesOnce();
@@ -182,13 +195,54 @@ void TestHyvViews::titleCounts()
     QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (10)"));
     plot.selectSampleByIndex(4);
     QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (5/10)"));
-    // A format change keeps the title proper.
-    QwtText bold = plot.title();
-    QFont font = bold.font();
-    font.setBold(!font.bold());
-    bold.setFont(font);
-    plot.setPlotTitle(bold);
+    // A title font from the preferences keeps the title proper.
+    const bool bold = !plot.title().font().bold();
+    plot.applyPlotPrefs(boldTitlePrefs(plot));
+    QCOMPARE(plot.title().font().bold(), bold);
     QCOMPARE(plot.title().text(), QStringLiteral("HYV Pressure vs. Time (5/10)"));
+}
+
+// A title emptied in Plot Settings stays empty: the plot shows the count
+// alone, once, as samples arrive and after a new title font, and Plot
+// Settings offers the empty title again.
+void TestHyvViews::clearedTitleShowsTheCountOnce()
+{
+    HyvMeasData history;
+    HyvPvstPlot plot(&history, nullptr);
+    plot.addCurveOnReq(2010);
+    const auto storeSample = [&] {
+        history.appendValue(2010, 1e-3);
+        history.appendTime(1000.0 * history.sampleCount());
+        plot.updateData();
+    };
+    for (int i = 0; i < 3; ++i)
+        storeSample();
+    QString offered;
+    Graphora::setDialogRunner([&](QDialog *dialog) {
+        auto *edit = dialog->findChild<QWidget *>(QStringLiteral("GeneralSettingsPanel"))
+                         ->findChild<QLineEdit *>(QStringLiteral("titleTextEdit"));
+        offered = edit->text();
+        edit->clear();
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    QCOMPARE(offered, QStringLiteral("HYV Pressure vs. Time"));
+    QCOMPARE(plot.title().text(), QStringLiteral(" (3)"));
+    storeSample();
+    QCOMPARE(plot.title().text(), QStringLiteral(" (4)"));
+    storeSample();
+    QCOMPARE(plot.title().text(), QStringLiteral(" (5)"));
+    plot.selectSampleByIndex(1);
+    QCOMPARE(plot.title().text(), QStringLiteral(" (2/5)"));
+
+    const bool bold = !plot.title().font().bold();
+    plot.applyPlotPrefs(boldTitlePrefs(plot));
+    QCOMPARE(plot.title().font().bold(), bold);
+    QCOMPARE(plot.title().text(), QStringLiteral(" (2/5)"));
+    storeSample();
+    QCOMPARE(plot.title().text(), QStringLiteral(" (6)"));
+    QMetaObject::invokeMethod(&plot, "editPlotSetting");
+    QCOMPARE(offered, QString());
 }
 
 // A sample stored while Plot Settings is open: OK leaves the count to the

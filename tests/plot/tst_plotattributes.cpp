@@ -41,6 +41,7 @@ private Q_SLOTS:
     void readValues_data();
     void readValues();
     void titleTextIsAutoText();
+    void longTitlesReadAndWrittenWhole();
     void axisPlaceholders();
     void copyAssignmentKeepsReferenceFonts();
     void curveAttributesJson();
@@ -385,6 +386,24 @@ void TestPlotAttributes::titleTextIsAutoText()
     const QwtText before = same.plotTitle;
     same.fromJson(parse(R"({"plotTitleText":"Ar"})"));
     QVERIFY(same.plotTitle == before);
+}
+
+// A plot shows a long title cut short; the view file's own text is read and
+// written back whole, so that the file reopens as it was left.
+void TestPlotAttributes::longTitlesReadAndWrittenWhole()
+{
+    const QString title = QStringLiteral("Huge") + QString(32763, QLatin1Char('X'));
+    const QString axis = QStringLiteral("Ion current of the chamber ").repeated(8).left(200);
+    QJsonObject json {{QStringLiteral("plotTitleText"), title},
+                      {QStringLiteral("yLeftTitleText"), axis}};
+    PlotAttributes attrs;
+    attrs.fromJson(json);
+    QCOMPARE(attrs.plotTitle.text(), title);
+    QCOMPARE(attrs.yLeftTitle.text(), axis);
+    QJsonObject written;
+    attrs.toJson(written);
+    QCOMPARE(written.value(QStringLiteral("plotTitleText")).toString(), title);
+    QCOMPARE(written.value(QStringLiteral("yLeftTitleText")).toString(), axis);
 }
 
 void TestPlotAttributes::axisPlaceholders()

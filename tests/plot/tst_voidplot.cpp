@@ -1,5 +1,8 @@
+#include "DialogHooks.h"
+#include "PlotSettingsDialog.h"
 #include "ScaleEngines.h"
 #include "TestPlot.h"
+#include "TitleLength.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 
 #include <utility>
 
@@ -59,6 +64,21 @@ QString openContextMenu(TestPlot &plot, QPoint press, QPoint release)
     return seen;
 }
 
+// The plot title and the x-axis title that Plot Settings offers; the dialog
+// is accepted unchanged.
+std::pair<QString, QString> offeredTitles(TestPlot &plot)
+{
+    std::pair<QString, QString> offered;
+    Graphora::setDialogRunner([&offered](QDialog *dialog) {
+        auto *settings = qobject_cast<PlotSettingsDialog *>(dialog);
+        offered = {settings->plotTitle().text(), settings->axisTitle(QwtAxis::XBottom).text()};
+        return int(QDialog::Accepted);
+    });
+    plot.editPlotSetting();
+    Graphora::setDialogRunner({});
+    return offered;
+}
+
 } // namespace
 
 class TestVoidPlot : public QObject
@@ -79,6 +99,8 @@ private Q_SLOTS:
     void flagsAndTheirSignals();
     void colourSetters();
     void titles();
+    void emptiedSubTitleStandsForTheTitle();
+    void longTitlesShowCutShort();
     void legend();
     void leftClick_data();
     void leftClick();
@@ -419,6 +441,75 @@ void TestVoidPlot::titles()
     QCOMPARE(emitted.color(), QColor(Qt::blue));
     QCOMPARE(plot.axisTitle(QwtAxis::XBottom).text(), QStringLiteral("Mass (amu)"));
     QCOMPARE(plot.axisTitle(QwtAxis::XBottom).color(), QColor(Qt::blue));
+}
+
+// A plot that adds a count to its title keeps the title proper as its
+// sub-title, also once the user empties it: Plot Settings then offers the
+// empty title, not the count the plot shows.
+void TestVoidPlot::emptiedSubTitleStandsForTheTitle()
+{
+    TestPlot plot;
+    plot.setSubTitle(QStringLiteral("Scan"));
+    QSignalSpy titleSpy(&plot, &VoidPlot::plotTitleChanged);
+    plot.setPlotTitle(QwtText());
+    QCOMPARE(titleSpy.count(), 1);
+    QCOMPARE(plot.subTitle(), QString());
+    plot.setTitle(QwtText(QStringLiteral(" (28)")));
+    QCOMPARE(offeredTitles(plot).first, QString());
+    QCOMPARE(titleSpy.count(), 1);
+
+    QwtText bold = plot.title();
+    QFont font = bold.font();
+    font.setBold(!font.bold());
+    bold.setFont(font);
+    bold.setText(QString());
+    plot.setPlotTitle(bold);
+    QCOMPARE(titleSpy.count(), 2);
+    QCOMPARE(plot.subTitle(), QString());
+}
+
+// With the program's rule for long titles, the plot shows a long title and
+// axis title cut short, whole in their tool tips, and keeps them whole for
+// its signals and its settings dialog; a title that other code sets later
+// shows as set, without that tool tip.
+void TestVoidPlot::longTitlesShowCutShort()
+{
+    Graphora::setTitleLengthRule(
+        [](const QString &text) { return text.size() > 8 ? text.left(7) + QChar(0x2026) : text; },
+        [](const QString &text) { return QStringLiteral("whole: ") + text; });
+    const QString title = QStringLiteral("Chamber A bakeout");
+    const QString axis = QStringLiteral("Ion current of the chamber");
+    TestPlot plot;
+    QSignalSpy titleSpy(&plot, &VoidPlot::plotTitleChanged);
+    QSignalSpy axisSpy(&plot, &VoidPlot::axisTitleChanged);
+    plot.setPlotTitle(QwtText(title));
+    QwtText axisTitle(axis);
+    axisTitle.setFont(plot.axisTitle(QwtAxis::XBottom).font());
+    plot.setAxisCustomTitle(QwtAxis::XBottom, axisTitle);
+
+    QCOMPARE(plot.title().text(), QStringLiteral("Chamber…"));
+    QCOMPARE(plot.titleLabel()->toolTip(), QStringLiteral("whole: ") + title);
+    QCOMPARE(plot.plotTitle().text(), title);
+    QCOMPARE(titleSpy.at(0).at(0).value<QwtText>().text(), title);
+    QCOMPARE(plot.axisTitle(QwtAxis::XBottom).text(), QStringLiteral("Ion cur…"));
+    QCOMPARE(plot.axisWidget(QwtAxis::XBottom)->toolTip(), QStringLiteral("whole: ") + axis);
+    QCOMPARE(plot.customAxisTitle(QwtAxis::XBottom).text(), axis);
+    QCOMPARE(axisSpy.at(0).at(1).value<QwtText>().text(), axis);
+    // Plot Settings shows the titles whole; OK changes nothing.
+    QCOMPARE(offeredTitles(plot), std::make_pair(title, axis));
+    QCOMPARE(titleSpy.count(), 1);
+    QCOMPARE(axisSpy.count(), 1);
+
+    // The title shown changes with the plot's next layout.
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.setAxisTitle(QwtAxis::XBottom, QwtText(QStringLiteral("Mass")));
+    QCOMPARE(plot.customAxisTitle(QwtAxis::XBottom).text(), QStringLiteral("Mass"));
+    QTRY_COMPARE_WITH_TIMEOUT(plot.axisWidget(QwtAxis::XBottom)->toolTip(), QString(), 10000);
+    plot.setSubTitle(QStringLiteral("Scan"));
+    QCOMPARE(plot.titleLabel()->toolTip(), QString());
+    QCOMPARE(plot.plotTitle().text(), QStringLiteral("Scan"));
+    Graphora::setTitleLengthRule({}, {});
 }
 
 void TestVoidPlot::legend()

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void moveMarkerModifier();
     void dialogDefaults_data();
     void dialogDefaults();
+    void titleLookKeepsTheScanShown();
 };
 
 namespace {
@@ -343,6 +344,27 @@ void TestPlotPrefAppliers::dialogDefaults()
     QCOMPARE(dialog.markerLabelVisibility(), 1);
     QCOMPARE(dialog.markerLabelBgColor(), prefs.plot.markerLabel.background);
     QCOMPARE(dialog.peakLabelVisibility(), 0);
+}
+
+// A new title font and colour from the preferences leave the title proper as
+// it was: the scan the title counts follows the selection, before and after.
+void TestPlotPrefAppliers::titleLookKeepsTheScanShown()
+{
+    Subject s(Analog);
+    runCycle(s.step, rampScan(491, 1.0f), 1000);
+    runCycle(s.step, rampScan(491, 2.0f), 2000);
+    const QString name = s.plot->subTitle();
+    Q_EMIT s.step.scanSelected(0);
+    QCOMPARE(s.plot->title().text(), name + QStringLiteral(" (1/2)"));
+
+    const Pref::Plot prefs = changedPrefs();
+    applyPlotTitlePrefs(*s.plot, prefs.title);
+    QCOMPARE(s.plot->title().font(), prefs.title.font);
+    QCOMPARE(s.plot->title().color(), prefs.title.color);
+    QCOMPARE(s.plot->title().text(), name + QStringLiteral(" (1/2)"));
+    QCOMPARE(s.plot->subTitle(), name);
+    Q_EMIT s.step.scanSelected(1);
+    QCOMPARE(s.plot->title().text(), name + QStringLiteral(" (2/2)"));
 }
 
 QTEST_MAIN(TestPlotPrefAppliers)

@@ -534,17 +534,24 @@ void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole_data()
     QTest::newRow("typed, 16") << NameSource::Typed << QStringLiteral("Kohlenmonoxid CO");
     QTest::newRow("typed, 16 wide") << NameSource::Typed << wide;
     QTest::newRow("view file, 16 wide") << NameSource::ViewFile << wide;
+    QTest::newRow("step's gas applied") << NameSource::Step << QStringLiteral("Nitrogen");
+    QTest::newRow("step's gas applied, 16 wide") << NameSource::Step << wide;
 }
 
 // A name of up to the editor's length gets the room to show whole in the
-// Name column, as soon as it is typed as when it is read from a file.
+// Name column, as soon as it is typed as when it is read from a file or
+// comes with a step's gas.
 void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole()
 {
     QFETCH(NameSource, source);
     QFETCH(QString, name);
     SpectrumStep s(1, 40);
+    PvstStep pvst({});
+    MultiMassCfg applied(3, nullptr);
     MassTableViewCfg cfg;
-    MassTablePanel panel(s.step.get(), &cfg);
+    MassTablePanel panel(source == NameSource::Step ? static_cast<BaseStepData *>(pvst.step.get())
+                                                    : s.step.get(),
+                         &cfg);
     panel.resize(520, 460);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -552,6 +559,15 @@ void TestMassTablePanel::nameOfTheEditorsLengthShowsWhole()
     if (source == NameSource::Typed) {
         QVERIFY(editName(table, 27, 0, name));
         QCOMPARE(table->item(27, 2)->text(), name);
+    } else if (source == NameSource::Step) {
+        // A gas added to the shown step and applied: the dock resets its table.
+        auto *gas = new SingleMassCfg;
+        gas->setMass(28);
+        gas->setName(name);
+        applied.addGas(gas);
+        pvst.step->reset(0, &applied, &pvst.schedule);
+        panel.reset(true);
+        QCOMPARE(table->item(0, 2)->text(), name);
     } else {
         MassTableRowCfg record(name);
         cfg.setMassCfg(28, record);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void valuesInLocale();
     void wideValueStaysOnOneLine();
     void longTitleKeepsTheNameColumn();
+    void typedTitleAndValueShowWhole();
     void warningIconKeptAcrossUpdates();
     void unreadExpressionIsNotedUntilEdited();
     void exportTables();
@@ -387,6 +389,41 @@ void TestUdsTablePanel::longTitleKeepsTheNameColumn()
     editor.setUnit(longUnit);
     QCOMPARE(editor.name(), longName);
     QCOMPARE(editor.unit(), longUnit);
+}
+
+// A title typed within the editor's limits, of the widest letters, shows
+// whole beside its value with its exponent once the panel has the width it
+// asks for, as the dock's splitter gives it: no column narrower than what
+// its cell needs in the table's own font, no horizontal scroll bar.
+void TestUdsTablePanel::typedTitleAndValueShowWhole()
+{
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    UdsGroupFixture f;
+    UdsData *data = f.addSignal(5001, 1, QString(UdsCfg::maxNameLength, QLatin1Char('M')), true,
+                                QString(UdsCfg::maxUnitLength, QLatin1Char('W')));
+    data->appendValue(7.6243e-06);
+    data->appendTime(0.0);
+    UdsTablePanel panel(&f.manager, f.group, 1);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.updateDataAt(0);
+    // The panel's deferred fit of the rows runs.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    panel.resize(panel.minimumSizeHint().width(), 200);
+    QTableWidget *table = panel.table();
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("7,6243e-06"));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    const QAbstractItemView *view = table;
+    for (int column : {0, 1}) {
+        QVERIFY2(table->columnWidth(column) >= view->sizeHintForColumn(column),
+                 qPrintable(QStringLiteral("column %1: %2 px for %3 px")
+                                .arg(column)
+                                .arg(table->columnWidth(column))
+                                .arg(view->sizeHintForColumn(column))));
+    }
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
 }
 
 void TestUdsTablePanel::warningIconKeptAcrossUpdates()
