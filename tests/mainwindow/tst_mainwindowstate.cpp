@@ -2,6 +2,7 @@
 // of a scripted series Z20 RGA, the control panel's hide and show with the
 // dock widths, and closing while maximized.
 #include "common/DialogAnswerer.h"
+#include "common/OffscreenScreen.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedPeer.h"
 #include "common/ThreadedServer.h"
@@ -267,5 +268,15 @@ void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
         qPrintable(told.first()));
 }
 
-QTEST_MAIN(TestMainWindowState)
+// The main window keeps within its screen: offscreen, the test takes one
+// where the window fits with its panel, not the platform's 800 x 600.
+int main(int argc, char *argv[])
+{
+    const auto screen = useOffscreenScreen(QSize(1280, 800));
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication application(argc, argv);
+    TestMainWindowState test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindowstate.moc"
