@@ -135,6 +135,23 @@ void verifyInStep(const Run &run)
     QVERIFY(qobject_cast<SchedulePane *>(run.toolBox()->widget(n)));
 }
 
+// The run's first step made a pressure-versus-time step of nine gases.
+MultiMassCfg *nineGasStep(Run &run)
+{
+    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
+    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    if (!step)
+        return nullptr;
+    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
+        auto *gas = new SingleMassCfg;
+        gas->setName(QStringLiteral("Gas %1").arg(mass));
+        gas->setMass(mass);
+        gas->setScanRate(5.0);
+        step->addGas(gas);
+    }
+    return step;
+}
+
 } // namespace
 
 // The accordion keeps its items and the manager's step list in step through
@@ -461,16 +478,8 @@ void TestConfigurationAccordion::stepButtonsStayInView()
 {
     Run run(1);
     run.connectRga();
-    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
-    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    MultiMassCfg *step = nineGasStep(run);
     QVERIFY(step);
-    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
-        auto *gas = new SingleMassCfg;
-        gas->setName(QStringLiteral("Gas %1").arg(mass));
-        gas->setMass(mass);
-        gas->setScanRate(5.0);
-        step->addGas(gas);
-    }
     step->setBgModeEnabled(true);
     QTest::qWait(1);
     run.accordion->reloadCfgs();
@@ -534,16 +543,8 @@ void TestConfigurationAccordion::openedOptionsScrollIntoView()
     QFETCH(bool, background);
     Run run(1);
     run.connectRga();
-    run.cfgs.changeCfgMode(0, ScanMode_PressureVsTime);
-    auto *step = qobject_cast<MultiMassCfg *>(run.cfgs.cfgs().at(0));
+    MultiMassCfg *step = nineGasStep(run);
     QVERIFY(step);
-    for (int mass : {2, 4, 14, 16, 18, 28, 32, 40, 44}) {
-        auto *gas = new SingleMassCfg;
-        gas->setName(QStringLiteral("Gas %1").arg(mass));
-        gas->setMass(mass);
-        gas->setScanRate(5.0);
-        step->addGas(gas);
-    }
     step->setBgModeEnabled(background);
     QTest::qWait(1);
     run.accordion->reloadCfgs();

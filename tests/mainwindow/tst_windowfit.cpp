@@ -59,6 +59,14 @@ void dressAsProgram(MainWindow *window)
     window->setStyleSheet(programStyleSheet());
 }
 
+// Rows for a test run in both modes of the program.
+void addModeRows()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::newRow("rga") << false;
+    QTest::newRow("hyv") << true;
+}
+
 } // namespace
 
 class TestWindowFit : public QObject
@@ -221,9 +229,7 @@ void TestWindowFit::shortWindowShowsTheSideBarScrolls()
 
 void TestWindowFit::sideBarButtonsBeforeTheLogo_data()
 {
-    QTest::addColumn<bool>("hyv");
-    QTest::newRow("rga") << false;
-    QTest::newRow("hyv") << true;
+    addModeRows();
 }
 
 // Connected, the window made shorter step by step from taller than the whole
@@ -298,9 +304,7 @@ void TestWindowFit::sideBarButtonsBeforeTheLogo()
 
 void TestWindowFit::docksKeepTheWindowOnScreen_data()
 {
-    QTest::addColumn<bool>("hyv");
-    QTest::newRow("rga") << false;
-    QTest::newRow("hyv") << true;
+    addModeRows();
 }
 
 // Connected, the user opens the gas library, the terminal (below the other

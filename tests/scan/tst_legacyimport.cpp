@@ -94,6 +94,19 @@ struct ScanFile
 Q_DECLARE_METATYPE(ScanFile)
 
 namespace {
+// A document split into an analog scan (the first half) and a trend of four
+// points.
+LegacyTest::DocumentOptions splitAnalogAndTrend()
+{
+    LegacyTest::DocumentOptions o;
+    o.displayClass = "CSplitDisplay";
+    o.graphTypes[0] = MFC::GTYPE_ANALOG;
+    o.graphTypes[1] = MFC::GTYPE_PVST;
+    o.analogHalfFirst = true;
+    o.trendPoints = 4;
+    return o;
+}
+
 // A size as the program's messages give it.
 QString sized(qint64 bytes)
 {
@@ -428,12 +441,7 @@ void TestLegacyImport::splitDocument()
     QFETCH(int, answer);
     QFETCH(int, code);
     QFETCH(QList<int>, modes);
-    DocumentOptions o;
-    o.displayClass = "CSplitDisplay";
-    o.graphTypes[0] = MFC::GTYPE_ANALOG;
-    o.graphTypes[1] = MFC::GTYPE_PVST;
-    o.analogHalfFirst = true;
-    o.trendPoints = 4;
+    const DocumentOptions o = splitAnalogAndTrend();
     const QString path = write(documentStream(o).bytes, "split.rga");
     m_answer = answer;
     QSignalSpy available(m_files.get(), &FileManager::dataAvailable);
@@ -840,12 +848,7 @@ void TestLegacyImport::unreadableDocumentAfterASplitOne()
     QFETCH(QString, kind);
     QFETCH(int, code);
     QFETCH(QString, told);
-    DocumentOptions o;
-    o.displayClass = "CSplitDisplay";
-    o.graphTypes[0] = MFC::GTYPE_ANALOG;
-    o.graphTypes[1] = MFC::GTYPE_PVST;
-    o.analogHalfFirst = true;
-    o.trendPoints = 4;
+    const DocumentOptions o = splitAnalogAndTrend();
     const QString split = write(documentStream(o).bytes, "split.rga");
     m_answer = 1;
     QCOMPARE(m_files->openLegacyDocument(split), 0);
