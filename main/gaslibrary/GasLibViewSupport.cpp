@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -173,6 +174,24 @@ private:
         // The same height again asks for no new layout, so this settles.
         if (height != m_container->minimumHeight())
             m_container->setMinimumHeight(height);
+        if (dialog->isVisible())
+            shrinkIntoScreenLater(dialog);
+    }
+
+    // A part shown in the dialog (its scan settings) lays it out at once at
+    // the plot's least height of the moment, which can take it past the
+    // screen's bottom: once the plot gave way it comes back within the
+    // screen.
+    void shrinkIntoScreenLater(QWidget *dialog)
+    {
+        QTimer::singleShot(0, dialog, [dialog] {
+            const QScreen *screen = dialog->screen();
+            if (!screen || dialog->isMaximized() || dialog->isFullScreen())
+                return;
+            const int room = screen->availableGeometry().height() - frameHeightBeside(dialog);
+            if (dialog->height() > room && dialog->minimumSizeHint().height() <= room)
+                dialog->resize(dialog->width(), room);
+        });
     }
 
     QPointer<QWidget> m_container;

@@ -14,6 +14,7 @@
 #include "scanplots/PreviewPlots.h"
 #include "scanviews/RgaPlotToolBar.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QFrame>
@@ -26,10 +27,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -580,11 +583,33 @@ void SpectrumImport::showScanSettings()
         button = m_scanSettingsButton;
     if (button->arrowType() == Qt::RightArrow) {
         button->setArrowType(Qt::DownArrow);
+        const int wanted = height() + m_summaryContainer->sizeHint().height()
+            + (layout() ? layout()->spacing() : 0);
         m_summaryContainer->show();
+        fitHeightLater(wanted);
     } else {
         button->setArrowType(Qt::RightArrow);
         m_summaryContainer->hide();
     }
+}
+
+// Showing the settings lays the dialog out at once, at the plot's least
+// height of the moment, which can take it past the screen's edge before the
+// plot's room follows the screen. Once it has, the dialog grows as far as
+// the settings ask and the screen lets it.
+void SpectrumImport::fitHeightLater(int wanted)
+{
+    QTimer::singleShot(0, this, [this, wanted] {
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        const QScreen *shownOn = screen();
+        if (!isVisible() || isMaximized() || isFullScreen() || !shownOn)
+            return;
+        const int frame = frameGeometry().height() - geometry().height();
+        const int room = shownOn->availableGeometry().height()
+            - (frame > 0 ? frame : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const int least = minimumSizeHint().height();
+        resize(width(), std::max(least, std::min(wanted, room)));
+    });
 }
 
 void SpectrumImport::onPlotSampleSelected(QPointF point)

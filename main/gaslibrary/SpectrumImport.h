@@ -69,6 +69,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Gives the dialog the height wanted, within its screen, once laid out.
+    void fitHeightLater(int wanted);
     void buildForm();
     void connectControls();
     void adjustLayout();

@@ -34,9 +34,9 @@ private:
 };
 
 // The scan settings of a step with averaging and background subtraction
-// opened, the dialog as tall as a laptop's screen lets it be: the plot keeps
-// room for its axis titles whole, and the settings show whole or scroll to
-// their last line.
+// opened on a laptop's screen: the dialog stays within the screen, the plot
+// keeps room for its axis titles whole, and the settings show whole or
+// scroll to their last line.
 void TestSpectrumImportFit::scanSettingsLeaveThePlotReadable()
 {
     auto *step = spectrumStep(1, 2, 30, 10);
@@ -55,9 +55,13 @@ void TestSpectrumImportFit::scanSettingsLeaveThePlotReadable()
         = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog.get());
     const int available = dialog->screen()->availableGeometry().height() - titleBar;
     QTRY_VERIFY_WITH_TIMEOUT(dialog->minimumSizeHint().height() <= available, 5000);
-    dialog->resize(dialog->width(), available);
-    for (int turn = 0; turn < 10; ++turn)
-        QCoreApplication::processEvents();
+    // The dialog opens its settings within the screen, Import and Cancel in
+    // reach, without the user resizing it.
+    QTRY_VERIFY2_WITH_TIMEOUT(dialog->height() <= available,
+                              qPrintable(QStringLiteral("%1 px high on a screen leaving %2")
+                                             .arg(dialog->height())
+                                             .arg(available)),
+                              5000);
 
     auto *plot = qobject_cast<QwtPlot *>(dialog->previewPlot());
     QVERIFY(plot);
