@@ -957,14 +957,19 @@ qint64 heldBytes(const RecordPart &part)
 // records on.
 qint64 shownBytesPerRecord(const QList<RecordPart> &parts)
 {
-    constexpr qint64 spectrumShown = 2;
+    constexpr qint64 heldAndShown = 2;
     constexpr qint64 trendPlotCopies = 3;
     qint64 bytes = 0;
     for (const RecordPart &part : parts) {
-        if (part.spectrum)
-            bytes += spectrumShown * heldBytes(part);
-        else
-            bytes += heldBytes(part) + trendPlotCopies * qint64(part.count) * sizeof(double);
+        const qint64 held = heldBytes(part);
+        if (part.spectrum) {
+            bytes += heldAndShown * held;
+        } else {
+            // With a few masses the auxiliary series outweigh the values:
+            // never less than the step and a copy of it.
+            bytes += std::max(heldAndShown * held,
+                              held + trendPlotCopies * qint64(part.count) * qint64(sizeof(double)));
+        }
     }
     return bytes;
 }
