@@ -929,23 +929,47 @@ qint64 recordBytes(int version, int floatSize, const QList<RecordPart> &parts, q
     return size;
 }
 
-// Bytes the steps keep of each record once it is read: every step its six
-// auxiliary series; a pressure-versus-time step its scan start, its time and
-// a value per mass; a spectrum step a scan held in single precision (older
-// scans are kept so) with what the history keeps beside it.
-qint64 heldBytesPerRecord(const QList<RecordPart> &parts)
+// Bytes a step keeps of each record once it is read: its six auxiliary
+// series; a pressure-versus-time step its scan start, its time and a value
+// per mass; a spectrum step a scan held in single precision (older scans
+// are kept so) with what the history keeps beside it.
+qint64 heldBytes(const RecordPart &part)
 {
     constexpr qint64 auxSeries = 6 * sizeof(double);
     // A history entry with its time, factor and lists, and the header of
     // the list that holds the values.
     constexpr qint64 scanBesideValues = 128;
+    if (part.spectrum)
+        return auxSeries + scanBesideValues + sizeof(double) + qint64(part.count) * sizeof(float);
+    return auxSeries + sizeof(qint64) + sizeof(double) + qint64(part.count) * sizeof(double);
+}
+
+// Bytes of address space each record takes once it is read and shown.
+// A spectrum's plots and tables keep about as much again as its step.
+// The trend plot draws a pressure-versus-time step's own times, but copies
+// each mass's values into a list it grows value by value: the list has
+// room for up to twice its values, and while it moves to a larger block
+// the old one lives as well. Measured with 20 masses (224 bytes held a
+// record): the peak address space rose by about 400 bytes a record, and
+// besides varied by up to 250 MB from one start to the next as threads
+// took heaps of their own; twice the held bytes (448) left a file near an
+// address-space limit to that chance, 704 cover it from about a million
+// records on.
+qint64 shownBytesPerRecord(const QList<RecordPart> &parts)
+{
+    constexpr qint64 heldAndShown = 2;
+    constexpr qint64 trendPlotCopies = 3;
     qint64 bytes = 0;
     for (const RecordPart &part : parts) {
-        bytes += auxSeries;
-        if (part.spectrum)
-            bytes += scanBesideValues + sizeof(double) + qint64(part.count) * sizeof(float);
-        else
-            bytes += sizeof(qint64) + sizeof(double) + qint64(part.count) * sizeof(double);
+        const qint64 held = heldBytes(part);
+        if (part.spectrum) {
+            bytes += heldAndShown * held;
+        } else {
+            // With a few masses the auxiliary series outweigh the values:
+            // never less than the step and a copy of it.
+            bytes += std::max(heldAndShown * held,
+                              held + trendPlotCopies * qint64(part.count) * qint64(sizeof(double)));
+        }
     }
     return bytes;
 }
@@ -959,13 +983,11 @@ QString dataNamed(const QString &file)
 }
 
 // Empty when `records` records of these parts fit into `available` bytes
-// (-1: no bound), else what to tell the user. The plots and tables shown
-// keep copies of what they draw, so a run needs room for its records twice.
+// (-1: no bound), else what to tell the user.
 QString memoryProblem(const QList<RecordPart> &parts, qint64 records, const QString &file,
                       qint64 fileSize, qint64 available)
 {
-    constexpr qint64 heldAndShown = 2;
-    const qint64 needed = heldAndShown * records * heldBytesPerRecord(parts);
+    const qint64 needed = records * shownBytesPerRecord(parts);
     if (available < 0 || needed <= available)
         return QString();
     return QCoreApplication::translate("RunDataFile",

@@ -39,8 +39,15 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -116,12 +123,14 @@ bool touch(const QString &path)
 
 // A pressure-versus-time run of a few cycles as the program writes it, left
 // as a run that never ended: its records are counted from the file's size.
-bool writeUnfinishedRun(const QString &path)
+bool writeUnfinishedRun(const QString &path, int masses = 1, int cycles = 3)
 {
     MultiMassCfg cfg(3, nullptr);
-    auto *gas = new SingleMassCfg;
-    gas->setMass(28);
-    cfg.addGas(gas);
+    for (int m = 0; m < masses; ++m) {
+        auto *gas = new SingleMassCfg;
+        gas->setMass(28 + m);
+        cfg.addGas(gas);
+    }
     RgaZ20Params params;
     params.setValues({{"id", "KVBCSQ220VER2.10SN00077"}});
     StatusState status;
@@ -131,9 +140,9 @@ bool writeUnfinishedRun(const QString &path)
     RunDataFileWriter writer;
     if (!writer.create(path, runFileHeader(status, 0), true))
         return false;
-    ICVector raw(1);
-    for (int c = 0; c < 3; ++c) {
-        raw[0] = 1e-9f * float(c + 1);
+    ICVector raw(masses);
+    for (int c = 0; c < cycles; ++c) {
+        std::fill(raw.begin(), raw.end(), 1e-9f * float(c + 1));
         step.onScanStarted(qint64(c) * 1000);
         step.onScanFinished(&raw);
         if (!writer.appendCycle({&step}))
@@ -173,6 +182,7 @@ private Q_SLOTS:
     void saveAsBeforeAnyRunNamesTheWindow();
     void runBeyondMemoryIsRefused_data();
     void runBeyondMemoryIsRefused();
+    void runNearAddressLimitIsRefused();
 
 private:
     // A fresh window with the recording double in place of its data files.
@@ -769,5 +779,74 @@ void TestDataFiles::runBeyondMemoryIsRefused()
                  qPrintable(boxes.first()));
 }
 
-QTEST_MAIN(TestDataFiles)
+#ifdef Q_OS_LINUX
+// Helper mode: a shown main window opens the run file with as much address
+// space more than the process holds as the given bytes, and prints the
+// result. An allocation that fails unforeseen ends the process.
+static int openNearAddressLimit(const QString &path, qint64 room)
+{
+    const auto closer = closeStartUpConnectDialog();
+    std::unique_ptr<MainWindow> window = makeMainWindow();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 2;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 2;
+    const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    const rlimit address {rlim_t(used + room), rlim_t(used + room)};
+    if (setrlimit(RLIMIT_AS, &address) != 0)
+        return 2;
+    std::printf("result %d\n", window->loadDataFile(path));
+    return 0;
+}
+#endif
+
+// A pressure-versus-time run of 20 masses whose steps and trend plot do not
+// fit the address space left, though twice what its steps hold would: the
+// open is refused instead of the plot's copies ending the program.
+void TestDataFiles::runNearAddressLimitIsRefused()
+{
+#ifdef Q_OS_LINUX
+    const QString path = m_dir.filePath(QStringLiteral("near.rgadata"));
+    QVERIFY(writeUnfinishedRun(path, 20, 1));
+    const qint64 oneRecord = QFileInfo(path).size();
+    QVERIFY(writeUnfinishedRun(path, 20, 2));
+    const qint64 recordSize = QFileInfo(path).size() - oneRecord;
+    // Just past a power of two of doubles: each plotted mass's list has
+    // grown to twice its values.
+    constexpr qint64 records = (1 << 19) + 10000;
+    QVERIFY(QFile::resize(path, oneRecord - recordSize + records * recordSize)); // sparse
+    // Twice the 224 bytes a record the steps hold, and a little.
+    const qint64 room = records * 2 * 224 * 102 / 100;
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                           + QStringLiteral("allocator_may_return_null=1"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {"--open-near-limit", path, QString::number(room)});
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("result 212"));
+#else
+    QSKIP("needs /proc/self/statm");
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], "--open-near-limit") == 0)
+        return openNearAddressLimit(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+#endif
+    TestDataFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_datafiles.moc"
