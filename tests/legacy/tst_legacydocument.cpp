@@ -8,6 +8,7 @@
 #include "LegacyReader.h"
 #include "Library.h"
 #include "ProgramSettings.h"
+#include "common/FailingAllocations.h"
 
 #include <QFile>
 #include <QProcess>
@@ -756,13 +757,7 @@ void TestLegacyDocument::documentBeyondMemory()
     const QString large = write(documentStream().bytes, QStringLiteral("large.rga"));
     QVERIFY(QFile::resize(large, qint64(8) << 30)); // sparse: no disk taken
     QProcess helper;
-    // Under AddressSanitizer too a failed allocation is the reader's to handle.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("allocator_may_return_null=1"));
-    helper.setProcessEnvironment(environment);
+    helper.setProcessEnvironment(environmentWhereAllocationsMayFail());
     helper.start(QCoreApplication::applicationFilePath(), {"--read-limited", good, large});
     QVERIFY(helper.waitForFinished(120000));
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,7 @@
 // instrument is connected, loading configurations from the dialog and the
 // recent menu, the user-defined signals view and the start-up file option.
 #include "common/DialogAnswerer.h"
+#include "common/FailingAllocations.h"
 #include "common/MainWindowMaker.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
@@ -820,12 +821,7 @@ void TestDataFiles::runNearAddressLimitIsRefused()
     // Twice the 224 bytes a record the steps hold, and a little.
     const qint64 room = records * 2 * 224 * 102 / 100;
     QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("allocator_may_return_null=1"));
-    helper.setProcessEnvironment(environment);
+    helper.setProcessEnvironment(environmentWhereAllocationsMayFail());
     helper.start(QCoreApplication::applicationFilePath(),
                  {"--open-near-limit", path, QString::number(room)});
     QVERIFY(helper.waitForFinished(120000));

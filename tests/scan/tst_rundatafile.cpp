@@ -1,3 +1,4 @@
+#include "common/FailingAllocations.h"
 #include "common/FileSizeLimit.h"
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
@@ -1799,14 +1800,7 @@ void TestRunDataFile::runBeyondMemory()
     const qint64 records = counted.records.recordCount();
     QVERIFY(records > 30000000);
     QProcess helper;
-    // Under AddressSanitizer too a failed allocation is the program's to
-    // handle.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       asanOptions + (asanOptions.isEmpty() ? "" : ":")
-                           + QStringLiteral("allocator_may_return_null=1"));
-    helper.setProcessEnvironment(environment);
+    helper.setProcessEnvironment(environmentWhereAllocationsMayFail());
     helper.start(QCoreApplication::applicationFilePath(),
                  {"--open-run-limited", path, checked ? "1" : "0"});
     QVERIFY(helper.waitForFinished(120000));
