@@ -86,8 +86,9 @@ public:
 
     QSize minimumSizeHint() const override
     {
-        // Counted in the settings' own lines, preformatted text in the
-        // fixed-width face; a line wider than the view brings a sideways bar.
+        // Two lines of the settings' own text, preformatted in the
+        // fixed-width face. A sideways bar comes only with a line wider
+        // than the view, and the lines then scroll under it.
         QFont text = font();
         text.setFamilies({QStringLiteral("monospace")});
         const int lines = 2 * QFontMetrics(text).lineSpacing() + 2 * frameWidth()
