@@ -23,6 +23,7 @@ PACKAGES=(
     libxcb1-dev  # the start-up benches wait for the X server to take in the first paint
     liblapack-dev libblas-dev
     qtkeychain-qt6-dev
+    fonts-dejavu-core fonts-noto-core  # the two font sets the tests lay text out in
 )
 
 missing_packages() {

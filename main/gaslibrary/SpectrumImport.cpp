@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +62,8 @@ QString summaryLine(const QString &label, const QString &value)
 }
 
 // The scan settings: whole where the screen has room for them beside the
-// plot; on a short screen they scroll, keeping a few lines, and the plot
-// keeps its room.
+// plot; on a short screen they scroll, keeping two lines, and the plot keeps
+// its room.
 class SummaryScrollArea : public QScrollArea
 {
 public:
@@ -84,10 +86,13 @@ public:
 
     QSize minimumSizeHint() const override
     {
-        const int frame = 2 * frameWidth();
-        const int lines = 3 * fontMetrics().lineSpacing() + frame
-            + (widget() && widget()->layout() ? widget()->layout()->contentsMargins().top() : 0)
-            + horizontalScrollBar()->sizeHint().height();
+        // Two lines of the settings' own text, preformatted in the
+        // fixed-width face. A sideways bar comes only with a line wider
+        // than the view, and the lines then scroll under it.
+        QFont text = font();
+        text.setFamilies({QStringLiteral("monospace")});
+        const int lines = 2 * QFontMetrics(text).lineSpacing() + 2 * frameWidth()
+            + (widget() && widget()->layout() ? widget()->layout()->contentsMargins().top() : 0);
         return QSize(QScrollArea::minimumSizeHint().width(), std::min(lines, sizeHint().height()));
     }
 };
@@ -499,7 +504,10 @@ void SpectrumImport::createPreviewPlots()
     m_navBar->setLogScaleChecked(plot->isLogScale());
     m_navBar->setMarkerLabelChecked(plot->isMarkerLabelVisible());
 
+    // As in the gas editor's panel: the panel's frame is the plot's margin,
+    // which leaves a short screen room for the plot's titles.
     auto *layout = new QVBoxLayout(m_plotContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navBar);
     layout->addWidget(m_plot);
 }

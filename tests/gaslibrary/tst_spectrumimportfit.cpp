@@ -17,6 +17,7 @@
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 
+#include <cmath>
 #include <memory>
 
 class TestSpectrumImportFit : public QObject
@@ -36,7 +37,9 @@ private:
 // The scan settings of a step with averaging and background subtraction
 // opened on a laptop's screen: the dialog stays within the screen, the plot
 // keeps room for its axis titles whole, and the settings show whole or
-// scroll to their last line.
+// scroll to their last line. An axis draws its title along its length less
+// the room it keeps at its ends for the outer tick labels, and wraps a title
+// longer than that onto a second line.
 void TestSpectrumImportFit::scanSettingsLeaveThePlotReadable()
 {
     auto *step = spectrumStep(1, 2, 30, 10);
@@ -67,8 +70,10 @@ void TestSpectrumImportFit::scanSettingsLeaveThePlotReadable()
     QVERIFY(plot);
     for (const int axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
         const QwtScaleWidget *scale = plot->axisWidget(axis);
-        const int length = axis == QwtPlot::yLeft ? scale->height() : scale->width();
-        const int title = int(scale->title().textSize(scale->font()).width());
+        const QRect drawn = scale->contentsRect();
+        const int length = (axis == QwtPlot::yLeft ? drawn.height() : drawn.width())
+            - scale->startBorderDist() - scale->endBorderDist();
+        const int title = int(std::ceil(scale->title().textSize(scale->font()).width()));
         QVERIFY2(title <= length, qPrintable(QStringLiteral("%1: a title of %2 px along %3 px")
                                                  .arg(scale->title().text())
                                                  .arg(title)

@@ -2,14 +2,16 @@
 // a simulator (on a thread, loopback, free port), a run started and stopped
 // with the side bar's buttons and peak tuning leave the control panel and
 // the window at their widths; in both modes the window's least size fits a
-// 1366 x 768 screen with a task bar; a window too short for the side bar
-// shows that the bar scrolls, and one only a little short keeps every side
-// bar button in view, the logo giving way; docks that ask for more room than
-// the screen has leave the window inside the screen; manual peak tuning shows
-// its groups whole where the screen has room.
+// 1366 x 768 screen with a task bar, and with manual peak tuning the window
+// stays on such a screen, its groups scrolling; a window too short for the
+// side bar shows that the bar scrolls, and one only a little short keeps
+// every side bar button in view, the logo giving way; docks that ask for more
+// room than the screen has leave the window inside the screen; manual peak
+// tuning shows its groups whole where the screen has room.
 //
-// Offscreen, the test makes its screen 1280 x 800; under a window manager
-// it takes the screen it finds.
+// Offscreen, the test makes its screen 1280 x 800 and, beside it, the room a
+// laptop's screen leaves a framed window; under a window manager it takes
+// the screens it finds.
 #include "ConnectedWindow.h"
 
 #include "common/MainWindowConnect.h"
@@ -28,9 +30,11 @@
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -43,6 +47,9 @@ const QSize kLaptopArea(1366, 728);
 // What a desktop adds around a window (title bar and borders) where the
 // platform draws no frame.
 constexpr int kAssumedFrame = 28;
+// Offscreen, the laptop's screen beside the first: the room its work area
+// leaves a window under a desktop's frame.
+const QRect kLaptopScreen(1280, 0, kLaptopArea.width(), kLaptopArea.height() - kAssumedFrame);
 
 QSize frameAround(const QWidget *window)
 {
@@ -57,6 +64,38 @@ void dressAsProgram(MainWindow *window)
 {
     qApp->installEventFilter(window);
     window->setStyleSheet(programStyleSheet());
+}
+
+// Shows the window as the program does, logged in to the simulator (the
+// HYV analyzer's in HYV mode) and placed on its screen; false when the
+// start-up or the login did not end.
+bool connectAndPlace(ConnectedWindow &connected, bool hyv = false)
+{
+    MainWindow *window = connected.window.get();
+    dressAsProgram(window);
+    if (!connected.started()
+        || !(hyv ? connected.connectHyvSimulator() : connected.connectSimulator()))
+        return false;
+    WindowsOnScreen::waitUntilPlaced(window);
+    return true;
+}
+
+// The pane's peak tuning sub-pane, once the user chose manual tuning.
+ManualPeakTunePane *chooseManualTuning(MainWindow *window)
+{
+    window->form()->actionPeakTuning->trigger();
+    auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
+    auto *manual = tuning
+        ? tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"))
+        : nullptr;
+    if (!manual)
+        return nullptr;
+    manual->click();
+    const auto shown = [tuning] {
+        const auto *pane = tuning->findChild<ManualPeakTunePane *>();
+        return pane && pane->isVisible();
+    };
+    return QTest::qWaitFor(shown, 10000) ? tuning->findChild<ManualPeakTunePane *>() : nullptr;
 }
 
 // Rows for a test run in both modes of the program.
@@ -77,6 +116,7 @@ private Q_SLOTS:
     void runKeepsTheWidths();
     void leastSizeFitsALaptop_data();
     void leastSizeFitsALaptop();
+    void manualTuningFitsALaptop();
     void shortWindowShowsTheSideBarScrolls();
     void sideBarButtonsBeforeTheLogo_data();
     void sideBarButtonsBeforeTheLogo();
@@ -161,45 +201,85 @@ void TestWindowFit::runKeepsTheWidths()
 
 void TestWindowFit::leastSizeFitsALaptop_data()
 {
-    QTest::addColumn<bool>("hyv");
-    QTest::addColumn<bool>("manualTuning");
-    QTest::newRow("rga") << false << false;
-    QTest::newRow("hyv") << true << false;
-    QTest::newRow("rga, manual peak tuning") << false << true;
+    addModeRows();
 }
 
-// Connected, with every row of the HYV tab shown or the groups of manual
-// peak tuning, the window can be made as small as a laptop's screen leaves
-// it: the tab scrolls instead, and the window keeps its height.
+// Connected, with every row of the HYV tab shown, the window can be made as
+// small as a laptop's screen leaves it: the tab scrolls instead, and the
+// window keeps its height.
 void TestWindowFit::leastSizeFitsALaptop()
 {
     QFETCH(bool, hyv);
-    QFETCH(bool, manualTuning);
     ConnectedWindow connected(hyv);
     MainWindow *window = connected.window.get();
-    dressAsProgram(window);
-    QVERIFY(connected.started());
-    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
-    WindowsOnScreen::waitUntilPlaced(window);
+    QVERIFY(connectAndPlace(connected, hyv));
     const int height = window->frameGeometry().height();
-    if (manualTuning) {
-        window->form()->actionPeakTuning->trigger();
-        auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
-        QVERIFY(tuning);
-        auto *manual = tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"));
-        QVERIFY(manual);
-        manual->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tuning->findChild<ManualPeakTunePane *>()
-                                     && tuning->findChild<ManualPeakTunePane *>()->isVisible(),
-                                 10000);
-        WindowsOnScreen::settleLayouts();
-    }
     const QSize least = window->minimumSizeHint() + frameAround(window);
     QVERIFY2(least.width() <= kLaptopArea.width() && least.height() <= kLaptopArea.height(),
              qPrintable(QStringLiteral("the window needs %1 x %2 px with its frame")
                             .arg(least.width())
                             .arg(least.height())));
     QCOMPARE(window->frameGeometry().height(), height);
+}
+
+// Connected, on a laptop's screen with a task bar, where the user gave the
+// window the whole of the screen's free area, manual peak tuning keeps the
+// window there at its size: the groups scroll where the panel is shorter
+// than they are (in a taller font), each of them in reach, and the pane's
+// own controls above and below them show whole. The groups ask for their
+// whole height as the window's least, which the window gives up on a screen
+// too short for it: measured by that least, the window seemed too tall.
+void TestWindowFit::manualTuningFitsALaptop()
+{
+    const QScreen *laptop = QGuiApplication::screenAt(kLaptopScreen.center());
+    // Under a window manager, the screen the desktop has.
+    if (!laptop && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        laptop = QGuiApplication::primaryScreen();
+    QVERIFY2(laptop, "the offscreen platform's laptop screen is missing");
+    const QRect area = laptop->availableGeometry();
+    ConnectedWindow connected;
+    MainWindow *window = connected.window.get();
+    QVERIFY(connectAndPlace(connected));
+    const QRect filled = area.marginsRemoved(window->windowHandle()->frameMargins());
+    window->setGeometry(filled);
+    QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), filled, 10000);
+
+    ManualPeakTunePane *manual = chooseManualTuning(window);
+    QVERIFY(manual);
+    WindowsOnScreen::settleLayouts();
+    QTRY_VERIFY2_WITH_TIMEOUT(WindowsOnScreen::frameOutsideScreen(window).isEmpty(),
+                              qPrintable(WindowsOnScreen::frameOutsideScreen(window)), 10000);
+    QCOMPARE(window->geometry(), filled);
+
+    auto *groups = manual->findChild<QScrollArea *>(QStringLiteral("groupsScrollArea"));
+    QVERIFY(groups);
+    QStringList findings;
+    for (const char *name : {"lowMassGroup", "highMassGroup", "scanSettingsGroup"}) {
+        auto *group = manual->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(group);
+        groups->ensureWidgetVisible(group, 0, 0);
+        const QRect shown(group->mapTo(groups->viewport(), QPoint(0, 0)), group->size());
+        if (!groups->viewport()->rect().contains(shown))
+            findings << QStringLiteral("%1 out of reach").arg(QLatin1String(name));
+    }
+    auto *pane = qobject_cast<QWidget *>(manual->parent());
+    QVERIFY(pane);
+    const QList<QWidget *> controls = pane->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        const bool own
+            = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control);
+        if (!own || !control->isVisible() || manual->isAncestorOf(control))
+            continue;
+        if (CutTexts::shownPart(control).size() != control->size()
+            || control->height() < control->minimumSizeHint().height())
+            findings << QStringLiteral("%1 squeezed to %2 of %3 px, %4 in view")
+                            .arg(CutTexts::nameOf(control))
+                            .arg(control->height())
+                            .arg(control->minimumSizeHint().height())
+                            .arg(CutTexts::shownPart(control).height());
+    }
+    findings += CutTexts::find(window->form()->tabWidget);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("; "))));
 }
 
 // Shorter than the side bar's column, the window shows a scroll bar beside
@@ -242,10 +322,7 @@ void TestWindowFit::sideBarButtonsBeforeTheLogo()
     QFETCH(bool, hyv);
     ConnectedWindow connected(hyv);
     MainWindow *window = connected.window.get();
-    dressAsProgram(window);
-    QVERIFY(connected.started());
-    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
-    WindowsOnScreen::waitUntilPlaced(window);
+    QVERIFY(connectAndPlace(connected, hyv));
     auto *scroll = window->sideBar()->findChild<QScrollArea *>(QStringLiteral("sideBarScroll"));
     QVERIFY(scroll);
     QWidget *column = scroll->widget();
@@ -317,10 +394,7 @@ void TestWindowFit::docksKeepTheWindowOnScreen()
     QFETCH(bool, hyv);
     ConnectedWindow connected(hyv);
     MainWindow *window = connected.window.get();
-    dressAsProgram(window);
-    QVERIFY(connected.started());
-    QVERIFY(hyv ? connected.connectHyvSimulator() : connected.connectSimulator());
-    WindowsOnScreen::waitUntilPlaced(window);
+    QVERIFY(connectAndPlace(connected, hyv));
     const QRect area = window->screen()->availableGeometry();
     const auto where = [window, &area] {
         const QRect frame = window->frameGeometry();
@@ -353,40 +427,49 @@ void TestWindowFit::docksKeepTheWindowOnScreen()
 // Connected, in a window shorter than manual peak tuning needs (as an
 // earlier session left it) on a screen with room for the tuning, manual
 // tuning shows its groups whole: the window grows within the screen. Its
-// "Scan Settings" were scrolled out of view.
+// "Scan Settings" were scrolled out of view. The groups show whole once the
+// scroll area has laid them out without its bar, which takes a few turns of
+// the event loop after the bar's range is gone.
 void TestWindowFit::manualTuningWholeWhereTheScreenHasRoom()
 {
     ConnectedWindow connected;
     MainWindow *window = connected.window.get();
-    dressAsProgram(window);
-    QVERIFY(connected.started());
-    QVERIFY(connected.connectSimulator());
-    WindowsOnScreen::waitUntilPlaced(window);
+    QVERIFY(connectAndPlace(connected));
     const QRect area = window->screen()->availableGeometry();
     window->resize(window->width(), 480);
     QTRY_COMPARE_WITH_TIMEOUT(window->height(), 480, 10000);
-    window->form()->actionPeakTuning->trigger();
-    auto *tuning = qobject_cast<PeakTunePane *>(window->form()->tabWidget->widget(0));
-    QVERIFY(tuning);
-    auto *manual = tuning->findChild<QRadioButton *>(QStringLiteral("manualTuneRadioButton"));
+    ManualPeakTunePane *manual = chooseManualTuning(window);
     QVERIFY(manual);
-    manual->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tuning->findChild<ManualPeakTunePane *>()
-                                 && tuning->findChild<ManualPeakTunePane *>()->isVisible(),
-                             10000);
-    const auto *groups = tuning->findChild<ManualPeakTunePane *>()->findChild<QScrollArea *>();
+    const auto *groups = manual->findChild<QScrollArea *>(QStringLiteral("groupsScrollArea"));
     QVERIFY(groups);
-    QTRY_COMPARE_WITH_TIMEOUT(groups->verticalScrollBar()->maximum(), 0, 10000);
-    QVERIFY(area.contains(window->frameGeometry()));
-    const auto *scanSettings = tuning->findChild<QWidget *>(QStringLiteral("scanSettingsGroup"));
+    const auto *scanSettings = manual->findChild<QWidget *>(QStringLiteral("scanSettingsGroup"));
     QVERIFY(scanSettings);
-    const QRect shown(scanSettings->mapTo(groups->viewport(), QPoint(0, 0)), scanSettings->size());
-    QVERIFY(groups->viewport()->rect().contains(shown));
+    const auto shown = [groups, scanSettings] {
+        return QRect(scanSettings->mapTo(groups->viewport(), QPoint(0, 0)), scanSettings->size());
+    };
+    const auto whole = [&] {
+        return groups->verticalScrollBar()->maximum() == 0
+            && groups->viewport()->rect().contains(shown());
+    };
+    const auto where = [&] {
+        const QRect group = shown();
+        return QStringLiteral("\"Scan Settings\" at %1,%2 %3x%4 in a view of %5x%6, scrolled %7")
+            .arg(group.x())
+            .arg(group.y())
+            .arg(group.width())
+            .arg(group.height())
+            .arg(groups->viewport()->width())
+            .arg(groups->viewport()->height())
+            .arg(groups->verticalScrollBar()->maximum());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(where()), 10000);
+    QVERIFY2(area.contains(window->frameGeometry()),
+             qPrintable(WindowsOnScreen::frameOutsideScreen(window)));
 }
 
 int main(int argc, char *argv[])
 {
-    const auto screen = useOffscreenScreen(QSize(1280, 800));
+    const auto screens = useOffscreenScreens({QRect(0, 0, 1280, 800), kLaptopScreen});
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
