@@ -247,15 +247,21 @@ void RegistryManager::saveValue(const QString &key)
 bool RegistryManager::saveAll()
 {
     Q_EMIT saveRequested();
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    saveConnections();
-    m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
-    m_analogVinMap->saveSettings(m_settings);
-    m_analogIinMap->saveSettings(m_settings);
-    m_preferences->saveAll();
     m_saveProblem.clear();
-    if (SettingsFile::syncWhole(*m_settings, &m_saveProblem))
+    const SettingsFile::Result result = SettingsFile::save(
+        *m_settings,
+        [this] {
+            for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
+                m_settings->setValue(it.key(), it.value());
+            writeConnections();
+            m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
+            m_analogVinMap->saveSettings(m_settings);
+            m_analogIinMap->saveSettings(m_settings);
+            m_preferences->saveAll();
+        },
+        &m_saveProblem);
+    m_lockNotHad = result == SettingsFile::Result::LockNotHad;
+    if (result == SettingsFile::Result::Saved)
         return true;
     const QString path = m_settings->fileName();
     if (m_saveProblem.isEmpty()) {
@@ -271,12 +277,22 @@ bool RegistryManager::saveAll()
 
 QString RegistryManager::saveFailure() const
 {
+    if (m_lockNotHad) {
+        return tr("The settings of this session are not saved: the settings file %1 was left as "
+                  "it was, because %2.")
+            .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
+    }
     return tr("Failed to write the settings file %1: %2. The settings of this session are not "
               "saved.")
         .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
 }
 
 void RegistryManager::saveConnections()
+{
+    writeConnections();
+}
+
+void RegistryManager::writeConnections()
 {
     QSettings &s = *m_settings;
     // Nothing of a longer earlier list stays behind, passwords of older files included.
