@@ -7,6 +7,8 @@
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 
+#include "SettingsWriter.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,8 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     // of the file beside it.
     SettingsFile::removeLeftovers(m_settings->fileName());
     loadAll();
+    // The plot library's custom scales are written under the same lock.
+    Graphora::setSettingsWriter(&SettingsFile::saveNow);
 }
 
 RegistryManager::~RegistryManager()
@@ -240,8 +244,10 @@ void RegistryManager::setValue(const QString &key, const QVariant &value)
 void RegistryManager::saveValue(const QString &key)
 {
     const auto it = m_cache.constFind(key);
-    if (it != m_cache.cend())
-        m_settings->setValue(key, it.value());
+    if (it == m_cache.cend())
+        return;
+    const QVariant value = it.value();
+    SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); });
 }
 
 bool RegistryManager::saveAll()
@@ -289,7 +295,7 @@ QString RegistryManager::saveFailure() const
 
 void RegistryManager::saveConnections()
 {
-    writeConnections();
+    SettingsFile::saveNow(*m_settings, [this] { writeConnections(); });
 }
 
 void RegistryManager::writeConnections()
@@ -347,6 +353,11 @@ void RegistryManager::saveSecrets()
 QStringList RegistryManager::recentCfgFiles()
 {
     QSettings settings;
+    return recentCfgFiles(settings);
+}
+
+QStringList RegistryManager::recentCfgFiles(QSettings &settings)
+{
     QStringList files;
     const int size = settings.beginReadArray(kRecentCfgFiles);
     for (int i = 0; i < size; ++i) {
@@ -361,18 +372,23 @@ QStringList RegistryManager::recentCfgFiles()
 
 void RegistryManager::addRecentCfgFile(const QString &path)
 {
-    QStringList files = recentCfgFiles();
-    files.removeOne(path);
-    files.prepend(path);
-    while (files.size() > kMaxRecentCfgFiles)
-        files.removeLast();
     QSettings settings;
-    settings.beginWriteArray(kRecentCfgFiles);
-    for (int i = 0; i < files.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("FileName"), files.at(i));
-    }
-    settings.endArray();
+    SettingsFile::saveNow(settings, [&] {
+        // The list as the store holds it now: another window may have added
+        // to it since this one read it.
+        settings.sync();
+        QStringList files = recentCfgFiles(settings);
+        files.removeOne(path);
+        files.prepend(path);
+        while (files.size() > kMaxRecentCfgFiles)
+            files.removeLast();
+        settings.beginWriteArray(kRecentCfgFiles);
+        for (int i = 0; i < files.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(QStringLiteral("FileName"), files.at(i));
+        }
+        settings.endArray();
+    });
 }
 
 QMap<int, int> RegistryManager::ssQueryOpts() const

@@ -68,6 +68,7 @@ Q_SIGNALS:
     void analogInMapChanged(SW::AnalogSig sig, AnalogInMap *map);
 
 private:
+    static QStringList recentCfgFiles(QSettings &settings);
     void loadAll();
     void loadConnections();
     void writeConnections();

@@ -350,6 +350,18 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function
     return Result::NotSaved;
 }
 
+bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &write)
+{
+    QString problem;
+    if (save(settings, write, &problem) == Result::Saved)
+        return true;
+    qWarning().noquote() << QStringLiteral("The settings file %1 was not written: %2")
+                                .arg(QDir::toNativeSeparators(settings.fileName()),
+                                     problem.isEmpty() ? QStringLiteral("the system gave no reason")
+                                                       : problem);
+    return false;
+}
+
 void SettingsFile::removeLeftovers(const QString &path)
 {
     const QString file = storeFile(path);

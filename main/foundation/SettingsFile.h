@@ -33,6 +33,11 @@ enum class Result {
 // nothing beside the file.
 Result save(QSettings &settings, const std::function<void()> &write, QString *error = nullptr);
 
+// A save while the program runs (a value the user set, a list changed). What
+// it could not write stays where it came from for the quit's save; a warning
+// in the log says why.
+bool saveNow(QSettings &settings, const std::function<void()> &write);
+
 // Removes what a save killed half-way left beside the settings file at path:
 // its second names of the file and the lock files of the dead process.
 void removeLeftovers(const QString &path);

@@ -7,6 +7,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 
+#include "CustomScaleSettings.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -127,6 +130,8 @@ private Q_SLOTS:
     void lockPathHoldsNoLockFile();
     void abandonedLockGoesAtOnce_data();
     void abandonedLockGoesAtOnce();
+    void everyWriteWaitsForTheLock_data();
+    void everyWriteWaitsForTheLock();
     void everyKindOfValueSaves_data();
     void everyKindOfValueSaves();
     void connectionsLoad();
@@ -867,6 +872,68 @@ void TestRegistryManager::abandonedLockGoesAtOnce()
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(storeText().contains(QStringLiteral("Maximized=true")));
     QCOMPARE(storeEntries(m_storePath), QStringList {QStringLiteral("Vapomon.conf")});
+}
+
+namespace {
+
+// The writes of the store while the program runs.
+enum class StoreWrite { RecentFile, CustomScale, Connections, ValueAtOnce, PreferenceGroup };
+
+} // namespace
+
+void TestRegistryManager::everyWriteWaitsForTheLock_data()
+{
+    QTest::addColumn<StoreWrite>("write");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("recent configuration") << StoreWrite::RecentFile << "/runs/marker.rgadata";
+    QTest::newRow("custom scale") << StoreWrite::CustomScale << "MassScale";
+    QTest::newRow("saved connections") << StoreWrite::Connections << "10.9.9.9";
+    QTest::newRow("value saved at once") << StoreWrite::ValueAtOnce << "CommonGases=";
+    QTest::newRow("preference page") << StoreWrite::PreferenceGroup << "/data/marker";
+}
+
+// Every write of the store while the program runs takes the save lock as the
+// quit's save does: while another window saves it waits, and its value lands
+// after that save, never in the middle of it.
+void TestRegistryManager::everyWriteWaitsForTheLock()
+{
+    QFETCH(StoreWrite, write);
+    QFETCH(QString, written);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    auto reg = registry();
+    SavingProcess holder(holdingLock(saveLockOf(m_storePath), m_storePath, 1500));
+    QVERIFY(holder.waitForLine("held"));
+    switch (write) {
+    case StoreWrite::RecentFile:
+        RegistryManager::addRecentCfgFile(written);
+        break;
+    case StoreWrite::CustomScale: {
+        CustomScaleSettings scales(CustomScale::MassScale, nullptr);
+        scales.add(1, 100, 1e-10, 1e-6, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max());
+        break;
+    }
+    case StoreWrite::Connections:
+        reg->connections.append(tcpTarget(written, QStringLiteral("u"), QString()));
+        reg->saveConnections();
+        break;
+    case StoreWrite::ValueAtOnce:
+        reg->setValue(QStringLiteral("MassLib/CommonGases"),
+                      QVariantMap {{QStringLiteral("N2"), 28}});
+        reg->saveValue(QStringLiteral("MassLib/CommonGases"));
+        break;
+    case StoreWrite::PreferenceGroup:
+        reg->preferences()->rgaData.fileLocation = written;
+        reg->preferences()->saveData();
+        break;
+    }
+    // Where the store's objects would write on their own.
+    QCoreApplication::processEvents();
+    QCOMPARE(holder.report().value(QStringLiteral("UNCHANGED")), QStringLiteral("1"));
+    QVERIFY2(storeText().contains(written), qPrintable(storeText()));
 }
 
 void TestRegistryManager::everyKindOfValueSaves_data()
