@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "PlotLibraryInternals.h"
+#include "SettingsWriter.h"
 #include "TimeUtility.h"
 
 #include <QLocale>
@@ -107,6 +108,13 @@ void CustomScaleSettings::save()
 {
     if (m_entries.isEmpty())
         return;
+    // The entries reach the store only through the writer, so that none of
+    // them waits in this object for a write the program did not ask for.
+    Graphora::writeSettings(*this, [this] { writeEntries(); });
+}
+
+void CustomScaleSettings::writeEntries()
+{
     beginWriteArray(groupName(), int(m_entries.size()));
     for (int i = 0; i < m_entries.size(); ++i) {
         const CustomScaleEntry &entry = m_entries.at(i);

@@ -56,6 +56,7 @@ public:
 
 private:
     QString groupName() const;
+    void writeEntries();
 
     QList<CustomScaleEntry> m_entries;
     QString m_rootKey;

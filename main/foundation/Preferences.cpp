@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "ArgvParser.h"
+#include "SettingsFile.h"
 
 #include "ColorUtility.h"
 #include "PlotDefaults.h"
@@ -492,6 +493,7 @@ void Preferences::loadMaintenance()
     s.endGroup();
 }
 
+// Written by the registry's save, which holds the store's save lock.
 void Preferences::saveAll()
 {
     if (!settings)
@@ -506,17 +508,20 @@ void Preferences::saveAll()
     settings->endGroup();
 }
 
-// A group saved on its own may find the shared store inside another group:
-// leave every open group first, so the keys land under "Preferences".
+// A group saved on its own is written at once. It may find the shared store
+// inside another group: leave every open group first, so the keys land under
+// "Preferences".
 void Preferences::saveGroup(void (Preferences::*write)())
 {
     if (!settings)
         return;
-    for (int i = 0; i < 9 && !settings->group().isEmpty(); ++i)
+    SettingsFile::saveNow(*settings, [this, write] {
+        for (int i = 0; i < 9 && !settings->group().isEmpty(); ++i)
+            settings->endGroup();
+        settings->beginGroup(QStringLiteral("Preferences"));
+        (this->*write)();
         settings->endGroup();
-    settings->beginGroup(QStringLiteral("Preferences"));
-    (this->*write)();
-    settings->endGroup();
+    });
 }
 
 void Preferences::saveGeneral()

@@ -7,6 +7,8 @@
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 
+#include "SettingsWriter.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,8 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     // of the file beside it.
     SettingsFile::removeLeftovers(m_settings->fileName());
     loadAll();
+    // The plot library's custom scales are written under the same lock.
+    Graphora::setSettingsWriter(&SettingsFile::saveNow);
 }
 
 RegistryManager::~RegistryManager()
@@ -240,22 +244,30 @@ void RegistryManager::setValue(const QString &key, const QVariant &value)
 void RegistryManager::saveValue(const QString &key)
 {
     const auto it = m_cache.constFind(key);
-    if (it != m_cache.cend())
-        m_settings->setValue(key, it.value());
+    if (it == m_cache.cend())
+        return;
+    const QVariant value = it.value();
+    SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); });
 }
 
 bool RegistryManager::saveAll()
 {
     Q_EMIT saveRequested();
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    saveConnections();
-    m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
-    m_analogVinMap->saveSettings(m_settings);
-    m_analogIinMap->saveSettings(m_settings);
-    m_preferences->saveAll();
     m_saveProblem.clear();
-    if (SettingsFile::syncWhole(*m_settings, &m_saveProblem))
+    const SettingsFile::Result result = SettingsFile::save(
+        *m_settings,
+        [this] {
+            for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
+                m_settings->setValue(it.key(), it.value());
+            writeConnections();
+            m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
+            m_analogVinMap->saveSettings(m_settings);
+            m_analogIinMap->saveSettings(m_settings);
+            m_preferences->saveAll();
+        },
+        &m_saveProblem);
+    m_lockNotHad = result == SettingsFile::Result::LockNotHad;
+    if (result == SettingsFile::Result::Saved)
         return true;
     const QString path = m_settings->fileName();
     if (m_saveProblem.isEmpty()) {
@@ -271,12 +283,22 @@ bool RegistryManager::saveAll()
 
 QString RegistryManager::saveFailure() const
 {
+    if (m_lockNotHad) {
+        return tr("The settings of this session are not saved: the settings file %1 was left as "
+                  "it was, because %2.")
+            .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
+    }
     return tr("Failed to write the settings file %1: %2. The settings of this session are not "
               "saved.")
         .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
 }
 
 void RegistryManager::saveConnections()
+{
+    SettingsFile::saveNow(*m_settings, [this] { writeConnections(); });
+}
+
+void RegistryManager::writeConnections()
 {
     QSettings &s = *m_settings;
     // Nothing of a longer earlier list stays behind, passwords of older files included.
@@ -331,6 +353,11 @@ void RegistryManager::saveSecrets()
 QStringList RegistryManager::recentCfgFiles()
 {
     QSettings settings;
+    return recentCfgFiles(settings);
+}
+
+QStringList RegistryManager::recentCfgFiles(QSettings &settings)
+{
     QStringList files;
     const int size = settings.beginReadArray(kRecentCfgFiles);
     for (int i = 0; i < size; ++i) {
@@ -345,18 +372,23 @@ QStringList RegistryManager::recentCfgFiles()
 
 void RegistryManager::addRecentCfgFile(const QString &path)
 {
-    QStringList files = recentCfgFiles();
-    files.removeOne(path);
-    files.prepend(path);
-    while (files.size() > kMaxRecentCfgFiles)
-        files.removeLast();
     QSettings settings;
-    settings.beginWriteArray(kRecentCfgFiles);
-    for (int i = 0; i < files.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("FileName"), files.at(i));
-    }
-    settings.endArray();
+    SettingsFile::saveNow(settings, [&] {
+        // The list as the store holds it now: another window may have added
+        // to it since this one read it.
+        settings.sync();
+        QStringList files = recentCfgFiles(settings);
+        files.removeOne(path);
+        files.prepend(path);
+        while (files.size() > kMaxRecentCfgFiles)
+            files.removeLast();
+        settings.beginWriteArray(kRecentCfgFiles);
+        for (int i = 0; i < files.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(QStringLiteral("FileName"), files.at(i));
+        }
+        settings.endArray();
+    });
 }
 
 QMap<int, int> RegistryManager::ssQueryOpts() const

@@ -38,8 +38,8 @@ public:
     void saveValue(const QString &key);
 
     // Writes the cache and the records to the store; false (and a critical
-    // log line) when the store could not be written whole, which then keeps
-    // what it held before.
+    // log line) when the store could not be written whole, or not at all for
+    // want of its save lock, and then keeps what it held before.
     bool saveAll();
     // What to tell the user when saveAll failed, with the system's reason.
     QString saveFailure() const;
@@ -68,8 +68,10 @@ Q_SIGNALS:
     void analogInMapChanged(SW::AnalogSig sig, AnalogInMap *map);
 
 private:
+    static QStringList recentCfgFiles(QSettings &settings);
     void loadAll();
     void loadConnections();
+    void writeConnections();
     void loadSsQueryOpts();
     QString readPassword(const QString &key);
     void saveSecrets();
@@ -87,4 +89,6 @@ private:
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.
     QString m_saveProblem;
+    // Whether it wrote nothing because the save lock was not had.
+    bool m_lockNotHad = false;
 };

@@ -1,5 +1,6 @@
 #include "foundation/SettingsFile.h"
 
+#include "foundation/SettingsLock.h"
 #include "foundation/WholeFile.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -35,8 +37,9 @@ constexpr int kSavingNameLength = 8;
 // Held by the program's saves of one store, one at a time; QSettings keeps
 // its own lock (the store's name and ".lock") only while it writes.
 const QString kSaveLock = QStringLiteral(".saving.lock");
+const QString kSettingsLock = QStringLiteral(".lock");
 // A save takes milliseconds; a longer wait means the other one hangs.
-constexpr int kSaveLockWaitMs = 10000;
+constexpr std::chrono::milliseconds kSaveLockWait {10000};
 
 void setError(QString *error, const QString &text)
 {
@@ -214,12 +217,46 @@ void removeSavingNames(const QString &file)
     }
 }
 
-// A lock file whose process was killed goes when the lock is taken again.
-void removeStaleLock(const QString &lockFile)
+// Whether a save killed half-way left anything beside file (at path, the
+// name QSettings writes through): its names of the file, the save lock or
+// QSettings' own lock files.
+bool hasLeftovers(const QString &file, const QString &path)
 {
-    QLockFile lock(lockFile);
-    if (lock.tryLock(0))
-        lock.unlock();
+    const QFileInfo info(file);
+    const QString savingPrefix = info.fileName() + kSavingMark;
+    const QDir folder = info.dir();
+    const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    const bool besideFile = std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return name.startsWith(savingPrefix) || name == info.fileName() + kSaveLock
+            || name.startsWith(info.fileName() + kSettingsLock);
+    });
+    // Through a link the store's own lock files lie beside the link.
+    return besideFile
+        || (path != file
+            && (QFileInfo::exists(path + kSettingsLock)
+                || QFileInfo::exists(path + kSettingsLock + QStringLiteral(".rmlock"))));
+}
+
+// Whether anything, a dangling link too, stands at path.
+bool standsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Takes lock, waiting for a live owner. Otherwise what the save comes to,
+// with the reason in error.
+std::optional<SettingsFile::Result> refused(SettingsLock &lock, QString *error)
+{
+    if (lock.tryLock(kSaveLockWait))
+        return std::nullopt;
+    // The writes that follow would fail alike: the store's write problem is
+    // the reason to tell.
+    if (lock.failure() == SettingsLock::Failure::NotMade)
+        return SettingsFile::Result::NotSaved;
+    setError(error, lock.problem());
+    return SettingsFile::Result::LockNotHad;
 }
 
 // Why the file cannot be replaced, as QSettings replaces it, when a file is
@@ -251,30 +288,38 @@ QString storeFile(const QString &path)
 
 } // namespace
 
-bool SettingsFile::syncWhole(QSettings &settings, QString *error)
+SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function<void()> &write,
+                                        QString *error)
 {
     const QString path = settings.fileName();
     const QString file = storeFile(path);
     // The folder as QSettings makes it, so that the lock can be taken.
     QDir().mkpath(QFileInfo(file).absolutePath());
-    // One save of the store at a time: each merges what the one before it
+    // One write of the store at a time: each merges what the one before it
     // wrote and checks its own file, never another's.
-    QLockFile saving(file + kSaveLock);
-    if (!saving.tryLock(kSaveLockWaitMs)) {
-        if (saving.error() == QLockFile::LockFailedError)
-            setError(error, QCoreApplication::translate("SettingsFile",
-                                                        "another process kept saving it"));
-        return false;
-    }
+    SettingsLock saving(file + kSaveLock);
+    if (const auto refusal = refused(saving, error))
+        return *refusal;
     removeSavingNames(file);
+    if (standsAt(path + kSettingsLock)) {
+        // QSettings takes a lock of its own while it writes and waits for it
+        // without end: one that a killed write left goes first.
+        SettingsLock writing(path + kSettingsLock);
+        if (const auto refusal = refused(writing, error))
+            return *refusal;
+    }
 
     QString kept;
     if (QFileInfo(file).isFile()) {
         kept = keepBeside(file, error);
         // Without its old bytes kept, the file is not put at risk.
         if (kept.isEmpty())
-            return false;
+            return Result::NotSaved;
     }
+    // The values reach settings only now, so that none waits for a later
+    // write (its destructor's, another object's of the store) outside the lock.
+    if (write)
+        write();
     settings.sync();
     const bool synced = settings.status() == QSettings::NoError;
     QString written;
@@ -286,13 +331,13 @@ bool SettingsFile::syncWhole(QSettings &settings, QString *error)
             QFile::remove(written);
             if (!kept.isEmpty())
                 QFile::remove(kept);
-            return true;
+            return Result::Saved;
         }
     }
     {
         // No QSettings of any process writes the store while it is put back.
-        QLockFile writing(path + QStringLiteral(".lock"));
-        writing.tryLock(kSaveLockWaitMs);
+        QLockFile writing(path + kSettingsLock);
+        writing.tryLock(int(kSaveLockWait.count()));
         putBack(kept, written, synced, path, file);
     }
     if (!written.isEmpty())
@@ -302,18 +347,31 @@ bool SettingsFile::syncWhole(QSettings &settings, QString *error)
         if (!mounted.isEmpty())
             setError(error, mounted);
     }
+    return Result::NotSaved;
+}
+
+bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &write)
+{
+    QString problem;
+    if (save(settings, write, &problem) == Result::Saved)
+        return true;
+    qWarning().noquote() << QStringLiteral("The settings file %1 was not written: %2")
+                                .arg(QDir::toNativeSeparators(settings.fileName()),
+                                     problem.isEmpty() ? QStringLiteral("the system gave no reason")
+                                                       : problem);
     return false;
 }
 
 void SettingsFile::removeLeftovers(const QString &path)
 {
     const QString file = storeFile(path);
-    if (!QFileInfo(file).absoluteDir().exists())
+    // Most starts find nothing: they only read the folder's names.
+    if (!hasLeftovers(file, path))
         return;
-    QLockFile saving(file + kSaveLock);
-    if (!saving.tryLock(0))
+    SettingsLock saving(file + kSaveLock);
+    if (!saving.tryLock(std::chrono::milliseconds::zero()))
         return;
     removeSavingNames(file);
-    removeStaleLock(path + QStringLiteral(".lock"));
-    removeStaleLock(path + QStringLiteral(".lock.rmlock"));
+    SettingsLock::clearAbandoned(path + kSettingsLock);
+    SettingsLock::clearAbandoned(path + kSettingsLock + QStringLiteral(".rmlock"));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSettings;
 
 // Writing a settings object to its file so that the file either holds all of
@@ -10,14 +12,31 @@ class QSettings;
 // cut file in place of the old one and reports no error.
 namespace SettingsFile {
 
-// Syncs settings, keeping the old file under a second name meanwhile, and
-// reads the new file back. True when the file holds every key and value of
-// settings; otherwise the file gets its old bytes back (a file the sync made
-// goes again) and error, when the system gave a reason, says why. The saves
-// of the program's processes take turns, each merging what the one before
-// wrote; a save never puts its old bytes back over another one's file, and
-// leaves nothing beside the file.
-bool syncWhole(QSettings &settings, QString *error = nullptr);
+enum class Result {
+    Saved,
+    // Nothing was written: the save lock was not had.
+    LockNotHad,
+    // The file could not be written whole and keeps its old bytes.
+    NotSaved,
+};
+
+// Puts the values of write into settings and syncs it, keeping the old file
+// under a second name meanwhile, and reads the new file back. Every write of
+// the store takes turns under one save lock, each merging what the one before
+// wrote; write runs only once the lock is had, so that no value of it waits
+// outside the lock for a later sync. Saved when the file holds every key and
+// value of settings; LockNotHad when another process kept the lock or its
+// path holds no lock file, nothing written; NotSaved when the file could not
+// be written, after which it gets its old bytes back (a file the sync made
+// goes again). error says why, for NotSaved when the system gave a reason. A
+// save never puts its old bytes back over another one's file, and leaves
+// nothing beside the file.
+Result save(QSettings &settings, const std::function<void()> &write, QString *error = nullptr);
+
+// A save while the program runs (a value the user set, a list changed). What
+// it could not write stays where it came from for the quit's save; a warning
+// in the log says why.
+bool saveNow(QSettings &settings, const std::function<void()> &write);
 
 // Removes what a save killed half-way left beside the settings file at path:
 // its second names of the file and the lock files of the dead process.

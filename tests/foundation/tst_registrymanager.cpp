@@ -7,6 +7,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
 
+#include "CustomScaleSettings.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QApplication>
@@ -14,12 +16,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -27,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -120,6 +125,13 @@ private Q_SLOTS:
     void killedSaveLeavesNothingAfterTheNextStart();
     void savesAtOnceKeepEachOthersValues();
     void mountedStoreLeavesNoCopy();
+    void lockHeldElsewhereWritesNothing();
+    void lockPathHoldsNoLockFile_data();
+    void lockPathHoldsNoLockFile();
+    void abandonedLockGoesAtOnce_data();
+    void abandonedLockGoesAtOnce();
+    void everyWriteWaitsForTheLock_data();
+    void everyWriteWaitsForTheLock();
     void everyKindOfValueSaves_data();
     void everyKindOfValueSaves();
     void connectionsLoad();
@@ -583,7 +595,8 @@ public:
     QMap<QString, QString> report()
     {
         QMap<QString, QString> values;
-        if (!m_process.waitForFinished(120000) || m_process.exitCode() != 0)
+        const bool running = m_process.state() != QProcess::NotRunning;
+        if ((running && !m_process.waitForFinished(120000)) || m_process.exitCode() != 0)
             return values;
         m_output += m_process.readAllStandardOutput();
         for (const QByteArray &line : m_output.split('\n')) {
@@ -600,6 +613,7 @@ public:
         m_process.waitForFinished(30000);
     }
     void waitForFinished(int ms) { m_process.waitForFinished(ms); }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -706,6 +720,220 @@ void TestRegistryManager::mountedStoreLeavesNoCopy()
 #else
     QSKIP("mounts a file with Linux namespaces");
 #endif
+}
+
+namespace {
+
+QString saveLockOf(const QString &store)
+{
+    return store + QStringLiteral(".saving.lock");
+}
+
+// Another window's save holding the store's save lock for ms milliseconds
+// (see holdLock below).
+QStringList holdingLock(const QString &lock, const QString &store, int ms)
+{
+    return {QStringLiteral("--hold-lock"), lock, store, QString::number(ms)};
+}
+
+const QRegularExpression kLockNotHadMessage(
+    QStringLiteral("^The settings of this session are not saved: the settings file "));
+
+} // namespace
+
+// Another window holds the save lock all the while (it hangs, or was stopped
+// in the middle of its save): the quit's save writes nothing and says so,
+// naming the holder, and the store keeps its bytes also once the registry
+// is gone.
+void TestRegistryManager::lockHeldElsewhereWritesNothing()
+{
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("Test/Before"), true);
+        QVERIFY(reg->saveAll());
+    }
+    const QByteArray before = fileBytes(m_storePath);
+    const QString lock = saveLockOf(m_storePath);
+    SavingProcess holder(holdingLock(lock, m_storePath, 600000));
+    QVERIFY(holder.waitForLine("held"));
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        QTest::ignoreMessage(QtCriticalMsg, kLockNotHadMessage);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!reg->saveAll());
+        // It waited for the holder before it gave up.
+        QVERIFY2(clock.elapsed() >= 9000, qPrintable(QString::number(clock.elapsed())));
+        const QString text = reg->saveFailure();
+        QVERIFY2(text.contains(QStringLiteral("was left as it was")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("pid %1)").arg(holder.pid())), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(lock)), qPrintable(text));
+    }
+    QCOMPARE(fileBytes(m_storePath), before);
+
+    // With its holder gone the lock stands in no save's way.
+    holder.kill();
+    auto reg = registry();
+    QVERIFY(!reg->contains(QStringLiteral("MainWindow/Maximized")));
+    QVERIFY(reg->saveAll());
+}
+
+void TestRegistryManager::lockPathHoldsNoLockFile_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a folder") << true << QStringLiteral("is a folder");
+    QTest::newRow("a symbolic link") << false << QStringLiteral("is a symbolic link");
+}
+
+// Something no save made stands where the save lock goes: the save tells
+// what it is at once instead of waiting for a process that is not there,
+// writes nothing, and leaves it as it is.
+void TestRegistryManager::lockPathHoldsNoLockFile()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, named);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    const QByteArray before = fileBytes(m_storePath);
+    const QString lock = saveLockOf(m_storePath);
+    if (folder)
+        QVERIFY(QDir().mkpath(lock));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/lock"), lock));
+    const auto removeObstacle
+        = qScopeGuard([&] { folder ? QDir().rmdir(lock) : QFile::remove(lock); });
+    {
+        auto reg = registry();
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        QTest::ignoreMessage(QtCriticalMsg, kLockNotHadMessage);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!reg->saveAll());
+        // Well within the wait for a live holder.
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        const QString text = reg->saveFailure();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(lock) + QLatin1Char(' ') + named),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("process")), qPrintable(text));
+    }
+    QCOMPARE(fileBytes(m_storePath), before);
+    QCOMPARE(QFileInfo(lock).isSymLink(), !folder);
+    QCOMPARE(QFileInfo(lock).isDir(), folder);
+}
+
+namespace {
+
+// What a save killed half-way left beside the store.
+enum class LeftLock { UnnamedSaveLock, UnnamedSettingsLock, SaveLockOfEndedProcess };
+
+} // namespace
+
+void TestRegistryManager::abandonedLockGoesAtOnce_data()
+{
+    QTest::addColumn<LeftLock>("left");
+    // Killed between making the lock and writing its pid into it.
+    QTest::newRow("save lock without its owner") << LeftLock::UnnamedSaveLock;
+    QTest::newRow("QSettings' lock without its owner") << LeftLock::UnnamedSettingsLock;
+    QTest::newRow("save lock of a process that ended") << LeftLock::SaveLockOfEndedProcess;
+}
+
+// The program was killed while it saved and started again at once: the lock
+// its save left holds the next save up no longer than a live holder would
+// take, and goes.
+void TestRegistryManager::abandonedLockGoesAtOnce()
+{
+    QFETCH(LeftLock, left);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    const QString lock = left == LeftLock::UnnamedSettingsLock
+        ? m_storePath + QStringLiteral(".lock")
+        : saveLockOf(m_storePath);
+    if (left == LeftLock::SaveLockOfEndedProcess) {
+        SavingProcess holder(holdingLock(lock, m_storePath, 600000));
+        QVERIFY(holder.waitForLine("held"));
+        holder.kill();
+    } else {
+        QFile unnamed(lock);
+        QVERIFY(unnamed.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFileInfo::exists(lock));
+
+    auto reg = registry();
+    reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(reg->saveAll());
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(storeText().contains(QStringLiteral("Maximized=true")));
+    QCOMPARE(storeEntries(m_storePath), QStringList {QStringLiteral("Vapomon.conf")});
+}
+
+namespace {
+
+// The writes of the store while the program runs.
+enum class StoreWrite { RecentFile, CustomScale, Connections, ValueAtOnce, PreferenceGroup };
+
+} // namespace
+
+void TestRegistryManager::everyWriteWaitsForTheLock_data()
+{
+    QTest::addColumn<StoreWrite>("write");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("recent configuration") << StoreWrite::RecentFile << "/runs/marker.rgadata";
+    QTest::newRow("custom scale") << StoreWrite::CustomScale << "MassScale";
+    QTest::newRow("saved connections") << StoreWrite::Connections << "10.9.9.9";
+    QTest::newRow("value saved at once") << StoreWrite::ValueAtOnce << "CommonGases=";
+    QTest::newRow("preference page") << StoreWrite::PreferenceGroup << "/data/marker";
+}
+
+// Every write of the store while the program runs takes the save lock as the
+// quit's save does: while another window saves it waits, and its value lands
+// after that save, never in the middle of it.
+void TestRegistryManager::everyWriteWaitsForTheLock()
+{
+    QFETCH(StoreWrite, write);
+    QFETCH(QString, written);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    auto reg = registry();
+    SavingProcess holder(holdingLock(saveLockOf(m_storePath), m_storePath, 1500));
+    QVERIFY(holder.waitForLine("held"));
+    switch (write) {
+    case StoreWrite::RecentFile:
+        RegistryManager::addRecentCfgFile(written);
+        break;
+    case StoreWrite::CustomScale: {
+        CustomScaleSettings scales(CustomScale::MassScale, nullptr);
+        scales.add(1, 100, 1e-10, 1e-6, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max());
+        break;
+    }
+    case StoreWrite::Connections:
+        reg->connections.append(tcpTarget(written, QStringLiteral("u"), QString()));
+        reg->saveConnections();
+        break;
+    case StoreWrite::ValueAtOnce:
+        reg->setValue(QStringLiteral("MassLib/CommonGases"),
+                      QVariantMap {{QStringLiteral("N2"), 28}});
+        reg->saveValue(QStringLiteral("MassLib/CommonGases"));
+        break;
+    case StoreWrite::PreferenceGroup:
+        reg->preferences()->rgaData.fileLocation = written;
+        reg->preferences()->saveData();
+        break;
+    }
+    // Where the store's objects would write on their own.
+    QCoreApplication::processEvents();
+    QCOMPARE(holder.report().value(QStringLiteral("UNCHANGED")), QStringLiteral("1"));
+    QVERIFY2(storeText().contains(written), qPrintable(storeText()));
 }
 
 void TestRegistryManager::everyKindOfValueSaves_data()
@@ -1115,6 +1343,22 @@ int saveOnce(int id)
     return 0;
 }
 
+// Holds the lock as another window's save does, for ms milliseconds, then
+// tells whether the store kept its bytes meanwhile.
+int holdLock(const QString &lockPath, const QString &store, int ms)
+{
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(60000))
+        return 2;
+    const QByteArray before = fileBytes(store);
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::msleep(static_cast<unsigned long>(ms));
+    std::printf("UNCHANGED %d\n", int(fileBytes(store) == before));
+    std::fflush(stdout);
+    return 0;
+}
+
 #ifdef Q_OS_LINUX
 // A mount namespace of this process's own, as root or through a user namespace.
 bool ownMountNamespace()
@@ -1200,6 +1444,9 @@ int main(int argc, char **argv)
 #endif
         return 1;
     }
+    if (argc == 5 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
+                        QByteArray(argv[4]).toInt());
     TestRegistryManager test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "CustomScaleDialog.h"
 #include "CustomScaleSettings.h"
 #include "DialogHooks.h"
+#include "SettingsWriter.h"
 #include "TestPlot.h"
 
 #include <QAction>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void longerStoredListIsCut();
     void boundsBeyondLabelPrecision();
     void addKeepsEarlierScales();
+    void storedOnlyThroughTheWriter();
 
     void dialogPrefill();
     void dialogChecks_data();
@@ -133,6 +135,7 @@ void TestCustomScales::cleanup()
 {
     Graphora::setCriticalMessage({});
     Graphora::setDialogRunner({});
+    Graphora::setSettingsWriter({});
 }
 
 void TestCustomScales::storedEntry()
@@ -250,6 +253,38 @@ void TestCustomScales::addKeepsEarlierScales()
              QStringList({"X[2, 50] Y[0.00, 1.00]", "X[1, 100] Y[1.00e-10, 1.00e-06]"}));
     // The other kind of x axis keeps its own list.
     QVERIFY(storedLabels(QStringLiteral("Plot/CustomScales/TimeScale")).isEmpty());
+}
+
+// The program has the library's writes of its store take turns with its own:
+// a scale reaches the store only through the installed writer, and one the
+// writer did not write waits nowhere for a later write (the destructor's).
+void TestCustomScales::storedOnlyThroughTheWriter()
+{
+    int writes = 0;
+    Graphora::setSettingsWriter([&writes](QSettings &, const std::function<void()> &) {
+        ++writes;
+        return false;
+    });
+    {
+        CustomScaleSettings store(CustomScale::MassScale, nullptr);
+        store.add(1, 100, 1e-10, 1e-6, NoRightLower, NoRightUpper);
+        QCOMPARE(store.entries().size(), 1);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(writes, 1);
+    QVERIFY(storedLabels(MassGroup).isEmpty());
+
+    Graphora::setSettingsWriter(
+        [&writes](QSettings &settings, const std::function<void()> &write) {
+            ++writes;
+            write();
+            settings.sync();
+            return true;
+        });
+    CustomScaleSettings store(CustomScale::MassScale, nullptr);
+    store.add(1, 100, 1e-10, 1e-6, NoRightLower, NoRightUpper);
+    QCOMPARE(writes, 2);
+    QCOMPARE(storedLabels(MassGroup), QStringList {QStringLiteral("X[1, 100] Y[1.00e-10, 1.00e-06]")});
 }
 
 void TestCustomScales::dialogPrefill()

@@ -1,0 +1,184 @@
+#include "foundation/SettingsLock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QThread>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A save writes its pid into the lock right after making it: a lock without
+// one, this old, that no process holds open, was left by a save killed in
+// between.
+constexpr auto kUnnamedLockAge = 1s;
+// The process of another machine cannot be asked after: its lock counts as
+// abandoned at the age QLockFile gives up on a lock by default.
+constexpr auto kForeignLockAge = 30s;
+// The longest pause between two tries while a live owner holds the lock.
+constexpr auto kLongestPause = 500ms;
+
+enum class PathEntry { Missing, File, Folder, Link, Other };
+
+PathEntry entryAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return PathEntry::Link;
+    if (!info.exists())
+        return PathEntry::Missing;
+    if (info.isDir())
+        return PathEntry::Folder;
+    return info.isFile() ? PathEntry::File : PathEntry::Other;
+}
+
+std::chrono::milliseconds ageOf(const QString &path)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return std::chrono::milliseconds(qAbs(modified.msecsTo(QDateTime::currentDateTime())));
+}
+
+// Whether a process holds the lock file as its lock: QLockFile keeps an
+// flock on it for as long as it holds the lock.
+bool isHeldOpen(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+#else
+    Q_UNUSED(path)
+    return true;
+#endif
+}
+
+// Whether the lock file at path, which lock failed to take, was left by a
+// process that is gone. A lock of a process of this machine that is gone
+// QLockFile clears itself.
+bool isAbandoned(const QString &path, const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    if (lock.getLockInfo(&pid, &host, nullptr))
+        return !host.isEmpty() && host != QSysInfo::machineHostName() && ageOf(path) > kForeignLockAge;
+    return ageOf(path) >= kUnnamedLockAge && !isHeldOpen(path);
+}
+
+bool removeIfAbandoned(const QString &path, QLockFile &lock)
+{
+    if (!isAbandoned(path, lock))
+        return false;
+    // One remover at a time: a second one would remove the lock the first
+    // took after it.
+    QLockFile removing(path + QStringLiteral(".rmlock"));
+    return removing.tryLock(0) && isAbandoned(path, lock) && lock.removeStaleLockFile();
+}
+
+QString lockText(const char *text)
+{
+    return QCoreApplication::translate("SettingsLock", text);
+}
+
+} // namespace
+
+SettingsLock::SettingsLock(const QString &path)
+    : m_path(path)
+    , m_lock(path)
+{
+    // A live owner keeps its lock however long it takes; by default QLockFile
+    // would take it away after 30 s.
+    m_lock.setStaleLockTime(0);
+}
+
+bool SettingsLock::tryLock(std::chrono::milliseconds wait)
+{
+    m_failure = Failure::None;
+    m_problem.clear();
+    const QDeadlineTimer deadline(wait);
+    std::chrono::milliseconds pause = 10ms;
+    for (;;) {
+        if (m_lock.tryLock(0))
+            return true;
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            m_failure = Failure::NotMade;
+            return false;
+        }
+        const QString shown = QDir::toNativeSeparators(m_path);
+        switch (entryAt(m_path)) {
+        case PathEntry::Folder:
+            m_failure = Failure::Unusable;
+            m_problem = lockText("its save lock %1 is a folder, not a lock file").arg(shown);
+            return false;
+        case PathEntry::Link:
+            m_failure = Failure::Unusable;
+            m_problem = lockText("its save lock %1 is a symbolic link, not a lock file").arg(shown);
+            return false;
+        case PathEntry::Other:
+            m_failure = Failure::Unusable;
+            m_problem = lockText("its save lock %1 is not a file").arg(shown);
+            return false;
+        case PathEntry::File:
+            if (removeIfAbandoned(m_path, m_lock))
+                continue;
+            break;
+        case PathEntry::Missing:
+            break;
+        }
+        if (deadline.hasExpired()) {
+            m_failure = Failure::Held;
+            m_problem = lockText("%1 still held its save lock %2 after %3 s")
+                            .arg(heldBy(), shown)
+                            .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+            return false;
+        }
+        pause = std::min({pause, kLongestPause,
+                          std::chrono::milliseconds(deadline.remainingTime())});
+        QThread::msleep(static_cast<unsigned long>(pause.count()));
+        pause *= 2;
+    }
+}
+
+QString SettingsLock::heldBy() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!m_lock.getLockInfo(&pid, &host, &program))
+        return lockText("another process");
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+        return program.isEmpty() ? lockText("a process on %1 (pid %2)").arg(host).arg(pid)
+                                 : lockText("a process on %1 (%2, pid %3)").arg(host, program).arg(pid);
+    }
+    return program.isEmpty() ? lockText("another process (pid %1)").arg(pid)
+                             : lockText("another process (%1, pid %2)").arg(program).arg(pid);
+}
+
+bool SettingsLock::clearAbandoned(const QString &path)
+{
+    if (entryAt(path) != PathEntry::File)
+        return false;
+    QLockFile lock(path);
+    lock.setStaleLockTime(0);
+    // QLockFile clears a lock whose process is gone before it takes it.
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return true;
+    }
+    return lock.error() == QLockFile::LockFailedError && removeIfAbandoned(path, lock);
+}
