@@ -88,6 +88,31 @@ void TestSystemMemory::groupRoom_data()
         << GroupFiles {{"user.slice/session-2.scope/memory.max", number(GiB)},
                        {"user.slice/session-2.scope/memory.current", number(2 * GiB)}}
         << qint64(0) << qint64(0);
+    // The kernel drops clean page cache, active or not, before it ends a
+    // process of the group; dirty pages and those being written back must
+    // reach the disk first, and tmpfs pages can only go to swap.
+    const QString session = QStringLiteral("user.slice/session-2.scope/");
+    // A 1 GiB session that uses 900 MiB, with what its memory.stat tells.
+    const auto sessionUsing = [&session](const QByteArray &stat) {
+        return GroupFiles {{session + "memory.max", number(GiB)},
+                           {session + "memory.current", number(900 * MiB)},
+                           {session + "memory.stat", stat}};
+    };
+    QTest::newRow("v2: a file read twice, its pages active")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nactive_file 524288000\n"
+                        "inactive_file 209715200\nfile_dirty 0\nfile_writeback 0\n")
+        << 824 * MiB << 824 * MiB;
+    QTest::newRow("v2: dirty pages and pages being written")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nactive_file 524288000\n"
+                        "inactive_file 209715200\nfile_dirty 100663296\nfile_writeback 33554432\n")
+        << 696 * MiB << 696 * MiB;
+    QTest::newRow("v2: tmpfs pages")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nshmem 314572800\n"
+                        "active_anon 419430400\nactive_file 314572800\ninactive_file 104857600\n")
+        << 524 * MiB << 524 * MiB;
 
     // Hybrid: the memory controller on v1, the rest on v2.
     const QByteArray v1 = "9:name=systemd:/\n4:memory:/lab/capped\n1:cpu,cpuacct:/\n0::/\n";
@@ -113,6 +138,29 @@ void TestSystemMemory::groupRoom_data()
         << GroupFiles {{"memory/memory.limit_in_bytes", number(GiB)},
                        {"memory/memory.usage_in_bytes", number(256 * MiB)}}
         << 768 * MiB << 768 * MiB;
+    // A 2 GiB group that uses 1600 MiB, with what its memory.stat tells.
+    const auto labUsing = [](const QByteArray &stat) {
+        return GroupFiles {{"memory/lab/memory.limit_in_bytes", number(2 * GiB)},
+                           {"memory/lab/memory.usage_in_bytes", number(1600 * MiB)},
+                           {"memory/lab/memory.stat", stat}};
+    };
+    const QByteArray inLab = "4:memory:/lab\n0::/\n";
+    QTest::newRow("v1: a file read twice, its pages active")
+        << inLab
+        << labUsing("cache 0\nactive_file 0\ntotal_cache 1604321280\ntotal_rss 73400320\n"
+                    "total_shmem 0\ntotal_dirty 0\ntotal_writeback 0\n"
+                    "total_inactive_file 62914560\ntotal_active_file 1541406720\n")
+        << 1978 * MiB << 1978 * MiB;
+    QTest::newRow("v1: dirty pages and pages being written")
+        << inLab
+        << labUsing("total_cache 1604321280\ntotal_dirty 209715200\ntotal_writeback 52428800\n"
+                    "total_inactive_file 62914560\ntotal_active_file 1541406720\n")
+        << 1728 * MiB << 1728 * MiB;
+    QTest::newRow("v1: tmpfs pages")
+        << inLab
+        << labUsing("total_cache 838860800\ntotal_shmem 314572800\n"
+                    "total_inactive_file 104857600\ntotal_active_file 419430400\n")
+        << 948 * MiB << 948 * MiB;
     QTest::newRow("no memory controller listed")
         << QByteArray("1:cpu:/\n") << GroupFiles {} << qint64(-1) << 8 * GiB;
 }
