@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -170,17 +171,25 @@ qint64 SystemMemory::cgroupRoom()
     }
     if (!version || path.isEmpty())
         return -1;
+    // A group outside the root of the process's cgroup namespace is named
+    // from that root ("/../sib"): where it lies in what the mount shows
+    // cannot be told, nor which groups are above it.
+    QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    if (names.contains(QStringLiteral("..")))
+        return -1;
     // A group above may be capped tighter. Groups the mount does not show
     // (a container sees its own group as the mount's top) are passed over.
     const QString top = QDir::cleanPath(from.cgroupMount + version->hierarchy);
     qint64 room = -1;
-    for (QString group = QDir::cleanPath(QStringLiteral("/") + path);;
-         group = QDir::cleanPath(group + QStringLiteral("/.."))) {
-        const qint64 own = groupRoom(QDir::cleanPath(top + group), *version);
+    while (true) {
+        const qint64 own = groupRoom(
+            QDir::cleanPath(top + QLatin1Char('/') + names.join(QLatin1Char('/'))), *version);
         if (own >= 0)
             room = room < 0 ? own : qMin(room, own);
-        if (group == QStringLiteral("/"))
+        if (names.isEmpty())
             break;
+        names.removeLast();
     }
     return room;
 #else
