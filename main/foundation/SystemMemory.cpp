@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -32,30 +34,30 @@ QByteArray fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The value after "key" in a file of "key value" lines; -1 when missing.
-qint64 keyedValue(const QByteArray &text, QByteArrayView key)
+// The values of a file of "key value" lines.
+QHash<QByteArray, qint64> keyedValues(const QByteArray &text)
 {
+    QHash<QByteArray, qint64> values;
     for (const QByteArray &line : text.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields.at(0) == key) {
-            bool ok = false;
-            const qint64 value = fields.at(1).toLongLong(&ok);
-            return ok ? value : -1;
-        }
+        bool ok = false;
+        const qint64 value = fields.value(1).toLongLong(&ok);
+        if (ok)
+            values.insert(fields.at(0), value);
     }
-    return -1;
+    return values;
 }
 
 // The memory the system can give without ending a process: the available
 // memory and the free swap of /proc/meminfo; -1 when it tells none.
 qint64 systemAvailable(const QString &meminfo)
 {
-    const QByteArray text = fileText(meminfo);
     // "MemAvailable:   123456 kB"
-    const qint64 available = keyedValue(text, "MemAvailable:");
+    const QHash<QByteArray, qint64> values = keyedValues(fileText(meminfo));
+    const qint64 available = values.value("MemAvailable:", -1);
     if (available < 0)
         return -1;
-    return (available + qMax<qint64>(0, keyedValue(text, "SwapFree:"))) * 1024;
+    return (available + qMax<qint64>(0, values.value("SwapFree:"))) * 1024;
 }
 
 // The address space left under the process's limit; -1 without a limit.
@@ -70,18 +72,44 @@ qint64 addressSpaceLeft(const QString &statm)
     return qMax<qint64>(0, qint64(limit.rlim_cur) - used);
 }
 
-// The files of one cgroup version: the limit, the usage and the key of the
-// file pages in memory.stat that the system drops before it ends a process.
+// The files of one cgroup version, and the keys of its memory.stat that
+// tell the group's page cache: the file pages on the kernel's lists, of
+// which the dirty ones and those being written back cannot be dropped at
+// once. Pages of tmpfs and shared memory are counted with the anonymous
+// pages (they can only go to swap), never on the file lists.
 struct CgroupVersion
 {
     QString hierarchy; // below the mount
     const char *limit;
     const char *usage;
-    QByteArrayView droppable;
+    QByteArray activeFile;
+    QByteArray inactiveFile;
+    QByteArray dirty;
+    QByteArray writeback;
 };
+
+const CgroupVersion cgroupV1 {QStringLiteral("/memory"), "memory.limit_in_bytes",
+                              "memory.usage_in_bytes",   "total_active_file",
+                              "total_inactive_file",     "total_dirty",
+                              "total_writeback"};
+const CgroupVersion cgroupV2 {QString(),       "memory.max", "memory.current", "active_file",
+                              "inactive_file", "file_dirty", "file_writeback"};
 
 // A v1 group without a limit shows the largest count of pages; v2 "max".
 constexpr qint64 noLimitFrom = qint64(1) << 62;
+
+// The group's page cache that the kernel drops for a reader before it
+// ends a process, as its memory.stat tells it (hierarchical in both
+// versions, as the usage is).
+qint64 reclaimableFilePages(const QString &folder, const CgroupVersion &version)
+{
+    const QHash<QByteArray, qint64> stat
+        = keyedValues(fileText(folder + QStringLiteral("/memory.stat")));
+    const auto pages = [&stat](const QByteArray &key) { return qMax<qint64>(0, stat.value(key)); };
+    return qMax<qint64>(0,
+                        pages(version.activeFile) + pages(version.inactiveFile)
+                            - pages(version.dirty) - pages(version.writeback));
+}
 
 qint64 groupRoom(const QString &folder, const CgroupVersion &version)
 {
@@ -93,9 +121,8 @@ qint64 groupRoom(const QString &folder, const CgroupVersion &version)
         return -1;
     const qint64 usage
         = fileText(folder + QLatin1Char('/') + QLatin1String(version.usage)).trimmed().toLongLong();
-    const qint64 droppable = qMax<qint64>(
-        0, keyedValue(fileText(folder + QStringLiteral("/memory.stat")), version.droppable));
-    return qMax<qint64>(0, limit - qMax<qint64>(0, usage - droppable));
+    const qint64 used = qMax<qint64>(0, usage - reclaimableFilePages(folder, version));
+    return qMax<qint64>(0, limit - used);
 }
 #endif
 
@@ -125,7 +152,7 @@ qint64 SystemMemory::cgroupRoom()
     // "4:memory:/user.slice" (v1, the memory controller among others) or
     // "0::/user.slice" (v2, all controllers in one hierarchy).
     QString path;
-    CgroupVersion version;
+    const CgroupVersion *version = nullptr;
     for (const QByteArray &line : fileText(from.cgroupList).split('\n')) {
         const QList<QByteArray> fields = line.split(':');
         if (fields.size() < 3)
@@ -134,28 +161,35 @@ qint64 SystemMemory::cgroupRoom()
             = QString::fromUtf8(line.mid(fields.at(0).size() + fields.at(1).size() + 2));
         if (fields.at(1).split(',').contains("memory")) {
             path = groupPath;
-            version = {QStringLiteral("/memory"), "memory.limit_in_bytes", "memory.usage_in_bytes",
-                       "total_inactive_file"};
+            version = &cgroupV1;
             break;
         }
         if (fields.at(0) == "0" && fields.at(1).isEmpty()) {
             path = groupPath;
-            version = {QString(), "memory.max", "memory.current", "inactive_file"};
+            version = &cgroupV2;
         }
     }
-    if (path.isEmpty())
+    if (!version || path.isEmpty())
+        return -1;
+    // A group outside the root of the process's cgroup namespace is named
+    // from that root ("/../sib"): where it lies in what the mount shows
+    // cannot be told, nor which groups are above it.
+    QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    if (names.contains(QStringLiteral("..")))
         return -1;
     // A group above may be capped tighter. Groups the mount does not show
     // (a container sees its own group as the mount's top) are passed over.
-    const QString top = QDir::cleanPath(from.cgroupMount + version.hierarchy);
+    const QString top = QDir::cleanPath(from.cgroupMount + version->hierarchy);
     qint64 room = -1;
-    for (QString group = QDir::cleanPath(QStringLiteral("/") + path);;
-         group = QDir::cleanPath(group + QStringLiteral("/.."))) {
-        const qint64 own = groupRoom(QDir::cleanPath(top + group), version);
+    while (true) {
+        const qint64 own = groupRoom(
+            QDir::cleanPath(top + QLatin1Char('/') + names.join(QLatin1Char('/'))), *version);
         if (own >= 0)
             room = room < 0 ? own : qMin(room, own);
-        if (group == QStringLiteral("/"))
+        if (names.isEmpty())
             break;
+        names.removeLast();
     }
     return room;
 #else

@@ -16,8 +16,10 @@ qint64 available();
 
 // The room left under the memory limits of the control groups that hold
 // this process, its own and every group above it (cgroup v1 or v2): the
-// least of each limit less what the group uses, file pages that can be
-// dropped not counted as used. -1 when no group has a limit.
+// least of each limit less what the group uses, the page cache the kernel
+// drops for a reader (file pages neither dirty nor being written back) not
+// counted as used. -1 when no group has a limit, or when the process's
+// group lies outside its cgroup namespace, where no group can be found.
 qint64 cgroupRoom();
 
 // Bytes as the messages about memory give them ("8.0 GB"), in the

@@ -8,6 +8,7 @@
 #include "core/ConnectionTarget.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Prompts.h"
+#include "foundation/SizeRefusal.h"
 #include "foundation/SystemMemory.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaV00Params.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -113,26 +113,12 @@ qint64 heldPerLegacyScan(qint64 points)
     return 136 + 4 * points;
 }
 
-QString fileNamed(const QString &path)
-{
-    return QCoreApplication::translate("FileManager", "The file %1")
-        .arg(QDir::toNativeSeparators(path));
-}
-
 // Empty when a legacy document of this size fits into the memory this
 // process can take; else the message that refuses it.
 QString documentTooLarge(const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
-    const qint64 available = SystemMemory::available();
-    const qint64 needed = size * documentBytesPerFileByte;
-    if (available < 0 || needed <= available)
-        return QString();
-    return QCoreApplication::translate("FileManager",
-                                       "%1 is %2: reading and showing it can need up to %3 of "
-                                       "memory, but this program can take only %4 more.")
-        .arg(fileNamed(path), SystemMemory::sizeText(size), SystemMemory::sizeText(needed),
-             SystemMemory::sizeText(available));
+    return SizeRefusal::problem({path, size, size * documentBytesPerFileByte, QString()});
 }
 
 // Empty when the scans of a single-scan file fit into the memory this
@@ -152,16 +138,9 @@ QString scanFileTooLarge(const QString &path)
     if (points < 1 || file.size() < headerSize)
         return QString();
     const qint64 scans = (file.size() - headerSize) / (50 + 4 * qint64(points));
-    const qint64 needed = scans * heldPerLegacyScan(points);
-    const qint64 available = SystemMemory::available();
-    if (available < 0 || needed <= available)
-        return QString();
-    return QCoreApplication::translate("FileManager",
-                                       "%1 is %2 and holds %3 scans: reading and showing them "
-                                       "needs about %4 of memory, but this program can take only "
-                                       "%5 more.")
-        .arg(fileNamed(path), SystemMemory::sizeText(file.size()), QLocale().toString(scans),
-             SystemMemory::sizeText(needed), SystemMemory::sizeText(available));
+    return SizeRefusal::problem(
+        {path, file.size(), scans * heldPerLegacyScan(points),
+         QCoreApplication::translate("FileManager", "%1 scans").arg(QLocale().toString(scans))});
 }
 
 } // namespace
@@ -296,7 +275,8 @@ int FileManager::openLegacyDocument(const QString &path)
                 stepResult = DataFile_NoMemory;
                 if (m_lastError.isEmpty())
                     fail(tr("%1 is %2: the memory ran out while its data were read.")
-                             .arg(fileNamed(path), SystemMemory::sizeText(QFileInfo(path).size())),
+                             .arg(SizeRefusal::fileNamed(path),
+                                  SystemMemory::sizeText(QFileInfo(path).size())),
                          true);
             }
         }
@@ -624,7 +604,8 @@ int FileManager::openLegacyScanFile(const QString &path)
         // The scan reader's only object that cannot be made: memory.
         if (result == DataFile_WrongClass)
             fail(tr("%1 is %2 and holds %3 scans: the memory ran out while they were read.")
-                     .arg(fileNamed(path), SystemMemory::sizeText(QFileInfo(path).size()),
+                     .arg(SizeRefusal::fileNamed(path),
+                          SystemMemory::sizeText(QFileInfo(path).size()),
                           QLocale().toString(scans)),
                  true);
     }

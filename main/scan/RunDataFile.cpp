@@ -5,6 +5,7 @@
 #include "SpectrumStepData.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
+#include "foundation/SizeRefusal.h"
 #include "foundation/SystemMemory.h"
 #include "foundation/WholeFile.h"
 #include "instrument/RgaV00Params.h"
@@ -974,28 +975,15 @@ qint64 shownBytesPerRecord(const QList<RecordPart> &parts)
     return bytes;
 }
 
-// The file the records come from, as the messages name it.
-QString dataNamed(const QString &file)
-{
-    return file.isEmpty() ? QCoreApplication::translate("RunDataFile", "The run data")
-                          : QCoreApplication::translate("RunDataFile", "The file %1")
-                                .arg(QDir::toNativeSeparators(file));
-}
-
 // Empty when `records` records of these parts fit into `available` bytes
 // (-1: no bound), else what to tell the user.
 QString memoryProblem(const QList<RecordPart> &parts, qint64 records, const QString &file,
                       qint64 fileSize, qint64 available)
 {
-    const qint64 needed = records * shownBytesPerRecord(parts);
-    if (available < 0 || needed <= available)
-        return QString();
-    return QCoreApplication::translate("RunDataFile",
-                                       "%1 is %2 and holds %3 records: reading and showing them "
-                                       "needs about %4 of memory, but this program can take only "
-                                       "%5 more.")
-        .arg(dataNamed(file), SystemMemory::sizeText(fileSize), QLocale().toString(records),
-             SystemMemory::sizeText(needed), SystemMemory::sizeText(available));
+    return SizeRefusal::problem(
+        {file, fileSize, records * shownBytesPerRecord(parts),
+         QCoreApplication::translate("RunDataFile", "%1 records").arg(QLocale().toString(records))},
+        available);
 }
 
 // Bytes of one record, or -1 when the record does not fit the steps or
@@ -1497,8 +1485,9 @@ int RunDataFileReader::readRecords(const RunFileHeader &header, const QList<Base
                         QCoreApplication::translate("RunDataFile",
                                                     "%1 is %2 and holds %3 records: the memory "
                                                     "ran out after %4 of them.")
-                            .arg(dataNamed(fileName()), SystemMemory::sizeText(m_fileSize),
-                                 QLocale().toString(total), QLocale().toString(count)));
+                            .arg(SizeRefusal::fileNamed(fileName()),
+                                 SystemMemory::sizeText(m_fileSize), QLocale().toString(total),
+                                 QLocale().toString(count)));
     }
     if (recordCount)
         *recordCount = count;

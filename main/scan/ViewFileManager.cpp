@@ -2,7 +2,7 @@
 
 #include "core/DataFileResult.h"
 #include "foundation/Prompts.h"
-#include "foundation/SystemMemory.h"
+#include "foundation/SizeRefusal.h"
 #include "foundation/WholeFile.h"
 
 #include <QDebug>
@@ -65,13 +65,10 @@ int ViewFileManager::readJsonFile(const QString &path, QJsonObject &jObj)
         return 201;
     // The text and what is parsed from it: an element for every short value.
     constexpr qint64 bytesPerFileByte = 4;
-    const qint64 available = SystemMemory::available();
-    if (available >= 0 && file.size() > available / bytesPerFileByte) {
-        qCritical().noquote() << QStringLiteral("Refused %1 of %2: reading it needs about %3 of "
-                                                "memory, but this program can take only %4 more")
-                                     .arg(path, SystemMemory::sizeText(file.size()),
-                                          SystemMemory::sizeText(file.size() * bytesPerFileByte),
-                                          SystemMemory::sizeText(available));
+    const QString tooLarge
+        = SizeRefusal::problem({path, file.size(), file.size() * bytesPerFileByte, QString()});
+    if (!tooLarge.isEmpty()) {
+        qCritical().noquote() << "Refused view file:" << tooLarge;
         return DataFile_NoMemory;
     }
     QJsonParseError error;

@@ -2,25 +2,32 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/resource.h>
 
 // The memory a process can still take: what the system has available and
 // the room its memory control groups leave, read from files laid out here
-// as the kernel shows them (cgroup v1 and v2).
+// as the kernel shows them (cgroup v1 and v2). The figures are asked of a
+// child process, so that a check that never returns fails instead of
+// holding the test.
 class TestSystemMemory : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
     void groupRoom_data();
     void groupRoom();
 
 private:
     bool put(const QString &relative, const QByteArray &content);
+    // The group room and the available memory a process sees with these
+    // sources; false when it did not tell them in time.
+    static bool figuresOfChild(const SystemMemory::Sources &sources, qint64 *room,
+                               qint64 *available);
 
     QTemporaryDir m_dir;
 };
@@ -47,11 +54,6 @@ bool TestSystemMemory::put(const QString &relative, const QByteArray &content)
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-void TestSystemMemory::cleanup()
-{
-    SystemMemory::setSources({});
 }
 
 void TestSystemMemory::groupRoom_data()
@@ -88,6 +90,41 @@ void TestSystemMemory::groupRoom_data()
         << GroupFiles {{"user.slice/session-2.scope/memory.max", number(GiB)},
                        {"user.slice/session-2.scope/memory.current", number(2 * GiB)}}
         << qint64(0) << qint64(0);
+    // The kernel drops clean page cache, active or not, before it ends a
+    // process of the group; dirty pages and those being written back must
+    // reach the disk first, and tmpfs pages can only go to swap.
+    const QString session = QStringLiteral("user.slice/session-2.scope/");
+    // A 1 GiB session that uses 900 MiB, with what its memory.stat tells.
+    const auto sessionUsing = [&session](const QByteArray &stat) {
+        return GroupFiles {{session + "memory.max", number(GiB)},
+                           {session + "memory.current", number(900 * MiB)},
+                           {session + "memory.stat", stat}};
+    };
+    QTest::newRow("v2: a file read twice, its pages active")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nactive_file 524288000\n"
+                        "inactive_file 209715200\nfile_dirty 0\nfile_writeback 0\n")
+        << 824 * MiB << 824 * MiB;
+    QTest::newRow("v2: dirty pages and pages being written")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nactive_file 524288000\n"
+                        "inactive_file 209715200\nfile_dirty 100663296\nfile_writeback 33554432\n")
+        << 696 * MiB << 696 * MiB;
+    QTest::newRow("v2: tmpfs pages")
+        << v2
+        << sessionUsing("anon 209715200\nfile 734003200\nshmem 314572800\n"
+                        "active_anon 419430400\nactive_file 314572800\ninactive_file 104857600\n")
+        << 524 * MiB << 524 * MiB;
+    // Moved out of its cgroup namespace's root after it was made (nsenter,
+    // some container run-times): the group is named from that root, which
+    // the mount does not show, so no group of the mount is known to hold it.
+    QTest::newRow("v2: a sibling of the namespace's root")
+        << QByteArray("0::/../sib\n")
+        << GroupFiles {{"memory.max", number(GiB)},
+                       {"memory.current", number(256 * MiB)},
+                       {"sib/memory.max", number(512 * MiB)},
+                       {"sib/memory.current", number(256 * MiB)}}
+        << qint64(-1) << 8 * GiB;
 
     // Hybrid: the memory controller on v1, the rest on v2.
     const QByteArray v1 = "9:name=systemd:/\n4:memory:/lab/capped\n1:cpu,cpuacct:/\n0::/\n";
@@ -113,6 +150,35 @@ void TestSystemMemory::groupRoom_data()
         << GroupFiles {{"memory/memory.limit_in_bytes", number(GiB)},
                        {"memory/memory.usage_in_bytes", number(256 * MiB)}}
         << 768 * MiB << 768 * MiB;
+    // A 2 GiB group that uses 1600 MiB, with what its memory.stat tells.
+    const auto labUsing = [](const QByteArray &stat) {
+        return GroupFiles {{"memory/lab/memory.limit_in_bytes", number(2 * GiB)},
+                           {"memory/lab/memory.usage_in_bytes", number(1600 * MiB)},
+                           {"memory/lab/memory.stat", stat}};
+    };
+    const QByteArray inLab = "4:memory:/lab\n0::/\n";
+    QTest::newRow("v1: a file read twice, its pages active")
+        << inLab
+        << labUsing("cache 0\nactive_file 0\ntotal_cache 1604321280\ntotal_rss 73400320\n"
+                    "total_shmem 0\ntotal_dirty 0\ntotal_writeback 0\n"
+                    "total_inactive_file 62914560\ntotal_active_file 1541406720\n")
+        << 1978 * MiB << 1978 * MiB;
+    QTest::newRow("v1: dirty pages and pages being written")
+        << inLab
+        << labUsing("total_cache 1604321280\ntotal_dirty 209715200\ntotal_writeback 52428800\n"
+                    "total_inactive_file 62914560\ntotal_active_file 1541406720\n")
+        << 1728 * MiB << 1728 * MiB;
+    QTest::newRow("v1: tmpfs pages")
+        << inLab
+        << labUsing("total_cache 838860800\ntotal_shmem 314572800\n"
+                    "total_inactive_file 104857600\ntotal_active_file 419430400\n")
+        << 948 * MiB << 948 * MiB;
+    QTest::newRow("v1: two levels above the namespace's root")
+        << QByteArray("4:memory:/../../sib\n0::/\n")
+        << GroupFiles {{"memory/memory.limit_in_bytes", number(GiB)},
+                       {"memory/memory.usage_in_bytes", number(256 * MiB)},
+                       {"memory/sib/memory.limit_in_bytes", number(512 * MiB)}}
+        << qint64(-1) << 8 * GiB;
     QTest::newRow("no memory controller listed")
         << QByteArray("1:cpu:/\n") << GroupFiles {} << qint64(-1) << 8 * GiB;
 }
@@ -135,18 +201,61 @@ void TestSystemMemory::groupRoom()
     sources.meminfo = m_dir.filePath(tag + "/meminfo");
     sources.cgroupList = m_dir.filePath(tag + "/cgroup");
     sources.cgroupMount = m_dir.filePath(tag + "/fs");
-    SystemMemory::setSources(sources);
+    qint64 told = 0;
+    qint64 least = 0;
+    QVERIFY(figuresOfChild(sources, &told, &least));
 
-    QCOMPARE(SystemMemory::cgroupRoom(), room);
+    QCOMPARE(told, room);
     // The least of the system's memory (7 GiB and 1 GiB of swap), the
     // groups' room and the address space left.
     rlimit address {};
     QVERIFY(getrlimit(RLIMIT_AS, &address) == 0);
     if (address.rlim_cur == RLIM_INFINITY)
-        QCOMPARE(SystemMemory::available(), available);
+        QCOMPARE(least, available);
     else
-        QVERIFY(SystemMemory::available() <= available);
+        QVERIFY(least <= available);
 }
 
-QTEST_GUILESS_MAIN(TestSystemMemory)
+bool TestSystemMemory::figuresOfChild(const SystemMemory::Sources &sources, qint64 *room,
+                                      qint64 *available)
+{
+    QProcess child;
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--figures"), sources.meminfo, sources.cgroupList, sources.cgroupMount});
+    // Far beyond what reading a few small files takes on a loaded machine.
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        qWarning("The memory check did not return within 30 s");
+        return false;
+    }
+    const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+    bool roomRead = false;
+    bool availableRead = false;
+    *room = figures.value(0).toLongLong(&roomRead);
+    *available = figures.value(1).toLongLong(&availableRead);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && roomRead
+        && availableRead;
+}
+
+int main(int argc, char **argv)
+{
+    // Child mode: the figures with the given sources, "<room> <available>".
+    if (argc == 5 && qstrcmp(argv[1], "--figures") == 0) {
+        SystemMemory::Sources sources;
+        sources.meminfo = QString::fromLocal8Bit(argv[2]);
+        sources.cgroupList = QString::fromLocal8Bit(argv[3]);
+        sources.cgroupMount = QString::fromLocal8Bit(argv[4]);
+        SystemMemory::setSources(sources);
+        const qint64 room = SystemMemory::cgroupRoom();
+        std::printf("%lld %lld\n", static_cast<long long>(room),
+                    static_cast<long long>(SystemMemory::available()));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestSystemMemory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_systemmemory.moc"
