@@ -356,14 +356,27 @@ void FileManager::writeData()
     // A cycle the file cannot take stays in the window, for a Save As.
     const int cycle = m_scanData->cycleCount() - 1;
     if (!m_writer->isOpen() || m_writer->hasFailed()) {
-        m_unwrittenCycles.append(cycle);
+        keepUnwrittenCycle(cycle);
         return;
     }
     if (m_writer->appendCycle(m_scanData->steps())) {
         letWrittenScansLeaveMemory();
     } else if (m_writer->hasFailed()) {
-        m_unwrittenCycles.append(cycle);
+        keepUnwrittenCycle(cycle);
         reportWriteFailure();
+    }
+}
+
+void FileManager::keepUnwrittenCycle(int cycle)
+{
+    m_unwrittenCycles.append(cycle);
+    // Older scans are kept in single precision; a file of doubles needs
+    // them as measured.
+    if (m_writer->singlePrecision())
+        return;
+    for (BaseStepData *step : m_scanData->steps()) {
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->keepLastScanAsMeasured();
     }
 }
 

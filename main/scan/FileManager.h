@@ -178,6 +178,8 @@ private:
     int preferenceUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
+    // The cycle just ended was to be saved and the run's file lacks it.
+    void keepUnwrittenCycle(int cycle);
     // The scans of the cycle just written may be read back from the file.
     void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code. A file too large for

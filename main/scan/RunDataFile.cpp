@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -74,80 +75,232 @@ const SpectrumScan *recordedScan(const SpectrumStepData *step, int cycle,
     return held ? &*held : nullptr;
 }
 
+// Puts values into record bytes as the file's data stream holds them
+// (little-endian, floating values at the file's precision), each `stride`
+// bytes after the one before: down a field of many records, or along one.
+class RecordBytes
+{
+public:
+    RecordBytes(char *at, qint64 stride, bool single)
+        : m_at(at)
+        , m_stride(stride)
+        , m_single(single)
+    {
+    }
+    void int32(qint32 v) { put(v); }
+    void int64(qint64 v) { put(v); }
+    void real(double v)
+    {
+        if (m_single)
+            put(float(v));
+        else
+            put(v);
+    }
+
+private:
+    template<typename T>
+    void put(T v)
+    {
+        qToLittleEndian(v, m_at);
+        m_at += m_stride;
+    }
+
+    char *m_at;
+    qint64 m_stride;
+    bool m_single;
+};
+
+// Encodes the records of a run's steps onto the end of a byte array. The
+// steps are sorted out once, and many records are encoded a field at a
+// time, each list of the steps read in order: a run of a million cycles
+// costs little more than its bytes.
+class RecordEncoder
+{
+public:
+    RecordEncoder(const QList<BaseStepData *> &steps, bool single)
+        : m_single(single)
+        , m_realSize(single ? 4 : 8)
+    {
+        m_recordSize = auxBlockSize();
+        for (const BaseStepData *step : steps) {
+            if (!writesPart(step))
+                continue;
+            Part part;
+            part.step = step;
+            part.spectrum = qobject_cast<const SpectrumStepData *>(step);
+            if (part.spectrum) {
+                part.size = 8 + 4 + m_realSize * part.spectrum->pointsPerScan();
+            } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
+                part.starts = &pvst->scanStartTimes();
+                for (int s = 0; s < pvst->massSeriesCount(); ++s)
+                    part.series.append(&pvst->massSeries(s)->values);
+                part.size = 8 + m_realSize * part.series.size();
+            }
+            m_recordSize += part.size;
+            m_parts.append(part);
+            if (!m_auxStep && step->dataMode() != ScanMode_LeakTest)
+                m_auxStep = step;
+        }
+    }
+
+    // The bytes of each record of the steps.
+    qint64 recordSize() const { return m_recordSize; }
+
+    // Appends the records of the cycles (from 0; -1: the latest). False,
+    // with a critical log line and out as it was, when a written step lacks
+    // its complete scan of one of them; missing receives that cycle.
+    // partSizes receives the size of each part while it holds fewer sizes
+    // than the parts.
+    bool append(const int *cycles, qsizetype count, QByteArray &out,
+                QList<qint64> *partSizes = nullptr, int *missing = nullptr)
+    {
+        // A record must keep the size of the first, or every later one is
+        // read at the wrong offset: check every part of every record before
+        // writing any.
+        for (Part &part : m_parts) {
+            const int lacking = takeScans(part, cycles, count);
+            if (lacking != noneLacking) {
+                complainOfMissing(part.step, lacking);
+                if (missing)
+                    *missing = lacking;
+                return false;
+            }
+        }
+        const qsizetype start = out.size();
+        out.resize(start + count * m_recordSize);
+        char *record = out.data() + start;
+        writeAuxBlock(record, cycles, count);
+        qint64 offset = auxBlockSize();
+        for (qsizetype p = 0; p < m_parts.size(); ++p) {
+            const Part &part = m_parts.at(p);
+            writePart(part, record + offset, cycles, count);
+            offset += part.size;
+            if (partSizes && partSizes->size() <= p)
+                partSizes->append(part.size);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int noneLacking = std::numeric_limits<int>::min();
+
+    struct Part
+    {
+        const BaseStepData *step = nullptr;
+        qint64 size = 0;
+        // A spectrum step, and its scans of the cycles being encoded.
+        const SpectrumStepData *spectrum = nullptr;
+        QList<SpectrumScan> scans;
+        // A pressure-versus-time step: its scan start times and the values
+        // of each mass.
+        const QList<qint64> *starts = nullptr;
+        QList<const QList<double> *> series;
+    };
+
+    qint64 auxBlockSize() const { return 5 * m_realSize + 4; }
+
+    // Takes what the part holds of the cycles; the first cycle it lacks
+    // whole, or noneLacking.
+    static int takeScans(Part &part, const int *cycles, qsizetype count)
+    {
+        if (part.spectrum) {
+            part.scans.clear();
+            for (qsizetype i = 0; i < count; ++i) {
+                std::optional<SpectrumScan> held;
+                const SpectrumScan *scan = recordedScan(part.spectrum, cycles[i], held);
+                if (!scan || scan->values.size() != part.spectrum->pointsPerScan())
+                    return cycles[i];
+                part.scans.append(*scan);
+            }
+            return noneLacking;
+        }
+        if (!part.starts)
+            return count > 0 ? cycles[0] : noneLacking;
+        qsizetype whole = part.starts->size();
+        for (const QList<double> *values : part.series)
+            whole = qMin(whole, values->size());
+        for (qsizetype i = 0; i < count; ++i) {
+            if (cycles[i] < 0 ? whole == 0 : cycles[i] >= whole)
+                return cycles[i];
+        }
+        return noneLacking;
+    }
+
+    // The auxiliary values of the first step that samples them, a signal at
+    // a time; the missing values without one.
+    void writeAuxBlock(char *record, const int *cycles, qsizetype count) const
+    {
+        using Reading = double (BaseStepData::*)(int) const;
+        static constexpr Reading readings[]
+            = {&BaseStepData::totalPressure, &BaseStepData::rtdTemperature,
+               &BaseStepData::flangeTemperature, &BaseStepData::analogInVoltage,
+               &BaseStepData::analogInCurrent};
+        const AuxSample missing;
+        const double missingReals[] = {missing.totalPressure, missing.rtdTemperature,
+                                       missing.flangeTemperature, missing.analogInVoltage,
+                                       missing.analogInCurrent};
+        for (int k = 0; k < 5; ++k) {
+            RecordBytes column(record + k * m_realSize, m_recordSize, m_single);
+            for (qsizetype i = 0; i < count; ++i)
+                column.real(m_auxStep ? (m_auxStep->*readings[k])(cycles[i]) : missingReals[k]);
+        }
+        RecordBytes gpio(record + 5 * m_realSize, m_recordSize, m_single);
+        for (qsizetype i = 0; i < count; ++i)
+            gpio.int32(qint32(m_auxStep ? m_auxStep->gpioInput(cycles[i]) : missing.gpioInput));
+    }
+
+    void writePart(const Part &part, char *record, const int *cycles, qsizetype count) const
+    {
+        if (part.spectrum) {
+            for (qsizetype i = 0; i < count; ++i) {
+                const SpectrumScan &scan = part.scans.at(i);
+                RecordBytes head(record + i * m_recordSize, 8, m_single);
+                head.int64(scan.time);
+                head.int32(qint32(scan.values.size()));
+                RecordBytes values(record + i * m_recordSize + 12, m_realSize, m_single);
+                for (double v : scan.values)
+                    values.real(v);
+            }
+            return;
+        }
+        const auto at = [](const auto &list, int cycle) {
+            return cycle < 0 ? list.last() : list.at(cycle);
+        };
+        RecordBytes starts(record, m_recordSize, m_single);
+        for (qsizetype i = 0; i < count; ++i)
+            starts.int64(at(*part.starts, cycles[i]));
+        for (qsizetype s = 0; s < part.series.size(); ++s) {
+            RecordBytes values(record + 8 + s * m_realSize, m_recordSize, m_single);
+            for (qsizetype i = 0; i < count; ++i)
+                values.real(at(*part.series.at(s), cycles[i]));
+        }
+    }
+
+    static void complainOfMissing(const BaseStepData *step, int cycle)
+    {
+        qCritical().noquote() << "writeLatestRunDataToFile: step" << step->stepIndex() + 1
+                              << step->modeName()
+                              << (cycle < 0 ? QStringLiteral("has no complete latest scan; the "
+                                                             "cycle is not written")
+                                            : QStringLiteral("has no complete scan of cycle %1; "
+                                                             "the cycle is not written")
+                                                  .arg(cycle + 1));
+    }
+
+    QList<Part> m_parts;
+    const BaseStepData *m_auxStep = nullptr;
+    bool m_single = true;
+    qint64 m_realSize = 4;
+    qint64 m_recordSize = 0;
+};
+
 } // namespace
 
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
                            QList<qint64> *partSizes, int cycle)
 {
-    // A record must keep the size of the first, or every later one is read
-    // at the wrong offset: check all parts before writing any.
-    std::vector<std::optional<SpectrumScan>> held(steps.size());
-    QList<const SpectrumScan *> scans(steps.size(), nullptr);
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const BaseStepData *step = steps.at(i);
-        if (!writesPart(step))
-            continue;
-        bool complete = false;
-        if (auto *spectrum = qobject_cast<const SpectrumStepData *>(step)) {
-            scans[i] = recordedScan(spectrum, cycle, held[i]);
-            complete = scans[i] && scans[i]->values.size() == spectrum->pointsPerScan();
-        } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
-            const auto holds
-                = [cycle](qsizetype size) { return cycle < 0 ? size > 0 : cycle < size; };
-            complete = holds(pvst->scanStartTimes().size());
-            for (int s = 0; complete && s < pvst->massSeriesCount(); ++s)
-                complete = holds(pvst->massSeries(s)->values.size());
-        }
-        if (!complete) {
-            qCritical().noquote() << "writeLatestRunDataToFile: step" << step->stepIndex() + 1
-                                  << step->modeName()
-                                  << (cycle < 0
-                                          ? QStringLiteral("has no complete latest scan; the "
-                                                           "cycle is not written")
-                                          : QStringLiteral("has no complete scan of cycle %1; "
-                                                           "the cycle is not written")
-                                                .arg(cycle + 1));
-            return QByteArray();
-        }
-    }
-
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    setUpStream(out, single);
-
-    AuxSample head;
-    for (const BaseStepData *step : steps) {
-        if (writesPart(step) && step->dataMode() != ScanMode_LeakTest) {
-            head = step->auxSampleAt(cycle);
-            break;
-        }
-    }
-    out << head.totalPressure << head.rtdTemperature << head.flangeTemperature
-        << head.analogInVoltage << head.analogInCurrent << qint32(head.gpioInput);
-
-    int ordinal = 0;
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const BaseStepData *step = steps.at(i);
-        if (!writesPart(step))
-            continue;
-        ++ordinal;
-        const qint64 before = buffer.pos();
-        if (const SpectrumScan *scan = scans.at(i)) {
-            out << scan->time << quint32(scan->values.size());
-            for (double v : scan->values)
-                out << v;
-        } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
-            const auto at
-                = [cycle](const auto &list) { return cycle < 0 ? list.last() : list.at(cycle); };
-            out << at(pvst->scanStartTimes());
-            for (int s = 0; s < pvst->massSeriesCount(); ++s)
-                out << at(pvst->massSeries(s)->values);
-        }
-        if (partSizes && partSizes->size() < ordinal)
-            partSizes->append(buffer.pos() - before);
-    }
+    RecordEncoder(steps, single).append(&cycle, 1, bytes, partSizes);
     return bytes;
 }
 
@@ -196,6 +349,10 @@ QByteArray indexBytes(const DataFileIndex &index, bool single)
     index.write(out);
     return bytes;
 }
+
+// Records saved from memory go to the file in blocks of at most this size
+// (or of one record, when a record is larger).
+constexpr qint64 saveBlockBytes = 1 << 20;
 
 // Writes all bytes at the file's position; false with the system's error
 // when any is missing. A short write is retried, so that the error of a
@@ -324,19 +481,28 @@ bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseSt
     index.recordCount = m_records;
     index.dataStepCount = dataStepCount(steps);
     const auto appendCycles = [&](QFileDevice &out, QString *why) {
-        for (int cycle : cycles) {
+        // The records go to the file a block at a time: one write per
+        // record would cost a million system calls for a long run.
+        RecordEncoder encoder(steps, m_single);
+        const qint64 size = encoder.recordSize();
+        if (index.firstRecordSize == 0 && !cycles.isEmpty())
+            index.firstRecordSize = size;
+        const qsizetype perBlock = qMax<qint64>(1, saveBlockBytes / size);
+        QByteArray block;
+        for (qsizetype from = 0; from < cycles.size(); from += perBlock) {
+            const qsizetype count = qMin(perBlock, cycles.size() - from);
             QList<qint64> *sizes = index.partSizes.isEmpty() ? &index.partSizes : nullptr;
-            const QByteArray record = encodeRunRecord(steps, m_single, sizes, cycle);
-            if (index.firstRecordSize == 0)
-                index.firstRecordSize = record.size();
-            if (record.isEmpty() || record.size() != index.firstRecordSize) {
+            int missing = cycles.at(from);
+            block.resize(0);
+            if (size != index.firstRecordSize
+                || !encoder.append(cycles.constData() + from, count, block, sizes, &missing)) {
                 if (why)
-                    *why = QStringLiteral("cycle %1 is no longer held whole").arg(cycle + 1);
+                    *why = QStringLiteral("cycle %1 is no longer held whole").arg(missing + 1);
                 return false;
             }
-            if (!writeAll(out, record, why))
+            if (!writeAll(out, block, why))
                 return false;
-            ++index.recordCount;
+            index.recordCount += int(count);
         }
         index.dataLength = out.pos() - index.dataStart;
         return writeIndexAt(out, index, m_single, why);

@@ -45,6 +45,8 @@ public:
     bool finish(const QList<BaseStepData *> &steps);
     // Whether a write to the file failed (a full disk).
     bool hasFailed() const { return m_failed; }
+    // The precision of the file's floating values, as create was given it.
+    bool singlePrecision() const { return m_single; }
     // A file with the header only (a configuration file).
     static bool writeHeaderOnly(const QString &path, const QJsonObject &header,
                                 QString *error = nullptr);

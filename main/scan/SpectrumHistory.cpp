@@ -2,6 +2,8 @@
 
 #include "RunScanFile.h"
 
+#include <algorithm>
+
 static QList<float> toSingles(const QList<double> &values)
 {
     QList<float> singles(values.size());
@@ -115,6 +117,7 @@ void SpectrumHistory::clear()
     m_lastFromEntry = false;
     m_step = nullptr;
     m_recentFrom = 0;
+    m_keptInDoubles.clear();
     m_cachedIndex = -1;
     m_cached.reset();
 }
@@ -137,6 +140,15 @@ void SpectrumHistory::setLastStored(const std::shared_ptr<RunScanFile> &file, qi
         m_cachedIndex = -1;
 }
 
+void SpectrumHistory::keepLastInDoubles()
+{
+    const int last = size() - 1;
+    if (last < 0 || m_entries.at(last).file
+        || (!m_keptInDoubles.isEmpty() && m_keptInDoubles.last() >= last))
+        return;
+    m_keptInDoubles.append(last);
+}
+
 void SpectrumHistory::keepRecentOnly()
 {
     for (const int end = size() - recentInMemory; m_recentFrom < end; ++m_recentFrom) {
@@ -144,7 +156,9 @@ void SpectrumHistory::keepRecentOnly()
         if (entry.file) {
             entry.doubles = QList<double>();
             entry.singles = QList<float>();
-        } else if (!entry.doubles.isEmpty()) {
+        } else if (!entry.doubles.isEmpty()
+                   && !std::binary_search(m_keptInDoubles.cbegin(), m_keptInDoubles.cend(),
+                                          m_recentFrom)) {
             entry.singles = toSingles(entry.doubles);
             entry.doubles = QList<double>();
         }

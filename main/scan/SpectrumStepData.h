@@ -76,6 +76,9 @@ public:
     // The last stored scan was written to the run's data file as this
     // step's part of record (from 0): older written scans may leave memory.
     void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record);
+    // The last stored scan is owed to a run file of double precision that
+    // could not take it: it stays in memory as measured, for a Save As.
+    void keepLastScanAsMeasured() { m_history.keepLastInDoubles(); }
     // Shows the last stored scan with its integer-mass values.
     void showLastScan();
 

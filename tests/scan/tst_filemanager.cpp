@@ -57,6 +57,8 @@ private Q_SLOTS:
     void saveAsWritesTheCyclesTheFileLacks_data();
     void saveAsWritesTheCyclesTheFileLacks();
     void cyclesShownInAnotherUnitAreNotMixedIn();
+    void saveAsKeepsTheFilesPrecision_data();
+    void saveAsKeepsTheFilesPrecision();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -901,6 +903,104 @@ void TestFileManager::cyclesShownInAnotherUnitAreNotMixedIn()
     QVERIFY(!QFileInfo::exists(saved));
     QCOMPARE(m_files->currentDataFileName(), runFile);
     QVERIFY(m_files->holdsUnsavedCycles());
+}
+
+namespace {
+
+// The scans of the first step of a run file as the file holds them (an
+// opened run keeps its older scans in single precision).
+QList<SpectrumScan> scansInFile(const QString &path, bool *single)
+{
+    RunFileHeader header;
+    RunRecordReader reader;
+    QList<SpectrumScan> scans;
+    if (reader.open(path, header, 0) != 0)
+        return scans;
+    *single = header.singlePrecision;
+    QList<BaseStepData *> steps;
+    for (int i = 0; i < header.cfgs.size(); ++i)
+        steps.append(createStepData(i, header.cfgs.at(i), nullptr, nullptr));
+    if (reader.locateRecords(header, steps) == 0) {
+        for (qint64 r = 0; r < reader.recordCount(); ++r) {
+            SpectrumScan scan;
+            if (reader.readScan(r, steps.first(), scan) != 0)
+                break;
+            scans.append(scan);
+        }
+    }
+    qDeleteAll(steps);
+    return scans;
+}
+
+} // namespace
+
+// A run whose file holds doubles (its configuration was loaded from such a
+// file) loses its file part way, or never has one, and goes on for more
+// cycles than the window keeps among the recent ones: Save As writes every
+// cycle as measured, at the file's precision, none rounded to what older
+// scans were kept in.
+void TestFileManager::saveAsKeepsTheFilesPrecision_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("failure"); // "full disk" or "no file"
+    QTest::newRow("double precision, full disk") << false << "full disk";
+    QTest::newRow("double precision, file never made") << false << "no file";
+    QTest::newRow("single precision, full disk") << true << "full disk";
+}
+
+void TestFileManager::saveAsKeepsTheFilesPrecision()
+{
+    QFETCH(bool, single);
+    QFETCH(QString, failure);
+    const QString config = m_dir->filePath("config.rgadata");
+    writeFile(config, {analogStep()}, 1, single);
+    QCOMPARE(m_files->loadConfigFromFile(config, nullptr), 1); // no view file
+    QTRY_VERIFY(m_data->stepCount() == 1 && m_data->stepData(0)->cfg() == m_cfgs->cfgs().first());
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = true;
+    if (failure == "no file") {
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        prefs.fileLocation = blocker.fileName();
+    }
+    startRun();
+    auto *analog = qobject_cast<SpectrumStepData *>(m_data->stepData(0));
+    QVERIFY(analog);
+    analog->setPpFactor(1.0 / 3.0); // values that a float cannot hold
+    QList<QList<double>> measured;
+    int cycle = 0;
+    const auto measure = [&] {
+        feedCycle(cycle++);
+        measured.append(analog->lastScan()->values);
+    };
+    if (failure == "full disk") {
+        const QString runFile = m_files->dataFileName();
+        measure();
+        measure();
+        FileSizeLimit limit(QFileInfo(runFile).size() + 1);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        measure();
+    }
+    QCOMPARE(m_messages.size(), 1);
+    while (cycle < 3 * SpectrumHistory::recentInMemory)
+        measure();
+    endRun();
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    bool savedSingle = !single;
+    const QList<SpectrumScan> scans = scansInFile(saved, &savedSingle);
+    QCOMPARE(savedSingle, single);
+    QCOMPARE(scans.size(), cycle);
+    for (int c = 0; c < cycle; ++c) {
+        QList<double> expected = measured.at(c);
+        if (single) {
+            for (double &v : expected)
+                v = double(float(v));
+        }
+        QVERIFY2(scans.at(c).values == expected, qPrintable(QStringLiteral("cycle %1").arg(c)));
+    }
 }
 
 namespace {

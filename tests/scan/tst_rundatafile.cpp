@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <limits>
@@ -491,6 +493,7 @@ private Q_SLOTS:
     void fullDiskWriterProcess();
     void cyclesTheFileLacksAreSavedAsWritten_data();
     void cyclesTheFileLacksAreSavedAsWritten();
+    void longRunIsSavedInBlocks();
     void cutAtEveryOffset();
     void corruptedFields_data();
     void corruptedFields();
@@ -1063,6 +1066,103 @@ void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten()
     QVERIFY(!writer.saveWithCycles(saved, run.steps, lacking << cycles, &error));
     QCOMPARE(error, QStringLiteral("cycle 7 is no longer held whole"));
     QCOMPARE(readAll(saved), readAll(wholePath));
+}
+
+namespace {
+
+// The write calls this process has made (Linux), or -1.
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A long run whose file stopped taking cycles, saved from the steps: the
+// records go to disk a block at a time, not a write per record, and the
+// file is byte for byte the one the unbroken run wrote record by record. A
+// write that fails anywhere (a full disk: a file size limit) fails the save
+// with the system's reason and leaves the old file at the target as it was.
+void TestRunDataFile::longRunIsSavedInBlocks()
+{
+    const int cycles = 30000; // a few megabytes of records
+    const int written = 1000;
+    Run run;
+    RunDataFileWriter unbroken;
+    RunDataFileWriter broken;
+    const QString wholePath = m_dir.filePath("long-unbroken.rgadata");
+    const QString path = m_dir.filePath("long-broken.rgadata");
+    QVERIFY(unbroken.create(wholePath, headerFor(run.cfgs), true));
+    QVERIFY(broken.create(path, headerFor(run.cfgs), true));
+    QList<int> lacking;
+    for (int c = 0; c < cycles; ++c) {
+        run.cycle(c);
+        QVERIFY(unbroken.appendCycle(run.steps));
+        if (c < written) {
+            QVERIFY(broken.appendCycle(run.steps));
+            continue;
+        }
+        if (!broken.hasFailed()) {
+            FileSizeLimit limit(QFileInfo(path).size() + 1);
+            if (!limit.isActive())
+                QSKIP("no file size limit on this system");
+            QVERIFY(!broken.appendCycle(run.steps));
+            QVERIFY(broken.hasFailed());
+        }
+        lacking.append(c);
+    }
+    QVERIFY(unbroken.finish(run.steps));
+    broken.finish(run.steps);
+    const QByteArray whole = readAll(wholePath);
+    const qint64 fileHolds = QFileInfo(path).size();
+
+    // The disk takes this many bytes of the saved file.
+    const std::pair<const char *, qint64> rooms[] = {
+        {"full in the records the file holds", fileHolds / 2},
+        {"full in the first block from memory", fileHolds + 1000},
+        {"full halfway", whole.size() / 2},
+        {"one byte short", whole.size() - 1},
+        {"room for all", whole.size()},
+    };
+    const QString saved = m_dir.filePath("long-saved.rgadata");
+    const QByteArray old("the file that was here before\n");
+    for (const auto &[name, room] : rooms) {
+        QFile previous(saved);
+        QVERIFY(previous.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(previous.write(old), qint64(old.size()));
+        previous.close();
+        QString error;
+        bool ok = false;
+        const qint64 writesBefore = writeCalls();
+        {
+            FileSizeLimit limit(room);
+            ok = broken.saveWithCycles(saved, run.steps, lacking, &error);
+        }
+        const qint64 writes = writeCalls() - writesBefore;
+        const bool fits = room >= whole.size();
+        QVERIFY2(ok == fits, name);
+        QVERIFY2(QDir(m_dir.path()).entryList({"long-saved*"}, QDir::Files | QDir::Hidden)
+                     == QStringList {"long-saved.rgadata"},
+                 name);
+        if (!fits) {
+            QVERIFY2(error.contains(qt_error_string(EFBIG)), qPrintable(error));
+            QVERIFY2(readAll(saved) == old, name);
+            continue;
+        }
+        QVERIFY2(readAll(saved) == whole, name);
+        // A megabyte a write, give or take: the copied records, the blocks
+        // and the index.
+        if (writesBefore >= 0)
+            QVERIFY2(writes <= 8 + whole.size() / (512 * 1024),
+                     qPrintable(QString::number(writes)));
+    }
 }
 
 void TestRunDataFile::cutAtEveryOffset()
