@@ -2,6 +2,7 @@
 
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
+#include "LibrarySaveTarget.h"
 #include "MassData.h"
 #include "MassIntensityInput.h"
 #include "MassLibDataManager.h"
@@ -10,6 +11,7 @@
 
 #include "NumberText.h"
 #include "foundation/Prompts.h"
+#include "foundation/WholeFile.h"
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
@@ -314,11 +316,17 @@ void GasEditor::connectControls()
 
 // Showing the species
 
+// The name and the file of the opening; a rename shows after the next opening.
+void GasEditor::showTitle()
+{
+    setWindowTitle(
+        QStringLiteral("%1 - %2 (%3)").arg(tr("Gas Editor"), m_initialName, m_libFilePath));
+}
+
 void GasEditor::showSpecies()
 {
     const QLocale locale;
-    setWindowTitle(
-        QStringLiteral("%1 - %2 (%3)").arg(tr("Gas Editor"), m_species->name, m_libFilePath));
+    showTitle();
 
     m_barData->addSpecies(m_species.get(), QColor());
     m_plot->updateMultiBarChart(m_barData->samples(), m_barData->colors(), m_barData->labels());
@@ -519,6 +527,7 @@ void GasEditor::save()
 {
     if (!m_species)
         return;
+    followMovedLibrary();
     GasLibrary library(m_libFilePath);
     if (library.load() < 0) {
         GasLibViews::critical(this, errorTitle(), openFailedText(m_libFilePath));
@@ -542,12 +551,34 @@ void GasEditor::save()
     library.appendSpecies(*m_species);
     library.normalizeAll();
 
-    if (library.save() < 0) {
+    const LibrarySaveTarget target(m_libFilePath);
+    if (!target.mayWrite(this))
+        return;
+    if (library.save(target.path()) < 0) {
         GasLibViews::critical(this, errorTitle(),
-                              tr("Failed to open '%1' for writing").arg(library.filePath()));
+                              tr("Failed to open '%1' for writing").arg(target.path()));
         return;
     }
     m_saveButton->setEnabled(false);
+    if (target.movesOffLegacyFile()) {
+        setLibraryFile(target.path());
+        target.announce(this);
+    }
+}
+
+void GasEditor::followMovedLibrary()
+{
+    // A legacy library saved meanwhile by another window lives in the file
+    // beside it, which the preferences name now.
+    const QString beside = GasLibrary::libraryFileBeside(m_libFilePath);
+    if (beside != m_libFilePath && WholeFile::sameFile(GasLibViews::libraryFilePath(), beside))
+        setLibraryFile(beside);
+}
+
+void GasEditor::setLibraryFile(const QString &path)
+{
+    m_libFilePath = path;
+    showTitle();
 }
 
 void GasEditor::onOkClicked()

@@ -54,12 +54,15 @@ private:
     explicit GasEditor(QWidget *parent);
     void buildForm();
     void setupViews();
+    void showTitle();
     void showSpecies();
     void connectControls();
     void fillFragmentTable();
     void refreshPercentageRow();
     void updatePlot();
     bool checkBeforeAccepting();
+    void followMovedLibrary();
+    void setLibraryFile(const QString &path);
     void setModified();
 
     QString m_initialName;

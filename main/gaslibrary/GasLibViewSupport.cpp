@@ -85,6 +85,13 @@ QString noGasesText(int loaded, const QString &path)
         .arg(path);
 }
 
+QString preferencesNameLibraryNote()
+{
+    return QCoreApplication::translate("GasLibViews",
+                                       "Notes: To use the new Gas Library data file, you have to "
+                                       "specify it in the Preferences > Data > Gas Library.");
+}
+
 QString lastDataFileLocation()
 {
     ScanPlotHost *host = ScanPlotHost::instance();

@@ -30,6 +30,9 @@ QString libraryFilePath(const QString &preferred);
 // it could not be opened or read (-1), or no gas could be read from it (0).
 QString noGasesText(int loaded, const QString &path);
 
+// The note after a library was saved to a file the preferences do not name.
+QString preferencesNameLibraryNote();
+
 // The folder of the last opened data file, through the scan plots' host;
 // empty outside the program.
 QString lastDataFileLocation();

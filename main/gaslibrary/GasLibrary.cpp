@@ -22,6 +22,9 @@
 
 namespace {
 
+// The end of a legacy text library's file name.
+const QLatin1String legacySuffix(".data");
+
 enum class JsonRead { Ok, OpenFailed, ParseFailed, Empty, BadVersion };
 
 // Opens and parses a library file, logging why it cannot be used.
@@ -83,9 +86,7 @@ int GasLibrary::load(const QString &path)
     // Read into a list of its own: a file that gives no gas leaves the
     // library as it was, so that a later save cannot write it empty.
     std::vector<std::unique_ptr<MassData>> read;
-    // Only a file whose own name ends so is the legacy text form; a folder
-    // name such as "lib.database" says nothing about the file.
-    if (QFileInfo(target).fileName().endsWith(QLatin1String(".data"))) {
+    if (isLegacyTextFile(target)) {
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return -1;
@@ -126,6 +127,10 @@ int GasLibrary::load(const QString &path)
 int GasLibrary::save(const QString &path) const
 {
     const QString target = path.isEmpty() ? m_filePath : path;
+    if (isLegacyTextFile(target)) {
+        qCritical() << "A gas library is not written under the name of a legacy library:" << target;
+        return -1;
+    }
     QJsonArray entries;
     for (const MassData *record : m_species) {
         QJsonObject entry;
@@ -323,6 +328,20 @@ void GasLibrary::normalizeAll()
         for (double &value : record->intensities)
             value /= highest;
     }
+}
+
+bool GasLibrary::isLegacyTextFile(const QString &path)
+{
+    // Only the file's own name counts; a folder such as "lib.database" says
+    // nothing about the files in it.
+    return QFileInfo(path).fileName().endsWith(legacySuffix);
+}
+
+QString GasLibrary::libraryFileBeside(const QString &legacyPath)
+{
+    if (!isLegacyTextFile(legacyPath))
+        return legacyPath;
+    return legacyPath.chopped(legacySuffix.size()) + QStringLiteral(".json");
 }
 
 QString GasLibrary::defaultFilePath()

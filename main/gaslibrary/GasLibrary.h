@@ -27,7 +27,9 @@ public:
     // unversioned file, no valid entry or line), -1 when it cannot be opened
     // or parsed. Only a file that gives species replaces the library's.
     int load(const QString &path = QString());
-    // Number of species written, -1 when the file cannot be written.
+    // Number of species written, -1 when the file cannot be written. The
+    // library form is never written under a legacy text library's name,
+    // where it would no longer read as a library.
     int save(const QString &path = QString()) const;
 
     int importLibrary(const QString &path, int &count);
@@ -44,6 +46,12 @@ public:
     void appendSpecies(const MassData &record);
     QString uniqueCopyName(const QString &name) const;
     void normalizeAll();
+
+    // A file whose own name ends in ".data" holds the legacy text form.
+    static bool isLegacyTextFile(const QString &path);
+    // The library file that takes the gases of a legacy text library:
+    // "gases.data" gives "gases.json" in the same folder.
+    static QString libraryFileBeside(const QString &legacyPath);
 
     static QString defaultFilePath();
     static void installDefaultFile();

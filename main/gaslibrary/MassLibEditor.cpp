@@ -4,6 +4,7 @@
 #include "GasEditor.h"
 #include "GasLibViewSupport.h"
 #include "GasLibrary.h"
+#include "LibrarySaveTarget.h"
 #include "MassData.h"
 #include "MassLibTable.h"
 #include "NumberText.h"
@@ -520,8 +521,12 @@ void MassLibEditor::searchNameAndFormula()
 
 void MassLibEditor::save()
 {
-    const QString path = m_library->filePath();
-    if (!QFileInfo(path).isWritable()) {
+    const LibrarySaveTarget target(m_library->filePath());
+    const QString path = target.path();
+    // A new file beside a legacy library needs only its folder's permission,
+    // which the write itself tests.
+    const bool newFileBeside = target.movesOffLegacyFile() && !QFileInfo::exists(path);
+    if (!newFileBeside && !QFileInfo(path).isWritable()) {
         GasLibViews::critical(
             this, errorTitle(),
             tr("Data file '%1' is not writable.\nYou may not have the permission to write to it. "
@@ -529,31 +534,39 @@ void MassLibEditor::save()
                 .arg(path));
         return;
     }
-    m_library->normalizeAll();
-    if (m_library->save(path) < 0) {
-        GasLibViews::critical(this, errorTitle(), writeFailedText(path));
+    if (!target.mayWrite(this) || !writeLibrary(path))
         return;
-    }
     setSaveEnabled(false);
+    if (target.movesOffLegacyFile()) {
+        // Bound first: the preferences that follow then name this editor's file.
+        m_library->setFilePath(path);
+        setWindowTitle(GasLibViews::titleWithPath(tr("Gas Library Editor"), path));
+        target.announce(this);
+    }
 }
 
 void MassLibEditor::saveAs()
 {
+    // The dialog gives the name the ending of the library file, so a copy
+    // never takes a legacy library's name.
     const QString path = Prompts::getSaveFileName(this, tr("Save Copy As"), m_library->filePath(),
                                                   libraryFilter(), nullptr);
-    if (path.isEmpty())
+    if (path.isEmpty() || !writeLibrary(path))
         return;
-    m_library->normalizeAll();
-    if (m_library->save(path) < 0) {
-        GasLibViews::critical(this, errorTitle(), writeFailedText(path));
-        return;
-    }
     // The library's own file, by whatever name it was chosen, is now saved.
     if (WholeFile::sameFile(path, m_library->filePath()))
         setSaveEnabled(false);
-    GasLibViews::information(this, tr("Information"),
-                             tr("Notes: To use the new Gas Library data file, you have to specify "
-                                "it in the Preferences > Data > Gas Library."));
+    GasLibViews::information(this, tr("Information"), GasLibViews::preferencesNameLibraryNote());
+}
+
+bool MassLibEditor::writeLibrary(const QString &path)
+{
+    m_library->normalizeAll();
+    if (m_library->save(path) < 0) {
+        GasLibViews::critical(this, errorTitle(), writeFailedText(path));
+        return false;
+    }
+    return true;
 }
 
 void MassLibEditor::showMinMaxButton(bool floating)

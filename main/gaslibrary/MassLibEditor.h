@@ -76,6 +76,9 @@ private:
     void importJcampDx(const QStringList &paths);
     void importDataFile(const QString &path);
     void importLibraryFile(const QString &path, bool legacy);
+    // Normalises and writes the library to the file; false, having said
+    // why, when it could not be written.
+    bool writeLibrary(const QString &path);
 
     std::unique_ptr<GasLibrary> m_library;
     QTimer *m_rowTimer = nullptr;

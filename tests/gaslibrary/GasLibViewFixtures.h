@@ -7,6 +7,7 @@
 #include "scanplots/ScanPlotHost.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
@@ -49,6 +50,45 @@ inline QStringList libraryNames(const QString &path)
     for (const MassData *gas : library.species())
         names << gas->name;
     return names;
+}
+
+// Every field of the library's gases that the library file keeps, a line a
+// gas in list order: a library read back compares with the one saved.
+inline QStringList gasFields(const GasLibrary &library)
+{
+    QStringList lines;
+    for (const MassData *gas : library.species()) {
+        QStringList fields {gas->name,
+                            gas->cas,
+                            gas->formula,
+                            QString::number(gas->mw),
+                            QString::number(gas->senFactor),
+                            QString::number(gas->prFactor),
+                            gas->comment};
+        for (qsizetype i = 0; i < gas->masses.size(); ++i)
+            fields << QStringLiteral("%1:%2").arg(gas->masses.at(i)).arg(gas->intensities.value(i), 0, 'f', 6);
+        lines << fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the user is told after a legacy text library was saved as the
+// library file beside it.
+inline QString savedBesideText(const QString &legacy, const QString &json, bool preferencesFollow)
+{
+    return QStringLiteral("Information|The legacy gas library '%1' cannot hold every field of the "
+                          "gases: they were saved as '%2', and '%1' was left as it was.\n")
+               .arg(legacy, json)
+        + (preferencesFollow
+               ? QStringLiteral("The preferences now name '%1' as the gas library file.").arg(json)
+               : QStringLiteral("Notes: To use the new Gas Library data file, you have to "
+                                "specify it in the Preferences > Data > Gas Library."));
 }
 
 // Answers the gas library's blocking message boxes and records them as

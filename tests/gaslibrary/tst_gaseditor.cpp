@@ -4,6 +4,7 @@
 #include "MassLibPlot.h"
 #include "common/FileSizeLimit.h"
 #include "common/OffscreenScreen.h"
+#include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 
 #include <QApplication>
@@ -14,9 +15,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -119,6 +122,7 @@ private Q_SLOTS:
     void attributes();
     void failedReadClosesEditor();
     void failedWriteKeepsSaveEnabled();
+    void legacyLibrarySavedBeside();
     void closeAsksWhenUnsaved();
     void embeddedMode();
     void defaultBoxShowsPathAsPlainText();
@@ -438,6 +442,52 @@ void TestGasEditor::failedWriteKeepsSaveEnabled()
     editor->save(); // the next save goes through
     QVERIFY(!button(editor, "saveButton")->isEnabled());
     delete editor;
+}
+
+// The preferences name a legacy text library: Save writes the library file
+// beside it, the preferences and the editor turn to that file, and an
+// editor opened on the legacy file before reads and writes the new one.
+void TestGasEditor::legacyLibrarySavedBeside()
+{
+    QTemporaryDir dir;
+    const QString legacy = dir.filePath(QStringLiteral("legacy.data"));
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURE_DIR "/legacy.data"), legacy));
+    const QByteArray legacyBytes = fileBytes(legacy);
+    const QString json = dir.filePath(QStringLiteral("legacy.json"));
+    QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    Preferences prefs(&settings);
+    PreferencesHost host(&prefs);
+    prefs.rgaData.gasLibFile = legacy;
+
+    QPointer<GasEditor> nitrogen = new GasEditor(QStringLiteral("Nitrogen"));
+    QPointer<GasEditor> argon = new GasEditor(QStringLiteral("Argon"));
+    QCOMPARE(nitrogen->libraryFilePath(), legacy);
+    editField(nitrogen, "commentsEdit", QStringLiteral("checked"));
+    nitrogen->save();
+    QCOMPARE(fileBytes(legacy), legacyBytes);
+    QCOMPARE(m_messages->seen, QStringList {savedBesideText(legacy, json, true)});
+    QVERIFY(!button(nitrogen, "saveButton")->isEnabled());
+    QCOMPARE(nitrogen->libraryFilePath(), json);
+    QCOMPARE(nitrogen->windowTitle(), QStringLiteral("Gas Editor - Nitrogen (%1)").arg(json));
+    QCOMPARE(prefs.rgaData.gasLibFile, json);
+    QCOMPARE(libraryNames(json), QStringList({"Hydrogen", "Argon", "Nitrogen"}));
+
+    // Both editors now save into the new file, without a question.
+    m_messages->seen.clear();
+    editField(argon, "commentsEdit", QStringLiteral("noble"));
+    argon->save();
+    editField(nitrogen, "commentsEdit", QStringLiteral("checked twice"));
+    nitrogen->save();
+    QCOMPARE(m_messages->seen, QStringList());
+    QCOMPARE(argon->libraryFilePath(), json);
+    QCOMPARE(fileBytes(legacy), legacyBytes);
+    GasLibrary saved(json);
+    QCOMPARE(saved.load(), 3);
+    QCOMPARE(saved.findSpecies(QStringLiteral("Nitrogen"))->comment, QStringLiteral("checked twice"));
+    QCOMPARE(saved.findSpecies(QStringLiteral("Argon"))->comment, QStringLiteral("noble"));
+    QCOMPARE(saved.findSpecies(QStringLiteral("Hydrogen"))->senFactor, 0.44);
+    delete nitrogen;
+    delete argon;
 }
 
 void TestGasEditor::closeAsksWhenUnsaved()

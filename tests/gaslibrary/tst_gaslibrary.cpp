@@ -48,6 +48,7 @@ private Q_SLOTS:
     void init();
     void saveIsCompactSortedUtf8();
     void saveFailureKeepsOldFile();
+    void legacyFileNeverRewritten();
     void loadResults_data();
     void loadResults();
     void legacyTextChosenByFileName();
@@ -115,6 +116,29 @@ void TestGasLibrary::saveFailureKeepsOldFile()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("taken.json/inner")));
     QCOMPARE(library.save(path(QStringLiteral("taken.json"))), -1);
     QVERIFY(QFileInfo(path(QStringLiteral("taken.json/inner"))).isDir());
+}
+
+// The library form never goes under a legacy library's name, where it
+// would no longer read: that save fails and the legacy file keeps its bytes.
+void TestGasLibrary::legacyFileNeverRewritten()
+{
+    const QByteArray legacyLines = "Neon|7440-01-9|Ne|20.18|2|300|20,1000000|22,102000\n";
+    writeFile(path(QStringLiteral("gas.data")), legacyLines);
+    GasLibrary library(path(QStringLiteral("gas.data")));
+    QCOMPARE(library.load(), 1);
+    library.speciesAt(0)->comment = QStringLiteral("a field of the library form only");
+    {
+        MessageCapture capture;
+        QCOMPARE(library.save(), -1);
+        QCOMPARE(library.save(path(QStringLiteral("other.data"))), -1);
+    }
+    QCOMPARE(readFile(path(QStringLiteral("gas.data"))), legacyLines);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("other.data"))));
+
+    QCOMPARE(library.save(path(QStringLiteral("gas.json"))), 1);
+    GasLibrary saved(path(QStringLiteral("gas.json")));
+    QCOMPARE(saved.load(), 1);
+    QCOMPARE(saved.speciesAt(0)->comment, QStringLiteral("a field of the library form only"));
 }
 
 void TestGasLibrary::loadResults_data()

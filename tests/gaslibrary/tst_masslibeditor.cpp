@@ -1,7 +1,8 @@
 // The gas library editor on a temporary library: first sort and
 // selection, duplicate, add, edit, remove, Save (normalising, not writable),
 // Save Copy As, the Reload and Close questions, the search and the four
-// import filters with their boxes.
+// import filters with their boxes, and a legacy text library saved beside
+// itself.
 #include "GasLibViewFixtures.h"
 #include "SpectrumFiles.h"
 #include "foundation/Preferences.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void libraryFileFromPreferences_data();
     void libraryFileFromPreferences();
     void legacyFileWithoutGases();
+    void legacyLibrarySavedBeside_data();
+    void legacyLibrarySavedBeside();
     void pathsShownAsWritten();
     void screenshot();
 
@@ -660,6 +663,98 @@ void TestMassLibEditor::legacyFileWithoutGases()
     QCOMPARE(editor.table()->rowCount(), 3);
     QVERIFY(editor.hasUnsavedChanges());
     editor.findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
+}
+
+void TestMassLibEditor::legacyLibrarySavedBeside_data()
+{
+    QTest::addColumn<bool>("jsonTaken");          // a library file of that name lies beside it
+    QTest::addColumn<bool>("replace");            // the answer to the question then
+    QTest::addColumn<bool>("namedInPreferences"); // the preferences name the legacy file
+
+    QTest::newRow("the preferences' library") << false << false << true;
+    QTest::newRow("another library than the preferences'") << false << false << false;
+    QTest::newRow("the name beside is taken, Cancel") << true << false << true;
+    QTest::newRow("the name beside is taken, OK") << true << true << true;
+}
+
+// A legacy text library edited and saved: the gases go to the library file
+// beside it and the legacy file keeps its bytes; Reload, and the library
+// file that the preferences name at the next start, give every gas as saved.
+void TestMassLibEditor::legacyLibrarySavedBeside()
+{
+    QFETCH(bool, jsonTaken);
+    QFETCH(bool, replace);
+    QFETCH(bool, namedInPreferences);
+
+    const QString legacy = m_dir->filePath("legacy.data");
+    QVERIFY(QFile::copy(fixture("legacy.data"), legacy));
+    const QByteArray legacyBytes = fileBytes(legacy);
+    const QString json = m_dir->filePath("legacy.json");
+    if (jsonTaken)
+        QVERIFY(writeLibrary(json, {makeGas("Krypton", {{84, 1.0}}, 83.8, "Kr")}));
+    const QByteArray jsonBefore = fileBytes(json);
+
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath("prefs.ini"), QSettings::IniFormat);
+    Preferences prefs(&settings);
+    PreferencesHost host(&prefs);
+    prefs.rgaData.gasLibFile = namedInPreferences ? legacy : m_path;
+
+    MassLibEditor editor(legacy);
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(editor.library()->count(), 3);
+    // A gas changed and one added, with comments the legacy form cannot hold.
+    editor.table()->selectRow(rowOf(editor.table(), "Nitrogen"));
+    editor.editGas();
+    type(editor.openEditors().last(), "commentsEdit", "checked");
+    type(editor.openEditors().last(), "formulaEdit", "N2 gas");
+    editor.openEditors().last()->onOkClicked();
+    editor.addNewGas();
+    type(editor.openEditors().last(), "nameEdit", "Helium");
+    type(editor.openEditors().last(), "commentsEdit", "added");
+    editor.openEditors().last()->onOkClicked();
+    QVERIFY(m_messages->seen.isEmpty());
+    const QStringList edited = gasFields(*editor.library());
+    QCOMPARE(edited.size(), 4);
+
+    m_messages->answers = {replace};
+    editor.save();
+    QCOMPARE(fileBytes(legacy), legacyBytes);
+
+    const bool written = !jsonTaken || replace;
+    QStringList told;
+    if (jsonTaken)
+        told << QStringLiteral("Overwrite|%1 already exists. Do you want to overwrite it?").arg(json);
+    if (written)
+        told << savedBesideText(legacy, json, namedInPreferences);
+    QCOMPARE(m_messages->seen, told);
+    QCOMPARE(editor.hasUnsavedChanges(), !written);
+    const QString libraryFile = written ? json : legacy;
+    QCOMPARE(editor.library()->filePath(), libraryFile);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Gas Library Editor (%1)").arg(libraryFile));
+    QCOMPARE(prefs.rgaData.gasLibFile, namedInPreferences ? libraryFile : m_path);
+    if (!written) {
+        QCOMPARE(fileBytes(json), jsonBefore);
+        editor.findChild<QPushButton *>(QStringLiteral("saveButton"))->setEnabled(false);
+        return;
+    }
+    GasLibrary saved(json);
+    QCOMPARE(saved.load(), 4);
+    QCOMPARE(gasFields(saved), edited);
+
+    m_messages->seen.clear();
+    editor.reload();
+    QCOMPARE(m_messages->seen, QStringList());
+    QCOMPARE(gasFields(*editor.library()), edited);
+
+    if (!namedInPreferences)
+        return;
+    Preferences atNextStart(&settings);
+    atNextStart.loadAll();
+    QCOMPARE(atNextStart.rgaData.gasLibFile, json);
+    GasLibrary readAtStart(GasLibViews::libraryFilePath(atNextStart.rgaData.gasLibFile));
+    QCOMPARE(readAtStart.load(), 4);
+    QCOMPARE(gasFields(readAtStart), edited);
 }
 
 // A path holding the title's modified-mark placeholder shows as written in
