@@ -499,6 +499,7 @@ void MainWindow::makeConnections()
     connectInstrumentReactions();
     makeEditorConnections();
     makeCommandConnections();
+    connectEntryStates();
 }
 
 namespace {

@@ -365,6 +365,26 @@ private:
     QWidget *boxParent();
     bool hasUnsavedViewChanges() const;
     bool hasPeakTab() const;
+    // The terms of the menus' rules, each computed here only: the entries'
+    // enabled states and the commands reached by other roads read them.
+    bool isRgaIdle() const;
+    bool isPeakTuningOn() const;
+    bool canLoadConfiguration() const;
+    bool canEditSteps() const;
+    bool canSetUpAuxiliarySignals() const;
+    bool canSetUpIO() const;
+    bool canSetUpRgaEthernet() const;
+    // Keeps the enabled state of every menu entry that a rule disables
+    // current whenever a state the rules read changes.
+    void connectEntryStates();
+    void updateEntryStates();
+    void enableFileEntries();
+    void enableProbeEntries();
+    void enableEcuEntries();
+    void enableEcuAdvancedEntries();
+    void enableScanEntries();
+    void enableHyvEntries();
+    void enableUtilitiesEntries();
     void loadConfigFrom(const QString &path, bool fromDialog);
     void makeToolConnections();
 

@@ -237,14 +237,17 @@ void MainWindow::openIonizerSettings()
     m_toolDialogs->ionizerSettings(m_deviceProxy, m_registryManager, m_deviceProxy->isCis(), this);
 }
 
+// Also reached from the mass tables, whose docks stay in reach during a run.
 void MainWindow::openIOSetup()
 {
-    openIOSetupTab(1);
+    if (canSetUpIO())
+        openIOSetupTab(1);
 }
 
 void MainWindow::openSSQuerySetup()
 {
-    openIOSetupTab(0);
+    if (canSetUpAuxiliarySignals())
+        openIOSetupTab(0);
 }
 
 void MainWindow::openIOSetupTab(int tab)
@@ -287,7 +290,7 @@ void MainWindow::openEventEnableSetup()
 
 void MainWindow::openRgaEthernetSetup()
 {
-    if (m_deviceProxy->isRgaConnected())
+    if (!canSetUpRgaEthernet())
         return;
     QPointer<NetworkSetupDialog> dialog = new NetworkSetupDialog(m_deviceProxy, this);
     Prompts::execDialog(dialog);

@@ -279,7 +279,9 @@ void MainWindow::loadConfig()
 void MainWindow::loadRecentConfig()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
+    // An entry of the list stays at hand in a menu opened before the run
+    // started or the RGA went.
+    if (!action || !canLoadConfiguration())
         return;
     if (!confirmDiscardUntitledData())
         return;

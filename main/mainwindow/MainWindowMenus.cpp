@@ -1,5 +1,8 @@
-// The menus: what each entry starts and how each menu recomputes its entries
-// when it is about to be shown. Nothing here follows the instrument live.
+// The menus: what each entry starts, which entries are enabled, and how each
+// menu recomputes its texts and checks when it is about to be shown. The
+// enabled states follow the connection, the run, peak tuning and the control
+// panel as they change, so that a disabled entry's shortcut does nothing
+// either; each menu's refresh applies the same rules again.
 
 #include "MainWindow.h"
 
@@ -23,6 +26,9 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +40,38 @@ void enable(std::initializer_list<QAction *> actions, bool enabled)
 {
     for (QAction *action : actions)
         action->setEnabled(enabled);
+}
+
+bool isOneOf(int value, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+// What the HYV menu's rules read of the analyzer; without a parameter set,
+// an analyzer that is off and reports nothing.
+struct HyvReadings
+{
+    int mode = 1;
+    int interlock = 0;
+    int turbo = 0;
+    int bake = 0;
+    int heater = 0;
+    // The analyzer's value for a sensor that is not connected, on both.
+    bool noSampleTemps = false;
+};
+
+HyvReadings readHyv(const DeviceProxy &proxy)
+{
+    HyvReadings readings;
+    if (const HyvParams *params = proxy.hyvParams()) {
+        readings.mode = params->systemMode();
+        readings.interlock = params->pressureInterlockState();
+        readings.turbo = params->tpState();
+        readings.bake = params->systemBakeState();
+        readings.heater = params->heaterState();
+        readings.noSampleTemps = params->sampleLineTemp() == kNoSensor && params->capillaryTemp() == kNoSensor;
+    }
+    return readings;
 }
 
 void setTexts(QAction *action, const QString &text, const QString &icon)
@@ -125,6 +163,166 @@ void MainWindow::onSideBarButtonStateChanged(int buttonId, bool enabled)
         m_ui->actionEnableAudibleAlarm->setChecked(enabled);
 }
 
+// ---------------------------------------------------------------- what enables the entries
+
+bool MainWindow::isRgaIdle() const
+{
+    return m_deviceProxy->isRgaConnected() && !isRunInProgress();
+}
+
+bool MainWindow::isPeakTuningOn() const
+{
+    return m_ui->actionPeakTuning->isChecked();
+}
+
+bool MainWindow::canLoadConfiguration() const
+{
+    return isRgaIdle() && !isPeakTuningOn();
+}
+
+bool MainWindow::canEditSteps() const
+{
+    // The panel's own visibility, not the screen's: a window about to be
+    // shown already holds its entries' states.
+    return isRgaIdle() && m_ui->tabWidget->isVisibleTo(this)
+           && m_ui->tabWidget->currentWidget() == m_configurationAccordion
+           && m_configurationAccordion->currentTabTitle() != ConfigurationAccordion::scheduleTabTitle()
+           && !hasPeakTab();
+}
+
+bool MainWindow::canSetUpAuxiliarySignals() const
+{
+    return isRgaIdle() && !hasPeakTab();
+}
+
+bool MainWindow::canSetUpIO() const
+{
+    return isRgaIdle() && m_deviceProxy->rgaSeries() == kSeriesZ20;
+}
+
+bool MainWindow::canSetUpRgaEthernet() const
+{
+    return !m_deviceProxy->isRgaConnected();
+}
+
+void MainWindow::connectEntryStates()
+{
+    const auto update = &MainWindow::updateEntryStates;
+    connect(m_deviceProxy, &DeviceManager::connected, this, update);
+    connect(m_deviceProxy, &DeviceManager::disconnected, this, update);
+    connect(m_deviceProxy, &DeviceManager::rgaFullStatusReady, this, update);
+    connect(m_deviceProxy, &DeviceManager::rgaParamValueChanged, this, update);
+    connect(m_deviceProxy, &DeviceManager::hyvFullStatusReady, this, update);
+    connect(m_deviceProxy, &DeviceManager::hyvParamValueChanged, this, update);
+    connect(m_connectionManager, &ConnectionManager::rgaConnected, this, update);
+    connect(m_connectionManager, &ConnectionManager::rgaDisconnected, this, update);
+    connect(m_connectionManager, &ConnectionManager::hyvConnected, this, update);
+    connect(m_connectionManager, &ConnectionManager::hyvDisconnected, this, update);
+    connect(m_connectionManager, &ConnectionManager::error, this, update);
+    connect(m_configurationManager, &ConfigurationManager::runStateChanged, this, update);
+    connect(m_ui->tabWidget, &QTabWidget::currentChanged, this, update);
+    connect(m_configurationAccordion->toolBox(), &QToolBox::currentChanged, this, update);
+    updateEntryStates();
+}
+
+void MainWindow::updateEntryStates()
+{
+    // The window's teardown deletes the facade, the tabs and the docks after
+    // the form: their last signals find nothing to update.
+    if (!m_ui)
+        return;
+    enableFileEntries();
+    enableProbeEntries();
+    enableEcuEntries();
+    enableEcuAdvancedEntries();
+    enableScanEntries();
+    if (ArgvParser::isHyv())
+        enableHyvEntries();
+    enableUtilitiesEntries();
+}
+
+void MainWindow::enableFileEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    ui.actionDisconnect->setEnabled(m_deviceProxy->isRgaConnected() || m_deviceProxy->isHyvConnected());
+    enable({ui.actionOpen, ui.actionPreferences}, !isRunInProgress());
+    enable({ui.actionLoadCfg, ui.menuRecentCfgs->menuAction()}, canLoadConfiguration());
+}
+
+void MainWindow::enableProbeEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    const bool ready = isRgaIdle();
+    const bool tuningOff = !isPeakTuningOn();
+    enable({ui.actionIonizerSettings, ui.actionPeakTuning, ui.actionToggleFilament, ui.actionToggleCem,
+            ui.actionLeakRateTuning},
+           ready);
+    ui.actionSensitivityTuning->setEnabled(ready && tuningOff);
+    ui.actionDegas->setEnabled(ready && tuningOff && !m_deviceProxy->isCis());
+    ui.actionCemTuning->setEnabled(ready && tuningOff && m_deviceProxy->isCemInstalled());
+}
+
+void MainWindow::enableEcuEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    enable({ui.actionCalibrateDetector, ui.actionStatusRefresh, ui.actionReset}, isRgaIdle());
+    enable({ui.actionCalibrateElectronics, ui.actionSetupIO}, canSetUpIO());
+}
+
+void MainWindow::enableEcuAdvancedEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    const bool z20Ready = isRgaIdle() && m_deviceProxy->rgaSeries() == kSeriesZ20;
+    enable({ui.actionAutoScanOffset, ui.actionDetectorAutoCal, ui.actionSetupServiceLED,
+            ui.actionEnableEventStatus, ui.actionResetHW},
+           z20Ready);
+    ui.actionUpdateFirmware->setEnabled(!m_deviceProxy->isRgaConnected());
+}
+
+void MainWindow::enableScanEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    const bool rgaReady = m_deviceProxy->isRgaConnected();
+    const bool peakTab = hasPeakTab();
+    ui.actionstopOnErrors->setEnabled(rgaReady);
+    enable({ui.actionSchedule, ui.actionConfiguration}, rgaReady && !peakTab);
+    enable({ui.actionInsertCfgBelow, ui.actionDuplicateCfg, ui.actionRemoveCfg, ui.menuMoveCfg->menuAction()},
+           canEditSteps());
+    ui.actionSetupSSReading->setEnabled(canSetUpAuxiliarySignals());
+    ui.actionSetupUds->setEnabled(!peakTab && (!isRunInProgress() || udsDock() != nullptr));
+}
+
+void MainWindow::enableHyvEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    const HyvReadings hyv = readHyv(*m_deviceProxy);
+    const bool ready = m_deviceProxy->isHyvConnected();
+    ui.actionStartHyv->setEnabled(ready && !isOneOf(hyv.mode, {3, 6, 10, 12}) && hyv.interlock == 1);
+    ui.actionSleepHyv->setEnabled(ready && !isOneOf(hyv.mode, {1, 7, 8, 10, 12}) && isOneOf(hyv.turbo, {1, 2}));
+    ui.actionStopHyv->setEnabled(ready && !isOneOf(hyv.mode, {1, 4}));
+    ui.actionBakeHyv->setEnabled(ready && !isOneOf(hyv.mode, {10, 11}) && !isOneOf(hyv.bake, {3, 4, 6, 7})
+                                 && hyv.interlock == 1);
+    ui.actionToggleHyvSampleHeaters->setEnabled(ready && !isOneOf(hyv.mode, {3, 4, 7, 11, 12})
+                                                && !isOneOf(hyv.heater, {1, 3, 4, 5, 6, 7, 9}) && !hyv.noSampleTemps);
+    ui.actionBakeSettings->setEnabled(ready);
+    ui.actionSampleHeaterSettings->setEnabled(ready && !hyv.noSampleTemps);
+    enable({ui.actionReadHyvMeas, ui.actionEnableAutoVentValve, ui.actionEnableAutoSampleValve,
+            ui.actionRefreshHyvStatus},
+           ready);
+}
+
+void MainWindow::enableUtilitiesEntries()
+{
+    MainWindowForm &ui = *m_ui;
+    const bool rgaReady = m_deviceProxy->isRgaConnected();
+    enable({ui.actionEnablePressureReduction, ui.actionPressureReductionSettings}, isRgaIdle());
+    ui.actionEnableAudibleAlarm->setEnabled(rgaReady);
+    ui.actionNetworkSetup->setEnabled(canSetUpRgaEthernet());
+    ui.actionTerminal->setEnabled(m_deviceProxy->isHyvConnected() || rgaReady);
+}
+
+// ---------------------------------------------------------------- refresh when a menu opens
+
 void MainWindow::setMenuFile()
 {
     MainWindowForm &ui = *m_ui;
@@ -134,35 +332,20 @@ void MainWindow::setMenuFile()
     ui.actionDisconnect->setText(tr("Disconnect ") + device);
     if (hyv)
         ui.menuEcholab->menuAction()->setVisible(false);
-    const bool running = isRunInProgress();
-    const bool rgaReady = m_deviceProxy->isRgaConnected();
-    ui.actionDisconnect->setEnabled(rgaReady || m_deviceProxy->isHyvConnected());
-    enable({ui.actionOpen, ui.actionPreferences}, !running);
-    const bool canLoad = rgaReady && !running && !ui.actionPeakTuning->isChecked();
-    enable({ui.actionLoadCfg, ui.menuRecentCfgs->menuAction()}, canLoad);
+    enableFileEntries();
 }
 
 void MainWindow::setMenuProbe()
 {
-    MainWindowForm &ui = *m_ui;
-    const bool ready = m_deviceProxy->isRgaConnected() && !isRunInProgress();
-    const bool tuningOff = !ui.actionPeakTuning->isChecked();
-    enable({ui.actionIonizerSettings, ui.actionPeakTuning, ui.actionToggleFilament, ui.actionToggleCem,
-            ui.actionLeakRateTuning},
-           ready);
-    ui.actionSensitivityTuning->setEnabled(ready && tuningOff);
-    ui.actionDegas->setEnabled(ready && tuningOff && !m_deviceProxy->isCis());
-    ui.actionCemTuning->setEnabled(ready && tuningOff && m_deviceProxy->isCemInstalled());
+    enableProbeEntries();
 }
 
 void MainWindow::setMenuECU()
 {
     MainWindowForm &ui = *m_ui;
-    const bool ready = m_deviceProxy->isRgaConnected() && !isRunInProgress();
-    const bool z20 = m_deviceProxy->rgaSeries() == kSeriesZ20;
-    enable({ui.actionCalibrateDetector, ui.actionStatusRefresh, ui.actionReset}, ready);
-    enable({ui.actionCalibrateElectronics, ui.actionSetupIO}, ready && z20);
-    const QString suffix = z20 ? QString() : QStringLiteral(" (MSQ120 Series Only)");
+    enableEcuEntries();
+    const QString suffix = m_deviceProxy->rgaSeries() == kSeriesZ20 ? QString()
+                                                                     : QStringLiteral(" (MSQ120 Series Only)");
     ui.actionSetupIO->setText(tr("Set Up I/&O...") + suffix);
     ui.menuEcuAdvanced->setTitle(tr("Advanced") + suffix);
 }
@@ -170,11 +353,8 @@ void MainWindow::setMenuECU()
 void MainWindow::setMenuECUAdvanced()
 {
     MainWindowForm &ui = *m_ui;
-    const bool rgaReady = m_deviceProxy->isRgaConnected();
-    const bool z20Ready = rgaReady && !isRunInProgress() && m_deviceProxy->rgaSeries() == kSeriesZ20;
+    enableEcuAdvancedEntries();
     const auto *params = dynamic_cast<const RgaZ20Params *>(m_deviceProxy->rgaParams());
-    ui.actionAutoScanOffset->setEnabled(z20Ready);
-    ui.actionDetectorAutoCal->setEnabled(z20Ready);
     {
         // Showing the state must not send it back to the instrument.
         const QSignalBlocker offset(ui.actionAutoScanOffset);
@@ -182,89 +362,53 @@ void MainWindow::setMenuECUAdvanced()
         ui.actionAutoScanOffset->setChecked(params && params->autoScanOffset() == 1);
         ui.actionDetectorAutoCal->setChecked(params && params->isElectrometerAutoCalEnabled());
     }
-    enable({ui.actionSetupServiceLED, ui.actionEnableEventStatus, ui.actionResetHW}, z20Ready);
-    ui.actionUpdateFirmware->setEnabled(!rgaReady);
     ui.actionUpdateFirmware->setVisible((launchMode == AdvancedLaunch || launchMode == DevLaunch)
                                         && !ArgvParser::isHyv());
 }
 
 void MainWindow::setMenuScan()
 {
-    MainWindowForm &ui = *m_ui;
-    const bool rgaReady = m_deviceProxy->isRgaConnected();
-    const bool running = isRunInProgress();
-    const bool peakTab = hasPeakTab();
-    ui.actionstopOnErrors->setEnabled(rgaReady);
-    enable({ui.actionSchedule, ui.actionConfiguration}, rgaReady && !peakTab);
-    const bool onAccordion = ui.tabWidget->currentWidget() == m_configurationAccordion;
-    const bool editable = rgaReady && !running && isTabWidgetVisible() && onAccordion
-                          && m_configurationAccordion->currentTabTitle() != ConfigurationAccordion::scheduleTabTitle()
-                          && !peakTab;
-    enable({ui.actionInsertCfgBelow, ui.actionDuplicateCfg, ui.actionRemoveCfg, ui.menuMoveCfg->menuAction()},
-           editable);
-    ui.actionSetupSSReading->setEnabled(rgaReady && !peakTab && !running);
-    const bool udsDockExists = udsDock() != nullptr;
-    ui.actionSetupUds->setEnabled(!peakTab && (!running || udsDockExists));
+    enableScanEntries();
 }
 
 void MainWindow::setMenuHYV()
 {
     MainWindowForm &ui = *m_ui;
+    enableHyvEntries();
     const bool ready = m_deviceProxy->isHyvConnected();
     const int family = m_deviceProxy->hyvModelType();
     const HyvParams *params = m_deviceProxy->hyvParams();
-    const int mode = params ? params->systemMode() : 1;
-    const int interlock = params ? params->pressureInterlockState() : 0;
-    const int turbo = params ? params->tpState() : 0;
-    const int bake = params ? params->systemBakeState() : 0;
-    const int heater = params ? params->heaterState() : 0;
-    const int lineTemp = params ? params->sampleLineTemp() : -1;
-    const int capillaryTemp = params ? params->capillaryTemp() : -1;
-    const bool noSampleTemps = lineTemp == kNoSensor && capillaryTemp == kNoSensor;
-    const auto in = [](int value, std::initializer_list<int> set) {
-        return std::find(set.begin(), set.end(), value) != set.end();
-    };
-
-    ui.actionStartHyv->setEnabled(ready && !in(mode, {3, 6, 10, 12}) && interlock == 1);
-    ui.actionSleepHyv->setEnabled(ready && !in(mode, {1, 7, 8, 10, 12}) && in(turbo, {1, 2}));
-    ui.actionStopHyv->setEnabled(ready && !in(mode, {1, 4}));
+    const HyvReadings hyv = readHyv(*m_deviceProxy);
 
     const bool heaters = family != kModelFamilyLt;
     for (QAction *action : {ui.actionBakeHyv, ui.actionToggleHyvSampleHeaters, ui.actionBakeSettings,
                             ui.actionSampleHeaterSettings})
         action->setVisible(heaters);
     if (heaters) {
-        if (mode == 12)
+        if (hyv.mode == 12)
             setTexts(ui.actionBakeHyv, tr("Turn Off System Bake"), QStringLiteral(":/images/heating-off.png"));
         else
             setTexts(ui.actionBakeHyv, tr("Turn On System Bake"), QStringLiteral(":/images/heating-on.png"));
-        ui.actionBakeHyv->setEnabled(ready && !in(mode, {10, 11}) && !in(bake, {3, 4, 6, 7}) && interlock == 1);
-        if (heater == 2)
+        if (hyv.heater == 2)
             setTexts(ui.actionToggleHyvSampleHeaters, tr("Turn Off Sample Heaters"),
                      QStringLiteral(":/images/hi-heating-off.png"));
         else
             setTexts(ui.actionToggleHyvSampleHeaters, tr("Turn On Sample Heaters"),
                      QStringLiteral(":/images/hi-heating-on.png"));
-        ui.actionToggleHyvSampleHeaters->setEnabled(ready && !in(mode, {3, 4, 7, 11, 12})
-                                                    && !in(heater, {1, 3, 4, 5, 6, 7, 9}) && !noSampleTemps);
-        ui.actionBakeSettings->setEnabled(ready);
-        ui.actionSampleHeaterSettings->setEnabled(ready && !noSampleTemps);
     }
 
-    ui.actionReadHyvMeas->setEnabled(ready);
+    // These checks run their toggled slots, which send the state to the
+    // analyzer: they are set only here, as the user opens the menu.
     ui.actionReadHyvMeas->setChecked(m_hyvPlotDock && m_hyvPlotDock->isReadMeasChecked());
-    ui.actionEnableAutoVentValve->setEnabled(ready);
     if (params)
         ui.actionEnableAutoVentValve->setChecked(params->autoVentValve() == 1);
     const bool sampleValve = family == 10 || family == kModelFamilyLt;
     ui.actionEnableAutoSampleValve->setVisible(sampleValve);
-    ui.actionEnableAutoSampleValve->setEnabled(ready);
     if (sampleValve && params)
         ui.actionEnableAutoSampleValve->setChecked(params->autoSampleValve() == 1);
 
     const ConnectionTarget *link = m_connectionManager->connectionByKindAndId(SW::CommDevice_HYV, Connected);
     ui.actionSetupHyvEthernet->setVisible(ready && link && link->type == ConnectionTarget::Serial);
-    ui.actionRefreshHyvStatus->setEnabled(ready);
 }
 
 void MainWindow::setMenuView()
@@ -278,14 +422,10 @@ void MainWindow::setMenuView()
 void MainWindow::setMenuUtilities()
 {
     MainWindowForm &ui = *m_ui;
-    const bool rgaReady = m_deviceProxy->isRgaConnected();
-    const bool running = isRunInProgress();
+    enableUtilitiesEntries();
+    // Set without blocking: a check that differs runs its toggled slot.
     ui.actionEnablePressureReduction->setChecked(m_configurationManager->isPressureReductionEnabled());
-    enable({ui.actionEnablePressureReduction, ui.actionPressureReductionSettings}, rgaReady && !running);
-    ui.actionEnableAudibleAlarm->setEnabled(rgaReady);
     ui.actionNetworkSetup->setVisible(!ArgvParser::isHyv());
-    ui.actionNetworkSetup->setEnabled(!rgaReady);
-    ui.actionTerminal->setEnabled(m_deviceProxy->isHyvConnected() || rgaReady);
     const QString terminal = ArgvParser::isHyv() ? tr("RGA/HYV &Terminal (advanced mode)")
                                                  : tr("RGA &Terminal (advanced mode)");
     if (ui.actionTerminal->text() != terminal)

@@ -62,12 +62,12 @@ bool MainWindowPlotHost::isRunInProgress() const
 
 void MainWindowPlotHost::openSSQuerySetup()
 {
-    m_window->openIOSetupTab(0);
+    m_window->openSSQuerySetup();
 }
 
 void MainWindowPlotHost::openIOSetup()
 {
-    m_window->openIOSetupTab(1);
+    m_window->openIOSetup();
 }
 
 bool MainWindowPlotHost::isAudibleAlarmEnabled() const

@@ -158,6 +158,7 @@ void MainWindow::showHideControlPanel()
         const int central = storedCentralWidth(m_ui->centralWidget->sizeHint().width());
         setRightDockWidth(dockWidthFor(width(), central));
     }
+    updateEntryStates();
 }
 
 bool MainWindow::showScanSettingsTab()

@@ -152,9 +152,12 @@ void MainWindow::createUdsDock()
     m_udsDock = new UdsDock(kUdsGroupId, m_configurationManager, m_udsDataManager, m_preferences, this);
     connect(m_udsDock, &UdsDock::showed, this, &MainWindow::onUdsDockShowed);
     connect(m_udsDock, &UdsDock::closed, this, &MainWindow::onUdsDockClosed);
+    // User-Defined Signals stays enabled during a run while its dock exists.
+    connect(m_udsDock, &QObject::destroyed, this, &MainWindow::updateEntryStates);
     if (m_ui && m_ui->menuView)
         m_ui->menuView->addMenu(m_udsDock->dockMenu());
     addRightDockWidget(m_udsDock);
+    updateEntryStates();
 }
 
 void MainWindow::openUdsDock()
@@ -231,5 +234,5 @@ void MainWindow::togglePeakTuning(bool checked)
         if (m_dockManager)
             m_dockManager->restoreSavedViews();
     }
-    m_ui->actionLoadCfg->setEnabled(!checked);
+    updateEntryStates();
 }

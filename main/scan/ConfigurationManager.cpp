@@ -518,7 +518,7 @@ void ConfigurationManager::run()
 {
     if (m_state != RunState::Idle || !initiateRun())
         return;
-    m_state = RunState::Running;
+    setRunState(RunState::Running);
     m_schedule->run();
 }
 
@@ -526,7 +526,7 @@ void ConfigurationManager::runOnce()
 {
     if (m_state != RunState::Idle || !initiateRun())
         return;
-    m_state = RunState::Running;
+    setRunState(RunState::Running);
     m_schedule->runOnce();
 }
 
@@ -554,7 +554,7 @@ void ConfigurationManager::onRunExpired()
     hideWaitDialog();
     Q_EMIT runEnded();
     qInfo().noquote() << "Run ended (expired)";
-    m_state = RunState::Idle;
+    setRunState(RunState::Idle);
 }
 
 void ConfigurationManager::onRunStopped()
@@ -568,14 +568,22 @@ void ConfigurationManager::onRunStopped()
         m_deviceProxy->stopScans();
     qInfo().noquote() << "Run ended (stopped)";
     Q_EMIT runEnded();
-    m_state = RunState::Idle;
+    setRunState(RunState::Idle);
     RunHooks::setBusyCursor(false);
 }
 
 void ConfigurationManager::onScanAborted()
 {
     if (m_state == RunState::Running)
-        m_state = RunState::Halted;
+        setRunState(RunState::Halted);
+}
+
+void ConfigurationManager::setRunState(RunState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT runStateChanged();
 }
 
 void ConfigurationManager::abortRun(const QString &reason)

@@ -100,6 +100,9 @@ Q_SIGNALS:
     void preScanCheckRequested(QString &errMsg);
     void runInitiated();
     void runEnded();
+    // runState() has changed; emitted after the change, so that a receiver
+    // reads the new state (runInitiated and runEnded come before it).
+    void runStateChanged();
     void cycleStarted();
     void cycleEnded();
     void stepStarted(int index);
@@ -164,6 +167,7 @@ private:
     int scaledMs(int milliseconds) const;
     // Ends the run from inside a step start, with the reason in the log.
     void abortRun(const QString &reason);
+    void setRunState(RunState state);
     void stepFinished(bool scanStep);
 
     QList<BaseCfg *> m_cfgs;

@@ -559,6 +559,9 @@ void TestDataFiles::loadConfiguration()
 void TestDataFiles::recentMenu()
 {
     openWindow();
+    // The list loads only into a window with an RGA ready.
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(connectRga(simulator));
     QStringList files;
     for (int i = 0; i < 22; ++i) {
         files << m_dir.filePath(QStringLiteral("cfg%1.rgadata").arg(i));
@@ -584,6 +587,8 @@ void TestDataFiles::recentMenu()
                            QStringLiteral("removeTemporary")}));
     QCOMPARE(m_window->lastDataFileLocation(), locationBefore);
     QCOMPARE(RegistryManager::recentCfgFiles().first(), files.at(18));
+    m_window->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
 }
 
 // A load with no file to load deletes nothing: the last run's temporary
@@ -591,6 +596,8 @@ void TestDataFiles::recentMenu()
 void TestDataFiles::recentMissingFile()
 {
     openWindow();
+    ThreadedServer simulator([] { return new sim::Msq100Simulator(0); });
+    QVERIFY(connectRga(simulator));
     const QString gone = m_dir.filePath(QStringLiteral("gone.rgadata"));
     RegistryManager::addRecentCfgFile(gone);
     m_window->loadRecentCfgFiles();
@@ -602,6 +609,8 @@ void TestDataFiles::recentMissingFile()
     m_window->loadConfig();
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_files->calls, QStringList());
+    m_window->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceProxy()->isRgaConnected(), 10000);
 }
 
 // The user-defined signals dock's view goes into "udsDockWidgets" and comes

@@ -662,7 +662,7 @@ void TestFinishedRun::loadNotTakenKeepsTheNamedRun()
     QVERIFY(runAndSaveAsNamedFile());
     FileManager *files = window()->fileManager();
     const QString named = files->currentDataFileName();
-    QVERIFY(disconnectInstrument());
+    // A configuration loads only with the RGA ready: the window stays connected.
     const QString title = window()->windowTitle();
     const QString chosen = m_folder->filePath(QStringLiteral("notes.rgadata"));
     writeFile(chosen, "not a run");

@@ -165,7 +165,8 @@ void TestToolDocks::peakTuningTab()
     const int back = m_window->tabIndex(QStringLiteral("Scan Settings"));
     QVERIFY(tabs->isTabVisible(back));
     QCOMPARE(tabs->currentIndex(), back);
-    QVERIFY(ui.actionLoadCfg->isEnabled());
+    // Peak tuning off, loading still wants an RGA, which this window lacks.
+    QVERIFY(!ui.actionLoadCfg->isEnabled());
     QTRY_VERIFY(!guard);
 }
 
