@@ -76,7 +76,7 @@ const SpectrumScan *recordedScan(const SpectrumStepData *step, int cycle,
 } // namespace
 
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
-                           QList<qint64> *partSizes, int cycle)
+                           const RecordUnit &unit, QList<qint64> *partSizes, int cycle)
 {
     // A record must keep the size of the first, or every later one is read
     // at the wrong offset: check all parts before writing any.
@@ -116,10 +116,13 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
     QDataStream out(&buffer);
     setUpStream(out, single);
 
+    // A step whose unit changed during the run holds its values in another
+    // unit than the file's header names.
     AuxSample head;
     for (const BaseStepData *step : steps) {
         if (writesPart(step) && step->dataMode() != ScanMode_LeakTest) {
             head = step->auxSampleAt(cycle);
+            head.totalPressure *= unit.factorsFrom(step->dataUnit()).tp;
             break;
         }
     }
@@ -133,16 +136,17 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
             continue;
         ++ordinal;
         const qint64 before = buffer.pos();
+        const double pp = unit.factorsFrom(step->dataUnit()).pp;
         if (const SpectrumScan *scan = scans.at(i)) {
             out << scan->time << quint32(scan->values.size());
             for (double v : scan->values)
-                out << v;
+                out << v * pp;
         } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
             const auto at
                 = [cycle](const auto &list) { return cycle < 0 ? list.last() : list.at(cycle); };
             out << at(pvst->scanStartTimes());
             for (int s = 0; s < pvst->massSeriesCount(); ++s)
-                out << at(pvst->massSeries(s)->values);
+                out << at(pvst->massSeries(s)->values) * pp;
         }
         if (partSizes && partSizes->size() < ordinal)
             partSizes->append(buffer.pos() - before);
@@ -236,6 +240,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_file.reset();
     m_path = path;
     m_header = header;
+    m_recordUnit = RecordUnit::ofHeader(header);
     m_created = false;
     m_headerEnd = 0;
     m_failed = false;
@@ -271,7 +276,7 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
     if (m_index.dataStart == 0)
         m_index.dataStart = m_file->pos();
     QList<qint64> *sizes = m_index.partSizes.isEmpty() ? &m_index.partSizes : nullptr;
-    const QByteArray record = encodeRunRecord(steps, m_single, sizes);
+    const QByteArray record = encodeRunRecord(steps, m_single, m_recordUnit, sizes);
     if (record.isEmpty())
         return false;
     const qint64 recordStart = m_file->pos();
@@ -325,7 +330,7 @@ bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseSt
     const auto appendCycles = [&](QFileDevice &out, QString *why) {
         for (int cycle : cycles) {
             QList<qint64> *sizes = index.partSizes.isEmpty() ? &index.partSizes : nullptr;
-            const QByteArray record = encodeRunRecord(steps, m_single, sizes, cycle);
+            const QByteArray record = encodeRunRecord(steps, m_single, m_recordUnit, sizes, cycle);
             if (index.firstRecordSize == 0)
                 index.firstRecordSize = record.size();
             if (record.isEmpty() || record.size() != index.firstRecordSize) {

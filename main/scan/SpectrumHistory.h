@@ -42,9 +42,10 @@ public:
     // Multiplies every stored value (a change of unit).
     void scale(double factor);
     void clear();
-    // The last scan was written as the step's part of record (from 0).
+    // The last scan was written as the step's part of record (from 0), its
+    // values times fileFactor (the file keeps the unit of its header).
     void setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
-                       const BaseStepData *step);
+                       const BaseStepData *step, double fileFactor = 1.0);
     // Whether the values of the scan at index are held in memory.
     bool holdsInMemory(int index) const;
 
