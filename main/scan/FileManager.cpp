@@ -392,7 +392,8 @@ void FileManager::letWrittenScansLeaveMemory()
     const qint64 record = m_writer->recordCount() - 1;
     for (BaseStepData *step : steps) {
         if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
-            spectrum->noteLastScanStored(m_scanFile, record);
+            spectrum->noteLastScanStored(
+                m_scanFile, record, m_writer->recordUnit().factorsFrom(spectrum->dataUnit()).pp);
     }
 }
 

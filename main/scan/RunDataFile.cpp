@@ -117,7 +117,9 @@ private:
 class RecordEncoder
 {
 public:
-    RecordEncoder(const QList<BaseStepData *> &steps, bool single)
+    // The values go in the unit given: a step whose unit changed during the
+    // run holds its values in another than the file's header names.
+    RecordEncoder(const QList<BaseStepData *> &steps, bool single, const RecordUnit &unit)
         : m_single(single)
         , m_realSize(single ? 4 : 8)
     {
@@ -128,6 +130,7 @@ public:
             Part part;
             part.step = step;
             part.spectrum = qobject_cast<const SpectrumStepData *>(step);
+            part.factor = unit.factorsFrom(step->dataUnit()).pp;
             if (part.spectrum) {
                 part.size = 8 + 4 + m_realSize * part.spectrum->pointsPerScan();
             } else if (auto *pvst = qobject_cast<const PvstStepData *>(step)) {
@@ -138,8 +141,10 @@ public:
             }
             m_recordSize += part.size;
             m_parts.append(part);
-            if (!m_auxStep && step->dataMode() != ScanMode_LeakTest)
+            if (!m_auxStep && step->dataMode() != ScanMode_LeakTest) {
                 m_auxStep = step;
+                m_totalPressureFactor = unit.factorsFrom(step->dataUnit()).tp;
+            }
         }
     }
 
@@ -188,6 +193,8 @@ private:
     {
         const BaseStepData *step = nullptr;
         qint64 size = 0;
+        // Brings the step's values into the file's unit.
+        double factor = 1.0;
         // A spectrum step, and its scans of the cycles being encoded.
         const SpectrumStepData *spectrum = nullptr;
         QList<SpectrumScan> scans;
@@ -241,8 +248,10 @@ private:
                                        missing.analogInCurrent};
         for (int k = 0; k < 5; ++k) {
             RecordBytes column(record + k * m_realSize, m_recordSize, m_single);
+            const double factor = k == 0 ? m_totalPressureFactor : 1.0;
             for (qsizetype i = 0; i < count; ++i)
-                column.real(m_auxStep ? (m_auxStep->*readings[k])(cycles[i]) : missingReals[k]);
+                column.real(m_auxStep ? (m_auxStep->*readings[k])(cycles[i]) * factor
+                                      : missingReals[k]);
         }
         RecordBytes gpio(record + 5 * m_realSize, m_recordSize, m_single);
         for (qsizetype i = 0; i < count; ++i)
@@ -259,7 +268,7 @@ private:
                 head.int32(qint32(scan.values.size()));
                 RecordBytes values(record + i * m_recordSize + 12, m_realSize, m_single);
                 for (double v : scan.values)
-                    values.real(v);
+                    values.real(v * part.factor);
             }
             return;
         }
@@ -272,7 +281,7 @@ private:
         for (qsizetype s = 0; s < part.series.size(); ++s) {
             RecordBytes values(record + 8 + s * m_realSize, m_recordSize, m_single);
             for (qsizetype i = 0; i < count; ++i)
-                values.real(at(*part.series.at(s), cycles[i]));
+                values.real(at(*part.series.at(s), cycles[i]) * part.factor);
         }
     }
 
@@ -289,6 +298,7 @@ private:
 
     QList<Part> m_parts;
     const BaseStepData *m_auxStep = nullptr;
+    double m_totalPressureFactor = 1.0;
     bool m_single = true;
     qint64 m_realSize = 4;
     qint64 m_recordSize = 0;
@@ -297,10 +307,10 @@ private:
 } // namespace
 
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
-                           QList<qint64> *partSizes, int cycle)
+                           const RecordUnit &unit, QList<qint64> *partSizes, int cycle)
 {
     QByteArray bytes;
-    RecordEncoder(steps, single).append(&cycle, 1, bytes, partSizes);
+    RecordEncoder(steps, single, unit).append(&cycle, 1, bytes, partSizes);
     return bytes;
 }
 
@@ -394,6 +404,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_file.reset();
     m_path = path;
     m_header = header;
+    m_recordUnit = RecordUnit::ofHeader(header);
     m_created = false;
     m_headerEnd = 0;
     m_failed = false;
@@ -429,7 +440,7 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
     if (m_index.dataStart == 0)
         m_index.dataStart = m_file->pos();
     QList<qint64> *sizes = m_index.partSizes.isEmpty() ? &m_index.partSizes : nullptr;
-    const QByteArray record = encodeRunRecord(steps, m_single, sizes);
+    const QByteArray record = encodeRunRecord(steps, m_single, m_recordUnit, sizes);
     if (record.isEmpty())
         return false;
     const qint64 recordStart = m_file->pos();
@@ -483,7 +494,7 @@ bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseSt
     const auto appendCycles = [&](QFileDevice &out, QString *why) {
         // The records go to the file a block at a time: one write per
         // record would cost a million system calls for a long run.
-        RecordEncoder encoder(steps, m_single);
+        RecordEncoder encoder(steps, m_single, m_recordUnit);
         const qint64 size = encoder.recordSize();
         if (index.firstRecordSize == 0 && !cycles.isEmpty())
             index.firstRecordSize = size;

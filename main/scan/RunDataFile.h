@@ -36,10 +36,13 @@ public:
     // Creates the file and writes the header; false when it cannot be
     // created or its header not written (the file is then removed).
     bool create(const QString &path, const QJsonObject &header, bool singlePrecision);
-    // Appends the latest cycle of the steps. False when nothing was
-    // written (a step lacks its complete latest scan, or a write failed).
-    // After a failed write nothing more is written to the file.
+    // Appends the latest cycle of the steps, in the unit the header names
+    // even where the steps show their data in another since. False when
+    // nothing was written (a step lacks its complete latest scan, or a
+    // write failed). After a failed write nothing more is written to the file.
     bool appendCycle(const QList<BaseStepData *> &steps);
+    // The unit of the records, from the header create was given.
+    const RecordUnit &recordUnit() const { return m_recordUnit; }
     // Completes the index and closes the file; after a failed write the
     // file is closed with its zero index.
     bool finish(const QList<BaseStepData *> &steps);
@@ -73,6 +76,7 @@ private:
     // What create was given, kept for a file that could not be made.
     QString m_path;
     QJsonObject m_header;
+    RecordUnit m_recordUnit;
     bool m_created = false;
     qint64 m_headerEnd = 0;
     bool m_single = true;
@@ -82,11 +86,11 @@ private:
     QString m_error;
 };
 
-// The record of the latest cycle, or of the cycle at that index (from 0).
-// Empty, with a critical log line, when a written step lacks its complete
-// scan of it; then nothing may be written.
+// The record of the latest cycle, or of the cycle at that index (from 0),
+// its values in the unit given. Empty, with a critical log line, when a
+// written step lacks its complete scan of it; then nothing may be written.
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
-                           QList<qint64> *partSizes, int cycle = -1);
+                           const RecordUnit &unit, QList<qint64> *partSizes, int cycle = -1);
 
 // Reads run data files of versions 6 to 18, from a file or from memory.
 // Every count is checked against the bytes left before it is used.

@@ -1,5 +1,6 @@
 #include "RunFileHeader.h"
 
+#include "PressureUnits.h"
 #include "Schedule.h"
 #include "StepConfig.h"
 #include "StepLimits.h"
@@ -206,6 +207,30 @@ QString readMap(const QJsonObject &json, const QString &key, int type,
 }
 
 } // namespace
+
+RecordUnit RecordUnit::ofHeader(const QJsonObject &json)
+{
+    RecordUnit result;
+    const QJsonValue unit = json.value(HeaderKey::dataUnit);
+    if (!unit.isDouble())
+        return result;
+    result.unit = unit.toInt(result.unit);
+    const QJsonObject params = json.value(HeaderKey::rgaParams).toObject();
+    if (!params.isEmpty()) {
+        const std::unique_ptr<RgaParams> rga = makeParams(params);
+        result.ppSensitivity = rga->ppSensitivity();
+        result.tpSensitivity = rga->tpSensitivity();
+    }
+    return result;
+}
+
+RecordUnit::Factors RecordUnit::factorsFrom(int stepUnit) const
+{
+    if (unit < 0 || stepUnit == unit)
+        return {};
+    return {PressureUnits::conversionFactor(unit, stepUnit, ppSensitivity),
+            PressureUnits::conversionFactor(unit, stepUnit, tpSensitivity)};
+}
 
 int RunFileHeader::readJson(const QJsonObject &source, QString *problem)
 {

@@ -61,6 +61,30 @@ struct DataFileIndex
     qint64 position = 0;
 };
 
+// The unit a run file's records hold their values in: the one its header
+// names, whatever unit the run's data are shown in meanwhile. Values are
+// brought into it with the header's sensitivities, as its readers bring
+// them back.
+struct RecordUnit
+{
+    // The unit of a JSON header; one that names none takes the values as
+    // the steps hold them.
+    static RecordUnit ofHeader(const QJsonObject &json);
+
+    // What a value of a step held in stepUnit is multiplied by to be in
+    // this unit: partial pressures (pp) and total pressures (tp).
+    struct Factors
+    {
+        double pp = 1.0;
+        double tp = 1.0;
+    };
+    Factors factorsFrom(int stepUnit) const;
+
+    int unit = -1; // -1: as the steps hold them
+    double ppSensitivity = 0.0;
+    double tpSensitivity = 0.0;
+};
+
 // What a run data file's header holds, and the one place that spells its
 // JSON keys: toJson writes them, readJson reads them.
 struct RunFileHeader

@@ -642,7 +642,8 @@ void ScanDataManager::writeLatestRunDataToFile(QDataStream &out, QList<qint64> &
         return;
     }
     const bool single = out.floatingPointPrecision() == QDataStream::SinglePrecision;
-    const QByteArray record = encodeRunRecord(m_steps.mid(0, n), single, &partSizes);
+    // The stream names no unit: the values go as the steps hold them.
+    const QByteArray record = encodeRunRecord(m_steps.mid(0, n), single, RecordUnit(), &partSizes);
     if (!record.isEmpty())
         out.writeRawData(record.constData(), int(record.size()));
 }

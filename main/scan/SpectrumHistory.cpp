@@ -123,7 +123,7 @@ void SpectrumHistory::clear()
 }
 
 void SpectrumHistory::setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
-                                    const BaseStepData *step)
+                                    const BaseStepData *step, double fileFactor)
 {
     if (m_entries.isEmpty() || !file || !file->holds(step))
         return;
@@ -131,6 +131,17 @@ void SpectrumHistory::setLastStored(const std::shared_ptr<RunScanFile> &file, qi
     Entry &entry = m_entries.last();
     entry.file = file;
     entry.record = record;
+    // The entry keeps the values as the file holds them, and its factor
+    // brings them back to the step's unit, whether they are read from
+    // memory or from the file later (the unit may have changed since the
+    // scan was stored, and the file keeps its own).
+    if (const double toFile = entry.factor * fileFactor; toFile != 1.0) {
+        for (double &v : entry.doubles)
+            v *= toFile;
+        for (float &v : entry.singles)
+            v = float(v * toFile);
+        entry.factor = 1.0 / fileFactor;
+    }
     // What is shown of it from now on is what the file holds.
     if (!entry.doubles.isEmpty() && file->singlePrecision()) {
         entry.singles = toSingles(entry.doubles);

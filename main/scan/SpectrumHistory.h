@@ -43,9 +43,10 @@ public:
     // Multiplies every stored value (a change of unit).
     void scale(double factor);
     void clear();
-    // The last scan was written as the step's part of record (from 0).
+    // The last scan was written as the step's part of record (from 0), its
+    // values times fileFactor (the file keeps the unit of its header).
     void setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
-                       const BaseStepData *step);
+                       const BaseStepData *step, double fileFactor = 1.0);
     // The last scan is owed to a file that holds doubles (its write failed,
     // or the file could not be made): it keeps its values as measured when
     // it is no longer among the recent ones, so that a Save As writes them.

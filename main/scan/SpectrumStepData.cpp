@@ -311,9 +311,10 @@ void SpectrumStepData::appendOlderStoredScan(qint64 time, const QList<float> &va
     m_currentCycle = m_history.size() - 1;
 }
 
-void SpectrumStepData::noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record)
+void SpectrumStepData::noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
+                                          double fileFactor)
 {
-    m_history.setLastStored(file, record, this);
+    m_history.setLastStored(file, record, this, fileFactor);
 }
 
 void SpectrumStepData::showLastScan()

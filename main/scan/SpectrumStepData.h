@@ -74,8 +74,10 @@ public:
     // them there.
     void appendOlderStoredScan(qint64 time, const QList<float> &values);
     // The last stored scan was written to the run's data file as this
-    // step's part of record (from 0): older written scans may leave memory.
-    void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record);
+    // step's part of record (from 0), its values times fileFactor (the
+    // file's unit against the step's): older written scans may leave memory.
+    void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
+                            double fileFactor);
     // The last stored scan is owed to a run file of double precision that
     // could not take it: it stays in memory as measured, for a Save As.
     void keepLastScanAsMeasured() { m_history.keepLastInDoubles(); }

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void cyclesShownInAnotherUnitAreNotMixedIn();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
+    void recordsKeepTheUnitTheHeaderNames_data();
+    void recordsKeepTheUnitTheHeaderNames();
     void longRunReadsOldScansBack_data();
     void longRunReadsOldScansBack();
     void oldScansAfterTheFileMovedOrBroke_data();
@@ -99,7 +101,9 @@ private Q_SLOTS:
 private:
     void startRun();
     void feedCycle(int cycle);
+    void feedCycleWithTotalPressure(int cycle);
     void endRun();
+    void applyPressureUnit(int unit);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
@@ -291,6 +295,46 @@ void TestFileManager::feedCycle(int cycle)
 void TestFileManager::endRun()
 {
     Q_EMIT m_data->runEnded();
+}
+
+// A cycle as feedCycle feeds it, with values that are never 0 and the total
+// pressure a device reports after the spectrum's scan: 100 x cycle + point
+// + 1.5 for spectra, 10 x cycle + mass index + 1.25 for series and
+// (cycle + 1) / 1000 for the total pressure, each in the unit shown now.
+void TestFileManager::feedCycleWithTotalPressure(int cycle)
+{
+    for (BaseStepData *step : m_data->steps()) {
+        if (step->dataMode() == 0)
+            continue;
+        ICVector raw;
+        step->onStepStarted();
+        step->onScanStarted(1000 * cycle);
+        if (auto *s = qobject_cast<SpectrumStepData *>(step)) {
+            for (int i = 0; i < s->pointsPerScan(); ++i)
+                raw.append(float(100 * cycle + i) + 1.5f);
+            // What a scan's finish does, the device reporting the pressure.
+            s->appendNewPoints(&raw);
+            AuxSample sample;
+            sample.totalPressure = (cycle + 1) / 1000.0;
+            s->appendAuxSample(sample);
+        } else {
+            for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                raw.append(float(10 * cycle + i) + 1.25f);
+            step->onScanFinished(&raw);
+        }
+        step->onStepEnded();
+    }
+    m_data->setCycleCount(cycle + 1);
+    Q_EMIT m_data->cycleEnded();
+}
+
+// As OK or Apply of the preferences dialog does.
+void TestFileManager::applyPressureUnit(int unit)
+{
+    Preferences *prefs = m_registry->preferences();
+    const PressureUnit old = prefs->rgaData.pressureUnit;
+    prefs->rgaData.pressureUnit = PressureUnit(unit);
+    Q_EMIT prefs->rgaPressureUnitChanged(old, prefs->rgaData.pressureUnit);
 }
 
 void TestFileManager::fileNames_data()
@@ -903,6 +947,118 @@ void TestFileManager::cyclesShownInAnotherUnitAreNotMixedIn()
     QVERIFY(!QFileInfo::exists(saved));
     QCOMPARE(m_files->currentDataFileName(), runFile);
     QVERIFY(m_files->holdsUnsavedCycles());
+}
+
+void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()
+{
+    QTest::addColumn<QList<int>>("units"); // the run's, then each one applied
+    QTest::addColumn<QList<int>>("appliedAfter"); // cycles ended before each
+    QTest::addColumn<int>("cycles");
+    const int pa = PressureUnit_Pa;
+    const int mbar = PressureUnit_mbar;
+    const int torr = PressureUnit_Torr;
+    QTest::newRow("Torr to Pa") << QList<int> {torr, pa} << QList<int> {2} << 5;
+    QTest::newRow("Torr to mbar") << QList<int> {torr, mbar} << QList<int> {2} << 5;
+    QTest::newRow("mbar to Torr") << QList<int> {mbar, torr} << QList<int> {1} << 4;
+    QTest::newRow("Torr to mbar to Pa") << QList<int> {torr, mbar, pa} << QList<int> {1, 3} << 5;
+    QTest::newRow("Torr to Pa before the first cycle")
+        << QList<int> {torr, pa} << QList<int> {0} << 3;
+    // Scans of either unit leave memory and are read back from the file.
+    QTest::newRow("Torr to Pa, old scans read back")
+        << QList<int> {torr, pa} << QList<int> {4} << SpectrumHistory::recentInMemory + 12;
+}
+
+// The unit shown changes during a run (the preferences applied): the window
+// follows it, and the run's file keeps every record in the unit its header
+// names, so that the file reopens with every cycle as it was measured.
+void TestFileManager::recordsKeepTheUnitTheHeaderNames()
+{
+    QFETCH(QList<int>, units);
+    QFETCH(QList<int>, appliedAfter);
+    QFETCH(int, cycles);
+    const QList<BaseCfg *> cfgs {analogStep(1, 10), pvstStep({18, 28, 44})};
+    m_cfgs->setCfgs(cfgs);
+    qDeleteAll(cfgs);
+    m_data->onCfgsUpdated();
+    QCOMPARE(m_data->stepCount(), 2);
+    applyPressureUnit(units.first());
+    QSignalSpy header(m_files.get(), &FileManager::dataHeaderWritten);
+    startRun();
+    QCOMPARE(header.size(), 1);
+    const QString path = header.first().first().toString();
+    QList<int> unitOfCycle;
+    for (int c = 0, change = 0; c < cycles; ++c) {
+        for (; change < appliedAfter.size() && appliedAfter.at(change) == c; ++change)
+            applyPressureUnit(units.at(change + 1));
+        unitOfCycle << m_data->dataUnit();
+        feedCycleWithTotalPressure(c);
+    }
+    endRun();
+    QCOMPARE(m_files->recordsWritten(), cycles);
+    QCOMPARE(m_data->dataUnit(), units.last());
+
+    // Torr to the unit.
+    const QMap<int, double> scale {{PressureUnit_Torr, 1.0}, {PressureUnit_mbar, 1.333223684},
+                                   {PressureUnit_Pa, 133.3223684}};
+    // Every cycle of the steps as it was measured, in unit.
+    const auto verifyCycles = [&](const QList<BaseStepData *> &steps, int unit,
+                                  const char *where) {
+        auto *analog = qobject_cast<SpectrumStepData *>(steps.at(0));
+        auto *pvst = qobject_cast<PvstStepData *>(steps.at(1));
+        QVERIFY(analog && pvst);
+        QCOMPARE(analog->cycleCount(), cycles);
+        QCOMPARE(pvst->massSeriesCount(), 3);
+        QCOMPARE(pvst->massSeries(2)->values.size(), cycles);
+        // Within the precision of the file's single-precision values.
+        const auto near = [](double value, double expected) {
+            return qAbs(value - expected) <= 1e-6 * qAbs(expected);
+        };
+        for (int c = 0; c < cycles; ++c) {
+            const double f = scale.value(unit) / scale.value(unitOfCycle.at(c));
+            const auto said = [&](const QString &what, double value, double expected) {
+                return QStringLiteral("%1 in %2, cycle %3 (measured in %4): %5 is %6, was %7")
+                    .arg(where, pressureUnitNames.value(unit))
+                    .arg(c)
+                    .arg(pressureUnitNames.value(unitOfCycle.at(c)), what)
+                    .arg(value)
+                    .arg(expected);
+            };
+            const std::optional<SpectrumScan> scan = analog->scanAt(c);
+            QVERIFY(scan && scan->values.size() == analog->pointsPerScan());
+            for (int i = 0; i < scan->values.size(); ++i) {
+                const double expected = f * (100 * c + i + 1.5);
+                QVERIFY2(near(scan->values.at(i), expected),
+                         qPrintable(said(QStringLiteral("point %1").arg(i), scan->values.at(i),
+                                         expected)));
+            }
+            for (int m = 0; m < pvst->massSeriesCount(); ++m) {
+                const double value = pvst->massSeries(m)->values.at(c);
+                const double expected = f * (10 * c + m + 1.25);
+                QVERIFY2(near(value, expected),
+                         qPrintable(said(QStringLiteral("series %1").arg(m), value, expected)));
+            }
+            const double expected = f * (c + 1) / 1000.0;
+            QVERIFY2(near(analog->totalPressure(c), expected),
+                     qPrintable(said(QStringLiteral("total pressure"), analog->totalPressure(c),
+                                     expected)));
+        }
+    };
+    // The window shows the run in the unit applied last.
+    verifyCycles(m_data->steps(), units.last(), "shown");
+    if (QTest::currentTestFailed())
+        return;
+    // Opened again, the file shows them in the unit its header names, the
+    // run's.
+    QCOMPARE(m_files->openDataFile(path), 0);
+    QCOMPARE(m_files->dataUnit(), units.first());
+    verifyCycles(m_data->steps(), units.first(), "reopened");
+    if (QTest::currentTestFailed())
+        return;
+    // A reader that converts (a background reference) gives them in the unit
+    // it asks for.
+    OpenedRun run;
+    QCOMPARE(openRunFile(path, units.last(), run), 0);
+    verifyCycles(run.steps, units.last(), "read converted");
 }
 
 namespace {
