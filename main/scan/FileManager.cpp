@@ -531,13 +531,7 @@ int FileManager::openDataFile(const QString &path)
         m_scanData->setCycleCount(count);
     }
     qDeleteAll(shownSteps);
-    Q_EMIT rgaParamsAvailable();
-    if (m_scanData) {
-        Q_EMIT m_scanData->stepsCreated();
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
-    }
-    Q_EMIT headerInfoAvailable();
+    announceTakenFile();
 
     if (readViewData() == 0)
         applyDataUnitToDocks();
@@ -547,6 +541,17 @@ int FileManager::openDataFile(const QString &path)
         Q_EMIT m_scanData->fileDataAvailable();
     Q_EMIT dataAvailable();
     return DataFile_Ok;
+}
+
+void FileManager::announceTakenFile()
+{
+    Q_EMIT rgaParamsAvailable();
+    if (m_scanData) {
+        Q_EMIT m_scanData->stepsCreated();
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
+    }
+    Q_EMIT headerInfoAvailable();
 }
 
 void FileManager::applyDataUnitToDocks()

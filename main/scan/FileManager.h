@@ -18,6 +18,7 @@
 
 class AnalogInMap;
 class BaseCfg;
+class BaseStepData;
 class ConnectionTarget;
 class DeviceProxy;
 class MassRangeCfg;
@@ -136,8 +137,10 @@ public:
     // the legacy reader holds; group -1 takes both graphs. 0, 205, 206 or 210.
     int importLegacyDocument(const QString &path, int group);
     int openLegacyScanFile(const QString &path);
-    // Opens the single-scan file, checks its header and builds its step.
-    int readLegacyScanHeader(const QString &path, int *scanCount, int *pointsPerScan, int *unit);
+    // Opens the single-scan file, checks its header and builds its step,
+    // schedule and parameter set into the model; nothing shown changes.
+    int readLegacyScanHeader(QFile &file, RunFileHeader &model, int *scanCount,
+                             int *pointsPerScan, int *unit);
 
 Q_SIGNALS:
     void rgaParamsAvailable();
@@ -188,7 +191,26 @@ private:
     // Step data built on the header's steps (a shown file's) follow the
     // run's steps again, before those steps go.
     void letGoOfShownSteps();
-    void followOwnSteps();
+    // Tells the status views, the docks and the run controller about a file
+    // just taken in the place of what was shown.
+    void announceTakenFile();
+    // What importLegacyDocument builds, into the model; nothing shown changes.
+    int buildLegacyDocument(const QString &path, int group, RunFileHeader &model);
+    // The document's data into step data made for the model's steps; the
+    // first step that cannot be filled gives the result.
+    int fillLegacyDocumentSteps(const QString &path, const RunFileHeader &model,
+                                const QList<BaseStepData *> &steps);
+    // Takes the steps, schedule, connection, unit and parameter set of a file
+    // of the earlier software read aside (it has no analog-input maps).
+    // Returns the steps held before, for the caller to free once no step
+    // data is built on them any more.
+    QList<BaseCfg *> takeLegacyModel(RunFileHeader &model);
+    // Reads a file of the earlier software into step data made for the
+    // model's steps, and only when read succeeds takes the model and the
+    // step data in the place of what was shown: the file becomes the
+    // window's data file. Returns read's result.
+    int takeLegacyFileReadWhole(const QString &path, RunFileHeader &model,
+                                const std::function<int(const QList<BaseStepData *> &)> &read);
 
     QPointer<ConnectionEvents> m_connections;
     QPointer<StatusState> m_status;
@@ -219,5 +241,4 @@ private:
     // the one new files are written with.
     RunFileHeader m_header;
     QString m_lastError;
-    std::unique_ptr<QFile> m_legacyScanFile;
 };

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,13 @@ template<size_t N> QString fieldText(const char (&field)[N])
 bool isSameFile(const QString &path)
 {
     return QFile::decodeName(MFC::GetLastFileName()).compare(path, Qt::CaseInsensitive) == 0;
+}
+
+// The graph of the document's display a step was made of; -1 when unknown.
+int displayIndexOf(const BaseCfg *step)
+{
+    const QVariant index = step->property("DisplayIndex");
+    return index.typeId() == QMetaType::Int ? index.toInt() : -1;
 }
 
 bool validNoiseFloor(int index)
@@ -166,16 +174,44 @@ int askDataSet(QWidget *parent, const QString &first, const QString &second)
 
 } // namespace
 
-void FileManager::followOwnSteps()
+QList<BaseCfg *> FileManager::takeLegacyModel(RunFileHeader &model)
+{
+    QList<BaseCfg *> previous = std::exchange(m_header.cfgs, model.cfgs);
+    model.cfgs.clear();
+    m_header.connection = model.connection;
+    m_header.schedule->copyFrom(model.schedule.get());
+    m_header.rgaParams = std::move(model.rgaParams);
+    m_header.dataUnit = model.dataUnit;
+    m_header.vinMap.reset();
+    m_header.iinMap.reset();
+    return previous;
+}
+
+int FileManager::takeLegacyFileReadWhole(
+    const QString &path, RunFileHeader &model,
+    const std::function<int(const QList<BaseStepData *> &)> &read)
 {
     if (!m_scanData)
-        return;
-    m_scanData->setFollowedCfgs(&m_header.cfgs);
-    m_scanData->setFollowedSchedule(m_header.schedule.get());
-    m_scanData->setAnalogInMaps(m_header.vinMap.get(), m_header.iinMap.get());
-    m_scanData->onCfgsUpdated();
-    QCoreApplication::processEvents(
-        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2000);
+        return DataFile_NoData;
+    // The data go into step data of their own, shown only once the whole
+    // file was read: a file refused on the way leaves the shown steps,
+    // scans, header and data file as they were.
+    const QList<BaseStepData *> steps
+        = m_scanData->makeFileSteps(model.cfgs, m_header.schedule.get(), nullptr, nullptr);
+    const int result = read(steps);
+    if (result != DataFile_Ok) {
+        qDeleteAll(steps);
+        return result;
+    }
+    // The shown data are no longer the last run's: its file must not be
+    // taken for them when saving.
+    m_writer.reset();
+    m_dataFileName = path;
+    const QList<BaseCfg *> shownSteps = takeLegacyModel(model);
+    m_scanData->takeFileSteps(&m_header.cfgs, m_header.schedule.get(), nullptr, nullptr, steps);
+    qDeleteAll(shownSteps);
+    announceTakenFile();
+    return DataFile_Ok;
 }
 
 // ---------------------------------------------------------------- documents
@@ -228,76 +264,82 @@ int FileManager::openLegacyDocument(const QString &path)
             return DataFile_Cancelled;
     }
 
-    result = importLegacyDocument(path, group);
+    RunFileHeader imported;
+    result = buildLegacyDocument(path, group, imported);
+    if (result == DataFile_Ok)
+        result = takeLegacyFileReadWhole(path, imported, [&](const QList<BaseStepData *> &steps) {
+            return fillLegacyDocumentSteps(path, imported, steps);
+        });
     if (result != DataFile_Ok)
         return result;
+    if (CDisplay *display = MFC::GetDisplayObj(); display && m_docks) {
+        for (int i = 0; i < m_header.cfgs.size(); ++i) {
+            CDisplayAttributes attributes;
+            display->GetDisplayAttrs(attributes, displayIndexOf(m_header.cfgs.at(i)));
+            m_docks->applyLegacyDisplayAttributes(i, attributes);
+        }
+    }
+    applyDataUnitToDocks();
+    Q_EMIT m_scanData->fileDataAvailable();
+    Q_EMIT dataAvailable();
+    return DataFile_Ok;
+}
 
-    // The shown data are no longer the last run's: its file must not be
-    // taken for them when saving.
-    m_writer.reset();
-    m_dataFileName = path;
-    Q_EMIT rgaParamsAvailable();
-    followOwnSteps();
-    Q_EMIT headerInfoAvailable();
-
-    // Every step is filled even after one failed; the first failure is the
-    // result, so that a partly shown document is not reported as whole.
+int FileManager::fillLegacyDocumentSteps(const QString &path, const RunFileHeader &model,
+                                         const QList<BaseStepData *> &steps)
+{
     CDisplay *display = MFC::GetDisplayObj();
-    for (int i = 0; i < m_header.cfgs.size(); ++i) {
-        const QVariant index = m_header.cfgs.at(i)->property("DisplayIndex");
-        const int g = index.typeId() == QMetaType::Int ? index.toInt() : -1;
-        const int mode = m_header.cfgs.at(i)->mode();
-        int stepResult = DataFile_Ok;
-        if (mode < ScanMode_Analog || mode > ScanMode_LeakTest) {
-            stepResult = DataFile_UnsupportedOperation;
-        } else if (!isSameFile(path)) {
+    for (int i = 0; i < model.cfgs.size() && i < steps.size(); ++i) {
+        const int g = displayIndexOf(model.cfgs.at(i));
+        const int mode = model.cfgs.at(i)->mode();
+        if (mode < ScanMode_Analog || mode > ScanMode_LeakTest)
+            return DataFile_UnsupportedOperation;
+        if (!isSameFile(path)) {
             qCritical().noquote()
                 << QStringLiteral("Internal - Must read file %1 before parsing %1 (last known %2)")
                        .arg(path, QFile::decodeName(MFC::GetLastFileName()));
-            stepResult = DataFile_UnsupportedOperation;
-        } else if (!display) {
-            stepResult = DataFile_NoData;
-        } else if (!m_scanData) {
-            stepResult = DataFile_NoData;
-        } else {
-            try {
-                if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
-                    QList<double> values;
-                    display->GetSpectralData(values, g);
-                    stepResult = m_scanData->fillSpectrumStep(i, values);
-                } else {
-                    QList<QList<double>> series;
-                    QList<double> times;
-                    display->GetTimeSeriesData(series, times, g);
-                    stepResult = m_scanData->fillPvstStep(i, series, times);
-                }
-            } catch (const std::bad_alloc &) {
-                stepResult = DataFile_NoMemory;
-                if (m_lastError.isEmpty())
-                    fail(tr("%1 is %2: the memory ran out while its data were read.")
-                             .arg(SizeRefusal::fileNamed(path),
-                                  SystemMemory::sizeText(QFileInfo(path).size())),
-                         true);
+            return DataFile_UnsupportedOperation;
+        }
+        if (!display)
+            return DataFile_NoData;
+        int result = DataFile_Ok;
+        try {
+            if (mode == ScanMode_Analog || mode == ScanMode_Histogram) {
+                QList<double> values;
+                display->GetSpectralData(values, g);
+                result = m_scanData->fillSpectrum(steps.at(i), values, model.rgaParams.get());
+            } else {
+                QList<QList<double>> series;
+                QList<double> times;
+                display->GetTimeSeriesData(series, times, g);
+                result = m_scanData->fillPvst(steps.at(i), series, times, model.rgaParams.get());
             }
+        } catch (const std::bad_alloc &) {
+            fail(tr("%1 is %2: the memory ran out while its data were read.")
+                     .arg(SizeRefusal::fileNamed(path),
+                          SystemMemory::sizeText(QFileInfo(path).size())),
+                 true);
+            return DataFile_NoMemory;
         }
-        if (stepResult == DataFile_Ok && display && m_docks) {
-            CDisplayAttributes attributes;
-            display->GetDisplayAttrs(attributes, g);
-            m_docks->applyLegacyDisplayAttributes(i, attributes);
-        }
-        if (result == DataFile_Ok)
-            result = stepResult;
+        if (result != DataFile_Ok)
+            return result;
     }
-    if (result == DataFile_Ok) {
-        applyDataUnitToDocks();
-        if (m_scanData)
-            Q_EMIT m_scanData->fileDataAvailable();
-        Q_EMIT dataAvailable();
-    }
-    return result;
+    return DataFile_Ok;
 }
 
 int FileManager::importLegacyDocument(const QString &path, int group)
+{
+    RunFileHeader imported;
+    const int result = buildLegacyDocument(path, group, imported);
+    if (result != DataFile_Ok)
+        return result;
+    // The step data leave the shown steps before those go.
+    letGoOfShownSteps();
+    qDeleteAll(takeLegacyModel(imported));
+    return DataFile_Ok;
+}
+
+int FileManager::buildLegacyDocument(const QString &path, int group, RunFileHeader &model)
 {
     if (!isSameFile(path)) {
         qCritical().noquote() << tr("Must read file %1 before parsing").arg(path);
@@ -314,22 +356,19 @@ int FileManager::importLegacyDocument(const QString &path, int group)
         qCritical().noquote() << "Failed to get data unit object from file" << path;
         return DataFile_Corrupted;
     }
-    // Built aside and taken at the end: a document refused on the way
-    // leaves the shown file's header as it was.
     const QString unitText = fieldText(units->totalUnitsText);
-    const int dataUnit = pressureUnitFromText(unitText);
-    if (dataUnit < 0 || dataUnit > 5)
+    model.dataUnit = pressureUnitFromText(unitText);
+    if (model.dataUnit < 0 || model.dataUnit > 5)
         qWarning().noquote() << "Failed to regconize pressure unit from file" << path
                              << QStringLiteral("(%1)").arg(unitText);
 
-    ConnectionTarget connection;
-    connection.clear();
+    model.connection.clear();
     if (head->GetComPortNumber() > 0) {
-        connection.type = ConnectionTarget::Serial;
-        connection.target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
+        model.connection.type = ConnectionTarget::Serial;
+        model.connection.target = QStringLiteral("COM%1").arg(head->GetComPortNumber());
     }
 
-    Schedule schedule;
+    Schedule &schedule = *model.schedule;
     schedule.copyFrom(m_header.schedule.get());
     schedule.reset();
     schedule.setMode(ScheduleMode_TimeTriggered);
@@ -347,10 +386,8 @@ int FileManager::importLegacyDocument(const QString &path, int group)
     }
 
     const int maxMass = head->GetMaxHeadMass();
-    QList<BaseCfg *> created;
     const auto refuse = [&](const QString &text, const QVariant &value) {
         qCritical().noquote() << path << text << value.toString();
-        qDeleteAll(created);
         return DataFile_Corrupted;
     };
     const QList<int> groups
@@ -363,7 +400,6 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             if (!record) {
                 qCritical().noquote()
                     << tr("Failed to get spectral cfg (Analog, Histogram) from MFC lib.") << path;
-                qDeleteAll(created);
                 return DataFile_Corrupted;
             }
             const bool analog = type == MFC::GTYPE_ANALOG;
@@ -386,7 +422,7 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             step->setScanRate(scanRateTable.at(record->noiseFloor));
             step->setDetector(record->cemFlag ? 1 : 0);
             step->setProperty("DisplayIndex", v);
-            created.append(step);
+            model.cfgs.append(step);
             takeRecordSchedule(&schedule, record->scheduleMode, record->numberOfScans,
                                record->interval, record->intervalUnit, false);
         } else if (type == MFC::GTYPE_PVST || type == MFC::GTYPE_TABLE
@@ -396,7 +432,6 @@ int FileManager::importLegacyDocument(const QString &path, int group)
                 qCritical().noquote()
                     << tr("Failed to get Table params (PvsT, Table, Annunciator) from MFC lib.")
                     << path;
-                qDeleteAll(created);
                 return DataFile_Corrupted;
             }
             // The rows keep their order: the display's series follow it.
@@ -431,14 +466,13 @@ int FileManager::importLegacyDocument(const QString &path, int group)
                                rows.at(r)->alarmLow, rows.at(r)->alarmHigh,
                                rows.at(r)->alarmExtremeHigh);
             step->setProperty("DisplayIndex", v);
-            created.append(step);
+            model.cfgs.append(step);
             takeRecordSchedule(&schedule, table->scheduleMode, table->numberOfScans,
                                table->interval, table->intervalUnit, false);
         } else if (type == MFC::GTYPE_LEAK) {
             CLeakData *leak = MFC::GetLeakCfg();
             if (!leak) {
                 qCritical().noquote() << tr("Failed to get Leak params from MFC lib.") << path;
-                qDeleteAll(created);
                 return DataFile_Corrupted;
             }
             if (!validNoiseFloor(leak->noiseFloor))
@@ -455,48 +489,36 @@ int FileManager::importLegacyDocument(const QString &path, int group)
             entry->setProperty("Alarm_AudioRef", double(leak->audioReference));
             step->addGas(entry);
             step->setProperty("DisplayIndex", v);
-            created.append(step);
-            takeRecordSchedule(&schedule, leak->scheduleMode, 0, leak->interval,
-                               leak->intervalUnit, true);
+            model.cfgs.append(step);
+            takeRecordSchedule(&schedule, leak->scheduleMode, 0, leak->interval, leak->intervalUnit,
+                               true);
         } else {
             qDebug().noquote()
                 << QStringLiteral("Graph index = %1. Graph type = %2. (8: NONE)").arg(v).arg(type);
         }
     }
-    if (created.isEmpty())
+    if (model.cfgs.isEmpty())
         return DataFile_NoData;
-    for (const BaseCfg *step : std::as_const(created)) {
+    for (const BaseCfg *step : std::as_const(model.cfgs)) {
         const QString problem = StepLimits::problemOf(*step);
         if (!problem.isEmpty()) {
             qCritical().noquote() << "Refused" << path << "-" << step->modeName() << problem;
-            qDeleteAll(created);
             return DataFile_Corrupted;
         }
     }
-
-    // The step data leave the shown steps before those go.
-    letGoOfShownSteps();
-    qDeleteAll(m_header.cfgs);
-    m_header.cfgs = created;
-    m_header.dataUnit = dataUnit;
-    m_header.connection = connection;
-    m_header.schedule->copyFrom(&schedule);
     auto params = std::make_unique<RgaV00Params>();
     params->storePpSensitivity(1000.0 * double(head->GetPartPresSensFact()));
     params->storeTpSensitivity(1000.0 * double(head->GetTotPresSensFactor()));
-    m_header.rgaParams = std::move(params);
-    m_header.vinMap.reset();
-    m_header.iinMap.reset();
+    model.rgaParams = std::move(params);
     return DataFile_Ok;
 }
 
 // ---------------------------------------------------------------- single scans
 
-int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *pointsPerScan,
-                                      int *unit)
+int FileManager::readLegacyScanHeader(QFile &file, RunFileHeader &model, int *scanCount,
+                                      int *pointsPerScan, int *unit)
 {
-    m_legacyScanFile = std::make_unique<QFile>(path);
-    QFile &file = *m_legacyScanFile;
+    const QString path = file.fileName();
     if (!file.open(QIODevice::ReadOnly))
         return DataFile_CannotOpen;
 
@@ -567,19 +589,14 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
     step->setPointsPerAmu(perAmu);
     step->setScanRate(scanRateTable.at(noiseFloor));
     step->setDetector(cemFlag > 0 ? 1 : 0);
-    // Taken: the file is now the one shown, and the step data leave the
-    // shown steps before those go.
-    m_writer.reset();
-    m_dataFileName = path;
-    letGoOfShownSteps();
-    qDeleteAll(m_header.cfgs);
-    m_header.cfgs = {step};
-    m_header.connection.clear();
-    m_header.schedule->reset();
-    m_header.schedule->setMode(ScheduleMode_TimeTriggered);
-    m_header.rgaParams = std::make_unique<RgaV00Params>();
-    m_header.vinMap.reset();
-    m_header.iinMap.reset();
+    model.cfgs = {step};
+    model.connection.clear();
+    model.schedule->copyFrom(m_header.schedule.get());
+    model.schedule->reset();
+    model.schedule->setMode(ScheduleMode_TimeTriggered);
+    model.rgaParams = std::make_unique<RgaV00Params>();
+    // The records keep their own unit; the header's stays.
+    model.dataUnit = m_header.dataUnit;
     *scanCount = int(count);
     *pointsPerScan = points;
     return DataFile_Ok;
@@ -588,33 +605,30 @@ int FileManager::readLegacyScanHeader(const QString &path, int *scanCount, int *
 int FileManager::openLegacyScanFile(const QString &path)
 {
     m_lastError.clear();
-    // Refused before the file manager lets go of what the window shows.
+    // Refused before anything is read.
     const QString tooLarge = scanFileTooLarge(path);
     if (!tooLarge.isEmpty())
         return refused(path, DataFile_NoMemory, tooLarge);
+    QFile file(path);
+    RunFileHeader scanned;
     int scans = 0, points = 0, unit = -1;
-    int result = readLegacyScanHeader(path, &scans, &points, &unit);
-    if (result == DataFile_Ok) {
-        Q_EMIT rgaParamsAvailable();
-        followOwnSteps();
-        Q_EMIT headerInfoAvailable();
-        result = m_scanData
-            ? m_scanData->readLegacyScanData(m_legacyScanFile.get(), scans, points, unit)
-            : DataFile_NoData;
-        // The scan reader's only object that cannot be made: memory.
-        if (result == DataFile_WrongClass)
-            fail(tr("%1 is %2 and holds %3 scans: the memory ran out while they were read.")
-                     .arg(SizeRefusal::fileNamed(path),
-                          SystemMemory::sizeText(QFileInfo(path).size()),
-                          QLocale().toString(scans)),
-                 true);
-    }
-    if (m_legacyScanFile)
-        m_legacyScanFile->close();
-    if (result == DataFile_Ok) {
-        if (m_scanData)
-            Q_EMIT m_scanData->fileDataAvailable();
-        Q_EMIT dataAvailable();
-    }
-    return result;
+    int result = readLegacyScanHeader(file, scanned, &scans, &points, &unit);
+    if (result != DataFile_Ok)
+        return result;
+    result = takeLegacyFileReadWhole(path, scanned, [&](const QList<BaseStepData *> &steps) {
+        return m_scanData->readLegacyScans(&file, scans, points, unit, steps.value(0),
+                                           scanned.schedule.get(), scanned.rgaParams.get());
+    });
+    file.close();
+    // The scan reader's only object that cannot be made: memory.
+    if (result == DataFile_WrongClass)
+        fail(tr("%1 is %2 and holds %3 scans: the memory ran out while they were read.")
+                 .arg(SizeRefusal::fileNamed(path), SystemMemory::sizeText(QFileInfo(path).size()),
+                      QLocale().toString(scans)),
+             true);
+    if (result != DataFile_Ok)
+        return result;
+    Q_EMIT m_scanData->fileDataAvailable();
+    Q_EMIT dataAvailable();
+    return DataFile_Ok;
 }

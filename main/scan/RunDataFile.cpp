@@ -98,8 +98,7 @@ public:
     }
 
 private:
-    template<typename T>
-    void put(T v)
+    template<typename T> void put(T v)
     {
         qToLittleEndian(v, m_at);
         m_at += m_stride;
@@ -243,9 +242,9 @@ private:
                &BaseStepData::flangeTemperature, &BaseStepData::analogInVoltage,
                &BaseStepData::analogInCurrent};
         const AuxSample missing;
-        const double missingReals[] = {missing.totalPressure, missing.rtdTemperature,
-                                       missing.flangeTemperature, missing.analogInVoltage,
-                                       missing.analogInCurrent};
+        const double missingReals[]
+            = {missing.totalPressure, missing.rtdTemperature, missing.flangeTemperature,
+               missing.analogInVoltage, missing.analogInCurrent};
         for (int k = 0; k < 5; ++k) {
             RecordBytes column(record + k * m_realSize, m_recordSize, m_single);
             const double factor = k == 0 ? m_totalPressureFactor : 1.0;
@@ -272,9 +271,8 @@ private:
             }
             return;
         }
-        const auto at = [](const auto &list, int cycle) {
-            return cycle < 0 ? list.last() : list.at(cycle);
-        };
+        const auto at
+            = [](const auto &list, int cycle) { return cycle < 0 ? list.last() : list.at(cycle); };
         RecordBytes starts(record, m_recordSize, m_single);
         for (qsizetype i = 0; i < count; ++i)
             starts.int64(at(*part.starts, cycles[i]));
@@ -306,8 +304,8 @@ private:
 
 } // namespace
 
-QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single,
-                           const RecordUnit &unit, QList<qint64> *partSizes, int cycle)
+QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single, const RecordUnit &unit,
+                           QList<qint64> *partSizes, int cycle)
 {
     QByteArray bytes;
     RecordEncoder(steps, single, unit).append(&cycle, 1, bytes, partSizes);

@@ -187,9 +187,9 @@ double ScanDataManager::conversionFactorFromShownRga(int toUnit, int fromUnit) c
     return conversionFactor(toUnit, fromUnit, params->ppSensitivity());
 }
 
-ScanDataManager::StoredDataUnit ScanDataManager::storedDataUnit(int fromUnit) const
+ScanDataManager::StoredDataUnit ScanDataManager::storedDataUnit(int fromUnit,
+                                                                const RgaParams *params) const
 {
-    const RgaParams *params = shownRgaParams();
     const double sensitivity = params ? params->ppSensitivity() : 0.0;
     if (!PressureUnits::convertible(m_dataUnit, fromUnit, sensitivity))
         return {fromUnit, 1.0};
@@ -672,7 +672,22 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
     const QList<BaseCfg *> *cfgs = followedCfgs();
     if (!device || !cfgs || cfgs->size() != 1 || m_steps.size() != 1)
         return DataFile_Corrupted;
-    auto *spectrum = qobject_cast<SpectrumStepData *>(m_steps.first());
+    BaseStepData *step = m_steps.first();
+    const int result = readLegacyScans(device, scanCount, pointsPerScan, fileUnit, step,
+                                       m_schedule, shownRgaParams());
+    // The shown step's run start time came from the first scan.
+    if (step->cycleCount() > 0)
+        emit stepUpdated(0, step->dataMode(), step->dataMode());
+    return result;
+}
+
+int ScanDataManager::readLegacyScans(QIODevice *device, int scanCount, int pointsPerScan,
+                                     int fileUnit, BaseStepData *step, Schedule *schedule,
+                                     const RgaParams *fileParams) const
+{
+    if (!device || !step)
+        return DataFile_Corrupted;
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step);
     if (!spectrum)
         return DataFile_Invalid;
     constexpr int stampSize = 50;
@@ -682,7 +697,7 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
         || pointsPerScan != spectrum->pointsPerScan()
         || qint64(scanCount) * recordSize > device->bytesAvailable())
         return DataFile_Corrupted;
-    const StoredDataUnit shown = storedDataUnit(fileUnit);
+    const StoredDataUnit shown = storedDataUnit(fileUnit, fileParams);
     if (fileUnit != m_dataUnit) {
         QString fileName;
         if (auto *file = qobject_cast<QFileDevice *>(device))
@@ -716,11 +731,8 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
                 return DataFile_Corrupted;
             if (r == 0) {
                 runStart = when;
-                if (m_schedule) {
-                    m_schedule->setScanStartTime(when);
-                    spectrum->setRunStartTime(m_schedule);
-                }
-                emit stepUpdated(0, spectrum->dataMode(), spectrum->dataMode());
+                if (schedule)
+                    schedule->setScanStartTime(when);
             }
             const qint64 ms = runStart.msecsTo(when);
             // A scan enters the history only whole and in order.
@@ -743,19 +755,36 @@ int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int po
     return DataFile_Ok;
 }
 
-int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
+BaseStepData *ScanDataManager::shownStepToFill(int index) const
 {
     const qsizetype n = followedCfgs() ? followedCfgs()->size() : 0;
-    if (index < 0 || index >= n || index >= m_steps.size())
-        return DataFile_Corrupted;
-    auto *spectrum = qobject_cast<SpectrumStepData *>(m_steps.at(index));
+    return index >= 0 && index < n && index < m_steps.size() ? m_steps.at(index) : nullptr;
+}
+
+int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
+{
+    BaseStepData *step = shownStepToFill(index);
+    return step ? fillSpectrum(step, values, shownRgaParams()) : DataFile_Corrupted;
+}
+
+int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
+                                  const QList<double> &times)
+{
+    BaseStepData *step = shownStepToFill(index);
+    return step ? fillPvst(step, values, times, shownRgaParams()) : DataFile_Corrupted;
+}
+
+int ScanDataManager::fillSpectrum(BaseStepData *step, const QList<double> &values,
+                                  const RgaParams *fileParams) const
+{
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step);
     if (!spectrum)
         return DataFile_Invalid;
     SpectrumScan scan;
     scan.time = 0;
     scan.values = values;
     // A document's values are in Torr.
-    const StoredDataUnit shown = storedDataUnit(0);
+    const StoredDataUnit shown = storedDataUnit(0, fileParams);
     spectrum->setDataUnit(shown.unit);
     if (shown.unit != 0)
         scan.scale(shown.factor);
@@ -764,13 +793,10 @@ int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
     return DataFile_Ok;
 }
 
-int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
-                                  const QList<double> &times)
+int ScanDataManager::fillPvst(BaseStepData *step, const QList<QList<double>> &values,
+                              const QList<double> &times, const RgaParams *fileParams) const
 {
-    const qsizetype n = followedCfgs() ? followedCfgs()->size() : 0;
-    if (index < 0 || index >= n || index >= m_steps.size())
-        return DataFile_Corrupted;
-    auto *pvst = qobject_cast<PvstStepData *>(m_steps.at(index));
+    auto *pvst = qobject_cast<PvstStepData *>(step);
     if (!pvst)
         return DataFile_Invalid;
     if (pvst->massSeriesCount() == 0 || values.size() != pvst->massSeriesCount())
@@ -778,7 +804,7 @@ int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
     // Everything is checked before the step changes, so a bad import leaves
     // no half-filled series behind.
     QList<QList<double>> scaled = values;
-    const StoredDataUnit shown = storedDataUnit(0);
+    const StoredDataUnit shown = storedDataUnit(0, fileParams);
     if (shown.unit != 0) {
         for (QList<double> &list : scaled)
             for (double &v : list)

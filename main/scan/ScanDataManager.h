@@ -94,11 +94,21 @@ public:
     void writeLatestRunDataToFile(QDataStream &out, QList<qint64> &partSizes);
     int readRunDataRecord(int fileVersion, QDataStream &in, const RgaParams *fileParams,
                           int fileUnit);
-    // Records of an earlier single-scan file, the device positioned after
-    // its header.
+    // Records of an earlier single-scan file into the shown step, the device
+    // positioned after its header.
     int readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit);
+    // A legacy document's values into a shown step.
     int fillSpectrumStep(int index, const QList<double> &values);
     int fillPvstStep(int index, const QList<QList<double>> &values, const QList<double> &times);
+    // The same into step data of a file not shown yet (makeFileSteps): the
+    // values are converted with the file's own parameter set, and the first
+    // scan's time stamp becomes the given schedule's run start time.
+    int readLegacyScans(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit,
+                        BaseStepData *step, Schedule *schedule, const RgaParams *fileParams) const;
+    int fillSpectrum(BaseStepData *step, const QList<double> &values,
+                     const RgaParams *fileParams) const;
+    int fillPvst(BaseStepData *step, const QList<QList<double>> &values,
+                 const QList<double> &times, const RgaParams *fileParams) const;
 
 Q_SIGNALS:
     void runInitiated();
@@ -155,14 +165,17 @@ private:
     static int expectedActivity(const BaseStepData *step);
     RgaParams *shownRgaParams() const;
     // The unit that stored data of the from unit are shown in and the factor
-    // that brings them there: the data unit where the shown RGA's
-    // sensitivity allows the conversion, else their own unit unchanged.
+    // that brings them there: the data unit where the sensitivity of the
+    // parameter set (the file's or the shown RGA's) allows the conversion,
+    // else their own unit unchanged.
     struct StoredDataUnit
     {
         int unit;
         double factor;
     };
-    StoredDataUnit storedDataUnit(int fromUnit) const;
+    StoredDataUnit storedDataUnit(int fromUnit, const RgaParams *params) const;
+    // The shown step a document's values go into; null for a bad index.
+    BaseStepData *shownStepToFill(int index) const;
 
     QList<BaseStepData *> m_steps;
     QTimer m_liveTimer;

@@ -3,6 +3,7 @@
 // and File > Save As keeps it under a name of the user's choice; before any
 // run Save As keeps the configuration alone.
 #include "ConnectedWindow.h"
+#include "LegacyWriter.h"
 
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
@@ -104,6 +105,38 @@ bool damageSecondRecord(const QString &path)
     char raw[4];
     qToLittleEndian<quint32>(99999, raw);
     return file.open(QIODevice::ReadWrite) && file.seek(count) && file.write(raw, 4) == 4;
+}
+
+// A single-scan file of the earlier software: an analog scan of 1-2 AMU at
+// 10 points per AMU or a histogram of 1-2 AMU, in Torr, one record per time
+// stamp.
+QByteArray legacyScanFile(bool analog, const QList<QByteArray> &stamps)
+{
+    QByteArray bytes
+        = QByteArray(analog ? "ANALOG_RGA_SCAN" : "HISTOGRAM_RGA_SCAN").leftJustified(30, ' ');
+    const auto field = [&bytes](qint16 value) {
+        char raw[2];
+        qToLittleEndian<qint16>(value, raw);
+        bytes.append(raw, 2);
+    };
+    const qint16 points = analog ? 11 : 2;
+    field(1);
+    field(2);
+    if (analog)
+        field(10);
+    field(points);
+    bytes.append(QByteArray("Torr").leftJustified(10, '\0'));
+    field(3);
+    field(0);
+    for (const QByteArray &stamp : stamps) {
+        bytes.append(stamp.leftJustified(50, ' '));
+        for (int i = 0; i < points; ++i) {
+            char raw[4];
+            qToLittleEndian<float>(1e-9f * float(i + 1), raw);
+            bytes.append(raw, 4);
+        }
+    }
+    return bytes;
 }
 
 QList<double> curveValues(const PlotDataCurve *curve)
@@ -587,7 +620,10 @@ void TestFinishedRun::refusedOpenKeepsTheRun_data()
     QTest::newRow("run file cut in its header") << "cut" << "cut.rgadata";
     QTest::newRow("run file with damaged records") << "damaged" << "damaged.rgadata";
     QTest::newRow("single scan without a scan") << "empty scan" << "empty.ana";
+    QTest::newRow("single scan, second time stamp unreadable") << "bad stamp" << "badstamp.ana";
+    QTest::newRow("single scan, second time stamp earlier") << "early stamp" << "early.hst";
     QTest::newRow("document that cannot be read") << "text" << "notes.rga";
+    QTest::newRow("document whose trend holds no points") << "empty trend" << "trend.rga";
 }
 
 void TestFinishedRun::refusedOpenKeepsTheRun()
@@ -600,25 +636,28 @@ void TestFinishedRun::refusedOpenKeepsTheRun()
     const QString untitled = files->currentDataFileName();
     ScanDataManager *data = window()->scanDataManager();
     const int cycles = data->stepData(0)->cycleCount();
+    const QList<BaseStepData *> shownSteps = data->steps();
+    const QList<BaseCfg *> *shownCfgs = data->followedCfgs();
+    const QByteArray runBytes = fileBytes(untitled);
+    QVERIFY(!runBytes.isEmpty());
     QVERIFY(disconnectInstrument());
     const QString title = window()->windowTitle();
     const QString chosen = m_folder->filePath(name);
+    const QByteArray firstStamp = "Mar 04, 1998  11:59:58 PM";
     if (kind == "text") {
         writeFile(chosen, "not a run");
     } else if (kind == "empty scan") {
         // The 52-byte header of an analog scan of 1-2 AMU, and no record.
-        QByteArray header = QByteArray("ANALOG_RGA_SCAN").leftJustified(30, ' ');
-        const auto field = [&header](qint16 value) {
-            char raw[2];
-            qToLittleEndian<qint16>(value, raw);
-            header.append(raw, 2);
-        };
-        for (const qint16 value : {1, 2, 10, 11})
-            field(value);
-        header.append(QByteArray("Torr").leftJustified(10, '\0'));
-        field(3);
-        field(0);
-        writeFile(chosen, header);
+        writeFile(chosen, legacyScanFile(true, {}));
+    } else if (kind == "bad stamp") {
+        writeFile(chosen, legacyScanFile(true, {firstStamp, "Mar 05, 1998  2x:00:03 AM"}));
+    } else if (kind == "early stamp") {
+        writeFile(chosen, legacyScanFile(false, {firstStamp, "Mar 04, 1998  11:59:57 PM"}));
+    } else if (kind == "empty trend") {
+        // The document's table becomes a step; its trend has nothing to fill it.
+        LegacyTest::DocumentOptions trend;
+        trend.displayClass = "CPvsTDisplay";
+        writeFile(chosen, LegacyTest::documentStream(trend).bytes);
     } else {
         QVERIFY(WholeFile::copy(untitled, chosen));
         if (kind == "cut")
@@ -626,25 +665,37 @@ void TestFinishedRun::refusedOpenKeepsTheRun()
         else
             QVERIFY(damageSecondRecord(chosen));
     }
-    int asked = 0;
-    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &) {
-        ++asked;
-        return int(FileManager::UnsavedAnswer::Continue);
+    // "Continue without Saving" before the open; Cancel, the last button, at
+    // Exit.
+    QStringList asked;
+    Prompts::setChoiceBox([&asked](QWidget *, Prompts::Choice &box) {
+        asked << box.objectName;
+        return box.objectName == QLatin1String("DataNotSavedBox")
+            ? int(FileManager::UnsavedAnswer::Continue)
+            : int(box.buttons.size()) - 1;
     });
     Prompts::setOpenFileDialog(
         [&chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
 
     window()->form()->actionOpen->trigger();
 
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked, QStringList {QStringLiteral("DataNotSavedBox")});
     const QList<QMessageBox *> boxes = m_session->boxes();
     QCOMPARE(m_errors.size() + boxes.size(), 1);
     m_session->closeBoxes();
     m_errors.clear();
-    QVERIFY(QFileInfo::exists(untitled));
+    QCOMPARE(fileBytes(untitled), runBytes);
     QCOMPARE(files->currentDataFileName(), untitled);
     QCOMPARE(window()->windowTitle(), title);
+    QVERIFY(data->steps() == shownSteps);
+    QVERIFY(data->followedCfgs() == shownCfgs);
     QCOMPARE(data->stepData(0)->cycleCount(), cycles);
+
+    // Exit still asks about the run, and Cancel keeps it and its file.
+    QVERIFY(!window()->close());
+    QCOMPARE(asked, (QStringList {QStringLiteral("DataNotSavedBox"),
+                                  QStringLiteral("ExitUnsavedBox")}));
+    QCOMPARE(fileBytes(untitled), runBytes);
 
     m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
     window()->form()->actionSaveAs->trigger();

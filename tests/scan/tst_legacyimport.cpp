@@ -777,21 +777,43 @@ void TestLegacyImport::damagedDocuments()
 void TestLegacyImport::shownStepsOutliveTheirStepData_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("result");
-    QTest::newRow("single scan without a scan") << "empty.ana" << 206;
-    QTest::newRow("single scan") << "next.hst" << 0;
-    QTest::newRow("document") << "doc.rga" << 0;
+    ScanFile empty; // a whole header
+    empty.stamps.clear();
+    QTest::newRow("single scan without a scan") << "empty.ana" << empty.bytes() << 206;
+    QTest::newRow("single scan") << "next.hst" << ScanFile::histogram().bytes() << 0;
+    QTest::newRow("document") << "doc.rga" << documentStream().bytes << 0;
+    // Refused at their second record, once the header was found sound.
+    ScanFile garbled;
+    garbled.stamps[1] = "Mar 05, 1998  2x:00:03 AM";
+    QTest::newRow("single scan, second time stamp unreadable")
+        << "badstamp.ana" << garbled.bytes() << 205;
+    ScanFile earlier = ScanFile::histogram();
+    earlier.stamps[1] = "Mar 04, 1998  11:59:57 PM";
+    QTest::newRow("single scan, second time stamp earlier")
+        << "earlier.hst" << earlier.bytes() << 205;
+    // Its table step is made, but the trend has no series to fill it with.
+    DocumentOptions trend;
+    trend.displayClass = "CPvsTDisplay";
+    QTest::newRow("document whose trend holds no points")
+        << "trend.rga" << documentStream(trend).bytes << 205;
 }
 
 void TestLegacyImport::shownStepsOutliveTheirStepData()
 {
     QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
     QFETCH(int, result);
     const QString shown = write(ScanFile().bytes(), "shown.ana");
     QCOMPARE(m_files->openLegacyScanFile(shown), 0);
     const QList<BaseCfg *> cfgs = m_files->steps();
+    const RgaParams *params = m_files->rgaParams();
+    const QDateTime started = m_files->schedule()->scanStartTime();
     BaseStepData *step = m_data->stepData(0);
     QCOMPARE(step->cycleCount(), 2);
+    const QList<double> shownValues
+        = qobject_cast<SpectrumStepData *>(step)->shownScan()->values;
     QStringList strays;
     const auto check = [&](const char *when) {
         const QList<BaseCfg *> *followed = m_data->followedCfgs();
@@ -804,14 +826,7 @@ void TestLegacyImport::shownStepsOutliveTheirStepData()
     connect(m_files.get(), &FileManager::rgaParamsAvailable, this, [&] { check("params"); });
     connect(m_files.get(), &FileManager::headerInfoAvailable, this, [&] { check("header"); });
     connect(m_files.get(), &FileManager::dataAvailable, this, [&] { check("data"); });
-    QByteArray bytes = documentStream().bytes;
-    if (name.endsWith("ana")) {
-        ScanFile empty; // a whole header
-        empty.stamps.clear();
-        bytes = empty.bytes();
-    } else if (name.endsWith("hst")) {
-        bytes = ScanFile::histogram().bytes();
-    }
+    QSignalSpy told(m_files.get(), &FileManager::headerInfoAvailable);
     const QString path = write(bytes, name);
 
     const int code = name.endsWith("rga") ? m_files->openLegacyDocument(path)
@@ -828,7 +843,12 @@ void TestLegacyImport::shownStepsOutliveTheirStepData()
     QVERIFY(m_data->steps() == QList<BaseStepData *> {step});
     QVERIFY(step->cfg() == cfgs.first());
     QCOMPARE(step->cycleCount(), 2);
+    QCOMPARE(qobject_cast<SpectrumStepData *>(step)->shownScan()->values, shownValues);
     QCOMPARE(m_files->dataFileName(), shown);
+    // Nor the header nor the status views take anything of the file.
+    QVERIFY(m_files->rgaParams() == params);
+    QCOMPARE(m_files->schedule()->scanStartTime(), started);
+    QCOMPARE(told.count(), 0);
 }
 
 void TestLegacyImport::unreadableDocumentAfterASplitOne_data()
