@@ -261,6 +261,10 @@ void PvstCfgUi::build()
             writeRow(firstFreeRow(), gas);
     }
     fitColumns();
+    // The program's style sheet pads the header's sections once the editor
+    // stands in the window, after the columns were first fitted: they are
+    // fitted again whenever the header's style or font changes.
+    ui.table->horizontalHeader()->installEventFilter(this);
 
     connect(ui.detectorBox, &QComboBox::currentIndexChanged, this, &PvstCfgUi::setDetector);
     connect(ui.table, &QTableWidget::itemSelectionChanged, this,
@@ -360,6 +364,15 @@ void PvstCfgUi::writeScanRateCell(int row, const QString &text, bool disabled)
     item->setForeground(
         palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::Text));
     m_ui->table->setItem(row, ScanRateColumn, item);
+}
+
+bool PvstCfgUi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->table->horizontalHeader()
+        && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::FontChange))
+        QTimer::singleShot(0, this, &PvstCfgUi::fitColumns);
+    return BaseCfgUi::eventFilter(watched, event);
 }
 
 void PvstCfgUi::fitColumns()

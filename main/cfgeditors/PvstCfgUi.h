@@ -53,6 +53,7 @@ public Q_SLOTS:
     void on_selectBgFileButton_clicked();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

@@ -1,3 +1,5 @@
+#include "common/CutTexts.h"
+
 #include "cfgeditors/EditorHooks.h"
 #include "cfgeditors/PvstCfgUi.h"
 #include "cfgeditors/SingleMassCfgDialog.h"
@@ -18,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -209,6 +212,7 @@ private Q_SLOTS:
     void dialogScanRateBySeries();
     void completedNameSetsMass_data();
     void completedNameSetsMass();
+    void headersWholeInTheProgramsStyle();
 };
 
 void TestPvstCfgUi::cleanup()
@@ -542,6 +546,22 @@ void TestPvstCfgUi::completedNameSetsMass()
     Q_EMIT completer->highlighted(name);
     QFETCH(int, mass);
     QCOMPARE(dialog.mass(), mass);
+}
+
+// The run editor's pane makes the editor before the pane stands in the main
+// window, whose style sheet pads the header's sections: the headers are read
+// whole at the pane's width all the same.
+void TestPvstCfgUi::headersWholeInTheProgramsStyle()
+{
+    QWidget window;
+    window.setStyleSheet(
+        QStringLiteral("QHeaderView::section { padding-left: 5px; padding-right: 5px; }"));
+    Editor editor({makeGas(QStringLiteral("N2"), 28, 260.4)});
+    (new QVBoxLayout(&window))->addWidget(editor.ui.get());
+    window.resize(330, window.sizeHint().height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(CutTexts::find(editor.table()), QStringList(), 10000);
 }
 
 QTEST_MAIN(TestPvstCfgUi)
