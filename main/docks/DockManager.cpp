@@ -53,6 +53,8 @@ DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
             &DockManager::onSpectrumDataAvailable);
     connect(s, &ScanDataManager::pvstDataAvailable, this, &DockManager::onPvstDataAvailable);
     connect(s, &ScanDataManager::fileDataAvailable, this, &DockManager::onFileDataAvailable);
+    // Drawn as a file's data are: the steps hold their scans already.
+    connect(s, &ScanDataManager::runStepsGivenBack, this, &DockManager::onFileDataAvailable);
 }
 
 // A dock the window holds goes with the window; a hardware-control dock,

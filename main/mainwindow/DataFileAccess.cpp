@@ -36,9 +36,9 @@ void FileManagerAccess::withdrawTemporaryFileLetGo()
     m_files->withdrawTemporaryFileLetGo();
 }
 
-bool FileManagerAccess::holdsUnsavedCycles() const
+bool FileManagerAccess::holdsUnsavedRun() const
 {
-    return m_files->holdsUnsavedCycles();
+    return m_files->holdsUnsavedRun();
 }
 
 int FileManagerAccess::openDataFile(const QString &path)

@@ -20,9 +20,9 @@ public:
     // a connection; withdrawn once that connection was made or failed.
     virtual void letTemporaryFileGo() = 0;
     virtual void withdrawTemporaryFileLetGo() = 0;
-    // Whether cycles of the last run are in no file (its file could not
-    // take them).
-    virtual bool holdsUnsavedCycles() const = 0;
+    // Whether cycles of the last run are in no file the user named (only in
+    // its temporary file, or in no file at all), whatever the steps show.
+    virtual bool holdsUnsavedRun() const = 0;
     // Readers by file kind: 0 read, 2 cancelled by the user, else a code.
     virtual int openDataFile(const QString &path) = 0;
     virtual int openLegacyDataFile(const QString &path) = 0;
@@ -49,7 +49,7 @@ public:
     bool removeTemporaryDataFile() override;
     void letTemporaryFileGo() override;
     void withdrawTemporaryFileLetGo() override;
-    bool holdsUnsavedCycles() const override;
+    bool holdsUnsavedRun() const override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;
     int openLegacyTextDataFile(const QString &path) override;

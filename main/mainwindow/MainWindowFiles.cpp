@@ -93,7 +93,7 @@ bool MainWindow::holdsUntitledRun() const
 
 bool MainWindow::holdsUnsavedData() const
 {
-    return holdsUntitledRun() || m_dataFiles->holdsUnsavedCycles();
+    return m_dataFiles->holdsUnsavedRun();
 }
 
 QWidget *MainWindow::boxParent()
@@ -108,9 +108,8 @@ bool MainWindow::hasUnsavedViewChanges() const
 
 void MainWindow::saveFileOnRequest(bool &continued)
 {
-    // Without scans there is nothing to save.
-    if (!m_scanDataManager || !m_scanDataManager->hasData())
-        return;
+    // Asked by the run's file, not by the steps shown: Apply or peak tuning
+    // may have emptied the plots while the file still holds the run.
     if (holdsUnsavedData()) {
         if (suppressedSessionPrompts.contains(1))
             return;
@@ -130,7 +129,8 @@ void MainWindow::saveFileOnRequest(bool &continued)
         }
         return;
     }
-    if (hasUnsavedViewChanges())
+    // Without scans there is no view to save.
+    if (m_scanDataManager && m_scanDataManager->hasData() && hasUnsavedViewChanges())
         saveCurrentFile();
 }
 

@@ -288,16 +288,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
         m_configurationManager->stop();
     }
-    // Also after a stopped run: its data may exist only in the temporary file.
-    if (hasData || (m_scanDataManager && m_scanDataManager->hasData())) {
-        if (holdsUnsavedData() && !suppressedSessionPrompts.contains(1)) {
-            if (!confirmExitWithUnsavedData(tr("Scan data has not been saved. "))) {
-                event->ignore();
-                return;
-            }
-        } else if (hasUnsavedViewChanges()) {
-            saveCurrentFile();
+    // Asked by the run's file, whatever the steps show: its cycles may be
+    // in the temporary file only, also after the plots were emptied.
+    if (holdsUnsavedData() && !suppressedSessionPrompts.contains(1)) {
+        if (!confirmExitWithUnsavedData(tr("Scan data has not been saved. "))) {
+            event->ignore();
+            return;
         }
+    } else if ((hasData || (m_scanDataManager && m_scanDataManager->hasData()))
+               && hasUnsavedViewChanges()) {
+        saveCurrentFile();
     }
     controlHwOnDisconnect();
     // Only a simulator this window started is stopped; a connection to one

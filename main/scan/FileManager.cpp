@@ -145,10 +145,20 @@ FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
         connect(m_scanData, &ScanDataManager::runInitiated, this, &FileManager::initializeDataFile);
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
-        // Steps built anew no longer hold the run's cycles.
+        // Steps built anew, edited, added, removed or moved no longer hold
+        // the run's cycles as its header lists them; what its file holds
+        // stays there.
         const auto forgetUnwrittenCycles = [this] { m_unwrittenCycles.clear(); };
-        connect(m_scanData, &ScanDataManager::stepsCreated, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepsCreated, this, [this] {
+            // Given back after peak tuning, they hold them again.
+            if (!m_scanData->holdsRunSteps())
+                m_unwrittenCycles.clear();
+        });
         connect(m_scanData, &ScanDataManager::stepsReset, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepUpdated, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepInserted, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepRemoved, this, forgetUnwrittenCycles);
+        connect(m_scanData, &ScanDataManager::stepsSwapped, this, forgetUnwrittenCycles);
     }
 }
 
@@ -265,10 +275,20 @@ bool FileManager::isTemporaryDataFile() const
             || WholeFile::sameFile(m_dataFileName, m_temporaryFile));
 }
 
-bool FileManager::holdsUnsavedCycles() const
+bool FileManager::holdsUnsavedRun() const
 {
-    return m_writer && !m_unwrittenCycles.isEmpty()
-        && m_unwrittenCycles.last() >= m_cyclesSavedWhole && m_scanData && m_scanData->hasData();
+    if (m_writer && !m_unwrittenCycles.isEmpty() && m_unwrittenCycles.last() >= m_cyclesSavedWhole)
+        return true;
+    if (!isTemporaryDataFile() || !QFileInfo::exists(m_temporaryFile))
+        return false;
+    // Its records that no Save As during the run took, whatever the steps
+    // show now; without records, scans of a cycle the run did not end are
+    // in the steps only.
+    if (!m_writer)
+        return true;
+    if (m_writer->recordCount() > 0)
+        return m_lastWrittenCycle >= m_cyclesSavedWhole;
+    return m_scanData && m_scanData->hasData();
 }
 
 QString FileManager::currentDataFileName() const
@@ -323,8 +343,8 @@ void FileManager::initializeDataFile()
     m_scanFile.reset();
     m_unwrittenCycles.clear();
     m_cyclesSavedWhole = 0;
+    m_lastWrittenCycle = -1;
     m_runInProgress = true;
-    m_runDataUnit = m_scanData ? m_scanData->dataUnit() : preferenceUnit();
     deleteTemporaryFile();
     m_dataFileName = path;
     setDataFileVersion(RunDataFile::currentVersion);
@@ -360,6 +380,7 @@ void FileManager::writeData()
         return;
     }
     if (m_writer->appendCycle(m_scanData->steps())) {
+        m_lastWrittenCycle = cycle;
         letWrittenScansLeaveMemory();
     } else if (m_writer->hasFailed()) {
         keepUnwrittenCycle(cycle);
@@ -437,8 +458,7 @@ void FileManager::onDeviceConnected()
     // analyzer's own RGA coming back) asks now, while the run is still shown;
     // a run kept stays this window's data file, for a later Save As.
     const bool letGo = std::exchange(m_temporaryFileLetGo, false);
-    if (isTemporaryDataFile() && !letGo && m_scanData && m_scanData->hasData()
-        && !mayLetRunGoOnConnecting())
+    if (!letGo && holdsUnsavedRun() && isTemporaryDataFile() && !mayLetRunGoOnConnecting())
         return;
     removeTemporaryDataFile();
     m_writer.reset();
@@ -685,10 +705,13 @@ bool FileManager::saveDataFileAs(const QString &path)
                                     m_writer->completedIndex(m_scanData ? m_scanData->steps()
                                                                         : QList<BaseStepData *>()),
                                     &error);
-            if (!saved)
+            if (!saved) {
                 failToCopy(current, path, error);
-            else if (!sameFile)
+            } else if (!sameFile) {
+                // The copy holds every cycle the file took so far.
+                m_cyclesSavedWhole = m_lastWrittenCycle + 1;
                 saveViewData(newViewPath, QString());
+            }
         } else if (!isTemporaryDataFile()) {
             saved = sameFile || WholeFile::copy(current, path, &error);
             if (saved) {
@@ -736,18 +759,9 @@ bool FileManager::saveRunWithUnwrittenCycles(const QString &path)
         return false;
     }
     QString error;
-    bool written = false;
-    // The file's records keep the run's unit; cycles shown in another unit
-    // since would not match them.
-    const int shownUnit = m_scanData->dataUnit();
-    if (shownUnit != m_runDataUnit)
-        error
-            = tr("the data are shown in %1 now and the file holds %2; show them in %2 to "
-                 "save them")
-                  .arg(pressureUnitNames.value(shownUnit), pressureUnitNames.value(m_runDataUnit));
-    else
-        written = m_writer->saveWithCycles(path, m_scanData->steps(), m_unwrittenCycles, &error);
-    if (!written) {
+    // The cycles are written in the unit the file's header names, whatever
+    // unit they are shown in now.
+    if (!m_writer->saveWithCycles(path, m_scanData->steps(), m_unwrittenCycles, &error)) {
         if (current.isEmpty())
             fail(tr("Failed to save file %1: %2").arg(path, error), true);
         else

@@ -100,10 +100,13 @@ public:
     // Whether the data file is the temporary file this manager made for a
     // run while auto-save was off.
     bool isTemporaryDataFile() const;
-    // Whether the window holds cycles of its last run that no file holds:
-    // the run's file could not take them (a full disk) or was never made,
-    // and no Save As wrote them since.
-    bool holdsUnsavedCycles() const;
+    // Whether cycles of the last run are in no file the user named: its
+    // temporary file holds them, or the window holds cycles its file could
+    // not take (a full disk) or that had no file, and no Save As wrote them
+    // since. Asked of the run's file, not of what the steps show: a command
+    // that rebuilt the steps since (Apply, peak tuning) leaves the file's
+    // cycles where they are.
+    bool holdsUnsavedRun() const;
 
     // Writes the docks' views into the view file, laid over the settings
     // of the view file base (none when empty); false, with the reason, when
@@ -225,14 +228,14 @@ private:
     bool m_temporaryFileLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
     // Cycles of the run (from 0) that were to be saved and that its file
-    // lacks, while the steps hold them.
+    // lacks, while the steps hold them as the run's header lists them.
     QList<int> m_unwrittenCycles;
     // Cycles a Save As during the run wrote whole.
     int m_cyclesSavedWhole = 0;
+    // The cycle (from 0) of the last record the run's file took; -1 before.
+    int m_lastWrittenCycle = -1;
     // From the run's start to its end.
     bool m_runInProgress = false;
-    // The unit the run's records are written in.
-    int m_runDataUnit = 0;
     // The run's file as the spectrum steps read their older scans back.
     std::shared_ptr<RunScanFile> m_scanFile;
     QString m_viewFilePath;

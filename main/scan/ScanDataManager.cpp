@@ -22,6 +22,8 @@
 
 #include <climits>
 
+#include <utility>
+
 ScanDataManager::ScanDataManager(DeviceProxy *device, ConfigurationManager *cfgManager,
                                  Preferences *prefs, QObject *parent)
     : QObject(parent)
@@ -45,6 +47,7 @@ ScanDataManager::ScanDataManager(DeviceProxy *device, ConfigurationManager *cfgM
 ScanDataManager::~ScanDataManager()
 {
     qDeleteAll(m_steps);
+    qDeleteAll(m_runStepsAside);
 }
 
 void ScanDataManager::connectSignals()
@@ -330,6 +333,7 @@ BaseStepData *ScanDataManager::makeStep(int index, BaseCfg *cfg, const Schedule 
 void ScanDataManager::createSteps()
 {
     m_currentStep = -1;
+    m_holdsRunSteps = false;
     qDeleteAll(m_steps);
     m_steps.clear();
     const QList<BaseCfg *> *cfgs = followedCfgs();
@@ -358,6 +362,7 @@ void ScanDataManager::takeFileSteps(const QList<BaseCfg *> *cfgs, Schedule *sche
                                     const QList<BaseStepData *> &steps)
 {
     m_currentStep = -1;
+    m_holdsRunSteps = false;
     qDeleteAll(m_steps);
     m_steps = steps;
     m_cfgs = cfgs;
@@ -393,16 +398,64 @@ void ScanDataManager::onCfgsRestored()
         m_cfgs = &m_cfgManager->cfgs();
         m_schedule = m_cfgManager->schedule();
     }
+    if (giveRunStepsBack()) {
+        emit stepsCreated();
+        emit runStepsGivenBack();
+        return;
+    }
     createSteps();
     emit stepsCreated();
 }
 
 void ScanDataManager::onPeakTuneCfgsUpdated()
 {
+    setRunStepsAside();
     if (m_cfgManager)
         m_cfgs = &m_cfgManager->cfgs();
     createSteps();
     emit peakTuneStepsCreated();
+}
+
+void ScanDataManager::setRunStepsAside()
+{
+    // Only the run's own steps, once: a change of tuning mode builds the
+    // tuning steps again.
+    if (!m_runStepsAside.isEmpty() || !m_holdsRunSteps || !hasData())
+        return;
+    m_runStepsAside = std::exchange(m_steps, {});
+    m_cycleCountAside = m_cycleCount;
+}
+
+bool ScanDataManager::giveRunStepsBack()
+{
+    const QList<BaseStepData *> aside = std::exchange(m_runStepsAside, {});
+    // The run controller gives back the very steps the data were measured
+    // with, or the data stay aside no more.
+    const QList<BaseCfg *> *cfgs = followedCfgs();
+    bool fits = cfgs && !aside.isEmpty() && cfgs->size() == aside.size();
+    for (qsizetype i = 0; fits && i < aside.size(); ++i)
+        fits = aside.at(i)->cfg() == cfgs->at(i)
+            && (aside.at(i)->dataMode() == 0 || aside.at(i)->dataUnit() == m_dataUnit);
+    if (!fits) {
+        qDeleteAll(aside);
+        return false;
+    }
+    m_currentStep = -1;
+    qDeleteAll(m_steps);
+    m_steps = aside;
+    m_cycleCount = m_cycleCountAside;
+    m_holdsRunSteps = true;
+    // Sensitivities may have changed while tuning; the stored values stay.
+    for (BaseStepData *step : std::as_const(m_steps)) {
+        if (step->dataMode() != 0)
+            applyStepFactors(step);
+    }
+    return true;
+}
+
+void ScanDataManager::dropRunStepsAside()
+{
+    qDeleteAll(std::exchange(m_runStepsAside, {}));
 }
 
 void ScanDataManager::onCfgUpdated(int index, int oldMode, int newMode)
@@ -477,6 +530,9 @@ void ScanDataManager::resetSteps()
 
 void ScanDataManager::onRunInitiated()
 {
+    // A run (a tuning run too) lets the last one's file go.
+    dropRunStepsAside();
+    m_holdsRunSteps = true;
     m_cycleCount = 0;
     m_runClock.start();
     m_currentStep = managerStep();

@@ -69,6 +69,9 @@ public:
     const QList<BaseCfg *> *followedCfgs() const;
     void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }
     void setCycleCount(int count) { m_cycleCount = count; }
+    // Whether the step data are those the last run measured into (also when
+    // given back after peak tuning), not built anew since.
+    bool holdsRunSteps() const { return m_holdsRunSteps; }
     // Step data for a file's steps, built as the followed steps' are but not
     // shown yet, so that the file is read before anything shown changes.
     // They are the caller's until takeFileSteps takes them.
@@ -129,6 +132,9 @@ Q_SIGNALS:
     void stepsSwapped(int a, int b);
     void peakTuneStepsCreated();
     void stepsReset();
+    // After stepsCreated: the run's step data came back after peak tuning,
+    // with the scans they held.
+    void runStepsGivenBack();
 
 public Q_SLOTS:
     void onRunInitiated();
@@ -176,8 +182,17 @@ private:
     StoredDataUnit storedDataUnit(int fromUnit, const RgaParams *params) const;
     // The shown step a document's values go into; null for a bad index.
     BaseStepData *shownStepToFill(int index) const;
+    // Peak tuning shows steps of its own: the run's step data wait aside,
+    // with their scans, and come back with the run's steps when no run was
+    // made meanwhile and the unit is still theirs.
+    void setRunStepsAside();
+    bool giveRunStepsBack();
+    void dropRunStepsAside();
 
     QList<BaseStepData *> m_steps;
+    QList<BaseStepData *> m_runStepsAside;
+    int m_cycleCountAside = 0;
+    bool m_holdsRunSteps = false;
     QTimer m_liveTimer;
     QElapsedTimer m_runClock;
     DeviceProxy *m_device = nullptr;

@@ -57,7 +57,8 @@ struct RecordingFiles : DataFileAccess
 {
     QStringList calls;
     QString current;
-    // Whether current is the temporary file of this window's run.
+    // Whether current is the temporary file of this window's run, holding
+    // its cycles.
     bool temporary = false;
     int readResult = 0;
     int configResult = 0;
@@ -78,7 +79,7 @@ struct RecordingFiles : DataFileAccess
     }
     void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
     void withdrawTemporaryFileLetGo() override {}
-    bool holdsUnsavedCycles() const override { return false; }
+    bool holdsUnsavedRun() const override { return temporary; }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }
     int openLegacyTextDataFile(const QString &path) override { return read(QStringLiteral("legacyText"), path); }

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void runWritesSavedCycles();
     void uncreatableRunFileIsReported();
     void temporaryFileDeletion();
+    void temporaryRunIsAskedAboutByItsFile_data();
+    void temporaryRunIsAskedAboutByItsFile();
     void failedSaveAsOnConnectingIsTold();
     void userFilesAreNeverDeleted_data();
     void userFilesAreNeverDeleted();
@@ -56,7 +58,7 @@ private Q_SLOTS:
     void runFileWriteFailureGivesTheSystemsReason();
     void saveAsWritesTheCyclesTheFileLacks_data();
     void saveAsWritesTheCyclesTheFileLacks();
-    void cyclesShownInAnotherUnitAreNotMixedIn();
+    void cyclesShownInAnotherUnitAreSavedInTheFilesUnit();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
     void recordsKeepTheUnitTheHeaderNames_data();
@@ -586,6 +588,48 @@ void TestFileManager::oldScansAfterTheFileMovedOrBroke()
     QVERIFY(holdsCycle(analog->unaveragedOriginals().at(cycles - 1), cycles - 1, points));
 }
 
+// Whether the window asks about its run is told by the run's temporary
+// file, whatever the steps show: its records count until a Save As during
+// the run took every one of them.
+void TestFileManager::temporaryRunIsAskedAboutByItsFile_data()
+{
+    QTest::addColumn<int>("cycles");
+    QTest::addColumn<int>("savedAfter"); // cycles ended at a Save As during the run; -1: none
+    QTest::addColumn<QString>("then"); // what becomes of the steps after the run
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("steps as the run left them") << 2 << -1 << "" << true;
+    QTest::newRow("steps built anew") << 2 << -1 << "rebuilt" << true;
+    QTest::newRow("steps reset") << 2 << -1 << "reset" << true;
+    QTest::newRow("no cycle ended") << 0 << -1 << "" << false;
+    QTest::newRow("saved after the last cycle") << 2 << 2 << "rebuilt" << false;
+    QTest::newRow("a cycle after the save") << 2 << 1 << "rebuilt" << true;
+}
+
+void TestFileManager::temporaryRunIsAskedAboutByItsFile()
+{
+    QFETCH(int, cycles);
+    QFETCH(int, savedAfter);
+    QFETCH(QString, then);
+    QFETCH(bool, asked);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    const QString copy = m_dir->filePath("copy.rgadata");
+    startRun();
+    for (int c = 0; c <= cycles; ++c) {
+        if (c == savedAfter)
+            QVERIFY2(m_files->saveDataFileAs(copy), qPrintable(m_files->lastError()));
+        if (c < cycles)
+            feedCycle(c);
+    }
+    endRun();
+    if (then == "rebuilt")
+        m_data->onCfgsUpdated();
+    else if (then == "reset")
+        m_data->resetSteps();
+    QCOMPARE(m_data->hasData(), cycles > 0 && then.isEmpty());
+    QVERIFY(m_files->isTemporaryDataFile());
+    QCOMPARE(m_files->holdsUnsavedRun(), asked);
+}
+
 void TestFileManager::temporaryFileDeletion()
 {
     m_registry->preferences()->rgaData.autoSave.enabled = false;
@@ -600,7 +644,8 @@ void TestFileManager::temporaryFileDeletion()
     // Connecting: the connections dialog asks whether the run may go before
     // it connects, and the answer stands. A connection nobody was asked
     // about (the analyzer's own RGA coming back) asks about a run with
-    // records; Cancel keeps it as the data file, for a later Save As.
+    // records, also once the steps were built anew; Cancel keeps it as the
+    // data file, for a later Save As.
     struct Connecting
     {
         int cycles;
@@ -608,14 +653,20 @@ void TestFileManager::temporaryFileDeletion()
         FileManager::UnsavedAnswer answer;
         bool asked;
         bool kept;
+        bool stepsRebuilt = false;
     };
     const FileManager::UnsavedAnswer cancel = FileManager::UnsavedAnswer::Cancel;
     const FileManager::UnsavedAnswer discard = FileManager::UnsavedAnswer::Continue;
     for (const Connecting &connecting :
          {Connecting {0, false, cancel, false, false}, Connecting {2, true, cancel, false, false},
-          Connecting {2, false, discard, true, false}, Connecting {2, false, cancel, true, true}}) {
+          Connecting {2, false, discard, true, false}, Connecting {2, false, cancel, true, true},
+          Connecting {2, false, cancel, true, true, true}}) {
         const QString path = tempRun(connecting.cycles);
         QVERIFY(QFile::exists(path));
+        if (connecting.stepsRebuilt) {
+            m_data->onCfgsUpdated();
+            QVERIFY(!m_data->hasData());
+        }
         if (connecting.letGo)
             m_files->letTemporaryFileGo();
         m_unsaved = connecting.answer;
@@ -785,9 +836,13 @@ void TestFileManager::runFileWriteFailureGivesTheSystemsReason()
     QCOMPARE(m_files->recordsWritten(), 3);
 }
 
-// Whether the opened run holds cycle c at record r as feedCycle measured it.
-static bool holdsFedCycle(const OpenedRun &run, int record, int cycle)
+// Whether the opened run holds cycle c at record r as feedCycle measured it,
+// each value within the relative tolerance.
+static bool holdsFedCycle(const OpenedRun &run, int record, int cycle, double tolerance = 0.0)
 {
+    const auto differ = [tolerance](double value, double fed) {
+        return qAbs(value - fed) > tolerance * qAbs(fed);
+    };
     for (BaseStepData *step : run.steps) {
         if (auto *spectrum = qobject_cast<SpectrumStepData *>(step)) {
             const std::optional<SpectrumScan> scan = spectrum->scanAt(record);
@@ -795,14 +850,14 @@ static bool holdsFedCycle(const OpenedRun &run, int record, int cycle)
                 || scan->values.size() != spectrum->pointsPerScan())
                 return false;
             for (int i = 0; i < scan->values.size(); ++i) {
-                if (scan->values.at(i) != double(100 * cycle + i))
+                if (differ(scan->values.at(i), double(100 * cycle + i)))
                     return false;
             }
         } else if (auto *pvst = qobject_cast<PvstStepData *>(step)) {
             if (pvst->scanStartTimes().value(record, -1) != 1000 * cycle)
                 return false;
             for (int i = 0; i < pvst->massSeriesCount(); ++i) {
-                if (pvst->massSeries(i)->values.value(record, -1.0) != double(10 * cycle + i))
+                if (differ(pvst->massSeries(i)->values.value(record, -1.0), double(10 * cycle + i)))
                     return false;
             }
         }
@@ -873,18 +928,18 @@ void TestFileManager::saveAsWritesTheCyclesTheFileLacks()
     const int goesOn = cycle + 5;
     for (; cycle < goesOn; ++cycle)
         feedCycle(cycle);
-    QVERIFY(m_files->holdsUnsavedCycles());
+    QVERIFY(m_files->holdsUnsavedRun());
     if (when != "during the run")
         endRun();
     if (when == "display averaged")
         QVERIFY(qobject_cast<SpectrumStepData *>(m_data->stepData(0))
                     ->applyAveraging(AvgFunction_Linear, 2));
-    QVERIFY(m_files->holdsUnsavedCycles());
+    QVERIFY(m_files->holdsUnsavedRun());
 
     const QString saved = QDir(folder).filePath("saved.rgadata");
     QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(!m_files->holdsUnsavedCycles());
+    QVERIFY(!m_files->holdsUnsavedRun());
     const auto verifyHoldsEveryCycle = [&](const QString &path, int cycles) {
         OpenedRun run;
         QCOMPARE(openRunFile(path, 0, run), 0);
@@ -903,7 +958,7 @@ void TestFileManager::saveAsWritesTheCyclesTheFileLacks()
         // again in no file, and the next Save As takes them too.
         QCOMPARE(m_files->dataFileName(), failure == "no file" ? QString() : runFile);
         feedCycle(cycle++);
-        QVERIFY(m_files->holdsUnsavedCycles());
+        QVERIFY(m_files->holdsUnsavedRun());
         endRun();
         QVERIFY(m_files->saveDataFileAs(saved));
         verifyHoldsEveryCycle(saved, cycle);
@@ -920,9 +975,10 @@ void TestFileManager::saveAsWritesTheCyclesTheFileLacks()
     verifyHoldsEveryCycle(again, cycle);
 }
 
-// The run's file holds its records in the run's unit: cycles converted to
-// another unit since are not written after them; the user is told why.
-void TestFileManager::cyclesShownInAnotherUnitAreNotMixedIn()
+// A cycle the run's file could not take is saved in the unit the file's
+// header names, also when the run is shown in another unit since its end:
+// the saved file reopens with every cycle as it was measured.
+void TestFileManager::cyclesShownInAnotherUnitAreSavedInTheFilesUnit()
 {
     startRun();
     const QString runFile = m_files->dataFileName();
@@ -937,16 +993,18 @@ void TestFileManager::cyclesShownInAnotherUnitAreNotMixedIn()
     endRun();
     m_data->convertToUnit(PressureUnit_mbar);
     QCOMPARE(m_data->dataUnit(), int(PressureUnit_mbar));
+    QVERIFY(m_files->holdsUnsavedRun());
 
     const QString saved = m_dir->filePath("saved.rgadata");
-    QVERIFY(!m_files->saveDataFileAs(saved));
-    QCOMPARE(m_files->lastError(),
-             QStringLiteral("Failed to copy %1 to %2: the data are shown in mbar now and the file "
-                            "holds Torr; show them in Torr to save them")
-                 .arg(runFile, saved));
-    QVERIFY(!QFileInfo::exists(saved));
-    QCOMPARE(m_files->currentDataFileName(), runFile);
-    QVERIFY(m_files->holdsUnsavedCycles());
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QVERIFY(!m_files->holdsUnsavedRun());
+    QCOMPARE(m_files->currentDataFileName(), saved);
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, PressureUnit_Torr, run), 0);
+    QCOMPARE(run.header.dataUnit, int(PressureUnit_Torr));
+    QCOMPARE(run.recordCount, 3);
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
 }
 
 void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()
