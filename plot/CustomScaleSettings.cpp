@@ -45,10 +45,6 @@ QString CustomScaleSettings::yBoundText(double value)
 void CustomScaleSettings::add(double xLower, double xUpper, double yLower, double yUpper,
                               double yRightLower, double yRightUpper)
 {
-    // A store that never loaded would otherwise overwrite the saved list.
-    if (!m_loaded)
-        load();
-
     CustomScaleEntry entry;
     entry.xLower = xLower;
     entry.xUpper = xUpper;
@@ -77,11 +73,28 @@ void CustomScaleSettings::add(double xLower, double xUpper, double yLower, doubl
             && near(other.yUpper, entry.yUpper) && near(other.yRightLower, entry.yRightLower)
             && near(other.yRightUpper, entry.yRightUpper);
     };
-    m_entries.removeIf(same);
-    m_entries.prepend(entry);
-    if (m_entries.size() > m_maxItems)
-        m_entries.resize(std::max(m_maxItems, 0));
-    save();
+    const auto putFirst = [&] {
+        m_entries.removeIf(same);
+        m_entries.prepend(entry);
+        if (m_entries.size() > m_maxItems)
+            m_entries.resize(std::max(m_maxItems, 0));
+    };
+    // The list as the store holds it at the moment of writing: another
+    // window may have saved a scale since this one read it.
+    bool listed = false;
+    Graphora::writeSettings(*this, [&] {
+        sync();
+        load();
+        putFirst();
+        listed = true;
+        writeEntries();
+    });
+    // Not written: this window still offers it.
+    if (!listed) {
+        if (!m_loaded)
+            load();
+        putFirst();
+    }
 }
 
 void CustomScaleSettings::load()

@@ -15,6 +15,24 @@
 
 #include <climits>
 
+// The keys and values a group of preferences writes, by their paths in the
+// store, gathered before any of them goes to it.
+class PreferenceKeys
+{
+public:
+    void beginGroup(const QString &group) { m_groups.append(group); }
+    void endGroup() { m_groups.removeLast(); }
+    void setValue(const QString &key, const QVariant &value)
+    {
+        m_values.insert((m_groups + QStringList {key}).join(QLatin1Char('/')), value);
+    }
+    QVariantMap values() const { return m_values; }
+
+private:
+    QStringList m_groups;
+    QVariantMap m_values;
+};
+
 namespace {
 
 constexpr int kNoInt = INT_MIN;
@@ -180,6 +198,7 @@ void Preferences::loadAll()
         loadHyvData();
     loadMaintenance();
     s.endGroup();
+    markSaved();
 }
 
 // The keys of the older layout, read once into the fallbacks.
@@ -493,35 +512,65 @@ void Preferences::loadMaintenance()
     s.endGroup();
 }
 
-// Written by the registry's save, which holds the store's save lock.
+// Written by the registry's save, which holds the store's save lock and has
+// the store read as it stands.
 void Preferences::saveAll()
 {
     if (!settings)
         return;
-    settings->beginGroup(QStringLiteral("Preferences"));
-    settings->setValue(QStringLiteral("Version"), 1);
-    writeGeneral();
-    writePlots();
-    writeAlarms();
-    writeData();
-    writeMaintenance();
-    settings->endGroup();
+    settings->setValue(QStringLiteral("Preferences/Version"), 1);
+    writeChanged(&Preferences::writeGeneral);
+    writeChanged(&Preferences::writePlots);
+    writeChanged(&Preferences::writeAlarms);
+    writeChanged(&Preferences::writeData);
+    writeChanged(&Preferences::writeMaintenance);
+}
+
+QVariantMap Preferences::keysOf(void (Preferences::*write)(PreferenceKeys &) const) const
+{
+    PreferenceKeys keys;
+    keys.beginGroup(QStringLiteral("Preferences"));
+    (this->*write)(keys);
+    return keys.values();
+}
+
+// Writes the keys of a group whose values this window changed since it
+// loaded or last saved them, and those the store lacks; another window's
+// values of the others stay. The caller holds the store's save lock.
+void Preferences::writeChanged(void (Preferences::*write)(PreferenceKeys &) const)
+{
+    const QVariantMap keys = keysOf(write);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const auto saved = m_savedKeys.constFind(it.key());
+        if (saved == m_savedKeys.cend() || saved.value() != it.value()
+            || !settings->contains(it.key()))
+            settings->setValue(it.key(), it.value());
+    }
+}
+
+void Preferences::markSaved()
+{
+    m_savedKeys.clear();
+    for (const auto write : {&Preferences::writeGeneral, &Preferences::writePlots,
+                             &Preferences::writeAlarms, &Preferences::writeData,
+                             &Preferences::writeMaintenance})
+        m_savedKeys.insert(keysOf(write));
 }
 
 // A group saved on its own is written at once. It may find the shared store
 // inside another group: leave every open group first, so the keys land under
 // "Preferences".
-void Preferences::saveGroup(void (Preferences::*write)())
+void Preferences::saveGroup(void (Preferences::*write)(PreferenceKeys &) const)
 {
     if (!settings)
         return;
-    SettingsFile::saveNow(*settings, [this, write] {
+    const bool saved = SettingsFile::saveNow(*settings, [this, write] {
         for (int i = 0; i < 9 && !settings->group().isEmpty(); ++i)
             settings->endGroup();
-        settings->beginGroup(QStringLiteral("Preferences"));
-        (this->*write)();
-        settings->endGroup();
+        writeChanged(write);
     });
+    if (saved)
+        m_savedKeys.insert(keysOf(write));
 }
 
 void Preferences::saveGeneral()
@@ -549,9 +598,8 @@ void Preferences::saveMaintenance()
     saveGroup(&Preferences::writeMaintenance);
 }
 
-void Preferences::writeGeneral()
+void Preferences::writeGeneral(PreferenceKeys &s) const
 {
-    QSettings &s = *settings;
     s.beginGroup(QStringLiteral("General"));
     s.setValue(QStringLiteral("Layout/ShowMassTable"), layout.showMassTable);
     s.setValue(QStringLiteral("Layout/ShowSSTable"), layout.showSsTable);
@@ -561,9 +609,8 @@ void Preferences::writeGeneral()
     s.endGroup();
 }
 
-void Preferences::writePlots()
+void Preferences::writePlots(PreferenceKeys &s) const
 {
-    QSettings &s = *settings;
     s.beginGroup(QStringLiteral("Plots"));
     s.setValue(QStringLiteral("Title/TextFont"), plot.title.font);
     s.setValue(QStringLiteral("Title/TextColor"), plot.title.color);
@@ -608,9 +655,8 @@ void Preferences::writePlots()
     s.endGroup();
 }
 
-void Preferences::writeAlarms()
+void Preferences::writeAlarms(PreferenceKeys &s) const
 {
-    QSettings &s = *settings;
     s.beginGroup(QStringLiteral("Alarms"));
     const std::pair<const char *, const Pref::AlarmLevel *> levels[] = {
         {"HighHigh", &alarms.highHigh},
@@ -628,9 +674,8 @@ void Preferences::writeAlarms()
     s.endGroup();
 }
 
-void Preferences::writeData()
+void Preferences::writeData(PreferenceKeys &s) const
 {
-    QSettings &s = *settings;
     s.beginGroup(QStringLiteral("Data"));
     s.setValue(QStringLiteral("FileLocation"), rgaData.fileLocation);
     const Pref::DataAutoSave &autoSave = rgaData.autoSave;
@@ -664,9 +709,8 @@ void Preferences::writeData()
     s.endGroup();
 }
 
-void Preferences::writeMaintenance()
+void Preferences::writeMaintenance(PreferenceKeys &s) const
 {
-    QSettings &s = *settings;
     s.beginGroup(QStringLiteral("Maintenance"));
     s.setValue(QStringLiteral("IdleModeSchedule/Enabled"), idleModeSchedule.enabled);
     s.setValue(QStringLiteral("IdleModeSchedule/FilamentOffAfterMinutes"),

@@ -3,8 +3,10 @@
 #include "PrefRecords.h"
 
 #include <QObject>
+#include <QVariantMap>
 
 class PlotSettingsDialog;
+class PreferenceKeys;
 class QSettings;
 
 // The live user preferences: one record per preference page, read from and
@@ -27,6 +29,9 @@ public:
     void saveAlarms();
     void saveData();
     void saveMaintenance();
+    // What the records hold now counts as what the store holds of them
+    // (after a load or a save of every group).
+    void markSaved();
 
     // The live plot preferences become the dialog's Restore Defaults values.
     void setPlotDialogDefaults(PlotSettingsDialog &dialog) const;
@@ -65,10 +70,16 @@ private:
     void loadHyvData();
     void loadMaintenance();
 
-    void writeGeneral();
-    void writePlots();
-    void writeAlarms();
-    void writeData();
-    void writeMaintenance();
-    void saveGroup(void (Preferences::*write)());
+    void writeGeneral(PreferenceKeys &s) const;
+    void writePlots(PreferenceKeys &s) const;
+    void writeAlarms(PreferenceKeys &s) const;
+    void writeData(PreferenceKeys &s) const;
+    void writeMaintenance(PreferenceKeys &s) const;
+    QVariantMap keysOf(void (Preferences::*write)(PreferenceKeys &) const) const;
+    void writeChanged(void (Preferences::*write)(PreferenceKeys &) const);
+    void saveGroup(void (Preferences::*write)(PreferenceKeys &) const);
+
+    // The values of every preference key as this window last loaded or
+    // saved them.
+    QVariantMap m_savedKeys;
 };

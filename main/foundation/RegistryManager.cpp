@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -99,6 +100,20 @@ QString storeWriteProblem(const QString &path, qint64 size)
     return QString();
 }
 
+// Whether a value of the cache is the one the store gave: the file gives
+// numbers and truth values back as texts.
+bool sameValue(const QVariant &value, const QVariant &saved)
+{
+    if (value == saved)
+        return true;
+    const bool valueIsText = value.typeId() == QMetaType::QString;
+    const bool savedIsText = saved.typeId() == QMetaType::QString;
+    if (valueIsText == savedIsText)
+        return false;
+    const QVariant &other = valueIsText ? saved : value;
+    return other.canConvert<QString>() && value.toString() == saved.toString();
+}
+
 const QMap<int, int> kDefaultQueryOpts
     = {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}};
 
@@ -141,6 +156,30 @@ void RegistryManager::loadAll()
     m_analogVinMap->loadSettings(m_settings);
     m_analogIinMap->loadSettings(m_settings);
     m_preferences->loadAll();
+    keepAsSaved();
+}
+
+// What this window holds now counts as what the store holds of it.
+void RegistryManager::keepAsSaved()
+{
+    m_savedCache = m_cache;
+    m_savedConnections = storedConnections();
+    m_savedSsQueryOpts = m_ssQueryOpts;
+    m_savedVinMap = std::make_unique<AnalogInMap>(*m_analogVinMap);
+    m_savedIinMap = std::make_unique<AnalogInMap>(*m_analogIinMap);
+    m_preferences->markSaved();
+}
+
+// The saved connections as the store and the secret store keep them.
+QList<QStringList> RegistryManager::storedConnections() const
+{
+    QList<QStringList> stored;
+    for (const ConnectionTarget *record : connections) {
+        stored.append({record->typeText(), QString::number(record->deviceType), record->target,
+                       record->port, record->userName, QString::number(record->baudRate),
+                       record->password});
+    }
+    return stored;
 }
 
 void RegistryManager::loadConnections()
@@ -188,6 +227,7 @@ void RegistryManager::loadConnections()
 
     // A password still in the file moves to the secret store now; the file
     // loses it at the next write of the connections.
+    m_rewriteConnections = !withFilePassword.isEmpty();
     for (const ConnectionTarget *record : std::as_const(withFilePassword)) {
         const QString key = secretKey(*record);
         const SecretStore::Result result = m_secrets->write(key, record->password);
@@ -247,7 +287,8 @@ void RegistryManager::saveValue(const QString &key)
     if (it == m_cache.cend())
         return;
     const QVariant value = it.value();
-    SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); });
+    if (SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); }))
+        m_savedCache.insert(key, value);
 }
 
 bool RegistryManager::saveAll()
@@ -257,18 +298,37 @@ bool RegistryManager::saveAll()
     const SettingsFile::Result result = SettingsFile::save(
         *m_settings,
         [this] {
-            for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
-                m_settings->setValue(it.key(), it.value());
-            writeConnections();
-            m_settings->setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
-            m_analogVinMap->saveSettings(m_settings);
-            m_analogIinMap->saveSettings(m_settings);
+            // The store as it stands now: what this window did not change
+            // keeps what another window may have saved since.
+            QSettings &s = *m_settings;
+            for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
+                const auto saved = m_savedCache.constFind(it.key());
+                if (saved == m_savedCache.cend() || !sameValue(it.value(), saved.value())
+                    || !s.contains(it.key()))
+                    s.setValue(it.key(), it.value());
+            }
+            if (m_rewriteConnections || storedConnections() != m_savedConnections
+                || !s.contains(kConnections + QStringLiteral("/size")))
+                writeConnections();
+            if (m_ssQueryOpts != m_savedSsQueryOpts || !s.contains(kQueryOpts))
+                s.setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
+            const std::tuple<AnalogInMap *, AnalogInMap *, QString> maps[] = {
+                {m_analogVinMap, m_savedVinMap.get(), QStringLiteral("AuxiliarySignal/AnalogVin")},
+                {m_analogIinMap, m_savedIinMap.get(), QStringLiteral("AuxiliarySignal/AnalogIin")},
+            };
+            for (const auto &[map, saved, group] : maps) {
+                if (*map != *saved || !s.contains(group + QStringLiteral("/Enabled")))
+                    map->saveSettings(&s);
+            }
             m_preferences->saveAll();
         },
         &m_saveProblem);
     m_lockNotHad = result == SettingsFile::Result::LockNotHad;
-    if (result == SettingsFile::Result::Saved)
+    if (result == SettingsFile::Result::Saved) {
+        m_rewriteConnections = false;
+        keepAsSaved();
         return true;
+    }
     const QString path = m_settings->fileName();
     if (m_saveProblem.isEmpty()) {
         // The text the store would have is not known here: the old file's
@@ -295,7 +355,10 @@ QString RegistryManager::saveFailure() const
 
 void RegistryManager::saveConnections()
 {
-    SettingsFile::saveNow(*m_settings, [this] { writeConnections(); });
+    if (SettingsFile::saveNow(*m_settings, [this] { writeConnections(); })) {
+        m_savedConnections = storedConnections();
+        m_rewriteConnections = false;
+    }
 }
 
 void RegistryManager::writeConnections()

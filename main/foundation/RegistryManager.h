@@ -22,7 +22,10 @@ class SecretStore;
 // auxiliary-signal query options, the analog-input mappings and the
 // preferences. Everything is loaded at construction and written back by
 // saveAll when the main window closes. Saved passwords go to the secret
-// store, never into the settings file.
+// store, never into the settings file. Several windows share the store: a
+// save writes only what this window changed since it loaded or last saved
+// (and what the store lacks), so that what another window saved meanwhile
+// stays.
 class RegistryManager : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,7 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void saveValue(const QString &key);
 
-    // Writes the cache and the records to the store; false (and a critical
+    // Writes what changed in the cache and the records to the store; false (and a critical
     // log line) when the store could not be written whole, or not at all for
     // want of its save lock, and then keeps what it held before.
     bool saveAll();
@@ -77,7 +80,17 @@ private:
     void saveSecrets();
     void noteSecretResult(int result);
 
+    void keepAsSaved();
+    QList<QStringList> storedConnections() const;
+
     QMap<QString, QVariant> m_cache;
+    // What the store held of each part, as this window last loaded or saved it.
+    QMap<QString, QVariant> m_savedCache;
+    QList<QStringList> m_savedConnections;
+    bool m_rewriteConnections = false;
+    QMap<int, int> m_savedSsQueryOpts;
+    std::unique_ptr<AnalogInMap> m_savedVinMap;
+    std::unique_ptr<AnalogInMap> m_savedIinMap;
     std::unique_ptr<SecretStore> m_secrets;
     QSettings *m_settings = nullptr;
     Preferences *m_preferences = nullptr;

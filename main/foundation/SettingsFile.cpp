@@ -38,8 +38,23 @@ constexpr int kSavingNameLength = 8;
 // its own lock (the store's name and ".lock") only while it writes.
 const QString kSaveLock = QStringLiteral(".saving.lock");
 const QString kSettingsLock = QStringLiteral(".lock");
-// A save takes milliseconds; a longer wait means the other one hangs.
-constexpr std::chrono::milliseconds kSaveLockWait {10000};
+// A save takes milliseconds; a longer wait means the other one hangs. The
+// user waits this long at most once for one action.
+constexpr std::chrono::milliseconds kSaveLockWait {5000};
+
+} // namespace
+
+struct SettingsFile::Action::State
+{
+    bool waited = false;
+    QString failure;
+    QString file;
+};
+
+namespace {
+
+// The action the saves of this thread belong to now (the GUI thread's).
+thread_local SettingsFile::Action::State *g_action = nullptr;
 
 void setError(QString *error, const QString &text)
 {
@@ -245,12 +260,16 @@ bool standsAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Takes lock, waiting for a live owner. Otherwise what the save comes to,
-// with the reason in error.
+// Takes lock, waiting for a live owner unless the action this save belongs
+// to waited in vain already. Otherwise what the save comes to, with the
+// reason in error.
 std::optional<SettingsFile::Result> refused(SettingsLock &lock, QString *error)
 {
-    if (lock.tryLock(kSaveLockWait))
+    const bool waited = g_action && g_action->waited;
+    if (lock.tryLock(waited ? std::chrono::milliseconds::zero() : kSaveLockWait))
         return std::nullopt;
+    if (g_action && lock.failure() == SettingsLock::Failure::Held)
+        g_action->waited = true;
     // The writes that follow would fail alike: the store's write problem is
     // the reason to tell.
     if (lock.failure() == SettingsLock::Failure::NotMade)
@@ -278,6 +297,36 @@ QString mountedProblem(const QString &file)
     return QString();
 }
 
+// Makes settings read file as it stands. QSettings tells a changed file only
+// by its size and modification time, to the millisecond: another save that
+// replaced it within the millisecond it was read, at the same size, would go
+// unseen and lose its values under this one's. The file's time moves past
+// every earlier version's first, so that no two versions share one.
+void readAsItStands(QSettings &settings, const QString &file)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        using namespace std::chrono;
+        const auto modified = seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec);
+        const auto now = system_clock::now().time_since_epoch();
+        const auto moved = std::max(duration_cast<nanoseconds>(now),
+                                    duration_cast<nanoseconds>(
+                                        floor<milliseconds>(modified) + milliseconds(1)));
+        struct timespec times[2] = {};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = time_t(duration_cast<seconds>(moved).count());
+        times[1].tv_nsec = long((moved - duration_cast<seconds>(moved)).count());
+        // Not the file's owner: QSettings' own test stands alone.
+        ::utimensat(AT_FDCWD, name.constData(), times, 0);
+    }
+#else
+    Q_UNUSED(file)
+#endif
+    settings.sync();
+}
+
 // The store's file itself: through a symbolic link QSettings replaces the
 // file that it leads to.
 QString storeFile(const QString &path)
@@ -286,11 +335,32 @@ QString storeFile(const QString &path)
     return info.exists() ? info.canonicalFilePath() : path;
 }
 
+SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void()> &write,
+                                   QString *error);
+
 } // namespace
 
 SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function<void()> &write,
                                         QString *error)
 {
+    QString problem;
+    const Result result = saveUnderLock(settings, write, &problem);
+    if (result != Result::Saved && g_action && g_action->failure.isEmpty()) {
+        g_action->failure = problem.isEmpty()
+            ? QCoreApplication::translate("SettingsFile", "the system gave no reason")
+            : problem;
+        g_action->file = settings.fileName();
+    }
+    setError(error, problem);
+    return result;
+}
+
+namespace {
+
+SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void()> &write,
+                                   QString *error)
+{
+    using Result = SettingsFile::Result;
     const QString path = settings.fileName();
     const QString file = storeFile(path);
     // The folder as QSettings makes it, so that the lock can be taken.
@@ -316,6 +386,9 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function
         if (kept.isEmpty())
             return Result::NotSaved;
     }
+    // What an earlier save left unwritten in settings may go to the file
+    // here: its old bytes are kept already.
+    readAsItStands(settings, file);
     // The values reach settings only now, so that none waits for a later
     // write (its destructor's, another object's of the store) outside the lock.
     if (write)
@@ -337,7 +410,8 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function
     {
         // No QSettings of any process writes the store while it is put back.
         QLockFile writing(path + kSettingsLock);
-        writing.tryLock(int(kSaveLockWait.count()));
+        if (SettingsLock::isLockFileOrNothing(path + kSettingsLock))
+            writing.tryLock(int(kSaveLockWait.count()));
         putBack(kept, written, synced, path, file);
     }
     if (!written.isEmpty())
@@ -350,6 +424,8 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function
     return Result::NotSaved;
 }
 
+} // namespace
+
 bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &write)
 {
     QString problem;
@@ -360,6 +436,30 @@ bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &wri
                                      problem.isEmpty() ? QStringLiteral("the system gave no reason")
                                                        : problem);
     return false;
+}
+
+SettingsFile::Action::Action()
+    : m_state(std::make_unique<State>())
+{
+    // The saves of an action within another count as the outer one's.
+    if (!g_action)
+        g_action = m_state.get();
+}
+
+SettingsFile::Action::~Action()
+{
+    if (g_action == m_state.get())
+        g_action = nullptr;
+}
+
+QString SettingsFile::Action::failure() const
+{
+    return m_state->failure;
+}
+
+QString SettingsFile::Action::file() const
+{
+    return m_state->file;
 }
 
 void SettingsFile::removeLeftovers(const QString &path)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QSettings;
 
@@ -23,8 +24,9 @@ enum class Result {
 // Puts the values of write into settings and syncs it, keeping the old file
 // under a second name meanwhile, and reads the new file back. Every write of
 // the store takes turns under one save lock, each merging what the one before
-// wrote; write runs only once the lock is had, so that no value of it waits
-// outside the lock for a later sync. Saved when the file holds every key and
+// wrote; write runs only once the lock is had and settings has read the file
+// as it stands, so that no value of it waits outside the lock for a later
+// sync and the keys it does not set keep what the file holds. Saved when the file holds every key and
 // value of settings; LockNotHad when another process kept the lock or its
 // path holds no lock file, nothing written; NotSaved when the file could not
 // be written, after which it gets its old bytes back (a file the sync made
@@ -37,6 +39,28 @@ Result save(QSettings &settings, const std::function<void()> &write, QString *er
 // it could not write stays where it came from for the quit's save; a warning
 // in the log says why.
 bool saveNow(QSettings &settings, const std::function<void()> &write);
+
+// The saves of one user action (a dialog's OK writes several groups): the
+// action waits for a held save lock at most once, and tells once why a save
+// failed. Saves outside any action each wait on their own.
+class Action
+{
+public:
+    Action();
+    ~Action();
+    Action(const Action &) = delete;
+    Action &operator=(const Action &) = delete;
+
+    // Why the first save of the action that failed did, empty when all
+    // saved; file names the store it left as it was.
+    QString failure() const;
+    QString file() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
 
 // Removes what a save killed half-way left beside the settings file at path:
 // its second names of the file and the lock files of the dead process.

@@ -6,14 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,10 +34,28 @@ constexpr auto kForeignLockAge = 30s;
 // The longest pause between two tries while a live owner holds the lock.
 constexpr auto kLongestPause = 500ms;
 
-enum class PathEntry { Missing, File, Folder, Link, Other };
+enum class PathEntry { Missing, File, Folder, Link, Fifo, Socket, Device, Other };
 
+// What stands at path, asked of the path itself: nothing there is opened,
+// since opening a named pipe waits for a writer that never comes.
 PathEntry entryAt(const QString &path)
 {
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathEntry::Missing : PathEntry::Other;
+    if (S_ISLNK(info.st_mode))
+        return PathEntry::Link;
+    if (S_ISDIR(info.st_mode))
+        return PathEntry::Folder;
+    if (S_ISFIFO(info.st_mode))
+        return PathEntry::Fifo;
+    if (S_ISSOCK(info.st_mode))
+        return PathEntry::Socket;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return PathEntry::Device;
+    return S_ISREG(info.st_mode) ? PathEntry::File : PathEntry::Other;
+#else
     const QFileInfo info(path);
     if (info.isSymLink())
         return PathEntry::Link;
@@ -43,6 +64,31 @@ PathEntry entryAt(const QString &path)
     if (info.isDir())
         return PathEntry::Folder;
     return info.isFile() ? PathEntry::File : PathEntry::Other;
+#endif
+}
+
+// Why the lock cannot stand at path, naming what stands there; empty when it
+// is a lock file or nothing.
+QString unusableEntry(PathEntry entry, const QString &shown);
+
+// Pauses the calling thread; the GUI thread goes on painting and running its
+// timers meanwhile, while the user's input waits for the end of the pause.
+void pauseFor(std::chrono::milliseconds pause)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        QThread::msleep(static_cast<unsigned long>(pause.count()));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const qint64 left = pause.count() - clock.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+    }
 }
 
 std::chrono::milliseconds ageOf(const QString &path)
@@ -95,6 +141,28 @@ QString lockText(const char *text)
     return QCoreApplication::translate("SettingsLock", text);
 }
 
+QString unusableEntry(PathEntry entry, const QString &shown)
+{
+    switch (entry) {
+    case PathEntry::Folder:
+        return lockText("its save lock %1 is a folder, not a lock file").arg(shown);
+    case PathEntry::Link:
+        return lockText("its save lock %1 is a symbolic link, not a lock file").arg(shown);
+    case PathEntry::Fifo:
+        return lockText("its save lock %1 is a named pipe, not a lock file").arg(shown);
+    case PathEntry::Socket:
+        return lockText("its save lock %1 is a socket, not a lock file").arg(shown);
+    case PathEntry::Device:
+        return lockText("its save lock %1 is a device, not a lock file").arg(shown);
+    case PathEntry::Other:
+        return lockText("its save lock %1 is not a file").arg(shown);
+    case PathEntry::File:
+    case PathEntry::Missing:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
 
 SettingsLock::SettingsLock(const QString &path)
@@ -113,33 +181,24 @@ bool SettingsLock::tryLock(std::chrono::milliseconds wait)
     const QDeadlineTimer deadline(wait);
     std::chrono::milliseconds pause = 10ms;
     for (;;) {
+        const QString shown = QDir::toNativeSeparators(m_path);
+        // QLockFile reads what it finds at the path: only a lock file, or
+        // nothing, may be left to it.
+        const PathEntry entry = entryAt(m_path);
+        const QString unusable = unusableEntry(entry, shown);
+        if (!unusable.isEmpty()) {
+            m_failure = Failure::Unusable;
+            m_problem = unusable;
+            return false;
+        }
         if (m_lock.tryLock(0))
             return true;
         if (m_lock.error() != QLockFile::LockFailedError) {
             m_failure = Failure::NotMade;
             return false;
         }
-        const QString shown = QDir::toNativeSeparators(m_path);
-        switch (entryAt(m_path)) {
-        case PathEntry::Folder:
-            m_failure = Failure::Unusable;
-            m_problem = lockText("its save lock %1 is a folder, not a lock file").arg(shown);
-            return false;
-        case PathEntry::Link:
-            m_failure = Failure::Unusable;
-            m_problem = lockText("its save lock %1 is a symbolic link, not a lock file").arg(shown);
-            return false;
-        case PathEntry::Other:
-            m_failure = Failure::Unusable;
-            m_problem = lockText("its save lock %1 is not a file").arg(shown);
-            return false;
-        case PathEntry::File:
-            if (removeIfAbandoned(m_path, m_lock))
-                continue;
-            break;
-        case PathEntry::Missing:
-            break;
-        }
+        if (entryAt(m_path) == PathEntry::File && removeIfAbandoned(m_path, m_lock))
+            continue;
         if (deadline.hasExpired()) {
             m_failure = Failure::Held;
             m_problem = lockText("%1 still held its save lock %2 after %3 s")
@@ -149,7 +208,7 @@ bool SettingsLock::tryLock(std::chrono::milliseconds wait)
         }
         pause = std::min({pause, kLongestPause,
                           std::chrono::milliseconds(deadline.remainingTime())});
-        QThread::msleep(static_cast<unsigned long>(pause.count()));
+        pauseFor(pause);
         pause *= 2;
     }
 }
@@ -167,6 +226,12 @@ QString SettingsLock::heldBy() const
     }
     return program.isEmpty() ? lockText("another process (pid %1)").arg(pid)
                              : lockText("another process (%1, pid %2)").arg(program).arg(pid);
+}
+
+bool SettingsLock::isLockFileOrNothing(const QString &path)
+{
+    const PathEntry entry = entryAt(path);
+    return entry == PathEntry::File || entry == PathEntry::Missing;
 }
 
 bool SettingsLock::clearAbandoned(const QString &path)

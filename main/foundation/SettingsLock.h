@@ -10,8 +10,9 @@
 // QLockFile when the lock names a process that no longer runs, here when its
 // owner was killed before it wrote its name into it (a file without an owner
 // that no process holds open). A live owner is waited for, however long it
-// has held the lock. Anything else at the lock's path (a folder, a link) was
-// not made by a save: it is told at once and left as it is.
+// has held the lock, the GUI thread painting meanwhile. Anything else at the
+// lock's path (a folder, a link, a named pipe, a socket, a device) was not
+// made by a save: it is told at once, without being opened, and left as it is.
 class SettingsLock
 {
 public:
@@ -30,6 +31,9 @@ public:
     // Why the lock was not had, naming its path; empty for NotMade, whose
     // reason the system tells the writes that follow.
     QString problem() const { return m_problem; }
+
+    // Whether path holds a plain file or nothing, asked without opening it.
+    static bool isLockFileOrNothing(const QString &path);
 
     // Whether a lock file of a process that is gone stands at path; it is
     // then removed. Never waits.

@@ -8,13 +8,16 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ScreenFit.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/SmallWidgets.h"
 
 #include "ui_PreferencesDialog.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QPushButton>
 
 namespace {
@@ -136,6 +139,8 @@ void PreferencesDialog::applyChanges()
 {
     Preferences &live = *m_prefs;
     const Preferences &work = *m_workingPrefs;
+    // The groups' saves wait for a held store at most once together.
+    SettingsFile::Action saving;
 
     live.layout = work.layout;
     live.alert = work.alert;
@@ -168,6 +173,14 @@ void PreferencesDialog::applyChanges()
     live.disconnectHwControl = work.disconnectHwControl;
     Q_EMIT live.idleModeScheduleChanged(live.idleModeSchedule);
     live.saveMaintenance();
+
+    // What was not saved stays in the live preferences for the quit's save.
+    if (!saving.failure().isEmpty()) {
+        Prompts::critical(this, windowTitle(),
+                          tr("The preferences apply to this window but were not saved: the "
+                             "settings file %1 was left as it was, because %2.")
+                              .arg(QDir::toNativeSeparators(saving.file()), saving.failure()));
+    }
 }
 
 void PreferencesDialog::closeEvent(QCloseEvent *event)

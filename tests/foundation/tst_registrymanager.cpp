@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,7 +36,12 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef Q_OS_LINUX
 #include <sched.h>
@@ -124,10 +130,16 @@ private Q_SLOTS:
     void saveCutShortKeepsTheStore();
     void killedSaveLeavesNothingAfterTheNextStart();
     void savesAtOnceKeepEachOthersValues();
+    void windowsKeepEachOthersSettings_data();
+    void windowsKeepEachOthersSettings();
+    void saveSeesAnotherSaveOfTheSameMoment_data();
+    void saveSeesAnotherSaveOfTheSameMoment();
     void mountedStoreLeavesNoCopy();
     void lockHeldElsewhereWritesNothing();
     void lockPathHoldsNoLockFile_data();
     void lockPathHoldsNoLockFile();
+    void nothingButAFileIsOpenedAsALock_data();
+    void nothingButAFileIsOpenedAsALock();
     void abandonedLockGoesAtOnce_data();
     void abandonedLockGoesAtOnce();
     void everyWriteWaitsForTheLock_data();
@@ -725,6 +737,163 @@ void TestRegistryManager::savesAtOnceKeepEachOthersValues()
     QCOMPARE(storeEntries(m_storePath), QStringList {QStringLiteral("Vapomon.conf")});
 }
 
+namespace {
+
+// What the other window changes in its session before it quits (see
+// changeAndQuit below).
+enum class Change {
+    PreferencePage,
+    PreferenceAtQuit,
+    CachedValue,
+    CachedValueSetHereLater,
+    Connections,
+    QueryOptions,
+    AnalogMapping,
+};
+
+// A copy of the store read on its own: settings objects of this process
+// share what they hold of the store's path.
+QVariant storedValue(const QString &store, const QString &key)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(store, copy))
+        return QVariant();
+    return QSettings(copy, QSettings::IniFormat).value(key);
+}
+
+const QRect kGeometryBefore(1, 2, 300, 400);
+const QRect kGeometryThere(5, 6, 700, 800);
+const QRect kGeometryHere(9, 9, 640, 480);
+
+} // namespace
+
+void TestRegistryManager::windowsKeepEachOthersSettings_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("preference page accepted there")
+        << Change::PreferencePage << "Preferences/General/Layout/ShowMassTable"
+        << QVariant(QStringLiteral("true"));
+    QTest::newRow("preference changed there, saved at its quit")
+        << Change::PreferenceAtQuit << "Preferences/Plots/ZoomType" << QVariant(QStringLiteral("1"));
+    QTest::newRow("cached value set there") << Change::CachedValue << "Scan/StopScanOnErrors"
+                                            << QVariant(QStringLiteral("true"));
+    QTest::newRow("same key set here after it")
+        << Change::CachedValueSetHereLater << "MainWindow/Geometry" << QVariant(kGeometryHere);
+    QTest::newRow("connection added there")
+        << Change::Connections << "Connection/Connections/1/Target"
+        << QVariant(QStringLiteral("10.1.1.1"));
+    QTest::newRow("query options set there")
+        << Change::QueryOptions << "AuxiliarySignal/QueryOpts"
+        << QVariant(QVariantMap {{QStringLiteral("1000"), 0}, {QStringLiteral("1100"), 1}, {QStringLiteral("1200"), 1}, {QStringLiteral("1300"), 0}, {QStringLiteral("1400"), 0},
+                                 {QStringLiteral("1500"), 0}});
+    QTest::newRow("analog mapping edited there")
+        << Change::AnalogMapping << "AuxiliarySignal/AnalogVin/Unit"
+        << QVariant(QStringLiteral("sccm"));
+}
+
+// Two windows of the program on one store: this one starts, the other starts,
+// changes one thing, saves and quits; then this one quits. This window's save
+// writes what it changed itself and leaves what the other saved.
+void TestRegistryManager::windowsKeepEachOthersSettings()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+        store.setValue(QStringLiteral("MainWindow/Geometry"), kGeometryBefore);
+    }
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    auto here = registry();
+    SavingProcess there({QStringLiteral("--save-change"), QString::number(int(change))});
+    QCOMPARE(there.report().value(QStringLiteral("SAVED")), QStringLiteral("1"));
+    QVERIFY(storedValue(m_storePath, key) == expected
+            || change == Change::CachedValueSetHereLater);
+
+    here->setValue(QStringLiteral("MainWindow/Maximized"), true);
+    if (change == Change::CachedValueSetHereLater)
+        here->setValue(QStringLiteral("MainWindow/Geometry"), kGeometryHere);
+    QVERIFY(here->saveAll());
+    const QVariant stored = storedValue(m_storePath, key);
+    QVERIFY2(stored == expected, qPrintable(storeText()));
+    QCOMPARE(storedValue(m_storePath, QStringLiteral("MainWindow/Maximized")),
+             QVariant(QStringLiteral("true")));
+
+    // The next start shows it.
+    here.reset();
+    auto next = registry();
+    if (change == Change::PreferencePage)
+        QVERIFY(next->preferences()->layout.showMassTable);
+    if (change == Change::PreferenceAtQuit)
+        QCOMPARE(next->preferences()->plot.zoomType, 1);
+}
+
+void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::newRow("quit") << 0;
+    QTest::newRow("value saved at once") << 1;
+    QTest::newRow("preference page") << 2;
+    QTest::newRow("recent configuration") << 3;
+}
+
+// Another window saved a value of the same length within the millisecond in
+// which this one read the store: the file's size and time are as this
+// window read them. This window's next save keeps the other's value.
+void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment()
+{
+    QFETCH(int, write);
+    {
+        QSettings store;
+        store.setValue(QStringLiteral("Test/Other"), QStringLiteral("mine"));
+    }
+    auto reg = registry();
+    QCOMPARE(reg->value(QStringLiteral("Test/Other")).toString(), QStringLiteral("mine"));
+
+    struct stat before = {};
+    const QByteArray name = QFile::encodeName(m_storePath);
+    QVERIFY(::stat(name.constData(), &before) == 0);
+    QByteArray bytes = fileBytes(m_storePath);
+    QVERIFY(bytes.contains("Other=mine"));
+    bytes.replace("Other=mine", "Other=your");
+    {
+        QSaveFile other(m_storePath);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write(bytes), bytes.size());
+        QVERIFY(other.commit());
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
+
+    switch (write) {
+    case 0:
+        reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        QVERIFY(reg->saveAll());
+        break;
+    case 1:
+        reg->setValue(QStringLiteral("MassLib/CommonGases"), QVariantMap {{QStringLiteral("N2"), 28}});
+        reg->saveValue(QStringLiteral("MassLib/CommonGases"));
+        break;
+    case 2:
+        reg->preferences()->plot.zoomType = 1;
+        reg->preferences()->savePlots();
+        break;
+    case 3:
+        RegistryManager::addRecentCfgFile(QStringLiteral("/runs/a.json"));
+        break;
+    }
+    QCOMPARE(storedValue(m_storePath, QStringLiteral("Test/Other")),
+             QVariant(QStringLiteral("your")));
+    QVERIFY(fileBytes(m_storePath).size() > bytes.size());
+}
+
 // A settings file mounted in the store's place (a container's settings from
 // the host) can be neither linked nor replaced: the save fails with that
 // reason, the file keeps its bytes, no copy of it is left beside it and no
@@ -792,7 +961,7 @@ void TestRegistryManager::lockHeldElsewhereWritesNothing()
         clock.start();
         QVERIFY(!reg->saveAll());
         // It waited for the holder before it gave up.
-        QVERIFY2(clock.elapsed() >= 9000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
         const QString text = reg->saveFailure();
         QVERIFY2(text.contains(QStringLiteral("was left as it was")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("pid %1)").arg(holder.pid())), qPrintable(text));
@@ -851,6 +1020,73 @@ void TestRegistryManager::lockPathHoldsNoLockFile()
     QCOMPARE(fileBytes(m_storePath), before);
     QCOMPARE(QFileInfo(lock).isSymLink(), !folder);
     QCOMPARE(QFileInfo(lock).isDir(), folder);
+}
+
+namespace {
+
+// What stands at a lock's path instead of a lock file.
+enum class Obstruction { Fifo, Socket };
+
+} // namespace
+
+void TestRegistryManager::nothingButAFileIsOpenedAsALock_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<Obstruction>("obstruction");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("named pipe at the save lock")
+        << ".saving.lock" << Obstruction::Fifo << "is a named pipe";
+    QTest::newRow("named pipe at QSettings' lock")
+        << ".lock" << Obstruction::Fifo << "is a named pipe";
+    QTest::newRow("socket at the save lock") << ".saving.lock" << Obstruction::Socket
+                                             << "is a socket";
+}
+
+// A named pipe or a socket where a lock goes: opening it would wait for a
+// writer without end, at the start (clearing what a killed save left) or at
+// the quit. The window starts, and its quit names what stands there,
+// writes nothing and leaves it. A window that hangs fails the test instead
+// of holding it.
+void TestRegistryManager::nothingButAFileIsOpenedAsALock()
+{
+    QFETCH(QString, suffix);
+    QFETCH(Obstruction, obstruction);
+    QFETCH(QString, named);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    const QByteArray before = fileBytes(m_storePath);
+    const QString lock = m_storePath + suffix;
+    const QByteArray lockName = QFile::encodeName(lock);
+    int listening = -1;
+    if (obstruction == Obstruction::Fifo) {
+        QVERIFY(::mkfifo(lockName.constData(), 0600) == 0);
+    } else {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(lockName.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, lockName.constData(), size_t(lockName.size()));
+        QVERIFY(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0);
+        QVERIFY(::listen(listening, 1) == 0);
+    }
+    const auto removeObstruction = qScopeGuard([&] {
+        if (listening >= 0)
+            ::close(listening);
+        QFile::remove(lock);
+    });
+
+    SavingProcess window({QStringLiteral("--save-start-and-quit")});
+    window.waitForFinished(60000);
+    const QMap<QString, QString> report = window.report();
+    QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0"));
+    const QString failure = report.value(QStringLiteral("FAILURE"));
+    QVERIFY2(failure.contains(QDir::toNativeSeparators(lock) + QLatin1Char(' ') + named),
+             qPrintable(failure));
+    QCOMPARE(fileBytes(m_storePath), before);
+    QFileInfo left(lock);
+    QVERIFY(left.exists() && !left.isFile());
 }
 
 namespace {
@@ -1371,6 +1607,63 @@ int saveOnce(int id)
     return 0;
 }
 
+// Starts as a window does, changes one thing in its session, saves as the
+// window's commands do and quits.
+int changeAndQuit(Change change)
+{
+    SecretVault vault;
+    auto reg = childRegistry(vault);
+    bool saved = true;
+    switch (change) {
+    case Change::PreferencePage:
+        reg->preferences()->layout.showMassTable = true;
+        reg->preferences()->saveGeneral();
+        break;
+    case Change::PreferenceAtQuit:
+        reg->preferences()->plot.zoomType = 1;
+        break;
+    case Change::CachedValue:
+        reg->setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+        break;
+    case Change::CachedValueSetHereLater:
+        reg->setValue(QStringLiteral("MainWindow/Geometry"), kGeometryThere);
+        break;
+    case Change::Connections:
+        reg->connections.append(tcpTarget(QStringLiteral("10.1.1.1"), QStringLiteral("u"),
+                                          QString()));
+        reg->saveConnections();
+        break;
+    case Change::QueryOptions:
+        reg->setSsQueryOpts({{1000, 0}, {1100, 1}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}});
+        break;
+    case Change::AnalogMapping: {
+        AnalogInMap edited(SW::Analog_V);
+        edited.copyFrom(*reg->analogVinMap());
+        edited.unit = QStringLiteral("sccm");
+        reg->setAnalogInMap(SW::Analog_V, &edited);
+        break;
+    }
+    }
+    saved = reg->saveAll();
+    std::printf("SAVED %d\n", int(saved));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts and quits as a window does, telling how its save went.
+int startAndQuit()
+{
+    MessageCapture messages;
+    SecretVault vault;
+    auto reg = childRegistry(vault);
+    reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+    const bool saved = reg->saveAll();
+    std::printf("SAVED %d\nFAILURE %s\n", int(saved),
+                qPrintable(reg->saveFailure().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    return 0;
+}
+
 // Holds the lock as another window's save does, for ms milliseconds, then
 // tells whether the store kept its bytes meanwhile.
 int holdLock(const QString &lockPath, const QString &store, int ms)
@@ -1466,6 +1759,10 @@ int main(int argc, char **argv)
             return saveUntilKilled();
         if (qstrcmp(argv[1], "--save-once") == 0 && argc == 3)
             return saveOnce(QByteArray(argv[2]).toInt());
+        if (qstrcmp(argv[1], "--save-change") == 0 && argc == 3)
+            return changeAndQuit(Change(QByteArray(argv[2]).toInt()));
+        if (qstrcmp(argv[1], "--save-start-and-quit") == 0)
+            return startAndQuit();
 #ifdef Q_OS_LINUX
         if (qstrcmp(argv[1], "--save-mounted-store") == 0)
             return saveMountedStore();

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void longerStoredListIsCut();
     void boundsBeyondLabelPrecision();
     void addKeepsEarlierScales();
+    void addKeepsScalesSavedMeanwhile();
     void storedOnlyThroughTheWriter();
 
     void dialogPrefill();
@@ -253,6 +254,22 @@ void TestCustomScales::addKeepsEarlierScales()
              QStringList({"X[2, 50] Y[0.00, 1.00]", "X[1, 100] Y[1.00e-10, 1.00e-06]"}));
     // The other kind of x axis keeps its own list.
     QVERIFY(storedLabels(QStringLiteral("Plot/CustomScales/TimeScale")).isEmpty());
+}
+
+// Two windows add scales in turn: each addition keeps what the other saved
+// since this one last read the list.
+void TestCustomScales::addKeepsScalesSavedMeanwhile()
+{
+    CustomScaleSettings here(CustomScale::MassScale, nullptr);
+    here.add(1, 100, 1e-10, 1e-6, NoRightLower, NoRightUpper);
+    CustomScaleSettings(CustomScale::MassScale, nullptr)
+        .add(2, 50, 0, 1, NoRightLower, NoRightUpper);
+    here.add(3, 30, 0, 1, NoRightLower, NoRightUpper);
+    const QStringList expected = {"X[3, 30] Y[0.00, 1.00]", "X[2, 50] Y[0.00, 1.00]",
+                                  "X[1, 100] Y[1.00e-10, 1.00e-06]"};
+    QCOMPARE(storedLabels(MassGroup), expected);
+    QCOMPARE(here.entries().size(), 3);
+    QCOMPARE(here.entries().at(1).label, expected.at(1));
 }
 
 // The program has the library's writes of its store take turns with its own:

@@ -11,9 +11,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,9 +24,12 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -118,6 +124,7 @@ private Q_SLOTS:
     void hyvDataOnlyInHyvMode();
     void generalKeepsStoredHyvTableFlag();
     void enterActivatesCancel();
+    void heldLockCostsOneShortWait();
 
     void pageList();
     void geometry_data();
@@ -350,6 +357,58 @@ void TestPreferencesDialog::enterActivatesCancel()
     QCOMPARE(m_registry->preferences()->alarms.high.message, QStringLiteral("Hot"));
 }
 
+// Another window holds the store's save lock (stopped in its save): OK waits
+// for it once, a few seconds in all, with the window painting meanwhile, then
+// applies the preferences and says once that they were not saved and why.
+// The quit's save writes them once the lock is free.
+void TestPreferencesDialog::heldLockCostsOneShortWait()
+{
+    storeNonDefaults();
+    const QString lock = QSettings().fileName() + QStringLiteral(".saving.lock");
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), lock});
+    const auto stopHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished(30000);
+    });
+    QElapsedTimer started;
+    started.start();
+    while (!holder.peek(4).startsWith("held") && started.elapsed() < 30000)
+        holder.waitForReadyRead(100);
+    QVERIFY(holder.peek(4).startsWith("held"));
+
+    QStringList messages;
+    Prompts::setCriticalMessage(
+        [&messages](QWidget *, const QString &, const QString &text) { messages.append(text); });
+    const auto restoreMessages = qScopeGuard([] { Prompts::setCriticalMessage({}); });
+    PreferencesDialog dialog(m_registry.get());
+    control<QLineEdit>(&dialog, "hMessageLineEdit")->setText(QStringLiteral("Warm"));
+    int ticks = 0;
+    QTimer painting;
+    connect(&painting, &QTimer::timeout, [&ticks] { ++ticks; });
+    painting.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    const qint64 took = clock.elapsed();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_registry->preferences()->alarms.high.message, QStringLiteral("Warm"));
+    // One wait of five seconds for five groups, not one for each.
+    QVERIFY2(took >= 4500 && took < 10000, qPrintable(QString::number(took)));
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("not saved")), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(QStringLiteral("pid %1").arg(holder.processId())),
+             qPrintable(messages.first()));
+    QCOMPARE(stored("Alarms/High/Message").toString(), QStringLiteral("Hot"));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QVERIFY(m_registry->saveAll());
+    QCOMPARE(stored("Alarms/High/Message").toString(), QStringLiteral("Warm"));
+}
+
 void TestPreferencesDialog::pageList()
 {
     storeNonDefaults();
@@ -492,5 +551,25 @@ void TestPreferencesDialog::fitsTheScreen()
     QVERIFY(stack->height() >= stack->minimumSizeHint().height());
 }
 
-QTEST_MAIN(TestPreferencesDialog)
+namespace {
+
+// Holds the settings store's save lock as a window stopped in its save does,
+// until it is killed.
+int holdLock(const QString &path)
+{
+    QLockFile lock(path);
+    if (!lock.tryLock(60000))
+        return 2;
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::sleep(600);
+    return 0;
+}
+
+} // namespace
+
+QTEST_MAIN_WRAPPER(TestPreferencesDialog,
+                   if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) return holdLock(
+                       QFile::decodeName(argv[2]));
+                   QTEST_MAIN_SETUP())
 #include "tst_preferencesdialog.moc"
