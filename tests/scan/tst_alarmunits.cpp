@@ -247,14 +247,11 @@ void TestAlarmUnits::thresholdMeansOnePressure()
     QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
     QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
 
-    // Exit saves the view: the threshold in the file's unit, which it names.
+    // Exit saves the view.
     QVERIFY(rig.dock()->hasUnsavedData());
     QVERIFY(rig.files->saveDataFileAs(path));
     QJsonObject view;
     QCOMPARE(ViewFileManager::readJsonFile(ViewFileManager::viewFilePath(path), view), 0);
-    const QJsonObject row = hydrogenRowOf(view);
-    QVERIFY(near(row.value("alarmThresholds").toArray().at(lowThreshold).toDouble(), low));
-    QCOMPARE(row.value("alarmThresholdsUnit").toInt(-1), runUnit);
 
     // Reopened under another preference: the file's values keep its unit,
     // and so does the threshold.
@@ -269,6 +266,12 @@ void TestAlarmUnits::thresholdMeansOnePressure()
                             .arg(low)));
     QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
     QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+
+    // The view holds the threshold in the file's unit, where a reader that
+    // knows no unit key looks for it, and names that unit.
+    const QJsonObject row = hydrogenRowOf(view);
+    QVERIFY(near(row.value("alarmThresholds").toArray().at(lowThreshold).toDouble(), low));
+    QCOMPARE(row.value("alarmThresholdsUnit").toInt(-1), runUnit);
 }
 
 QTEST_MAIN(TestAlarmUnits)
