@@ -454,19 +454,19 @@ bool DockManager::hasUnsavedChanges() const
     return false;
 }
 
-int DockManager::loadView(const QJsonObject &view)
+int DockManager::loadView(const QJsonObject &view, int fileUnit)
 {
     if (!view.contains(dockWidgetsKey))
         return 206;
-    applyViewCfgs(view.value(dockWidgetsKey).toArray());
+    applyViewCfgs(view.value(dockWidgetsKey).toArray(), fileUnit);
     markDocksSaved();
     return 0;
 }
 
-void DockManager::saveView(QJsonObject &view)
+void DockManager::saveView(QJsonObject &view, int fileUnit)
 {
     QJsonArray views;
-    collectViewCfgs(views);
+    collectViewCfgs(views, fileUnit);
     view.insert(dockWidgetsKey, views);
     markDocksSaved();
 }
@@ -482,12 +482,13 @@ void DockManager::applyFileDataUnit(int unit)
     }
 }
 
-void DockManager::applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record)
+void DockManager::applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record,
+                                               int fileUnit)
 {
     if (dockIndex < 0 || dockIndex >= dockList.size())
         return;
     if (auto *plotDock = qobject_cast<PlotDock *>(dockList.at(dockIndex).data()))
-        plotDock->applyLegacyDisplayAttributes(0, record);
+        plotDock->applyLegacyDisplayAttributes(0, record, fileUnit);
 }
 
 void DockManager::restoreSavedViews()
@@ -503,7 +504,7 @@ void DockManager::restoreSavedViews()
     savedDockViews.reset();
 }
 
-void DockManager::applyViewCfgs(const QJsonArray &views)
+void DockManager::applyViewCfgs(const QJsonArray &views, int fileUnit)
 {
     if (views.size() != dockList.size()) {
         qWarning() << "There's a discrepancy between the scan settings and the view configuration. "
@@ -516,16 +517,16 @@ void DockManager::applyViewCfgs(const QJsonArray &views)
             continue;
         const QJsonObject dock = views.at(i).toObject();
         if (!dock.isEmpty())
-            plotDock->fromJson(dock);
+            plotDock->fromJson(dock, fileUnit);
     }
 }
 
-void DockManager::collectViewCfgs(QJsonArray &views) const
+void DockManager::collectViewCfgs(QJsonArray &views, int fileUnit) const
 {
     for (const QPointer<BaseDock> &entry : dockList) {
         QJsonObject dock;
         if (auto *plotDock = qobject_cast<PlotDock *>(entry.data()))
-            plotDock->toJson(dock);
+            plotDock->toJson(dock, fileUnit);
         views.append(dock);
     }
 }

@@ -40,16 +40,18 @@ public:
     // Whether a dock's view changed since it was last loaded or saved.
     bool hasUnsavedChanges() const;
     // 206 without "dockWidgets"; else applies the array and gives 0.
-    int loadView(const QJsonObject &view) override;
-    void saveView(QJsonObject &view) override;
+    int loadView(const QJsonObject &view, int fileUnit = -1) override;
+    void saveView(QJsonObject &view, int fileUnit = -1) override;
     // The unit of a data file just read, then every dock's view settings.
     void applyFileDataUnit(int unit) override;
     // A legacy document's display attributes for the dock of step dockIndex, when it is a plot dock.
-    void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record) override;
+    void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record,
+                                      int fileUnit) override;
     // The views kept when peak tuning replaced the run docks.
     void restoreSavedViews();
-    void applyViewCfgs(const QJsonArray &views);
-    void collectViewCfgs(QJsonArray &views) const;
+    // fileUnit: as loadView's; -1 for views kept in memory.
+    void applyViewCfgs(const QJsonArray &views, int fileUnit = -1);
+    void collectViewCfgs(QJsonArray &views, int fileUnit = -1) const;
     void markDocksSaved();
 
 public Q_SLOTS:

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include <climits>
 
@@ -75,8 +76,11 @@ PlotDock::PlotDock(ScanDataManager *scanDataManager, BaseStepData *stepData, QWi
     hSplitter->addWidget(vSplitter);
 
     updateTitle();
-    if (stepData)
-        connect(stepData, &BaseStepData::dataUnitChanged, this, &PlotDock::convertAlarmThresholds);
+    if (stepData) {
+        heldThresholdUnit = stepData->dataUnit();
+        unitConnection = connect(stepData, &BaseStepData::dataUnitChanged, this,
+                                 &PlotDock::convertAlarmThresholds);
+    }
 
     auto *massCfg = new MassTableViewCfg(this);
     viewCfgs.append(massCfg);
@@ -96,9 +100,7 @@ PlotDock::PlotDock(ScanDataManager *scanDataManager, BaseStepData *stepData, QWi
 
     if (preferences) {
         applyLayoutPreferences(preferences->layout);
-        showToolBarAction->setChecked(preferences->plot.showToolBar);
-        toolBar->setLogScaleChecked(preferences->plot.yLeft.scale == 1);
-        toolBar->setMarkerLabelChecked(preferences->plot.markerLabel.show);
+        applyPlotPreferences(preferences->plot);
         applyAlarmPreferences(preferences->alarms);
         connect(preferences, &Preferences::layoutChanged, this, &PlotDock::applyLayoutPreferences);
         connect(preferences, &Preferences::alarmsChanged, this, &PlotDock::applyAlarmPreferences);
@@ -383,9 +385,17 @@ void PlotDock::setStepData(BaseStepData *step)
 {
     if (!step)
         return;
+    // The thresholds follow the data they are compared with; the step data
+    // left may be gone already.
+    if (step != stepData) {
+        disconnect(unitConnection);
+        unitConnection = connect(step, &BaseStepData::dataUnitChanged, this,
+                                 &PlotDock::convertAlarmThresholds);
+    }
     stepData = step;
-    connect(stepData, &BaseStepData::dataUnitChanged, this, &PlotDock::convertAlarmThresholds,
-            Qt::UniqueConnection);
+    if (heldThresholdUnit >= 0 && heldThresholdUnit != step->dataUnit())
+        convertAlarmThresholds(heldThresholdUnit, step->dataUnit());
+    heldThresholdUnit = step->dataUnit();
 }
 
 void PlotDock::initializeViews()
@@ -595,19 +605,30 @@ void PlotDock::toggleMarkerLabel(bool on)
         plot->setMarkerLabelVisible(on);
 }
 
+// OK and Apply of the preferences signal every group, changed or not: a
+// dock follows only the settings that changed, so the arrangement its view
+// was given (a data file's view, the user's own) stays.
 void PlotDock::applyLayoutPreferences(const Pref::Layout &layout)
 {
-    showMassTableAction->setChecked(layout.showMassTable);
-    showSsTableAction->setChecked(layout.showSsTable && showSsTableAction->isEnabled());
-    if (showAnnunciatorAction)
+    const std::optional<Pref::Layout> before = std::exchange(followedLayout, layout);
+    if (!before || before->showMassTable != layout.showMassTable)
+        showMassTableAction->setChecked(layout.showMassTable);
+    if (!before || before->showSsTable != layout.showSsTable)
+        showSsTableAction->setChecked(layout.showSsTable && showSsTableAction->isEnabled());
+    if (showAnnunciatorAction && (!before || before->showAnnunciator != layout.showAnnunciator))
         showAnnunciatorAction->setChecked(layout.showAnnunciator);
 }
 
 void PlotDock::applyPlotPreferences(const Pref::Plot &plot)
 {
-    showToolBarAction->setChecked(plot.showToolBar);
-    toolBar->setLogScaleChecked(plot.yLeft.scale == 1);
-    toolBar->setMarkerLabelChecked(plot.markerLabel.show);
+    const FollowedPlot now {plot.showToolBar, plot.yLeft.scale == 1, plot.markerLabel.show};
+    const std::optional<FollowedPlot> before = std::exchange(followedPlot, now);
+    if (!before || before->showToolBar != now.showToolBar)
+        showToolBarAction->setChecked(now.showToolBar);
+    if (!before || before->logScale != now.logScale)
+        toolBar->setLogScaleChecked(now.logScale);
+    if (!before || before->markerLabel != now.markerLabel)
+        toolBar->setMarkerLabelChecked(now.markerLabel);
 }
 
 void PlotDock::focusInEvent(QFocusEvent *event)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 class AnalysisDock;
 class AnnunciatorPane;
 class AnnunciatorViewCfg;
@@ -66,15 +68,23 @@ public:
     QAction *averagingAction() const { return averagingActionPtr; }
 
     void setStepData(BaseStepData *step);
+    // The alarm thresholds are held in the unit of the step's data, so they
+    // change unit only with the data (dataUnitChanged); a file's unit is
+    // recorded, not applied to them.
     void applyFileDataUnit(int unit);
     // The pressure unit of the data file last applied, -1 before any.
     int fileDataUnit() const { return lastFileDataUnit; }
     // The display settings and alarm thresholds of a document of the earlier
-    // software, for the plot at that splitter index.
-    void applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record);
+    // software, for the plot at that splitter index; its thresholds are in
+    // fileUnit (-1: in the unit of the step's data).
+    void applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record,
+                                      int fileUnit = -1);
     void applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg);
-    void toJson(QJsonObject &dock);
-    void fromJson(const QJsonObject &dock);
+    // The view JSON of a data file whose values are in fileUnit: thresholds
+    // are written in that unit where they convert, and read as in it where
+    // their row names no unit (-1: the unit of the step's data).
+    void toJson(QJsonObject &dock, int fileUnit = -1);
+    void fromJson(const QJsonObject &dock, int fileUnit = -1);
 
     // Widget type code: a plot's rtti, 10200 annunciators, 10300 leak-test
     // alarms, 10100 the mass table, else -1.
@@ -142,6 +152,11 @@ private:
     int shownMode() const;
     void setTableOptionOnPlots(bool massTable, bool checked);
     // Alarms and annunciators (PlotDockAlarms.cpp).
+    // The unit the thresholds are held in: the step's data unit, -1 without data.
+    int thresholdUnit() const { return heldThresholdUnit; }
+    // What takes a threshold from one unit into another; nothing where the
+    // two do not convert (ion currents without the RGA's sensitivity).
+    std::optional<double> thresholdFactor(int toUnit, int fromUnit) const;
     void connectAnnunciator(AnnunciatorPane *pane, int cfgPosition);
     void updateAnnunciators();
     // Menu, actions and title (PlotDockMenus.cpp).
@@ -192,4 +207,16 @@ private:
     QAction *showAnalysisAction = nullptr;
     QAction *averagingActionPtr = nullptr;
     int lastFileDataUnit = -1;
+    // The preferences the dock last followed (none before the first).
+    struct FollowedPlot
+    {
+        bool showToolBar;
+        bool logScale;
+        bool markerLabel;
+    };
+    std::optional<Pref::Layout> followedLayout;
+    std::optional<FollowedPlot> followedPlot;
+    // The unit the alarm thresholds are in, -1 without step data.
+    int heldThresholdUnit = -1;
+    QMetaObject::Connection unitConnection;
 };

@@ -58,13 +58,22 @@ void PlotDock::openAlarmSetup()
         pane->openAlarmSetup();
 }
 
+std::optional<double> PlotDock::thresholdFactor(int toUnit, int fromUnit) const
+{
+    if (toUnit == fromUnit)
+        return 1.0;
+    // Only Amps need the RGA's sensitivity; pressures convert among themselves.
+    if (fromUnit != 4 && toUnit != 4)
+        return ScanDataManager::conversionFactor(toUnit, fromUnit, 1.0);
+    if (!scanDataManager || !scanDataManager->convertibleWithShownRga(toUnit, fromUnit))
+        return std::nullopt;
+    return scanDataManager->conversionFactorFromShownRga(toUnit, fromUnit);
+}
+
 void PlotDock::convertAlarmThresholds(int oldUnit, int newUnit)
 {
-    // Only Amps need the RGA's sensitivity; pressures convert among themselves.
-    double factor = ScanDataManager::conversionFactor(newUnit, oldUnit, 1.0);
-    if (oldUnit == 4 || newUnit == 4)
-        factor = scanDataManager ? scanDataManager->conversionFactorFromShownRga(newUnit, oldUnit)
-                                 : 1.0;
+    const double factor = thresholdFactor(newUnit, oldUnit).value_or(1.0);
+    heldThresholdUnit = newUnit;
     for (WidgetViewCfg *cfg : std::as_const(viewCfgs)) {
         if (cfg->isMassTableViewCfg())
             static_cast<MassTableViewCfg *>(cfg)->scaleAlarmThresholds(factor);
@@ -73,9 +82,8 @@ void PlotDock::convertAlarmThresholds(int oldUnit, int newUnit)
 
 void PlotDock::applyFileDataUnit(int unit)
 {
+    // The file's values stay in its unit, and so do the thresholds.
     lastFileDataUnit = unit;
-    if (preferences && unit != preferences->rgaData.pressureUnit)
-        convertAlarmThresholds(unit, preferences->rgaData.pressureUnit);
 }
 
 void PlotDock::connectAnnunciator(AnnunciatorPane *pane, int cfgPosition)
@@ -116,7 +124,8 @@ void PlotDock::applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg)
     pane->blockSignalsAndTimer(false);
 }
 
-void PlotDock::applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record)
+void PlotDock::applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttributes &record,
+                                            int fileUnit)
 {
     auto *plot = qobject_cast<VoidPlot *>(vSplitter->widget(plotIndex));
     if (!plot)
@@ -152,10 +161,16 @@ void PlotDock::applyLegacyDisplayAttributes(int plotIndex, const CDisplayAttribu
     MassTableViewCfg *massCfg = massTableViewCfg();
     if (!(record.tableFlag || record.panelFlag || record.leakFlag) || !multi || !massCfg)
         return;
+    const int held = thresholdUnit();
+    const double factor
+        = fileUnit < 0 || held < 0 ? 1.0 : thresholdFactor(held, fileUnit).value_or(1.0);
     for (const SingleMassCfg *entry : multi->gases()) {
         AlarmThresholds thresholds;
-        for (const char *name : {"Alarm_HH", "Alarm_H", "Alarm_L", "Alarm_LL", "Alarm_AudioRef"})
-            thresholds << thresholdProperty(entry, name);
+        for (const char *name :
+             {"Alarm_HH", "Alarm_H", "Alarm_L", "Alarm_LL", "Alarm_AudioRef"}) {
+            const double threshold = thresholdProperty(entry, name);
+            thresholds << (threshold > -1.0 ? threshold * factor : threshold);
+        }
         if (massCfg->massCfgs().contains(entry->mass()))
             massCfg->setAlarmThresholds(entry->mass(), thresholds);
         else

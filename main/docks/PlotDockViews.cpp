@@ -10,6 +10,7 @@
 #include "CurvePlot.h"
 #include "TimeCurvePlot.h"
 #include "core/AuxSignals.h"
+#include "foundation/EnumTexts.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/AnalogPlot.h"
@@ -432,8 +433,19 @@ void PlotDock::markSaved()
         analysisDock->markSaved();
 }
 
-void PlotDock::toJson(QJsonObject &dock)
+void PlotDock::toJson(QJsonObject &dock, int fileUnit)
 {
+    // Thresholds go in the file's unit, which a reader that knows no unit
+    // key takes them in; where that cannot be, in their own, named.
+    const int held = thresholdUnit();
+    int writtenUnit = held;
+    double factor = 1.0;
+    if (fileUnit >= 0 && held >= 0) {
+        if (const std::optional<double> toFile = thresholdFactor(fileUnit, held)) {
+            writtenUnit = fileUnit;
+            factor = *toFile;
+        }
+    }
     QJsonArray widgets;
     for (WidgetViewCfg *cfg : std::as_const(viewCfgs)) {
         QJsonObject entry;
@@ -442,7 +454,7 @@ void PlotDock::toJson(QJsonObject &dock)
             static_cast<PlotViewCfg *>(cfg)->toJson(entry);
         } else if (cfg->isMassTableViewCfg()) {
             QJsonObject massTableObj;
-            static_cast<MassTableViewCfg *>(cfg)->toJson(massTableObj);
+            static_cast<MassTableViewCfg *>(cfg)->toJson(massTableObj, writtenUnit, factor);
             entry.insert(QStringLiteral("massTable"), massTableObj);
         } else if (cfg->isAnnunciatorViewCfg()) {
             static_cast<AnnunciatorViewCfg *>(cfg)->toJson(entry);
@@ -460,8 +472,20 @@ void PlotDock::toJson(QJsonObject &dock)
         analysisDock->toJson(dock);
 }
 
-void PlotDock::fromJson(const QJsonObject &dock)
+void PlotDock::fromJson(const QJsonObject &dock, int fileUnit)
 {
+    const int held = thresholdUnit();
+    const auto toHeldUnit = [this, held, fileUnit](int writtenUnit) {
+        const int unit = writtenUnit >= 0 ? writtenUnit : fileUnit;
+        if (unit < 0 || held < 0)
+            return 1.0;
+        const std::optional<double> factor = thresholdFactor(held, unit);
+        if (!factor)
+            qWarning().noquote() << "Alarm thresholds in" << pressureUnitNames.value(unit)
+                                 << "are taken as" << pressureUnitNames.value(held)
+                                 << "without a sensitivity to convert them";
+        return factor.value_or(1.0);
+    };
     const QJsonArray widgets = dock.value(QStringLiteral("plotWidgets")).toArray();
     if (widgets.size() != viewCfgs.size()) {
         qWarning().noquote() << "There's a discrepancy in the UI components and the view "
@@ -488,7 +512,8 @@ void PlotDock::fromJson(const QJsonObject &dock)
                     const QJsonObject massTableObj
                         = entry.value(QStringLiteral("massTable")).toObject();
                     if (!massTableObj.isEmpty())
-                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj);
+                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj,
+                                                                       toHeldUnit);
                 }
             } else if (rtti == WidgetViewCfg::AnnunciatorRtti) {
                 matches = cfg->isAnnunciatorViewCfg();

@@ -34,7 +34,7 @@ QLineEdit *makeEdit(QWidget *parent, const char *name)
 } // namespace
 
 AlarmDialog::AlarmDialog(int mass, const QString &gasName, AlarmThresholds *thresholds,
-                         int scanMode, QWidget *parent)
+                         int scanMode, QWidget *parent, int unit)
     : QDialog(parent)
     , m_thresholds(thresholds)
     , m_scanMode(scanMode)
@@ -57,8 +57,10 @@ AlarmDialog::AlarmDialog(int mass, const QString &gasName, AlarmThresholds *thre
     if (leakTest)
         m_edits.append(m_allEdits.at(4));
 
-    AlarmHost *host = AlarmHost::instance();
-    const int unit = host && host->preferences() ? host->preferences()->rgaData.pressureUnit : 0;
+    if (unit < 0) {
+        AlarmHost *host = AlarmHost::instance();
+        unit = host && host->preferences() ? host->preferences()->rgaData.pressureUnit : 0;
+    }
     label("unitLabel")->setText(QStringLiteral("(%1)").arg(pressureUnitNames.value(unit)));
 
     if (thresholds) {
@@ -166,7 +168,7 @@ void AlarmDialog::buildForm()
 }
 
 bool AlarmDialog::editThresholds(WidgetViewCfg *viewCfg, int mass, const QString &gasName,
-                                 int scanMode, QWidget *parent)
+                                 int scanMode, QWidget *parent, int unit)
 {
     if (!viewCfg || !viewCfg->isMassTableViewCfg())
         return false;
@@ -174,7 +176,7 @@ bool AlarmDialog::editThresholds(WidgetViewCfg *viewCfg, int mass, const QString
     const bool listed = massCfg->massCfgs().contains(mass);
     AlarmThresholds thresholds = listed ? massCfg->massCfgs().value(mass).alarmThresholds
                                         : AlarmThresholds {-1.0, -1.0, -1.0, -1.0, -1.0};
-    AlarmDialog dialog(mass, gasName, &thresholds, scanMode, parent);
+    AlarmDialog dialog(mass, gasName, &thresholds, scanMode, parent, unit);
     if (Prompts::execDialog(&dialog) != QDialog::Accepted)
         return false;
     if (listed)

@@ -18,15 +18,17 @@ class AlarmDialog : public QDialog
     Q_OBJECT
 
 public:
+    // unit: the pressure unit the thresholds are in, the one the values
+    // they are compared with are in; -1 for the preferred unit.
     AlarmDialog(int mass, const QString &gasName, AlarmThresholds *thresholds, int scanMode,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, int unit = -1);
     ~AlarmDialog() override;
 
     // Opens the dialog for a mass of a mass-table view configuration and
     // stores an accepted list in the mass's row, adding a row when the mass
     // has none. True when accepted; nothing opens for another configuration.
     static bool editThresholds(WidgetViewCfg *viewCfg, int mass, const QString &gasName,
-                               int scanMode, QWidget *parent);
+                               int scanMode, QWidget *parent, int unit = -1);
 
     // The edits in the order high-high, high, low, low-low, reference.
     QLineEdit *edit(int index) const;

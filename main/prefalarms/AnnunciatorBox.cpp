@@ -166,7 +166,8 @@ void AnnunciatorBox::setupAlarm()
 {
     if (!m_series)
         return;
-    if (AlarmDialog::editThresholds(m_viewCfg, mass(), m_series->name, 3, this))
+    if (AlarmDialog::editThresholds(m_viewCfg, mass(), m_series->name, 3, this,
+                                    m_stepData ? m_stepData->dataUnit() : -1))
         updateData();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class BaseStepData;
 class Preferences;
 class QAction;
 class QLabel;
@@ -28,6 +29,8 @@ public:
     int selectedScanIndex() const { return m_selectedIndex; }
     void setSelectedScanIndex(int index) { m_selectedIndex = index; }
     void applyAlarmPreferences(const Pref::Alarms &alarms);
+    // The step whose values the box shows: its unit is the thresholds'.
+    void setStepData(const BaseStepData *step) { m_stepData = step; }
 
     AlarmState state() const { return m_state; }
     QLabel *nameLabel() const { return m_name; }
@@ -51,6 +54,8 @@ private:
 
     PvstSeries *m_series;
     WidgetViewCfg *m_viewCfg;
+    // The pane's step, which outlives its boxes.
+    const BaseStepData *m_stepData = nullptr;
     Preferences *m_preferences = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_value = nullptr;

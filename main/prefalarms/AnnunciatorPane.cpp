@@ -80,6 +80,7 @@ void AnnunciatorPane::buildBoxes()
         if (!series)
             break;
         auto *box = new AnnunciatorBox(series, m_viewCfg, this);
+        box->setStepData(m_stepData);
         m_grid->addWidget(box, 0, i);
         m_boxes.append(box);
         ++i;

@@ -171,7 +171,8 @@ void LeakTestAlarmPane::openAlarmSetup()
     PvstSeries *series = nullptr;
     if (!tracked(&series))
         return;
-    if (AlarmDialog::editThresholds(m_viewCfg, series->mass, QString(), 4, this))
+    if (AlarmDialog::editThresholds(m_viewCfg, series->mass, QString(), 4, this,
+                                    m_stepData ? m_stepData->dataUnit() : -1))
         updateData();
 }
 

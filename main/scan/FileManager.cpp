@@ -219,6 +219,15 @@ int FileManager::preferenceUnit() const
     return rgaPrefs(m_registry).pressureUnit;
 }
 
+int FileManager::savedFileUnit() const
+{
+    if (m_writer)
+        return m_runDataUnit;
+    if (!currentDataFileName().isEmpty())
+        return m_header.dataUnit;
+    return m_scanData ? m_scanData->dataUnit() : preferenceUnit();
+}
+
 QJsonObject FileManager::headerJson() const
 {
     if (!m_status)

@@ -182,6 +182,10 @@ private:
     void applyDataUnitToDocks();
     QJsonObject headerJson() const;
     int preferenceUnit() const;
+    // The pressure unit of the data file a view is saved for: the run's
+    // file keeps the unit its run began in, an opened file its own, and a
+    // file of steps alone takes the unit the steps' data are in.
+    int savedFileUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
     // The cycle just ended was to be saved and the run's file lacks it.

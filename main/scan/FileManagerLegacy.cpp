@@ -276,7 +276,7 @@ int FileManager::openLegacyDocument(const QString &path)
         for (int i = 0; i < m_header.cfgs.size(); ++i) {
             CDisplayAttributes attributes;
             display->GetDisplayAttrs(attributes, displayIndexOf(m_header.cfgs.at(i)));
-            m_docks->applyLegacyDisplayAttributes(i, attributes);
+            m_docks->applyLegacyDisplayAttributes(i, attributes, m_header.dataUnit);
         }
     }
     applyDataUnitToDocks();

@@ -21,7 +21,7 @@ bool FileManager::writeViewData(const QString &viewPath, const QString &basePath
         && ViewFileManager::readJsonFile(basePath, jObj) != 0)
         jObj = QJsonObject();
     if (m_docks)
-        m_docks->saveView(jObj);
+        m_docks->saveView(jObj, savedFileUnit());
     jObj.insert(QStringLiteral("version"), 1);
     Q_EMIT savingViewData(jObj);
     return ViewFileManager::writeJsonFile(viewPath, jObj, error);
@@ -80,7 +80,7 @@ int FileManager::readViewData()
     int result = ViewFileManager::readJsonFile(path, jObj);
     if (result == 0) {
         if (m_docks) {
-            result = m_docks->loadView(jObj);
+            result = m_docks->loadView(jObj, m_header.dataUnit);
         } else {
             qCritical().noquote() << QStringLiteral("dockMgr not available. %1")
                                          .arg(QStringLiteral("FileManager::readViewData"));

@@ -15,10 +15,15 @@ class FileViewHost : public QObject
 public:
     using QObject::QObject;
 
+    // The view of a data file whose values are in fileUnit (a pressure unit
+    // code): values of the view that have a unit (alarm thresholds) are
+    // written in it, and read in it where the view names no unit; -1 keeps
+    // them in the unit of the steps' data.
     // 0 when the views were restored, else a code.
-    virtual int loadView(const QJsonObject &view) = 0;
-    virtual void saveView(QJsonObject &view) = 0;
+    virtual int loadView(const QJsonObject &view, int fileUnit = -1) = 0;
+    virtual void saveView(QJsonObject &view, int fileUnit = -1) = 0;
     virtual void applyFileDataUnit(int unit) = 0;
-    // For the view of step dockIndex.
-    virtual void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record) = 0;
+    // For the view of step dockIndex, from a document whose values are in fileUnit.
+    virtual void applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttributes &record,
+                                              int fileUnit) = 0;
 };

@@ -190,6 +190,12 @@ double ScanDataManager::conversionFactorFromShownRga(int toUnit, int fromUnit) c
     return conversionFactor(toUnit, fromUnit, params->ppSensitivity());
 }
 
+bool ScanDataManager::convertibleWithShownRga(int toUnit, int fromUnit) const
+{
+    const RgaParams *params = shownRgaParams();
+    return PressureUnits::convertible(toUnit, fromUnit, params ? params->ppSensitivity() : 0.0);
+}
+
 ScanDataManager::StoredDataUnit ScanDataManager::storedDataUnit(int fromUnit,
                                                                 const RgaParams *params) const
 {

@@ -87,6 +87,9 @@ public:
                                              const DeviceProxy *device = nullptr);
     static double conversionFactor(int toUnit, int fromUnit, double sensitivity);
     double conversionFactorFromShownRga(int toUnit, int fromUnit) const;
+    // Whether conversionFactorFromShownRga has a factor for these units:
+    // ion currents and pressures convert only with a sensitivity.
+    bool convertibleWithShownRga(int toUnit, int fromUnit) const;
     void convertToUnit(int unit);
 
     void resetSteps();

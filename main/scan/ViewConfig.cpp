@@ -27,6 +27,15 @@ bool isUnitFactor(double factor)
     return fuzzyEqual(factor, 1.0);
 }
 
+// -1 (not set) stays -1.
+void scaleThresholds(AlarmThresholds &thresholds, double factor)
+{
+    for (double &threshold : thresholds) {
+        if (threshold > -1.0)
+            threshold *= factor;
+    }
+}
+
 AnalysisViewCfg::LogAutoSaveQuestion &logAutoSaveQuestion()
 {
     static AnalysisViewCfg::LogAutoSaveQuestion question;
@@ -322,7 +331,7 @@ void CompvstPlotViewCfg::setDataOption(int option)
 
 // ---------------------------------------------------------------- mass table
 
-void MassTableRowCfg::toJson(QJsonObject &jObj) const
+void MassTableRowCfg::toJson(QJsonObject &jObj, int thresholdUnit) const
 {
     jObj.insert(QStringLiteral("checked"), checked);
     if (!name.isEmpty())
@@ -336,12 +345,16 @@ void MassTableRowCfg::toJson(QJsonObject &jObj) const
         for (const double t : alarmThresholds)
             thresholds.append(t);
         jObj.insert(QStringLiteral("alarmThresholds"), thresholds);
+        if (thresholdUnit >= 0)
+            jObj.insert(QStringLiteral("alarmThresholdsUnit"), thresholdUnit);
     }
     curveAttrs.toJson(jObj);
 }
 
-void MassTableRowCfg::fromJson(const QJsonObject &jObj)
+void MassTableRowCfg::fromJson(const QJsonObject &jObj, int *thresholdUnit)
 {
+    if (thresholdUnit)
+        *thresholdUnit = jObj.value(QStringLiteral("alarmThresholdsUnit")).toInt(-1);
     if (jObj.contains(QStringLiteral("massChecked")) || jObj.contains(QStringLiteral("massName"))) {
         checked = jObj.value(QStringLiteral("massChecked")).toBool(false);
         name = jObj.value(QStringLiteral("massName")).toString();
@@ -378,7 +391,7 @@ MassTableViewCfg::MassTableViewCfg(QObject *parent)
 {
 }
 
-void MassTableViewCfg::toJson(QJsonObject &jObj) const
+void MassTableViewCfg::toJson(QJsonObject &jObj, int thresholdUnit, double factor) const
 {
     if (m_timeFormat >= 0)
         jObj.insert(QStringLiteral("timeFormat"), m_timeFormat);
@@ -386,13 +399,19 @@ void MassTableViewCfg::toJson(QJsonObject &jObj) const
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         QJsonObject row;
         row.insert(QStringLiteral("mass"), it.key());
-        it.value().toJson(row);
+        if (isUnitFactor(factor)) {
+            it.value().toJson(row, thresholdUnit);
+        } else {
+            MassTableRowCfg written = it.value();
+            scaleThresholds(written.alarmThresholds, factor);
+            written.toJson(row, thresholdUnit);
+        }
         rows.append(row);
     }
     jObj.insert(QStringLiteral("massCfgs"), rows);
 }
 
-void MassTableViewCfg::fromJson(const QJsonObject &jObj)
+void MassTableViewCfg::fromJson(const QJsonObject &jObj, const ThresholdFactor &factor)
 {
     m_timeFormat = jObj.value(QStringLiteral("timeFormat")).toInt(-1);
     const QJsonArray rows = jObj.value(QStringLiteral("massCfgs")).toArray();
@@ -406,7 +425,10 @@ void MassTableViewCfg::fromJson(const QJsonObject &jObj)
             continue;
         }
         MassTableRowCfg row;
-        row.fromJson(object);
+        int writtenUnit = -1;
+        row.fromJson(object, &writtenUnit);
+        if (factor)
+            scaleThresholds(row.alarmThresholds, factor(writtenUnit));
         m_rows.insert(mass, row);
     }
     if (passedOver > 0)
@@ -555,12 +577,8 @@ void MassTableViewCfg::setMassChecked(int mass, bool checked,
 
 void MassTableViewCfg::scaleAlarmThresholds(double factor)
 {
-    for (MassTableRowCfg &row : m_rows) {
-        for (double &threshold : row.alarmThresholds) {
-            if (threshold > -1.0)
-                threshold *= factor;
-        }
-    }
+    for (MassTableRowCfg &row : m_rows)
+        scaleThresholds(row.alarmThresholds, factor);
 }
 
 // ---------------------------------------------------------------- annunciator

@@ -159,8 +159,11 @@ struct MassTableRowCfg
 
     bool operator==(const MassTableRowCfg &other) const = default;
 
-    void toJson(QJsonObject &jObj) const;
-    void fromJson(const QJsonObject &jObj);
+    // The thresholds are held in the unit of the step's data. Their JSON form
+    // names the unit they are written in when thresholdUnit is 0 or more;
+    // fromJson gives the unit a row names, -1 when it names none.
+    void toJson(QJsonObject &jObj, int thresholdUnit = -1) const;
+    void fromJson(const QJsonObject &jObj, int *thresholdUnit = nullptr);
 
     bool checked = false;
     QString name;
@@ -177,8 +180,15 @@ class MassTableViewCfg : public WidgetViewCfg
 public:
     explicit MassTableViewCfg(QObject *parent = nullptr);
 
-    void toJson(QJsonObject &jObj) const;
-    void fromJson(const QJsonObject &jObj);
+    // What takes a threshold written in a unit (-1: none named) into the
+    // unit the thresholds are held in.
+    using ThresholdFactor = std::function<double(int writtenUnit)>;
+
+    // Thresholds are written times factor and named as in thresholdUnit
+    // (none when it is -1).
+    void toJson(QJsonObject &jObj, int thresholdUnit = -1, double factor = 1.0) const;
+    // Without a factor the thresholds are taken as written.
+    void fromJson(const QJsonObject &jObj, const ThresholdFactor &factor = {});
 
     const QMap<int, MassTableRowCfg> &massCfgs() const { return m_rows; }
     int timeFormat() const { return m_timeFormat; }

@@ -283,7 +283,8 @@ void MassTablePanel::editAlarmThresholds()
         = massTableWidget->item(row, 2) ? massTableWidget->item(row, 2)->text() : QString();
     ScanViewHost *host = ScanViewHost::instance();
     if (!AlarmDialog::editThresholds(viewCfg, mass, name, scanMode,
-                                     host ? host->dialogParent() : this))
+                                     host ? host->dialogParent() : this,
+                                     stepData ? stepData->dataUnit() : -1))
         return;
     emit alarmThresholdsChanged(mass, name);
 }

@@ -4,6 +4,7 @@
 #include "DockFixture.h"
 
 #include "analysis/AnalysisDock.h"
+#include "foundation/Preferences.h"
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
 #include "scan/SpectrumStepData.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void sameModeKeepsPlots();
     void pvstViewInLeakTestDock();
     void viewWithoutTableKeysHidesTables();
+    void appliedPreferencesKeepArrangedViews();
     void emptyTitleTextKeepsPlotTitle();
     void longViewTitlesShowCutShort_data();
     void longViewTitlesShowCutShort();
@@ -293,6 +295,59 @@ void TestPlotDock::viewWithoutTableKeysHidesTables()
     QVERIFY(!dock->toolBarAction()->isChecked());
     QCOMPARE(dock->tableSplitter()->sizes().at(1), 0);
     QVERIFY(!dock->hasUnsavedData());
+}
+
+// OK of the preferences signals every group, changed or not (a change of
+// the pressure unit alone among them): a dock keeps the arrangement its view
+// gave it and follows only the settings that changed.
+void TestPlotDock::appliedPreferencesKeepArrangedViews()
+{
+    Preferences prefs(nullptr);
+    prefs.layout.showMassTable = false;
+    prefs.plot.showToolBar = true;
+    DockFixture f(&prefs);
+    f.makeSteps({3});
+    PlotDock *dock = f.plotDock(0);
+    QVERIFY(!dock->massTableAction()->isChecked());
+    QVERIFY(dock->toolBarAction()->isChecked());
+
+    // A file's view shows the mass table and hides the tool bar.
+    QJsonObject view;
+    dock->toJson(view);
+    view.insert("showMassTable", true);
+    view.insert("showNavPanel", false);
+    dock->fromJson(view);
+    QTRY_VERIFY(dock->tableSplitter()->sizes().at(1) > 0);
+
+    auto applyAll = [&prefs] {
+        Q_EMIT prefs.layoutChanged(prefs.layout);
+        Q_EMIT prefs.plotChanged(prefs.plot);
+        const PressureUnit old = prefs.rgaData.pressureUnit;
+        prefs.rgaData.pressureUnit = old == PressureUnit_Torr ? PressureUnit_mbar
+                                                              : PressureUnit_Torr;
+        Q_EMIT prefs.rgaPressureUnitChanged(old, prefs.rgaData.pressureUnit);
+    };
+    applyAll();
+    QVERIFY(dock->massTableAction()->isChecked());
+    QVERIFY(!dock->toolBarAction()->isChecked());
+    QVERIFY(dock->tableSplitter()->sizes().at(1) > 0);
+    QVERIFY(!dock->hasUnsavedData());
+    QJsonObject saved;
+    dock->toJson(saved);
+    QCOMPARE(saved.value("showMassTable").toBool(), true);
+    QCOMPARE(saved.value("showNavPanel").toBool(), false);
+
+    // A preference the user changed is followed.
+    prefs.layout.showMassTable = true;
+    applyAll();
+    prefs.layout.showMassTable = false;
+    prefs.plot.showToolBar = false;
+    applyAll();
+    prefs.plot.showToolBar = true;
+    applyAll();
+    QVERIFY(!dock->massTableAction()->isChecked());
+    QTRY_COMPARE(dock->tableSplitter()->sizes().at(1), 0);
+    QVERIFY(dock->toolBarAction()->isChecked());
 }
 
 void TestPlotDock::emptyTitleTextKeepsPlotTitle()

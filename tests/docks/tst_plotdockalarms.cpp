@@ -147,7 +147,8 @@ void TestPlotDockAlarms::fileDataUnit_data()
     QTest::addColumn<int>("fileUnit");
     QTest::addColumn<double>("factor");
     QTest::newRow("file in the preferred unit") << 3 << 3 << 1.0;
-    QTest::newRow("file in Torr, mbar preferred") << 3 << 0 << 1.333223684;
+    // The file's values stay in its unit, and the thresholds with them.
+    QTest::newRow("file in Torr, mbar preferred") << 3 << 0 << 1.0;
 }
 
 void TestPlotDockAlarms::fileDataUnit()

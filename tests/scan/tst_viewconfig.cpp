@@ -24,6 +24,7 @@ private Q_SLOTS:
     void massTableReadsLegacyAndCurrentRows();
     void massTablePassesOverRowsOfNoSignal();
     void massTableSetters();
+    void massTableThresholdsNameTheirUnit();
     void analysisPlotsReadOnlyTheirOwnType();
     void compositionTable();
     void analysisViewRefusesUnsafeLogSettings();
@@ -202,6 +203,57 @@ void TestViewConfig::massTableSetters()
     table.removeMassCfgs({18, 44});
     QVERIFY(!table.isModified());
     QCOMPARE(table.massCfgs().size(), 0);
+}
+
+// Thresholds are written in the unit asked for and name it; a reader is
+// given the unit each row names (-1 for none, as older views are) to bring
+// them into the unit they are held in.
+void TestViewConfig::massTableThresholdsNameTheirUnit()
+{
+    MassTableViewCfg table;
+    table.setMassCfg(2, MassTableRowCfg(AlarmThresholds {-1, -1, 5e-9, -1, -1}));
+    table.setMassCfg(18, MassTableRowCfg(true));
+    QJsonObject json;
+    table.toJson(json, 0, 0.75); // held in mbar, written in Torr
+    QJsonArray rows = json.value("massCfgs").toArray();
+    const QJsonObject hydrogen = rows.at(0).toObject();
+    QCOMPARE(hydrogen.keys(), QStringList({"alarmThresholds", "alarmThresholdsUnit", "checked",
+                                           "mass"}));
+    QCOMPARE(hydrogen.value("alarmThresholdsUnit"), QJsonValue(0));
+    const QJsonArray written = hydrogen.value("alarmThresholds").toArray();
+    QCOMPARE(written.size(), 5);
+    QVERIFY(qFuzzyCompare(written.at(2).toDouble(), 3.75e-9));
+    QCOMPARE(written.at(1).toDouble(), -1.0);
+    QCOMPARE(rows.at(1).toObject(), parse(R"({"mass": 18, "checked": true})"));
+    // Held as they are.
+    QJsonObject asHeld;
+    table.toJson(asHeld);
+    QCOMPARE(asHeld.value("massCfgs").toArray().at(0).toObject().value("alarmThresholds"),
+             QJsonValue(QJsonArray {-1, -1, 5e-9, -1, -1}));
+    QVERIFY(!asHeld.value("massCfgs").toArray().at(0).toObject().contains("alarmThresholdsUnit"));
+
+    rows.append(parse(R"({"mass": 28, "alarmThresholds": [1e-6, -1, 2e-7]})"));
+    json.insert("massCfgs", rows);
+    MassTableViewCfg read;
+    QMap<int, int> unitsSeen;
+    read.fromJson(json, [&unitsSeen](int unit) {
+        ++unitsSeen[unit];
+        return unit == 0 ? 1.0 / 0.75 : 100.0;
+    });
+    QCOMPARE(unitsSeen.value(0), 1);
+    QVERIFY(qFuzzyCompare(read.massCfgs().value(2).alarmThresholds.at(2), 5e-9));
+    QCOMPARE(read.massCfgs().value(2).alarmThresholds.at(0), -1.0);
+    const AlarmThresholds older = read.massCfgs().value(28).alarmThresholds;
+    QCOMPARE(older.size(), 5);
+    QVERIFY(qFuzzyCompare(older.at(0), 1e-4));
+    QVERIFY(qFuzzyCompare(older.at(2), 2e-5));
+    QCOMPARE(older.at(1), -1.0);
+    QCOMPARE(older.at(4), -1.0);
+    QVERIFY(!read.isModified());
+
+    MassTableViewCfg taken;
+    taken.fromJson(json);
+    QCOMPARE(taken.massCfgs().value(2).alarmThresholds.at(2), written.at(2).toDouble());
 }
 
 void TestViewConfig::analysisPlotsReadOnlyTheirOwnType()

@@ -1,0 +1,278 @@
+// Alarm thresholds across pressure units: a threshold set during a run
+// means the same pressure after the unit shown changed, after the view was
+// saved in one unit and the file reopened in another, and when the file's
+// own unit is not the preferred one. The annunciator is checked against a
+// value on each side of the threshold, a tenth of it apart.
+#include "common/FakeSecretStores.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
+#include "foundation/EnumTexts.h"
+#include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
+#include "foundation/RegistryManager.h"
+#include "instrument/RgaZ20Params.h"
+#include "prefalarms/AlarmHost.h"
+#include "prefalarms/AnnunciatorBox.h"
+#include "prefalarms/AnnunciatorPane.h"
+#include "scan/ConfigurationManager.h"
+#include "scan/FileManager.h"
+#include "scan/ScanDataManager.h"
+#include "scan/StepConfig.h"
+#include "scan/StepData.h"
+#include "scan/ViewConfig.h"
+#include "scan/ViewFileManager.h"
+#include "statusio/StatusManager.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const rgaId = "KVBMSQ200VER0.00SN12345";
+constexpr int hydrogen = 2;
+constexpr int lowThreshold = 2;
+
+// The program around the annunciators: preferences, no run, no sound.
+class QuietAlarmHost : public AlarmHost
+{
+public:
+    QuietAlarmHost() { AlarmHost::setInstance(this); }
+    ~QuietAlarmHost() override { AlarmHost::setInstance(nullptr); }
+    Preferences *preferences() const override { return prefs.get(); }
+    bool isRunInProgress() const override { return false; }
+    bool isAudibleAlarmEnabled() const override { return false; }
+    AlarmPlayer *alarmPlayer() const override { return nullptr; }
+    void connectAlarmStatus(AnnunciatorBox *) override {}
+    void connectAlarmStatus(LeakTestAlarmPane *) override {}
+
+    std::unique_ptr<Preferences> prefs = std::make_unique<Preferences>(nullptr);
+};
+
+// The window's file, scan data and dock managers without the window: a
+// named run of one pressure-versus-time step of H2 and N2.
+struct FileRig
+{
+    explicit FileRig(int unit)
+    {
+        registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&vault));
+        Pref::RgaData &prefs = registry->preferences()->rgaData;
+        prefs.fileLocation = dir.path();
+        prefs.autoSave = Pref::DataAutoSave();
+        prefs.pressureUnit = PressureUnit(unit);
+        status = std::make_unique<StatusManager>(nullptr, nullptr, nullptr, nullptr);
+        params.insertValue("ID", rgaId);
+        status->setRgaParams(&params);
+        cfgs = std::make_unique<ConfigurationManager>(nullptr, registry.get());
+        auto *pvst = new MultiMassCfg(3, nullptr);
+        for (int mass : {hydrogen, 28}) {
+            auto *gas = new SingleMassCfg;
+            gas->setMass(mass);
+            pvst->addGas(gas);
+        }
+        cfgs->setCfgs({pvst});
+        delete pvst;
+        status->setCfgs(cfgs->cfgs());
+        status->setSchedule(cfgs->schedule());
+        data = std::make_unique<ScanDataManager>(nullptr, cfgs.get(), registry->preferences());
+        data->setStatusManager(status.get());
+        docks = std::make_unique<DockManager>(data.get(), nullptr);
+        files = std::make_unique<FileManager>(nullptr, status.get(), registry.get(), data.get(),
+                                              docks.get());
+        cfgs->setFileManager(files.get());
+        data->setFileManager(files.get());
+        status->setFileManager(files.get());
+        Q_EMIT cfgs->cfgsUpdated();
+    }
+
+    ~FileRig()
+    {
+        files.reset();
+        docks.reset();
+        data.reset();
+        cfgs.reset();
+        status.reset();
+    }
+
+    // Two cycles: H2's ion current is 100, then 121.
+    void runTwoCycles()
+    {
+        status->setCfgs(cfgs->cfgs());
+        data->setCycleCount(0);
+        Q_EMIT data->runInitiated();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (BaseStepData *step : data->steps()) {
+                ICVector raw {cycle == 0 ? 100.0f : 121.0f, 50.0f};
+                step->onStepStarted();
+                step->onScanStarted(1000 * cycle);
+                step->onScanFinished(&raw);
+                step->onStepEnded();
+            }
+            data->setCycleCount(cycle + 1);
+            Q_EMIT data->cycleEnded();
+        }
+        Q_EMIT data->runEnded();
+    }
+
+    // As OK of the preferences does.
+    void preferUnit(int unit)
+    {
+        Preferences *prefs = registry->preferences();
+        const PressureUnit old = prefs->rgaData.pressureUnit;
+        prefs->rgaData.pressureUnit = PressureUnit(unit);
+        Q_EMIT prefs->rgaPressureUnitChanged(old, prefs->rgaData.pressureUnit);
+    }
+
+    PlotDock *dock() const { return qobject_cast<PlotDock *>(docks->docks().value(0).data()); }
+
+    MassTableViewCfg *massCfg() const
+    {
+        for (WidgetViewCfg *cfg : dock()->viewConfigurations()) {
+            if (cfg->isMassTableViewCfg())
+                return static_cast<MassTableViewCfg *>(cfg);
+        }
+        return nullptr;
+    }
+
+    double lowOfHydrogen() const
+    {
+        return massCfg()->massCfgs().value(hydrogen).alarmThresholds.value(lowThreshold);
+    }
+
+    double hydrogenValue(int cycle) const
+    {
+        auto *pvst = qobject_cast<PvstStepData *>(data->stepData(0));
+        return pvst->massSeries(0)->values.value(cycle);
+    }
+
+    // The state H2's annunciator box shows for the value of that cycle.
+    AlarmState hydrogenState(int cycle) const
+    {
+        auto *pane = qobject_cast<AnnunciatorPane *>(dock()->lowerWidget());
+        if (!pane || pane->boxes().isEmpty())
+            return AlarmState::NotSet;
+        AnnunciatorBox *box = pane->boxes().first();
+        box->setSelectedScanIndex(cycle);
+        box->updateData();
+        return box->state();
+    }
+
+    QTemporaryDir dir;
+    SecretVault vault;
+    QuietAlarmHost alarmHost;
+    std::unique_ptr<RegistryManager> registry;
+    std::unique_ptr<StatusManager> status;
+    RgaZ20Params params;
+    std::unique_ptr<ConfigurationManager> cfgs;
+    std::unique_ptr<ScanDataManager> data;
+    std::unique_ptr<DockManager> docks;
+    std::unique_ptr<FileManager> files;
+};
+
+bool near(double actual, double expected)
+{
+    return qAbs(actual - expected) <= 1e-6 * qAbs(expected);
+}
+
+QJsonObject hydrogenRowOf(const QJsonObject &view)
+{
+    const QJsonArray docks = view.value("dockWidgets").toArray();
+    for (const QJsonValue &widget : docks.at(0).toObject().value("plotWidgets").toArray()) {
+        const QJsonObject table = widget.toObject().value("massTable").toObject();
+        for (const QJsonValue &row : table.value("massCfgs").toArray()) {
+            if (row.toObject().value("mass").toInt() == hydrogen)
+                return row.toObject();
+        }
+    }
+    return QJsonObject();
+}
+
+} // namespace
+
+class TestAlarmUnits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        // Thresholds and values are compared, not drawn.
+        Prompts::setCriticalMessage([](QWidget *, const QString &, const QString &text) {
+            QFAIL(qPrintable(text));
+        });
+    }
+    void cleanup() { Prompts::setCriticalMessage({}); }
+    void thresholdMeansOnePressure_data();
+    void thresholdMeansOnePressure();
+};
+
+void TestAlarmUnits::thresholdMeansOnePressure_data()
+{
+    QTest::addColumn<int>("runUnit");
+    QTest::addColumn<int>("exitUnit");
+    QTest::addColumn<int>("reopenUnit");
+    QTest::newRow("mbar run, Torr at exit, mbar at reopen") << 3 << 0 << 3;
+    QTest::newRow("mbar file opened with Torr preferred") << 3 << 3 << 0;
+    QTest::newRow("Torr run, Pa at exit, mbar at reopen") << 0 << 5 << 3;
+    QTest::newRow("Pa run, mTorr at exit, Pa at reopen") << 5 << 1 << 5;
+    QTest::newRow("bar throughout") << 2 << 2 << 2;
+}
+
+void TestAlarmUnits::thresholdMeansOnePressure()
+{
+    QFETCH(int, runUnit);
+    QFETCH(int, exitUnit);
+    QFETCH(int, reopenUnit);
+    FileRig rig(runUnit);
+    QVERIFY(rig.dock());
+    rig.runTwoCycles();
+    const QString path = rig.files->currentDataFileName();
+    QVERIFY(!path.isEmpty());
+
+    // H2 Low halfway (geometrically) between the two cycles' values.
+    const double below = rig.hydrogenValue(0);
+    QVERIFY(below > 0);
+    const double low = below * 1.1;
+    rig.massCfg()->setMassCfg(hydrogen, MassTableRowCfg(AlarmThresholds {-1, -1, low, -1, -1}));
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+
+    // The unit shown changes: values and threshold change together.
+    rig.preferUnit(exitUnit);
+    const double factor = ScanDataManager::conversionFactor(exitUnit, runUnit, 1.0);
+    QVERIFY(near(rig.hydrogenValue(0), below * factor));
+    QVERIFY(near(rig.lowOfHydrogen(), low * factor));
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+
+    // Exit saves the view.
+    QVERIFY(rig.dock()->hasUnsavedData());
+    QVERIFY(rig.files->saveDataFileAs(path));
+    QJsonObject view;
+    QCOMPARE(ViewFileManager::readJsonFile(ViewFileManager::viewFilePath(path), view), 0);
+
+    // Reopened under another preference: the file's values keep its unit,
+    // and so does the threshold.
+    rig.preferUnit(reopenUnit);
+    QCOMPARE(rig.files->openDataFile(path), 0);
+    QCOMPARE(rig.data->stepData(0)->dataUnit(), runUnit);
+    QVERIFY(near(rig.hydrogenValue(0), below));
+    QVERIFY2(near(rig.lowOfHydrogen(), low),
+             qPrintable(QStringLiteral("Low reads %1 %2, set as %3 %2")
+                            .arg(rig.lowOfHydrogen())
+                            .arg(pressureUnitNames.value(runUnit))
+                            .arg(low)));
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+
+    // The view holds the threshold in the file's unit, where a reader that
+    // knows no unit key looks for it, and names that unit.
+    const QJsonObject row = hydrogenRowOf(view);
+    QVERIFY(near(row.value("alarmThresholds").toArray().at(lowThreshold).toDouble(), low));
+    QCOMPARE(row.value("alarmThresholdsUnit").toInt(-1), runUnit);
+}
+
+QTEST_MAIN(TestAlarmUnits)
+#include "tst_alarmunits.moc"
