@@ -133,6 +133,7 @@ MassData *AnalysisManager::gasAt(int index)
 void AnalysisManager::clearGases()
 {
     m_gases.clear();
+    m_fitted.clear();
     qDeleteAll(m_series);
     m_series.clear();
     m_times.clear();
@@ -205,8 +206,10 @@ void AnalysisManager::compute()
             gas.partialPressure = std::max(a[j], 0.0) / std::max(0.001, gas.senFactor);
             sum += gas.partialPressure;
         }
-        for (MassData &gas : m_gases)
+        for (MassData &gas : m_gases) {
             gas.percentage = sum > 0 ? gas.partialPressure / sum * 100.0 : 0.0;
+            m_fitted.insert(gas.name);
+        }
     } catch (const NR::NRException &error) {
         qCritical() << "Composition fit failed, previous results kept:" << error.message;
         return;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -55,6 +56,9 @@ public:
     QList<QwtText> gasTitles() const;
 
     const QList<MassData> &gases() const { return m_gases; }
+    // Whether the gas took part in a fit that succeeded: until then its
+    // partial pressure and percentage are placeholders, not results.
+    bool hasFitResult(const QString &name) const { return m_fitted.contains(name); }
     const QList<CompvstSeries *> &series() const { return m_series; }
     const QList<double> &times() const { return m_times; }
     const QVector<QwtSetSample> &barSamples() const { return m_barSamples; }
@@ -89,4 +93,5 @@ private:
     int m_dataUnit = 4;
     QList<CompvstSeries *> m_series;
     QList<double> m_times;
+    QSet<QString> m_fitted;
 };

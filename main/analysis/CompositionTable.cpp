@@ -183,11 +183,14 @@ void CompositionTable::updateRows()
         auto *senItem = new QTableWidgetItem(locale.toString(gas.senFactor, 'f', 3));
         senItem->setTextAlignment(Qt::AlignCenter);
         m_table->setItem(row, 1, senItem);
-        auto *pressureItem
-            = new QTableWidgetItem(NumberText::format(locale, gas.partialPressure, 'e', 2));
+        // Before its first fit a gas has no results to show.
+        const bool fitted = m_manager->hasFitResult(gas.name);
+        auto *pressureItem = new QTableWidgetItem(
+            fitted ? NumberText::format(locale, gas.partialPressure, 'e', 2) : QString());
         pressureItem->setTextAlignment(Qt::AlignCenter);
         m_table->setItem(row, 2, pressureItem);
-        auto *shareItem = new QTableWidgetItem(locale.toString(gas.percentage, 'f', 2));
+        auto *shareItem
+            = new QTableWidgetItem(fitted ? locale.toString(gas.percentage, 'f', 2) : QString());
         shareItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         shareItem->setFlags(shareItem->flags() & ~Qt::ItemIsEditable);
         m_table->setItem(row, 3, shareItem);
@@ -221,8 +224,8 @@ void CompositionTable::closeFragmentsDialog()
 
 // A typed partial pressure that is not a positive finite number is refused
 // and the cell shows the computed value again, and a gas whose computed
-// pressure is 0 keeps its factor: neither may give an endless or undefined
-// sensitivity factor.
+// pressure is 0, or that has no fit yet, keeps its factor: none may give an
+// endless or undefined sensitivity factor.
 void CompositionTable::applyChanges()
 {
     const int count = int(m_manager->gases().size());
@@ -254,12 +257,14 @@ void CompositionTable::applyChanges()
         QTableWidgetItem *pressureItem = m_table->item(row, 2);
         if (!pressureItem)
             continue;
-        const QString shownText = NumberText::format(locale, gas->partialPressure, 'e', 2);
+        const bool fitted = m_manager->hasFitResult(name);
+        const QString shownText
+            = fitted ? NumberText::format(locale, gas->partialPressure, 'e', 2) : QString();
         const double shown = locale.toDouble(shownText);
         const double typed = locale.toDouble(pressureItem->text(), &ok);
-        if (!ok || !differs(typed, shown))
+        if (!ok || (fitted && !differs(typed, shown)))
             continue;
-        if (!std::isfinite(typed) || typed <= 0.0 || gas->partialPressure == 0.0) {
+        if (!fitted || !std::isfinite(typed) || typed <= 0.0 || gas->partialPressure == 0.0) {
             const QSignalBlocker blocker(m_table);
             pressureItem->setText(shownText);
             continue;

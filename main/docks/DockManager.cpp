@@ -15,11 +15,15 @@
 #include <QDebug>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString dockWidgetsKey = QStringLiteral("dockWidgets");
@@ -292,6 +296,12 @@ void DockManager::insertDock(int index)
     adjustDockTitles();
     QPointer<BaseDock> guarded(dock);
     QTimer::singleShot(0, this, [this, guarded] {
+        // The new dock, shown by now, gets its tab when the window lays the
+        // docks out.
+        if (DockHost *host = DockHost::instance();
+            host && host->window() && host->window()->layout())
+            host->window()->layout()->activate();
+        orderDockTabs();
         reviewDockDisplay();
         if (guarded && guarded->isVisible())
             guarded->raise();
@@ -314,6 +324,7 @@ void DockManager::swapDocks(int first, int second)
         return;
     dockList.swapItemsAt(first, second);
     adjustDockTitles();
+    orderDockTabs();
     if (BaseDock *dock = liveDock(second))
         dock->raise();
 }
@@ -379,6 +390,71 @@ void DockManager::adjustDockTitles()
     for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
         if (dock)
             dock->updateTitle();
+    }
+}
+
+namespace {
+// What tells the tabs of a group apart: the toolkit keeps each dock's address
+// as its tab's data, and the dock's title as the tab's text.
+QVariant tabKey(const QTabBar *bar, int tab)
+{
+    const QVariant data = bar->tabData(tab);
+    return data.isValid() ? data : QVariant(bar->tabText(tab));
+}
+
+int tabOfDock(const QTabBar *bar, const QDockWidget *dock)
+{
+    const auto address = qulonglong(quintptr(dock));
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        if (bar->tabData(tab).isValid() && bar->tabData(tab).toULongLong() == address)
+            return tab;
+    }
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        if (bar->tabText(tab) == dock->windowTitle())
+            return tab;
+    }
+    return -1;
+}
+} // namespace
+
+// A dock joins its tab group at the end, and a swap of two steps leaves
+// their tabs where they were: without this the tabs would read 1 | 3 | 2.
+// The run docks take the places they already hold, in step order; other
+// docks in the group keep theirs.
+void DockManager::orderDockTabs()
+{
+    DockHost *host = DockHost::instance();
+    if (!host || !host->window())
+        return;
+    const QList<QTabBar *> bars
+        = host->window()->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly);
+    for (QTabBar *bar : bars) {
+        QList<QVariant> keys;
+        for (int tab = 0; tab < bar->count(); ++tab)
+            keys << tabKey(bar, tab);
+        QList<QVariant> runKeys;
+        QList<int> places;
+        for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
+            const int tab = dock ? tabOfDock(bar, dock) : -1;
+            if (tab < 0)
+                continue;
+            runKeys << keys.at(tab);
+            places << tab;
+        }
+        std::sort(places.begin(), places.end());
+        QList<QVariant> wanted = keys;
+        for (int i = 0; i < places.size(); ++i)
+            wanted[places.at(i)] = runKeys.at(i);
+        // Each tab is fetched from behind the ones already in place, one
+        // neighbour at a time: the window follows a tab's move into its own
+        // list of docks, which also holds hidden ones, soundly only so.
+        for (int tab = 0; tab < wanted.size(); ++tab) {
+            const int from = int(keys.indexOf(wanted.at(tab), tab));
+            for (int at = from; at > tab; --at) {
+                bar->moveTab(at, at - 1);
+                keys.swapItemsAt(at, at - 1);
+            }
+        }
     }
 }
 

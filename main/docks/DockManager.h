@@ -80,6 +80,8 @@ public Q_SLOTS:
 
 private:
     BaseDock *liveDock(int index) const;
+    // Puts the tabs of the run docks in step order within each tab group.
+    void orderDockTabs();
     void placePlotDock(BaseDock *dock);
     void takeOutAndDelete(BaseDock *dock);
     void makeEmptyDock();

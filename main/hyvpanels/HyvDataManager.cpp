@@ -143,6 +143,10 @@ void HyvDataManager::readMeasurements()
     // The first sample of a connection is the time origin.
     qint64 elapsed = 0;
     if (m_sampleCount == 0) {
+        // The analyzer's ID arrives with the status read that follows the
+        // connection, after the connection was announced.
+        if (!params->id().isEmpty())
+            m_measData->setConnection(params->id(), m_connectionTime);
         m_measData->setStartTime(QDateTime::currentDateTimeUtc());
         m_elapsed.restart();
     } else {

@@ -71,6 +71,8 @@ public:
     void setLinkState(int state) { m_linkState = state; }
     const QByteArrayList &pendingCommands() const { return m_pending; }
     const QByteArrayList &awaitedReplies() const { return m_awaited; }
+    // The command written last, as written; an unanswered one is this.
+    const QByteArray &lastSent() const { return m_lastSent; }
     int pendingCommandCount() const { return int(m_pending.size() + m_awaited.size()); }
     RgaParams *params() const { return m_params; }
     const CommandTable &commandTable() const { return m_table; }

@@ -293,6 +293,9 @@ void MainWindow::openRgaEthernetSetup()
     if (!canSetUpRgaEthernet())
         return;
     QPointer<NetworkSetupDialog> dialog = new NetworkSetupDialog(m_deviceProxy, this);
+    // Queued: the connection dialog opens once this one has closed.
+    connect(dialog, &NetworkSetupDialog::connectRgaRequested, this, &MainWindow::openConnections,
+            Qt::QueuedConnection);
     Prompts::execDialog(dialog);
     delete dialog;
 }

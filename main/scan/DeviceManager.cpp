@@ -680,7 +680,11 @@ void DeviceManager::onCommTimeout()
     const QByteArray headCommand
         = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
     if (m_rga && (headDevice == m_rga || !hyvMode)) {
-        qWarning() << "RGA comm timeout. Command =" << headCommand;
+        // An RGA alone on its link is not queued here: its driver knows
+        // what it wrote last.
+        const QByteArray command
+            = headCommand.isEmpty() ? m_rga->lastSent().trimmed() : headCommand;
+        qWarning() << "RGA comm timeout. Command =" << maskedTypedLine(command);
         if (!m_rga->retryOnCommTimeout()) {
             m_rga->clearCommandQueues();
             if (m_rgaMode == 0)
@@ -698,7 +702,7 @@ void DeviceManager::onCommTimeout()
             m_waitingReplies.removeFirst();
     }
     if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
-        qWarning() << "QRN query timeout. Command =" << headCommand;
+        qWarning() << "QRN query timeout. Command =" << maskedTypedLine(headCommand);
         m_qrn->onQueryTimeout();
         emit error(LinkError::BusyTimeout, QStringLiteral("QRN"));
         if (!m_waitingReplies.isEmpty())
@@ -706,7 +710,7 @@ void DeviceManager::onCommTimeout()
     }
     HyvDevice *hyv = hyvDriver();
     if (hyv && headDevice == hyv) {
-        qWarning() << "HYV query timeout. Command =" << headCommand;
+        qWarning() << "HYV query timeout. Command =" << maskedTypedLine(headCommand);
         const bool rgaIdQuery = headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));

@@ -44,10 +44,27 @@ private:
         QVERIFY(manager.addGas(o2, CurveAttributes()));
         QVERIFY(manager.addGas(n2, CurveAttributes()));
         QVERIFY(manager.addGas(h2, CurveAttributes()));
-        // The manager starts its copies at 1; these stand for a fit's results.
-        for (const MassData &fitted : {o2, n2, h2})
-            manager.gasAt(manager.indexOfGas(fitted.name))->partialPressure
-                = fitted.partialPressure;
+        fit(manager);
+        // These stand for the fit's results.
+        for (const MassData &fitted : {o2, n2, h2}) {
+            MassData *copy = manager.gasAt(manager.indexOfGas(fitted.name));
+            copy->partialPressure = fitted.partialPressure;
+            copy->percentage = fitted.percentage;
+        }
+    }
+    // A fit of the manager's gases to a small spectrum.
+    static void fit(AnalysisManager &manager)
+    {
+        QList<int> masses;
+        QList<double> intensities;
+        for (int mass = 1; mass <= 40; ++mass) {
+            masses << mass;
+            intensities << (mass == 28 || mass == 32 ? 1e-9 : 1e-12);
+        }
+        manager.setData(masses, intensities);
+        QSignalSpy computed(&manager, &AnalysisManager::massSpectraComputed);
+        manager.compute();
+        QCOMPARE(computed.size(), 1);
     }
     static int rowOf(const CompositionTable &table, const QString &name)
     {
@@ -190,6 +207,43 @@ private Q_SLOTS:
         QVERIFY(std::isfinite(gas(manager, gasName).senFactor));
         QCOMPARE(table.table()->item(row, 2)->text(), shown);
         QCOMPARE(calculation.size(), 0);
+    }
+
+    void emptyUntilAFit()
+    {
+        AnalysisManager manager;
+        QVERIFY(manager.addGas(analysedGas(QStringLiteral("N2"), {{14, 10.0}, {28, 100.0}}),
+                               CurveAttributes()));
+        CompositionTable table(&manager);
+        table.updateRows();
+        QTableWidget *t = table.table();
+        QCOMPARE(t->item(0, 1)->text(), QStringLiteral("1.000"));
+        QCOMPARE(t->item(0, 2)->text(), QString());
+        QCOMPARE(t->item(0, 3)->text(), QString());
+
+        // No pressure yet to work a factor out from: a typed one is refused.
+        QSignalSpy calculation(&table, &CompositionTable::calculationRequested);
+        t->item(0, 2)->setText(QStringLiteral("2e-9"));
+        table.applyChanges();
+        QCOMPARE(gas(manager, "N2").senFactor, 1.0);
+        QCOMPARE(t->item(0, 2)->text(), QString());
+        QCOMPARE(calculation.size(), 0);
+
+        fit(manager);
+        QVERIFY(manager.addGas(analysedGas(QStringLiteral("O2"), {{16, 10.0}, {32, 100.0}}),
+                               CurveAttributes()));
+        table.updateRows();
+        const int n2 = rowOf(table, "N2");
+        const int o2 = rowOf(table, "O2");
+        QVERIFY(!t->item(n2, 2)->text().isEmpty());
+        QCOMPARE(t->item(n2, 3)->text(), QStringLiteral("100.00"));
+        // A gas added after the fit waits for the next one.
+        QCOMPARE(t->item(o2, 2)->text(), QString());
+        QCOMPARE(t->item(o2, 3)->text(), QString());
+        fit(manager);
+        table.updateRows();
+        QVERIFY(!t->item(o2, 2)->text().isEmpty());
+        QVERIFY(!t->item(o2, 3)->text().isEmpty());
     }
 
     void colors()

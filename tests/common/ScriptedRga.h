@@ -51,6 +51,13 @@ public:
         return rga;
     }
     RgaDevice *rga() const { return m_rga; }
+    // Shortens the wait for a reply, for the link and its RGA driver.
+    void setCommTimeout(int milliseconds)
+    {
+        m_commTimer->setInterval(milliseconds);
+        if (m_rga)
+            m_rga->setCommTimer(m_commTimer);
+    }
     // The driver goes, as at a disconnect, while the run goes on.
     void dropRga()
     {

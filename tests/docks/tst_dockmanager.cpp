@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTabBar>
 #include <QtTest>
 
 class TestDockManager : public QObject
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void disabledStepDock();
     void stepUpdateKeepsOrReplacesDock();
     void insertSwapRemoveFollowSteps();
+    void tabsFollowStepOrder_data();
+    void tabsFollowStepOrder();
     void peakTuningKeepsTheViews();
     void runningMark();
     void saveViewShape_data();
@@ -147,6 +150,82 @@ void TestDockManager::insertSwapRemoveFollowSteps()
     QCOMPARE(f.manager.docks().size(), 2);
     QCOMPARE(analog->windowTitle(), QStringLiteral("2 - Analog"));
     QCOMPARE(f.manager.docks().at(1).data(), analog.data());
+}
+
+namespace {
+// The window's largest shown tab group: the run docks'.
+QTabBar *runDockBar(const QMainWindow &window)
+{
+    QTabBar *found = nullptr;
+    for (QTabBar *bar : window.findChildren<QTabBar *>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible() && (!found || bar->count() > found->count()))
+            found = bar;
+    }
+    return found;
+}
+
+QStringList runDockTabs(const QMainWindow &window)
+{
+    QStringList texts;
+    if (const QTabBar *bar = runDockBar(window)) {
+        for (int tab = 0; tab < bar->count(); ++tab)
+            texts << bar->tabText(tab);
+    }
+    return texts;
+}
+} // namespace
+
+void TestDockManager::tabsFollowStepOrder_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second"); // -1: a step inserted at first
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("third step moved up")
+        << 1 << 2 << QStringList {"1 - Analog", "2 - Pressure vs Time", "3 - Histogram"};
+    QTest::newRow("first step moved down")
+        << 0 << 1 << QStringList {"1 - Histogram", "2 - Analog", "3 - Pressure vs Time"};
+    QTest::newRow("step inserted below the first")
+        << 1 << -1
+        << QStringList {"1 - Analog", "2 - Pressure vs Time", "3 - Histogram",
+                        "4 - Pressure vs Time"};
+}
+
+void TestDockManager::tabsFollowStepOrder()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QStringList, tabs);
+    DockFixture f;
+    f.makeSteps({1, 2, 3});
+    QTRY_COMPARE(runDockTabs(f.window),
+                 QStringList({"1 - Analog", "2 - Histogram", "3 - Pressure vs Time"}));
+
+    if (second < 0) {
+        QVERIFY(f.insertStep(first, 3));
+    } else {
+        QSignalSpy swapped(&f.data, &ScanDataManager::stepsSwapped);
+        f.cfgs.swapCfgs(first, second);
+        QVERIFY(swapped.wait(5000));
+    }
+    QTRY_COMPARE(runDockTabs(f.window), tabs);
+    // Each tab shows the dock it names.
+    QTabBar *bar = runDockBar(f.window);
+    for (int i = 0; i < tabs.size(); ++i) {
+        bar->setCurrentIndex(i);
+        QTRY_VERIFY2(!f.plotDock(i)->visibleRegion().isEmpty(), qPrintable(tabs.at(i)));
+    }
+
+    // The order holds when the window lays the docks out again, and a move
+    // back restores the first order.
+    QSignalSpy swapped(&f.data, &ScanDataManager::stepsSwapped);
+    f.cfgs.swapCfgs(0, 1);
+    QVERIFY(swapped.wait(5000));
+    f.window.resize(900, 650);
+    QTRY_COMPARE(runDockTabs(f.window).size(), tabs.size());
+    QStringList titles;
+    for (int i = 0; i < tabs.size(); ++i)
+        titles << f.plotDock(i)->windowTitle();
+    QCOMPARE(runDockTabs(f.window), titles);
 }
 
 void TestDockManager::peakTuningKeepsTheViews()

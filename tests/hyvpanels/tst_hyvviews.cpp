@@ -3,6 +3,7 @@
 #include "common/DialogHelpTopic.h"
 #include "common/HyvFacade.h"
 #include "common/TextFiles.h"
+#include "common/WiredHyv.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void dialogHelp();
     void plotTextTable();
     void plotExportAndWarnings();
+    void exportFromAConnectedAnalyzer();
     void tableRows_data();
     void tableRows();
     void tableUnitChange();
@@ -439,6 +441,55 @@ void TestHyvViews::plotExportAndWarnings()
     QCOMPARE(bare.findChildren<QMessageBox *>().size(), 2);
     QCOMPARE(bare.findChild<QMessageBox *>()->text(),
              QStringLiteral("No HYV measurements to write."));
+}
+
+// The analyzer's ID comes with the status read after the connection is
+// announced: a connection's samples are still written out, with that ID.
+void TestHyvViews::exportFromAConnectedAnalyzer()
+{
+    WiredHyv analyzer(QByteArray(), 1.0, false);
+    HyvDataManager data(&analyzer.proxy, nullptr);
+    data.setTimeScale(0.02);
+    HyvMeasData *history = data.measData();
+    HyvPvstPlot plot(history, nullptr);
+    plot.addCurveOnReq(2010);
+    plot.addCurveOnReq(2020);
+    HyvMeasTablePanel panel(history, nullptr);
+    QSignalSpy samples(&data, &HyvDataManager::measAvail);
+    QVERIFY(analyzer.connectAnalyzer());
+    QTRY_VERIFY_WITH_TIMEOUT(samples.size() >= 3, 30000);
+    data.setReadEnabled(false);
+    plot.updateData();
+    panel.showLatest();
+    const int count = history->sampleCount();
+    QCOMPARE(int(plot.curves().last()->dataSize()), count);
+
+    QTemporaryDir dir;
+    QString path;
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) { return path; });
+    path = dir.filePath(QStringLiteral("pressures.txt"));
+    plot.exportTextDataToFile();
+    QVERIFY(!plot.findChild<QMessageBox *>());
+    const QStringList written = readTextLines(path);
+    QCOMPARE(written.size(), 10 + count);
+    QCOMPARE(written.at(2), QStringLiteral("HYV ID, ") + analyzer.proxy.hyvId());
+    QVERIFY(!analyzer.proxy.hyvId().isEmpty());
+    for (int i = 0; i < count; ++i) {
+        const QStringList cells = written.at(10 + i).split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells.at(1).trimmed(), QString::number(history->valueAt(2010, i), 'g', 5));
+        QCOMPARE(cells.at(2).trimmed(), QString::number(history->valueAt(2020, i), 'g', 5));
+    }
+
+    path = dir.filePath(QStringLiteral("table.txt"));
+    panel.exportToFile();
+    QVERIFY(!panel.findChild<QMessageBox *>());
+    const QStringList table = readTextLines(path);
+    QCOMPARE(table.mid(2), panel.textLines().mid(2));
+    QVERIFY(table.contains(QStringLiteral("%1  %2")
+                               .arg(QStringLiteral("Roughing Line (Torr),"), 25)
+                               .arg(written.last().split(QLatin1Char(',')).at(1).trimmed(), 25)));
 }
 
 void TestHyvViews::tableRows_data()

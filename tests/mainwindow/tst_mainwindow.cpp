@@ -1,6 +1,7 @@
 #include "cfgeditors/EditorHooks.h"
 #include "common/DialogAnswerer.h"
 #include "foundation/Preferences.h"
+#include "foundation/Prompts.h"
 #include "gaslibrary/GasLibrary.h"
 #include "common/MainWindowMaker.h"
 #include "mainwindow/MainWindow.h"
@@ -14,6 +15,9 @@
 #include "scan/StepConfig.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void editorServices();
     void instanceGoneWithWindow();
     void alarmPlayerFollowsRuns();
+    void ethernetSetupOpensConnections();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -356,6 +361,32 @@ void TestMainWindow::alarmPlayerFollowsRuns()
     window.reset();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     QCoreApplication::sendPostedEvents();
+}
+
+// "Connect RGA..." in the Ethernet set-up opens the connection dialog, once
+// the set-up dialog has gone.
+void TestMainWindow::ethernetSetupOpensConnections()
+{
+    auto window = makeMainWindow();
+    QStringList opened;
+    const auto restore = qScopeGuard([] { Prompts::setDialogRunner({}); });
+    Prompts::setDialogRunner([&](QDialog *dialog) {
+        const QString name = dialog->objectName();
+        const bool setUpOpen = !window->findChildren<QDialog *>(QStringLiteral("NetworkSetupDialog"))
+                                    .isEmpty();
+        opened << (setUpOpen && name != QLatin1String("NetworkSetupDialog")
+                       ? name + QStringLiteral(" over the set-up")
+                       : name);
+        if (name == QLatin1String("NetworkSetupDialog")) {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Connect RGA..."))
+                    button->click();
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    window->openRgaEthernetSetup();
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList({"NetworkSetupDialog", "ConnectDialog"}), 10000);
 }
 
 QTEST_MAIN(TestMainWindow)

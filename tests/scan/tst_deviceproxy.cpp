@@ -79,6 +79,8 @@ private Q_SLOTS:
     void cemWaitPasses_data();
     void cemWaitPasses();
     void secretsNeverLogged();
+    void unansweredCommandNamed_data();
+    void unansweredCommandNamed();
     void filamentOffAndWait();
     void legacyControlSettings();
 
@@ -561,6 +563,38 @@ void TestDeviceProxy::cemWaitPasses()
     QCOMPARE(messageCount(QStringLiteral("Waiting for CEM to turn off...")) - before, passes);
     QCOMPARE(messageCount(QStringLiteral("Failed to turn CEM off")) - failedBefore, 1);
     QVERIFY(z20.lines.contains("CEM:VOLT 0"));
+}
+
+void TestDeviceProxy::unansweredCommandNamed_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("series Z20 query") << z20Id << QByteArray("SCAN:RATE?") << "SCAN:RATE?";
+    QTest::newRow("series V00 query") << v00Id << QByteArray("ee?") << "ee?";
+    QTest::newRow("password query masked")
+        << z20Id << QByteArray("ETHernet:PASSWORD?") << "ETHernet:PAS***";
+}
+
+// A typed command the instrument leaves unanswered: the time-out's log line
+// names it, masked as every logged password line is.
+void TestDeviceProxy::unansweredCommandNamed()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, logged);
+    ScriptedRga rga(id);
+    QVERIFY(rga.login());
+    rga.silent << line;
+    rga.proxy.setCommTimeout(1000);
+    QSignalSpy errors(&rga.proxy, &DeviceManager::error);
+    rga.proxy.sendTerminalCommand(line);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+    QCOMPARE(errors.first().at(0).toInt(), int(LinkError::IdleTimeout));
+    QVERIFY(rga.lines.contains(line));
+    QCOMPARE(messageCount(QStringLiteral("RGA comm timeout. Command = \"%1\"").arg(logged),
+                          QtWarningMsg, false),
+             1);
 }
 
 void TestDeviceProxy::filamentOffAndWait()
