@@ -57,8 +57,7 @@ DockManager::DockManager(ScanDataManager *scanDataManager, QObject *parent)
             &DockManager::onSpectrumDataAvailable);
     connect(s, &ScanDataManager::pvstDataAvailable, this, &DockManager::onPvstDataAvailable);
     connect(s, &ScanDataManager::fileDataAvailable, this, &DockManager::onFileDataAvailable);
-    // Drawn as a file's data are: the steps hold their scans already.
-    connect(s, &ScanDataManager::runStepsGivenBack, this, &DockManager::onFileDataAvailable);
+    connect(s, &ScanDataManager::runStepsGivenBack, this, &DockManager::onRunStepsGivenBack);
 }
 
 // A dock the window holds goes with the window; a hardware-control dock,
@@ -519,6 +518,14 @@ void DockManager::onFileDataAvailable()
             dock->applyViewCfg();
         }
     }
+}
+
+void DockManager::onRunStepsGivenBack()
+{
+    // Drawn as a file's data are, the steps holding their scans already, with
+    // the cycle navigation of a finished run.
+    onFileDataAvailable();
+    onRunEnded();
 }
 
 bool DockManager::hasUnsavedChanges() const

@@ -77,6 +77,7 @@ public Q_SLOTS:
     void onSpectrumDataAvailable(int index);
     void onPvstDataAvailable(int index);
     void onFileDataAvailable();
+    void onRunStepsGivenBack();
 
 private:
     BaseDock *liveDock(int index) const;

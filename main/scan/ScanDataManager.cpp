@@ -451,10 +451,13 @@ bool ScanDataManager::giveRunStepsBack()
     m_steps = aside;
     m_cycleCount = m_cycleCountAside;
     m_holdsRunSteps = true;
-    // Sensitivities may have changed while tuning; the stored values stay.
     for (BaseStepData *step : std::as_const(m_steps)) {
+        // Sensitivities may have changed while tuning; the stored values stay.
         if (step->dataMode() != 0)
             applyStepFactors(step);
+        // Shown as an opened run is: its last cycle, not a scan the stop cut.
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
+            spectrum->showLastScan();
     }
     return true;
 }

@@ -625,6 +625,11 @@ public:
         m_process.waitForFinished(30000);
     }
     void waitForFinished(int ms) { m_process.waitForFinished(ms); }
+    // Whether the process ended within ms milliseconds.
+    bool ended(int ms)
+    {
+        return m_process.waitForFinished(ms) || m_process.state() == QProcess::NotRunning;
+    }
     qint64 pid() const { return m_process.processId(); }
 
 private:
@@ -783,8 +788,7 @@ void TestRegistryManager::windowsKeepEachOthersSettings_data()
     QTest::newRow("same key set here after it")
         << Change::CachedValueSetHereLater << "MainWindow/Geometry" << QVariant(kGeometryHere);
     QTest::newRow("connection added there")
-        << Change::Connections << "Connection/Connections/1/Target"
-        << QVariant(QStringLiteral("10.1.1.1"));
+        << Change::Connections << "Connection/Connections/size" << QVariant(QStringLiteral("1"));
     QTest::newRow("query options set there")
         << Change::QueryOptions << "AuxiliarySignal/QueryOpts"
         << QVariant(QVariantMap {{QStringLiteral("1000"), 0}, {QStringLiteral("1100"), 1}, {QStringLiteral("1200"), 1}, {QStringLiteral("1300"), 0}, {QStringLiteral("1400"), 0},
@@ -833,6 +837,10 @@ void TestRegistryManager::windowsKeepEachOthersSettings()
         QVERIFY(next->preferences()->layout.showMassTable);
     if (change == Change::PreferenceAtQuit)
         QCOMPARE(next->preferences()->plot.zoomType, 1);
+    if (change == Change::Connections) {
+        QCOMPARE(next->connections.size(), 1);
+        QCOMPARE(next->connections.first()->target, QStringLiteral("10.1.1.1"));
+    }
 }
 
 void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment_data()
@@ -1078,7 +1086,7 @@ void TestRegistryManager::nothingButAFileIsOpenedAsALock()
     });
 
     SavingProcess window({QStringLiteral("--save-start-and-quit")});
-    window.waitForFinished(60000);
+    QVERIFY2(window.ended(60000), "The window hangs on what stands at the lock's path");
     const QMap<QString, QString> report = window.report();
     QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0"));
     const QString failure = report.value(QStringLiteral("FAILURE"));
