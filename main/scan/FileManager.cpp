@@ -221,8 +221,13 @@ int FileManager::preferenceUnit() const
 
 int FileManager::savedFileUnit() const
 {
-    if (m_writer)
-        return m_runDataUnit;
+    if (m_writer) {
+        // The run's records hold the unit their header names.
+        const int unit = m_writer->recordUnit().unit;
+        if (unit >= 0)
+            return unit;
+        return m_scanData ? m_scanData->dataUnit() : preferenceUnit();
+    }
     if (!currentDataFileName().isEmpty())
         return m_header.dataUnit;
     return m_scanData ? m_scanData->dataUnit() : preferenceUnit();
