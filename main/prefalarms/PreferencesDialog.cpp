@@ -16,9 +16,11 @@
 
 #include "ui_PreferencesDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -175,12 +177,17 @@ void PreferencesDialog::applyChanges()
     live.saveMaintenance();
 
     // What was not saved stays in the live preferences for the quit's save.
-    if (!saving.failure().isEmpty()) {
-        Prompts::critical(this, windowTitle(),
-                          tr("The preferences apply to this window but were not saved: the "
-                             "settings file %1 was left as it was, because %2.")
-                              .arg(QDir::toNativeSeparators(saving.file()), saving.failure()));
-    }
+    if (saving.failure().isEmpty())
+        return;
+    const QString title = windowTitle();
+    const QString text = tr("The preferences apply to this window but were not saved: the "
+                            "settings file %1 was left as it was, because %2.")
+                             .arg(QDir::toNativeSeparators(saving.file()), saving.failure());
+    // Told once OK has closed the dialog, so that the box does not go with it.
+    QWidget *window = parentWidget();
+    QTimer::singleShot(0, window ? static_cast<QObject *>(window) : qApp, [window, title, text] {
+        Prompts::critical(window, title, text);
+    });
 }
 
 void PreferencesDialog::closeEvent(QCloseEvent *event)

@@ -397,7 +397,7 @@ void TestPreferencesDialog::heldLockCostsOneShortWait()
     // One wait of five seconds for five groups, not one for each.
     QVERIFY2(took >= 4500 && took < 10000, qPrintable(QString::number(took)));
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-    QCOMPARE(messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
     QVERIFY2(messages.first().contains(QStringLiteral("not saved")), qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(QStringLiteral("pid %1").arg(holder.processId())),
              qPrintable(messages.first()));

@@ -2,7 +2,9 @@
 // means the same pressure after the unit shown changed, after the view was
 // saved in one unit and the file reopened in another, and when the file's
 // own unit is not the preferred one. The annunciator is checked against a
-// value on each side of the threshold, a tenth of it apart.
+// value on each side of the threshold, a tenth of it apart. With
+// ALARM_UNITS_KEEP naming a folder, each row's data and view files are
+// copied there.
 #include "common/FakeSecretStores.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
@@ -23,7 +25,9 @@
 #include "scan/ViewFileManager.h"
 #include "statusio/StatusManager.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -96,7 +100,7 @@ struct FileRig
         status.reset();
     }
 
-    // Two cycles: H2's ion current is 100, then 121.
+    // Two cycles: H2 at 4.84e-9, then 4e-9 (in the unit shown).
     void runTwoCycles()
     {
         status->setCfgs(cfgs->cfgs());
@@ -104,7 +108,7 @@ struct FileRig
         Q_EMIT data->runInitiated();
         for (int cycle = 0; cycle < 2; ++cycle) {
             for (BaseStepData *step : data->steps()) {
-                ICVector raw {cycle == 0 ? 100.0f : 121.0f, 50.0f};
+                ICVector raw {cycle == 0 ? 4.84e-9f : 4.0e-9f, 2.0e-7f};
                 step->onStepStarted();
                 step->onScanStarted(1000 * cycle);
                 step->onScanFinished(&raw);
@@ -232,20 +236,20 @@ void TestAlarmUnits::thresholdMeansOnePressure()
     QVERIFY(!path.isEmpty());
 
     // H2 Low halfway (geometrically) between the two cycles' values.
-    const double below = rig.hydrogenValue(0);
+    const double below = rig.hydrogenValue(1);
     QVERIFY(below > 0);
     const double low = below * 1.1;
     rig.massCfg()->setMassCfg(hydrogen, MassTableRowCfg(AlarmThresholds {-1, -1, low, -1, -1}));
-    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
-    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Low);
 
     // The unit shown changes: values and threshold change together.
     rig.preferUnit(exitUnit);
     const double factor = ScanDataManager::conversionFactor(exitUnit, runUnit, 1.0);
-    QVERIFY(near(rig.hydrogenValue(0), below * factor));
+    QVERIFY(near(rig.hydrogenValue(1), below * factor));
     QVERIFY(near(rig.lowOfHydrogen(), low * factor));
-    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
-    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Low);
 
     // Exit saves the view.
     QVERIFY(rig.dock()->hasUnsavedData());
@@ -258,20 +262,33 @@ void TestAlarmUnits::thresholdMeansOnePressure()
     rig.preferUnit(reopenUnit);
     QCOMPARE(rig.files->openDataFile(path), 0);
     QCOMPARE(rig.data->stepData(0)->dataUnit(), runUnit);
-    QVERIFY(near(rig.hydrogenValue(0), below));
+    QVERIFY(near(rig.hydrogenValue(1), below));
     QVERIFY2(near(rig.lowOfHydrogen(), low),
              qPrintable(QStringLiteral("Low reads %1 %2, set as %3 %2")
                             .arg(rig.lowOfHydrogen())
                             .arg(pressureUnitNames.value(runUnit))
                             .arg(low)));
-    QCOMPARE(rig.hydrogenState(0), AlarmState::Low);
-    QCOMPARE(rig.hydrogenState(1), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(0), AlarmState::Normal);
+    QCOMPARE(rig.hydrogenState(1), AlarmState::Low);
 
     // The view holds the threshold in the file's unit, where a reader that
     // knows no unit key looks for it, and names that unit.
     const QJsonObject row = hydrogenRowOf(view);
     QVERIFY(near(row.value("alarmThresholds").toArray().at(lowThreshold).toDouble(), low));
     QCOMPARE(row.value("alarmThresholdsUnit").toInt(-1), runUnit);
+
+    const QString keep = qEnvironmentVariable("ALARM_UNITS_KEEP");
+    if (!keep.isEmpty()) {
+        const QString name = QString::fromLatin1(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                          QStringLiteral("-"));
+        const QString target = QDir(keep).filePath(name + QStringLiteral(".rgadata"));
+        QFile::remove(target);
+        QFile::remove(ViewFileManager::viewFilePath(target));
+        QVERIFY(QFile::copy(path, target));
+        QVERIFY(QFile::copy(ViewFileManager::viewFilePath(path),
+                            ViewFileManager::viewFilePath(target)));
+    }
 }
 
 QTEST_MAIN(TestAlarmUnits)
