@@ -136,6 +136,7 @@ private Q_SLOTS:
     void loadWithoutAnRgaDoesNothing();
     void otherRoadsDuringARunDoNothing();
     void massTableMenuFollowsTheEntries();
+    void teardownUpdatesNoEntry();
     void hyvEntriesFollowTheAnalyzer();
 
 private:
@@ -442,6 +443,30 @@ void TestDisabledCommands::massTableMenuFollowsTheEntries()
     window()->deviceProxy()->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!window()->deviceProxy()->isRgaConnected(), 10000);
     QCOMPARE(massTableSetUpEntries(), expected(false));
+}
+
+namespace {
+QStringList lateUpdates;
+void noteLateUpdates(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg && message.contains(QStringLiteral("after the window's teardown")))
+        lateUpdates << message;
+}
+} // namespace
+
+// A window closed while connected, its User-Defined Signals dock open: what
+// its parts report on their way out reaches no entry rule of the window.
+void TestDisabledCommands::teardownUpdatesNoEntry()
+{
+    QVERIFY(m_session->connectSimulator());
+    window()->openUdsDock();
+    QVERIFY(window()->udsDock());
+    window()->selectTab(QStringLiteral("Status"));
+    lateUpdates.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(noteLateUpdates);
+    m_session.reset();
+    qInstallMessageHandler(previous);
+    QCOMPARE(lateUpdates.join(QStringLiteral("; ")), QString());
 }
 
 // The HYV menu's entries follow the analyzer's link, no menu opened.
