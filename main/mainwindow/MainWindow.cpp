@@ -43,6 +43,7 @@
 #include "statusio/StatusManager.h"
 #include "statusio/StatusPane.h"
 #include "uds/UdsDataManager.h"
+#include "uds/UdsDock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolBox>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -262,13 +264,18 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The dock manager and open tool docks go with the window's children,
-    // after this part of the window is gone: they must not report their end here.
-    for (QObject *tool :
+    // The dock manager, the tool docks, the facade with its managers and the
+    // control panel's tabs go with the window's children, after this part of
+    // the window is gone: what they report on their way out must not reach it.
+    for (QObject *part :
          {static_cast<QObject *>(m_dockManager), static_cast<QObject *>(m_terminalDock),
-          static_cast<QObject *>(m_massLibDock), static_cast<QObject *>(m_massLibEditor)})
-        if (tool)
-            disconnect(tool, nullptr, this, nullptr);
+          static_cast<QObject *>(m_massLibDock), static_cast<QObject *>(m_massLibEditor),
+          static_cast<QObject *>(m_udsDock.data()), static_cast<QObject *>(m_deviceProxy),
+          static_cast<QObject *>(m_connectionManager), static_cast<QObject *>(m_configurationManager),
+          static_cast<QObject *>(m_ui ? m_ui->tabWidget : nullptr),
+          static_cast<QObject *>(m_configurationAccordion ? m_configurationAccordion->toolBox() : nullptr)})
+        if (part)
+            disconnect(part, nullptr, this, nullptr);
     releaseDockHost();
     // Teardown code that asks for the window finds none.
     AlarmHost::setInstance(nullptr);

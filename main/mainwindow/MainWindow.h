@@ -118,6 +118,9 @@ public:
     bool isAudibleAlarmEnabled() const;
     bool isTabWidgetVisible() const;
     bool isRunInProgress() const;
+    // The rules of the two set-up entries, which the mass tables' menus share.
+    bool canSetUpAuxiliarySignals() const;
+    bool canSetUpIO() const;
     QString lastDataFileLocation() const;
     // The preferences' gas-library file; a relative path is taken from the
     // program's folder.
@@ -371,8 +374,6 @@ private:
     bool isPeakTuningOn() const;
     bool canLoadConfiguration() const;
     bool canEditSteps() const;
-    bool canSetUpAuxiliarySignals() const;
-    bool canSetUpIO() const;
     bool canSetUpRgaEthernet() const;
     // Keeps the enabled state of every menu entry that a rule disables
     // current whenever a state the rules read changes.

@@ -23,6 +23,7 @@
 #include "scan/DeviceProxy.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -227,10 +228,12 @@ void MainWindow::connectEntryStates()
 
 void MainWindow::updateEntryStates()
 {
-    // The window's teardown deletes the facade, the tabs and the docks after
-    // the form: their last signals find nothing to update.
-    if (!m_ui)
+    // The teardown lets go of every sender of this update before the form
+    // goes; a call later is a sender it missed.
+    if (!m_ui) {
+        qCritical() << "MainWindow: entry states updated after the window's teardown";
         return;
+    }
     enableFileEntries();
     enableProbeEntries();
     enableEcuEntries();

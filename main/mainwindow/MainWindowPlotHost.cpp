@@ -60,6 +60,16 @@ bool MainWindowPlotHost::isRunInProgress() const
     return m_window->isRunInProgress();
 }
 
+bool MainWindowPlotHost::canSetUpAuxiliarySignals() const
+{
+    return m_window->canSetUpAuxiliarySignals();
+}
+
+bool MainWindowPlotHost::canSetUpIO() const
+{
+    return m_window->canSetUpIO();
+}
+
 void MainWindowPlotHost::openSSQuerySetup()
 {
     m_window->openSSQuerySetup();

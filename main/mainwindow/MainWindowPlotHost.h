@@ -25,6 +25,8 @@ public:
     QString commonGasNameAt(double mass, double tolerance) const override;
     StatusState *statusManager() const override;
     bool isRunInProgress() const override;
+    bool canSetUpAuxiliarySignals() const override;
+    bool canSetUpIO() const override;
     void openSSQuerySetup() override;
     void openIOSetup() override;
     bool isAudibleAlarmEnabled() const override;

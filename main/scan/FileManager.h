@@ -136,9 +136,6 @@ public:
     // documents through the legacy reader, single-scan "ana" and "hst" files
     // read here. Nothing is written back in these formats.
     int openLegacyDocument(const QString &path);
-    // Steps, schedule, connection, unit and parameter set from the document
-    // the legacy reader holds; group -1 takes both graphs. 0, 205, 206 or 210.
-    int importLegacyDocument(const QString &path, int group);
     int openLegacyScanFile(const QString &path);
     // Opens the single-scan file, checks its header and builds its step,
     // schedule and parameter set into the model; nothing shown changes.
@@ -201,7 +198,9 @@ private:
     // Tells the status views, the docks and the run controller about a file
     // just taken in the place of what was shown.
     void announceTakenFile();
-    // What importLegacyDocument builds, into the model; nothing shown changes.
+    // Steps, schedule, connection, unit and parameter set from the document
+    // the legacy reader holds, into the model; group -1 takes both graphs.
+    // 0, 205, 206 or 210; nothing shown changes.
     int buildLegacyDocument(const QString &path, int group, RunFileHeader &model);
     // The document's data into step data made for the model's steps; the
     // first step that cannot be filled gives the result.

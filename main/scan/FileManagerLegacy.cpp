@@ -90,6 +90,20 @@ void takeRecordSchedule(Schedule *schedule, int mode, int scans, float interval,
     }
 }
 
+// A table's display holds a series for each of its active rows, also for
+// those switched off; the step has a gas for each row that is on.
+QList<QList<double>> seriesOfRowsOn(const QList<QList<double>> &series, const CTable *table)
+{
+    if (!table)
+        return series;
+    QList<QList<double>> kept;
+    for (int r = 0; r < series.size() && r < table->activeCount(); ++r) {
+        if (table->activeEntries[r].onFlag)
+            kept.append(series.at(r));
+    }
+    return kept;
+}
+
 void setAlarmLevels(QObject *entry, float lowLow, float low, float high, float highHigh)
 {
     entry->setProperty("Alarm_HH", double(highHigh));
@@ -312,6 +326,8 @@ int FileManager::fillLegacyDocumentSteps(const QString &path, const RunFileHeade
                 QList<QList<double>> series;
                 QList<double> times;
                 display->GetTimeSeriesData(series, times, g);
+                if (mode == ScanMode_PressureVsTime)
+                    series = seriesOfRowsOn(series, MFC::GetTableCfg(g));
                 result = m_scanData->fillPvst(steps.at(i), series, times, model.rgaParams.get());
             }
         } catch (const std::bad_alloc &) {
@@ -324,18 +340,6 @@ int FileManager::fillLegacyDocumentSteps(const QString &path, const RunFileHeade
         if (result != DataFile_Ok)
             return result;
     }
-    return DataFile_Ok;
-}
-
-int FileManager::importLegacyDocument(const QString &path, int group)
-{
-    RunFileHeader imported;
-    const int result = buildLegacyDocument(path, group, imported);
-    if (result != DataFile_Ok)
-        return result;
-    // The step data leave the shown steps before those go.
-    letGoOfShownSteps();
-    qDeleteAll(takeLegacyModel(imported));
     return DataFile_Ok;
 }
 

@@ -731,21 +731,6 @@ int ScanDataManager::readRunDataRecord(int fileVersion, QDataStream &in,
                                          fileUnit != m_dataUnit);
 }
 
-int ScanDataManager::readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan,
-                                        int fileUnit)
-{
-    const QList<BaseCfg *> *cfgs = followedCfgs();
-    if (!device || !cfgs || cfgs->size() != 1 || m_steps.size() != 1)
-        return DataFile_Corrupted;
-    BaseStepData *step = m_steps.first();
-    const int result = readLegacyScans(device, scanCount, pointsPerScan, fileUnit, step,
-                                       m_schedule, shownRgaParams());
-    // The shown step's run start time came from the first scan.
-    if (step->cycleCount() > 0)
-        emit stepUpdated(0, step->dataMode(), step->dataMode());
-    return result;
-}
-
 int ScanDataManager::readLegacyScans(QIODevice *device, int scanCount, int pointsPerScan,
                                      int fileUnit, BaseStepData *step, Schedule *schedule,
                                      const RgaParams *fileParams) const
@@ -818,25 +803,6 @@ int ScanDataManager::readLegacyScans(QIODevice *device, int scanCount, int point
     }
     spectrum->showLastScan();
     return DataFile_Ok;
-}
-
-BaseStepData *ScanDataManager::shownStepToFill(int index) const
-{
-    const qsizetype n = followedCfgs() ? followedCfgs()->size() : 0;
-    return index >= 0 && index < n && index < m_steps.size() ? m_steps.at(index) : nullptr;
-}
-
-int ScanDataManager::fillSpectrumStep(int index, const QList<double> &values)
-{
-    BaseStepData *step = shownStepToFill(index);
-    return step ? fillSpectrum(step, values, shownRgaParams()) : DataFile_Corrupted;
-}
-
-int ScanDataManager::fillPvstStep(int index, const QList<QList<double>> &values,
-                                  const QList<double> &times)
-{
-    BaseStepData *step = shownStepToFill(index);
-    return step ? fillPvst(step, values, times, shownRgaParams()) : DataFile_Corrupted;
 }
 
 int ScanDataManager::fillSpectrum(BaseStepData *step, const QList<double> &values,

@@ -100,15 +100,11 @@ public:
     void writeLatestRunDataToFile(QDataStream &out, QList<qint64> &partSizes);
     int readRunDataRecord(int fileVersion, QDataStream &in, const RgaParams *fileParams,
                           int fileUnit);
-    // Records of an earlier single-scan file into the shown step, the device
-    // positioned after its header.
-    int readLegacyScanData(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit);
-    // A legacy document's values into a shown step.
-    int fillSpectrumStep(int index, const QList<double> &values);
-    int fillPvstStep(int index, const QList<QList<double>> &values, const QList<double> &times);
-    // The same into step data of a file not shown yet (makeFileSteps): the
-    // values are converted with the file's own parameter set, and the first
-    // scan's time stamp becomes the given schedule's run start time.
+    // Records of an earlier single-scan file (the device positioned after
+    // its header) and a legacy document's values, into step data of a file
+    // not shown yet (makeFileSteps): the values are converted with the
+    // file's own parameter set, and the first scan's time stamp becomes the
+    // given schedule's run start time.
     int readLegacyScans(QIODevice *device, int scanCount, int pointsPerScan, int fileUnit,
                         BaseStepData *step, Schedule *schedule, const RgaParams *fileParams) const;
     int fillSpectrum(BaseStepData *step, const QList<double> &values,
@@ -183,8 +179,6 @@ private:
         double factor;
     };
     StoredDataUnit storedDataUnit(int fromUnit, const RgaParams *params) const;
-    // The shown step a document's values go into; null for a bad index.
-    BaseStepData *shownStepToFill(int index) const;
     // Peak tuning shows steps of its own: the run's step data wait aside,
     // with their scans, and come back with the run's steps when no run was
     // made meanwhile and the unit is still theirs.

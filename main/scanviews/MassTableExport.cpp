@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace {
 constexpr int fieldWidth = 25;
 
@@ -211,9 +213,13 @@ void MassTablePanel::contextMenuEvent(QContextMenuEvent *event)
         && ssTableWidget->rect().contains(inSs)
         && inSs.y() > ssTableWidget->horizontalHeader()->height()) {
         hit = true;
-        ScanViewHost *host = ScanViewHost::instance();
-        const bool enabled = host && !host->isRunInProgress();
-        for (const QString &text : {tr("Set Up Auxiliary Signals..."), tr("Set Up I/O...")}) {
+        // The same rules as the program's menu entries: without an idle RGA
+        // the dialogs would not open.
+        const ScanViewHost *host = ScanViewHost::instance();
+        const std::pair<QString, bool> entries[] {
+            {tr("Set Up Auxiliary Signals..."), host && host->canSetUpAuxiliarySignals()},
+            {tr("Set Up I/O..."), host && host->canSetUpIO()}};
+        for (const auto &[text, enabled] : entries) {
             if (QAction *a = action(text)) {
                 a->setEnabled(enabled);
                 menu.addAction(a);

@@ -26,6 +26,9 @@ public:
     virtual StatusState *statusManager() const = 0;
     virtual Preferences *preferences() const = 0;
     virtual bool isRunInProgress() const = 0;
+    // Whether the two set-up dialogs can open now, by the program's menu rules.
+    virtual bool canSetUpAuxiliarySignals() const = 0;
+    virtual bool canSetUpIO() const = 0;
     // The first common gas, by ascending mass, within mass +- tolerance.
     virtual QString commonGasNameAt(double mass, double tolerance) const = 0;
     virtual void openSSQuerySetup() = 0;

@@ -40,6 +40,8 @@ public:
     StatusState *statusManager() const override { return const_cast<StatusState *>(&status); }
     Preferences *preferences() const override { return nullptr; }
     bool isRunInProgress() const override { return false; }
+    bool canSetUpAuxiliarySignals() const override { return true; }
+    bool canSetUpIO() const override { return true; }
     QString commonGasNameAt(double mass, double tolerance) const override
     {
         for (auto it = gases.cbegin(); it != gases.cend(); ++it) {
@@ -94,7 +96,11 @@ void TestMassTableDock::analogDockWithCommonGases()
             v += height * std::exp(-std::pow((mass - peak) * 4.0, 2.0));
         values << v;
     }
-    QCOMPARE(f.data.fillSpectrumStep(0, values), 0);
+    // A finished scan in the step's history, shown as its latest.
+    SpectrumScan scan;
+    scan.values = values;
+    step->appendStoredScan(scan);
+    step->showLastScan();
     AuxSample aux;
     aux.totalPressure = 7.5e-8;
     aux.rtdTemperature = 24.31;

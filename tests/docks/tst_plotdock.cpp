@@ -75,7 +75,11 @@ void TestPlotDock::spectrumDataRedrawsAnalogPlot()
             v += 1e-8 * std::exp(-std::pow((mass - peak) * 3.0, 2.0));
         values << v;
     }
-    QCOMPARE(f.data.fillSpectrumStep(0, values), 0);
+    // A finished scan in the step's history, shown as its latest.
+    SpectrumScan scan;
+    scan.values = values;
+    step->appendStoredScan(scan);
+    step->showLastScan();
     // The scan's start binds the plot to the step's shown scan, its data
     // redraw it.
     Q_EMIT f.data.scanStarted(0);

@@ -600,6 +600,15 @@ void writeScan(StreamWriter &w, const QByteArray &cls, const DocumentIndices &x,
 }
 } // namespace
 
+Field *fieldOf(QList<Field> &record, const QByteArray &name, int occurrence)
+{
+    for (Field &field : record) {
+        if (name == field.name && occurrence-- == 0)
+            return &field;
+    }
+    return nullptr;
+}
+
 DocumentStream documentStream(const DocumentOptions &o)
 {
     DocumentStream d;
@@ -616,12 +625,20 @@ DocumentStream documentStream(const DocumentOptions &o)
         x.analog[i] = w.beginObject("CAnalogData");
         QList<Field> a = analogImage(graphTypes[i], i, x.units, x.head);
         a[2] = i32("dataPoints", i == 4 ? 150 : 20 + i);
+        if (o.editAnalog)
+            o.editAnalog(i, a);
         w.fields(a);
     }
     x.table = w.beginObject("CTable");
-    w.fields(tableImage(x.units, x.head, o.activeEntries));
+    QList<Field> table = tableImage(x.units, x.head, o.activeEntries);
+    if (o.editTable)
+        o.editTable(table);
+    w.fields(table);
     x.leak = w.beginObject("CLeakData");
-    w.fields(leakImage(x.units, x.head));
+    QList<Field> leak = leakImage(x.units, x.head);
+    if (o.editLeak)
+        o.editLeak(leak);
+    w.fields(leak);
     w.fields({i32("firstValue", 17), i32("graphType1", o.graphTypes[0]),
               i32("graphType2", o.graphTypes[1])});
     for (int i = 0; i < 12; ++i)

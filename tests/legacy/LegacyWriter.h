@@ -9,6 +9,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
+
 namespace LegacyTest {
 
 // One stored member: an integer, a float by its bits, a text or an object
@@ -138,7 +140,15 @@ struct DocumentOptions
     qint32 trendPoints = 0;
     // A split display's analog half before its trend half.
     bool analogHalfFirst = false;
+    // Changes to the records' images before they are written: the spectral
+    // configuration of the index (0-4), the table and the leak test.
+    std::function<void(int index, QList<Field> &record)> editAnalog;
+    std::function<void(QList<Field> &record)> editTable;
+    std::function<void(QList<Field> &record)> editLeak;
 };
+// The member of the name in a record image, its occurrence counted from 0
+// (the table's rows repeat theirs); null when there is none.
+Field *fieldOf(QList<Field> &record, const QByteArray &name, int occurrence = 0);
 struct DocumentStream
 {
     QByteArray bytes;

@@ -8,13 +8,18 @@
 #include "cfgeditors/EditorHooks.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
+#include "docks/DockManager.h"
+#include "docks/PlotDock.h"
 #include "foundation/RegistryManager.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
+#include "scanviews/MassTablePanel.h"
 #include "scanviews/ScanViewHost.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QTableWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTabWidget>
@@ -130,6 +135,8 @@ private Q_SLOTS:
     void shortcutsDuringARunDoNothing();
     void loadWithoutAnRgaDoesNothing();
     void otherRoadsDuringARunDoNothing();
+    void massTableMenuFollowsTheEntries();
+    void teardownUpdatesNoEntry();
     void hyvEntriesFollowTheAnalyzer();
 
 private:
@@ -140,6 +147,9 @@ private:
     // A configuration of two histogram steps in a file of its own.
     QString writeConfiguration();
     bool activateWindow();
+    // The set-up entries of the first mass table's auxiliary-signal menu, each
+    // with "on" or "off", or what went wrong.
+    QString massTableSetUpEntries();
 
     std::unique_ptr<ConnectedWindow> m_session;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -372,6 +382,91 @@ void TestDisabledCommands::otherRoadsDuringARunDoNothing()
     ScanViewHost::instance()->openIOSetup();
     EditorHooks::triggerLeakRateTuning();
     QCOMPARE(m_dialogs->opened, QStringList({"ioSetup 0", "ioSetup 1", "leakRateTuning"}));
+}
+
+QString TestDisabledCommands::massTableSetUpEntries()
+{
+    auto *dock = qobject_cast<PlotDock *>(window()->dockManager()->docks().value(0).data());
+    MassTablePanel *panel = dock ? dock->massTablePanel() : nullptr;
+    if (!panel)
+        return QStringLiteral("no mass table");
+    if (!dock->massTableAction()->isChecked())
+        dock->massTableAction()->trigger();
+    panel->showSsTable(true);
+    QTableWidget *table = panel->ssTable();
+    if (!QTest::qWaitFor([table] { return table->isVisible() && table->width() > 40 && table->height() > 40; },
+                         10000))
+        return QStringLiteral("no auxiliary-signal table");
+    // A right click in the table's last row, which it passes on to the panel.
+    QWidget *viewport = table->viewport();
+    const QPoint pos(10, viewport->height() - 5);
+    QString shown = QStringLiteral("no menu");
+    QTimer::singleShot(0, panel, [&shown] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            QStringList entries;
+            for (const QAction *action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("Set Up")))
+                    entries << action->text() + (action->isEnabled() ? " on" : " off");
+            }
+            shown = entries.join(QStringLiteral(", "));
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &event);
+    return shown;
+}
+
+// The mass table's menu enables the two set-up entries as the main window's
+// menus do: not without an RGA, nor during a run.
+void TestDisabledCommands::massTableMenuFollowsTheEntries()
+{
+    const MainWindowForm &ui = *window()->form();
+    const auto expected = [&ui](bool on) {
+        // The menus' entries themselves agree.
+        return ui.actionSetupSSReading->isEnabled() == on && ui.actionSetupIO->isEnabled() == on
+            ? QStringLiteral("Set Up Auxiliary Signals... %1, Set Up I/O... %1").arg(on ? "on" : "off")
+            : QStringLiteral("the window's entries are not %1").arg(on ? "on" : "off");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->dockManager()->docks().isEmpty(), 10000);
+    QCOMPARE(massTableSetUpEntries(), expected(false));
+
+    QVERIFY(m_session->connectSimulator());
+    QTRY_VERIFY_WITH_TIMEOUT(ui.actionSetupIO->isEnabled(), 10000);
+    QCOMPARE(massTableSetUpEntries(), expected(true));
+
+    QVERIFY(m_session->startRun());
+    QCOMPARE(massTableSetUpEntries(), expected(false));
+    window()->configurationManager()->stop();
+    QVERIFY(m_session->waitForIdle());
+
+    window()->deviceProxy()->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->deviceProxy()->isRgaConnected(), 10000);
+    QCOMPARE(massTableSetUpEntries(), expected(false));
+}
+
+namespace {
+QStringList lateUpdates;
+void noteLateUpdates(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg && message.contains(QStringLiteral("after the window's teardown")))
+        lateUpdates << message;
+}
+} // namespace
+
+// A window closed while connected, its User-Defined Signals dock open: what
+// its parts report on their way out reaches no entry rule of the window.
+void TestDisabledCommands::teardownUpdatesNoEntry()
+{
+    QVERIFY(m_session->connectSimulator());
+    window()->openUdsDock();
+    QVERIFY(window()->udsDock());
+    window()->selectTab(QStringLiteral("Status"));
+    lateUpdates.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(noteLateUpdates);
+    m_session.reset();
+    qInstallMessageHandler(previous);
+    QCOMPARE(lateUpdates.join(QStringLiteral("; ")), QString());
 }
 
 // The HYV menu's entries follow the analyzer's link, no menu opened.

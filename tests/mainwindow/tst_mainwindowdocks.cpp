@@ -81,7 +81,11 @@ void TestMainWindowDocks::stepDocksOnTheRight()
             v += height * std::exp(-std::pow((mass - peak) * 3.0, 2.0));
         values << v;
     }
-    QCOMPARE(data->fillSpectrumStep(0, values), 0);
+    // A finished scan in the step's history, shown as its latest.
+    SpectrumScan scan;
+    scan.values = values;
+    step->appendStoredScan(scan);
+    step->showLastScan();
     Q_EMIT data->scanStarted(0);
     Q_EMIT data->spectrumDataAvailable(0);
     QCOMPARE(int(plot->intensityCurve()->dataSize()), int(values.size()));

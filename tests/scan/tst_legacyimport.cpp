@@ -493,26 +493,40 @@ void TestLegacyImport::splitDocument()
         QCOMPARE(data->data().series.at(k)->values, series.at(k));
 }
 
+namespace {
+// Sets a member of a record image the writer is about to write.
+void setField(QList<Field> &record, const char *name, int occurrence, const Field &value)
+{
+    Field *field = fieldOf(record, name, occurrence);
+    if (!field)
+        qFatal("no member %s in the record", name);
+    *field = value;
+}
+} // namespace
+
 void TestLegacyImport::tableRowsAndLeakTest()
 {
-    // A table whose middle row is off: the others keep their order, and the
-    // CEM needs every enabled row.
+    // A table whose middle row is off: the others keep their order, their
+    // trends come along, and the CEM needs every enabled row.
     DocumentOptions o;
     o.displayClass = "CPvsTDisplay";
+    o.trendPoints = 2;
+    o.editTable = [](QList<Field> &table) {
+        const int masses[] = {28, 44, 32};
+        for (int r = 0; r < 3; ++r) {
+            setField(table, "mass", r, i32("mass", masses[r]));
+            setField(table, "onFlag", r, i32("onFlag", r != 1));
+            setField(table, "cemFlag", r, i32("cemFlag", r == 0));
+        }
+        setField(table, "scheduleMode", 0, i32("scheduleMode", MFC::SCH_TIMED));
+        setField(table, "interval", 0, f32("interval", 90.9f));
+        setField(table, "intervalUnit", 0, i32("intervalUnit", 0));
+    };
     const QString path = write(documentStream(o).bytes, "table.rga");
-    QVERIFY(MFC::ReadFile(QFile::encodeName(path).constData()));
+    QSignalSpy available(m_files.get(), &FileManager::dataAvailable);
+    QCOMPARE(m_files->openLegacyDocument(path), 0);
+    QCOMPARE(available.count(), 1);
     QCOMPARE(MFC::GetGraphType(0), MFC::GTYPE_PVST);
-    CTable *table = MFC::GetTableCfg(0);
-    const int masses[] = {28, 44, 32};
-    for (int r = 0; r < 3; ++r) {
-        table->activeEntries[r].mass = masses[r];
-        table->activeEntries[r].onFlag = r != 1;
-        table->activeEntries[r].cemFlag = r == 0;
-    }
-    table->scheduleMode = MFC::SCH_TIMED;
-    table->interval = 90.9f;
-    table->intervalUnit = 0;
-    QCOMPARE(m_files->importLegacyDocument(path, -1), 0);
     QCOMPARE(m_files->steps().size(), 1);
     auto *multi = qobject_cast<MultiMassCfg *>(m_files->steps().first());
     QVERIFY(multi);
@@ -524,19 +538,35 @@ void TestLegacyImport::tableRowsAndLeakTest()
     QVERIFY(!m_files->schedule()->t_enableNCycles());
     QCOMPARE(m_files->schedule()->t_interval(), 90);
     QCOMPARE(m_files->schedule()->t_intervalUnit(), 0);
+    auto *data = qobject_cast<PvstStepData *>(m_data->stepData(0));
+    QVERIFY(data);
+    QList<QList<double>> series;
+    QList<double> times;
+    MFC::GetDisplayObj()->GetTimeSeriesData(series, times, 0);
+    QCOMPARE(series.size(), 3);
+    QCOMPARE(data->data().series.size(), 2);
+    QCOMPARE(data->data().series.at(0)->values, series.at(0));
+    QCOMPARE(data->data().series.at(1)->values, series.at(2));
 
-    // A row's noise floor outside the table refuses the document.
-    table->activeEntries[2].noiseFloor = 8;
+    // A row's noise floor outside the table refuses the document, and what
+    // is shown stays.
+    DocumentOptions noisy = o;
+    noisy.editTable = [&o](QList<Field> &table) {
+        o.editTable(table);
+        setField(table, "noiseFloor", 2, i32("noiseFloor", 8));
+    };
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Noise Floor out of range 8"));
-    QCOMPARE(m_files->importLegacyDocument(path, -1), 205);
+    QCOMPARE(m_files->openLegacyDocument(write(documentStream(noisy).bytes, "noisy.rga")), 205);
+    QCOMPARE(m_files->dataFileName(), path);
+    QCOMPARE(m_files->steps().first()->mode(), multi->mode());
 
     // A leak test: one entry with the audio reference, CEM, and a timed
     // schedule in minutes.
+    o = DocumentOptions();
     o.displayClass = "CLeakDisplay";
     const QString leakPath = write(documentStream(o).bytes, "leak.rga");
-    QVERIFY(MFC::ReadFile(QFile::encodeName(leakPath).constData()));
+    QCOMPARE(m_files->openLegacyDocument(leakPath), 0);
     QCOMPARE(MFC::GetGraphType(0), MFC::GTYPE_LEAK);
-    QCOMPARE(m_files->importLegacyDocument(leakPath, -1), 0);
     multi = qobject_cast<MultiMassCfg *>(m_files->steps().first());
     QVERIFY(multi);
     QCOMPARE(int(multi->mode()), 4);
@@ -552,14 +582,12 @@ void TestLegacyImport::tableRowsAndLeakTest()
     QCOMPARE(m_files->schedule()->t_interval(), 2);
     QCOMPARE(m_files->schedule()->t_intervalUnit(), 1);
     // Leak tests knew no scan counts.
-    MFC::GetLeakCfg()->scheduleMode = MFC::SCH_NSCANS;
-    QCOMPARE(m_files->importLegacyDocument(leakPath, -1), 0);
+    o.editLeak = [](QList<Field> &leak) {
+        setField(leak, "scheduleMode", 0, i32("scheduleMode", MFC::SCH_NSCANS));
+    };
+    QCOMPARE(m_files->openLegacyDocument(write(documentStream(o).bytes, "leak-scans.rga")), 0);
     QVERIFY(!m_files->schedule()->t_enableNCycles());
     QCOMPARE(m_files->schedule()->t_interval(), 0);
-
-    // Another path than the one the reader holds.
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Must read file .* before parsing"));
-    QCOMPARE(m_files->importLegacyDocument(path, -1), 210);
 }
 
 void TestLegacyImport::refusedSpectralRecords_data()
@@ -597,21 +625,19 @@ void TestLegacyImport::refusedSpectralRecords()
     QFETCH(QString, message);
     DocumentOptions o;
     o.displayClass = display;
-    const QString path = write(documentStream(o).bytes, "doc.rga");
-    QVERIFY(MFC::ReadFile(QFile::encodeName(path).constData()));
-    CAnalogData *record = MFC::GetSpectralCfg(0, MFC::GetGraphType(0));
-    QVERIFY(record);
-    record->pointsPerAmu = display == "CBarDisplay" ? 1 : 10;
-    if (field == "startMass")
-        record->startMass = value;
-    else if (field == "stopMass")
-        record->stopMass = value;
-    else if (field == "pointsPerAmu")
-        record->pointsPerAmu = value;
-    else
-        record->noiseFloor = value;
+    // The display's own configuration: the first analog or the first
+    // histogram record.
+    const int shown = display == "CBarDisplay" ? 2 : 0;
+    o.editAnalog = [&](int index, QList<Field> &record) {
+        if (index != shown)
+            return;
+        setField(record, "pointsPerAmu", 0, i32("pointsPerAmu", display == "CBarDisplay" ? 1 : 10));
+        setField(record, field.constData(), 0, i32(field.constData(), value));
+    };
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(message)));
-    QCOMPARE(m_files->importLegacyDocument(path, -1), 205);
+    QSignalSpy available(m_files.get(), &FileManager::dataAvailable);
+    QCOMPARE(m_files->openLegacyDocument(write(documentStream(o).bytes, "doc.rga")), 205);
+    QCOMPARE(available.count(), 0);
     QVERIFY(m_files->steps().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -313,21 +314,27 @@ void TestScanDataManager::legacyScanRecords()
     QFETCH(int, scans);
     QFETCH(int, expected);
     QFETCH(int, stored);
+    // Into step data made for the file's step, as the file manager reads a
+    // single-scan file.
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
-    auto *analog = new MassRangeCfg(1, nullptr);
-    analog->setStartMass(1);
-    analog->setStopMass(2);
-    analog->setPointsPerAmu(1);
-    cm.setCfgs({analog});
-    delete analog;
-    emit cm.cfgsUpdated();
+    MassRangeCfg analog(1, nullptr);
+    analog.setStartMass(1);
+    analog.setStopMass(2);
+    analog.setPointsPerAmu(1);
+    Schedule schedule;
+    const QList<BaseStepData *> steps = sdm.makeFileSteps({&analog}, &schedule, nullptr, nullptr);
+    const std::unique_ptr<BaseStepData> step(steps.value(0));
+    QCOMPARE(steps.size(), 1);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QCOMPARE(sdm.readLegacyScanData(&buffer, scans, 2, 0), expected);
-    auto *spectrum = qobject_cast<SpectrumStepData *>(sdm.stepData(0));
+    QCOMPARE(sdm.readLegacyScans(&buffer, scans, 2, 0, step.get(), &schedule, nullptr), expected);
+    auto *spectrum = qobject_cast<SpectrumStepData *>(step.get());
     // Only whole scans in time order enter the history.
     QCOMPARE(spectrum->cycleCount(), stored);
+    if (stored > 0)
+        QCOMPARE(schedule.scanStartTime(),
+                 QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
     if (expected == 0) {
         QCOMPARE(spectrum->scanAt(1)->time, 5000);
         QCOMPARE(spectrum->scanAt(1)->values, QList<double>({3, 4}));
@@ -344,7 +351,6 @@ void TestScanDataManager::fillPvstStepChecksFirst_data()
     QTest::addColumn<int>("expected");
     const QList<double> t {0.0, 1.0};
     QTest::newRow("ok") << 1 << QList<QList<double>>({{1, 2}, {3, 4}}) << t << 0;
-    QTest::newRow("bad index") << 7 << QList<QList<double>>({{1, 2}, {3, 4}}) << t << 205;
     QTest::newRow("not a pvst step") << 0 << QList<QList<double>>({{1, 2}, {3, 4}}) << t << 202;
     QTest::newRow("series count") << 1 << QList<QList<double>>({{1, 2}}) << t << 205;
     QTest::newRow("second list short") << 1 << QList<QList<double>>({{1, 2}, {3}}) << t << 205;
@@ -358,14 +364,19 @@ void TestScanDataManager::fillPvstStepChecksFirst()
     QFETCH(QList<QList<double>>, values);
     QFETCH(QList<double>, times);
     QFETCH(int, expected);
+    // Into step data made for a document's steps, as the file manager fills
+    // them.
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
-    QList<BaseCfg *> cfgs = twoSteps();
-    cm.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    emit cm.cfgsUpdated();
-    QCOMPARE(sdm.fillPvstStep(index, values, times), expected);
-    auto *pvst = qobject_cast<PvstStepData *>(sdm.stepData(1));
+    const QList<BaseCfg *> cfgs = twoSteps();
+    Schedule schedule;
+    const QList<BaseStepData *> steps = sdm.makeFileSteps(cfgs, &schedule, nullptr, nullptr);
+    const auto cleanUp = qScopeGuard([&] {
+        qDeleteAll(steps);
+        qDeleteAll(cfgs);
+    });
+    QCOMPARE(sdm.fillPvst(steps.at(index), values, times, nullptr), expected);
+    auto *pvst = qobject_cast<PvstStepData *>(steps.at(1));
     // A refused import leaves the step empty, never half filled.
     QCOMPARE(pvst->massSeries(0)->values.size(), expected == 0 ? 2 : 0);
     QCOMPARE(pvst->times()->size(), expected == 0 ? 2 : 0);
@@ -387,23 +398,27 @@ void TestScanDataManager::documentValuesInAmps()
     QFETCH(QString, sensitivity);
     QFETCH(int, unit);
     QFETCH(double, factor);
+    // The document's own parameter set, as the file manager passes it; the
+    // status views show none.
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
     StatusState status;
+    sdm.setStatusManager(&status);
     RgaZ20Params params;
     params.setValues({{Z20Cmd::ppSensitivity, sensitivity.toLatin1()}});
-    status.setRgaParams(&params);
-    sdm.setStatusManager(&status);
-    QList<BaseCfg *> cfgs = twoSteps();
-    cm.setCfgs(cfgs);
-    qDeleteAll(cfgs);
-    emit cm.cfgsUpdated();
     sdm.convertToUnit(PressureUnit_Amps);
+    const QList<BaseCfg *> cfgs = twoSteps();
+    Schedule schedule;
+    const QList<BaseStepData *> steps = sdm.makeFileSteps(cfgs, &schedule, nullptr, nullptr);
+    const auto cleanUp = qScopeGuard([&] {
+        qDeleteAll(steps);
+        qDeleteAll(cfgs);
+    });
 
-    QCOMPARE(sdm.fillSpectrumStep(0, {1e-9, 2e-9}), 0);
-    QCOMPARE(sdm.fillPvstStep(1, {{1e-9}, {3e-9}}, {0.0}), 0);
-    auto *spectrum = qobject_cast<SpectrumStepData *>(sdm.stepData(0));
-    auto *pvst = qobject_cast<PvstStepData *>(sdm.stepData(1));
+    QCOMPARE(sdm.fillSpectrum(steps.at(0), {1e-9, 2e-9}, &params), 0);
+    QCOMPARE(sdm.fillPvst(steps.at(1), {{1e-9}, {3e-9}}, {0.0}, &params), 0);
+    auto *spectrum = qobject_cast<SpectrumStepData *>(steps.at(0));
+    auto *pvst = qobject_cast<PvstStepData *>(steps.at(1));
     QCOMPARE(spectrum->dataUnit(), unit);
     QCOMPARE(pvst->dataUnit(), unit);
     QCOMPARE(spectrum->shownScan()->values, QList<double>({1e-9 * factor, 2e-9 * factor}));

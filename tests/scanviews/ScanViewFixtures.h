@@ -23,6 +23,8 @@ public:
     StatusState *statusManager() const override { return status; }
     Preferences *preferences() const override { return prefs; }
     bool isRunInProgress() const override { return running; }
+    bool canSetUpAuxiliarySignals() const override { return !running; }
+    bool canSetUpIO() const override { return !running; }
     QString commonGasNameAt(double mass, double tolerance) const override
     {
         for (auto it = gases.cbegin(); it != gases.cend(); ++it) {
