@@ -67,6 +67,11 @@ public:
 
     void resetValues();
 
+Q_SIGNALS:
+    // A timed step of the HYV analyzer's sequences (a component's next
+    // state, a heater or bake tick) has just changed the session's values.
+    void hyvStepTaken();
+
 private slots:
     void onReadyRead();
     void onBytesWritten();

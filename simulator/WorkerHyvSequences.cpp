@@ -77,8 +77,10 @@ void Worker::scheduleHyvStep(qint64 milliseconds, std::function<void()> step)
     connect(timer, &QTimer::timeout, this, [this, timer, step = std::move(step)] {
         m_hyvSteps.removeOne(timer);
         timer->deleteLater();
-        if (!m_ended)
-            step();
+        if (m_ended)
+            return;
+        step();
+        emit hyvStepTaken();
     });
     m_hyvSteps.append(timer);
     timer->start(int(m_profile.scaled(milliseconds)));
@@ -104,6 +106,7 @@ void Worker::restartNamedTimer(const QString &name, const QString &opposite, qin
     timer->setObjectName(name);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, tick);
+    connect(timer, &QTimer::timeout, this, &Worker::hyvStepTaken);
     // A shortened time scale must not make a repeating timer spin.
     timer->start(int(std::max<qint64>(1, m_profile.scaled(intervalMs))));
 }

@@ -2,8 +2,11 @@
 #include "common/SimulatorClient.h"
 
 #include "simulator/RgaSimulator.h"
+#include "simulator/SimulatorWait.h"
 #include "simulator/Worker.h"
 
+#include <QHash>
+#include <QScopeGuard>
 #include <QtTest>
 
 using sim::EcholabVariant;
@@ -20,9 +23,11 @@ using Script = QList<Step>;
 
 // One line of a timeline. A line with a null reply is a command sent at once,
 // and the clock restarts with it. Otherwise the query is repeated until it
-// answers `reply`, which must not happen before `atMs` (scaled) have passed
-// since the last command; with a negative `atMs` the query is asked once,
-// after that time, and must answer `reply` then.
+// answers `reply` (a query of a held value also meets it when the simulator
+// held that value after one of its timed steps since the line met before),
+// which must not happen before `atMs` (scaled) have passed since the last
+// command; with a negative `atMs` the query is asked once, after that time,
+// and must answer `reply` then.
 struct TimedStep
 {
     QByteArray line;
@@ -54,29 +59,83 @@ void runScript(SimulatorClient &client, const Script &script)
     QVERIFY(client.nothingPending());
 }
 
-void runTimeline(SimulatorClient &client, const Timeline &timeline, double scale)
+// Whether a query answers the session's value of its name as it is: the
+// states of the components, the mode, temperatures and counts; not the
+// status words, error stacks or readings, which a query itself changes.
+bool answersHeldValue(const sim::Worker *worker, const QByteArray &line)
+{
+    static const QList<QByteArray> computed {"ZERR?", "ZBST?", "ZBCT?", "ZBTT?",
+                                                "ZEDS?", "ZQAD?", "ZPTH?", "ZPTB?"};
+    return line.startsWith('Z') && line.endsWith('?') && !line.contains(' ') && !line.contains(':')
+        && !computed.contains(line) && !worker->hasText(QString::fromLatin1(line.chopped(1)));
+}
+
+void runTimeline(RgaSimulator &server, SimulatorClient &client, const Timeline &timeline,
+                 double scale)
 {
     QElapsedTimer clock;
     clock.start();
+    // What the held-value queries would answer after each timed step of the
+    // simulator, so that a state shorter than a query's round trip on a busy
+    // machine is seen as well, in its order and at its time.
+    sim::Worker *worker = server.workers().value(0);
+    QVERIFY(worker);
+    QList<QByteArray> held;
+    for (const TimedStep &step : timeline) {
+        if (!step.reply.isNull() && step.atMs >= 0 && answersHeldValue(worker, step.line)
+            && !held.contains(step.line))
+            held << step.line;
+    }
+    struct Snapshot
+    {
+        qint64 at;
+        QHash<QByteArray, QByteArray> answers;
+    };
+    QList<Snapshot> history;
+    const QMetaObject::Connection recording =
+        QObject::connect(worker, &sim::Worker::hyvStepTaken, worker, [&] {
+            Snapshot snapshot {clock.elapsed(), {}};
+            for (const QByteArray &line : std::as_const(held)) {
+                const QString name = QString::fromLatin1(line.chopped(1));
+                snapshot.answers.insert(line, QByteArray::number(sim::toInt32(worker->value(name))));
+            }
+            history << snapshot;
+        });
+    const auto stopRecording = qScopeGuard([&recording] { QObject::disconnect(recording); });
+    // Snapshots before this one came before the step met last.
+    qsizetype next = 0;
     for (const TimedStep &step : timeline) {
         if (step.reply.isNull()) {
             client.sendLine(step.line);
             clock.restart();
+            next = history.size();
             continue;
         }
         const qint64 due = qint64(std::abs(step.atMs) * scale);
         if (step.atMs < 0) {
             QTest::qWait(int(due - clock.elapsed()) + 1);
             QCOMPARE(client.query(step.line), step.reply + kEnd);
+            next = history.size();
             continue;
         }
         QByteArray answer;
-        while (clock.elapsed() < 20000) {
-            answer = client.query(step.line);
-            if (answer == step.reply + kEnd)
+        qint64 elapsed = -1;
+        while (elapsed < 0 && clock.elapsed() < 20000) {
+            for (qsizetype i = next; i < history.size() && elapsed < 0; ++i) {
+                if (history.at(i).answers.value(step.line) == step.reply) {
+                    answer = step.reply + kEnd;
+                    elapsed = history.at(i).at;
+                    next = i;
+                }
+            }
+            if (elapsed >= 0)
                 break;
+            answer = client.query(step.line);
+            if (answer == step.reply + kEnd) {
+                elapsed = clock.elapsed();
+                next = history.size();
+            }
         }
-        const qint64 elapsed = clock.elapsed();
         QVERIFY2(answer == step.reply + kEnd,
                  qPrintable(QStringLiteral("%1 answers %2, expected %3")
                                 .arg(QString::fromLatin1(step.line),
@@ -431,7 +490,7 @@ void TestEcholabHyv::timelines()
     server.profile().timeScale = scale;
     SimulatorClient client(server.port());
     QVERIFY(loginHyv(client));
-    runTimeline(client, timeline, scale);
+    runTimeline(server, client, timeline, scale);
 }
 
 void TestEcholabHyv::endedSessionLeavesNothingRunning()
