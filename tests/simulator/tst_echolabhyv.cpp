@@ -24,7 +24,8 @@ using Script = QList<Step>;
 // One line of a timeline. A line with a null reply is a command sent at once,
 // and the clock restarts with it. Otherwise the query is repeated until it
 // answers `reply` (a query of a held value also meets it when the simulator
-// held that value after one of its timed steps since the line met before),
+// held that value after one of its timed steps, no earlier than the held
+// value met before and the line's own last answer),
 // which must not happen before `atMs` (scaled) have passed since the last
 // command; with a negative `atMs` the query is asked once, after that time,
 // and must answer `reply` then.
@@ -102,26 +103,30 @@ void runTimeline(RgaSimulator &server, SimulatorClient &client, const Timeline &
             history << snapshot;
         });
     const auto stopRecording = qScopeGuard([&recording] { QObject::disconnect(recording); });
-    // Snapshots before this one came before the step met last.
+    // Snapshots before `next` came before the line met last from the
+    // snapshots; those before `polled` of a line, before its last answer.
     qsizetype next = 0;
+    QHash<QByteArray, qsizetype> polled;
     for (const TimedStep &step : timeline) {
         if (step.reply.isNull()) {
             client.sendLine(step.line);
             clock.restart();
             next = history.size();
+            polled.clear();
             continue;
         }
         const qint64 due = qint64(std::abs(step.atMs) * scale);
         if (step.atMs < 0) {
             QTest::qWait(int(due - clock.elapsed()) + 1);
             QCOMPARE(client.query(step.line), step.reply + kEnd);
-            next = history.size();
+            polled.insert(step.line, history.size());
             continue;
         }
         QByteArray answer;
         qint64 elapsed = -1;
         while (elapsed < 0 && clock.elapsed() < 20000) {
-            for (qsizetype i = next; i < history.size() && elapsed < 0; ++i) {
+            const qsizetype from = std::max(next, polled.value(step.line));
+            for (qsizetype i = from; i < history.size() && elapsed < 0; ++i) {
                 if (history.at(i).answers.value(step.line) == step.reply) {
                     answer = step.reply + kEnd;
                     elapsed = history.at(i).at;
@@ -133,7 +138,7 @@ void runTimeline(RgaSimulator &server, SimulatorClient &client, const Timeline &
             answer = client.query(step.line);
             if (answer == step.reply + kEnd) {
                 elapsed = clock.elapsed();
-                next = history.size();
+                polled.insert(step.line, history.size());
             }
         }
         QVERIFY2(answer == step.reply + kEnd,
