@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -426,6 +427,21 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void
 
 } // namespace
 
+namespace {
+
+SettingsFile::UnsavedTeller &unsavedTeller()
+{
+    static SettingsFile::UnsavedTeller teller;
+    return teller;
+}
+
+} // namespace
+
+void SettingsFile::setUnsavedTeller(UnsavedTeller teller)
+{
+    unsavedTeller() = std::move(teller);
+}
+
 bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &write)
 {
     QString problem;
@@ -435,6 +451,14 @@ bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &wri
                                 .arg(QDir::toNativeSeparators(settings.fileName()),
                                      problem.isEmpty() ? QStringLiteral("the system gave no reason")
                                                        : problem);
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!g_action && unsavedTeller() && application
+        && QThread::currentThread() == application->thread()) {
+        unsavedTeller()(settings.fileName(),
+                        problem.isEmpty() ? QCoreApplication::translate(
+                                                "SettingsFile", "the system gave no reason")
+                                          : problem);
+    }
     return false;
 }
 

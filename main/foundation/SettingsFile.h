@@ -37,8 +37,14 @@ Result save(QSettings &settings, const std::function<void()> &write, QString *er
 
 // A save while the program runs (a value the user set, a list changed). What
 // it could not write stays where it came from for the quit's save; a warning
-// in the log says why.
+// in the log says why, and the teller, when one is set, tells the user unless
+// the save belongs to an action (whose owner tells).
 bool saveNow(QSettings &settings, const std::function<void()> &write);
+
+// Told of a save of the GUI thread outside any action that left the store as
+// it was: file names the store, reason says why.
+using UnsavedTeller = std::function<void(const QString &file, const QString &reason)>;
+void setUnsavedTeller(UnsavedTeller teller);
 
 // The saves of one user action (a dialog's OK writes several groups): the
 // action waits for a held save lock at most once, and tells once why a save

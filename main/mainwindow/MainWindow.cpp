@@ -19,6 +19,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/Prompts.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ScreenFit.h"
 #include "foundation/SharedHelpers.h"
@@ -154,6 +155,8 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_registryManager = new RegistryManager(
         std::make_unique<KeychainSecretStore>(QCoreApplication::applicationName()), this);
     m_preferences = m_registryManager->preferences();
+    SettingsFile::setUnsavedTeller(
+        [this](const QString &file, const QString &reason) { tellUnsavedSettings(file, reason); });
     m_connectionManager = new ConnectionManager(this, m_deviceProxy, m_registryManager);
     m_configurationManager = new ConfigurationManager(m_deviceProxy, m_registryManager, this);
     // Before the scan data manager: at a run's start the status manager takes
@@ -283,6 +286,7 @@ MainWindow::~MainWindow()
         m_alarmPlayer->setOwnerSlot(nullptr);
         m_alarmPlayer->stop();
     }
+    SettingsFile::setUnsavedTeller({});
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
         Prompts::setWindow(nullptr);
@@ -294,6 +298,23 @@ MainWindow::~MainWindow()
     m_commonGases = nullptr;
     ArgvParser::destroyInstance();
     qDebug() << "MainWindow being deleted on thread" << QThread::currentThread();
+}
+
+// A change the user made (common gases, connections, the recent list, a
+// custom scale) that its save could not write: said once for the action that
+// made it, once the action is back in the event loop.
+void MainWindow::tellUnsavedSettings(const QString &file, const QString &reason)
+{
+    if (m_unsavedSettingsTold)
+        return;
+    m_unsavedSettingsTold = true;
+    const QString text = tr("The change was not saved: the settings file %1 was left as it was, "
+                            "because %2.")
+                             .arg(QDir::toNativeSeparators(file), reason);
+    QTimer::singleShot(0, this, [this, text] {
+        m_unsavedSettingsTold = false;
+        Prompts::critical(this, tr("Error"), text);
+    });
 }
 
 MainWindow *MainWindow::instance()

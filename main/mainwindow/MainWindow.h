@@ -338,6 +338,7 @@ private:
     void makeMenuConnections();
     void makeEditorConnections();
     void limitTabWidgetWidth();
+    void tellUnsavedSettings(const QString &file, const QString &reason);
     // A page of the control panel, or what a scrolling page shows.
     bool isTabPage(const QObject *object) const;
     void armStartUp();
@@ -422,6 +423,8 @@ private:
     bool m_startingUp = true;
     // The first show fitted the window into the screen.
     bool m_connectAfterShow = false;
+    // A message of a save that failed waits for the event loop.
+    bool m_unsavedSettingsTold = false;
     bool m_welcomeNoteAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;

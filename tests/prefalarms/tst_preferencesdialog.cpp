@@ -1,6 +1,7 @@
 #include "PrefTestSupport.h"
 #include "common/FakeSecretStores.h"
 #include "common/OffscreenScreen.h"
+#include "common/SaveLockHolder.h"
 
 #include "foundation/ColorFontButtons.h"
 #include "foundation/Preferences.h"
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLockFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,12 +23,10 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -364,18 +361,8 @@ void TestPreferencesDialog::enterActivatesCancel()
 void TestPreferencesDialog::heldLockCostsOneShortWait()
 {
     storeNonDefaults();
-    const QString lock = QSettings().fileName() + QStringLiteral(".saving.lock");
-    QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), lock});
-    const auto stopHolder = qScopeGuard([&holder] {
-        holder.kill();
-        holder.waitForFinished(30000);
-    });
-    QElapsedTimer started;
-    started.start();
-    while (!holder.peek(4).startsWith("held") && started.elapsed() < 30000)
-        holder.waitForReadyRead(100);
-    QVERIFY(holder.peek(4).startsWith("held"));
+    SaveLockHolder holder(QSettings().fileName() + QStringLiteral(".saving.lock"));
+    QVERIFY(holder.holds());
 
     QStringList messages;
     Prompts::setCriticalMessage(
@@ -403,8 +390,7 @@ void TestPreferencesDialog::heldLockCostsOneShortWait()
              qPrintable(messages.first()));
     QCOMPARE(stored("Alarms/High/Message").toString(), QStringLiteral("Hot"));
 
-    holder.kill();
-    QVERIFY(holder.waitForFinished(30000));
+    QVERIFY(holder.release());
     QVERIFY(m_registry->saveAll());
     QCOMPARE(stored("Alarms/High/Message").toString(), QStringLiteral("Warm"));
 }
@@ -551,25 +537,8 @@ void TestPreferencesDialog::fitsTheScreen()
     QVERIFY(stack->height() >= stack->minimumSizeHint().height());
 }
 
-namespace {
-
-// Holds the settings store's save lock as a window stopped in its save does,
-// until it is killed.
-int holdLock(const QString &path)
-{
-    QLockFile lock(path);
-    if (!lock.tryLock(60000))
-        return 2;
-    std::printf("held\n");
-    std::fflush(stdout);
-    QThread::sleep(600);
-    return 0;
-}
-
-} // namespace
-
 QTEST_MAIN_WRAPPER(TestPreferencesDialog,
-                   if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) return holdLock(
-                       QFile::decodeName(argv[2]));
+                   if (const int held = SaveLockHolder::holdLockOption(argc, argv); held >= 0)
+                       return held;
                    QTEST_MAIN_SETUP())
 #include "tst_preferencesdialog.moc"

@@ -1,0 +1,126 @@
+// A change the user makes while another window is stopped in its save: the
+// change waits for the store once, a few seconds, with the window's timers
+// going on meanwhile, and the user is told once that it was not saved and why.
+#include "ConnectedWindow.h"
+#include "CustomScaleSettings.h"
+#include "common/SaveLockHolder.h"
+#include "foundation/RegistryManager.h"
+#include "mainwindow/MainWindowForm.h"
+#include "prefalarms/PreferencesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestUnsavedSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void toldOnce_data();
+    void toldOnce();
+
+private:
+    MainWindow *window() const { return m_session->window.get(); }
+    std::unique_ptr<ConnectedWindow> m_session;
+    AnsweringDialogs *m_dialogs = nullptr;
+};
+
+void TestUnsavedSettings::initTestCase()
+{
+    m_session = std::make_unique<ConnectedWindow>();
+    QVERIFY(m_session->started());
+    auto dialogs = std::make_unique<AnsweringDialogs>();
+    m_dialogs = dialogs.get();
+    window()->setToolDialogs(std::move(dialogs));
+}
+
+void TestUnsavedSettings::cleanupTestCase()
+{
+    m_session.reset();
+}
+
+void TestUnsavedSettings::toldOnce_data()
+{
+    QTest::addColumn<QString>("change");
+    // How the one message begins.
+    QTest::addColumn<QString>("told");
+    const QString change = QStringLiteral("The change was not saved: the settings file ");
+    for (const char *name : {"common gases", "connections", "recent configuration", "custom scale"})
+        QTest::newRow(name) << name << change;
+    // An action of several saves tells its own message, and only that.
+    QTest::newRow("preferences")
+        << "preferences"
+        << "The preferences apply to this window but were not saved: the settings file ";
+}
+
+void TestUnsavedSettings::toldOnce()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    const QString store = QSettings().fileName();
+    SaveLockHolder holder(store + QStringLiteral(".saving.lock"));
+    QVERIFY(holder.holds());
+    QStringList messages;
+    Prompts::setCriticalMessage(
+        [&messages](QWidget *, const QString &, const QString &text) { messages.append(text); });
+    const auto restoreMessages = qScopeGuard([] { Prompts::setCriticalMessage({}); });
+
+    const QMap<QString, std::function<void()>> changes {
+        {QStringLiteral("common gases"),
+         [this] {
+             m_dialogs->gasTable = {{4.0, QStringLiteral("Helium")}};
+             window()->form()->actionEditCommonGases->trigger();
+         }},
+        {QStringLiteral("connections"), [this] { window()->registryManager()->saveConnections(); }},
+        {QStringLiteral("recent configuration"),
+         [] { RegistryManager::addRecentCfgFile(QStringLiteral("/runs/last.cfg")); }},
+        {QStringLiteral("custom scale"),
+         [] {
+             CustomScaleSettings scales(CustomScale::MassScale, nullptr);
+             scales.add(1, 50, 1e-10, 1e-5, 0, 0);
+         }},
+        {QStringLiteral("preferences"), [this] {
+             PreferencesDialog dialog(window()->registryManager());
+             dialog.findChild<QLineEdit *>(QStringLiteral("hMessageLineEdit"))
+                 ->setText(QStringLiteral("Warm"));
+             QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                               Qt::LeftButton);
+         }}};
+    int ticks = 0;
+    QTimer painting;
+    connect(&painting, &QTimer::timeout, [&ticks] { ++ticks; });
+    painting.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    changes.value(change)();
+    const qint64 took = clock.elapsed();
+
+    // One wait of a few seconds, the window's timers running meanwhile.
+    QVERIFY2(took >= 4500 && took < 9500, qPrintable(QString::number(took)));
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(told + QDir::toNativeSeparators(store)),
+             qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(QStringLiteral("pid %1").arg(holder.processId())),
+             qPrintable(messages.first()));
+}
+
+QTEST_MAIN_WRAPPER(TestUnsavedSettings,
+                   if (const int held = SaveLockHolder::holdLockOption(argc, argv); held >= 0)
+                       return held;
+                   QTEST_MAIN_SETUP())
+#include "tst_unsavedsettings.moc"
