@@ -286,10 +286,10 @@ MainWindow::~MainWindow()
         m_alarmPlayer->setOwnerSlot(nullptr);
         m_alarmPlayer->stop();
     }
-    SettingsFile::setUnsavedTeller({});
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
         Prompts::setWindow(nullptr);
+        SettingsFile::setUnsavedTeller({});
         RunHooks::setFilamentSwitch({});
     }
     delete m_ui;

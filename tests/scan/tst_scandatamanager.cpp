@@ -58,6 +58,28 @@ QList<BaseCfg *> twoSteps()
     return {analog, pvst};
 }
 
+// The step data made for a document's two steps (twoSteps), as the file
+// manager makes them before it fills them; gone with its configurations.
+struct DocumentSteps
+{
+    explicit DocumentSteps(ScanDataManager &sdm)
+        : cfgs(twoSteps())
+        , steps(sdm.makeFileSteps(cfgs, &schedule, nullptr, nullptr))
+    {
+    }
+    ~DocumentSteps()
+    {
+        qDeleteAll(steps);
+        qDeleteAll(cfgs);
+    }
+    DocumentSteps(const DocumentSteps &) = delete;
+    DocumentSteps &operator=(const DocumentSteps &) = delete;
+
+    const QList<BaseCfg *> cfgs;
+    Schedule schedule;
+    const QList<BaseStepData *> steps;
+};
+
 } // namespace
 
 void TestScanDataManager::stepsFollowTheStepList()
@@ -368,13 +390,8 @@ void TestScanDataManager::fillPvstStepChecksFirst()
     // them.
     ConfigurationManager cm(nullptr, nullptr);
     ScanDataManager sdm(nullptr, &cm, nullptr);
-    const QList<BaseCfg *> cfgs = twoSteps();
-    Schedule schedule;
-    const QList<BaseStepData *> steps = sdm.makeFileSteps(cfgs, &schedule, nullptr, nullptr);
-    const auto cleanUp = qScopeGuard([&] {
-        qDeleteAll(steps);
-        qDeleteAll(cfgs);
-    });
+    const DocumentSteps document(sdm);
+    const QList<BaseStepData *> &steps = document.steps;
     QCOMPARE(sdm.fillPvst(steps.at(index), values, times, nullptr), expected);
     auto *pvst = qobject_cast<PvstStepData *>(steps.at(1));
     // A refused import leaves the step empty, never half filled.
@@ -407,13 +424,8 @@ void TestScanDataManager::documentValuesInAmps()
     RgaZ20Params params;
     params.setValues({{Z20Cmd::ppSensitivity, sensitivity.toLatin1()}});
     sdm.convertToUnit(PressureUnit_Amps);
-    const QList<BaseCfg *> cfgs = twoSteps();
-    Schedule schedule;
-    const QList<BaseStepData *> steps = sdm.makeFileSteps(cfgs, &schedule, nullptr, nullptr);
-    const auto cleanUp = qScopeGuard([&] {
-        qDeleteAll(steps);
-        qDeleteAll(cfgs);
-    });
+    const DocumentSteps document(sdm);
+    const QList<BaseStepData *> &steps = document.steps;
 
     QCOMPARE(sdm.fillSpectrum(steps.at(0), {1e-9, 2e-9}, &params), 0);
     QCOMPARE(sdm.fillPvst(steps.at(1), {{1e-9}, {3e-9}}, {0.0}, &params), 0);
