@@ -214,6 +214,8 @@ public:
     void setMarkerVisible(bool on);
     bool isMarkerLabelVisible() const { return m_markerLabelVisible; }
     void setMarkerLabelVisible(bool on);
+    // The font and colour of the marker labels' text.
+    QwtText markerLabelFontColor() const;
     void setMarkerLabelFontColor(const QwtText &format);
     void setMarkerLabelBgColor(const QColor &color);
     Qt::AlignmentFlag markerLabelAlignment() const;

@@ -224,6 +224,14 @@ void VoidPlot::setMarkersColor(const QColor &color)
     Q_EMIT markerColorChanged(color);
 }
 
+QwtText VoidPlot::markerLabelFontColor() const
+{
+    QwtText format;
+    format.setFont(m_markerLabel.font());
+    format.setColor(m_markerLabel.color());
+    return format;
+}
+
 void VoidPlot::setMarkerLabelFontColor(const QwtText &format)
 {
     QwtText label = m_dataMarker->label();

@@ -372,16 +372,17 @@ void AnalysisPlot::saveFromPlotSettingDialog(const PlotSettingsDialog &dialog)
 
 void AnalysisPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotTitlePrefs(*this, prefs.title);
-    applyPlotCanvasPrefs(*this, prefs.canvas);
-    applyPlotChartsPrefs(*this, prefs.charts);
-    applyPlotZoomTypePref(*this, prefs.zoomType);
-    setPenWidth(prefs.charts.lineWidth);
-    applyPlotAxesPrefs(*this, prefs.axes);
-    applyPlotScalePref(*this, prefs.yLeft);
-    applyPlotMarkerPrefs(*this, prefs.marker);
-    applyPlotMarkerLabelPrefs(*this, prefs.markerLabel);
-    applyPlotPeakLabelPrefs(*this, prefs.peakLabel);
+    const std::optional<Pref::Plot> followed = m_followedPrefs.replace(prefs);
+    const Pref::Plot *before = followed ? &*followed : nullptr;
+    applyPlotPrefGroups(*this, prefs,
+                        PlotPrefTitle | PlotPrefCanvas | PlotPrefCharts | PlotPrefZoomType, before);
+    // The line width of the scan curve comes between the zoom type and the axes.
+    if (!before || before->charts.lineWidth != prefs.charts.lineWidth)
+        setPenWidth(prefs.charts.lineWidth);
+    applyPlotPrefGroups(*this, prefs,
+                        PlotPrefAxes | PlotPrefYScale | PlotPrefMarker | PlotPrefMarkerLabel
+                            | PlotPrefPeakLabel,
+                        before);
 }
 
 void AnalysisPlot::onDataUnitChanged(int, int)

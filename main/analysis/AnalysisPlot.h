@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include "MultiBarPlot.h"
@@ -124,4 +125,5 @@ private:
     QAction *m_scanDataAction = nullptr;
     QAction *m_computedDataAction = nullptr;
     QPointer<Preferences> m_preferences;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
 };

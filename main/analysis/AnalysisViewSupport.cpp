@@ -2,8 +2,6 @@
 
 #include "scanplots/PlotPrefAppliers.h"
 
-#include "foundation/PrefRecords.h"
-
 #include "VoidPlot.h"
 
 #include <qwt_plot_curve.h>
@@ -66,17 +64,10 @@ void applySavedMarkers(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs)
         plot.setMarkerLabelBgColor(format.bgColor);
 }
 
-void applyTimePlotPrefs(VoidPlot &plot, const Pref::Plot &prefs)
+void applyTimePlotPrefs(VoidPlot &plot, FollowedPreference<Pref::Plot> &followed,
+                        const Pref::Plot &prefs)
 {
-    applyPlotTitlePrefs(plot, prefs.title);
-    applyPlotCanvasPrefs(plot, prefs.canvas);
-    applyPlotChartsPrefs(plot, prefs.charts);
-    applyPlotZoomTypePref(plot, prefs.zoomType);
-    applyPlotTimeFormatPref(plot, prefs.timeFormat);
-    applyPlotAxesPrefs(plot, prefs.axes);
-    applyPlotScalePref(plot, prefs.yLeft);
-    applyPlotMarkerPrefs(plot, prefs.marker);
-    applyPlotMarkerLabelPrefs(plot, prefs.markerLabel);
+    followPlotPrefs(plot, followed, prefs, PlotPrefAll & ~PlotPrefPeakLabel);
 }
 
 KvbQtPlot::CurveAttributes curveAttributesOf(const QwtPlotCurve &curve)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "foundation/FollowedPreference.h"
+#include "foundation/PrefRecords.h"
+
 #include "PlotAttributes.h"
 
 #include <QString>
 
 class QwtPlotCurve;
 class VoidPlot;
-namespace Pref {
-struct Plot;
-}
 
 // The saved view settings that the analysis plots apply alike, in the order
 // the plots apply them.
@@ -26,8 +26,10 @@ void applySavedMarkers(VoidPlot &plot, const KvbQtPlot::PlotAttributes &attrs);
 
 // The plot preferences of the time plots over analysis results: title,
 // canvas, charts, zoom type, time format, axes, y scale, markers and marker
-// labels, in this order.
-void applyTimePlotPrefs(VoidPlot &plot, const Pref::Plot &prefs);
+// labels, in this order; after the first time only what changed since the
+// plot followed them last.
+void applyTimePlotPrefs(VoidPlot &plot, FollowedPreference<Pref::Plot> &followed,
+                        const Pref::Plot &prefs);
 // A curve's line and symbol as the user set them in the curve dialog.
 KvbQtPlot::CurveAttributes curveAttributesOf(const QwtPlotCurve &curve);
 

@@ -163,7 +163,7 @@ void CompvstPlot::setYAxisTitle()
 
 void CompvstPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyTimePlotPrefs(*this, prefs);
+    applyTimePlotPrefs(*this, m_followedPrefs, prefs);
 }
 
 // Curves

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include "PlotAttributes.h"
@@ -82,4 +83,5 @@ private:
     QAction *m_percentageAction = nullptr;
     QAction *m_ppAction = nullptr;
     QPointer<Preferences> m_preferences;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
 };

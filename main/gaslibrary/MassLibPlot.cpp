@@ -176,7 +176,8 @@ void MassLibPlot::setPlotSettingDialogHelper(QWidget *dialog)
 
 void MassLibPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotPrefGroups(*this, prefs, PlotPrefAll & ~PlotPrefTimeFormat & ~PlotPrefPeakLabel);
+    followPlotPrefs(*this, m_followedPrefs, prefs,
+                    PlotPrefAll & ~PlotPrefTimeFormat & ~PlotPrefPeakLabel);
 }
 
 // Text exports

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include "MultiBarPlot.h"
@@ -68,4 +69,5 @@ private:
     QString m_titleText;
     double m_referencePressure = 9e-6;
     QPointer<Preferences> m_preferences;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
 };

@@ -90,7 +90,8 @@ AbstractHyvTimePlot::~AbstractHyvTimePlot() = default;
 
 void AbstractHyvTimePlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotPrefGroups(*this, prefs, PlotPrefAll & ~(PlotPrefYScale | PlotPrefPeakLabel));
+    followPlotPrefs(*this, m_followedPrefs, prefs,
+                    PlotPrefAll & ~(PlotPrefYScale | PlotPrefPeakLabel));
 }
 
 void AbstractHyvTimePlot::reapplyPlotPrefs()

@@ -2,6 +2,7 @@
 
 #include "TimeCurvePlot.h"
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include <QList>
@@ -96,6 +97,7 @@ private:
     HyvMeasData *m_history = nullptr;
     int m_selectedIndex = -1;
     QAction *m_measTableAct = nullptr;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
 };
 
 // The gauge pressures against time.

@@ -115,7 +115,7 @@ AbstractPvsTPlot::~AbstractPvsTPlot()
 
 void AbstractPvsTPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotPrefGroups(*this, prefs, PlotPrefAll & ~PlotPrefPeakLabel);
+    followPlotPrefs(*this, m_followedPrefs, prefs, PlotPrefAll & ~PlotPrefPeakLabel);
 }
 
 void AbstractPvsTPlot::reapplyPlotPrefs()

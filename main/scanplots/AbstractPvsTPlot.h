@@ -2,6 +2,7 @@
 
 #include "TimeCurvePlot.h"
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include <QList>
@@ -163,6 +164,9 @@ protected:
     QAction *m_massTableAct = nullptr;
     QAction *m_ssTableAct = nullptr;
     QPointer<Preferences> m_preferences;
+
+private:
+    FollowedPreference<Pref::Plot> m_followedPrefs;
 };
 
 // Text fields of the trend exports: right-aligned in 25 characters with a

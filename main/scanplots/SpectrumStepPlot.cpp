@@ -261,7 +261,7 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::changeDataUnit(int ol
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>
 void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    applyPlotPrefGroups(*this, prefs, PlotPrefAll & ~PlotPrefTimeFormat);
+    followPlotPrefs(*this, m_followedPrefs, prefs, PlotPrefAll & ~PlotPrefTimeFormat);
 }
 
 template<typename Plot, typename PlotBase, typename Series, typename SeriesItem>

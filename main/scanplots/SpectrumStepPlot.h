@@ -4,6 +4,7 @@
 #include "SpectrumPlotItems.h"
 #include "SpectrumPlotShared.h"
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/PrefRecords.h"
 
@@ -134,6 +135,7 @@ private:
 
     SpectrumStepTools *m_tools = nullptr;
     SpectrumScanSeries m_scans;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
     // The scan and scan count the title shows.
     int m_titleScanIndex = -1;
     int m_titleScanCount = -1;

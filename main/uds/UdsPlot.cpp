@@ -173,7 +173,7 @@ QwtText UdsPlot::defaultAxisTitle(int axis) const
 
 void UdsPlot::applyPlotPrefs(const Pref::Plot &prefs)
 {
-    AnalysisViewSupport::applyTimePlotPrefs(*this, prefs);
+    AnalysisViewSupport::applyTimePlotPrefs(*this, m_followedPrefs, prefs);
 }
 
 bool UdsPlot::isRunning() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include "PlotAttributes.h"
@@ -112,6 +113,7 @@ private:
 
     UdsGroupData *m_group = nullptr;
     Preferences *m_preferences = nullptr;
+    FollowedPreference<Pref::Plot> m_followedPrefs;
     QList<QwtPlotCurve *> m_rightCurves;
     QList<QwtPlotMarker *> m_rightMarkers;
     QwtPlotPicker *m_zoomPicker = nullptr;

@@ -2,9 +2,14 @@
 // settings per scan mode, and what a change of the step's mode keeps.
 
 #include "DockFixture.h"
+#include "common/FakeSecretStores.h"
+#include "common/HyvMode.h"
+#include "common/PreferencesOk.h"
+#include "common/ScanPlotFixtures.h"
 
 #include "analysis/AnalysisDock.h"
 #include "foundation/Preferences.h"
+#include "foundation/RegistryManager.h"
 #include "scanviews/MassTablePanel.h"
 #include "scanviews/RgaPlotToolBar.h"
 #include "scan/SpectrumStepData.h"
@@ -21,6 +26,7 @@
 #include "TitleLength.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QJsonObject>
 #include <QPixmap>
@@ -48,6 +54,8 @@ private Q_SLOTS:
     void pvstViewInLeakTestDock();
     void viewWithoutTableKeysHidesTables();
     void appliedPreferencesKeepArrangedViews();
+    void viewChangedOnlyByWhatChanged_data();
+    void viewChangedOnlyByWhatChanged();
     void emptyTitleTextKeepsPlotTitle();
     void longViewTitlesShowCutShort_data();
     void longViewTitlesShowCutShort();
@@ -352,6 +360,52 @@ void TestPlotDock::appliedPreferencesKeepArrangedViews()
     QVERIFY(!dock->massTableAction()->isChecked());
     QTRY_COMPARE(dock->tableSplitter()->sizes().at(1), 0);
     QVERIFY(dock->toolBarAction()->isChecked());
+}
+
+void TestPlotDock::viewChangedOnlyByWhatChanged_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<PreferencesEdit>("edit");
+    QTest::addColumn<bool>("viewChanges");
+
+    for (auto [mode, name] : {std::pair(1, "analog"), std::pair(3, "P vs T")}) {
+        const auto oks = unrelatedPreferencesOks();
+        for (int i = 0; i < oks.size(); ++i)
+            QTest::addRow("%s, %s", name, qPrintable(oks.at(i).first))
+                << mode << oks.at(i).second << (i == 1);
+    }
+}
+
+// A plot the user made linear from the tool bar, its view saved: an OK that
+// leaves the scale preference as it was keeps the plot linear and marks the
+// view changed only when a setting it shows (the line width) changed.
+void TestPlotDock::viewChangedOnlyByWhatChanged()
+{
+    QFETCH(int, mode);
+    QFETCH(PreferencesEdit, edit);
+    QFETCH(bool, viewChanges);
+    setHyvMode(false);
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    StandInHost host;
+    host.prefs = registry.preferences();
+    DockFixture f(registry.preferences());
+    f.makeSteps({mode});
+    PlotDock *dock = f.plotDock(0);
+    auto *plot = qobject_cast<VoidPlot *>(dock->mainWidget());
+    QVERIFY(plot && plot->isLogScale());
+    QCheckBox *logBox = dock->plotToolBar()->scaleTools().logScaleBox;
+    QVERIFY(logBox->isChecked());
+
+    logBox->setChecked(false);
+    QVERIFY(!plot->isLogScale());
+    QVERIFY(dock->hasUnsavedData());
+    dock->markSaved();
+
+    acceptPreferences(registry, edit);
+    QVERIFY(!plot->isLogScale());
+    QVERIFY(!logBox->isChecked());
+    QCOMPARE(dock->hasUnsavedData(), viewChanges);
 }
 
 void TestPlotDock::emptyTitleTextKeepsPlotTitle()

@@ -2,7 +2,8 @@
 // HYV mode, on the test's own settings store; the Preferences command opens
 // the dialog, a canvas colour and zoom type applied there reach the plots of
 // an open plot dock while the dialog is still open, and the store holds them
-// once the window is closed.
+// once the window is closed; an OK that changes nothing leaves every plot of
+// the window as its user set it.
 #include "VoidPlot.h"
 #include "common/DialogAnswerer.h"
 #include "docks/DockManager.h"
@@ -31,6 +32,7 @@ class TestPreferencesEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void appliedPlotPreferencesReachOpenPlotsAndStore();
+    void unchangedOkKeepsWhatUsersSetOnEveryPlot();
 
 private:
     std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
@@ -103,6 +105,54 @@ void TestPreferencesEndToEnd::appliedPlotPreferencesReachOpenPlotsAndStore()
     QCOMPARE(store.value(QStringLiteral("Preferences/Plots/Canvas/Background")).value<QColor>(),
              chosen);
     QCOMPARE(store.value(QStringLiteral("Preferences/Plots/ZoomType")).toInt(), 1);
+    ArgvParser::destroyInstance();
+}
+
+// Marker labels switched off on every plot of the window (the run step's
+// dock and its analysis, the HYV trends, the signals dock, the gas library)
+// stay off through OK with nothing changed, and no view counts as changed by
+// it.
+void TestPreferencesEndToEnd::unchangedOkKeepsWhatUsersSetOnEveryPlot()
+{
+    QByteArray program("vapomon"), hyv("-y");
+    std::vector<char *> argv {program.data(), hyv.data()};
+    int argc = int(argv.size());
+    auto window = std::make_unique<MainWindow>(argc, argv.data());
+    window->resize(1280, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->form()->actionSetupUds->trigger();
+    window->form()->actionMassLib->trigger();
+    const auto &docks = window->dockManager()->docks();
+    QVERIFY(!docks.isEmpty());
+    auto *dock = qobject_cast<PlotDock *>(docks.first().data());
+    QVERIFY(dock);
+    dock->analysisAction()->trigger();
+
+    const QList<VoidPlot *> plots = window->findChildren<VoidPlot *>();
+    QStringList kinds;
+    for (VoidPlot *plot : plots) {
+        QVERIFY(plot->isMarkerLabelVisible());
+        plot->setMarkerLabelVisible(false);
+        kinds << QString::fromLatin1(plot->metaObject()->className());
+    }
+    for (const char *kind : {"AnalogPlot", "DerivedPvstPlot", "AnalysisPlot", "CompvstPlot",
+                             "HyvPvstPlot", "HyvTvstPlot", "UdsPlot", "MassLibPlot"})
+        QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
+    dock->markSaved();
+
+    DialogAnswerer answerer(QStringLiteral("PreferencesDialog"), [](QWidget *widget) {
+        auto *buttons = widget->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window->form()->actionPreferences->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    for (VoidPlot *plot : plots)
+        QVERIFY2(!plot->isMarkerLabelVisible(), plot->metaObject()->className());
+    QVERIFY(!dock->hasUnsavedData());
+
+    QVERIFY(window->close());
+    window.reset();
     ArgvParser::destroyInstance();
 }
 

@@ -96,6 +96,9 @@ private Q_SLOTS:
     void dialogDefaults_data();
     void dialogDefaults();
     void titleLookKeepsTheScanShown();
+    void followsOnlyChangedSettings_data();
+    void followsOnlyChangedSettings();
+    void settingsBesideTheChangedOneStay();
 };
 
 namespace {
@@ -192,6 +195,7 @@ struct Subject
 };
 
 using Applier = std::function<void(VoidPlot &, const Pref::Plot &)>;
+using PrefChange = std::function<void(Pref::Plot &)>;
 const int analogGroups = PlotPrefAll & ~PlotPrefTimeFormat;
 
 } // namespace
@@ -365,6 +369,109 @@ void TestPlotPrefAppliers::titleLookKeepsTheScanShown()
     QCOMPARE(s.plot->subTitle(), name);
     Q_EMIT s.step.scanSelected(1);
     QCOMPARE(s.plot->title().text(), name + QStringLiteral(" (2/2)"));
+}
+
+void TestPlotPrefAppliers::followsOnlyChangedSettings_data()
+{
+    QTest::addColumn<PrefChange>("change");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList allAxes = {"axisTitle 2", "axisTitle 0", "axisTitle 1"};
+    const QStringList allTicks = {"tick 2", "tick 0", "tick 1"};
+    QTest::newRow("nothing") << PrefChange([](Pref::Plot &) {}) << QStringList {};
+    QTest::newRow("title colour") << PrefChange([](Pref::Plot &p) { p.title.color = Qt::red; })
+                                  << QStringList {"title"};
+    QTest::newRow("minor grid") << PrefChange([](Pref::Plot &p) { p.canvas.minorGrid = Qt::red; })
+                                << QStringList {"minorGrid"};
+    QTest::newRow("chart colour")
+        << PrefChange([](Pref::Plot &p) { p.charts.chartColor = Qt::red; })
+        << QStringList {"chartColor"};
+    QTest::newRow("line width") << PrefChange([](Pref::Plot &p) { p.charts.lineWidth = 4; })
+                                << QStringList {"penWidth 4", "applyPenWidth", "applyPenWidth"};
+    QTest::newRow("zoom type") << PrefChange([](Pref::Plot &p) { p.zoomType = 0; })
+                               << QStringList {"dragZoom 0"};
+    QTest::newRow("axis title colour")
+        << PrefChange([](Pref::Plot &p) { p.axes.title.color = Qt::red; }) << allAxes;
+    QTest::newRow("tick label rotation")
+        << PrefChange([](Pref::Plot &p) { p.axes.tickLabel.rotation = 30; }) << allTicks;
+    QTest::newRow("linear") << PrefChange([](Pref::Plot &p) { p.yLeft.scale = 0; })
+                            << QStringList {"logScale 0"};
+    QTest::newRow("lower bound with the Faraday cup")
+        << PrefChange([](Pref::Plot &p) { p.yLeft.lowerYFc = 1e-10; })
+        << QStringList {"logEngine 0"};
+    QTest::newRow("marker shown") << PrefChange([](Pref::Plot &p) { p.marker.show = true; })
+                                  << QStringList {"markerShown 1"};
+    QTest::newRow("marker width") << PrefChange([](Pref::Plot &p) { p.marker.width = 4; })
+                                  << QStringList {"markersWidth 4"};
+    QTest::newRow("marker label shown")
+        << PrefChange([](Pref::Plot &p) { p.markerLabel.show = true; })
+        << QStringList {"labelShown 1"};
+    QTest::newRow("marker label colour")
+        << PrefChange([](Pref::Plot &p) { p.markerLabel.text.color = Qt::red; })
+        << QStringList {"labelText"};
+    QTest::newRow("peak label rotation")
+        << PrefChange([](Pref::Plot &p) { p.peakLabel.format.setTextRotation(30); })
+        << QStringList {"peakFormat"};
+}
+
+// OK signals the plot preferences changed or not: a plot applies only the
+// settings that differ from those it followed last.
+void TestPlotPrefAppliers::followsOnlyChangedSettings()
+{
+    QFETCH(PrefChange, change);
+    QFETCH(QStringList, calls);
+    StandInHost host;
+    Preferences prefs(nullptr);
+    prefs.plot = changedPrefs();
+    host.prefs = &prefs;
+    Subject s(Analog);
+    QObject::connect(s.plot.get(), &VoidPlot::markerLabelFontColorChanged,
+                     [&s] { s.calls << "labelText"; });
+    QObject::connect(s.plot.get(), &VoidPlot::peakLabelFormatChanged,
+                     [&s] { s.calls << "peakFormat"; });
+    s.calls.clear();
+
+    Pref::Plot changed = prefs.plot;
+    change(changed);
+    Q_EMIT prefs.plotChanged(changed);
+    QCOMPARE(s.calls, calls);
+}
+
+// Fonts changed in the preferences leave the colours the user gave the
+// plot's texts, and the other way round.
+void TestPlotPrefAppliers::settingsBesideTheChangedOneStay()
+{
+    StandInHost host;
+    Preferences prefs(nullptr);
+    prefs.plot = changedPrefs();
+    host.prefs = &prefs;
+    Subject s(Analog);
+    VoidPlot &plot = *s.plot;
+    const QColor userColor(200, 10, 10);
+    QwtText axisTitle = plot.axisTitle(QwtPlot::yLeft);
+    axisTitle.setColor(userColor);
+    plot.setAxisCustomTitle(QwtPlot::yLeft, axisTitle);
+    PeakLabelFormat peaks = plot.getPeakLabelFormat();
+    peaks.setColor(userColor);
+    plot.setPeakLabelFormat(peaks);
+    const QFont userFont(QStringLiteral("Serif"), 21);
+    TickLabelFormat ticks = plot.tickLabel(QwtPlot::xBottom);
+    ticks.font = userFont;
+    plot.setTickLabel(QwtPlot::xBottom, ticks);
+
+    Pref::Plot changed = prefs.plot;
+    const QFont font(QStringLiteral("Sans"), 13);
+    changed.axes.title.font = font;
+    changed.peakLabel.format.setFont(font);
+    changed.axes.tickLabel.color = Qt::blue;
+    Q_EMIT prefs.plotChanged(changed);
+
+    QCOMPARE(plot.axisTitle(QwtPlot::yLeft).font(), font);
+    QCOMPARE(plot.axisTitle(QwtPlot::yLeft).color(), userColor);
+    QCOMPARE(plot.getPeakLabelFormat().font(), font);
+    QCOMPARE(plot.getPeakLabelFormat().color(), userColor);
+    QCOMPARE(plot.tickLabel(QwtPlot::xBottom).color, QColor(Qt::blue));
+    QCOMPARE(plot.tickLabel(QwtPlot::xBottom).font, userFont);
 }
 
 QTEST_MAIN(TestPlotPrefAppliers)
