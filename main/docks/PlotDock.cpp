@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
 
 #include <climits>
 
@@ -610,25 +609,22 @@ void PlotDock::toggleMarkerLabel(bool on)
 // was given (a data file's view, the user's own) stays.
 void PlotDock::applyLayoutPreferences(const Pref::Layout &layout)
 {
-    const std::optional<Pref::Layout> before = std::exchange(followedLayout, layout);
-    if (!before || before->showMassTable != layout.showMassTable)
+    if (followedMassTable.follow(layout.showMassTable))
         showMassTableAction->setChecked(layout.showMassTable);
-    if (!before || before->showSsTable != layout.showSsTable)
+    if (followedSsTable.follow(layout.showSsTable))
         showSsTableAction->setChecked(layout.showSsTable && showSsTableAction->isEnabled());
-    if (showAnnunciatorAction && (!before || before->showAnnunciator != layout.showAnnunciator))
+    if (followedAnnunciator.follow(layout.showAnnunciator) && showAnnunciatorAction)
         showAnnunciatorAction->setChecked(layout.showAnnunciator);
 }
 
 void PlotDock::applyPlotPreferences(const Pref::Plot &plot)
 {
-    const FollowedPlot now {plot.showToolBar, plot.yLeft.scale == 1, plot.markerLabel.show};
-    const std::optional<FollowedPlot> before = std::exchange(followedPlot, now);
-    if (!before || before->showToolBar != now.showToolBar)
-        showToolBarAction->setChecked(now.showToolBar);
-    if (!before || before->logScale != now.logScale)
-        toolBar->setLogScaleChecked(now.logScale);
-    if (!before || before->markerLabel != now.markerLabel)
-        toolBar->setMarkerLabelChecked(now.markerLabel);
+    if (followedToolBar.follow(plot.showToolBar))
+        showToolBarAction->setChecked(plot.showToolBar);
+    if (followedLogScale.follow(plot.yLeft.scale == 1))
+        toolBar->setLogScaleChecked(plot.yLeft.scale == 1);
+    if (followedMarkerLabel.follow(plot.markerLabel.show))
+        toolBar->setMarkerLabelChecked(plot.markerLabel.show);
 }
 
 void PlotDock::focusInEvent(QFocusEvent *event)

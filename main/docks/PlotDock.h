@@ -2,6 +2,7 @@
 
 #include "BaseDock.h"
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include <QJsonObject>
@@ -207,15 +208,13 @@ private:
     QAction *showAnalysisAction = nullptr;
     QAction *averagingActionPtr = nullptr;
     int lastFileDataUnit = -1;
-    // The preferences the dock last followed (none before the first).
-    struct FollowedPlot
-    {
-        bool showToolBar;
-        bool logScale;
-        bool markerLabel;
-    };
-    std::optional<Pref::Layout> followedLayout;
-    std::optional<FollowedPlot> followedPlot;
+    // The preferences the dock last followed, setting by setting.
+    FollowedPreference<bool> followedMassTable;
+    FollowedPreference<bool> followedSsTable;
+    FollowedPreference<bool> followedAnnunciator;
+    FollowedPreference<bool> followedToolBar;
+    FollowedPreference<bool> followedLogScale;
+    FollowedPreference<bool> followedMarkerLabel;
     // The unit the alarm thresholds are in, -1 without step data.
     int heldThresholdUnit = -1;
     QMetaObject::Connection unitConnection;
