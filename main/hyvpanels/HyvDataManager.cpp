@@ -46,6 +46,7 @@ void HyvDataManager::applyPreferences()
     m_measData->setPressureUnit(prefs.pressureUnit);
     m_interval = std::max(prefs.readInterval, 1) * 1000;
     m_readEnabled = prefs.readEnabled;
+    m_followedReading.follow(prefs.readEnabled);
 }
 
 int HyvDataManager::scaled(int ms) const
@@ -175,5 +176,8 @@ void HyvDataManager::onDataPrefsChanged(const Pref::HyvData &prefs)
 {
     m_interval = std::max(prefs.readInterval, 1) * 1000;
     m_measData->setPressureUnit(prefs.pressureUnit);
-    setReadEnabled(prefs.readEnabled);
+    // Reading switched off or on by hand stays so until the preference
+    // itself changes.
+    if (m_followedReading.follow(prefs.readEnabled))
+        setReadEnabled(prefs.readEnabled);
 }

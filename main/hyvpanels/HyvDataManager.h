@@ -2,6 +2,7 @@
 
 #include "HyvMeasData.h"
 
+#include "foundation/FollowedPreference.h"
 #include "foundation/Preferences.h"
 
 #include <QDateTime>
@@ -68,6 +69,7 @@ private:
     QElapsedTimer m_elapsed;
     int m_interval = 10000;
     bool m_readEnabled = true;
+    FollowedPreference<bool> m_followedReading;
     int m_sampleCount = 0;
     QDateTime m_connectionTime;
     double m_timeScale = 1.0;

@@ -126,7 +126,9 @@ HyvPlotDock::HyvPlotDock(HyvDataManager *dataManager, ConnectionManager *connect
     m_tvst->setMeasTableActionChecked(tableShown);
     setCheckedQuietly(m_showTableAct, showTable);
     if (m_preferences) {
+        m_followedTableShown.follow(showTable);
         applyPlotPreferences(m_preferences->plot);
+        m_followedReading.follow(m_preferences->hyvData.readEnabled);
         setCheckedQuietly(m_readAct, m_preferences->hyvData.readEnabled);
         enableDataQuery(m_preferences->hyvData.readEnabled);
     } else {
@@ -452,11 +454,13 @@ void HyvPlotDock::focusInEvent(QFocusEvent *event)
     }
 }
 
-// Preferences
+// Preferences. OK and Apply signal every group, changed or not: the dock
+// follows only the settings that changed, so the rows, table, tool bar and
+// reading its user chose stay.
 
 void HyvPlotDock::applyDataPreferences(const Pref::HyvData &data)
 {
-    if (m_readAct->isChecked() == data.readEnabled)
+    if (!m_followedReading.follow(data.readEnabled) || m_readAct->isChecked() == data.readEnabled)
         return;
     setCheckedQuietly(m_readAct, data.readEnabled);
     enableDataQuery(data.readEnabled);
@@ -464,13 +468,18 @@ void HyvPlotDock::applyDataPreferences(const Pref::HyvData &data)
 
 void HyvPlotDock::applyLayoutPreferences(const Pref::Layout &layout)
 {
-    m_showTableAct->setChecked(layout.showHyvMeasTable);
+    if (m_followedTableShown.follow(layout.showHyvMeasTable))
+        m_showTableAct->setChecked(layout.showHyvMeasTable);
 }
 
 void HyvPlotDock::applyPlotPreferences(const Pref::Plot &plot)
 {
-    m_showToolbarAct->setChecked(plot.showToolBar);
-    toggleNavPanel(plot.showToolBar);
-    for (auto it = plot.hyvCharts.cbegin(); it != plot.hyvCharts.cend(); ++it)
-        m_table->setMeasItemChecked(it.key(), it.value()->shown);
+    if (m_followedToolBar.follow(plot.showToolBar)) {
+        m_showToolbarAct->setChecked(plot.showToolBar);
+        toggleNavPanel(plot.showToolBar);
+    }
+    for (auto it = plot.hyvCharts.cbegin(); it != plot.hyvCharts.cend(); ++it) {
+        if (m_followedCurves[it.key()].follow(it.value()->shown))
+            m_table->setMeasItemChecked(it.key(), it.value()->shown);
+    }
 }

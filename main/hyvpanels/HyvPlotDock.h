@@ -1,8 +1,10 @@
 #pragma once
 
 #include "docks/BaseDock.h"
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
+#include <QMap>
 #include <QPointer>
 
 class AbstractHyvTimePlot;
@@ -116,5 +118,10 @@ private:
 
     int m_modelFamily = 10;
     int m_lastIndex = -1;
+    // The preferences the dock last followed, setting by setting.
+    FollowedPreference<bool> m_followedTableShown;
+    FollowedPreference<bool> m_followedToolBar;
+    FollowedPreference<bool> m_followedReading;
+    QMap<int, FollowedPreference<bool>> m_followedCurves;
     static inline int s_lastModelFamily = 10;
 };

@@ -1,6 +1,10 @@
+#include "common/FakeSecretStores.h"
 #include "common/HyvFacade.h"
+#include "common/HyvMode.h"
+#include "common/PreferencesOk.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
+#include "foundation/RegistryManager.h"
 #include "hyvpanels/AbstractHyvTimePlot.h"
 #include "hyvpanels/HyvDataManager.h"
 #include "hyvpanels/HyvMeasTablePanel.h"
@@ -8,6 +12,7 @@
 #include "hyvpanels/HyvPlotDock.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QSplitter>
 #include <QTableWidget>
@@ -19,16 +24,17 @@ namespace {
 const QByteArray plainId = "KVB_HYV,S/N:101,V.1.00";
 const QByteArray ltId = "KVB_HYV_LT,S/N:102,V.1.00";
 
-// The dock over a facade double, with preferences that show the roughing
-// line and turbo pump curves only.
+// The dock over a facade double, with preferences (its own, or the live ones
+// given) that show the roughing line and turbo pump curves only.
 struct DockRig
 {
-    DockRig()
+    explicit DockRig(Preferences *live = nullptr)
         : prefs(nullptr)
     {
-        for (auto it = prefs.plot.hyvCharts.begin(); it != prefs.plot.hyvCharts.end(); ++it)
+        Preferences *used = live ? live : &prefs;
+        for (auto it = used->plot.hyvCharts.begin(); it != used->plot.hyvCharts.end(); ++it)
             it.value()->shown = it.key() == 2010 || it.key() == 2100;
-        manager = new HyvDataManager(&proxy, &prefs);
+        manager = new HyvDataManager(&proxy, used);
         connections = new ConnectionManager(nullptr, &proxy, nullptr);
         dock = new HyvPlotDock(manager, connections);
         dock->resize(1200, 700);
@@ -78,7 +84,49 @@ private Q_SLOTS:
     void navigation_data();
     void navigation();
     void newSamplesReachPlotsAndTable();
+    void preferencesOkKeepsUserChoices_data();
+    void preferencesOkKeepsUserChoices();
+    void changedCurvePreferenceIsTaken();
 };
+
+namespace {
+
+// The live preferences of HYV mode, on the test's own settings store.
+struct HyvPreferences
+{
+    HyvPreferences() { setHyvMode(true); }
+    ~HyvPreferences() { ArgvParser::destroyInstance(); }
+
+    SecretVault vault;
+    RegistryManager registry {std::make_unique<MemorySecretStore>(&vault)};
+};
+
+// The user's click on a row's check box.
+void clickRow(HyvMeasTablePanel *panel, int measId, bool checked)
+{
+    QTableWidget *table = panel->table();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *item = table->item(row, 0);
+        if (item->data(HyvMeasTablePanel::MeasIdRole).toInt() == measId) {
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+            panel->onItemClicked(item);
+            return;
+        }
+    }
+    QFAIL("no row of the measurement");
+}
+
+Qt::CheckState rowState(HyvMeasTablePanel *panel, int measId)
+{
+    QTableWidget *table = panel->table();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->data(HyvMeasTablePanel::MeasIdRole).toInt() == measId)
+            return table->item(row, 0)->checkState();
+    }
+    return Qt::PartiallyChecked;
+}
+
+} // namespace
 
 void TestHyvDock::reconnectKeepsOrRestoresCurves()
 {
@@ -264,6 +312,73 @@ void TestHyvDock::newSamplesReachPlotsAndTable()
     QCOMPARE(int(rig.dock->pressurePlot()->curves().first()->dataSize()), 4);
     rig.proxy.disconnectHyv();
     rig.connect(10, plainId);
+}
+
+void TestHyvDock::preferencesOkKeepsUserChoices_data()
+{
+    QTest::addColumn<PreferencesEdit>("edit");
+    for (const auto &[name, edit] : unrelatedPreferencesOks())
+        QTest::newRow(qPrintable(name)) << edit;
+}
+
+// The user unchecks the roughing line's row, hides the table from a plot's
+// menu, hides the tool bar and switches reading off: an OK that leaves those
+// preferences as they were leaves all of it so.
+void TestHyvDock::preferencesOkKeepsUserChoices()
+{
+    QFETCH(PreferencesEdit, edit);
+    HyvPreferences live;
+    DockRig rig(live.registry.preferences());
+    rig.dock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.dock));
+    rig.connect(10, plainId);
+    QCOMPARE(rig.curveIds(), QList<int>({2010, 2100}));
+    QVERIFY(rig.dock->tableSplitter()->sizes().value(1) > 0);
+    QVERIFY(rig.dock->navPanel()->isVisibleTo(rig.dock));
+    QVERIFY(rig.manager->isReadEnabled());
+
+    clickRow(rig.dock->tablePanel(), 2010, false);
+    rig.dock->pressurePlot()->measTableAction()->setChecked(false);
+    rig.dock->showToolbarAction()->setChecked(false);
+    rig.dock->readMeasAction()->setChecked(false);
+    QCOMPARE(rig.curveIds(), QList<int>({2100}));
+    QCOMPARE(rig.dock->tableSplitter()->sizes().value(1), 0);
+    QVERIFY(!rig.dock->navPanel()->isVisibleTo(rig.dock));
+    QVERIFY(!rig.manager->isReadEnabled());
+
+    acceptPreferences(live.registry, edit);
+    QCOMPARE(rowState(rig.dock->tablePanel(), 2010), Qt::Unchecked);
+    QCOMPARE(rig.curveIds(), QList<int>({2100}));
+    QCOMPARE(rig.dock->tableSplitter()->sizes().value(1), 0);
+    QVERIFY(!rig.dock->showTableAction()->isChecked());
+    QVERIFY(!rig.dock->showToolbarAction()->isChecked());
+    QVERIFY(!rig.dock->navPanel()->isVisibleTo(rig.dock));
+    QVERIFY(!rig.dock->readMeasAction()->isChecked());
+    QVERIFY(!rig.manager->isReadEnabled());
+}
+
+// The HYV page's roughing line first agrees with the row the user
+// unchecked, then is checked again: the row and its curve come back.
+void TestHyvDock::changedCurvePreferenceIsTaken()
+{
+    HyvPreferences live;
+    DockRig rig(live.registry.preferences());
+    rig.connect(10, plainId);
+    clickRow(rig.dock->tablePanel(), 2010, false);
+    QCOMPARE(rig.curveIds(), QList<int>({2100}));
+    const auto roughingLine = [](bool shown) {
+        return PreferencesEdit([shown](PreferencesDialog &dialog) {
+            preferencesControl<QCheckBox>(dialog, "roughingLinePressureCheckBox")
+                ->setChecked(shown);
+        });
+    };
+
+    acceptPreferences(live.registry, roughingLine(false));
+    QCOMPARE(rowState(rig.dock->tablePanel(), 2010), Qt::Unchecked);
+    QCOMPARE(rig.curveIds(), QList<int>({2100}));
+    acceptPreferences(live.registry, roughingLine(true));
+    QCOMPARE(rowState(rig.dock->tablePanel(), 2010), Qt::Checked);
+    QCOMPARE(rig.curveIds(), QList<int>({2010, 2100}));
 }
 
 QTEST_MAIN(TestHyvDock)
