@@ -149,6 +149,10 @@ UdsDock::UdsDock(int groupId, ConfigurationManager *configurationManager, UdsDat
     m_notesPanel->setVisible(notes);
     m_tipsAction->setChecked(notes);
 
+    // The tool bar starts shown, whatever the preference: an OK that leaves
+    // the preference as it is leaves the tool bar as its user or view set it.
+    if (m_preferences)
+        m_followedToolBar.follow(m_preferences->plot.showToolBar);
     makeConnections();
 }
 
@@ -635,7 +639,8 @@ void UdsDock::hideUseNotesPanel()
 
 void UdsDock::applyPlotPreferences(const Pref::Plot &prefs)
 {
-    m_toolBarAction->setChecked(prefs.showToolBar);
+    if (m_followedToolBar.follow(prefs.showToolBar))
+        m_toolBarAction->setChecked(prefs.showToolBar);
 }
 
 void UdsDock::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docks/BaseDock.h"
+#include "foundation/FollowedPreference.h"
 #include "foundation/PrefRecords.h"
 
 #include <QJsonObject>
@@ -128,4 +129,5 @@ private:
     UdsDataManager *m_manager = nullptr;
     UdsGroupData *m_group = nullptr;
     int m_selectedIndex = -1;
+    FollowedPreference<bool> m_followedToolBar;
 };

@@ -121,7 +121,7 @@ UdsTablePanel::UdsTablePanel(UdsDataManager *manager, UdsGroupData *group, int a
     setStartTime(m_group->scanStartTime());
     m_preferences = m_manager->preferences();
     if (m_preferences)
-        setTimeFormat(m_preferences->plot.timeFormat);
+        applyPreferences();
     fitColumns();
     limitNameColumn();
 
@@ -612,9 +612,11 @@ void UdsTablePanel::reset(bool rebuild)
         m_modified = false;
 }
 
+// The time format follows the plot's as its user sets it; a preference OK
+// that leaves the preferred format as it was leaves the table's too.
 void UdsTablePanel::applyPreferences()
 {
-    if (m_preferences)
+    if (m_preferences && m_followedTimeFormat.follow(m_preferences->plot.timeFormat))
         setTimeFormat(m_preferences->plot.timeFormat);
 }
 

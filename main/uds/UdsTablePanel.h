@@ -2,6 +2,8 @@
 
 #include "TablePanel.h"
 
+#include "foundation/FollowedPreference.h"
+
 #include <QJsonObject>
 #include <QMap>
 
@@ -98,6 +100,7 @@ private:
     QAction *m_removeAction = nullptr;
     QAction *m_moveAction = nullptr;
     Preferences *m_preferences = nullptr;
+    FollowedPreference<int> m_followedTimeFormat;
     bool m_running = false;
     bool m_modified = false;
     UdsDataManager *m_manager = nullptr;

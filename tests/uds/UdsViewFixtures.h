@@ -13,11 +13,13 @@
 #include <QStringList>
 
 // A manager with group 1000 whose signals are filled by hand: cycle i at
-// 10 * i seconds, each signal's value id + i / 10.
+// 10 * i seconds, each signal's value id + i / 10; its tables follow the
+// preferences given.
 struct UdsGroupFixture
 {
-    UdsGroupFixture()
-        : manager(&scanData)
+    explicit UdsGroupFixture(Preferences *preferences = nullptr)
+        : scanData(nullptr, nullptr, preferences)
+        , manager(&scanData)
     {
         group = new UdsGroupData(1000);
         manager.insertSigGroup(1000, group);
@@ -48,7 +50,7 @@ struct UdsGroupFixture
         }
     }
 
-    ScanDataManager scanData {nullptr, nullptr, nullptr};
+    ScanDataManager scanData;
     UdsDataManager manager;
     UdsGroupData *group = nullptr;
     QDateTime start;

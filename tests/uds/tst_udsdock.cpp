@@ -13,7 +13,9 @@
 
 #include "UdsViewFixtures.h"
 #include "common/FakeSecretStores.h"
+#include "common/HyvMode.h"
 #include "common/MessageCapture.h"
+#include "common/PreferencesOk.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +46,7 @@ struct DockRig
 {
     explicit DockRig(bool withRegistry = true)
         : registry(std::make_unique<MemorySecretStore>(&vault))
+        , f(registry.preferences())
         , cfgs(nullptr, withRegistry ? &registry : nullptr)
     {
         cfgs.setFileManager(&files);
@@ -86,9 +89,9 @@ struct DockRig
         }
     }
 
-    UdsGroupFixture f;
     SecretVault vault;
     RegistryManager registry;
+    UdsGroupFixture f;
     ConfigurationManager cfgs;
     FileManager files;
     QMainWindow window;
@@ -116,6 +119,8 @@ private Q_SLOTS:
     void notesWithoutSettings();
     void menuTexts();
     void toolBarAction();
+    void preferencesOkKeepsToolBarAndTimeFormat_data();
+    void preferencesOkKeepsToolBarAndTimeFormat();
     void tablesActionFollowsSplitter();
     void stepping_data();
     void stepping();
@@ -202,10 +207,46 @@ void TestUdsDock::toolBarAction()
     dock->toolBarAction()->setChecked(true);
     dock->toolBarAction()->setChecked(false);
     QVERIFY(!dock->toolBar()->isVisibleTo(dock));
+    // A change of the preference reaches the tool bar.
     Pref::Plot prefs;
+    prefs.showToolBar = false;
+    dock->applyPlotPreferences(prefs);
+    QVERIFY(!dock->toolBar()->isVisibleTo(dock));
     prefs.showToolBar = true;
     dock->applyPlotPreferences(prefs);
     QVERIFY(dock->toolBar()->isVisibleTo(dock));
+    QVERIFY(dock->toolBarAction()->isChecked());
+}
+
+// The user hides the tool bar and shows local times on the plot: an OK that
+// leaves those preferences as they were leaves the tool bar hidden and the
+// plot and tables on local times.
+void TestUdsDock::preferencesOkKeepsToolBarAndTimeFormat_data()
+{
+    QTest::addColumn<PreferencesEdit>("edit");
+    for (const auto &[name, edit] : unrelatedPreferencesOks())
+        QTest::newRow(qPrintable(name)) << edit;
+}
+
+void TestUdsDock::preferencesOkKeepsToolBarAndTimeFormat()
+{
+    QFETCH(PreferencesEdit, edit);
+    setHyvMode(false);
+    DockRig rig;
+    rig.f.addSignal(5001, 1, QStringLiteral("A"));
+    UdsDock *dock = rig.makeDock();
+    QCOMPARE(dock->plot()->timeFormat(), int(SW::TimeFormat_Elapsed));
+    dock->toolBarAction()->setChecked(true);
+    dock->toolBarAction()->setChecked(false);
+    dock->plot()->updateTimeFormat(SW::TimeFormat_Local);
+    QCOMPARE(dock->leftTable()->timeFormat(), int(SW::TimeFormat_Local));
+
+    acceptPreferences(rig.registry, edit);
+    QVERIFY(!dock->toolBarAction()->isChecked());
+    QVERIFY(!dock->toolBar()->isVisibleTo(dock));
+    QCOMPARE(dock->plot()->timeFormat(), int(SW::TimeFormat_Local));
+    QCOMPARE(dock->leftTable()->timeFormat(), int(SW::TimeFormat_Local));
+    QCOMPARE(dock->rightTable()->timeFormat(), int(SW::TimeFormat_Local));
 }
 
 void TestUdsDock::tablesActionFollowsSplitter()
