@@ -252,6 +252,7 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::changeDataUnit(int ol
     QwtText yTitle = this->axisTitle(QwtPlot::yLeft);
     yTitle.setText(yAxisTitleAfterUnitChange(yTitle.text(), oldUnit, newUnit));
     this->setAxisTitle(QwtPlot::yLeft, yTitle);
+    m_scans.followDataUnit(oldUnit, newUnit);
     prepareDataForLogScale(this->isLogScale());
     createPeakLabels();
     updateMarkerFromCurve(m_intensity);
