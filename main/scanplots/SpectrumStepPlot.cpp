@@ -255,6 +255,9 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::changeDataUnit(int ol
     m_scans.followDataUnit(oldUnit, newUnit);
     prepareDataForLogScale(this->isLogScale());
     createPeakLabels();
+    // The marker reads its sample again: beyond the cut that is the previous
+    // scan's; where both scans have one, the displayed scan's.
+    updateMarkerFromCurve(m_previous);
     updateMarkerFromCurve(m_intensity);
     this->replot();
 }

@@ -28,6 +28,7 @@ public:
     using AnalogPlot::displayMarkers;
     using AnalogPlot::shiftMarkers;
     double markerX() const { return m_seriesMarkers.value(0)->xValue(); }
+    double markerY() const { return m_seriesMarkers.value(0)->yValue(); }
 };
 
 class TestAnalogPlot : public QObject
@@ -238,12 +239,19 @@ void TestAnalogPlot::unitChangeConvertsBothSidesOfTheCut_data()
 
 // A sweep stopped at point 120 of a Torr step, then another unit: the
 // sweep's points and the previous scan's beyond the cut are both in it, on
-// the plot and in the export.
+// the plot, under the marker and in the export.
 void TestAnalogPlot::unitChangeConvertsBothSidesOfTheCut()
 {
     QFETCH(int, to);
     Sweep s;
     QCOMPARE(s.step.dataUnit(), 0);
+    s.plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.plot));
+    s.plot.replot();
+    const double beyondCut = s.step.pointAxis().at(500);
+    s.plot.displayMarkers(1, QPointF(beyondCut, 501.0));
+    QCOMPARE(s.plot.markerX(), beyondCut);
+    QCOMPARE(s.plot.markerY(), 501.0);
     const double factor = ScanDataManager::conversionFactor(to, 0, 1.0);
     // As the scan data manager converts a step.
     s.step.rescale(factor, factor);
@@ -255,6 +263,8 @@ void TestAnalogPlot::unitChangeConvertsBothSidesOfTheCut()
     QCOMPARE(now->sample(119).y(), 5119.0 * factor);
     QCOMPARE(before->sample(0).y(), 120.0 * factor);
     QCOMPARE(before->sample(881).y(), 1001.0 * factor);
+    QCOMPARE(s.plot.markerX(), beyondCut);
+    QCOMPARE(s.plot.markerY(), 501.0 * factor);
 
     s.plot.copyTextDataToClipboard();
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
