@@ -48,17 +48,19 @@ bool anyThresholdSet(const AlarmThresholds &thresholds)
 QString takeIntoHeldUnit(AlarmThresholds &thresholds, int writtenUnit,
                          const MassTableViewCfg::ThresholdFactor &factor)
 {
+    const QString unit = writtenUnit < 0 ? QStringLiteral("the file's unit")
+                                         : pressureUnitNames.value(writtenUnit);
     const std::optional<double> toHeld = factor(writtenUnit);
     if (!toHeld)
-        return QStringLiteral("%1 does not convert into the unit of the step's values")
-            .arg(pressureUnitNames.value(writtenUnit, QStringLiteral("the file's unit")));
+        return QStringLiteral("%1 does not convert into the unit of the step's values").arg(unit);
     AlarmThresholds converted = thresholds;
     scaleThresholds(converted, *toHeld);
     for (int i = 0; i < converted.size(); ++i) {
         if (!std::isfinite(converted.at(i)))
-            return QStringLiteral("threshold %1 (%2) is beyond the largest number once converted")
+            return QStringLiteral("threshold %1, %2 in %3, converts beyond the largest number")
                 .arg(i + 1)
-                .arg(thresholds.at(i));
+                .arg(thresholds.at(i))
+                .arg(unit);
     }
     thresholds = converted;
     return QString();

@@ -321,6 +321,7 @@ void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten_data()
     QTest::newRow("threshold -5")
         << QJsonValue(3) << QJsonValue(QJsonArray {-5, -1, 4e-9, -1, -1}) << dropped;
     QTest::newRow("thresholds not a list") << QJsonValue(3) << QJsonValue("4e-9") << dropped;
+    QTest::newRow("Amps, no sensitivity to convert") << QJsonValue(4) << QJsonValue(torrLow) << dropped;
     QTest::newRow("1.7e308 Torr, beyond any mbar")
         << QJsonValue(0) << QJsonValue(QJsonArray {1.7e308, -1, 4e-9, -1, -1}) << dropped;
 }
