@@ -509,8 +509,8 @@ void PlotDock::fromJson(const QJsonObject &dock, int fileUnit, const QString &vi
                     const QJsonObject massTableObj
                         = entry.value(QStringLiteral("massTable")).toObject();
                     if (!massTableObj.isEmpty())
-                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj,
-                                                                       toHeldUnit, source);
+                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj, toHeldUnit,
+                                                                       source);
                 }
             } else if (rtti == WidgetViewCfg::AnnunciatorRtti) {
                 matches = cfg->isAnnunciatorViewCfg();

@@ -22,7 +22,8 @@ public:
     // read, for the log lines of what it could not take.
     // 0 when the views were restored, else a code.
     virtual int loadView(const QJsonObject &view, int fileUnit = -1,
-                         const QString &viewFile = QString()) = 0;
+                         const QString &viewFile = QString())
+        = 0;
     virtual void saveView(QJsonObject &view, int fileUnit = -1) = 0;
     virtual void applyFileDataUnit(int unit) = 0;
     // For the view of step dockIndex, from a document whose values are in fileUnit.

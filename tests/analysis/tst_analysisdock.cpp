@@ -527,7 +527,8 @@ void TestAnalysisDock::pressuresShownOnlyFromAFitInTheUnit()
         dock->importScans(0, 2);
         QVERIFY(barCount(dock) > 0);
         QVERIFY(nitrogenCells() != empty);
-        fittedInTorr = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
+        fittedInTorr
+            = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
         // Its fragments, open beside the table.
         Q_EMIT table->table()->cellDoubleClicked(nitrogen, 0);
         QVERIFY(table->fragmentsDialog());
@@ -549,7 +550,8 @@ void TestAnalysisDock::pressuresShownOnlyFromAFitInTheUnit()
     QVERIFY(barCount(dock) > 0);
     QVERIFY(nitrogenCells() != empty);
     if (fittedBefore) {
-        const double refitted = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
+        const double refitted
+            = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
         QVERIFY2(qAbs(refitted - fittedInTorr * factor) <= 0.01 * fittedInTorr * factor,
                  qPrintable(QStringLiteral("%1 against %2 Torr").arg(refitted).arg(fittedInTorr)));
     }

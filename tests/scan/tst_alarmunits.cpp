@@ -306,8 +306,8 @@ void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten_data()
     const QList<double> dropped;
     QTest::newRow("Torr, as written") << QJsonValue(0) << QJsonValue(torrLow)
                                       << QList<double> {-1, -1, 4e-9 * mbarPerTorr, -1, -1};
-    QTest::newRow("no unit, as older views") << QJsonValue(QJsonValue::Undefined)
-                                             << QJsonValue(torrLow) << lowInMbar;
+    QTest::newRow("no unit, as older views")
+        << QJsonValue(QJsonValue::Undefined) << QJsonValue(torrLow) << lowInMbar;
     QTest::newRow("null threshold is none")
         << QJsonValue(3) << QJsonValue(QJsonArray {QJsonValue(), -1, 4e-9, -1, -1}) << lowInMbar;
     QTest::newRow("unit as text") << QJsonValue("Torr") << QJsonValue(torrLow) << dropped;
@@ -318,10 +318,11 @@ void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten_data()
     QTest::newRow("unit 1e308") << QJsonValue(1e308) << QJsonValue(torrLow) << dropped;
     QTest::newRow("threshold as text")
         << QJsonValue(3) << QJsonValue(QJsonArray {"1e-8", -1, 4e-9, -1, -1}) << dropped;
-    QTest::newRow("threshold -5")
-        << QJsonValue(3) << QJsonValue(QJsonArray {-5, -1, 4e-9, -1, -1}) << dropped;
+    QTest::newRow("threshold -5") << QJsonValue(3) << QJsonValue(QJsonArray {-5, -1, 4e-9, -1, -1})
+                                  << dropped;
     QTest::newRow("thresholds not a list") << QJsonValue(3) << QJsonValue("4e-9") << dropped;
-    QTest::newRow("Amps, no sensitivity to convert") << QJsonValue(4) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("Amps, no sensitivity to convert")
+        << QJsonValue(4) << QJsonValue(torrLow) << dropped;
     QTest::newRow("1.7e308 Torr, beyond any mbar")
         << QJsonValue(0) << QJsonValue(QJsonArray {1.7e308, -1, 4e-9, -1, -1}) << dropped;
 }
@@ -382,9 +383,11 @@ void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten()
     const AlarmThresholds expected = taken.isEmpty() ? AlarmThresholds {-1, -1, -1, -1, -1} : taken;
     QCOMPARE(row.alarmThresholds.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
-        QVERIFY2(expected.at(i) == -1 ? row.alarmThresholds.at(i) == -1
-                                      : near(row.alarmThresholds.at(i), expected.at(i)),
-                 qPrintable(QStringLiteral("threshold %1 reads %2").arg(i + 1).arg(row.alarmThresholds.at(i))));
+        QVERIFY2(
+            expected.at(i) == -1 ? row.alarmThresholds.at(i) == -1
+                                 : near(row.alarmThresholds.at(i), expected.at(i)),
+            qPrintable(
+                QStringLiteral("threshold %1 reads %2").arg(i + 1).arg(row.alarmThresholds.at(i))));
 
     QStringList dropLines;
     for (const auto &[type, text] : MessageCapture::messages()) {
