@@ -277,6 +277,10 @@ void AnalysisDock::onFileDataAvailable()
 void AnalysisDock::onDataUnitChanged(int, int)
 {
     const bool hadData = !m_analysis->masses().isEmpty() && !m_analysis->intensities().isEmpty();
+    // The fit's pressures are in the old unit: the table, the bars and the
+    // fragments show none until the scans are fitted again.
+    m_analysis->forgetFitResults();
+    m_compTable->closeFragmentsDialog();
     clearSeries();
     if (hadData) {
         QTimer::singleShot(1000, this, [this] {

@@ -23,6 +23,9 @@ const QList<MassData> *fitGases = nullptr;
 
 int fitLockTimeoutMs = 300000;
 
+// A gas's partial pressure until a fit gives it one.
+constexpr double placeholderPressure = 1.0;
+
 void gasBasis(double x, NR::Vec &values)
 {
     const int mass = int(x + 0.5);
@@ -89,7 +92,7 @@ bool AnalysisManager::addGas(const MassData &species, const KvbQtPlot::CurveAttr
     if (indexOfGas(species.name) >= 0)
         return false;
     MassData copy = species;
-    copy.partialPressure = 1.0;
+    copy.partialPressure = placeholderPressure;
     // The pattern spread over a dense mass axis, so that the fit reads each
     // gas's intensity at a mass by index.
     const int size = std::max(m_maxMass + 1, 0);
@@ -148,6 +151,13 @@ void AnalysisManager::clearResults()
         series->partialPressures.clear();
         series->percentages.clear();
     }
+}
+
+void AnalysisManager::forgetFitResults()
+{
+    m_fitted.clear();
+    for (MassData &gas : m_gases)
+        gas.partialPressure = placeholderPressure;
 }
 
 void AnalysisManager::setData(const QList<int> &masses, const QList<double> &intensities)
@@ -225,12 +235,19 @@ void AnalysisManager::computeBarSamples()
     m_barSamples.clear();
     if (m_gases.isEmpty())
         return;
+    // A placeholder is no contribution: without a fit there are no bars.
+    if (m_fitted.isEmpty()) {
+        updateDisplayRange();
+        return;
+    }
     m_barSamples.reserve(std::max(m_maxMass + 1, 0));
     for (int m = 0; m <= m_maxMass; ++m)
         m_barSamples.append(QwtSetSample(m));
     for (const MassData &gas : std::as_const(m_gases)) {
         for (QwtSetSample &sample : m_barSamples)
             sample.set.append(m_barFloor);
+        if (!hasFitResult(gas.name))
+            continue;
         const qsizetype last = m_barSamples.size() - 1;
         const qsizetype count = std::min(gas.masses.size(), gas.intensities.size());
         for (qsizetype i = 0; i < count; ++i) {

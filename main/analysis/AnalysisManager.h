@@ -45,6 +45,9 @@ public:
     MassData *gasAt(int index);
     void clearGases();
     void clearResults();
+    // The gases' results are of a spectrum in another unit: until the next
+    // fit they are placeholders again, as before the first.
+    void forgetFitResults();
 
     void setData(const QList<int> &masses, const QList<double> &intensities);
     void compute();

@@ -537,11 +537,11 @@ bool DockManager::hasUnsavedChanges() const
     return false;
 }
 
-int DockManager::loadView(const QJsonObject &view, int fileUnit)
+int DockManager::loadView(const QJsonObject &view, int fileUnit, const QString &viewFile)
 {
     if (!view.contains(dockWidgetsKey))
         return 206;
-    applyViewCfgs(view.value(dockWidgetsKey).toArray(), fileUnit);
+    applyViewCfgs(view.value(dockWidgetsKey).toArray(), fileUnit, viewFile);
     markDocksSaved();
     return 0;
 }
@@ -587,7 +587,7 @@ void DockManager::restoreSavedViews()
     savedDockViews.reset();
 }
 
-void DockManager::applyViewCfgs(const QJsonArray &views, int fileUnit)
+void DockManager::applyViewCfgs(const QJsonArray &views, int fileUnit, const QString &viewFile)
 {
     if (views.size() != dockList.size()) {
         qWarning() << "There's a discrepancy between the scan settings and the view configuration. "
@@ -600,7 +600,7 @@ void DockManager::applyViewCfgs(const QJsonArray &views, int fileUnit)
             continue;
         const QJsonObject dock = views.at(i).toObject();
         if (!dock.isEmpty())
-            plotDock->fromJson(dock, fileUnit);
+            plotDock->fromJson(dock, fileUnit, viewFile);
     }
 }
 

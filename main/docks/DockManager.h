@@ -40,7 +40,8 @@ public:
     // Whether a dock's view changed since it was last loaded or saved.
     bool hasUnsavedChanges() const;
     // 206 without "dockWidgets"; else applies the array and gives 0.
-    int loadView(const QJsonObject &view, int fileUnit = -1) override;
+    int loadView(const QJsonObject &view, int fileUnit = -1,
+                 const QString &viewFile = QString()) override;
     void saveView(QJsonObject &view, int fileUnit = -1) override;
     // The unit of a data file just read, then every dock's view settings.
     void applyFileDataUnit(int unit) override;
@@ -50,7 +51,8 @@ public:
     // The views kept when peak tuning replaced the run docks.
     void restoreSavedViews();
     // fileUnit: as loadView's; -1 for views kept in memory.
-    void applyViewCfgs(const QJsonArray &views, int fileUnit = -1);
+    void applyViewCfgs(const QJsonArray &views, int fileUnit = -1,
+                       const QString &viewFile = QString());
     void collectViewCfgs(QJsonArray &views, int fileUnit = -1) const;
     void markDocksSaved();
 

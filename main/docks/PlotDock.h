@@ -83,9 +83,10 @@ public:
     void applyAnnunciatorViewCfg(AnnunciatorViewCfg *cfg);
     // The view JSON of a data file whose values are in fileUnit: thresholds
     // are written in that unit where they convert, and read as in it where
-    // their row names no unit (-1: the unit of the step's data).
+    // their row names no unit (-1: the unit of the step's data). Thresholds
+    // a row cannot hold are dropped with a log line naming viewFile.
     void toJson(QJsonObject &dock, int fileUnit = -1);
-    void fromJson(const QJsonObject &dock, int fileUnit = -1);
+    void fromJson(const QJsonObject &dock, int fileUnit = -1, const QString &viewFile = QString());
 
     // Widget type code: a plot's rtti, 10200 annunciators, 10300 leak-test
     // alarms, 10100 the mass table, else -1.

@@ -10,7 +10,6 @@
 #include "CurvePlot.h"
 #include "TimeCurvePlot.h"
 #include "core/AuxSignals.h"
-#include "foundation/EnumTexts.h"
 #include "scan/StepData.h"
 #include "scan/ViewConfig.h"
 #include "scanplots/AnalogPlot.h"
@@ -472,20 +471,18 @@ void PlotDock::toJson(QJsonObject &dock, int fileUnit)
         analysisDock->toJson(dock);
 }
 
-void PlotDock::fromJson(const QJsonObject &dock, int fileUnit)
+void PlotDock::fromJson(const QJsonObject &dock, int fileUnit, const QString &viewFile)
 {
     const int held = thresholdUnit();
-    const auto toHeldUnit = [this, held, fileUnit](int writtenUnit) {
+    const auto toHeldUnit = [this, held, fileUnit](int writtenUnit) -> std::optional<double> {
         const int unit = writtenUnit >= 0 ? writtenUnit : fileUnit;
         if (unit < 0 || held < 0)
             return 1.0;
-        const std::optional<double> factor = thresholdFactor(held, unit);
-        if (!factor)
-            qWarning().noquote() << "Alarm thresholds in" << pressureUnitNames.value(unit)
-                                 << "are taken as" << pressureUnitNames.value(held)
-                                 << "without a sensitivity to convert them";
-        return factor.value_or(1.0);
+        return thresholdFactor(held, unit);
     };
+    const QString source = viewFile.isEmpty()
+        ? QString()
+        : QStringLiteral("%1, step %2").arg(viewFile).arg(stepData ? stepData->stepIndex() + 1 : 0);
     const QJsonArray widgets = dock.value(QStringLiteral("plotWidgets")).toArray();
     if (widgets.size() != viewCfgs.size()) {
         qWarning().noquote() << "There's a discrepancy in the UI components and the view "
@@ -512,8 +509,8 @@ void PlotDock::fromJson(const QJsonObject &dock, int fileUnit)
                     const QJsonObject massTableObj
                         = entry.value(QStringLiteral("massTable")).toObject();
                     if (!massTableObj.isEmpty())
-                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj,
-                                                                       toHeldUnit);
+                        static_cast<MassTableViewCfg *>(cfg)->fromJson(massTableObj, toHeldUnit,
+                                                                       source);
                 }
             } else if (rtti == WidgetViewCfg::AnnunciatorRtti) {
                 matches = cfg->isAnnunciatorViewCfg();

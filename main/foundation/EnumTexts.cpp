@@ -365,13 +365,35 @@ QString sicpDeviceTypeName(qint16 type)
 QStringList textFileHeader()
 {
     static const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
     const QString product = QStringLiteral("%1 %2 %3")
                                 .arg(QStringLiteral("KVB"), QCoreApplication::applicationName(),
                                      QStringLiteral(VAPOMON_VERSION));
     return {ui("%1 - Residual Gas Analyzer Software").arg(product),
-            ui("Document created on, %1, %2")
-                .arg(locale.toString(now, QLocale::LongFormat), now.timeZoneAbbreviation())};
+            documentCreatedLine(locale, QDateTime::currentDateTime())};
+}
+
+QString documentCreatedLine(const QLocale &locale, const QDateTime &moment)
+{
+    // The long format names the zone itself (its "t"); the line names it
+    // apart, so it goes from the format with the blanks before it.
+    const QString format = locale.dateTimeFormat(QLocale::LongFormat);
+    QString withoutZone;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            withoutZone.append(c);
+            continue;
+        }
+        while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t'))
+            ++i;
+        while (!withoutZone.isEmpty() && withoutZone.back().isSpace())
+            withoutZone.chop(1);
+    }
+    return ui("Document created on, %1, %2")
+        .arg(locale.toString(moment, withoutZone.trimmed()), moment.timeZoneAbbreviation());
 }
 
 QString parenthesized(const QString &text)

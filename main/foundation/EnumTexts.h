@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+class QLocale;
+
 // The system's integer codes as the texts users see, and back; message
 // texts of the error codes; status codes and their key texts.
 
@@ -55,5 +58,8 @@ QString ethernetStatusText(quint16 status);
 QString sicpDeviceTypeName(qint16 type);
 
 QStringList textFileHeader();
+// The second line of textFileHeader for a moment, in the locale's long format
+// with the time zone named once, after the time.
+QString documentCreatedLine(const QLocale &locale, const QDateTime &moment);
 QString parenthesized(const QString &text);
 QByteArray shortMnemonic(const QByteArray &mnemonic);

@@ -80,7 +80,7 @@ int FileManager::readViewData()
     int result = ViewFileManager::readJsonFile(path, jObj);
     if (result == 0) {
         if (m_docks) {
-            result = m_docks->loadView(jObj, m_header.dataUnit);
+            result = m_docks->loadView(jObj, m_header.dataUnit, path);
         } else {
             qCritical().noquote() << QStringLiteral("dockMgr not available. %1")
                                          .arg(QStringLiteral("FileManager::readViewData"));

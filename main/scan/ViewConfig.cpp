@@ -1,11 +1,13 @@
 #include "scan/ViewConfig.h"
 
+#include "foundation/EnumTexts.h"
 #include "foundation/PrefRecords.h"
 #include "scan/StepLimits.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <qwt_plot.h>
 
@@ -34,6 +36,88 @@ void scaleThresholds(AlarmThresholds &thresholds, double factor)
         if (threshold > -1.0)
             threshold *= factor;
     }
+}
+
+bool anyThresholdSet(const AlarmThresholds &thresholds)
+{
+    return std::any_of(thresholds.cbegin(), thresholds.cend(), [](double t) { return t > -1.0; });
+}
+
+// Brings thresholds written in a unit (-1: none named) into the unit they
+// are held in; else says why they cannot be.
+QString takeIntoHeldUnit(AlarmThresholds &thresholds, int writtenUnit,
+                         const MassTableViewCfg::ThresholdFactor &factor)
+{
+    const QString unit = writtenUnit < 0 ? QStringLiteral("the file's unit")
+                                         : pressureUnitNames.value(writtenUnit);
+    const std::optional<double> toHeld = factor(writtenUnit);
+    if (!toHeld)
+        return QStringLiteral("%1 does not convert into the unit of the step's values").arg(unit);
+    AlarmThresholds converted = thresholds;
+    scaleThresholds(converted, *toHeld);
+    for (int i = 0; i < converted.size(); ++i) {
+        if (!std::isfinite(converted.at(i)))
+            return QStringLiteral("threshold %1, %2 in %3, converts beyond the largest number")
+                .arg(i + 1)
+                .arg(thresholds.at(i))
+                .arg(unit);
+    }
+    thresholds = converted;
+    return QString();
+}
+
+// A JSON value as it stands in the file, for a log line.
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// A threshold as a row's toJson writes it: -1 or null for none, else a
+// finite number of 0 or more.
+std::optional<double> writtenThreshold(const QJsonValue &value)
+{
+    if (value.isNull())
+        return -1.0;
+    if (!value.isDouble())
+        return std::nullopt;
+    const double threshold = value.toDouble();
+    if (threshold == -1.0 || (std::isfinite(threshold) && threshold >= 0.0))
+        return threshold;
+    return std::nullopt;
+}
+
+// The thresholds of a row and the unit it names (-1 for none), when they
+// are as toJson writes them; else why not.
+QString readThresholds(const QJsonObject &row, AlarmThresholds &thresholds, int &unit)
+{
+    unit = -1;
+    const QJsonValue list = row.value(QStringLiteral("alarmThresholds"));
+    if (list.isUndefined())
+        return QString();
+    if (!list.isArray())
+        return QStringLiteral("\"alarmThresholds\" is %1, not a list").arg(jsonText(list));
+    const QJsonValue named = row.value(QStringLiteral("alarmThresholdsUnit"));
+    if (!named.isUndefined()) {
+        // In range before it is made an integer.
+        const double code = named.toDouble(-1.0);
+        const bool known = named.isDouble() && code == std::floor(code) && code >= 0.0
+            && code <= pressureUnitNames.lastKey() && pressureUnitNames.contains(int(code));
+        if (!known)
+            return QStringLiteral("\"alarmThresholdsUnit\" is %1, not a unit code")
+                .arg(jsonText(named));
+        unit = int(code);
+    }
+    const QJsonArray values = list.toArray();
+    for (int i = 0; i < thresholdCount && i < values.size(); ++i) {
+        const std::optional<double> threshold = writtenThreshold(values.at(i));
+        if (!threshold)
+            return QStringLiteral("threshold %1 is %2, not a pressure")
+                .arg(i + 1)
+                .arg(jsonText(values.at(i)));
+        thresholds[i] = *threshold;
+    }
+    return QString();
 }
 
 AnalysisViewCfg::LogAutoSaveQuestion &logAutoSaveQuestion()
@@ -338,9 +422,7 @@ void MassTableRowCfg::toJson(QJsonObject &jObj, int thresholdUnit) const
         jObj.insert(QStringLiteral("name"), name);
     if (!isUnitFactor(scalingFactor))
         jObj.insert(QStringLiteral("scalingFactor"), scalingFactor);
-    const bool anySet = std::any_of(alarmThresholds.cbegin(), alarmThresholds.cend(),
-                                    [](double t) { return t > -1.0; });
-    if (anySet) {
+    if (anyThresholdSet(alarmThresholds)) {
         QJsonArray thresholds;
         for (const double t : alarmThresholds)
             thresholds.append(t);
@@ -351,10 +433,9 @@ void MassTableRowCfg::toJson(QJsonObject &jObj, int thresholdUnit) const
     curveAttrs.toJson(jObj);
 }
 
-void MassTableRowCfg::fromJson(const QJsonObject &jObj, int *thresholdUnit)
+void MassTableRowCfg::fromJson(const QJsonObject &jObj, int *thresholdUnit,
+                               QString *thresholdProblem)
 {
-    if (thresholdUnit)
-        *thresholdUnit = jObj.value(QStringLiteral("alarmThresholdsUnit")).toInt(-1);
     if (jObj.contains(QStringLiteral("massChecked")) || jObj.contains(QStringLiteral("massName"))) {
         checked = jObj.value(QStringLiteral("massChecked")).toBool(false);
         name = jObj.value(QStringLiteral("massName")).toString();
@@ -377,13 +458,19 @@ void MassTableRowCfg::fromJson(const QJsonObject &jObj, int *thresholdUnit)
     }
     if (jObj.contains(QStringLiteral("scalingFactor")))
         scalingFactor = jObj.value(QStringLiteral("scalingFactor")).toDouble(1.0);
-    if (jObj.contains(QStringLiteral("alarmThresholds"))) {
-        const QJsonArray thresholds = jObj.value(QStringLiteral("alarmThresholds")).toArray();
-        while (alarmThresholds.size() < thresholdCount)
-            alarmThresholds.append(-1.0);
-        for (int i = 0; i < thresholdCount && i < thresholds.size(); ++i)
-            alarmThresholds[i] = thresholds.at(i).toDouble(0.0);
-    }
+    AlarmThresholds read = alarmThresholds;
+    while (read.size() < thresholdCount)
+        read.append(-1.0);
+    int unit = -1;
+    const QString problem = readThresholds(jObj, read, unit);
+    // Thresholds that are not what a view holds are taken as none, never
+    // as another pressure.
+    if (problem.isEmpty())
+        alarmThresholds = read;
+    if (thresholdUnit)
+        *thresholdUnit = unit;
+    if (thresholdProblem)
+        *thresholdProblem = problem;
 }
 
 MassTableViewCfg::MassTableViewCfg(QObject *parent)
@@ -411,7 +498,8 @@ void MassTableViewCfg::toJson(QJsonObject &jObj, int thresholdUnit, double facto
     jObj.insert(QStringLiteral("massCfgs"), rows);
 }
 
-void MassTableViewCfg::fromJson(const QJsonObject &jObj, const ThresholdFactor &factor)
+void MassTableViewCfg::fromJson(const QJsonObject &jObj, const ThresholdFactor &factor,
+                                const QString &source)
 {
     m_timeFormat = jObj.value(QStringLiteral("timeFormat")).toInt(-1);
     const QJsonArray rows = jObj.value(QStringLiteral("massCfgs")).toArray();
@@ -426,9 +514,18 @@ void MassTableViewCfg::fromJson(const QJsonObject &jObj, const ThresholdFactor &
         }
         MassTableRowCfg row;
         int writtenUnit = -1;
-        row.fromJson(object, &writtenUnit);
-        if (factor)
-            scaleThresholds(row.alarmThresholds, factor(writtenUnit));
+        QString problem;
+        row.fromJson(object, &writtenUnit, &problem);
+        if (problem.isEmpty() && factor && anyThresholdSet(row.alarmThresholds))
+            problem = takeIntoHeldUnit(row.alarmThresholds, writtenUnit, factor);
+        if (!problem.isEmpty()) {
+            row.alarmThresholds.fill(-1.0, thresholdCount);
+            qWarning().noquote() << QStringLiteral("%1, mass %2: alarm thresholds dropped: %3")
+                                        .arg(source.isEmpty() ? QStringLiteral("Mass table view")
+                                                              : source)
+                                        .arg(mass)
+                                        .arg(problem);
+        }
         m_rows.insert(mass, row);
     }
     if (passedOver > 0)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Pref {
 struct Plot;
@@ -161,9 +162,13 @@ struct MassTableRowCfg
 
     // The thresholds are held in the unit of the step's data. Their JSON form
     // names the unit they are written in when thresholdUnit is 0 or more;
-    // fromJson gives the unit a row names, -1 when it names none.
+    // fromJson gives the unit a row names, -1 when it names none. It takes
+    // the thresholds only when they are as toJson writes them (a unit code,
+    // -1 or null for none, numbers of 0 or more); else it leaves them as
+    // they were and thresholdProblem says why.
     void toJson(QJsonObject &jObj, int thresholdUnit = -1) const;
-    void fromJson(const QJsonObject &jObj, int *thresholdUnit = nullptr);
+    void fromJson(const QJsonObject &jObj, int *thresholdUnit = nullptr,
+                  QString *thresholdProblem = nullptr);
 
     bool checked = false;
     QString name;
@@ -181,14 +186,18 @@ public:
     explicit MassTableViewCfg(QObject *parent = nullptr);
 
     // What takes a threshold written in a unit (-1: none named) into the
-    // unit the thresholds are held in.
-    using ThresholdFactor = std::function<double(int writtenUnit)>;
+    // unit the thresholds are held in; none where the two do not convert.
+    using ThresholdFactor = std::function<std::optional<double>(int writtenUnit)>;
 
     // Thresholds are written times factor and named as in thresholdUnit
     // (none when it is -1).
     void toJson(QJsonObject &jObj, int thresholdUnit = -1, double factor = 1.0) const;
-    // Without a factor the thresholds are taken as written.
-    void fromJson(const QJsonObject &jObj, const ThresholdFactor &factor = {});
+    // Without a factor the thresholds are taken as written. A row whose
+    // thresholds are not as toJson writes them, do not convert or would
+    // convert beyond the largest number keeps none, with a log line that
+    // names source (the view file and step) and the row's mass.
+    void fromJson(const QJsonObject &jObj, const ThresholdFactor &factor = {},
+                  const QString &source = QString());
 
     const QMap<int, MassTableRowCfg> &massCfgs() const { return m_rows; }
     int timeFormat() const { return m_timeFormat; }

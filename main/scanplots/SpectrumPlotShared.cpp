@@ -439,12 +439,14 @@ void SpectrumScanSeries::reset(bool full)
         m_previousY = raw && raw->size() == m_intensity->ySampleCount() ? *raw
                                                                         : m_intensity->yBuffer;
         m_previousX = m_intensity->xBuffer;
+        m_previousUnit = m_stepData->dataUnit();
         m_previousTime = m_intensityTime;
         m_previous->setDataSources(&m_previousX, &m_previousY);
         m_previous->rebuild();
     } else {
         m_previousX.clear();
         m_previousY.clear();
+        m_previousUnit = -1;
         m_previousTime = -1;
         m_previous->setDataSources(masses, nullptr);
     }
@@ -459,6 +461,7 @@ void SpectrumScanSeries::initialize()
     if (previous && !previous->values.isEmpty()) {
         m_previousX = m_stepData->pointAxis();
         m_previousY = previous->values;
+        m_previousUnit = m_stepData->dataUnit();
         const SpectrumScan *last = m_stepData->lastScan();
         m_previousTime = last ? last->time : previous->time;
         m_previous->setDataSources(&m_previousX, &m_previousY);
@@ -489,6 +492,19 @@ void SpectrumScanSeries::readShownScan()
 {
     const SpectrumScan *shown = m_stepData ? m_stepData->shownScan() : nullptr;
     m_intensity->setYSource(shown ? &shown->values : nullptr);
+}
+
+void SpectrumScanSeries::followDataUnit(int oldUnit, int newUnit)
+{
+    if (m_previousY.isEmpty() || m_previousUnit != oldUnit)
+        return;
+    // The factor the scan data manager converted the step's values by.
+    const ScanDataManager *manager = runManager();
+    const double factor = manager ? manager->conversionFactorFromShownRga(newUnit, oldUnit)
+                                  : ScanDataManager::conversionFactor(newUnit, oldUnit, 0.0);
+    for (double &value : m_previousY)
+        value *= factor;
+    m_previousUnit = newUnit;
 }
 
 bool SpectrumScanSeries::hasExportableScan() const

@@ -192,6 +192,9 @@ public:
     ScanDataManager *runManager() const;
     // Reads the scan the step shows now.
     void readShownScan();
+    // The step's values went from one unit into another: the copy of the
+    // previous scan follows them.
+    void followDataUnit(int oldUnit, int newUnit);
     // Notes the time of the scan the displayed samples were just read from.
     void noteSamplesRead() { m_intensityTime = shownScanTime(); }
     qint64 shownScanTime() const;
@@ -228,6 +231,8 @@ private:
     double m_scaledStopMass = -1.0;
     QList<double> m_previousX;
     QList<double> m_previousY;
+    // The unit of m_previousY, -1 while it is empty.
+    int m_previousUnit = -1;
     qint64 m_previousTime = -1;
     // Time of the scan the intensity samples were last read from.
     qint64 m_intensityTime = 0;

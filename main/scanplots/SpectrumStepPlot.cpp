@@ -252,8 +252,12 @@ void SpectrumStepPlot<Plot, PlotBase, Series, SeriesItem>::changeDataUnit(int ol
     QwtText yTitle = this->axisTitle(QwtPlot::yLeft);
     yTitle.setText(yAxisTitleAfterUnitChange(yTitle.text(), oldUnit, newUnit));
     this->setAxisTitle(QwtPlot::yLeft, yTitle);
+    m_scans.followDataUnit(oldUnit, newUnit);
     prepareDataForLogScale(this->isLogScale());
     createPeakLabels();
+    // The marker reads its sample again: beyond the cut that is the previous
+    // scan's; where both scans have one, the displayed scan's.
+    updateMarkerFromCurve(m_previous);
     updateMarkerFromCurve(m_intensity);
     this->replot();
 }

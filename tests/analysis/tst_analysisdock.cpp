@@ -8,6 +8,7 @@
 #include "analysis/AnalysisSelectionDialogs.h"
 #include "analysis/CompositionTable.h"
 #include "analysis/CompvstPlot.h"
+#include "foundation/EnumTexts.h"
 #include "gaslibrary/MassLibTable.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QtTest>
+
+#include <qwt_plot_multi_barchart.h>
 
 class TestAnalysisDock : public QObject
 {
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void factorChangeImportsAgain();
     void unitChangeClearsAndHints_data();
     void unitChangeClearsAndHints();
+    void pressuresShownOnlyFromAFitInTheUnit_data();
+    void pressuresShownOnlyFromAFitInTheUnit();
 
     void gasSelectionKeepsColourAndFactor_data();
     void gasSelectionKeepsColourAndFactor();
@@ -84,6 +89,22 @@ std::function<int(QDialog *)> tickGases(const QStringList &names)
         }
         return int(QDialog::Accepted);
     };
+}
+
+// The composition table's row of a gas.
+int tableRow(const CompositionTable *table, const QString &name)
+{
+    for (int row = 0; row < table->table()->rowCount(); ++row) {
+        if (table->table()->item(row, 0)->data(CompositionTable::NameRole).toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+// The stacked bars the analysis plot draws.
+size_t barCount(const AnalysisDock *dock)
+{
+    return dock->analysisPlot()->barChart()->dataSize();
 }
 
 } // namespace
@@ -467,6 +488,72 @@ void TestAnalysisDock::unitChangeClearsAndHints()
     } else {
         QTest::qWait(1500);
         QVERIFY(!QToolTip::text().contains(hint));
+    }
+}
+
+void TestAnalysisDock::pressuresShownOnlyFromAFitInTheUnit_data()
+{
+    QTest::addColumn<bool>("fittedBefore");
+    QTest::addColumn<int>("newUnit");
+    QTest::newRow("gases chosen, nothing fitted") << false << -1;
+    QTest::newRow("nothing fitted, then mbar") << false << 3;
+    QTest::newRow("fitted in Torr, then mbar") << true << 3;
+    QTest::newRow("fitted in Torr, then Pa") << true << 5;
+}
+
+// A partial pressure and its bars are shown only from a fit of a spectrum in
+// the unit the plot's axis names; between a unit change and the next fit
+// the cells are empty and the plot draws no bars.
+void TestAnalysisDock::pressuresShownOnlyFromAFitInTheUnit()
+{
+    QFETCH(bool, fittedBefore);
+    QFETCH(int, newUnit);
+    AnalysisFixture f;
+    f.storeScans(3);
+    QCOMPARE(f.step->dataUnit(), 0);
+    AnalysisDock *dock = f.makeDock();
+    f.analyse({QStringLiteral("Nitrogen"), QStringLiteral("Oxygen")});
+    CompositionTable *table = dock->compositionTable();
+    const int nitrogen = tableRow(table, QStringLiteral("Nitrogen"));
+    QVERIFY(nitrogen >= 0);
+    const auto nitrogenCells = [table, nitrogen] {
+        return table->table()->item(nitrogen, 2)->text() + QLatin1Char('|')
+            + table->table()->item(nitrogen, 3)->text();
+    };
+    const QString empty = QStringLiteral("|");
+
+    double fittedInTorr = 0.0;
+    if (fittedBefore) {
+        dock->importScans(0, 2);
+        QVERIFY(barCount(dock) > 0);
+        QVERIFY(nitrogenCells() != empty);
+        fittedInTorr
+            = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
+        // Its fragments, open beside the table.
+        Q_EMIT table->table()->cellDoubleClicked(nitrogen, 0);
+        QVERIFY(table->fragmentsDialog());
+    }
+    const double factor = newUnit < 0 ? 1.0 : ScanDataManager::conversionFactor(newUnit, 0, 1.0);
+    if (newUnit >= 0) {
+        // As the scan data manager converts a step.
+        f.step->rescale(factor, factor);
+        f.step->setDataUnit(newUnit);
+    }
+    QCOMPARE(nitrogenCells(), empty);
+    QCOMPARE(barCount(dock), size_t(0));
+    QVERIFY(!table->fragmentsDialog());
+    const QString axis = dock->analysisPlot()->axisTitle(QwtPlot::yLeft).text();
+    QVERIFY2(axis.contains(pressureUnitNames.value(f.step->dataUnit())), qPrintable(axis));
+
+    // Fitted again: in the unit of the axis.
+    dock->importScans(0, 2);
+    QVERIFY(barCount(dock) > 0);
+    QVERIFY(nitrogenCells() != empty);
+    if (fittedBefore) {
+        const double refitted
+            = dock->analysis()->gasAt(dock->analysis()->indexOfGas("Nitrogen"))->partialPressure;
+        QVERIFY2(qAbs(refitted - fittedInTorr * factor) <= 0.01 * fittedInTorr * factor,
+                 qPrintable(QStringLiteral("%1 against %2 Torr").arg(refitted).arg(fittedInTorr)));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/EnumTexts.h"
 #include "SuiteConfig.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 #include <functional>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void ethernetStatus();
     void sicpNames();
     void constantsAndSmallTexts();
+    void headerNamesTheTimeZoneOnce();
+    void createdLineInEachLocale_data();
+    void createdLineInEachLocale();
 };
 
 using IntText = std::function<QString(int)>;
@@ -274,6 +278,50 @@ void TestEnumTexts::constantsAndSmallTexts()
     QCOMPARE(shortMnemonic("TRIGger:SCAN:MODE"), QByteArray("TRIG:SCAN:MODE"));
     QCOMPARE(shortMnemonic("$INSTrument:CHASSIS:MODEL"), QByteArray("$INST:CHASSIS:MODEL"));
     QCOMPARE(shortMnemonic("fl"), QByteArray());
+}
+
+void TestEnumTexts::headerNamesTheTimeZoneOnce()
+{
+    const QString line = textFileHeader().value(1);
+    const QString zone = QDateTime::currentDateTime().timeZoneAbbreviation();
+    QVERIFY(!zone.isEmpty());
+    QVERIFY2(line.endsWith(QStringLiteral(", ") + zone), qPrintable(line));
+    QVERIFY2(line.count(zone) == 1, qPrintable(line));
+}
+
+void TestEnumTexts::createdLineInEachLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("zone");
+    // The zone's place in the long format: at the end, and (zh_CN) before the time.
+    QTest::newRow("C, UTC") << "C" << QByteArray("UTC");
+    QTest::newRow("en_US, Berlin") << "en_US" << QByteArray("Europe/Berlin");
+    QTest::newRow("de_DE, New York") << "de_DE" << QByteArray("America/New_York");
+    QTest::newRow("zh_CN, UTC") << "zh_CN" << QByteArray("UTC");
+    QTest::newRow("fi_FI, Helsinki") << "fi_FI" << QByteArray("Europe/Helsinki");
+}
+
+void TestEnumTexts::createdLineInEachLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, zone);
+    const QLocale shown(locale);
+    const QTimeZone timeZone(zone);
+    QVERIFY(timeZone.isValid());
+    const QDateTime moment(QDate(2026, 12, 16), QTime(14, 51, 28), timeZone);
+    const QString abbreviation = moment.timeZoneAbbreviation();
+    const QString line = documentCreatedLine(shown, moment);
+
+    const QString start = QStringLiteral("Document created on, ");
+    const QString end = QStringLiteral(", ") + abbreviation;
+    QVERIFY2(line.startsWith(start) && line.endsWith(end), qPrintable(line));
+    QVERIFY2(line.count(abbreviation) == 1, qPrintable(line));
+    // The rest is the locale's long date and time, its zone left out.
+    QString expected = shown.toString(moment, QLocale::LongFormat);
+    expected.remove(abbreviation);
+    const QString dateAndTime = line.mid(start.size(), line.size() - start.size() - end.size());
+    QCOMPARE(dateAndTime, dateAndTime.trimmed());
+    QCOMPARE(dateAndTime.simplified(), expected.simplified());
 }
 
 QTEST_GUILESS_MAIN(TestEnumTexts)

@@ -6,6 +6,7 @@
 // ALARM_UNITS_KEEP naming a folder, each row's data and view files are
 // copied there.
 #include "common/FakeSecretStores.h"
+#include "common/MessageCapture.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -210,6 +211,8 @@ private Q_SLOTS:
     void cleanup() { Prompts::setCriticalMessage({}); }
     void thresholdMeansOnePressure_data();
     void thresholdMeansOnePressure();
+    void viewThresholdsTakenOnlyAsWritten_data();
+    void viewThresholdsTakenOnlyAsWritten();
 };
 
 void TestAlarmUnits::thresholdMeansOnePressure_data()
@@ -288,6 +291,115 @@ void TestAlarmUnits::thresholdMeansOnePressure()
         QVERIFY(QFile::copy(path, target));
         QVERIFY(QFile::copy(ViewFileManager::viewFilePath(path),
                             ViewFileManager::viewFilePath(target)));
+    }
+}
+
+void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten_data()
+{
+    QTest::addColumn<QJsonValue>("unit"); // undefined: no unit key
+    QTest::addColumn<QJsonValue>("thresholds");
+    QTest::addColumn<QList<double>>("taken"); // in mbar, the file's unit; empty: dropped
+
+    const QJsonArray torrLow {-1, -1, 4e-9, -1, -1};
+    const double mbarPerTorr = ScanDataManager::conversionFactor(3, 0, 1.0);
+    const QList<double> lowInMbar {-1, -1, 4e-9, -1, -1};
+    const QList<double> dropped;
+    QTest::newRow("Torr, as written") << QJsonValue(0) << QJsonValue(torrLow)
+                                      << QList<double> {-1, -1, 4e-9 * mbarPerTorr, -1, -1};
+    QTest::newRow("no unit, as older views")
+        << QJsonValue(QJsonValue::Undefined) << QJsonValue(torrLow) << lowInMbar;
+    QTest::newRow("null threshold is none")
+        << QJsonValue(3) << QJsonValue(QJsonArray {QJsonValue(), -1, 4e-9, -1, -1}) << lowInMbar;
+    QTest::newRow("unit as text") << QJsonValue("Torr") << QJsonValue(torrLow) << dropped;
+    QTest::newRow("unit 99") << QJsonValue(99) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("unit 0.5") << QJsonValue(0.5) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("unit true") << QJsonValue(true) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("unit null") << QJsonValue(QJsonValue::Null) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("unit 1e308") << QJsonValue(1e308) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("threshold as text")
+        << QJsonValue(3) << QJsonValue(QJsonArray {"1e-8", -1, 4e-9, -1, -1}) << dropped;
+    QTest::newRow("threshold -5") << QJsonValue(3) << QJsonValue(QJsonArray {-5, -1, 4e-9, -1, -1})
+                                  << dropped;
+    QTest::newRow("thresholds not a list") << QJsonValue(3) << QJsonValue("4e-9") << dropped;
+    QTest::newRow("Amps, no sensitivity to convert")
+        << QJsonValue(4) << QJsonValue(torrLow) << dropped;
+    QTest::newRow("1.7e308 Torr, beyond any mbar")
+        << QJsonValue(0) << QJsonValue(QJsonArray {1.7e308, -1, 4e-9, -1, -1}) << dropped;
+}
+
+// A view file edited by hand or written by something else: H2's thresholds
+// are taken only as the program writes them, else H2 keeps none and one
+// log line names the file and the row; the rest of the row stays.
+void TestAlarmUnits::viewThresholdsTakenOnlyAsWritten()
+{
+    QFETCH(QJsonValue, unit);
+    QFETCH(QJsonValue, thresholds);
+    QFETCH(QList<double>, taken);
+    FileRig rig(3);
+    rig.runTwoCycles();
+    const QString path = rig.files->currentDataFileName();
+    rig.massCfg()->setMassCfg(hydrogen, MassTableRowCfg(AlarmThresholds {-1, -1, 1e-9, -1, -1}));
+    rig.massCfg()->setMassName(hydrogen, QStringLiteral("Hydrogen"));
+    QVERIFY(rig.files->saveDataFileAs(path));
+
+    const QString viewPath = ViewFileManager::viewFilePath(path);
+    QJsonObject view;
+    QCOMPARE(ViewFileManager::readJsonFile(viewPath, view), 0);
+    QJsonArray docks = view.value("dockWidgets").toArray();
+    QJsonObject dock = docks.at(0).toObject();
+    QJsonArray widgets = dock.value("plotWidgets").toArray();
+    bool patched = false;
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        QJsonObject widget = widgets.at(i).toObject();
+        QJsonObject table = widget.value("massTable").toObject();
+        QJsonArray rows = table.value("massCfgs").toArray();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QJsonObject row = rows.at(r).toObject();
+            if (row.value("mass").toInt() != hydrogen)
+                continue;
+            row.insert("alarmThresholds", thresholds);
+            if (unit.isUndefined())
+                row.remove("alarmThresholdsUnit");
+            else
+                row.insert("alarmThresholdsUnit", unit);
+            rows[r] = row;
+            patched = true;
+        }
+        table.insert("massCfgs", rows);
+        widget.insert("massTable", table);
+        widgets[i] = widget;
+    }
+    QVERIFY(patched);
+    dock.insert("plotWidgets", widgets);
+    docks[0] = dock;
+    view.insert("dockWidgets", docks);
+    ViewFileManager::writeJsonFile(viewPath, view);
+
+    const MessageCapture capture;
+    QCOMPARE(rig.files->openDataFile(path), 0);
+    QCOMPARE(rig.data->stepData(0)->dataUnit(), 3);
+    const MassTableRowCfg row = rig.massCfg()->massCfgs().value(hydrogen);
+    QCOMPARE(row.name, QStringLiteral("Hydrogen"));
+    const AlarmThresholds expected = taken.isEmpty() ? AlarmThresholds {-1, -1, -1, -1, -1} : taken;
+    QCOMPARE(row.alarmThresholds.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(
+            expected.at(i) == -1 ? row.alarmThresholds.at(i) == -1
+                                 : near(row.alarmThresholds.at(i), expected.at(i)),
+            qPrintable(
+                QStringLiteral("threshold %1 reads %2").arg(i + 1).arg(row.alarmThresholds.at(i))));
+
+    QStringList dropLines;
+    for (const auto &[type, text] : MessageCapture::messages()) {
+        if (text.contains(QStringLiteral("alarm thresholds dropped")))
+            dropLines << text;
+    }
+    if (taken.isEmpty()) {
+        QCOMPARE(dropLines.size(), 1);
+        QVERIFY2(dropLines.first().contains(viewPath + QStringLiteral(", step 1, mass 2:")),
+                 qPrintable(dropLines.first()));
+    } else {
+        QVERIFY2(dropLines.isEmpty(), qPrintable(dropLines.join('\n')));
     }
 }
 

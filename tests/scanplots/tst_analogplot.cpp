@@ -28,6 +28,7 @@ public:
     using AnalogPlot::displayMarkers;
     using AnalogPlot::shiftMarkers;
     double markerX() const { return m_seriesMarkers.value(0)->xValue(); }
+    double markerY() const { return m_seriesMarkers.value(0)->yValue(); }
 };
 
 class TestAnalogPlot : public QObject
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void xMargins();
     void unitChangeRetitlesTheYAxis_data();
     void unitChangeRetitlesTheYAxis();
+    void unitChangeConvertsBothSidesOfTheCut_data();
+    void unitChangeConvertsBothSidesOfTheCut();
     void steppingRightCrossesToThePreviousScan();
     void peakWindow_data();
     void peakWindow();
@@ -224,6 +227,49 @@ void TestAnalogPlot::unitChangeRetitlesTheYAxis()
     QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), before);
     step.setDataUnit(to);
     QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), after);
+}
+
+void TestAnalogPlot::unitChangeConvertsBothSidesOfTheCut_data()
+{
+    QTest::addColumn<int>("to");
+    QTest::newRow("Torr to mbar") << 3;
+    QTest::newRow("Torr to Pa") << 5;
+    QTest::newRow("Torr to mTorr") << 1;
+}
+
+// A sweep stopped at point 120 of a Torr step, then another unit: the
+// sweep's points and the previous scan's beyond the cut are both in it, on
+// the plot, under the marker and in the export.
+void TestAnalogPlot::unitChangeConvertsBothSidesOfTheCut()
+{
+    QFETCH(int, to);
+    Sweep s;
+    QCOMPARE(s.step.dataUnit(), 0);
+    s.plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.plot));
+    s.plot.replot();
+    const double beyondCut = s.step.pointAxis().at(500);
+    s.plot.displayMarkers(1, QPointF(beyondCut, 501.0));
+    QCOMPARE(s.plot.markerX(), beyondCut);
+    QCOMPARE(s.plot.markerY(), 501.0);
+    const double factor = ScanDataManager::conversionFactor(to, 0, 1.0);
+    // As the scan data manager converts a step.
+    s.step.rescale(factor, factor);
+    s.step.setDataUnit(to);
+
+    PlotDataCurve *now = s.plot.intensityCurve();
+    PlotDataCurve *before = s.plot.previousCurve();
+    QCOMPARE(now->dataSize(), size_t(120));
+    QCOMPARE(now->sample(119).y(), 5119.0 * factor);
+    QCOMPARE(before->sample(0).y(), 120.0 * factor);
+    QCOMPARE(before->sample(881).y(), 1001.0 * factor);
+    QCOMPARE(s.plot.markerX(), beyondCut);
+    QCOMPARE(s.plot.markerY(), 501.0 * factor);
+
+    s.plot.copyTextDataToClipboard();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    QVERIFY(lines.contains(spectrumTextRow(101.0, 1001.0 * factor)));
+    QVERIFY(!lines.contains(spectrumTextRow(101.0, 1001.0)));
 }
 
 void TestAnalogPlot::steppingRightCrossesToThePreviousScan()
