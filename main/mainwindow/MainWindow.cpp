@@ -14,6 +14,7 @@
 #include "docks/TerminalDock.h"
 #include "foundation/AdvancedIni.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/FollowedPreference.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/KeychainSecretStore.h"
 #include "foundation/Preferences.h"
@@ -506,8 +507,15 @@ void MainWindow::makeConnections()
             &MainWindow::setFilamentMenuItemName);
     connect(m_deviceProxy, &DeviceManager::cemVoltageChanged, this, &MainWindow::setCemMenuItemName);
     connect(m_dockManager, &QObject::destroyed, this, [this] { m_dockManager = nullptr; });
-    connect(m_preferences, &Preferences::audibleAlarmChanged, m_ui->actionEnableAudibleAlarm,
-            &QAction::setChecked);
+    // OK in the preferences signals the audible alarm whether it changed or
+    // not: only a change overrides a mute the user set on the menu or the
+    // side bar since.
+    FollowedPreference<bool> audible;
+    audible.follow(m_preferences->alarms.enableAudible);
+    connect(m_preferences, &Preferences::audibleAlarmChanged, this, [this, audible](bool on) mutable {
+        if (audible.follow(on))
+            m_ui->actionEnableAudibleAlarm->setChecked(on);
+    });
     connect(m_ui->showHideButton, &QToolButton::clicked, this, &MainWindow::showHideControlPanel);
     if (m_hyvPlotDock)
         connect(m_ui->actionReadHyvMeas, &QAction::toggled, m_hyvPlotDock, &HyvPlotDock::toggleReadMeas);

@@ -13,9 +13,11 @@
 #include "foundation/Prompts.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/SideBar.h"
 #include "prefalarms/PreferencesDialog.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class TestPreferencesEndToEnd : public QObject
 {
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void initTestCase();
     void appliedPlotPreferencesReachOpenPlotsAndStore();
     void unchangedOkKeepsWhatUsersSetOnEveryPlot();
+    void audibleAlarmFollowsOnlyAChange();
 
 private:
     std::unique_ptr<DialogAnswerer> m_startUpDialogCloser;
@@ -150,6 +154,45 @@ void TestPreferencesEndToEnd::unchangedOkKeepsWhatUsersSetOnEveryPlot()
     for (VoidPlot *plot : plots)
         QVERIFY2(!plot->isMarkerLabelVisible(), plot->metaObject()->className());
     QVERIFY(!dock->hasUnsavedData());
+
+    QVERIFY(window->close());
+    window.reset();
+    ArgvParser::destroyInstance();
+}
+
+// The side bar's mute stays through an OK that left the audible alarm as it
+// was; switching the preference off and on again reaches the menu entry.
+void TestPreferencesEndToEnd::audibleAlarmFollowsOnlyAChange()
+{
+    QByteArray program("vapomon");
+    std::vector<char *> argv {program.data()};
+    int argc = int(argv.size());
+    auto window = std::make_unique<MainWindow>(argc, argv.data());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QAction *audible = window->form()->actionEnableAudibleAlarm;
+    QVERIFY(audible->isChecked());
+
+    Q_EMIT window->sideBar()->buttonStateChanged(4, false);
+    QVERIFY(!window->isAudibleAlarmEnabled());
+
+    const auto okWithAudible = [&](std::optional<bool> checked) {
+        DialogAnswerer answerer(QStringLiteral("PreferencesDialog"), [checked](QWidget *widget) {
+            if (checked)
+                widget->findChild<QGroupBox *>(QStringLiteral("audibleGroupBox"))->setChecked(*checked);
+            auto *buttons = widget->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        window->form()->actionPreferences->trigger();
+        return answerer.answered();
+    };
+    QCOMPARE(okWithAudible(std::nullopt), 1);
+    QVERIFY(!window->isAudibleAlarmEnabled());
+
+    QCOMPARE(okWithAudible(false), 1);
+    QVERIFY(!window->isAudibleAlarmEnabled());
+    QCOMPARE(okWithAudible(true), 1);
+    QVERIFY(window->isAudibleAlarmEnabled());
 
     QVERIFY(window->close());
     window.reset();
