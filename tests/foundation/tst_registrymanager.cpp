@@ -1,6 +1,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
 #include "common/MessageCapture.h"
+#include "common/WithoutFileOverride.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
@@ -984,20 +985,32 @@ void TestRegistryManager::lockHeldElsewhereWritesNothing()
     QVERIFY(reg->saveAll());
 }
 
+namespace {
+
+// What stands at the save lock's path, which no save of a live process made.
+enum class LockObstacle { Folder, SymbolicLink, UnreadableFile };
+
+} // namespace
+
 void TestRegistryManager::lockPathHoldsNoLockFile_data()
 {
-    QTest::addColumn<bool>("folder");
+    QTest::addColumn<LockObstacle>("obstacle");
     QTest::addColumn<QString>("named");
-    QTest::newRow("a folder") << true << QStringLiteral("is a folder");
-    QTest::newRow("a symbolic link") << false << QStringLiteral("is a symbolic link");
+    QTest::newRow("a folder") << LockObstacle::Folder << QStringLiteral("is a folder");
+    QTest::newRow("a symbolic link") << LockObstacle::SymbolicLink
+                                     << QStringLiteral("is a symbolic link");
+    // Its permissions taken away, a day ago: it tells no owner, and none
+    // can be told to hold it.
+    QTest::newRow("a lock file that cannot be read")
+        << LockObstacle::UnreadableFile << QStringLiteral("cannot be read: permission denied");
 }
 
-// Something no save made stands where the save lock goes: the save tells
-// what it is at once instead of waiting for a process that is not there,
-// writes nothing, and leaves it as it is.
+// Something stands where the save lock goes that tells no live holder: the
+// save tells what it is at once instead of waiting for a process that is not
+// known to be there, writes nothing, and leaves it as it is.
 void TestRegistryManager::lockPathHoldsNoLockFile()
 {
-    QFETCH(bool, folder);
+    QFETCH(LockObstacle, obstacle);
     QFETCH(QString, named);
     {
         auto reg = registry();
@@ -1005,29 +1018,48 @@ void TestRegistryManager::lockPathHoldsNoLockFile()
     }
     const QByteArray before = fileBytes(m_storePath);
     const QString lock = saveLockOf(m_storePath);
-    if (folder)
+    switch (obstacle) {
+    case LockObstacle::Folder:
         QVERIFY(QDir().mkpath(lock));
-    else
+        break;
+    case LockObstacle::SymbolicLink:
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/lock"), lock));
-    const auto removeObstacle
-        = qScopeGuard([&] { folder ? QDir().rmdir(lock) : QFile::remove(lock); });
+        break;
+    case LockObstacle::UnreadableFile: {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("4242\nvapomon\nelsewhere\n") > 0);
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        break;
+    }
+    }
+    const auto removeObstacle = qScopeGuard(
+        [&] { obstacle == LockObstacle::Folder ? QDir().rmdir(lock) : QFile::remove(lock); });
     {
         auto reg = registry();
         reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
         QTest::ignoreMessage(QtCriticalMsg, kLockNotHadMessage);
+        WithoutFileOverride asAUser;
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!reg->saveAll());
-        // Well within the wait for a live holder.
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        // Not the wait for a live holder.
+        QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
         const QString text = reg->saveFailure();
         QVERIFY2(text.contains(QDir::toNativeSeparators(lock) + QLatin1Char(' ') + named),
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("process")), qPrintable(text));
     }
     QCOMPARE(fileBytes(m_storePath), before);
-    QCOMPARE(QFileInfo(lock).isSymLink(), !folder);
-    QCOMPARE(QFileInfo(lock).isDir(), folder);
+    QCOMPARE(QFileInfo(lock).isSymLink(), obstacle == LockObstacle::SymbolicLink);
+    QCOMPARE(QFileInfo(lock).isDir(), obstacle == LockObstacle::Folder);
+    if (obstacle == LockObstacle::UnreadableFile) {
+        const QFileInfo left(lock);
+        QVERIFY(left.isFile() && !(left.permissions() & QFileDevice::ReadOwner));
+    }
 }
 
 namespace {
