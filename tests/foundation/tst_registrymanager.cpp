@@ -133,6 +133,8 @@ private Q_SLOTS:
     void savesAtOnceKeepEachOthersValues();
     void windowsKeepEachOthersSettings_data();
     void windowsKeepEachOthersSettings();
+    void windowsMergeEachOthersEntries_data();
+    void windowsMergeEachOthersEntries();
     void saveSeesAnotherSaveOfTheSameMoment_data();
     void saveSeesAnotherSaveOfTheSameMoment();
     void mountedStoreLeavesNoCopy();
@@ -842,6 +844,101 @@ void TestRegistryManager::windowsKeepEachOthersSettings()
         QCOMPARE(next->connections.size(), 1);
         QCOMPARE(next->connections.first()->target, QStringLiteral("10.1.1.1"));
     }
+}
+
+namespace {
+
+// What this window changes once the other window saved its change.
+enum class HereChange {
+    AnotherQueryOption,
+    QueryOptionSetBack,
+    AnotherMappingField,
+    MappingFieldSetBack,
+    CachedValueSetBack,
+};
+
+QVariant queryOptionMap(int totalPressure, int rtd, int gpio)
+{
+    return QVariantMap {{QStringLiteral("1000"), totalPressure}, {QStringLiteral("1100"), rtd},
+                        {QStringLiteral("1200"), 1},           {QStringLiteral("1300"), 0},
+                        {QStringLiteral("1400"), 0},           {QStringLiteral("1500"), gpio}};
+}
+
+} // namespace
+
+void TestRegistryManager::windowsMergeEachOthersEntries_data()
+{
+    QTest::addColumn<Change>("there");
+    QTest::addColumn<HereChange>("here");
+    QTest::addColumn<QVariantMap>("stored");
+    const QString vin = QStringLiteral("AuxiliarySignal/AnalogVin/");
+    QTest::newRow("query option there, another here")
+        << Change::QueryOptions << HereChange::AnotherQueryOption
+        << QVariantMap {{QStringLiteral("AuxiliarySignal/QueryOpts"), queryOptionMap(0, 1, 1)}};
+    QTest::newRow("query option there, set and set back here")
+        << Change::QueryOptions << HereChange::QueryOptionSetBack
+        << QVariantMap {{QStringLiteral("AuxiliarySignal/QueryOpts"), queryOptionMap(0, 0, 0)}};
+    QTest::newRow("mapping field there, another here")
+        << Change::AnalogMapping << HereChange::AnotherMappingField
+        << QVariantMap {{vin + QStringLiteral("Unit"), QStringLiteral("sccm")},
+                        {vin + QStringLiteral("MeasName"), QStringLiteral("Flow")}};
+    QTest::newRow("mapping field there, set and set back here")
+        << Change::AnalogMapping << HereChange::MappingFieldSetBack
+        << QVariantMap {{vin + QStringLiteral("Unit"), QString()}};
+    QTest::newRow("cached value there, set and set back here")
+        << Change::CachedValue << HereChange::CachedValueSetBack
+        << QVariantMap {{QStringLiteral("Scan/StopScanOnErrors"), QStringLiteral("false")}};
+}
+
+// Two windows on one store change entries of the same list: this one
+// starts, the other starts, changes one entry, saves and quits; then this one
+// changes another entry, or sets the same one and sets it back to what it
+// loaded, and quits. The other's entry stays beside this one's, and a value
+// this window set is its user's last choice, written even where it equals
+// what the window loaded.
+void TestRegistryManager::windowsMergeEachOthersEntries()
+{
+    QFETCH(Change, there);
+    QFETCH(HereChange, here);
+    QFETCH(QVariantMap, stored);
+    QSettings().setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    auto window = registry();
+    SavingProcess other({QStringLiteral("--save-change"), QString::number(int(there))});
+    QCOMPARE(other.report().value(QStringLiteral("SAVED")), QStringLiteral("1"));
+
+    AnalogInMap edited(SW::Analog_V);
+    edited.copyFrom(*window->analogVinMap());
+    switch (here) {
+    case HereChange::AnotherQueryOption:
+        window->setSsQueryOpt(1500, 1);
+        break;
+    case HereChange::QueryOptionSetBack:
+        window->setSsQueryOpt(1100, 1);
+        window->setSsQueryOpt(1100, 0);
+        break;
+    case HereChange::AnotherMappingField:
+        edited.measName = QStringLiteral("Flow");
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        break;
+    case HereChange::MappingFieldSetBack:
+        edited.unit = QStringLiteral("mbar");
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        edited.unit.clear();
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        break;
+    case HereChange::CachedValueSetBack:
+        window->setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+        window->setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+        break;
+    }
+    QVERIFY(window->saveAll());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(storedValue(m_storePath, it.key()) == it.value(),
+                 qPrintable(it.key() + QLatin1Char('\n') + storeText()));
 }
 
 void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment_data()
