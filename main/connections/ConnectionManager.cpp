@@ -23,8 +23,11 @@ ConnectionManager::ConnectionManager(QObject *parent, DeviceProxy *proxy, Regist
     if (m_registry)
         m_connections = m_registry->connections;
     // The settings store never keeps the local simulator's record, so that it
-    // is listed at every start with its own login.
-    addSimulatorConnection();
+    // is listed at every start with its own login; made anew, it is no change
+    // of this window's saved connections.
+    const ConnectionTarget *simulator = addSimulatorConnection();
+    if (m_registry)
+        m_registry->keepConnectionAsLoaded(simulator);
     if (!proxy)
         return;
     connect(proxy, &DeviceProxy::rgaConnected, this, &ConnectionManager::onRgaConnected);

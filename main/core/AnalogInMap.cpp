@@ -92,19 +92,27 @@ void AnalogInMap::loadSettings(QSettings *settings)
 
 void AnalogInMap::saveSettings(QSettings *settings) const
 {
+    const QVariantMap values = settingsValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings->setValue(it.key(), it.value());
+}
+
+QVariantMap AnalogInMap::settingsValues() const
+{
     const QString name = group();
     if (name.isEmpty())
-        return;
-    settings->beginGroup(name);
-    settings->setValue(QStringLiteral("Enabled"), enabled);
-    settings->setValue(QStringLiteral("InputMin"), inputMin);
-    settings->setValue(QStringLiteral("InputMax"), inputMax);
-    settings->setValue(QStringLiteral("MaptoMin"), maptoMin);
-    settings->setValue(QStringLiteral("MaptoMax"), maptoMax);
-    settings->setValue(QStringLiteral("MeasName"), measName);
-    settings->setValue(QStringLiteral("Unit"), unit);
-    settings->setValue(QStringLiteral("ScalingMethod"), scalingMethod);
-    settings->endGroup();
+        return {};
+    const QString prefix = name + QLatin1Char('/');
+    return {
+        {prefix + QStringLiteral("Enabled"), enabled},
+        {prefix + QStringLiteral("InputMin"), inputMin},
+        {prefix + QStringLiteral("InputMax"), inputMax},
+        {prefix + QStringLiteral("MaptoMin"), maptoMin},
+        {prefix + QStringLiteral("MaptoMax"), maptoMax},
+        {prefix + QStringLiteral("MeasName"), measName},
+        {prefix + QStringLiteral("Unit"), unit},
+        {prefix + QStringLiteral("ScalingMethod"), scalingMethod},
+    };
 }
 
 bool AnalogInMap::operator!=(const AnalogInMap &other) const

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 class QJsonObject;
 class QSettings;
@@ -25,6 +26,9 @@ public:
     // of the given store; absent keys leave their field as it is.
     void loadSettings(QSettings *settings);
     void saveSettings(QSettings *settings) const;
+    // The keys saveSettings writes, each with its group, and their values;
+    // none for a type that has no group.
+    QVariantMap settingsValues() const;
 
     // A limit that is not a number on either side counts as different.
     bool operator!=(const AnalogInMap &other) const;

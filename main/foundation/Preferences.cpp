@@ -534,27 +534,37 @@ QVariantMap Preferences::keysOf(void (Preferences::*write)(PreferenceKeys &) con
     return keys.values();
 }
 
-// Writes the keys of a group whose values this window changed since it
-// loaded or last saved them, and those the store lacks; another window's
-// values of the others stay. The caller holds the store's save lock.
+// Writes the keys of a group that this window changed since it loaded or
+// last saved them, or that the user chose, and those the store lacks;
+// another window's values of the others stay. The caller holds the store's
+// save lock.
 void Preferences::writeChanged(void (Preferences::*write)(PreferenceKeys &) const)
 {
     const QVariantMap keys = keysOf(write);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        const auto saved = m_savedKeys.constFind(it.key());
-        if (saved == m_savedKeys.cend() || saved.value() != it.value()
-            || !settings->contains(it.key()))
+        if (m_changes.isChanged(it.key(), it.value()) || !settings->contains(it.key()))
             settings->setValue(it.key(), it.value());
     }
 }
 
 void Preferences::markSaved()
 {
-    m_savedKeys.clear();
+    m_changes.reset(storedForm());
+}
+
+QVariantMap Preferences::storedForm() const
+{
+    QVariantMap keys;
     for (const auto write : {&Preferences::writeGeneral, &Preferences::writePlots,
                              &Preferences::writeAlarms, &Preferences::writeData,
                              &Preferences::writeMaintenance})
-        m_savedKeys.insert(keysOf(write));
+        keys.insert(keysOf(write));
+    return keys;
+}
+
+void Preferences::choose(const QStringList &keys)
+{
+    m_changes.mark(keys);
 }
 
 // A group saved on its own is written at once. It may find the shared store
@@ -570,7 +580,7 @@ void Preferences::saveGroup(void (Preferences::*write)(PreferenceKeys &) const)
         writeChanged(write);
     });
     if (saved)
-        m_savedKeys.insert(keysOf(write));
+        m_changes.keep(keysOf(write));
 }
 
 void Preferences::saveGeneral()

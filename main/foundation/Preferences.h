@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangedKeys.h"
 #include "PrefRecords.h"
 
 #include <QObject>
@@ -32,6 +33,11 @@ public:
     // What the records hold now counts as what the store holds of them
     // (after a load or a save of every group).
     void markSaved();
+    // Every preference key, under "Preferences", with the value a save writes.
+    QVariantMap storedForm() const;
+    // Keys the user chose: the next save of their group writes them even
+    // where they hold what this window loaded or last saved.
+    void choose(const QStringList &keys);
 
     // The live plot preferences become the dialog's Restore Defaults values.
     void setPlotDialogDefaults(PlotSettingsDialog &dialog) const;
@@ -79,7 +85,7 @@ private:
     void writeChanged(void (Preferences::*write)(PreferenceKeys &) const);
     void saveGroup(void (Preferences::*write)(PreferenceKeys &) const);
 
-    // The values of every preference key as this window last loaded or
-    // saved them.
-    QVariantMap m_savedKeys;
+    // What this window changed of every preference key since it last loaded
+    // or saved it.
+    ChangedKeys m_changes;
 };

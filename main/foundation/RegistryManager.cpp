@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 namespace {
 
@@ -52,6 +51,22 @@ bool isKeptOutOfCache(const QString &key)
 QString secretKey(const ConnectionTarget &target)
 {
     return QStringLiteral("%1/%2/%3").arg(target.deviceType).arg(target.target, target.userName);
+}
+
+// The name a stored element's password would have, empty for an element
+// that keeps none.
+QString secretKeyOf(const SavedConnections::Element &element)
+{
+    if (ConnectionTarget::typeFromText(element.value(QStringLiteral("Type")).toString())
+        != ConnectionTarget::TcpIp)
+        return QString();
+    ConnectionTarget record;
+    bool ok = false;
+    const int deviceType = element.value(QStringLiteral("Device")).toInt(&ok);
+    record.deviceType = ok ? deviceType : int(ConnectionTarget::Rga);
+    record.target = element.value(QStringLiteral("Target")).toString();
+    record.userName = element.value(QStringLiteral("UserName")).toString();
+    return secretKey(record);
 }
 
 bool hasSecret(const ConnectionTarget &target)
@@ -98,20 +113,6 @@ QString storeWriteProblem(const QString &path, qint64 size)
     }
     copy.cancelWriting();
     return QString();
-}
-
-// Whether a value of the cache is the one the store gave: the file gives
-// numbers and truth values back as texts.
-bool sameValue(const QVariant &value, const QVariant &saved)
-{
-    if (value == saved)
-        return true;
-    const bool valueIsText = value.typeId() == QMetaType::QString;
-    const bool savedIsText = saved.typeId() == QMetaType::QString;
-    if (valueIsText == savedIsText)
-        return false;
-    const QVariant &other = valueIsText ? saved : value;
-    return other.canConvert<QString>() && value.toString() == saved.toString();
 }
 
 const QMap<int, int> kDefaultQueryOpts
@@ -162,57 +163,73 @@ void RegistryManager::loadAll()
 // What this window holds now counts as what the store holds of it.
 void RegistryManager::keepAsSaved()
 {
-    m_savedCache = m_cache;
-    m_savedConnections = storedConnections();
-    m_savedSsQueryOpts = m_ssQueryOpts;
-    m_savedVinMap = std::make_unique<AnalogInMap>(*m_analogVinMap);
-    m_savedIinMap = std::make_unique<AnalogInMap>(*m_analogIinMap);
+    m_cacheChanges.reset(m_cache);
+    m_savedConnections = connectionEntries();
+    m_queryOptChanges.reset(variantMapFromIntIntMap(m_ssQueryOpts));
+    m_analogMapChanges.reset(analogMapValues());
     m_preferences->markSaved();
 }
 
-// The saved connections as the store and the secret store keep them.
-QList<QStringList> RegistryManager::storedConnections() const
+// The saved connections as this window would write them, by entry.
+RegistryManager::ConnectionEntries RegistryManager::connectionEntries() const
 {
-    QList<QStringList> stored;
+    ConnectionEntries entries;
     for (const ConnectionTarget *record : connections) {
-        stored.append({record->typeText(), QString::number(record->deviceType), record->target,
-                       record->port, record->userName, QString::number(record->baudRate),
-                       record->password});
+        SavedConnection saved {SavedConnections::elementOf(*record), QString(), QString()};
+        if (hasSecret(*record)) {
+            saved.secretKey = secretKey(*record);
+            saved.password = record->password;
+        }
+        entries[SavedConnections::entryOf(*record)].append(saved);
     }
-    return stored;
+    return entries;
+}
+
+QVariantMap RegistryManager::analogMapValues() const
+{
+    QVariantMap values = m_analogVinMap->settingsValues();
+    values.insert(m_analogIinMap->settingsValues());
+    return values;
+}
+
+void RegistryManager::keepConnectionAsLoaded(const ConnectionTarget *record)
+{
+    if (!record)
+        return;
+    const QString entry = SavedConnections::entryOf(*record);
+    m_savedConnections[entry] = connectionEntries().value(entry);
 }
 
 void RegistryManager::loadConnections()
 {
     QList<ConnectionTarget *> withFilePassword;
-    QSettings &s = *m_settings;
-    const int size = s.beginReadArray(kConnections);
-    for (int i = 0; i < size; ++i) {
-        s.setArrayIndex(i);
-        const QString target = s.value(QStringLiteral("Target")).toString();
+    const QList<SavedConnections::Element> elements = SavedConnections::read(*m_settings);
+    for (const SavedConnections::Element &element : elements) {
+        m_loadedConnections[SavedConnections::entryOf(element)].append(element);
+        const QString target = element.value(QStringLiteral("Target")).toString();
         // The connection manager makes the local simulator's connection itself.
         if (target == QLatin1String("127.0.0.1"))
             continue;
         auto record = std::make_unique<ConnectionTarget>();
-        record->type = ConnectionTarget::typeFromText(s.value(QStringLiteral("Type")).toString());
+        record->type = ConnectionTarget::typeFromText(element.value(QStringLiteral("Type")).toString());
         bool ok = false;
-        const int deviceClass = s.value(QStringLiteral("Device")).toInt(&ok);
+        const int deviceClass = element.value(QStringLiteral("Device")).toInt(&ok);
         record->deviceType = ok ? deviceClass : ConnectionTarget::Rga;
         record->target = target;
         record->status = Disconnected;
         bool fromFile = false;
         if (record->type == ConnectionTarget::TcpIp) {
-            record->port = s.value(QStringLiteral("Port")).toString();
-            record->userName = s.value(QStringLiteral("UserName")).toString();
-            if (s.contains(QStringLiteral("Password"))) {
-                record->password = passwordFromBase64(s.value(QStringLiteral("Password")));
+            record->port = element.value(QStringLiteral("Port")).toString();
+            record->userName = element.value(QStringLiteral("UserName")).toString();
+            if (element.contains(QStringLiteral("Password"))) {
+                record->password = passwordFromBase64(element.value(QStringLiteral("Password")));
                 fromFile = true;
             } else {
                 record->password = readPassword(secretKey(*record));
             }
         } else if (record->type == ConnectionTarget::Serial) {
-            if (s.contains(QStringLiteral("BaudRate")))
-                record->baudRate = s.value(QStringLiteral("BaudRate")).toInt();
+            if (element.contains(QStringLiteral("BaudRate")))
+                record->baudRate = element.value(QStringLiteral("BaudRate")).toInt();
         }
         const bool duplicate
             = std::any_of(connections.cbegin(), connections.cend(),
@@ -223,11 +240,9 @@ void RegistryManager::loadConnections()
             withFilePassword.append(record.get());
         connections.append(record.release());
     }
-    s.endArray();
 
     // A password still in the file moves to the secret store now; the file
-    // loses it at the next write of the connections.
-    m_rewriteConnections = !withFilePassword.isEmpty();
+    // loses it at the first write of the connections.
     for (const ConnectionTarget *record : std::as_const(withFilePassword)) {
         const QString key = secretKey(*record);
         const SecretStore::Result result = m_secrets->write(key, record->password);
@@ -278,6 +293,7 @@ QVariant RegistryManager::value(const QString &key, const QVariant &defaultValue
 
 void RegistryManager::setValue(const QString &key, const QVariant &value)
 {
+    m_cacheChanges.noteSet(key, m_cache.value(key), value);
     m_cache.insert(key, value);
 }
 
@@ -288,7 +304,7 @@ void RegistryManager::saveValue(const QString &key)
         return;
     const QVariant value = it.value();
     if (SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); }))
-        m_savedCache.insert(key, value);
+        m_cacheChanges.keep({{key, value}});
 }
 
 bool RegistryManager::saveAll()
@@ -302,31 +318,37 @@ bool RegistryManager::saveAll()
             // keeps what another window may have saved since.
             QSettings &s = *m_settings;
             for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-                const auto saved = m_savedCache.constFind(it.key());
-                if (saved == m_savedCache.cend() || !sameValue(it.value(), saved.value())
-                    || !s.contains(it.key()))
+                if (m_cacheChanges.isChanged(it.key(), it.value()) || !s.contains(it.key()))
                     s.setValue(it.key(), it.value());
             }
-            if (m_rewriteConnections || storedConnections() != m_savedConnections
-                || !s.contains(kConnections + QStringLiteral("/size")))
-                writeConnections();
-            if (m_ssQueryOpts != m_savedSsQueryOpts || !s.contains(kQueryOpts))
-                s.setValue(kQueryOpts, variantMapFromIntIntMap(m_ssQueryOpts));
-            const std::tuple<AnalogInMap *, AnalogInMap *, QString> maps[] = {
-                {m_analogVinMap, m_savedVinMap.get(), QStringLiteral("AuxiliarySignal/AnalogVin")},
-                {m_analogIinMap, m_savedIinMap.get(), QStringLiteral("AuxiliarySignal/AnalogIin")},
-            };
-            for (const auto &[map, saved, group] : maps) {
-                if (*map != *saved || !s.contains(group + QStringLiteral("/Enabled")))
-                    map->saveSettings(&s);
+            writeConnections();
+            const QVariantMap options = variantMapFromIntIntMap(m_ssQueryOpts);
+            if (!s.contains(kQueryOpts)) {
+                s.setValue(kQueryOpts, options);
+            } else {
+                const QStringList changed = m_queryOptChanges.changed(options);
+                const QStringList removed = m_queryOptChanges.removed(options);
+                if (!changed.isEmpty() || !removed.isEmpty()) {
+                    QVariantMap stored = s.value(kQueryOpts).toMap();
+                    for (const QString &id : changed)
+                        stored.insert(id, options.value(id));
+                    for (const QString &id : removed)
+                        stored.remove(id);
+                    s.setValue(kQueryOpts, stored);
+                }
+            }
+            const QVariantMap mapValues = analogMapValues();
+            for (auto it = mapValues.cbegin(); it != mapValues.cend(); ++it) {
+                if (m_analogMapChanges.isChanged(it.key(), it.value()) || !s.contains(it.key()))
+                    s.setValue(it.key(), it.value());
             }
             m_preferences->saveAll();
         },
         &m_saveProblem);
     m_lockNotHad = result == SettingsFile::Result::LockNotHad;
     if (result == SettingsFile::Result::Saved) {
-        m_rewriteConnections = false;
         keepAsSaved();
+        m_loadedConnections.clear();
         return true;
     }
     const QString path = m_settings->fileName();
@@ -356,56 +378,91 @@ QString RegistryManager::saveFailure() const
 void RegistryManager::saveConnections()
 {
     if (SettingsFile::saveNow(*m_settings, [this] { writeConnections(); })) {
-        m_savedConnections = storedConnections();
-        m_rewriteConnections = false;
+        m_savedConnections = connectionEntries();
+        m_loadedConnections.clear();
     }
 }
 
+// Puts the entries of the connection list that this window added, changed or
+// deleted onto the list as the store holds it; the caller holds the save lock
+// and has the store read as it stands.
 void RegistryManager::writeConnections()
 {
     QSettings &s = *m_settings;
-    // Nothing of a longer earlier list stays behind, passwords of older files included.
-    s.remove(kConnections);
-    s.beginWriteArray(kConnections);
-    for (int i = 0; i < connections.size(); ++i) {
-        const ConnectionTarget &record = *connections.at(i);
-        s.setArrayIndex(i);
-        s.setValue(QStringLiteral("Type"), record.typeText());
-        s.setValue(QStringLiteral("Device"), record.deviceType);
-        s.setValue(QStringLiteral("Target"), record.target);
-        if (record.type == ConnectionTarget::TcpIp) {
-            s.setValue(QStringLiteral("Port"), record.port);
-            s.setValue(QStringLiteral("UserName"), record.userName);
-        } else if (record.type == ConnectionTarget::Serial) {
-            s.setValue(QStringLiteral("BaudRate"), record.baudRate);
+    const ConnectionEntries now = connectionEntries();
+    const QList<SavedConnections::Element> stored = SavedConnections::read(s);
+    // A store without the list (the first start, a file removed meanwhile)
+    // takes this window's whole list.
+    const bool whole = !s.contains(kConnections + QStringLiteral("/size"));
+    const auto elementsOf = [](const QList<SavedConnection> &records) {
+        QList<SavedConnections::Element> elements;
+        for (const SavedConnection &record : records)
+            elements.append(record.element);
+        return elements;
+    };
+    const auto storedOf = [&stored](const QString &entry) {
+        QList<SavedConnections::Element> elements;
+        for (const SavedConnections::Element &element : stored) {
+            if (SavedConnections::entryOf(element) == entry)
+                elements.append(element);
         }
+        return elements;
+    };
+    // In the order of this window's list, which new entries take.
+    QStringList entries;
+    for (const ConnectionTarget *record : std::as_const(connections))
+        entries.append(SavedConnections::entryOf(*record));
+    entries += m_savedConnections.keys() + m_loadedConnections.keys();
+    entries.removeDuplicates();
+    SavedConnections::Entries changes;
+    for (const QString &entry : std::as_const(entries)) {
+        const QList<SavedConnection> mine = now.value(entry);
+        const QList<SavedConnection> saved = m_savedConnections.value(entry);
+        if (whole || mine != saved) {
+            changes.insert(entry, elementsOf(mine));
+            // The passwords of what it replaces go with it, also of logins
+            // another window saved meanwhile.
+            QStringList replaced;
+            for (const SavedConnection &record : saved)
+                replaced << record.secretKey;
+            for (const SavedConnections::Element &element : storedOf(entry))
+                replaced << secretKeyOf(element);
+            saveSecrets(replaced, mine);
+            continue;
+        }
+        const auto loaded = m_loadedConnections.constFind(entry);
+        if (loaded != m_loadedConnections.cend()
+            && !SavedConnections::sameElements(loaded.value(), elementsOf(mine))
+            && SavedConnections::sameElements(storedOf(entry), loaded.value()))
+            changes.insert(entry, elementsOf(mine));
     }
-    s.endArray();
-    saveSecrets();
+    if (whole || !changes.isEmpty())
+        SavedConnections::write(s, SavedConnections::merged(stored, changes, entries));
 }
 
-// Brings the secret store in line with the list: new and changed passwords
-// are written, those of deleted records or cleared passwords removed.
-void RegistryManager::saveSecrets()
+// The passwords of one entry follow it into the secret store: new and changed
+// ones are written, those of the replaced logins it no longer keeps removed.
+void RegistryManager::saveSecrets(const QStringList &replaced,
+                                  const QList<SavedConnection> &after)
 {
     QSet<QString> kept;
-    for (const ConnectionTarget *record : std::as_const(connections)) {
-        if (!hasSecret(*record))
+    for (const SavedConnection &record : after) {
+        if (record.secretKey.isEmpty())
             continue;
-        const QString key = secretKey(*record);
-        kept.insert(key);
-        const auto known = m_storedSecrets.constFind(key);
-        if (known != m_storedSecrets.cend() && known.value() == record->password)
+        kept.insert(record.secretKey);
+        const auto known = m_storedSecrets.constFind(record.secretKey);
+        if (known != m_storedSecrets.cend() && known.value() == record.password)
             continue;
-        const SecretStore::Result result = m_secrets->write(key, record->password);
+        const SecretStore::Result result = m_secrets->write(record.secretKey, record.password);
         if (result == SecretStore::Ok)
-            m_storedSecrets.insert(key, record->password);
+            m_storedSecrets.insert(record.secretKey, record.password);
         noteSecretResult(result);
     }
-    const QStringList stored = m_storedSecrets.keys();
-    for (const QString &key : stored) {
-        if (kept.contains(key))
+    QSet<QString> removed;
+    for (const QString &key : replaced) {
+        if (key.isEmpty() || kept.contains(key) || removed.contains(key))
             continue;
+        removed.insert(key);
         const SecretStore::Result result = m_secrets->remove(key);
         if (result != SecretStore::NoService)
             m_storedSecrets.remove(key);
@@ -463,6 +520,10 @@ void RegistryManager::setSsQueryOpt(int signalId, int option)
 {
     if (option < 0)
         return;
+    const auto known = m_ssQueryOpts.constFind(signalId);
+    m_queryOptChanges.noteSet(QString::number(signalId),
+                              known == m_ssQueryOpts.cend() ? QVariant() : QVariant(known.value()),
+                              option);
     m_ssQueryOpts.insert(signalId, option);
 }
 
@@ -470,6 +531,12 @@ void RegistryManager::setSsQueryOpts(const QMap<int, int> &options)
 {
     if (options == m_ssQueryOpts)
         return;
+    const QVariantMap before = variantMapFromIntIntMap(m_ssQueryOpts);
+    const QVariantMap after = variantMapFromIntIntMap(options);
+    QStringList ids = before.keys() + after.keys();
+    ids.removeDuplicates();
+    for (const QString &id : std::as_const(ids))
+        m_queryOptChanges.noteSet(id, before.value(id), after.value(id));
     m_ssQueryOpts = options;
     Q_EMIT ssQueryOptsChanged();
 }
@@ -493,7 +560,11 @@ void RegistryManager::setAnalogInMap(SW::AnalogSig sig, AnalogInMap *map)
         own = m_analogIinMap;
     if (!own || !map || !(*map != *own))
         return;
+    const QVariantMap before = own->settingsValues();
     own->copyFrom(*map);
+    const QVariantMap after = own->settingsValues();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        m_analogMapChanges.noteSet(it.key(), before.value(it.key()), it.value());
     Q_EMIT analogInMapChanged(sig, own);
 }
 

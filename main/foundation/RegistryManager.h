@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangedKeys.h"
+#include "SavedConnections.h"
 #include "core/AnalogInMap.h"
 #include "core/SwEnums.h"
 
@@ -25,7 +27,8 @@ class SecretStore;
 // store, never into the settings file. Several windows share the store: a
 // save writes only what this window changed since it loaded or last saved
 // (and what the store lacks), so that what another window saved meanwhile
-// stays.
+// stays; the lists go entry by entry: a connection, a query option, a field
+// of an analog-input mapping.
 class RegistryManager : public QObject
 {
     Q_OBJECT
@@ -47,6 +50,9 @@ public:
     // What to tell the user when saveAll failed, with the system's reason.
     QString saveFailure() const;
     void saveConnections();
+    // A record the program makes at every start (the local simulator's) is
+    // no change of this window: it counts as loaded.
+    void keepConnectionAsLoaded(const ConnectionTarget *record);
 
     static QStringList recentCfgFiles();
     static void addRecentCfgFile(const QString &path);
@@ -71,26 +77,40 @@ Q_SIGNALS:
     void analogInMapChanged(SW::AnalogSig sig, AnalogInMap *map);
 
 private:
+    // One record as the store and the secret store keep it.
+    struct SavedConnection
+    {
+        QVariantMap element;
+        QString secretKey; // empty: no password is kept
+        QString password;
+        bool operator==(const SavedConnection &other) const = default;
+    };
+    using ConnectionEntries = QMap<QString, QList<SavedConnection>>;
+
     static QStringList recentCfgFiles(QSettings &settings);
     void loadAll();
     void loadConnections();
     void writeConnections();
     void loadSsQueryOpts();
     QString readPassword(const QString &key);
-    void saveSecrets();
+    void saveSecrets(const QStringList &replaced, const QList<SavedConnection> &after);
     void noteSecretResult(int result);
 
     void keepAsSaved();
-    QList<QStringList> storedConnections() const;
+    ConnectionEntries connectionEntries() const;
+    QVariantMap analogMapValues() const;
 
     QMap<QString, QVariant> m_cache;
-    // What the store held of each part, as this window last loaded or saved it.
-    QMap<QString, QVariant> m_savedCache;
-    QList<QStringList> m_savedConnections;
-    bool m_rewriteConnections = false;
-    QMap<int, int> m_savedSsQueryOpts;
-    std::unique_ptr<AnalogInMap> m_savedVinMap;
-    std::unique_ptr<AnalogInMap> m_savedIinMap;
+    // What this window changed of each part since it loaded or last saved it.
+    ChangedKeys m_cacheChanges;
+    ChangedKeys m_queryOptChanges;
+    ChangedKeys m_analogMapChanges;
+    ConnectionEntries m_savedConnections;
+    // The connection list as the store held it at the load, until the first
+    // save: entries this window reads in another form than it writes them
+    // (two alike, a password in the file, the simulator's) are written once
+    // in its form, unless another window changed them meanwhile.
+    SavedConnections::Entries m_loadedConnections;
     std::unique_ptr<SecretStore> m_secrets;
     QSettings *m_settings = nullptr;
     Preferences *m_preferences = nullptr;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -98,7 +99,8 @@ std::chrono::milliseconds ageOf(const QString &path)
 }
 
 // Whether a process holds the lock file as its lock: QLockFile keeps an
-// flock on it for as long as it holds the lock.
+// flock on it for as long as it holds the lock. A file that cannot be opened
+// cannot be told free, and is never taken away.
 bool isHeldOpen(const QString &path)
 {
 #ifdef Q_OS_UNIX
@@ -139,6 +141,32 @@ bool removeIfAbandoned(const QString &path, QLockFile &lock)
 QString lockText(const char *text)
 {
     return QCoreApplication::translate("SettingsLock", text);
+}
+
+// Why the lock file at path cannot be opened to be read, as a message goes
+// on; empty when it can, or when it went meanwhile. Such a file tells
+// neither its owner nor whether one holds it.
+QString unreadableReason(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return QString();
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return QString();
+    if (error == EACCES || error == EPERM)
+        return lockText("permission denied");
+    QString reason = QString::fromLocal8Bit(std::strerror(error));
+    if (!reason.isEmpty())
+        reason[0] = reason.at(0).toLower();
+    return reason;
+#else
+    Q_UNUSED(path)
+    return QString();
+#endif
 }
 
 QString unusableEntry(PathEntry entry, const QString &shown)
@@ -197,8 +225,17 @@ bool SettingsLock::tryLock(std::chrono::milliseconds wait)
             m_failure = Failure::NotMade;
             return false;
         }
-        if (entryAt(m_path) == PathEntry::File && removeIfAbandoned(m_path, m_lock))
-            continue;
+        if (entryAt(m_path) == PathEntry::File) {
+            // No owner to wait for can be known: told at once, not as a holder.
+            const QString unreadable = unreadableReason(m_path);
+            if (!unreadable.isEmpty()) {
+                m_failure = Failure::Unreadable;
+                m_problem = lockText("its save lock %1 cannot be read: %2").arg(shown, unreadable);
+                return false;
+            }
+            if (removeIfAbandoned(m_path, m_lock))
+                continue;
+        }
         if (deadline.hasExpired()) {
             m_failure = Failure::Held;
             m_problem = lockText("%1 still held its save lock %2 after %3 s")

@@ -13,6 +13,8 @@
 // has held the lock, the GUI thread painting meanwhile. Anything else at the
 // lock's path (a folder, a link, a named pipe, a socket, a device) was not
 // made by a save: it is told at once, without being opened, and left as it is.
+// So is a lock file that cannot be opened (its permissions taken away): it
+// tells no owner and cannot be told free.
 class SettingsLock
 {
 public:
@@ -20,6 +22,7 @@ public:
         None,
         Held,     // another process kept it
         Unusable, // the path holds something that is not a lock file
+        Unreadable, // a lock file that cannot be opened: its owner cannot be known
         NotMade,  // the folder takes no new file (permissions, no room, not a folder)
     };
 

@@ -5,6 +5,7 @@
 #include "PrefGeneralPanel.h"
 #include "PrefMaintenancePanel.h"
 #include "PrefPlotPanel.h"
+#include "PreferenceChoices.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Preferences.h"
@@ -100,6 +101,17 @@ void PreferencesDialog::setupPages()
         m_ui->pageList->addItem(
             new QListWidgetItem(QIcon(QLatin1String(icons[row])), m_pageTitles.value(row)));
     }
+    m_choices = new PreferenceChoices(m_workingPrefs, [this] { readPages(); }, m_ui->stackedWidget);
+}
+
+// What the pages show goes into the working copy.
+void PreferencesDialog::readPages()
+{
+    m_generalPanel->savePreferences();
+    m_plotPanel->savePreferences();
+    m_alarmPanel->savePreferences();
+    m_dataPanel->savePreferences();
+    m_maintenancePanel->savePreferences();
 }
 
 void PreferencesDialog::onPageChanged(const QModelIndex &current, const QModelIndex &)
@@ -116,11 +128,9 @@ void PreferencesDialog::onButtonBoxClicked(QAbstractButton *button)
     switch (m_ui->buttonBox->standardButton(button)) {
     case QDialogButtonBox::Ok:
     case QDialogButtonBox::Apply:
-        m_generalPanel->savePreferences();
-        m_plotPanel->savePreferences();
-        m_alarmPanel->savePreferences();
-        m_dataPanel->savePreferences();
-        m_maintenancePanel->savePreferences();
+        readPages();
+        // The user's choices replace what another window saved meanwhile.
+        m_prefs->choose(m_choices->take());
         applyChanges();
         break;
     case QDialogButtonBox::RestoreDefaults:
@@ -129,6 +139,7 @@ void PreferencesDialog::onButtonBoxClicked(QAbstractButton *button)
         m_alarmPanel->restoreDefaults();
         m_dataPanel->restoreDefaults();
         m_maintenancePanel->restoreDefaults();
+        m_choices->defaultsRestored();
         break;
     default:
         break;

@@ -8,6 +8,7 @@ class PrefDataPanel;
 class PrefGeneralPanel;
 class PrefMaintenancePanel;
 class PrefPlotPanel;
+class PreferenceChoices;
 class Preferences;
 class QAbstractButton;
 class QModelIndex;
@@ -37,6 +38,7 @@ protected:
 
 private:
     void setupPages();
+    void readPages();
     void applyChanges();
 
     Ui::PreferencesDialog *m_ui;
@@ -49,4 +51,5 @@ private:
     PrefAlarmPanel *m_alarmPanel = nullptr;
     PrefDataPanel *m_dataPanel = nullptr;
     PrefMaintenancePanel *m_maintenancePanel = nullptr;
+    PreferenceChoices *m_choices = nullptr;
 };

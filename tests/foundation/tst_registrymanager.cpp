@@ -1,6 +1,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
 #include "common/MessageCapture.h"
+#include "common/WithoutFileOverride.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 #include "foundation/ArgvParser.h"
@@ -132,6 +133,8 @@ private Q_SLOTS:
     void savesAtOnceKeepEachOthersValues();
     void windowsKeepEachOthersSettings_data();
     void windowsKeepEachOthersSettings();
+    void windowsMergeEachOthersEntries_data();
+    void windowsMergeEachOthersEntries();
     void saveSeesAnotherSaveOfTheSameMoment_data();
     void saveSeesAnotherSaveOfTheSameMoment();
     void mountedStoreLeavesNoCopy();
@@ -843,6 +846,101 @@ void TestRegistryManager::windowsKeepEachOthersSettings()
     }
 }
 
+namespace {
+
+// What this window changes once the other window saved its change.
+enum class HereChange {
+    AnotherQueryOption,
+    QueryOptionSetBack,
+    AnotherMappingField,
+    MappingFieldSetBack,
+    CachedValueSetBack,
+};
+
+QVariant queryOptionMap(int totalPressure, int rtd, int gpio)
+{
+    return QVariantMap {{QStringLiteral("1000"), totalPressure}, {QStringLiteral("1100"), rtd},
+                        {QStringLiteral("1200"), 1},           {QStringLiteral("1300"), 0},
+                        {QStringLiteral("1400"), 0},           {QStringLiteral("1500"), gpio}};
+}
+
+} // namespace
+
+void TestRegistryManager::windowsMergeEachOthersEntries_data()
+{
+    QTest::addColumn<Change>("there");
+    QTest::addColumn<HereChange>("here");
+    QTest::addColumn<QVariantMap>("stored");
+    const QString vin = QStringLiteral("AuxiliarySignal/AnalogVin/");
+    QTest::newRow("query option there, another here")
+        << Change::QueryOptions << HereChange::AnotherQueryOption
+        << QVariantMap {{QStringLiteral("AuxiliarySignal/QueryOpts"), queryOptionMap(0, 1, 1)}};
+    QTest::newRow("query option there, set and set back here")
+        << Change::QueryOptions << HereChange::QueryOptionSetBack
+        << QVariantMap {{QStringLiteral("AuxiliarySignal/QueryOpts"), queryOptionMap(0, 0, 0)}};
+    QTest::newRow("mapping field there, another here")
+        << Change::AnalogMapping << HereChange::AnotherMappingField
+        << QVariantMap {{vin + QStringLiteral("Unit"), QStringLiteral("sccm")},
+                        {vin + QStringLiteral("MeasName"), QStringLiteral("Flow")}};
+    QTest::newRow("mapping field there, set and set back here")
+        << Change::AnalogMapping << HereChange::MappingFieldSetBack
+        << QVariantMap {{vin + QStringLiteral("Unit"), QString()}};
+    QTest::newRow("cached value there, set and set back here")
+        << Change::CachedValue << HereChange::CachedValueSetBack
+        << QVariantMap {{QStringLiteral("Scan/StopScanOnErrors"), QStringLiteral("false")}};
+}
+
+// Two windows on one store change entries of the same list: this one
+// starts, the other starts, changes one entry, saves and quits; then this one
+// changes another entry, or sets the same one and sets it back to what it
+// loaded, and quits. The other's entry stays beside this one's, and a value
+// this window set is its user's last choice, written even where it equals
+// what the window loaded.
+void TestRegistryManager::windowsMergeEachOthersEntries()
+{
+    QFETCH(Change, there);
+    QFETCH(HereChange, here);
+    QFETCH(QVariantMap, stored);
+    QSettings().setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+    {
+        auto reg = registry();
+        QVERIFY(reg->saveAll());
+    }
+    auto window = registry();
+    SavingProcess other({QStringLiteral("--save-change"), QString::number(int(there))});
+    QCOMPARE(other.report().value(QStringLiteral("SAVED")), QStringLiteral("1"));
+
+    AnalogInMap edited(SW::Analog_V);
+    edited.copyFrom(*window->analogVinMap());
+    switch (here) {
+    case HereChange::AnotherQueryOption:
+        window->setSsQueryOpt(1500, 1);
+        break;
+    case HereChange::QueryOptionSetBack:
+        window->setSsQueryOpt(1100, 1);
+        window->setSsQueryOpt(1100, 0);
+        break;
+    case HereChange::AnotherMappingField:
+        edited.measName = QStringLiteral("Flow");
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        break;
+    case HereChange::MappingFieldSetBack:
+        edited.unit = QStringLiteral("mbar");
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        edited.unit.clear();
+        window->setAnalogInMap(SW::Analog_V, &edited);
+        break;
+    case HereChange::CachedValueSetBack:
+        window->setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+        window->setValue(QStringLiteral("Scan/StopScanOnErrors"), false);
+        break;
+    }
+    QVERIFY(window->saveAll());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(storedValue(m_storePath, it.key()) == it.value(),
+                 qPrintable(it.key() + QLatin1Char('\n') + storeText()));
+}
+
 void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment_data()
 {
     QTest::addColumn<int>("write");
@@ -984,20 +1082,32 @@ void TestRegistryManager::lockHeldElsewhereWritesNothing()
     QVERIFY(reg->saveAll());
 }
 
+namespace {
+
+// What stands at the save lock's path, which no save of a live process made.
+enum class LockObstacle { Folder, SymbolicLink, UnreadableFile };
+
+} // namespace
+
 void TestRegistryManager::lockPathHoldsNoLockFile_data()
 {
-    QTest::addColumn<bool>("folder");
+    QTest::addColumn<LockObstacle>("obstacle");
     QTest::addColumn<QString>("named");
-    QTest::newRow("a folder") << true << QStringLiteral("is a folder");
-    QTest::newRow("a symbolic link") << false << QStringLiteral("is a symbolic link");
+    QTest::newRow("a folder") << LockObstacle::Folder << QStringLiteral("is a folder");
+    QTest::newRow("a symbolic link") << LockObstacle::SymbolicLink
+                                     << QStringLiteral("is a symbolic link");
+    // Its permissions taken away, a day ago: it tells no owner, and none
+    // can be told to hold it.
+    QTest::newRow("a lock file that cannot be read")
+        << LockObstacle::UnreadableFile << QStringLiteral("cannot be read: permission denied");
 }
 
-// Something no save made stands where the save lock goes: the save tells
-// what it is at once instead of waiting for a process that is not there,
-// writes nothing, and leaves it as it is.
+// Something stands where the save lock goes that tells no live holder: the
+// save tells what it is at once instead of waiting for a process that is not
+// known to be there, writes nothing, and leaves it as it is.
 void TestRegistryManager::lockPathHoldsNoLockFile()
 {
-    QFETCH(bool, folder);
+    QFETCH(LockObstacle, obstacle);
     QFETCH(QString, named);
     {
         auto reg = registry();
@@ -1005,29 +1115,48 @@ void TestRegistryManager::lockPathHoldsNoLockFile()
     }
     const QByteArray before = fileBytes(m_storePath);
     const QString lock = saveLockOf(m_storePath);
-    if (folder)
+    switch (obstacle) {
+    case LockObstacle::Folder:
         QVERIFY(QDir().mkpath(lock));
-    else
+        break;
+    case LockObstacle::SymbolicLink:
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/lock"), lock));
-    const auto removeObstacle
-        = qScopeGuard([&] { folder ? QDir().rmdir(lock) : QFile::remove(lock); });
+        break;
+    case LockObstacle::UnreadableFile: {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("4242\nvapomon\nelsewhere\n") > 0);
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        break;
+    }
+    }
+    const auto removeObstacle = qScopeGuard(
+        [&] { obstacle == LockObstacle::Folder ? QDir().rmdir(lock) : QFile::remove(lock); });
     {
         auto reg = registry();
         reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
         QTest::ignoreMessage(QtCriticalMsg, kLockNotHadMessage);
+        WithoutFileOverride asAUser;
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!reg->saveAll());
-        // Well within the wait for a live holder.
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        // Not the wait for a live holder.
+        QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
         const QString text = reg->saveFailure();
         QVERIFY2(text.contains(QDir::toNativeSeparators(lock) + QLatin1Char(' ') + named),
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("process")), qPrintable(text));
     }
     QCOMPARE(fileBytes(m_storePath), before);
-    QCOMPARE(QFileInfo(lock).isSymLink(), !folder);
-    QCOMPARE(QFileInfo(lock).isDir(), folder);
+    QCOMPARE(QFileInfo(lock).isSymLink(), obstacle == LockObstacle::SymbolicLink);
+    QCOMPARE(QFileInfo(lock).isDir(), obstacle == LockObstacle::Folder);
+    if (obstacle == LockObstacle::UnreadableFile) {
+        const QFileInfo left(lock);
+        QVERIFY(left.isFile() && !(left.permissions() & QFileDevice::ReadOwner));
+    }
 }
 
 namespace {

@@ -125,11 +125,11 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("127.9.9.9"));
     QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("admin"));
     store.setArrayIndex(1);
-    QCOMPARE(store.value(QStringLiteral("Type")).toString(), QStringLiteral("Serial"));
-    QCOMPARE(store.value(QStringLiteral("BaudRate")), QVariant(QStringLiteral("0")));
-    store.setArrayIndex(2);
     QCOMPARE(store.value(QStringLiteral("Target")).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(store.value(QStringLiteral("UserName")).toString(), QStringLiteral("vumpt"));
+    store.setArrayIndex(2);
+    QCOMPARE(store.value(QStringLiteral("Type")).toString(), QStringLiteral("Serial"));
+    QCOMPARE(store.value(QStringLiteral("BaudRate")), QVariant(QStringLiteral("0")));
     store.endArray();
     QVERIFY(!text.contains("Connections\\4\\"));
     QCOMPARE(store.beginReadArray(QStringLiteral("File/RecentCfgFiles")), 1);
@@ -172,10 +172,14 @@ void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
         30000);
     QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(logText(tmp).count("kept for this session only"), 1);
-    // The five and the simulator's own.
+    // The five, in the program's form; the simulator's own, made at every
+    // start, is no change of the window's and is not added.
     QCOMPARE(QSettings(storePath, QSettings::IniFormat)
                  .value(QStringLiteral("Connection/Connections/size")),
-             QVariant(QStringLiteral("6")));
+             QVariant(QStringLiteral("5")));
+    QCOMPARE(QSettings(storePath, QSettings::IniFormat)
+                 .value(QStringLiteral("Connection/Connections/5/Port")),
+             QVariant(QString()));
 
     // The bus library waits for its connection until the bus goes away.
     silentBus.reset();

@@ -10,12 +10,14 @@
 #include "foundation/ScreenFit.h"
 #include "prefalarms/PreferencesDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,10 +25,12 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -81,6 +85,39 @@ QVariant stored(const QString &key)
     return QSettings().value(QStringLiteral("Preferences/") + key);
 }
 
+// A preference as the store's file holds it, read from a copy: settings
+// objects of this process share what they hold of the store's path.
+QVariant storedInFile(const QString &key)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(QSettings().fileName(), copy))
+        return QVariant();
+    return QSettings(copy, QSettings::IniFormat).value(QStringLiteral("Preferences/") + key);
+}
+
+// Another window of the program, this test program again: it starts, shows
+// the mass table and takes drag zoom in its Preferences, OK, and quits.
+int acceptPreferencesThere()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vapomon"));
+    setHyvMode(false);
+    SecretVault vault;
+    RegistryManager registry(std::make_unique<MemorySecretStore>(&vault));
+    {
+        PreferencesDialog dialog(&registry);
+        control<QCheckBox>(&dialog, "showMassTableCheckBox")->click();
+        control<QComboBox>(&dialog, "zoomComboBox")->setCurrentIndex(1);
+        control<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }
+    const bool saved = registry.saveAll();
+    std::printf("SAVED %d\n", int(saved));
+    std::fflush(stdout);
+    ArgvParser::destroyInstance();
+    return 0;
+}
+
 QStringList storedKeysUnder(const QString &group)
 {
     QSettings settings;
@@ -122,6 +159,8 @@ private Q_SLOTS:
     void generalKeepsStoredHyvTableFlag();
     void enterActivatesCancel();
     void heldLockCostsOneShortWait();
+    void choicesReplaceAnotherWindowsSave_data();
+    void choicesReplaceAnotherWindowsSave();
 
     void pageList();
     void geometry_data();
@@ -395,6 +434,70 @@ void TestPreferencesDialog::heldLockCostsOneShortWait()
     QCOMPARE(stored("Alarms/High/Message").toString(), QStringLiteral("Warm"));
 }
 
+void TestPreferencesDialog::choicesReplaceAnotherWindowsSave_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("massTable");
+    QTest::addColumn<int>("zoomType");
+    QTest::newRow("Restore Defaults, OK") << "restore, OK" << false << 0;
+    QTest::newRow("Restore Defaults, Apply") << "restore, Apply" << false << 0;
+    QTest::newRow("box checked and unchecked, OK") << "box twice, OK" << false << 1;
+    QTest::newRow("another page's value, OK") << "colour, OK" << true << 1;
+}
+
+// This window starts with the defaults; another window shows the mass table
+// and takes drag zoom in its Preferences and quits. Then the user of this
+// window makes a choice in its Preferences: what the user chose is written,
+// even where it equals what this window loaded, and stays after this
+// window's quit; what the user did not touch keeps the other's value.
+void TestPreferencesDialog::choicesReplaceAnotherWindowsSave()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, massTable);
+    QFETCH(int, zoomType);
+    m_registry = std::make_unique<RegistryManager>(std::make_unique<MemorySecretStore>(&m_vault));
+    QVERIFY(!m_registry->preferences()->layout.showMassTable);
+    {
+        QProcess there;
+        there.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--accept-there")});
+        QVERIFY(there.waitForFinished(60000));
+        QCOMPARE(there.readAllStandardOutput().trimmed(), QByteArray("SAVED 1"));
+    }
+    QCOMPARE(storedInFile(QStringLiteral("General/Layout/ShowMassTable")),
+             QVariant(QStringLiteral("true")));
+    QCOMPARE(storedInFile(QStringLiteral("Plots/ZoomType")), QVariant(QStringLiteral("1")));
+
+    PreferencesDialog dialog(m_registry.get());
+    if (choice.startsWith(QLatin1String("restore"))) {
+        QTest::mouseClick(button(dialog, QDialogButtonBox::RestoreDefaults), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>(&dialog, "showMassTableCheckBox")->isChecked());
+    } else if (choice.startsWith(QLatin1String("box twice"))) {
+        control<QCheckBox>(&dialog, "showMassTableCheckBox")->click();
+        control<QCheckBox>(&dialog, "showMassTableCheckBox")->click();
+    } else {
+        QTest::mouseClick(control<QToolButton>(&dialog, "canvasColorToolButton"), Qt::LeftButton);
+    }
+    if (choice.endsWith(QLatin1String("Apply"))) {
+        QTest::mouseClick(button(dialog, QDialogButtonBox::Apply), Qt::LeftButton);
+        QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    }
+    const auto storeHolds = [&] {
+        return storedInFile(QStringLiteral("General/Layout/ShowMassTable")).toBool() == massTable
+            && storedInFile(QStringLiteral("Plots/ZoomType")).toInt() == zoomType;
+    };
+    QVERIFY(storeHolds());
+
+    // The window quits; the next start shows the same.
+    QVERIFY(m_registry->saveAll());
+    QVERIFY(storeHolds());
+    m_registry.reset();
+    RegistryManager next(std::make_unique<MemorySecretStore>(&m_vault));
+    QCOMPARE(next.preferences()->layout.showMassTable, massTable);
+    QCOMPARE(next.preferences()->plot.zoomType, zoomType);
+}
+
 void TestPreferencesDialog::pageList()
 {
     storeNonDefaults();
@@ -540,5 +643,9 @@ void TestPreferencesDialog::fitsTheScreen()
 QTEST_MAIN_WRAPPER(TestPreferencesDialog,
                    if (const int held = SaveLockHolder::holdLockOption(argc, argv); held >= 0)
                        return held;
+                   if (argc == 2 && qstrcmp(argv[1], "--accept-there") == 0) {
+                       QApplication app(argc, argv);
+                       return acceptPreferencesThere();
+                   }
                    QTEST_MAIN_SETUP())
 #include "tst_preferencesdialog.moc"
