@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 // The file manager: run file names and records, temporary files, opening,
 // loading configurations, saving under a new name, view files and the
@@ -59,6 +60,10 @@ private Q_SLOTS:
     void saveAsWritesTheCyclesTheFileLacks_data();
     void saveAsWritesTheCyclesTheFileLacks();
     void cyclesShownInAnotherUnitAreSavedInTheFilesUnit();
+    void heldCyclesOutliveStepCommands_data();
+    void heldCyclesOutliveStepCommands();
+    void failedSaveAsTellsWhereTheCyclesAre_data();
+    void failedSaveAsTellsWhereTheCyclesAre();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
     void recordsKeepTheUnitTheHeaderNames_data();
@@ -106,6 +111,11 @@ private:
     void feedCycleWithTotalPressure(int cycle);
     void endRun();
     void applyPressureUnit(int unit);
+    // A run of an analog and a pressure-versus-time step whose file took
+    // the first two cycles and then none ("full disk": a file size limit),
+    // or that had no file ("no file": the data folder cannot be made), fed
+    // for `cycles` cycles and ended. False when the limit is not available.
+    bool runHoldingCycles(const QString &failure, bool autoSave, int cycles);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
@@ -1005,6 +1015,171 @@ void TestFileManager::cyclesShownInAnotherUnitAreSavedInTheFilesUnit()
     QCOMPARE(run.recordCount, 3);
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
+}
+
+bool TestFileManager::runHoldingCycles(const QString &failure, bool autoSave, int cycles)
+{
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = autoSave;
+    if (failure == "no file") {
+        QFile blocker(m_dir->filePath("blocker"));
+        if (!blocker.open(QIODevice::WriteOnly))
+            return false;
+        prefs.fileLocation = blocker.fileName();
+    }
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    if (!QTest::qWaitFor([this] { return m_data->stepCount() == 2; }, 5000))
+        return false;
+    startRun();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        if (failure == "full disk" && cycle == 2) {
+            FileSizeLimit limit(QFileInfo(m_files->dataFileName()).size() + 1);
+            if (!limit.isActive())
+                return false;
+            feedCycle(cycle);
+        } else {
+            feedCycle(cycle);
+        }
+    }
+    endRun();
+    // Told once, at the failure; the run went on.
+    return m_messages.size() == 1 && m_files->holdsUnsavedRun();
+}
+
+// Cycles the run's file could not take are the run's, not the steps': no
+// command on the steps (Apply, a mode change, a step added, duplicated,
+// deleted or moved, peak tuning, a unit change) drops them. The window asks
+// about them and Save As writes every one as measured, into the file's
+// header and unit.
+void TestFileManager::heldCyclesOutliveStepCommands_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("command");
+    const QList<std::tuple<const char *, QString, bool>> failures {
+        {"temporary file, full disk", "full disk", false},
+        {"auto-saved file, full disk", "full disk", true},
+        {"no data folder", "no file", false}};
+    const QStringList commands {"Apply",    "mode change", "add",         "duplicate",
+                                "delete",   "move",        "peak tuning", "unit change"};
+    for (const auto &[name, failure, autoSave] : failures) {
+        for (const QString &command : commands)
+            QTest::addRow("%s, %s", name, qPrintable(command)) << failure << autoSave << command;
+    }
+}
+
+void TestFileManager::heldCyclesOutliveStepCommands()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, autoSave);
+    QFETCH(QString, command);
+    const int cycles = 5;
+    if (!runHoldingCycles(failure, autoSave, cycles))
+        QSKIP("no file size limit on this system");
+    QCOMPARE(m_files->recordsWritten(), failure == "full disk" ? 2 : 0);
+
+    // As the step editors and the tuning pane edit the run controller's
+    // steps; each edit reaches the step data one event-loop turn later.
+    QSignalSpy updated(m_data.get(), &ScanDataManager::stepUpdated);
+    QSignalSpy inserted(m_data.get(), &ScanDataManager::stepInserted);
+    QSignalSpy removed(m_data.get(), &ScanDataManager::stepRemoved);
+    QSignalSpy swapped(m_data.get(), &ScanDataManager::stepsSwapped);
+    QSignalSpy created(m_data.get(), &ScanDataManager::stepsCreated);
+    if (command == "Apply") {
+        qobject_cast<MassRangeCfg *>(m_cfgs->cfgs().first())->setStopMass(5);
+        m_cfgs->notifyCfgUpdated(0);
+        QTRY_COMPARE(updated.size(), 1);
+    } else if (command == "mode change") {
+        m_cfgs->changeCfgMode(0, ScanMode_Histogram);
+        QTRY_COMPARE(updated.size(), 1);
+    } else if (command == "add") {
+        m_cfgs->insertNewCfg(2, ScanMode_Analog);
+        QTRY_COMPARE(inserted.size(), 1);
+    } else if (command == "duplicate") {
+        m_cfgs->insertCfgCopy(1, m_cfgs->cfgs().first());
+        QTRY_COMPARE(inserted.size(), 1);
+    } else if (command == "delete") {
+        m_cfgs->removeCfg(1);
+        QTRY_COMPARE(removed.size(), 1);
+    } else if (command == "move") {
+        m_cfgs->swapCfgs(0, 1);
+        QTRY_COMPARE(swapped.size(), 1);
+    } else if (command == "peak tuning") {
+        m_cfgs->enterPeakTuning();
+        QVERIFY(!m_data->hasData());
+        m_cfgs->exitPeakTuning();
+        QCOMPARE(created.size(), 1);
+    } else if (command == "unit change") {
+        applyPressureUnit(PressureUnit_mbar);
+        QCOMPARE(m_data->dataUnit(), int(PressureUnit_mbar));
+    }
+    QVERIFY(m_files->holdsUnsavedRun());
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_files->holdsUnsavedRun());
+    QCOMPARE(m_files->currentDataFileName(), saved);
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, PressureUnit_Torr, run), 0);
+    QCOMPARE(run.header.dataUnit, int(PressureUnit_Torr));
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QCOMPARE(run.header.cfgs.first()->mode(), int(ScanMode_Analog));
+    QCOMPARE(run.recordCount, cycles);
+    QCOMPARE(run.header.index.recordCount, cycles);
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
+}
+
+// A Save As that cannot write the run (here: into a folder that does not
+// exist) says in words that nothing went there, how many of the run's cycles
+// its file holds and which cycles no file holds; the window keeps those, and
+// the next Save As writes them all.
+void TestFileManager::failedSaveAsTellsWhereTheCyclesAre_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("full disk")
+        << "full disk"
+        << "Nothing was written there. The run's file holds 2 of its 6 saved cycles; the other 4 "
+           "(cycles 3 to 6) are in no file, and the window keeps them for another Save As.";
+    QTest::newRow("no data folder")
+        << "no file"
+        << "Nothing was written there. No file holds the run's 6 saved cycles (cycles 1 to 6); "
+           "the window keeps them for another Save As.";
+}
+
+void TestFileManager::failedSaveAsTellsWhereTheCyclesAre()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, told);
+    const int cycles = 6;
+    if (!runHoldingCycles(failure, false, cycles))
+        QSKIP("no file size limit on this system");
+    const QString runFile = m_files->dataFileName();
+    const QString unwritable = m_dir->filePath("missing/saved.rgadata");
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    QVERIFY(!m_files->saveDataFileAs(unwritable));
+    const QStringList lines = m_files->lastError().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith(failure == "no file"
+                                          ? QStringLiteral("Failed to save file %1: ").arg(unwritable)
+                                          : QStringLiteral("Failed to copy %1 to %2: ")
+                                                .arg(runFile, unwritable)),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.last(), told);
+    QCOMPARE(saves.size(), 0);
+    QVERIFY(!QFileInfo::exists(unwritable));
+    QVERIFY(m_files->holdsUnsavedRun());
+    QCOMPARE(m_files->dataFileName(), runFile);
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.recordCount, cycles);
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, r), qPrintable(QString::number(r)));
 }
 
 void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()
