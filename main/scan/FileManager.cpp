@@ -367,7 +367,7 @@ void FileManager::initializeDataFile()
     } else if (temporary) {
         m_temporaryFile = path;
     }
-    m_temporaryFileLetGo = false;
+    m_runLetGo = false;
     Q_EMIT dataHeaderWritten(currentDataFileName());
 }
 
@@ -448,10 +448,10 @@ void FileManager::onDeviceConnected()
 {
     // The connections dialog asks before it connects whether the last run may
     // go, and that answer stands. A connection nobody was asked about (the
-    // analyzer's own RGA coming back) asks now, while the run is still shown;
-    // a run kept stays this window's data file, for a later Save As.
-    const bool letGo = std::exchange(m_temporaryFileLetGo, false);
-    if (!letGo && holdsUnsavedRun() && isTemporaryDataFile() && !mayLetRunGoOnConnecting())
+    // analyzer's own RGA coming back) asks now, also about cycles no file
+    // took; a run kept stays this window's, for a later Save As.
+    const bool letGo = std::exchange(m_runLetGo, false);
+    if (!letGo && holdsUnsavedRun() && !mayLetRunGoOnConnecting())
         return;
     removeTemporaryDataFile();
     letGoOfRun();

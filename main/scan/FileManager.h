@@ -85,11 +85,12 @@ public:
     // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();
     // The user chose to go on without saving the last run, asked before a
-    // connection: that connection deletes its temporary file. The answer
-    // stands for that connection only: a connection takes it, and it is
-    // withdrawn when the connection was not made.
-    void letTemporaryFileGo() { m_temporaryFileLetGo = !m_temporaryFile.isEmpty(); }
-    void withdrawTemporaryFileLetGo() { m_temporaryFileLetGo = false; }
+    // connection: that connection lets it go (deletes its temporary file,
+    // drops the cycles no file took). The answer stands for that connection
+    // only: a connection takes it, and it is withdrawn when the connection
+    // was not made.
+    void letRunGo() { m_runLetGo = true; }
+    void withdrawRunLetGo() { m_runLetGo = false; }
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     Q_INVOKABLE void releaseSavedDataFile() override;
@@ -229,8 +230,8 @@ private:
     // The file this manager made for a run while auto-save was off, until it
     // is deleted or saved under a name: the only file it deletes.
     QString m_temporaryFile;
-    // The user let that file go when asked.
-    bool m_temporaryFileLetGo = false;
+    // The user let the last run go when asked.
+    bool m_runLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
     // Cycles of the run (from 0) that were to be saved and that its file
     // lacks, in the order of the records its writer holds for them.

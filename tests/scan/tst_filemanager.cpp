@@ -64,6 +64,8 @@ private Q_SLOTS:
     void heldCyclesOutliveStepCommands();
     void failedSaveAsTellsWhereTheCyclesAre_data();
     void failedSaveAsTellsWhereTheCyclesAre();
+    void heldCyclesAreAskedAboutOnConnecting_data();
+    void heldCyclesAreAskedAboutOnConnecting();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
     void recordsKeepTheUnitTheHeaderNames_data();
@@ -678,7 +680,7 @@ void TestFileManager::temporaryFileDeletion()
             QVERIFY(!m_data->hasData());
         }
         if (connecting.letGo)
-            m_files->letTemporaryFileGo();
+            m_files->letRunGo();
         m_unsaved = connecting.answer;
         m_questions.clear();
         QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
@@ -1180,6 +1182,50 @@ void TestFileManager::failedSaveAsTellsWhereTheCyclesAre()
     QCOMPARE(run.recordCount, cycles);
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, r), qPrintable(QString::number(r)));
+}
+
+// A connection that comes while the run holds cycles no file took asks
+// first, whether the run's file is named or there is none; Cancel keeps
+// them for a Save As, going on lets them go. An answer given before the
+// connection (the connections dialog's question) stands.
+void TestFileManager::heldCyclesAreAskedAboutOnConnecting_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("answer"); // "Cancel", "Continue" or "given before"
+    for (const char *failure : {"full disk", "no file"}) {
+        for (const char *answer : {"Cancel", "Continue", "given before"})
+            QTest::addRow("%s, %s", failure, answer) << failure << answer;
+    }
+}
+
+void TestFileManager::heldCyclesAreAskedAboutOnConnecting()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, answer);
+    if (!runHoldingCycles(failure, true, 4))
+        QSKIP("no file size limit on this system");
+    const QString runFile = m_files->dataFileName();
+    m_questions.clear();
+    m_unsaved = answer == "Cancel" ? FileManager::UnsavedAnswer::Cancel
+                                   : FileManager::UnsavedAnswer::Continue;
+    if (answer == "given before")
+        m_files->letRunGo();
+    m_files->onDeviceConnected();
+    QCOMPARE(m_questions, answer == "given before" ? QStringList()
+                                                   : QStringList {QStringLiteral("Data Not Saved")});
+    const bool kept = answer == "Cancel";
+    QCOMPARE(m_files->holdsUnsavedRun(), kept);
+    QCOMPARE(m_files->dataFileName(), kept ? runFile : QString());
+    // The auto-saved file is the user's: it stays, with the cycles it took.
+    if (failure == "full disk")
+        QVERIFY(QFileInfo::exists(runFile));
+    const QString saved = m_dir->filePath("saved.rgadata");
+    if (kept) {
+        QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+        OpenedRun run;
+        QCOMPARE(openRunFile(saved, 0, run), 0);
+        QCOMPARE(run.recordCount, 4);
+    }
 }
 
 void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()
