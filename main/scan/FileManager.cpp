@@ -330,6 +330,8 @@ void FileManager::letGoOfRun()
 {
     m_writer.reset();
     m_unwrittenCycles.clear();
+    if (m_scanData)
+        m_scanData->dropRunStepsAside();
 }
 
 void FileManager::releaseSavedDataFile()
@@ -733,6 +735,14 @@ bool FileManager::saveDataFileAs(const QString &path)
         // The run's file went away (removed outside the program): its
         // records are nowhere to copy from, and a header alone is no save.
         failToCopy(m_dataFileName, path, tr("the file no longer exists"));
+    } else if (!m_writer && m_scanData && m_scanData->hasData()) {
+        // The scans shown are of a run let go or of a file no longer the
+        // window's: a file of the steps alone would pass for them.
+        fail(tr("Failed to save file %1: the scans shown are no longer held by a run or file of "
+                "this window (it was let go), so there is nothing to save them from. Nothing was "
+                "written.")
+                 .arg(path),
+             false);
     } else {
         saved = saveWithoutRecords(path);
     }

@@ -178,8 +178,8 @@ private:
     void failToCopy(const QString &current, const QString &path, const QString &reason);
     void forgetDataFile();
     void deleteTemporaryFile();
-    // The run's writer and the cycles it holds go; the window holds another
-    // run, or none.
+    // The run's writer, the cycles it holds and the step data peak tuning
+    // set aside go; the window holds another run, or none.
     void letGoOfRun();
     void applyDataUnitToDocks();
     QJsonObject headerJson() const;

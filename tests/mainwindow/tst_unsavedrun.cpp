@@ -4,13 +4,15 @@
 // lets it go; a named run is not asked about; and Save As writes the run
 // as it was measured, not the steps as edited since. The same for cycles
 // no file took (a disk that filled, a data folder that cannot be made),
-// which the run holds whatever is done to the steps.
+// which the run holds whatever is done to the steps; and a run let go stays
+// gone when peak tuning closes.
 #include "ConnectedWindow.h"
 
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
 #include "connections/ConnectDialog.h"
+#include "core/DataFileResult.h"
 #include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void peakTuningGivesTheRunBack();
     void heldCyclesOutliveEveryCommand_data();
     void heldCyclesOutliveEveryCommand();
+    void runLetGoStaysGoneAfterTuning_data();
+    void runLetGoStaysGoneAfterTuning();
 
 private:
     MainWindow *window() const { return m_session->window.get(); }
@@ -321,12 +325,13 @@ void TestUnsavedRun::dropShownScans(const QString &road)
         steps->setCurrentTab(0);
         steps->removeCurrentTab();
         QTRY_COMPARE_WITH_TIMEOUT(data->stepCount(), 1, 10000);
-    } else if (road == QLatin1String("peak tuning")) {
+    } else if (road.startsWith(QLatin1String("peak tuning"))) {
         QAction *tuning = w->form()->actionPeakTuning;
         QVERIFY(tuning->isEnabled());
         tuning->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(!data->hasData(), 10000);
-        tuning->setChecked(false);
+        if (road == QLatin1String("peak tuning"))
+            tuning->setChecked(false);
         return;
     } else {
         QFAIL(qPrintable(road));
@@ -620,6 +625,48 @@ void TestUnsavedRun::heldCyclesOutliveEveryCommand()
     m_asked.clear();
     QVERIFY(window()->close());
     QCOMPARE(m_asked, QStringList());
+}
+
+// Peak tuning opened after a run gives the run back on closing only while
+// it is still the window's: once a reconnection let it go ("Continue
+// without Saving": its file is deleted) or another file was opened, closing
+// shows empty steps, not the run, and Save As saves what the window holds
+// (the steps alone, or the file opened).
+void TestUnsavedRun::runLetGoStaysGoneAfterTuning_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("reconnect, Continue without Saving") << "Connect";
+    QTest::newRow("another file opened") << "Open";
+}
+
+void TestUnsavedRun::runLetGoStaysGoneAfterTuning()
+{
+    QFETCH(QString, road);
+    QVERIFY(runAndStop(false));
+    ScanDataManager *data = window()->scanDataManager();
+    const QString runFile = window()->fileManager()->currentDataFileName();
+    m_openAnswer = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(WholeFile::copy(runFile, m_openAnswer));
+    dropShownScans(QStringLiteral("peak tuning open"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(disconnectInstrument());
+    answerChoices(QMessageBox::DestructiveRole);
+    QVERIFY(takeRoad(road));
+    QCOMPARE(m_asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(runFile));
+
+    window()->form()->actionPeakTuning->setChecked(false);
+    QVERIFY(!data->hasData());
+    m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    if (road == QLatin1String("Open")) {
+        QCOMPARE(md5Of(m_saveAnswer), md5Of(m_openAnswer));
+        return;
+    }
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), int(DataFile_NoData));
 }
 
 QTEST_MAIN(TestUnsavedRun)

@@ -66,6 +66,10 @@ private Q_SLOTS:
     void failedSaveAsTellsWhereTheCyclesAre();
     void heldCyclesAreAskedAboutOnConnecting_data();
     void heldCyclesAreAskedAboutOnConnecting();
+    void runLetGoIsNotGivenBackAfterTuning_data();
+    void runLetGoIsNotGivenBackAfterTuning();
+    void scansNoRunHoldsAreNotSavedAsHeaderOnly_data();
+    void scansNoRunHoldsAreNotSavedAsHeaderOnly();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
     void recordsKeepTheUnitTheHeaderNames_data();
@@ -280,8 +284,8 @@ void TestFileManager::cleanup()
 void TestFileManager::startRun()
 {
     m_status->setCfgs(m_cfgs->cfgs());
-    m_data->setCycleCount(0);
-    Q_EMIT m_data->runInitiated();
+    // As the run controller's start: the step data are the run's.
+    m_data->onRunInitiated();
 }
 
 // One cycle of every step of the run, then the cycle end.
@@ -1226,6 +1230,94 @@ void TestFileManager::heldCyclesAreAskedAboutOnConnecting()
         QCOMPARE(openRunFile(saved, 0, run), 0);
         QCOMPARE(run.recordCount, 4);
     }
+}
+
+// Peak tuning sets the run's step data aside and gives them back on
+// closing, but only while that run is still the window's: once a connection
+// let it go or a file was opened, closing shows empty steps, and Save As
+// saves what the window holds (the run, the file opened, or the steps
+// alone), never the run let go.
+void TestFileManager::runLetGoIsNotGivenBackAfterTuning_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("givenBack");
+    QTest::addColumn<int>("savedRecords");
+    QTest::newRow("nothing") << "" << true << 2;
+    QTest::newRow("a connection, the run let go") << "connection" << false << 0;
+    QTest::newRow("another file opened") << "open" << false << 3;
+}
+
+void TestFileManager::runLetGoIsNotGivenBackAfterTuning()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, givenBack);
+    QFETCH(int, savedRecords);
+    const QString other = m_dir->filePath("other.rgadata");
+    writeFile(other, {analogStep(1, 4)}, 3);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    endRun();
+    const QString runFile = m_files->dataFileName();
+    m_cfgs->enterPeakTuning();
+    QVERIFY(!m_data->hasData());
+    if (meanwhile == "connection") {
+        m_files->letRunGo();
+        m_files->onDeviceConnected();
+        QVERIFY(!QFileInfo::exists(runFile));
+    } else if (meanwhile == "open") {
+        QCOMPARE(m_files->openDataFile(other), 0);
+    }
+    m_cfgs->exitPeakTuning();
+    QCOMPARE(m_data->hasData(), givenBack);
+    QCOMPARE(m_files->holdsUnsavedRun(), givenBack);
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), savedRecords > 0 ? 0 : int(DataFile_NoData));
+    QCOMPARE(run.recordCount, savedRecords);
+}
+
+// A window that shows scans of a run let go on a connection, or of a file
+// no longer its own, has nothing to save them from: Save As says so and
+// writes nothing, rather than a file of the steps alone.
+void TestFileManager::scansNoRunHoldsAreNotSavedAsHeaderOnly_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a run let go on a connection") << "run";
+    QTest::newRow("a file, then a connection") << "file";
+}
+
+void TestFileManager::scansNoRunHoldsAreNotSavedAsHeaderOnly()
+{
+    QFETCH(QString, shown);
+    if (shown == "run") {
+        m_registry->preferences()->rgaData.autoSave.enabled = false;
+        startRun();
+        feedCycle(0);
+        endRun();
+        m_files->letRunGo();
+    } else {
+        const QString opened = m_dir->filePath("opened.rgadata");
+        writeFile(opened, {analogStep()}, 2);
+        QCOMPARE(m_files->openDataFile(opened), 0);
+    }
+    m_files->onDeviceConnected();
+    QVERIFY(m_data->hasData());
+    QCOMPARE(m_files->currentDataFileName(), QString());
+
+    const QString target = m_dir->filePath("saved.rgadata");
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    QVERIFY(!m_files->saveDataFileAs(target));
+    QCOMPARE(m_files->lastError(),
+             QStringLiteral("Failed to save file %1: the scans shown are no longer held by a run "
+                            "or file of this window (it was let go), so there is nothing to save "
+                            "them from. Nothing was written.")
+                 .arg(target));
+    QCOMPARE(saves.size(), 0);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()
