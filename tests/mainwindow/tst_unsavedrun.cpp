@@ -18,11 +18,15 @@
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/ViewFileManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -90,6 +94,18 @@ bool holdsScans(const OpenedRun &run, const QList<QList<QList<double>>> &scans)
         }
     }
     return true;
+}
+
+// The number of dock views in the view file beside a data file; -1 without one.
+int dockViewsBeside(const QString &dataFile)
+{
+    QFile view(ViewFileManager::viewFilePath(dataFile));
+    if (!view.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonObject json = QJsonDocument::fromJson(view.readAll()).object();
+    return json.contains(QStringLiteral("dockWidgets"))
+        ? int(json.value(QStringLiteral("dockWidgets")).toArray().size())
+        : -1;
 }
 
 } // namespace
@@ -332,6 +348,8 @@ void TestUnsavedRun::dropShownScans(const QString &road)
         QTRY_VERIFY_WITH_TIMEOUT(!data->hasData(), 10000);
         if (road == QLatin1String("peak tuning"))
             tuning->setChecked(false);
+        else if (road == QLatin1String("peak tuning open, its mode changed"))
+            w->configurationManager()->setPeakTuningMode(0);
         return;
     } else {
         QFAIL(qPrintable(road));
@@ -482,9 +500,10 @@ void TestUnsavedRun::namedRunIsNotAskedAbout()
 }
 
 // Save As after the plots were emptied, from the menu, from the question
-// before a run and from the Exit question: the saved file is the run's file
-// whole (its header with the steps as they ran, every cycle), and nothing
-// is asked any more.
+// before a run and from the Exit question, also while peak tuning is open:
+// the saved file is the run's file whole (its header with the steps as they
+// ran, every cycle) beside the view of the run's dock, and nothing is asked
+// any more.
 void TestUnsavedRun::saveAsWritesTheRunAsMeasured_data()
 {
     QTest::addColumn<QString>("drop");
@@ -495,6 +514,10 @@ void TestUnsavedRun::saveAsWritesTheRunAsMeasured_data()
     QTest::newRow("peak tuning, File > Save As") << "peak tuning" << "Save As";
     QTest::newRow("Apply, Save As... before a run") << "Apply on the step" << "Run";
     QTest::newRow("Apply, Save & Exit") << "Apply on the step" << "Exit";
+    QTest::newRow("peak tuning open, File > Save As") << "peak tuning open" << "Save As";
+    QTest::newRow("peak tuning open, Save & Exit") << "peak tuning open" << "Exit";
+    QTest::newRow("peak tuning open, its mode changed, File > Save As")
+        << "peak tuning open, its mode changed" << "Save As";
 }
 
 void TestUnsavedRun::saveAsWritesTheRunAsMeasured()
@@ -518,6 +541,7 @@ void TestUnsavedRun::saveAsWritesTheRunAsMeasured()
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(md5Of(m_saveAnswer), md5);
     QVERIFY(!QFileInfo::exists(runFile));
+    QCOMPARE(dockViewsBeside(m_saveAnswer), 1);
 
     OpenedRun run;
     QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
