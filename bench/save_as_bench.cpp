@@ -1,5 +1,6 @@
-// Save As of a long pressure-versus-time run from memory, after its file
-// stopped taking cycles (a full disk), against its plain floor: a copy of a
+// Save As of a long pressure-versus-time run, after its file stopped taking
+// cycles (a full disk) and its writer held them in memory, against its
+// plain floor: a copy of a
 // file of the same size on the same disk, its source warm, done the simplest
 // fast way a save that replaces a file must take: read a megabyte at a time
 // into one reused buffer, written to a new file beside the target, synced
@@ -105,8 +106,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(runPath));
         return 2;
     }
-    QList<int> lacking;
-    lacking.reserve(kCycles - kWritten);
     for (int c = 0; c < kCycles; ++c) {
         run.measure(c);
         if (c < kWritten) {
@@ -120,8 +119,9 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "no write failure with a file size limit\n");
                 return 2;
             }
+        } else {
+            writer.appendCycle(steps);
         }
-        lacking.append(c);
     }
     writer.finish(steps);
     std::printf("measured %d cycles in %lld ms; the file took %d\n", kCycles, clock.elapsed(),
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         QString error;
         t.start();
-        if (!writer.saveWithCycles(savedPath, steps, lacking, &error)) {
+        if (!writer.saveWhole(savedPath, &error)) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
             return 2;
         }

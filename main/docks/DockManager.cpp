@@ -330,8 +330,12 @@ void DockManager::swapDocks(int first, int second)
 
 void DockManager::createPeakTuneDock()
 {
-    savedDockViews = std::make_unique<QJsonArray>();
-    collectViewCfgs(*savedDockViews);
+    // The run's docks are kept once: a change of tuning mode builds the
+    // tuning dock again, over no run docks.
+    if (!savedDockViews) {
+        savedDockViews = std::make_unique<QJsonArray>();
+        collectViewCfgs(*savedDockViews);
+    }
     removeDocks();
     DockHost *host = DockHost::instance();
     if (!host || !scanDataManager)
@@ -548,6 +552,12 @@ int DockManager::loadView(const QJsonObject &view, int fileUnit, const QString &
 
 void DockManager::saveView(QJsonObject &view, int fileUnit)
 {
+    // While the tuning dock stands in for them, the run's docks are the
+    // views kept when it came (thresholds in their own unit, named).
+    if (peakTuneDockPtr && savedDockViews) {
+        view.insert(dockWidgetsKey, *savedDockViews);
+        return;
+    }
     QJsonArray views;
     collectViewCfgs(views, fileUnit);
     view.insert(dockWidgetsKey, views);
@@ -576,15 +586,16 @@ void DockManager::applyLegacyDisplayAttributes(int dockIndex, const CDisplayAttr
 
 void DockManager::restoreSavedViews()
 {
-    if (!savedDockViews || savedDockViews->isEmpty())
+    // Kept for one tuning only.
+    const std::unique_ptr<QJsonArray> kept = std::move(savedDockViews);
+    if (!kept || kept->isEmpty())
         return;
-    applyViewCfgs(*savedDockViews);
+    applyViewCfgs(*kept);
     markDocksSaved();
     for (const QPointer<BaseDock> &dock : std::as_const(dockList)) {
         if (dock)
             dock->applyViewCfg();
     }
-    savedDockViews.reset();
 }
 
 void DockManager::applyViewCfgs(const QJsonArray &views, int fileUnit, const QString &viewFile)

@@ -26,14 +26,14 @@ bool FileManagerAccess::removeTemporaryDataFile()
     return m_files->removeTemporaryDataFile();
 }
 
-void FileManagerAccess::letTemporaryFileGo()
+void FileManagerAccess::letRunGo()
 {
-    m_files->letTemporaryFileGo();
+    m_files->letRunGo();
 }
 
-void FileManagerAccess::withdrawTemporaryFileLetGo()
+void FileManagerAccess::withdrawRunLetGo()
 {
-    m_files->withdrawTemporaryFileLetGo();
+    m_files->withdrawRunLetGo();
 }
 
 bool FileManagerAccess::holdsUnsavedRun() const

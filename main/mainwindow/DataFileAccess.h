@@ -16,10 +16,10 @@ public:
     // Whether the data file is the temporary file this window's run wrote.
     virtual bool isTemporaryDataFile() const = 0;
     virtual bool removeTemporaryDataFile() = 0;
-    // The user chose to go on without saving that file's run, asked before
-    // a connection; withdrawn once that connection was made or failed.
-    virtual void letTemporaryFileGo() = 0;
-    virtual void withdrawTemporaryFileLetGo() = 0;
+    // The user chose to go on without saving the last run, asked before a
+    // connection; withdrawn once that connection was made or failed.
+    virtual void letRunGo() = 0;
+    virtual void withdrawRunLetGo() = 0;
     // Whether cycles of the last run are in no file the user named (only in
     // its temporary file, or in no file at all), whatever the steps show.
     virtual bool holdsUnsavedRun() const = 0;
@@ -47,8 +47,8 @@ public:
     QString currentDataFileName() const override;
     bool isTemporaryDataFile() const override;
     bool removeTemporaryDataFile() override;
-    void letTemporaryFileGo() override;
-    void withdrawTemporaryFileLetGo() override;
+    void letRunGo() override;
+    void withdrawRunLetGo() override;
     bool holdsUnsavedRun() const override;
     int openDataFile(const QString &path) override;
     int openLegacyDataFile(const QString &path) override;

@@ -45,9 +45,10 @@ void MainWindow::openConnections()
         = new ConnectDialog(m_deviceProxy, m_connectionManager, m_registryManager, this);
     connect(dialog, &ConnectDialog::fileSaveRequested, this, [this](bool &continued) {
         saveFileOnRequest(continued);
-        // The connection asked for takes the last run's file unasked.
-        if (continued && holdsUntitledRun())
-            m_dataFiles->letTemporaryFileGo();
+        // The connection asked for lets the last run go unasked: its
+        // temporary file, and the cycles no file took.
+        if (continued && holdsUnsavedData())
+            m_dataFiles->letRunGo();
     });
     connect(dialog, &ConnectDialog::controlHwOnDisconnectRequested, this, &MainWindow::controlHwOnDisconnect);
     connect(dialog, &ConnectDialog::startEcholabRequested, this, &MainWindow::startEcholab);
@@ -56,7 +57,7 @@ void MainWindow::openConnections()
     delete dialog;
     // A connection made has taken that answer; one that failed, or never
     // came, leaves a later connection to ask again.
-    m_dataFiles->withdrawTemporaryFileLetGo();
+    m_dataFiles->withdrawRunLetGo();
 }
 
 void MainWindow::disconnectDevice()

@@ -145,20 +145,6 @@ FileManager::FileManager(ConnectionEvents *connections, StatusState *status,
         connect(m_scanData, &ScanDataManager::runInitiated, this, &FileManager::initializeDataFile);
         connect(m_scanData, &ScanDataManager::cycleEnded, this, &FileManager::writeData);
         connect(m_scanData, &ScanDataManager::runEnded, this, &FileManager::finalizeDataFile);
-        // Steps built anew, edited, added, removed or moved no longer hold
-        // the run's cycles as its header lists them; what its file holds
-        // stays there.
-        const auto forgetUnwrittenCycles = [this] { m_unwrittenCycles.clear(); };
-        connect(m_scanData, &ScanDataManager::stepsCreated, this, [this] {
-            // Given back after peak tuning, they hold them again.
-            if (!m_scanData->holdsRunSteps())
-                m_unwrittenCycles.clear();
-        });
-        connect(m_scanData, &ScanDataManager::stepsReset, this, forgetUnwrittenCycles);
-        connect(m_scanData, &ScanDataManager::stepUpdated, this, forgetUnwrittenCycles);
-        connect(m_scanData, &ScanDataManager::stepInserted, this, forgetUnwrittenCycles);
-        connect(m_scanData, &ScanDataManager::stepRemoved, this, forgetUnwrittenCycles);
-        connect(m_scanData, &ScanDataManager::stepsSwapped, this, forgetUnwrittenCycles);
     }
 }
 
@@ -291,6 +277,7 @@ bool FileManager::isTemporaryDataFile() const
 
 bool FileManager::holdsUnsavedRun() const
 {
+    // Cycles only the run's writer holds, whatever became of the steps.
     if (m_writer && !m_unwrittenCycles.isEmpty() && m_unwrittenCycles.last() >= m_cyclesSavedWhole)
         return true;
     if (!isTemporaryDataFile() || !QFileInfo::exists(m_temporaryFile))
@@ -332,11 +319,19 @@ bool FileManager::removeTemporaryDataFile()
         return false;
     if (m_writer && m_writer->isOpen())
         return false; // the run is still writing it
-    m_writer.reset();
+    letGoOfRun();
     const bool removed = QFile::remove(m_temporaryFile);
     if (removed || !QFileInfo::exists(m_temporaryFile))
         m_temporaryFile.clear();
     return removed;
+}
+
+void FileManager::letGoOfRun()
+{
+    m_writer.reset();
+    m_unwrittenCycles.clear();
+    if (m_scanData)
+        m_scanData->dropRunStepsAside();
 }
 
 void FileManager::releaseSavedDataFile()
@@ -353,9 +348,8 @@ void FileManager::initializeDataFile()
     // Without auto-save the run goes to a file of its own that nobody named.
     const bool temporary = !rgaPrefs(m_registry).autoSave.enabled;
     const QString path = makeDataFileName();
-    m_writer.reset();
+    letGoOfRun();
     m_scanFile.reset();
-    m_unwrittenCycles.clear();
     m_cyclesSavedWhole = 0;
     m_lastWrittenCycle = -1;
     m_runInProgress = true;
@@ -369,13 +363,13 @@ void FileManager::initializeDataFile()
             = tr("Failed to create data file %1. %2").arg(path, m_writer->errorText());
         qCritical().noquote() << message;
         Prompts::critical(Prompts::window(), tr("Error"), message);
-        // No file of that name is this window's: its cycles stay in the
-        // window until a Save As writes them.
+        // No file of that name is this window's: the writer holds its
+        // cycles until a Save As writes them.
         m_dataFileName.clear();
     } else if (temporary) {
         m_temporaryFile = path;
     }
-    m_temporaryFileLetGo = false;
+    m_runLetGo = false;
     Q_EMIT dataHeaderWritten(currentDataFileName());
 }
 
@@ -387,32 +381,19 @@ void FileManager::writeData()
     const int every = qMax(1, autoSave.saveEveryNScan);
     if (autoSave.enabled && m_scanData->cycleCount() % every != 0)
         return;
-    // A cycle the file cannot take stays in the window, for a Save As.
     const int cycle = m_scanData->cycleCount() - 1;
-    if (!m_writer->isOpen() || m_writer->hasFailed()) {
-        keepUnwrittenCycle(cycle);
-        return;
-    }
+    const bool failedBefore = m_writer->hasFailed();
+    const int heldBefore = m_writer->heldRecordCount();
     if (m_writer->appendCycle(m_scanData->steps())) {
         m_lastWrittenCycle = cycle;
         letWrittenScansLeaveMemory();
-    } else if (m_writer->hasFailed()) {
-        keepUnwrittenCycle(cycle);
-        reportWriteFailure();
-    }
-}
-
-void FileManager::keepUnwrittenCycle(int cycle)
-{
-    m_unwrittenCycles.append(cycle);
-    // Older scans are kept in single precision; a file of doubles needs
-    // them as measured.
-    if (m_writer->singlePrecision())
         return;
-    for (BaseStepData *step : m_scanData->steps()) {
-        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step))
-            spectrum->keepLastScanAsMeasured();
     }
+    // A cycle the file cannot take is held by the writer, for a Save As.
+    if (m_writer->heldRecordCount() > heldBefore)
+        m_unwrittenCycles.append(cycle);
+    if (m_writer->hasFailed() && !failedBefore)
+        reportWriteFailure();
 }
 
 void FileManager::letWrittenScansLeaveMemory()
@@ -469,13 +450,13 @@ void FileManager::onDeviceConnected()
 {
     // The connections dialog asks before it connects whether the last run may
     // go, and that answer stands. A connection nobody was asked about (the
-    // analyzer's own RGA coming back) asks now, while the run is still shown;
-    // a run kept stays this window's data file, for a later Save As.
-    const bool letGo = std::exchange(m_temporaryFileLetGo, false);
-    if (!letGo && holdsUnsavedRun() && isTemporaryDataFile() && !mayLetRunGoOnConnecting())
+    // analyzer's own RGA coming back) asks now, also about cycles no file
+    // took; a run kept stays this window's, for a later Save As.
+    const bool letGo = std::exchange(m_runLetGo, false);
+    if (!letGo && holdsUnsavedRun() && !mayLetRunGoOnConnecting())
         return;
     removeTemporaryDataFile();
-    m_writer.reset();
+    letGoOfRun();
     forgetDataFile();
 }
 
@@ -556,7 +537,7 @@ int FileManager::openDataFile(const QString &path)
     // Taken: the header and the step data change places with the shown
     // ones at once; the steps shown before go once nothing is built on them.
     version.take();
-    m_writer.reset();
+    letGoOfRun();
     m_dataFileName = path;
     const QList<BaseCfg *> shownSteps = m_header.takeOver(header);
     if (m_scanData) {
@@ -652,7 +633,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
     version.take();
     letGoOfShownSteps();
     qDeleteAll(m_header.takeOver(header));
-    m_writer.reset();
+    letGoOfRun();
     // Named for its view file, then forgotten: a configuration is no data.
     m_dataFileName = path;
     Q_EMIT cfgsAvailable();
@@ -706,9 +687,9 @@ bool FileManager::saveDataFileAs(const QString &path)
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
     QString error;
-    if (m_writer && !m_unwrittenCycles.isEmpty() && m_scanData) {
-        // The run's file lacks cycles the window holds.
-        saved = saveRunWithUnwrittenCycles(path);
+    if (m_writer && !m_unwrittenCycles.isEmpty()) {
+        // The run's file lacks cycles its writer holds.
+        saved = saveRunWithHeldCycles(path);
     } else if (!current.isEmpty()
                && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
@@ -754,6 +735,14 @@ bool FileManager::saveDataFileAs(const QString &path)
         // The run's file went away (removed outside the program): its
         // records are nowhere to copy from, and a header alone is no save.
         failToCopy(m_dataFileName, path, tr("the file no longer exists"));
+    } else if (!m_writer && m_scanData && m_scanData->hasData()) {
+        // The scans shown are of a run let go or of a file no longer the
+        // window's: a file of the steps alone would pass for them.
+        fail(tr("Failed to save file %1: the scans shown are no longer held by a run or file of "
+                "this window (it was let go), so there is nothing to save them from. Nothing was "
+                "written.")
+                 .arg(path),
+             false);
     } else {
         saved = saveWithoutRecords(path);
     }
@@ -763,7 +752,7 @@ bool FileManager::saveDataFileAs(const QString &path)
     return saved;
 }
 
-bool FileManager::saveRunWithUnwrittenCycles(const QString &path)
+bool FileManager::saveRunWithHeldCycles(const QString &path)
 {
     const QString current = currentDataFileName();
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
@@ -773,13 +762,11 @@ bool FileManager::saveRunWithUnwrittenCycles(const QString &path)
         return false;
     }
     QString error;
-    // The cycles are written in the unit the file's header names, whatever
-    // unit they are shown in now.
-    if (!m_writer->saveWithCycles(path, m_scanData->steps(), m_unwrittenCycles, &error)) {
-        if (current.isEmpty())
-            fail(tr("Failed to save file %1: %2").arg(path, error), true);
-        else
-            failToCopy(current, path, error);
+    if (!m_writer->saveWhole(path, &error)) {
+        const QString failure = current.isEmpty()
+            ? tr("Failed to save file %1: %2").arg(path, error)
+            : tr("Failed to copy %1 to %2: %3").arg(current, path, error);
+        fail(failure + QLatin1Char('\n') + heldCyclesText(), true);
         return false;
     }
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
@@ -799,9 +786,31 @@ bool FileManager::saveRunWithUnwrittenCycles(const QString &path)
         deleteTemporaryFile();
     if (!sameFile)
         m_dataFileName = path;
+    m_writer->dropHeldRecords();
     m_unwrittenCycles.clear();
     saveViewData(newViewPath, keepsView ? oldView : QString());
     return true;
+}
+
+QString FileManager::heldCyclesText() const
+{
+    const int held = int(m_unwrittenCycles.size());
+    const int inFile = m_writer->recordCount();
+    const QString which = held == 1 ? tr("cycle %1").arg(m_unwrittenCycles.first() + 1)
+                                    : tr("cycles %1 to %2")
+                                          .arg(m_unwrittenCycles.first() + 1)
+                                          .arg(m_unwrittenCycles.last() + 1);
+    if (inFile == 0)
+        return tr("Nothing was written there. No file holds the run's %1 saved cycles (%2); the "
+                  "window keeps them for another Save As.")
+            .arg(held)
+            .arg(which);
+    return tr("Nothing was written there. The run's file holds %1 of its %2 saved cycles; the "
+              "other %3 (%4) are in no file, and the window keeps them for another Save As.")
+        .arg(inFile)
+        .arg(inFile + held)
+        .arg(held)
+        .arg(which);
 }
 
 void FileManager::failToCopy(const QString &current, const QString &path, const QString &reason)

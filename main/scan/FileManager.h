@@ -85,11 +85,12 @@ public:
     // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();
     // The user chose to go on without saving the last run, asked before a
-    // connection: that connection deletes its temporary file. The answer
-    // stands for that connection only: a connection takes it, and it is
-    // withdrawn when the connection was not made.
-    void letTemporaryFileGo() { m_temporaryFileLetGo = !m_temporaryFile.isEmpty(); }
-    void withdrawTemporaryFileLetGo() { m_temporaryFileLetGo = false; }
+    // connection: that connection lets it go (deletes its temporary file,
+    // drops the cycles no file took). The answer stands for that connection
+    // only: a connection takes it, and it is withdrawn when the connection
+    // was not made.
+    void letRunGo() { m_runLetGo = true; }
+    void withdrawRunLetGo() { m_runLetGo = false; }
     // Forgets the data file when it exists and is not temporary, so that the
     // next run writes a new one.
     Q_INVOKABLE void releaseSavedDataFile() override;
@@ -101,11 +102,11 @@ public:
     // run while auto-save was off.
     bool isTemporaryDataFile() const;
     // Whether cycles of the last run are in no file the user named: its
-    // temporary file holds them, or the window holds cycles its file could
+    // temporary file holds them, or its writer holds cycles the file could
     // not take (a full disk) or that had no file, and no Save As wrote them
-    // since. Asked of the run's file, not of what the steps show: a command
-    // that rebuilt the steps since (Apply, peak tuning) leaves the file's
-    // cycles where they are.
+    // since. Asked of the run's file and writer, not of what the steps
+    // show: a command that rebuilt the steps since (Apply, peak tuning)
+    // leaves the run's cycles where they are.
     bool holdsUnsavedRun() const;
 
     // Writes the docks' views into the view file, laid over the settings
@@ -166,9 +167,10 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
-    // Save As of a run whose file lacks cycles: the cycles come from the
-    // window.
-    bool saveRunWithUnwrittenCycles(const QString &path);
+    // Save As of a run whose file lacks cycles: its writer holds them.
+    bool saveRunWithHeldCycles(const QString &path);
+    // Where the run's cycles are after a Save As that could not write them.
+    QString heldCyclesText() const;
     // writeViewData, telling the user when the file could not be written.
     // A view file that cannot be read is replaced only on the user's word.
     void saveViewData(const QString &viewPath, const QString &basePath);
@@ -176,6 +178,9 @@ private:
     void failToCopy(const QString &current, const QString &path, const QString &reason);
     void forgetDataFile();
     void deleteTemporaryFile();
+    // The run's writer, the cycles it holds and the step data peak tuning
+    // set aside go; the window holds another run, or none.
+    void letGoOfRun();
     void applyDataUnitToDocks();
     QJsonObject headerJson() const;
     int preferenceUnit() const;
@@ -185,8 +190,6 @@ private:
     int savedFileUnit() const;
     void fail(const QString &message, bool critical);
     void reportWriteFailure();
-    // The cycle just ended was to be saved and the run's file lacks it.
-    void keepUnwrittenCycle(int cycle);
     // The scans of the cycle just written may be read back from the file.
     void letWrittenScansLeaveMemory();
     // Logs why a file was refused; returns the code. A file too large for
@@ -227,11 +230,11 @@ private:
     // The file this manager made for a run while auto-save was off, until it
     // is deleted or saved under a name: the only file it deletes.
     QString m_temporaryFile;
-    // The user let that file go when asked.
-    bool m_temporaryFileLetGo = false;
+    // The user let the last run go when asked.
+    bool m_runLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
     // Cycles of the run (from 0) that were to be saved and that its file
-    // lacks, while the steps hold them as the run's header lists them.
+    // lacks, in the order of the records its writer holds for them.
     QList<int> m_unwrittenCycles;
     // Cycles a Save As during the run wrote whole.
     int m_cyclesSavedWhole = 0;

@@ -219,7 +219,7 @@ int FileManager::takeLegacyFileReadWhole(
     }
     // The shown data are no longer the last run's: its file must not be
     // taken for them when saving.
-    m_writer.reset();
+    letGoOfRun();
     m_dataFileName = path;
     const QList<BaseCfg *> shownSteps = takeLegacyModel(model);
     m_scanData->takeFileSteps(&m_header.cfgs, m_header.schedule.get(), nullptr, nullptr, steps);

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -61,29 +60,14 @@ qint64 bytesLeft(const QDataStream &in)
 
 namespace {
 
-// The scan a record holds of a spectrum step: its latest, or the one of the
-// cycle as measured (averaging applied to the display changes what is shown,
-// not what was measured). A scan read back from the file is kept in held.
-const SpectrumScan *recordedScan(const SpectrumStepData *step, int cycle,
-                                 std::optional<SpectrumScan> &held)
-{
-    if (cycle < 0)
-        return step->lastScan();
-    const SpectrumHistory &measured
-        = step->unaveragedOriginals().isEmpty() ? step->history() : step->unaveragedOriginals();
-    held = measured.at(cycle);
-    return held ? &*held : nullptr;
-}
-
-// Puts values into record bytes as the file's data stream holds them
-// (little-endian, floating values at the file's precision), each `stride`
-// bytes after the one before: down a field of many records, or along one.
+// Puts values one after another into record bytes as the file's data
+// stream holds them: little-endian, floating values at the file's
+// precision.
 class RecordBytes
 {
 public:
-    RecordBytes(char *at, qint64 stride, bool single)
+    RecordBytes(char *at, bool single)
         : m_at(at)
-        , m_stride(stride)
         , m_single(single)
     {
     }
@@ -101,18 +85,15 @@ private:
     template<typename T> void put(T v)
     {
         qToLittleEndian(v, m_at);
-        m_at += m_stride;
+        m_at += sizeof(T);
     }
 
     char *m_at;
-    qint64 m_stride;
     bool m_single;
 };
 
-// Encodes the records of a run's steps onto the end of a byte array. The
-// steps are sorted out once, and many records are encoded a field at a
-// time, each list of the steps read in order: a run of a million cycles
-// costs little more than its bytes.
+// Encodes the record of the latest cycle of a run's steps onto the end of
+// a byte array.
 class RecordEncoder
 {
 public:
@@ -147,37 +128,31 @@ public:
         }
     }
 
-    // The bytes of each record of the steps.
-    qint64 recordSize() const { return m_recordSize; }
-
-    // Appends the records of the cycles (from 0; -1: the latest). False,
-    // with a critical log line and out as it was, when a written step lacks
-    // its complete scan of one of them; missing receives that cycle.
-    // partSizes receives the size of each part while it holds fewer sizes
-    // than the parts.
-    bool append(const int *cycles, qsizetype count, QByteArray &out,
-                QList<qint64> *partSizes = nullptr, int *missing = nullptr)
+    // Appends the record of the latest cycle. False, with a critical log
+    // line and out as it was, when a written step lacks its complete latest
+    // scan. partSizes receives the size of each part while it holds fewer
+    // sizes than the parts.
+    bool append(QByteArray &out, QList<qint64> *partSizes = nullptr) const
     {
         // A record must keep the size of the first, or every later one is
-        // read at the wrong offset: check every part of every record before
-        // writing any.
-        for (Part &part : m_parts) {
-            const int lacking = takeScans(part, cycles, count);
-            if (lacking != noneLacking) {
-                complainOfMissing(part.step, lacking);
-                if (missing)
-                    *missing = lacking;
+        // read at the wrong offset: check every part before writing any.
+        for (const Part &part : m_parts) {
+            if (!holdsLatest(part)) {
+                qCritical().noquote()
+                    << "writeLatestRunDataToFile: step" << part.step->stepIndex() + 1
+                    << part.step->modeName()
+                    << QStringLiteral("has no complete latest scan; the cycle is not written");
                 return false;
             }
         }
         const qsizetype start = out.size();
-        out.resize(start + count * m_recordSize);
+        out.resize(start + m_recordSize);
         char *record = out.data() + start;
-        writeAuxBlock(record, cycles, count);
+        writeAuxBlock(record);
         qint64 offset = auxBlockSize();
         for (qsizetype p = 0; p < m_parts.size(); ++p) {
             const Part &part = m_parts.at(p);
-            writePart(part, record + offset, cycles, count);
+            writePart(part, record + offset);
             offset += part.size;
             if (partSizes && partSizes->size() <= p)
                 partSizes->append(part.size);
@@ -186,17 +161,14 @@ public:
     }
 
 private:
-    static constexpr int noneLacking = std::numeric_limits<int>::min();
-
     struct Part
     {
         const BaseStepData *step = nullptr;
         qint64 size = 0;
         // Brings the step's values into the file's unit.
         double factor = 1.0;
-        // A spectrum step, and its scans of the cycles being encoded.
+        // A spectrum step.
         const SpectrumStepData *spectrum = nullptr;
-        QList<SpectrumScan> scans;
         // A pressure-versus-time step: its scan start times and the values
         // of each mass.
         const QList<qint64> *starts = nullptr;
@@ -205,36 +177,22 @@ private:
 
     qint64 auxBlockSize() const { return 5 * m_realSize + 4; }
 
-    // Takes what the part holds of the cycles; the first cycle it lacks
-    // whole, or noneLacking.
-    static int takeScans(Part &part, const int *cycles, qsizetype count)
+    // Whether the part holds its latest cycle whole.
+    static bool holdsLatest(const Part &part)
     {
         if (part.spectrum) {
-            part.scans.clear();
-            for (qsizetype i = 0; i < count; ++i) {
-                std::optional<SpectrumScan> held;
-                const SpectrumScan *scan = recordedScan(part.spectrum, cycles[i], held);
-                if (!scan || scan->values.size() != part.spectrum->pointsPerScan())
-                    return cycles[i];
-                part.scans.append(*scan);
-            }
-            return noneLacking;
+            const SpectrumScan *scan = part.spectrum->lastScan();
+            return scan && scan->values.size() == part.spectrum->pointsPerScan();
         }
-        if (!part.starts)
-            return count > 0 ? cycles[0] : noneLacking;
-        qsizetype whole = part.starts->size();
-        for (const QList<double> *values : part.series)
-            whole = qMin(whole, values->size());
-        for (qsizetype i = 0; i < count; ++i) {
-            if (cycles[i] < 0 ? whole == 0 : cycles[i] >= whole)
-                return cycles[i];
-        }
-        return noneLacking;
+        if (!part.starts || part.starts->isEmpty())
+            return false;
+        return std::none_of(part.series.cbegin(), part.series.cend(),
+                            [](const QList<double> *values) { return values->isEmpty(); });
     }
 
-    // The auxiliary values of the first step that samples them, a signal at
-    // a time; the missing values without one.
-    void writeAuxBlock(char *record, const int *cycles, qsizetype count) const
+    // The auxiliary values of the first step that samples them; the missing
+    // values without one.
+    void writeAuxBlock(char *record) const
     {
         using Reading = double (BaseStepData::*)(int) const;
         static constexpr Reading readings[]
@@ -245,53 +203,28 @@ private:
         const double missingReals[]
             = {missing.totalPressure, missing.rtdTemperature, missing.flangeTemperature,
                missing.analogInVoltage, missing.analogInCurrent};
+        RecordBytes aux(record, m_single);
         for (int k = 0; k < 5; ++k) {
-            RecordBytes column(record + k * m_realSize, m_recordSize, m_single);
             const double factor = k == 0 ? m_totalPressureFactor : 1.0;
-            for (qsizetype i = 0; i < count; ++i)
-                column.real(m_auxStep ? (m_auxStep->*readings[k])(cycles[i]) * factor
-                                      : missingReals[k]);
+            aux.real(m_auxStep ? (m_auxStep->*readings[k])(-1) * factor : missingReals[k]);
         }
-        RecordBytes gpio(record + 5 * m_realSize, m_recordSize, m_single);
-        for (qsizetype i = 0; i < count; ++i)
-            gpio.int32(qint32(m_auxStep ? m_auxStep->gpioInput(cycles[i]) : missing.gpioInput));
+        aux.int32(qint32(m_auxStep ? m_auxStep->gpioInput(-1) : missing.gpioInput));
     }
 
-    void writePart(const Part &part, char *record, const int *cycles, qsizetype count) const
+    void writePart(const Part &part, char *record) const
     {
+        RecordBytes bytes(record, m_single);
         if (part.spectrum) {
-            for (qsizetype i = 0; i < count; ++i) {
-                const SpectrumScan &scan = part.scans.at(i);
-                RecordBytes head(record + i * m_recordSize, 8, m_single);
-                head.int64(scan.time);
-                head.int32(qint32(scan.values.size()));
-                RecordBytes values(record + i * m_recordSize + 12, m_realSize, m_single);
-                for (double v : scan.values)
-                    values.real(v * part.factor);
-            }
+            const SpectrumScan &scan = *part.spectrum->lastScan();
+            bytes.int64(scan.time);
+            bytes.int32(qint32(scan.values.size()));
+            for (double v : scan.values)
+                bytes.real(v * part.factor);
             return;
         }
-        const auto at
-            = [](const auto &list, int cycle) { return cycle < 0 ? list.last() : list.at(cycle); };
-        RecordBytes starts(record, m_recordSize, m_single);
-        for (qsizetype i = 0; i < count; ++i)
-            starts.int64(at(*part.starts, cycles[i]));
-        for (qsizetype s = 0; s < part.series.size(); ++s) {
-            RecordBytes values(record + 8 + s * m_realSize, m_recordSize, m_single);
-            for (qsizetype i = 0; i < count; ++i)
-                values.real(at(*part.series.at(s), cycles[i]) * part.factor);
-        }
-    }
-
-    static void complainOfMissing(const BaseStepData *step, int cycle)
-    {
-        qCritical().noquote() << "writeLatestRunDataToFile: step" << step->stepIndex() + 1
-                              << step->modeName()
-                              << (cycle < 0 ? QStringLiteral("has no complete latest scan; the "
-                                                             "cycle is not written")
-                                            : QStringLiteral("has no complete scan of cycle %1; "
-                                                             "the cycle is not written")
-                                                  .arg(cycle + 1));
+        bytes.int64(part.starts->last());
+        for (const QList<double> *values : part.series)
+            bytes.real(values->last() * part.factor);
     }
 
     QList<Part> m_parts;
@@ -305,10 +238,10 @@ private:
 } // namespace
 
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single, const RecordUnit &unit,
-                           QList<qint64> *partSizes, int cycle)
+                           QList<qint64> *partSizes)
 {
     QByteArray bytes;
-    RecordEncoder(steps, single, unit).append(&cycle, 1, bytes, partSizes);
+    RecordEncoder(steps, single, unit).append(bytes, partSizes);
     return bytes;
 }
 
@@ -365,7 +298,7 @@ constexpr qint64 saveBlockBytes = 1 << 20;
 // Writes all bytes at the file's position; false with the system's error
 // when any is missing. A short write is retried, so that the error of a
 // full disk is the one reported.
-bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error)
+bool writeAll(QFileDevice &file, QByteArrayView bytes, QString *error)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -410,6 +343,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_single = single;
     m_index = DataFileIndex(RunDataFile::currentVersion);
     m_records = 0;
+    dropHeldRecords();
     auto file = std::make_unique<QFile>(path);
     // Unbuffered: a write that fails is known at once, and no bytes wait in
     // a buffer for a later seek or close to put them in the wrong place.
@@ -433,28 +367,41 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
 
 bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
 {
-    if (!isOpen() || m_failed)
-        return false;
-    if (m_index.dataStart == 0)
+    const bool toFile = isOpen() && !m_failed;
+    if (toFile && m_index.dataStart == 0)
         m_index.dataStart = m_file->pos();
     QList<qint64> *sizes = m_index.partSizes.isEmpty() ? &m_index.partSizes : nullptr;
     const QByteArray record = encodeRunRecord(steps, m_single, m_recordUnit, sizes);
     if (record.isEmpty())
         return false;
-    const qint64 recordStart = m_file->pos();
-    if (!writeAll(*m_file, record, &m_error)) {
+    if (m_index.firstRecordSize == 0) {
+        // Every record of the run has this size and these steps; the steps
+        // may be edited before the held records are saved.
+        m_index.firstRecordSize = record.size();
+        m_index.dataStepCount = dataStepCount(steps);
+    }
+    if (toFile) {
+        const qint64 recordStart = m_file->pos();
+        if (writeAll(*m_file, record, &m_error)) {
+            ++m_records;
+            return true;
+        }
         // Nothing more goes into this file. The part of the record that
         // reached it is cut off, so that it ends with its last whole record.
         if (!m_file->resize(recordStart))
             m_error += QStringLiteral("; the part written could not be cut off (%1)")
                            .arg(m_file->errorString());
         m_failed = true;
-        return false;
     }
-    ++m_records;
-    if (m_index.firstRecordSize == 0)
-        m_index.firstRecordSize = record.size();
-    return true;
+    m_held.append(record);
+    ++m_heldCount;
+    return false;
+}
+
+void RunDataFileWriter::dropHeldRecords()
+{
+    m_held = QByteArray();
+    m_heldCount = 0;
 }
 
 DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &steps) const
@@ -483,35 +430,18 @@ bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index
                            });
 }
 
-bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseStepData *> &steps,
-                                       const QList<int> &cycles, QString *error) const
+bool RunDataFileWriter::saveWhole(const QString &target, QString *error) const
 {
     DataFileIndex index = m_index;
-    index.recordCount = m_records;
-    index.dataStepCount = dataStepCount(steps);
-    const auto appendCycles = [&](QFileDevice &out, QString *why) {
-        // The records go to the file a block at a time: one write per
-        // record would cost a million system calls for a long run.
-        RecordEncoder encoder(steps, m_single, m_recordUnit);
-        const qint64 size = encoder.recordSize();
-        if (index.firstRecordSize == 0 && !cycles.isEmpty())
-            index.firstRecordSize = size;
-        const qsizetype perBlock = qMax<qint64>(1, saveBlockBytes / size);
-        QByteArray block;
-        for (qsizetype from = 0; from < cycles.size(); from += perBlock) {
-            const qsizetype count = qMin(perBlock, cycles.size() - from);
-            QList<qint64> *sizes = index.partSizes.isEmpty() ? &index.partSizes : nullptr;
-            int missing = cycles.at(from);
-            block.resize(0);
-            if (size != index.firstRecordSize
-                || !encoder.append(cycles.constData() + from, count, block, sizes, &missing)) {
-                if (why)
-                    *why = QStringLiteral("cycle %1 is no longer held whole").arg(missing + 1);
+    index.recordCount = m_records + m_heldCount;
+    const auto appendHeld = [&](QFileDevice &out, QString *why) {
+        // A block at a time: one write per record would cost a million
+        // system calls for a long run.
+        const QByteArrayView held(m_held);
+        for (qsizetype from = 0; from < held.size(); from += saveBlockBytes) {
+            const qsizetype size = qMin<qsizetype>(saveBlockBytes, held.size() - from);
+            if (!writeAll(out, held.sliced(from, size), why))
                 return false;
-            }
-            if (!writeAll(out, block, why))
-                return false;
-            index.recordCount += int(count);
         }
         index.dataLength = out.pos() - index.dataStart;
         return writeIndexAt(out, index, m_single, why);
@@ -530,20 +460,22 @@ bool RunDataFileWriter::saveWithCycles(const QString &target, const QList<BaseSt
                                .arg(m_records);
                 return false;
             }
-            return appendCycles(copy, why);
+            return appendHeld(copy, why);
         });
     }
     // No file was made: the header as it would have begun it.
     return WholeFile::write(
         target,
         [&](QFileDevice &out, QString *why) {
-            index = DataFileIndex(RunDataFile::currentVersion);
-            index.dataStepCount = dataStepCount(steps);
-            const QByteArray header = headerBytes(m_header, m_single, index);
+            DataFileIndex begun(RunDataFile::currentVersion);
+            const QByteArray header = headerBytes(m_header, m_single, begun);
             if (!writeAll(out, header, why))
                 return false;
+            index.position = begun.position;
+            index.jsonOffset = begun.jsonOffset;
+            index.jsonLength = begun.jsonLength;
             index.dataStart = header.size();
-            return appendCycles(out, why);
+            return appendHeld(out, why);
         },
         error);
 }

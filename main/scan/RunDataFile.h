@@ -37,10 +37,17 @@ public:
     // created or its header not written (the file is then removed).
     bool create(const QString &path, const QJsonObject &header, bool singlePrecision);
     // Appends the latest cycle of the steps, in the unit the header names
-    // even where the steps show their data in another since. False when
-    // nothing was written (a step lacks its complete latest scan, or a
-    // write failed). After a failed write nothing more is written to the file.
+    // even where the steps show their data in another since. A cycle the
+    // file cannot take (it was never made, or a write failed) is held in
+    // memory as the record it would have been, for saveWhole. False when
+    // nothing was written (a step lacks its complete latest scan, or the
+    // cycle was held). After a failed write nothing more is written to the
+    // file.
     bool appendCycle(const QList<BaseStepData *> &steps);
+    // The records of cycles the file could not take.
+    int heldRecordCount() const { return m_heldCount; }
+    // The held records are in a file of the user's now.
+    void dropHeldRecords();
     // The unit of the records, from the header create was given.
     const RecordUnit &recordUnit() const { return m_recordUnit; }
     // Completes the index and closes the file; after a failed write the
@@ -61,12 +68,12 @@ public:
     // Copies the file written so far over target with the given index, as
     // a whole: the old target stays until every byte of the copy is on disk.
     bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
-    // Writes the run whole at target: the records its file holds and after
-    // them the cycles at the given indices (from 0) that the file lacks (a
-    // write failed, or the file was never made), encoded from the steps. The
-    // old target stays until every byte is on disk.
-    bool saveWithCycles(const QString &target, const QList<BaseStepData *> &steps,
-                        const QList<int> &cycles, QString *error) const;
+    // Writes the run whole at target: the whole records its file holds (or
+    // the header the file would have begun with), the held records after
+    // them and the index as finish writes it. The steps are not asked: they
+    // may have been edited, rebuilt or replaced since. The old target stays
+    // until every byte is on disk.
+    bool saveWhole(const QString &target, QString *error) const;
     int recordCount() const { return m_records; }
     bool isOpen() const;
     QString errorText() const { return m_error; }
@@ -83,14 +90,17 @@ private:
     bool m_failed = false;
     DataFileIndex m_index;
     int m_records = 0;
+    // The records the file could not take, one after another.
+    QByteArray m_held;
+    int m_heldCount = 0;
     QString m_error;
 };
 
-// The record of the latest cycle, or of the cycle at that index (from 0),
-// its values in the unit given. Empty, with a critical log line, when a
-// written step lacks its complete scan of it; then nothing may be written.
+// The record of the latest cycle, its values in the unit given. Empty, with
+// a critical log line, when a written step lacks its complete latest scan;
+// then nothing may be written.
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
-                           const RecordUnit &unit, QList<qint64> *partSizes, int cycle = -1);
+                           const RecordUnit &unit, QList<qint64> *partSizes);
 
 // Reads run data files of versions 6 to 18, from a file or from memory.
 // Every count is checked against the bytes left before it is used.

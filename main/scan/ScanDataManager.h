@@ -69,9 +69,6 @@ public:
     const QList<BaseCfg *> *followedCfgs() const;
     void setFollowedSchedule(Schedule *schedule) { m_schedule = schedule; }
     void setCycleCount(int count) { m_cycleCount = count; }
-    // Whether the step data are those the last run measured into (also when
-    // given back after peak tuning), not built anew since.
-    bool holdsRunSteps() const { return m_holdsRunSteps; }
     // Step data for a file's steps, built as the followed steps' are but not
     // shown yet, so that the file is read before anything shown changes.
     // They are the caller's until takeFileSteps takes them.
@@ -91,6 +88,10 @@ public:
     // ion currents and pressures convert only with a sensitivity.
     bool convertibleWithShownRga(int toUnit, int fromUnit) const;
     void convertToUnit(int unit);
+    // The run the step data set aside for peak tuning came from is no longer
+    // the window's (let go on a connection, a file taken in its place): they
+    // do not come back.
+    void dropRunStepsAside();
 
     void resetSteps();
     void createSteps();
@@ -184,11 +185,12 @@ private:
     // made meanwhile and the unit is still theirs.
     void setRunStepsAside();
     bool giveRunStepsBack();
-    void dropRunStepsAside();
 
     QList<BaseStepData *> m_steps;
     QList<BaseStepData *> m_runStepsAside;
     int m_cycleCountAside = 0;
+    // The step data are those the last run measured into (also when given
+    // back after peak tuning), not built anew since.
     bool m_holdsRunSteps = false;
     QTimer m_liveTimer;
     QElapsedTimer m_runClock;

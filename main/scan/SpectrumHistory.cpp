@@ -2,8 +2,6 @@
 
 #include "RunScanFile.h"
 
-#include <algorithm>
-
 static QList<float> toSingles(const QList<double> &values)
 {
     QList<float> singles(values.size());
@@ -117,7 +115,6 @@ void SpectrumHistory::clear()
     m_lastFromEntry = false;
     m_step = nullptr;
     m_recentFrom = 0;
-    m_keptInDoubles.clear();
     m_cachedIndex = -1;
     m_cached.reset();
 }
@@ -151,15 +148,6 @@ void SpectrumHistory::setLastStored(const std::shared_ptr<RunScanFile> &file, qi
         m_cachedIndex = -1;
 }
 
-void SpectrumHistory::keepLastInDoubles()
-{
-    const int last = size() - 1;
-    if (last < 0 || m_entries.at(last).file
-        || (!m_keptInDoubles.isEmpty() && m_keptInDoubles.last() >= last))
-        return;
-    m_keptInDoubles.append(last);
-}
-
 void SpectrumHistory::keepRecentOnly()
 {
     for (const int end = size() - recentInMemory; m_recentFrom < end; ++m_recentFrom) {
@@ -167,9 +155,7 @@ void SpectrumHistory::keepRecentOnly()
         if (entry.file) {
             entry.doubles = QList<double>();
             entry.singles = QList<float>();
-        } else if (!entry.doubles.isEmpty()
-                   && !std::binary_search(m_keptInDoubles.cbegin(), m_keptInDoubles.cend(),
-                                          m_recentFrom)) {
+        } else if (!entry.doubles.isEmpty()) {
             entry.singles = toSingles(entry.doubles);
             entry.doubles = QList<double>();
         }

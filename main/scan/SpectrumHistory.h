@@ -15,8 +15,8 @@ class RunScanFile;
 // the run's data file is kept at the file's precision while it is among the
 // recent ones and read back from the file beyond them; older scans that no
 // file holds (a run without a file, cycles auto-save skips) stay in memory
-// in single precision, except those owed to a file of double precision. A
-// copy shares the stored values: a cheap snapshot.
+// in single precision (the run's writer holds the records its file could
+// not take as measured). A copy shares the stored values: a cheap snapshot.
 class SpectrumHistory
 {
 public:
@@ -47,10 +47,6 @@ public:
     // values times fileFactor (the file keeps the unit of its header).
     void setLastStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
                        const BaseStepData *step, double fileFactor = 1.0);
-    // The last scan is owed to a file that holds doubles (its write failed,
-    // or the file could not be made): it keeps its values as measured when
-    // it is no longer among the recent ones, so that a Save As writes them.
-    void keepLastInDoubles();
     // Whether the values of the scan at index are held in memory.
     bool holdsInMemory(int index) const;
 
@@ -73,7 +69,6 @@ private:
     mutable bool m_lastFromEntry = false;
     const BaseStepData *m_step = nullptr; // its part of the file's records
     int m_recentFrom = 0; // entries below keep only what they cannot read back
-    QList<int> m_keptInDoubles; // ascending entry indices
     mutable int m_cachedIndex = -1;
     mutable SpectrumScan m_cached;
 };

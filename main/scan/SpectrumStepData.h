@@ -78,9 +78,6 @@ public:
     // file's unit against the step's): older written scans may leave memory.
     void noteLastScanStored(const std::shared_ptr<RunScanFile> &file, qint64 record,
                             double fileFactor);
-    // The last stored scan is owed to a run file of double precision that
-    // could not take it: it stays in memory as measured, for a Save As.
-    void keepLastScanAsMeasured() { m_history.keepLastInDoubles(); }
     // Shows the last stored scan with its integer-mass values.
     void showLastScan();
 

@@ -16,6 +16,7 @@
 #include "scan/ConfigurationManager.h"
 #include "scan/DeviceProxy.h"
 #include "scan/FileManager.h"
+#include "scan/ScanDataManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
 #include "simulator/RgaSimulator.h"
@@ -102,18 +103,28 @@ public:
     }
 
     // Starts endless cycles of a short analog step (or histogram step, mode
-    // 2) at the scan rate in AMU/s; true once running.
-    bool startRun(int mode = 1, double scanRate = 100.0)
+    // 2), or of several such steps, at the scan rate in AMU/s; true once
+    // running.
+    bool startRun(int mode = 1, double scanRate = 100.0, int steps = 1)
     {
         ConfigurationManager *manager = window->configurationManager();
-        auto *analog = new MassRangeCfg(mode, nullptr);
-        analog->setStartMass(1);
-        analog->setStopMass(8);
-        analog->setPointsPerAmu(mode == 1 ? 10 : 1);
-        analog->setScanRate(scanRate);
-        QList<BaseCfg *> cfgs {analog};
+        QList<BaseCfg *> cfgs;
+        for (int i = 0; i < steps; ++i) {
+            auto *analog = new MassRangeCfg(mode, nullptr);
+            analog->setStartMass(1);
+            analog->setStopMass(8);
+            analog->setPointsPerAmu(mode == 1 ? 10 : 1);
+            analog->setScanRate(scanRate);
+            cfgs.append(analog);
+        }
         manager->setCfgs(cfgs);
         qDeleteAll(cfgs);
+        // Told as a loaded configuration is: the step editors and the step
+        // data follow the new steps before the run starts on them.
+        Q_EMIT manager->cfgsUpdated();
+        ScanDataManager *data = window->scanDataManager();
+        if (!QTest::qWaitFor([data, steps] { return data->stepCount() == steps; }, 10000))
+            return false;
         manager->schedule()->t_setInterval(0);
         manager->schedule()->t_setEnableNCycles(false);
         manager->run();

@@ -77,8 +77,8 @@ struct RecordingFiles : DataFileAccess
         calls << QStringLiteral("removeTemporary");
         return true;
     }
-    void letTemporaryFileGo() override { calls << QStringLiteral("letTemporaryGo"); }
-    void withdrawTemporaryFileLetGo() override {}
+    void letRunGo() override { calls << QStringLiteral("letRunGo"); }
+    void withdrawRunLetGo() override {}
     bool holdsUnsavedRun() const override { return temporary; }
     int openDataFile(const QString &path) override { return read(QStringLiteral("data"), path); }
     int openLegacyDataFile(const QString &path) override { return read(QStringLiteral("legacy"), path); }

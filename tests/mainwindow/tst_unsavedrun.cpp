@@ -2,22 +2,31 @@
 // the plots or swapped the steps: each command that would let that file go
 // asks first, Cancel keeps it byte for byte and going on without saving
 // lets it go; a named run is not asked about; and Save As writes the run
-// as it was measured, not the steps as edited since.
+// as it was measured, not the steps as edited since. The same for cycles
+// no file took (a disk that filled, a data folder that cannot be made),
+// which the run holds whatever is done to the steps; and a run let go stays
+// gone when peak tuning closes.
 #include "ConnectedWindow.h"
 
 #include "cfgeditors/ConfigurationAccordion.h"
+#include "common/FileSizeLimit.h"
 #include "common/QuietMessages.h"
 #include "connections/ConnectDialog.h"
+#include "core/DataFileResult.h"
 #include "foundation/WholeFile.h"
 #include "mainwindow/MainWindowForm.h"
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
 #include "scan/SpectrumStepData.h"
+#include "scan/ViewFileManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -27,6 +36,8 @@ namespace {
 
 constexpr int kCycles = 2;
 constexpr int kRunStopMass = 8;
+// Cycles of the run whose file stops taking them.
+constexpr int kHeldRunCycles = 3;
 
 QByteArray md5Of(const QString &path)
 {
@@ -47,6 +58,56 @@ int buttonOf(const Prompts::Choice &box, QMessageBox::ButtonRole role)
     return -1;
 }
 
+// The scans of each spectrum step, cycle by cycle, as the steps hold them.
+QList<QList<QList<double>>> scansOf(const ScanDataManager *data)
+{
+    QList<QList<QList<double>>> scans;
+    for (BaseStepData *step : data->steps()) {
+        QList<QList<double>> cycles;
+        if (auto *spectrum = qobject_cast<SpectrumStepData *>(step)) {
+            for (int c = 0; c < data->cycleCount(); ++c)
+                cycles.append(spectrum->history().at(c).value_or(SpectrumScan()).values);
+        }
+        scans.append(cycles);
+    }
+    return scans;
+}
+
+// Whether the file's steps hold those scans, at the file's precision.
+bool holdsScans(const OpenedRun &run, const QList<QList<QList<double>>> &scans)
+{
+    if (run.steps.size() != scans.size())
+        return false;
+    for (int s = 0; s < scans.size(); ++s) {
+        auto *spectrum = qobject_cast<SpectrumStepData *>(run.steps.at(s));
+        if (!spectrum || spectrum->cycleCount() != scans.at(s).size())
+            return false;
+        for (int c = 0; c < scans.at(s).size(); ++c) {
+            const QList<double> measured = scans.at(s).at(c);
+            const QList<double> stored = spectrum->history().at(c).value_or(SpectrumScan()).values;
+            if (measured.isEmpty() || stored.size() != measured.size())
+                return false;
+            for (int i = 0; i < measured.size(); ++i) {
+                if (qAbs(stored.at(i) - measured.at(i)) > 1e-6 * qAbs(measured.at(i)))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The number of dock views in the view file beside a data file; -1 without one.
+int dockViewsBeside(const QString &dataFile)
+{
+    QFile view(ViewFileManager::viewFilePath(dataFile));
+    if (!view.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonObject json = QJsonDocument::fromJson(view.readAll()).object();
+    return json.contains(QStringLiteral("dockWidgets"))
+        ? int(json.value(QStringLiteral("dockWidgets")).toArray().size())
+        : -1;
+}
+
 } // namespace
 
 class TestUnsavedRun : public QObject
@@ -64,12 +125,28 @@ private Q_SLOTS:
     void saveAsWritesTheRunAsMeasured_data();
     void saveAsWritesTheRunAsMeasured();
     void peakTuningGivesTheRunBack();
+    void heldCyclesOutliveEveryCommand_data();
+    void heldCyclesOutliveEveryCommand();
+    void runLetGoStaysGoneAfterTuning_data();
+    void runLetGoStaysGoneAfterTuning();
 
 private:
     MainWindow *window() const { return m_session->window.get(); }
-    // A window on the simulator, its data in m_folder, that ran the short
-    // step for kCycles cycles and stopped; false when that failed.
+    // A window on the simulator, its data in m_folder, its questions and
+    // file dialogs answered by the test; false when that failed.
+    bool openWindow(bool autoSave);
+    // A window that ran the short step for kCycles cycles and stopped;
+    // false when that failed.
     bool runAndStop(bool autoSave);
+    // A window that ran two short steps for kHeldRunCycles cycles and
+    // stopped, with auto-save off, whose run file took the first cycle and
+    // then none ("disk full after cycle 1": a file size limit from then on
+    // until the write failed) or that had no file ("no data folder"); the
+    // steps' scans of every cycle go into m_measured. Sets m_noFileSizeLimit
+    // where the system has no such limit.
+    void runHoldingCycles(const QString &failure);
+    // A command of the step editors or the tuning pane, as the user gives it.
+    void commandOnSteps(const QString &command);
     // Empties the plots by one of the drop roads, as the user does.
     void dropShownScans(const QString &road);
     bool disconnectInstrument();
@@ -86,6 +163,8 @@ private:
     QString m_saveAnswer;
     QString m_openAnswer;
     QStringList m_errors;
+    QList<QList<QList<double>>> m_measured;
+    bool m_noFileSizeLimit = false;
 };
 
 void TestUnsavedRun::initTestCase()
@@ -113,9 +192,11 @@ void TestUnsavedRun::cleanup()
     m_saveAnswer.clear();
     m_openAnswer.clear();
     m_errors.clear();
+    m_measured.clear();
+    m_noFileSizeLimit = false;
 }
 
-bool TestUnsavedRun::runAndStop(bool autoSave)
+bool TestUnsavedRun::openWindow(bool autoSave)
 {
     m_folder = std::make_unique<QTemporaryDir>();
     m_session = std::make_unique<ConnectedWindow>();
@@ -140,7 +221,12 @@ bool TestUnsavedRun::runAndStop(bool autoSave)
     Prompts::setQuestionBox([](QWidget *, const QString &, const QString &,
                                QMessageBox::StandardButtons,
                                QMessageBox::StandardButton) { return QMessageBox::Yes; });
-    if (!m_session->connectSimulator())
+    return m_session->connectSimulator();
+}
+
+bool TestUnsavedRun::runAndStop(bool autoSave)
+{
+    if (!openWindow(autoSave))
         return false;
     ScanDataManager *data = window()->scanDataManager();
     if (!m_session->startRun()
@@ -148,6 +234,92 @@ bool TestUnsavedRun::runAndStop(bool autoSave)
         return false;
     window()->configurationManager()->stop();
     return m_session->waitForIdle() && data->hasData();
+}
+
+void TestUnsavedRun::runHoldingCycles(const QString &failure)
+{
+    QVERIFY(openWindow(false));
+    if (failure == QLatin1String("no data folder")) {
+        QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        window()->preferences()->rgaData.fileLocation = blocker.fileName();
+    }
+    ScanDataManager *data = window()->scanDataManager();
+    FileManager *files = window()->fileManager();
+    // After the file manager's write of a cycle: the first cycle reaches the
+    // file, the second finds the disk full, and the disk has room again.
+    std::unique_ptr<FileSizeLimit> diskFull;
+    const bool fills = failure == QLatin1String("disk full after cycle 1");
+    const QMetaObject::Connection fill
+        = connect(data, &ScanDataManager::cycleEnded, this, [&, data, files] {
+              if (!fills)
+                  return;
+              if (data->cycleCount() == 1) {
+                  diskFull = std::make_unique<FileSizeLimit>(
+                      QFileInfo(files->dataFileName()).size());
+                  m_noFileSizeLimit = !diskFull->isActive();
+              } else {
+                  diskFull.reset();
+              }
+          });
+    const bool ran = m_session->startRun(1, 100.0, 2)
+        && QTest::qWaitFor([data] { return data->cycleCount() >= kHeldRunCycles; }, 180000);
+    window()->configurationManager()->stop();
+    const bool idle = m_session->waitForIdle();
+    disconnect(fill);
+    diskFull.reset();
+    if (m_noFileSizeLimit)
+        return;
+    QVERIFY(ran);
+    QVERIFY(idle);
+    m_measured = scansOf(data);
+    // Told once, when the file could not be made or could not take a cycle.
+    QVERIFY2(m_errors.size() == 1, qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QVERIFY(files->holdsUnsavedRun());
+}
+
+void TestUnsavedRun::commandOnSteps(const QString &command)
+{
+    MainWindow *w = window();
+    ScanDataManager *data = w->scanDataManager();
+    ConfigurationAccordion *steps = w->configurationAccordion();
+    QSignalSpy updated(data, &ScanDataManager::stepUpdated);
+    QSignalSpy swapped(data, &ScanDataManager::stepsSwapped);
+    if (command == QLatin1String("Apply")) {
+        auto *range = qobject_cast<MassRangeCfg *>(w->configurationManager()->cfgs().value(0));
+        QVERIFY(range);
+        range->setStopMass(kRunStopMass + 4);
+        steps->setCurrentTab(0);
+        auto *apply = steps->toolBox()->widget(0)->findChild<QPushButton *>(
+            QStringLiteral("applyButton"));
+        QVERIFY(apply);
+        apply->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), 10000);
+    } else if (command == QLatin1String("add")) {
+        steps->setCurrentTab(1);
+        steps->insertTabBelow();
+        QTRY_COMPARE_WITH_TIMEOUT(data->stepCount(), 3, 10000);
+    } else if (command == QLatin1String("duplicate")) {
+        steps->setCurrentTab(0);
+        steps->duplicateTab();
+        QTRY_COMPARE_WITH_TIMEOUT(data->stepCount(), 3, 10000);
+    } else if (command == QLatin1String("delete")) {
+        steps->setCurrentTab(1);
+        steps->removeCurrentTab();
+        QTRY_COMPARE_WITH_TIMEOUT(data->stepCount(), 1, 10000);
+    } else if (command == QLatin1String("move")) {
+        steps->setCurrentTab(0);
+        steps->shiftTabDown();
+        QTRY_VERIFY_WITH_TIMEOUT(!swapped.isEmpty(), 10000);
+    } else if (command == QLatin1String("peak tuning")) {
+        QAction *tuning = w->form()->actionPeakTuning;
+        QVERIFY(tuning->isEnabled());
+        tuning->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!data->hasData(), 10000);
+        tuning->setChecked(false);
+    } else {
+        QFAIL(qPrintable(command));
+    }
 }
 
 void TestUnsavedRun::dropShownScans(const QString &road)
@@ -169,12 +341,15 @@ void TestUnsavedRun::dropShownScans(const QString &road)
         steps->setCurrentTab(0);
         steps->removeCurrentTab();
         QTRY_COMPARE_WITH_TIMEOUT(data->stepCount(), 1, 10000);
-    } else if (road == QLatin1String("peak tuning")) {
+    } else if (road.startsWith(QLatin1String("peak tuning"))) {
         QAction *tuning = w->form()->actionPeakTuning;
         QVERIFY(tuning->isEnabled());
         tuning->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(!data->hasData(), 10000);
-        tuning->setChecked(false);
+        if (road == QLatin1String("peak tuning"))
+            tuning->setChecked(false);
+        else if (road == QLatin1String("peak tuning open, its mode changed"))
+            w->configurationManager()->setPeakTuningMode(0);
         return;
     } else {
         QFAIL(qPrintable(road));
@@ -325,9 +500,10 @@ void TestUnsavedRun::namedRunIsNotAskedAbout()
 }
 
 // Save As after the plots were emptied, from the menu, from the question
-// before a run and from the Exit question: the saved file is the run's file
-// whole (its header with the steps as they ran, every cycle), and nothing
-// is asked any more.
+// before a run and from the Exit question, also while peak tuning is open:
+// the saved file is the run's file whole (its header with the steps as they
+// ran, every cycle) beside the view of the run's dock, and nothing is asked
+// any more.
 void TestUnsavedRun::saveAsWritesTheRunAsMeasured_data()
 {
     QTest::addColumn<QString>("drop");
@@ -338,6 +514,10 @@ void TestUnsavedRun::saveAsWritesTheRunAsMeasured_data()
     QTest::newRow("peak tuning, File > Save As") << "peak tuning" << "Save As";
     QTest::newRow("Apply, Save As... before a run") << "Apply on the step" << "Run";
     QTest::newRow("Apply, Save & Exit") << "Apply on the step" << "Exit";
+    QTest::newRow("peak tuning open, File > Save As") << "peak tuning open" << "Save As";
+    QTest::newRow("peak tuning open, Save & Exit") << "peak tuning open" << "Exit";
+    QTest::newRow("peak tuning open, its mode changed, File > Save As")
+        << "peak tuning open, its mode changed" << "Save As";
 }
 
 void TestUnsavedRun::saveAsWritesTheRunAsMeasured()
@@ -361,6 +541,7 @@ void TestUnsavedRun::saveAsWritesTheRunAsMeasured()
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QCOMPARE(md5Of(m_saveAnswer), md5);
     QVERIFY(!QFileInfo::exists(runFile));
+    QCOMPARE(dockViewsBeside(m_saveAnswer), 1);
 
     OpenedRun run;
     QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
@@ -402,6 +583,114 @@ void TestUnsavedRun::peakTuningGivesTheRunBack()
     QCOMPARE(after->cycleCount(), cycles);
     QCOMPARE(after->history().at(cycles - 1)->values, last);
     QCOMPARE(data->cycleCount(), runCycles);
+}
+
+// Cycles no file took (the disk filled after the first, or the data folder
+// cannot be made) outlive every command on the steps: the Exit question
+// still comes, a Save As that cannot write says where the cycles are and
+// keeps them, and the next Save As writes every cycle as measured, after
+// which nothing is asked.
+void TestUnsavedRun::heldCyclesOutliveEveryCommand_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("command");
+    const QStringList failures {QStringLiteral("disk full after cycle 1"),
+                                QStringLiteral("no data folder")};
+    const QStringList commands {QStringLiteral("Apply"),     QStringLiteral("add"),
+                                QStringLiteral("duplicate"), QStringLiteral("delete"),
+                                QStringLiteral("move"),      QStringLiteral("peak tuning")};
+    for (const QString &failure : failures) {
+        for (const QString &command : commands)
+            QTest::addRow("%s, %s", qPrintable(failure), qPrintable(command)) << failure << command;
+    }
+}
+
+void TestUnsavedRun::heldCyclesOutliveEveryCommand()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, command);
+    runHoldingCycles(failure);
+    if (m_noFileSizeLimit)
+        QSKIP("no file size limit on this system");
+    if (QTest::currentTestFailed())
+        return;
+    FileManager *files = window()->fileManager();
+    const int cycles = window()->scanDataManager()->cycleCount();
+    commandOnSteps(command);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(files->holdsUnsavedRun());
+
+    answerChoices(QMessageBox::RejectRole);
+    QVERIFY(!window()->close());
+    QCOMPARE(m_asked, QStringList {QStringLiteral("ExitUnsavedBox")});
+
+    // Where nothing can be written the user is told how many of the run's
+    // cycles no file holds, and they stay.
+    m_saveAnswer = m_folder->filePath(QStringLiteral("missing/saved.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY2(m_errors.last().contains(QStringLiteral("Nothing was written there."))
+                 && m_errors.last().contains(QStringLiteral("%1 saved cycles").arg(cycles)),
+             qPrintable(m_errors.last()));
+    QVERIFY(!QFileInfo::exists(m_saveAnswer));
+    QVERIFY(files->holdsUnsavedRun());
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY(!files->holdsUnsavedRun());
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, cycles);
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QVERIFY(holdsScans(run, m_measured));
+
+    m_asked.clear();
+    QVERIFY(window()->close());
+    QCOMPARE(m_asked, QStringList());
+}
+
+// Peak tuning opened after a run gives the run back on closing only while
+// it is still the window's: once a reconnection let it go ("Continue
+// without Saving": its file is deleted) or another file was opened, closing
+// shows empty steps, not the run, and Save As saves what the window holds
+// (the steps alone, or the file opened).
+void TestUnsavedRun::runLetGoStaysGoneAfterTuning_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("reconnect, Continue without Saving") << "Connect";
+    QTest::newRow("another file opened") << "Open";
+}
+
+void TestUnsavedRun::runLetGoStaysGoneAfterTuning()
+{
+    QFETCH(QString, road);
+    QVERIFY(runAndStop(false));
+    ScanDataManager *data = window()->scanDataManager();
+    const QString runFile = window()->fileManager()->currentDataFileName();
+    m_openAnswer = m_folder->filePath(QStringLiteral("other.rgadata"));
+    QVERIFY(WholeFile::copy(runFile, m_openAnswer));
+    dropShownScans(QStringLiteral("peak tuning open"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(disconnectInstrument());
+    answerChoices(QMessageBox::DestructiveRole);
+    QVERIFY(takeRoad(road));
+    QCOMPARE(m_asked, QStringList {QStringLiteral("DataNotSavedBox")});
+    QVERIFY(!QFileInfo::exists(runFile));
+
+    window()->form()->actionPeakTuning->setChecked(false);
+    QVERIFY(!data->hasData());
+    m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
+    window()->form()->actionSaveAs->trigger();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    if (road == QLatin1String("Open")) {
+        QCOMPARE(md5Of(m_saveAnswer), md5Of(m_openAnswer));
+        return;
+    }
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), int(DataFile_NoData));
 }
 
 QTEST_MAIN(TestUnsavedRun)

@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 // The file manager: run file names and records, temporary files, opening,
 // loading configurations, saving under a new name, view files and the
@@ -59,6 +60,16 @@ private Q_SLOTS:
     void saveAsWritesTheCyclesTheFileLacks_data();
     void saveAsWritesTheCyclesTheFileLacks();
     void cyclesShownInAnotherUnitAreSavedInTheFilesUnit();
+    void heldCyclesOutliveStepCommands_data();
+    void heldCyclesOutliveStepCommands();
+    void failedSaveAsTellsWhereTheCyclesAre_data();
+    void failedSaveAsTellsWhereTheCyclesAre();
+    void heldCyclesAreAskedAboutOnConnecting_data();
+    void heldCyclesAreAskedAboutOnConnecting();
+    void runLetGoIsNotGivenBackAfterTuning_data();
+    void runLetGoIsNotGivenBackAfterTuning();
+    void scansNoRunHoldsAreNotSavedAsHeaderOnly_data();
+    void scansNoRunHoldsAreNotSavedAsHeaderOnly();
     void saveAsKeepsTheFilesPrecision_data();
     void saveAsKeepsTheFilesPrecision();
     void recordsKeepTheUnitTheHeaderNames_data();
@@ -106,6 +117,11 @@ private:
     void feedCycleWithTotalPressure(int cycle);
     void endRun();
     void applyPressureUnit(int unit);
+    // A run of an analog and a pressure-versus-time step whose file took
+    // the first two cycles and then none ("full disk": a file size limit),
+    // or that had no file ("no file": the data folder cannot be made), fed
+    // for `cycles` cycles and ended. False when the limit is not available.
+    bool runHoldingCycles(const QString &failure, bool autoSave, int cycles);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
@@ -268,8 +284,8 @@ void TestFileManager::cleanup()
 void TestFileManager::startRun()
 {
     m_status->setCfgs(m_cfgs->cfgs());
-    m_data->setCycleCount(0);
-    Q_EMIT m_data->runInitiated();
+    // As the run controller's start: the step data are the run's.
+    m_data->onRunInitiated();
 }
 
 // One cycle of every step of the run, then the cycle end.
@@ -668,7 +684,7 @@ void TestFileManager::temporaryFileDeletion()
             QVERIFY(!m_data->hasData());
         }
         if (connecting.letGo)
-            m_files->letTemporaryFileGo();
+            m_files->letRunGo();
         m_unsaved = connecting.answer;
         m_questions.clear();
         QSignalSpy names(m_files.get(), &FileManager::dataFileNameChanged);
@@ -1005,6 +1021,303 @@ void TestFileManager::cyclesShownInAnotherUnitAreSavedInTheFilesUnit()
     QCOMPARE(run.recordCount, 3);
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
+}
+
+bool TestFileManager::runHoldingCycles(const QString &failure, bool autoSave, int cycles)
+{
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = autoSave;
+    if (failure == "no file") {
+        QFile blocker(m_dir->filePath("blocker"));
+        if (!blocker.open(QIODevice::WriteOnly))
+            return false;
+        prefs.fileLocation = blocker.fileName();
+    }
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    if (!QTest::qWaitFor([this] { return m_data->stepCount() == 2; }, 5000))
+        return false;
+    startRun();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        if (failure == "full disk" && cycle == 2) {
+            FileSizeLimit limit(QFileInfo(m_files->dataFileName()).size() + 1);
+            if (!limit.isActive())
+                return false;
+            feedCycle(cycle);
+        } else {
+            feedCycle(cycle);
+        }
+    }
+    endRun();
+    // Told once, at the failure; the run went on.
+    return m_messages.size() == 1 && m_files->holdsUnsavedRun();
+}
+
+// Cycles the run's file could not take are the run's, not the steps': no
+// command on the steps (Apply, a mode change, a step added, duplicated,
+// deleted or moved, peak tuning, a unit change) drops them. The window asks
+// about them and Save As writes every one as measured, into the file's
+// header and unit.
+void TestFileManager::heldCyclesOutliveStepCommands_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("command");
+    const QList<std::tuple<const char *, QString, bool>> failures {
+        {"temporary file, full disk", "full disk", false},
+        {"auto-saved file, full disk", "full disk", true},
+        {"no data folder", "no file", false}};
+    const QStringList commands {"Apply",    "mode change", "add",         "duplicate",
+                                "delete",   "move",        "peak tuning", "unit change"};
+    for (const auto &[name, failure, autoSave] : failures) {
+        for (const QString &command : commands)
+            QTest::addRow("%s, %s", name, qPrintable(command)) << failure << autoSave << command;
+    }
+}
+
+void TestFileManager::heldCyclesOutliveStepCommands()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, autoSave);
+    QFETCH(QString, command);
+    const int cycles = 5;
+    if (!runHoldingCycles(failure, autoSave, cycles))
+        QSKIP("no file size limit on this system");
+    QCOMPARE(m_files->recordsWritten(), failure == "full disk" ? 2 : 0);
+
+    // As the step editors and the tuning pane edit the run controller's
+    // steps; each edit reaches the step data one event-loop turn later.
+    QSignalSpy updated(m_data.get(), &ScanDataManager::stepUpdated);
+    QSignalSpy inserted(m_data.get(), &ScanDataManager::stepInserted);
+    QSignalSpy removed(m_data.get(), &ScanDataManager::stepRemoved);
+    QSignalSpy swapped(m_data.get(), &ScanDataManager::stepsSwapped);
+    QSignalSpy created(m_data.get(), &ScanDataManager::stepsCreated);
+    if (command == "Apply") {
+        qobject_cast<MassRangeCfg *>(m_cfgs->cfgs().first())->setStopMass(5);
+        m_cfgs->notifyCfgUpdated(0);
+        QTRY_COMPARE(updated.size(), 1);
+    } else if (command == "mode change") {
+        m_cfgs->changeCfgMode(0, ScanMode_Histogram);
+        QTRY_COMPARE(updated.size(), 1);
+    } else if (command == "add") {
+        m_cfgs->insertNewCfg(2, ScanMode_Analog);
+        QTRY_COMPARE(inserted.size(), 1);
+    } else if (command == "duplicate") {
+        m_cfgs->insertCfgCopy(1, m_cfgs->cfgs().first());
+        QTRY_COMPARE(inserted.size(), 1);
+    } else if (command == "delete") {
+        m_cfgs->removeCfg(1);
+        QTRY_COMPARE(removed.size(), 1);
+    } else if (command == "move") {
+        m_cfgs->swapCfgs(0, 1);
+        QTRY_COMPARE(swapped.size(), 1);
+    } else if (command == "peak tuning") {
+        m_cfgs->enterPeakTuning();
+        QVERIFY(!m_data->hasData());
+        m_cfgs->exitPeakTuning();
+        QCOMPARE(created.size(), 1);
+    } else if (command == "unit change") {
+        applyPressureUnit(PressureUnit_mbar);
+        QCOMPARE(m_data->dataUnit(), int(PressureUnit_mbar));
+    }
+    QVERIFY(m_files->holdsUnsavedRun());
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_files->holdsUnsavedRun());
+    QCOMPARE(m_files->currentDataFileName(), saved);
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, PressureUnit_Torr, run), 0);
+    QCOMPARE(run.header.dataUnit, int(PressureUnit_Torr));
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QCOMPARE(run.header.cfgs.first()->mode(), int(ScanMode_Analog));
+    QCOMPARE(run.recordCount, cycles);
+    QCOMPARE(run.header.index.recordCount, cycles);
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
+}
+
+// A Save As that cannot write the run (here: into a folder that does not
+// exist) says in words that nothing went there, how many of the run's cycles
+// its file holds and which cycles no file holds; the window keeps those, and
+// the next Save As writes them all.
+void TestFileManager::failedSaveAsTellsWhereTheCyclesAre_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("full disk")
+        << "full disk"
+        << "Nothing was written there. The run's file holds 2 of its 6 saved cycles; the other 4 "
+           "(cycles 3 to 6) are in no file, and the window keeps them for another Save As.";
+    QTest::newRow("no data folder")
+        << "no file"
+        << "Nothing was written there. No file holds the run's 6 saved cycles (cycles 1 to 6); "
+           "the window keeps them for another Save As.";
+}
+
+void TestFileManager::failedSaveAsTellsWhereTheCyclesAre()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, told);
+    const int cycles = 6;
+    if (!runHoldingCycles(failure, false, cycles))
+        QSKIP("no file size limit on this system");
+    const QString runFile = m_files->dataFileName();
+    const QString unwritable = m_dir->filePath("missing/saved.rgadata");
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    QVERIFY(!m_files->saveDataFileAs(unwritable));
+    const QStringList lines = m_files->lastError().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith(failure == "no file"
+                                          ? QStringLiteral("Failed to save file %1: ").arg(unwritable)
+                                          : QStringLiteral("Failed to copy %1 to %2: ")
+                                                .arg(runFile, unwritable)),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.last(), told);
+    QCOMPARE(saves.size(), 0);
+    QVERIFY(!QFileInfo::exists(unwritable));
+    QVERIFY(m_files->holdsUnsavedRun());
+    QCOMPARE(m_files->dataFileName(), runFile);
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.recordCount, cycles);
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, r), qPrintable(QString::number(r)));
+}
+
+// A connection that comes while the run holds cycles no file took asks
+// first, whether the run's file is named or there is none; Cancel keeps
+// them for a Save As, going on lets them go. An answer given before the
+// connection (the connections dialog's question) stands.
+void TestFileManager::heldCyclesAreAskedAboutOnConnecting_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("answer"); // "Cancel", "Continue" or "given before"
+    for (const char *failure : {"full disk", "no file"}) {
+        for (const char *answer : {"Cancel", "Continue", "given before"})
+            QTest::addRow("%s, %s", failure, answer) << failure << answer;
+    }
+}
+
+void TestFileManager::heldCyclesAreAskedAboutOnConnecting()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, answer);
+    if (!runHoldingCycles(failure, true, 4))
+        QSKIP("no file size limit on this system");
+    const QString runFile = m_files->dataFileName();
+    m_questions.clear();
+    m_unsaved = answer == "Cancel" ? FileManager::UnsavedAnswer::Cancel
+                                   : FileManager::UnsavedAnswer::Continue;
+    if (answer == "given before")
+        m_files->letRunGo();
+    m_files->onDeviceConnected();
+    QCOMPARE(m_questions, answer == "given before" ? QStringList()
+                                                   : QStringList {QStringLiteral("Data Not Saved")});
+    const bool kept = answer == "Cancel";
+    QCOMPARE(m_files->holdsUnsavedRun(), kept);
+    QCOMPARE(m_files->dataFileName(), kept ? runFile : QString());
+    // The auto-saved file is the user's: it stays, with the cycles it took.
+    if (failure == "full disk")
+        QVERIFY(QFileInfo::exists(runFile));
+    const QString saved = m_dir->filePath("saved.rgadata");
+    if (kept) {
+        QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+        OpenedRun run;
+        QCOMPARE(openRunFile(saved, 0, run), 0);
+        QCOMPARE(run.recordCount, 4);
+    }
+}
+
+// Peak tuning sets the run's step data aside and gives them back on
+// closing, but only while that run is still the window's: once a connection
+// let it go or a file was opened, closing shows empty steps, and Save As
+// saves what the window holds (the run, the file opened, or the steps
+// alone), never the run let go.
+void TestFileManager::runLetGoIsNotGivenBackAfterTuning_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("givenBack");
+    QTest::addColumn<int>("savedRecords");
+    QTest::newRow("nothing") << "" << true << 2;
+    QTest::newRow("a connection, the run let go") << "connection" << false << 0;
+    QTest::newRow("another file opened") << "open" << false << 3;
+}
+
+void TestFileManager::runLetGoIsNotGivenBackAfterTuning()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, givenBack);
+    QFETCH(int, savedRecords);
+    const QString other = m_dir->filePath("other.rgadata");
+    writeFile(other, {analogStep(1, 4)}, 3);
+    m_registry->preferences()->rgaData.autoSave.enabled = false;
+    startRun();
+    feedCycle(0);
+    feedCycle(1);
+    endRun();
+    const QString runFile = m_files->dataFileName();
+    m_cfgs->enterPeakTuning();
+    QVERIFY(!m_data->hasData());
+    if (meanwhile == "connection") {
+        m_files->letRunGo();
+        m_files->onDeviceConnected();
+        QVERIFY(!QFileInfo::exists(runFile));
+    } else if (meanwhile == "open") {
+        QCOMPARE(m_files->openDataFile(other), 0);
+    }
+    m_cfgs->exitPeakTuning();
+    QCOMPARE(m_data->hasData(), givenBack);
+    QCOMPARE(m_files->holdsUnsavedRun(), givenBack);
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), savedRecords > 0 ? 0 : int(DataFile_NoData));
+    QCOMPARE(run.recordCount, savedRecords);
+}
+
+// A window that shows scans of a run let go on a connection, or of a file
+// no longer its own, has nothing to save them from: Save As says so and
+// writes nothing, rather than a file of the steps alone.
+void TestFileManager::scansNoRunHoldsAreNotSavedAsHeaderOnly_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a run let go on a connection") << "run";
+    QTest::newRow("a file, then a connection") << "file";
+}
+
+void TestFileManager::scansNoRunHoldsAreNotSavedAsHeaderOnly()
+{
+    QFETCH(QString, shown);
+    if (shown == "run") {
+        m_registry->preferences()->rgaData.autoSave.enabled = false;
+        startRun();
+        feedCycle(0);
+        endRun();
+        m_files->letRunGo();
+    } else {
+        const QString opened = m_dir->filePath("opened.rgadata");
+        writeFile(opened, {analogStep()}, 2);
+        QCOMPARE(m_files->openDataFile(opened), 0);
+    }
+    m_files->onDeviceConnected();
+    QVERIFY(m_data->hasData());
+    QCOMPARE(m_files->currentDataFileName(), QString());
+
+    const QString target = m_dir->filePath("saved.rgadata");
+    QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
+    QVERIFY(!m_files->saveDataFileAs(target));
+    QCOMPARE(m_files->lastError(),
+             QStringLiteral("Failed to save file %1: the scans shown are no longer held by a run "
+                            "or file of this window (it was let go), so there is nothing to save "
+                            "them from. Nothing was written.")
+                 .arg(target));
+    QCOMPARE(saves.size(), 0);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestFileManager::recordsKeepTheUnitTheHeaderNames_data()

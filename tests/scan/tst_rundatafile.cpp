@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
@@ -1014,8 +1015,10 @@ void TestRunDataFile::fullDiskWriterProcess()
 }
 
 // A run whose file stopped taking cycles (a full disk, here a file size
-// limit) or was never made, saved whole from the steps: the file is byte
-// for byte the one an unbroken run writes.
+// limit) or was never made: the writer holds the cycles the file could not
+// take, and the run saved whole is byte for byte the file an unbroken run
+// writes, also once the steps they were measured in are gone (edited,
+// rebuilt or replaced).
 void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten_data()
 {
     QTest::addColumn<bool>("single");
@@ -1039,7 +1042,6 @@ void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten()
     RunDataFileWriter writer;
     const QString path = m_dir.filePath(written < 0 ? "missing/broken.rgadata" : "broken.rgadata");
     QCOMPARE(writer.create(path, headerFor(run.cfgs), single), written >= 0);
-    QList<int> lacking;
     for (int c = 0; c < cycles; ++c) {
         run.cycle(c);
         if (c < written) {
@@ -1052,19 +1054,21 @@ void TestRunDataFile::cyclesTheFileLacksAreSavedAsWritten()
                 QSKIP("no file size limit on this system");
             QVERIFY(!writer.appendCycle(run.steps));
             QVERIFY(writer.hasFailed());
+        } else {
+            QVERIFY(!writer.appendCycle(run.steps));
         }
-        lacking.append(c);
     }
+    QCOMPARE(writer.recordCount(), qMax(written, 0));
+    QCOMPARE(writer.heldRecordCount(), cycles - qMax(written, 0));
     writer.finish(run.steps);
     const QString saved = m_dir.filePath("saved.rgadata");
     QString error;
-    QVERIFY2(writer.saveWithCycles(saved, run.steps, lacking, &error), qPrintable(error));
+    QVERIFY2(writer.saveWhole(saved, &error), qPrintable(error));
     QCOMPARE(readAll(saved), readAll(wholePath));
 
-    // A cycle the steps do not hold is refused, and nothing is written.
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("has no complete scan of cycle 7"));
-    QVERIFY(!writer.saveWithCycles(saved, run.steps, lacking << cycles, &error));
-    QCOMPARE(error, QStringLiteral("cycle 7 is no longer held whole"));
+    qDeleteAll(std::exchange(run.steps, {}));
+    QVERIFY(QFile::remove(saved));
+    QVERIFY2(writer.saveWhole(saved, &error), qPrintable(error));
     QCOMPARE(readAll(saved), readAll(wholePath));
 }
 
@@ -1085,7 +1089,7 @@ qint64 writeCalls()
 
 } // namespace
 
-// A long run whose file stopped taking cycles, saved from the steps: the
+// A long run whose file stopped taking cycles, saved whole: the held
 // records go to disk a block at a time, not a write per record, and the
 // file is byte for byte the one the unbroken run wrote record by record. A
 // write that fails anywhere (a full disk: a file size limit) fails the save
@@ -1101,7 +1105,6 @@ void TestRunDataFile::longRunIsSavedInBlocks()
     const QString path = m_dir.filePath("long-broken.rgadata");
     QVERIFY(unbroken.create(wholePath, headerFor(run.cfgs), true));
     QVERIFY(broken.create(path, headerFor(run.cfgs), true));
-    QList<int> lacking;
     for (int c = 0; c < cycles; ++c) {
         run.cycle(c);
         QVERIFY(unbroken.appendCycle(run.steps));
@@ -1115,8 +1118,9 @@ void TestRunDataFile::longRunIsSavedInBlocks()
                 QSKIP("no file size limit on this system");
             QVERIFY(!broken.appendCycle(run.steps));
             QVERIFY(broken.hasFailed());
+        } else {
+            QVERIFY(!broken.appendCycle(run.steps));
         }
-        lacking.append(c);
     }
     QVERIFY(unbroken.finish(run.steps));
     broken.finish(run.steps);
@@ -1143,7 +1147,7 @@ void TestRunDataFile::longRunIsSavedInBlocks()
         const qint64 writesBefore = writeCalls();
         {
             FileSizeLimit limit(room);
-            ok = broken.saveWithCycles(saved, run.steps, lacking, &error);
+            ok = broken.saveWhole(saved, &error);
         }
         const qint64 writes = writeCalls() - writesBefore;
         const bool fits = room >= whole.size();
