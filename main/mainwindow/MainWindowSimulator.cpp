@@ -38,8 +38,12 @@ constexpr int kStopWaitMs = 10000;
 // refusal means free.
 enum class PortTest { Free, InUse, Failed };
 
-PortTest testSimulatorPort(QTcpServer &server, QString &errorText)
+// The probe's listener is closed before this returns: the simulator
+// started next binds the port at once, and on a busy machine it may do so
+// before the caller had the processor again.
+PortTest testSimulatorPort(QString &errorText)
 {
+    QTcpServer server;
     if (server.listen(QHostAddress::LocalHost, kSimulatorPort))
         return PortTest::Free;
     if (server.serverError() == QAbstractSocket::AddressInUseError)
@@ -88,9 +92,8 @@ void MainWindow::startEcholab()
     connect(m_simulatorProcess, &QProcess::errorOccurred, this, &MainWindow::onEcholabError,
             Qt::UniqueConnection);
 
-    QTcpServer server;
     QString serverError;
-    switch (testSimulatorPort(server, serverError)) {
+    switch (testSimulatorPort(serverError)) {
     case PortTest::InUse: {
         const QString message
             = tr("IP address %1:%2 is already in use. Another Echolab may have already started.")

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void startConnectStop();
     void closingTheWindowStopsIt();
+    void portLeftFreeForTheSimulator();
     void missingProgram();
     void hyvSleepAndWake();
 };
@@ -138,6 +139,39 @@ void TestEcholabControl::closingTheWindowStopsIt()
     QPointer<QProcess> process = window->simulatorProcess();
     QVERIFY(window->close());
     QVERIFY(!process || process->state() == QProcess::NotRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
+}
+
+// The window tests the port before it starts the simulator, and lets it go
+// before the simulator may bind it: on a busy machine the new process can
+// reach its own bind before the window runs again, and it then stayed up
+// without listening.
+void TestEcholabControl::portLeftFreeForTheSimulator()
+{
+    ConnectedWindow session;
+    QVERIFY(session.started());
+    MainWindow *window = session.window.get();
+    // A first start of a missing program makes the window's process object.
+    MainWindow::setEcholabProgramPath(
+        QDir::temp().filePath(QStringLiteral("no-such-folder/echolab")));
+    window->startEcholab();
+    MainWindow::setEcholabProgramPath(QString());
+    session.closeBoxes();
+    QVERIFY(window->simulatorProcess());
+
+    QList<bool> freeAtStart;
+    const QMetaObject::Connection watch
+        = connect(window->simulatorProcess(), &QProcess::stateChanged, this,
+                  [&](QProcess::ProcessState state) {
+                      if (state == QProcess::Starting)
+                          freeAtStart << instrumentPortFree();
+                  });
+    window->startEcholab();
+    disconnect(watch);
+    QCOMPARE(freeAtStart, QList<bool> {true});
+    QTRY_VERIFY_WITH_TIMEOUT(accepting(window->simulatorProcess()), 20000);
+    window->stopEcholab();
+    QCOMPARE(window->simulatorProcess()->state(), QProcess::NotRunning);
     QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
 }
 
