@@ -82,12 +82,11 @@ void CustomScaleSettings::add(double xLower, double xUpper, double yLower, doubl
     // The list as the store holds it at the moment of writing: another
     // window may have saved a scale since this one read it.
     bool listed = false;
-    Graphora::writeSettings(*this, [&] {
-        sync();
-        load();
+    Graphora::writeSettings(*this, [&](QSettings &store) {
+        load(store);
         putFirst();
         listed = true;
-        writeEntries();
+        writeEntries(store);
     });
     // Not written: this window still offers it.
     if (!listed) {
@@ -99,21 +98,28 @@ void CustomScaleSettings::add(double xLower, double xUpper, double yLower, doubl
 
 void CustomScaleSettings::load()
 {
+    load(*this);
+}
+
+void CustomScaleSettings::load(QSettings &store)
+{
     m_entries.clear();
-    const int count = beginReadArray(groupName());
+    const int count = store.beginReadArray(groupName());
     for (int i = 0; i < count; ++i) {
-        setArrayIndex(i);
+        store.setArrayIndex(i);
+        const auto number
+            = [&store](const char *key) { return store.value(QLatin1String(key)).toDouble(); };
         CustomScaleEntry entry;
-        entry.label = value(QLatin1String(CustomScaleNameKey)).toString();
-        entry.xLower = value(QLatin1String(CustomScaleXLowerKey)).toDouble();
-        entry.xUpper = value(QLatin1String(CustomScaleXUpperKey)).toDouble();
-        entry.yLower = value(QLatin1String(CustomScaleYLowerKey)).toDouble();
-        entry.yUpper = value(QLatin1String(CustomScaleYUpperKey)).toDouble();
-        entry.yRightLower = value(QLatin1String(CustomScaleYRightLowerKey)).toDouble();
-        entry.yRightUpper = value(QLatin1String(CustomScaleYRightUpperKey)).toDouble();
+        entry.label = store.value(QLatin1String(CustomScaleNameKey)).toString();
+        entry.xLower = number(CustomScaleXLowerKey);
+        entry.xUpper = number(CustomScaleXUpperKey);
+        entry.yLower = number(CustomScaleYLowerKey);
+        entry.yUpper = number(CustomScaleYUpperKey);
+        entry.yRightLower = number(CustomScaleYRightLowerKey);
+        entry.yRightUpper = number(CustomScaleYRightUpperKey);
         m_entries.append(entry);
     }
-    endArray();
+    store.endArray();
     m_loaded = true;
 }
 
@@ -123,22 +129,22 @@ void CustomScaleSettings::save()
         return;
     // The entries reach the store only through the writer, so that none of
     // them waits in this object for a write the program did not ask for.
-    Graphora::writeSettings(*this, [this] { writeEntries(); });
+    Graphora::writeSettings(*this, [this](QSettings &store) { writeEntries(store); });
 }
 
-void CustomScaleSettings::writeEntries()
+void CustomScaleSettings::writeEntries(QSettings &store) const
 {
-    beginWriteArray(groupName(), int(m_entries.size()));
+    store.beginWriteArray(groupName(), int(m_entries.size()));
     for (int i = 0; i < m_entries.size(); ++i) {
         const CustomScaleEntry &entry = m_entries.at(i);
-        setArrayIndex(i);
-        setValue(QLatin1String(CustomScaleNameKey), entry.label);
-        setValue(QLatin1String(CustomScaleXLowerKey), entry.xLower);
-        setValue(QLatin1String(CustomScaleXUpperKey), entry.xUpper);
-        setValue(QLatin1String(CustomScaleYLowerKey), entry.yLower);
-        setValue(QLatin1String(CustomScaleYUpperKey), entry.yUpper);
-        setValue(QLatin1String(CustomScaleYRightLowerKey), entry.yRightLower);
-        setValue(QLatin1String(CustomScaleYRightUpperKey), entry.yRightUpper);
+        store.setArrayIndex(i);
+        store.setValue(QLatin1String(CustomScaleNameKey), entry.label);
+        store.setValue(QLatin1String(CustomScaleXLowerKey), entry.xLower);
+        store.setValue(QLatin1String(CustomScaleXUpperKey), entry.xUpper);
+        store.setValue(QLatin1String(CustomScaleYLowerKey), entry.yLower);
+        store.setValue(QLatin1String(CustomScaleYUpperKey), entry.yUpper);
+        store.setValue(QLatin1String(CustomScaleYRightLowerKey), entry.yRightLower);
+        store.setValue(QLatin1String(CustomScaleYRightUpperKey), entry.yRightUpper);
     }
-    endArray();
+    store.endArray();
 }

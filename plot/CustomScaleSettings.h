@@ -56,7 +56,8 @@ public:
 
 private:
     QString groupName() const;
-    void writeEntries();
+    void load(QSettings &store);
+    void writeEntries(QSettings &store) const;
 
     QList<CustomScaleEntry> m_entries;
     QString m_rootKey;

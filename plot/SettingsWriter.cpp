@@ -19,11 +19,12 @@ void setSettingsWriter(SettingsWriter writer)
     installedWriter() = std::move(writer);
 }
 
-bool writeSettings(QSettings &settings, const std::function<void()> &write)
+bool writeSettings(QSettings &settings, const SettingsWrite &write)
 {
     if (const SettingsWriter &writer = installedWriter())
         return writer(settings, write);
-    write();
+    settings.sync();
+    write(settings);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -512,18 +512,16 @@ void Preferences::loadMaintenance()
     s.endGroup();
 }
 
-// Written by the registry's save, which holds the store's save lock and has
-// the store read as it stands.
-void Preferences::saveAll()
+// Written by the registry's save into the store as it stands, under the
+// store's save lock.
+void Preferences::saveAll(QSettings &store)
 {
-    if (!settings)
-        return;
-    settings->setValue(QStringLiteral("Preferences/Version"), 1);
-    writeChanged(&Preferences::writeGeneral);
-    writeChanged(&Preferences::writePlots);
-    writeChanged(&Preferences::writeAlarms);
-    writeChanged(&Preferences::writeData);
-    writeChanged(&Preferences::writeMaintenance);
+    store.setValue(QStringLiteral("Preferences/Version"), 1);
+    writeChanged(&Preferences::writeGeneral, store);
+    writeChanged(&Preferences::writePlots, store);
+    writeChanged(&Preferences::writeAlarms, store);
+    writeChanged(&Preferences::writeData, store);
+    writeChanged(&Preferences::writeMaintenance, store);
 }
 
 QVariantMap Preferences::keysOf(void (Preferences::*write)(PreferenceKeys &) const) const
@@ -538,12 +536,13 @@ QVariantMap Preferences::keysOf(void (Preferences::*write)(PreferenceKeys &) con
 // last saved them, or that the user chose, and those the store lacks;
 // another window's values of the others stay. The caller holds the store's
 // save lock.
-void Preferences::writeChanged(void (Preferences::*write)(PreferenceKeys &) const)
+void Preferences::writeChanged(void (Preferences::*write)(PreferenceKeys &) const,
+                               QSettings &store) const
 {
     const QVariantMap keys = keysOf(write);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        if (m_changes.isChanged(it.key(), it.value()) || !settings->contains(it.key()))
-            settings->setValue(it.key(), it.value());
+        if (m_changes.isChanged(it.key(), it.value()) || !store.contains(it.key()))
+            store.setValue(it.key(), it.value());
     }
 }
 
@@ -567,18 +566,13 @@ void Preferences::choose(const QStringList &keys)
     m_changes.mark(keys);
 }
 
-// A group saved on its own is written at once. It may find the shared store
-// inside another group: leave every open group first, so the keys land under
-// "Preferences".
+// A group saved on its own is written at once.
 void Preferences::saveGroup(void (Preferences::*write)(PreferenceKeys &) const)
 {
     if (!settings)
         return;
-    const bool saved = SettingsFile::saveNow(*settings, [this, write] {
-        for (int i = 0; i < 9 && !settings->group().isEmpty(); ++i)
-            settings->endGroup();
-        writeChanged(write);
-    });
+    const bool saved = SettingsFile::saveNow(
+        *settings, [this, write](QSettings &store) { writeChanged(write, store); });
     if (saved)
         m_changes.keep(keysOf(write));
 }

@@ -24,7 +24,8 @@ public:
     Preferences(const Preferences &other, QObject *parent = nullptr);
 
     void loadAll();
-    void saveAll();
+    // Puts every group into store, a save's settings object.
+    void saveAll(QSettings &store);
     void saveGeneral();
     void savePlots();
     void saveAlarms();
@@ -82,7 +83,7 @@ private:
     void writeData(PreferenceKeys &s) const;
     void writeMaintenance(PreferenceKeys &s) const;
     QVariantMap keysOf(void (Preferences::*write)(PreferenceKeys &) const) const;
-    void writeChanged(void (Preferences::*write)(PreferenceKeys &) const);
+    void writeChanged(void (Preferences::*write)(PreferenceKeys &) const, QSettings &store) const;
     void saveGroup(void (Preferences::*write)(PreferenceKeys &) const);
 
     // What this window changed of every preference key since it last loaded

@@ -133,7 +133,9 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     SettingsFile::removeLeftovers(m_settings->fileName());
     loadAll();
     // The plot library's custom scales are written under the same lock.
-    Graphora::setSettingsWriter(&SettingsFile::saveNow);
+    Graphora::setSettingsWriter([](QSettings &settings, const SettingsFile::Write &write) {
+        return SettingsFile::saveNow(settings, write);
+    });
 }
 
 RegistryManager::~RegistryManager()
@@ -303,7 +305,7 @@ void RegistryManager::saveValue(const QString &key)
     if (it == m_cache.cend())
         return;
     const QVariant value = it.value();
-    if (SettingsFile::saveNow(*m_settings, [&] { m_settings->setValue(key, value); }))
+    if (SettingsFile::saveNow(*m_settings, [&](QSettings &s) { s.setValue(key, value); }))
         m_cacheChanges.keep({{key, value}});
 }
 
@@ -313,15 +315,14 @@ bool RegistryManager::saveAll()
     m_saveProblem.clear();
     const SettingsFile::Result result = SettingsFile::save(
         *m_settings,
-        [this] {
+        [this](QSettings &s) {
             // The store as it stands now: what this window did not change
             // keeps what another window may have saved since.
-            QSettings &s = *m_settings;
             for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
                 if (m_cacheChanges.isChanged(it.key(), it.value()) || !s.contains(it.key()))
                     s.setValue(it.key(), it.value());
             }
-            writeConnections();
+            writeConnections(s);
             const QVariantMap options = variantMapFromIntIntMap(m_ssQueryOpts);
             if (!s.contains(kQueryOpts)) {
                 s.setValue(kQueryOpts, options);
@@ -342,7 +343,7 @@ bool RegistryManager::saveAll()
                 if (m_analogMapChanges.isChanged(it.key(), it.value()) || !s.contains(it.key()))
                     s.setValue(it.key(), it.value());
             }
-            m_preferences->saveAll();
+            m_preferences->saveAll(s);
         },
         &m_saveProblem);
     m_lockNotHad = result == SettingsFile::Result::LockNotHad;
@@ -377,18 +378,17 @@ QString RegistryManager::saveFailure() const
 
 void RegistryManager::saveConnections()
 {
-    if (SettingsFile::saveNow(*m_settings, [this] { writeConnections(); })) {
+    if (SettingsFile::saveNow(*m_settings, [this](QSettings &s) { writeConnections(s); })) {
         m_savedConnections = connectionEntries();
         m_loadedConnections.clear();
     }
 }
 
 // Puts the entries of the connection list that this window added, changed or
-// deleted onto the list as the store holds it; the caller holds the save lock
-// and has the store read as it stands.
-void RegistryManager::writeConnections()
+// deleted onto the list as the store s holds it; the caller holds the save
+// lock.
+void RegistryManager::writeConnections(QSettings &s)
 {
-    QSettings &s = *m_settings;
     const ConnectionEntries now = connectionEntries();
     const QList<SavedConnections::Element> stored = SavedConnections::read(s);
     // A store without the list (the first start, a file removed meanwhile)
@@ -493,21 +493,20 @@ QStringList RegistryManager::recentCfgFiles(QSettings &settings)
 void RegistryManager::addRecentCfgFile(const QString &path)
 {
     QSettings settings;
-    SettingsFile::saveNow(settings, [&] {
+    SettingsFile::saveNow(settings, [&](QSettings &store) {
         // The list as the store holds it now: another window may have added
         // to it since this one read it.
-        settings.sync();
-        QStringList files = recentCfgFiles(settings);
+        QStringList files = recentCfgFiles(store);
         files.removeOne(path);
         files.prepend(path);
         while (files.size() > kMaxRecentCfgFiles)
             files.removeLast();
-        settings.beginWriteArray(kRecentCfgFiles);
+        store.beginWriteArray(kRecentCfgFiles);
         for (int i = 0; i < files.size(); ++i) {
-            settings.setArrayIndex(i);
-            settings.setValue(QStringLiteral("FileName"), files.at(i));
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("FileName"), files.at(i));
         }
-        settings.endArray();
+        store.endArray();
     });
 }
 

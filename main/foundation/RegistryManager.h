@@ -90,7 +90,7 @@ private:
     static QStringList recentCfgFiles(QSettings &settings);
     void loadAll();
     void loadConnections();
-    void writeConnections();
+    void writeConnections(QSettings &s);
     void loadSsQueryOpts();
     QString readPassword(const QString &key);
     void saveSecrets(const QStringList &replaced, const QList<SavedConnection> &after);

@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -63,18 +63,35 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-QString savingName(const QString &file)
+// Whether anything, a dangling link too, stands at path.
+bool standsAt(const QString &path)
 {
-    QString letters;
-    const QString digits = QStringLiteral("0123456789abcdef");
-    for (int i = 0; i < kSavingNameLength; ++i)
-        letters += digits.at(QRandomGenerator::global()->bounded(int(digits.size())));
-    return file + kSavingMark + letters;
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
-// A copy of file beside it, under a name that did not exist, with the file's
-// permissions, so that it can take the file's place again.
-QString copyBeside(const QString &file, QString *error)
+// A name beside file that no file has and no save of this process gave
+// before: QSettings keeps what it read of a file by its name for the whole
+// process, so a name given again could show an earlier save's values.
+QString savingName(const QString &file)
+{
+    static QMutex guard;
+    static QSet<QString> given;
+    const QMutexLocker locked(&guard);
+    const QString digits = QStringLiteral("0123456789abcdef");
+    for (;;) {
+        QString name = file + kSavingMark;
+        for (int i = 0; i < kSavingNameLength; ++i)
+            name += digits.at(QRandomGenerator::global()->bounded(int(digits.size())));
+        if (given.contains(name) || standsAt(name))
+            continue;
+        given.insert(name);
+        return name;
+    }
+}
+
+// A copy of file under a saving name of store, with the file's permissions.
+QString copyBeside(const QString &file, const QString &store, QString *error)
 {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -86,27 +103,31 @@ QString copyBeside(const QString &file, QString *error)
         setError(error, source.errorString());
         return QString();
     }
-    QTemporaryFile copy(file + kSavingMark + QString(kSavingNameLength, QLatin1Char('X')));
+    QFile copy(savingName(store));
     // flush() tells whether the buffered bytes reached the disk.
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) || copy.write(bytes) != bytes.size()
+        || !copy.flush()) {
         setError(error, copy.errorString());
+        if (copy.isOpen())
+            copy.remove();
         return QString();
     }
     copy.setPermissions(source.permissions());
-    copy.setAutoRemove(false);
     return copy.fileName();
 }
 
-// A second name beside file for its bytes as they are now: a hard link, which
-// needs no room on the disk, or a copy where the file cannot be linked (a file
-// system without links, a file mounted in its place). The name is one that
-// did not exist. Empty, with the reason, when neither could be made.
-QString keepBeside(const QString &file, QString *error)
+// A second name for the bytes of file as they are now, a saving name of
+// store (by default the file itself): a hard link, which needs no room on the
+// disk, or a copy where the file cannot be linked (a file system without
+// links, a file mounted in its place). Empty, with the reason, when neither
+// could be made.
+QString keepBeside(const QString &file, QString *error, const QString &store = QString())
 {
+    const QString namedAfter = store.isEmpty() ? file : store;
 #ifdef Q_OS_UNIX
     const QByteArray target = QFile::encodeName(file);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = savingName(file);
+        const QString name = savingName(namedAfter);
         // link() never replaces an existing file.
         if (::link(target.constData(), QFile::encodeName(name).constData()) == 0)
             return name;
@@ -114,7 +135,7 @@ QString keepBeside(const QString &file, QString *error)
             break;
     }
 #endif
-    return copyBeside(file, error);
+    return copyBeside(file, namedAfter, error);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -188,41 +209,15 @@ bool holdsAll(QSettings &settings, const QString &written)
     return same;
 }
 
-// After a save that failed: the store gets back the bytes kept, unless it
-// still holds them (the sync stopped before it replaced the file) or another
-// process saved it since (its file stands). written names the file the sync
-// made, empty when it made none or it could not be named; kept goes.
-void putBack(const QString &kept, const QString &written, bool synced, const QString &path,
-             const QString &file)
-{
-    const bool ours = written.isEmpty() ? synced : sameBytes(written, file);
-    if (kept.isEmpty()) {
-        // No store before: a cut one this save made goes again.
-        if (ours && QFileInfo(file).isFile() && !QFileInfo(path).isSymLink())
-            QFile::remove(file);
-        return;
-    }
-    if (!ours || sameBytes(kept, file)) {
-        QFile::remove(kept);
-        return;
-    }
-    // rename() replaces the cut file in one step and needs no room.
-    if (std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData())
-        != 0) {
-        qCritical().noquote() << QStringLiteral(
-                                     "The settings file %1 could not be restored (%2); its "
-                                     "previous content is in %3")
-                                     .arg(file, QString::fromLocal8Bit(std::strerror(errno)), kept);
-    }
-}
-
 // Removes what saves killed half-way left beside file; the caller holds the
 // save lock, so that no save running now loses its names.
 void removeSavingNames(const QString &file)
 {
     const QFileInfo info(file);
+    // With what QSettings writing through such a name puts beside it: its
+    // temporary file and its lock.
     const QRegularExpression savingName(
-        QStringLiteral("^%1[A-Za-z0-9]{%2}$")
+        QStringLiteral("^%1[A-Za-z0-9]{%2}(\\..+)?$")
             .arg(QRegularExpression::escape(info.fileName() + kSavingMark))
             .arg(kSavingNameLength));
     const QDir folder = info.dir();
@@ -252,13 +247,6 @@ bool hasLeftovers(const QString &file, const QString &path)
         || (path != file
             && (QFileInfo::exists(path + kSettingsLock)
                 || QFileInfo::exists(path + kSettingsLock + QStringLiteral(".rmlock"))));
-}
-
-// Whether anything, a dangling link too, stands at path.
-bool standsAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Takes lock, waiting for a live owner unless the action this save belongs
@@ -336,13 +324,12 @@ QString storeFile(const QString &path)
     return info.exists() ? info.canonicalFilePath() : path;
 }
 
-SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void()> &write,
+SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
                                    QString *error);
 
 } // namespace
 
-SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function<void()> &write,
-                                        QString *error)
+SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write, QString *error)
 {
     QString problem;
     const Result result = saveUnderLock(settings, write, &problem);
@@ -358,7 +345,7 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const std::function
 
 namespace {
 
-SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void()> &write,
+SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
                                    QString *error)
 {
     using Result = SettingsFile::Result;
@@ -380,49 +367,57 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const std::function<void
             return *refusal;
     }
 
-    QString kept;
-    if (QFileInfo(file).isFile()) {
-        kept = keepBeside(file, error);
-        // Without its old bytes kept, the file is not put at risk.
-        if (kept.isEmpty())
-            return Result::NotSaved;
-    }
-    // What an earlier save left unwritten in settings may go to the file
-    // here: its old bytes are kept already.
-    readAsItStands(settings, file);
-    // The values reach settings only now, so that none waits for a later
-    // write (its destructor's, another object's of the store) outside the lock.
-    if (write)
-        write();
-    settings.sync();
-    const bool synced = settings.status() == QSettings::NoError;
-    QString written;
-    if (synced && QFileInfo(file).isFile()) {
-        // The file this save wrote, named at once, before any other process
-        // could write the store again.
-        written = keepBeside(file, error);
-        if (!written.isEmpty() && holdsAll(settings, written)) {
-            QFile::remove(written);
-            if (!kept.isEmpty())
-                QFile::remove(kept);
-            return Result::Saved;
+    // The new file is made under a name of its own, from the store's bytes
+    // as they stand, and takes the store's place only once whole. The
+    // values go into a settings object of this save alone: one of the
+    // store's would keep what it could not write for its next sync, which
+    // runs outside the lock (a posted update, a destructor).
+    const bool stored = QFileInfo(file).isFile();
+    const QString made = stored ? keepBeside(file, error) : savingName(file);
+    // Without its old bytes to start from, the file is not put at risk.
+    if (made.isEmpty())
+        return Result::NotSaved;
+    const auto notSaved = [&](const QString &problem) {
+        if (!problem.isEmpty())
+            setError(error, problem);
+        QFile::remove(made);
+        return Result::NotSaved;
+    };
+    bool whole = false;
+    bool empty = false;
+    {
+        QSettings writer(made, settings.format());
+        if (write)
+            write(writer);
+        writer.sync();
+        if (writer.status() == QSettings::NoError) {
+            empty = writer.allKeys().isEmpty();
+            if (QFileInfo(made).isFile()) {
+                // Read back under a name of its own: settings objects of one
+                // path share what they hold of it.
+                const QString written = keepBeside(made, error, file);
+                whole = !written.isEmpty() && holdsAll(writer, written);
+                if (!written.isEmpty())
+                    QFile::remove(written);
+            }
         }
     }
-    {
-        // No QSettings of any process writes the store while it is put back.
-        QLockFile writing(path + kSettingsLock);
-        if (SettingsLock::isLockFileOrNothing(path + kSettingsLock))
-            writing.tryLock(int(kSaveLockWait.count()));
-        putBack(kept, written, synced, path, file);
-    }
-    if (!written.isEmpty())
-        QFile::remove(written);
-    if (!synced) {
+    // Nothing to write where nothing stands: the store stays as it is.
+    if (!stored && !whole && empty && !standsAt(made))
+        return Result::Saved;
+    if (!whole)
+        return notSaved(QString());
+    if (stored && sameBytes(made, file)) {
+        // The save changed nothing: the file stands as it was.
+        QFile::remove(made);
+    } else if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(file).constData())
+               != 0) {
+        const QString problem = QString::fromLocal8Bit(std::strerror(errno));
         const QString mounted = mountedProblem(file);
-        if (!mounted.isEmpty())
-            setError(error, mounted);
+        return notSaved(mounted.isEmpty() ? problem : mounted);
     }
-    return Result::NotSaved;
+    readAsItStands(settings, file);
+    return Result::Saved;
 }
 
 } // namespace
@@ -442,7 +437,7 @@ void SettingsFile::setUnsavedTeller(UnsavedTeller teller)
     unsavedTeller() = std::move(teller);
 }
 
-bool SettingsFile::saveNow(QSettings &settings, const std::function<void()> &write)
+bool SettingsFile::saveNow(QSettings &settings, const Write &write)
 {
     QString problem;
     if (save(settings, write, &problem) == Result::Saved)

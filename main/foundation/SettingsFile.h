@@ -7,10 +7,13 @@
 
 class QSettings;
 
-// Writing a settings object to its file so that the file either holds all of
-// it or stays as it was. QSettings alone does not: it writes through a buffer,
-// misses a write that fails when the buffer is flushed (a full disk), puts the
-// cut file in place of the old one and reports no error.
+// Writing a settings object's store to its file so that the file either holds
+// all of it or stays as it was. QSettings alone does not: it writes through a
+// buffer, misses a write that fails when the buffer is flushed (a full disk),
+// puts the cut file in place of the old one and reports no error; and a value
+// it could not write stays pending in every settings object of that file in
+// the process, for the next one that syncs (a posted update, a destructor) to
+// write outside any lock.
 namespace SettingsFile {
 
 enum class Result {
@@ -21,25 +24,28 @@ enum class Result {
     NotSaved,
 };
 
-// Puts the values of write into settings and syncs it, keeping the old file
-// under a second name meanwhile, and reads the new file back. Every write of
-// the store takes turns under one save lock, each merging what the one before
-// wrote; write runs only once the lock is had and settings has read the file
-// as it stands, so that no value of it waits outside the lock for a later
-// sync and the keys it does not set keep what the file holds. Saved when the file holds every key and
-// value of settings; LockNotHad when another process kept the lock or its
-// path holds no lock file, nothing written; NotSaved when the file could not
-// be written, after which it gets its old bytes back (a file the sync made
-// goes again). error says why, for NotSaved when the system gave a reason. A
-// save never puts its old bytes back over another one's file, and leaves
-// nothing beside the file.
-Result save(QSettings &settings, const std::function<void()> &write, QString *error = nullptr);
+// Puts the values into store: a settings object of the save's own on a copy
+// of the file as it stands under the save lock, never one the program reads.
+using Write = std::function<void(QSettings &store)>;
+
+// Writes the file of settings: every write of the store takes turns under
+// one save lock, each merging what the one before wrote. write runs once the
+// lock is had, on a settings object that holds the file as it stands, so the
+// keys it does not set keep what the file holds; that object's file is read
+// back and replaces the store only when it holds every key and value, and
+// settings then reads it. Saved when the file holds every key and value;
+// LockNotHad when another process kept the lock or its path holds no lock
+// file, nothing written; NotSaved when the new file could not be written,
+// the store keeping its bytes. error says why, for NotSaved when the system
+// gave a reason. Nothing is left beside the file, and no settings object of
+// the program is left with a value to write.
+Result save(QSettings &settings, const Write &write, QString *error = nullptr);
 
 // A save while the program runs (a value the user set, a list changed). What
 // it could not write stays where it came from for the quit's save; a warning
 // in the log says why, and the teller, when one is set, tells the user unless
 // the save belongs to an action (whose owner tells).
-bool saveNow(QSettings &settings, const std::function<void()> &write);
+bool saveNow(QSettings &settings, const Write &write);
 
 // Told of a save of the GUI thread outside any action that left the store as
 // it was: file names the store, reason says why.

@@ -504,7 +504,7 @@ void TestPreferences::everyFieldSurvivesSaveAndLoad()
     saved.hyvData.pressureUnit = 6;
     saved.idleModeSchedule = {true, 15, 25};
     saved.disconnectHwControl = {true, true, true, true};
-    saved.saveAll();
+    saved.saveAll(*settings);
     settings->sync();
     QCOMPARE(settings->value(QStringLiteral("Preferences/Data/Units/Pressure")).toString(),
              QStringLiteral("Amp"));
@@ -533,7 +533,7 @@ void TestPreferences::hyvDataOnlyInHyvMode()
     Preferences hyvRun(settings.get());
     hyvRun.hyvData.fileLocation = QStringLiteral("/hyv/logs");
     hyvRun.hyvData.pressureUnit = 6;
-    hyvRun.saveAll();
+    hyvRun.saveAll(*settings);
     QCOMPARE(settings->value(QStringLiteral("Preferences/HyvData/Units/Pressure")).toString(),
              QStringLiteral("atm"));
 
@@ -541,7 +541,7 @@ void TestPreferences::hyvDataOnlyInHyvMode()
     Preferences plainRun(settings.get());
     plainRun.loadAll();
     QCOMPARE(plainRun.hyvData, Pref::HyvData());
-    plainRun.saveAll();
+    plainRun.saveAll(*settings);
 
     setHyvMode(true);
     Preferences nextHyvRun(settings.get());
@@ -560,26 +560,28 @@ void TestPreferences::groupSaveLeavesOpenGroupsAndWritesNoVersion()
     settings->beginWriteArray(QStringLiteral("Connections"));
     settings->setArrayIndex(0);
     prefs.savePlots();
-    QCOMPARE(settings->group(), QString());
+    // The keys land under "Preferences"; the open groups stay the caller's.
+    QCOMPARE(settings->group(), QStringLiteral("Connection/Connections/1"));
     settings->beginGroup(QStringLiteral("MainWindow"));
     prefs.saveMaintenance();
     prefs.saveGeneral();
     prefs.saveAlarms();
     prefs.saveData();
-    QCOMPARE(settings->group(), QString());
+    QCOMPARE(settings->group(), QStringLiteral("Connection/Connections/1/MainWindow"));
 
-    QCOMPARE(settings->value(QStringLiteral("Preferences/Plots/ZoomType")).toInt(), 1);
-    QCOMPARE(settings->value(
+    const QSettings written(settings->fileName(), settings->format());
+    QCOMPARE(written.value(QStringLiteral("Preferences/Plots/ZoomType")).toInt(), 1);
+    QCOMPARE(written.value(
                  QStringLiteral("Preferences/Maintenance/IdleModeSchedule/CemOffAfterMinutes")),
              QVariant(5));
-    QVERIFY(!settings->contains(QStringLiteral("Preferences/Version")));
-    const QStringList keys = settings->allKeys();
+    QVERIFY(!written.contains(QStringLiteral("Preferences/Version")));
+    const QStringList keys = written.allKeys();
     for (const QString &key : keys)
         QVERIFY2(key.startsWith(QStringLiteral("Preferences/")), qPrintable(key));
     QVERIFY(
-        settings->contains(QStringLiteral("Preferences/General/Alerts/WarnIfFilamentOffWhenScan")));
-    QVERIFY(settings->contains(QStringLiteral("Preferences/Alarms/LowLow/Color")));
-    QVERIFY(settings->contains(QStringLiteral("Preferences/Data/GasLibrary/FileName")));
+        written.contains(QStringLiteral("Preferences/General/Alerts/WarnIfFilamentOffWhenScan")));
+    QVERIFY(written.contains(QStringLiteral("Preferences/Alarms/LowLow/Color")));
+    QVERIFY(written.contains(QStringLiteral("Preferences/Data/GasLibrary/FileName")));
 }
 
 // A store of the older layout keeps its fallbacks until a full save has
@@ -605,7 +607,7 @@ void TestPreferences::fullSaveEndsTheMigration()
     QCOMPARE(second.version, 0);
     QCOMPARE(second.plot.title.color, QColor(Qt::blue));
     QCOMPARE(second.plot.zoomType, 0);
-    second.saveAll();
+    second.saveAll(*settings);
     QCOMPARE(second.version, 0);
 
     settings->remove(QStringLiteral("Preferences/Plots"));

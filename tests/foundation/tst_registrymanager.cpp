@@ -129,6 +129,8 @@ private Q_SLOTS:
     void unwritableStoreGivesTheSystemsReason();
     void saveCutShortKeepsTheStore_data();
     void saveCutShortKeepsTheStore();
+    void fullDiskKeepsTheStoreToTheEnd_data();
+    void fullDiskKeepsTheStoreToTheEnd();
     void killedSaveLeavesNothingAfterTheNextStart();
     void savesAtOnceKeepEachOthersValues();
     void windowsKeepEachOthersSettings_data();
@@ -658,6 +660,82 @@ bool isSettingsTemporary(const QString &store, const QString &name)
 
 } // namespace
 
+namespace {
+
+// A change the user saves at once, before the quit's save.
+enum class SavedAtOnce { Connections, PreferencePage, ValueAtOnce, RecentFile, CustomScale };
+
+const QString kFiller(4000, QLatin1Char('f'));
+
+// The secret service of the windows of a test, shared through a file.
+QString secretsPath()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("secrets.json"));
+}
+
+} // namespace
+
+void TestRegistryManager::fullDiskKeepsTheStoreToTheEnd_data()
+{
+    QTest::addColumn<SavedAtOnce>("change");
+    QTest::newRow("connections at the dialog's Close") << SavedAtOnce::Connections;
+    QTest::newRow("preference page") << SavedAtOnce::PreferencePage;
+    QTest::newRow("value saved at once") << SavedAtOnce::ValueAtOnce;
+    QTest::newRow("recent configuration") << SavedAtOnce::RecentFile;
+    QTest::newRow("custom scale") << SavedAtOnce::CustomScale;
+}
+
+// The disk fills after the store was saved (a small settings disk with one
+// page left: room for the save lock, not for the store). A change saved at
+// once, the window living on, the quit's save, other objects of the store
+// made and gone, and the program's end all leave the store's bytes as they
+// were: no value a failed save could not write is written later outside the
+// lock. With room again the next start reads every connection with its
+// password, and every preference.
+void TestRegistryManager::fullDiskKeepsTheStoreToTheEnd()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(SavedAtOnce, change);
+    QFile::remove(secretsPath());
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.6.6.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.6.6.2"), QStringLiteral("u2"), QStringLiteral("p2")));
+        seeding.preferences()->rgaData.autoSave.enabled = true;
+        seeding.preferences()->plot.zoomType = 1;
+        seeding.setValue(QStringLiteral("File/LastDataFileOpenLocation"), kFiller);
+        QVERIFY(seeding.saveAll());
+    }
+    const QByteArray before = fileBytes(m_storePath);
+    const QString after = QDir(QDir::tempPath()).filePath(QStringLiteral("store-at-the-end.conf"));
+    QFile::remove(after);
+
+    SavingProcess window({QStringLiteral("--save-on-full-disk"), QString::number(int(change))});
+    const QMap<QString, QString> report = window.report();
+    if (report.value(QStringLiteral("MOUNTED")) == QLatin1String("no"))
+        QSKIP("No mount namespace can be made here for a small settings disk");
+    QCOMPARE(report.value(QStringLiteral("MOUNTED")), QStringLiteral("yes"));
+    QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0"));
+    // The store on the full disk once the program had ended.
+    QCOMPARE(fileBytes(after), before);
+
+    // With room again, the next start finds the store as the program left it.
+    QFile::remove(m_storePath);
+    QVERIFY(QFile::copy(after, m_storePath));
+    RegistryManager next(std::make_unique<FileSecretStore>(secretsPath()));
+    QCOMPARE(next.connections.size(), 2);
+    QCOMPARE(next.connections[1]->target, QStringLiteral("10.6.6.2"));
+    QVERIFY(next.preferences()->rgaData.autoSave.enabled);
+    QCOMPARE(next.preferences()->plot.zoomType, 1);
+    QCOMPARE(next.value(QStringLiteral("File/LastDataFileOpenLocation")).toString(), kFiller);
+    QFile::remove(secretsPath());
+#else
+    QSKIP("mounts a small settings disk with Linux namespaces");
+#endif
+}
+
 // Killed while it saves (the session ends, the machine goes down): the store
 // stays whole, and the next start takes away what the killed save left
 // beside it: its names of the file and its lock files.
@@ -984,7 +1062,8 @@ void TestRegistryManager::saveSeesAnotherSaveOfTheSameMoment()
         QVERIFY(reg->saveAll());
         break;
     case 1:
-        reg->setValue(QStringLiteral("MassLib/CommonGases"), QVariantMap {{QStringLiteral("N2"), 28}});
+        reg->setValue(QStringLiteral("MassLib/CommonGases"),
+                      QVariantMap {{QStringLiteral("N2"), 28}});
         reg->saveValue(QStringLiteral("MassLib/CommonGases"));
         break;
     case 2:
@@ -1881,6 +1960,94 @@ int saveMountedStore()
     std::fflush(stdout);
     return 0;
 }
+
+// The store at the program's end, copied out of the small disk that only
+// this process sees.
+QString g_storeAtTheEnd;
+
+void copyStoreAtTheEnd()
+{
+    const QString store = QSettings().fileName();
+    QFile::remove(g_storeAtTheEnd);
+    QFile::copy(store, g_storeAtTheEnd);
+}
+
+// Fills the folder's disk and then gives one page back.
+bool leaveOnePage(const QString &folder)
+{
+    QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    qint64 written = 0;
+    do
+        written = filler.write(block);
+    while (written == block.size());
+    return filler.resize(filler.size() - (filler.size() % 4096) - 4096);
+}
+
+// Starts on a settings disk full but for one page, saves a change at once,
+// lives on, quits and ends as a window does.
+int saveOnFullDisk(SavedAtOnce change)
+{
+    MessageCapture messages;
+    const QString store = QSettings().fileName();
+    const QString folder = QFileInfo(store).path();
+    const QByteArray before = fileBytes(store);
+    if (!ownMountNamespace()
+        || mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0) {
+        std::printf("MOUNTED no\n");
+        return 0;
+    }
+    QFile copy(store);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(before) != before.size() || !copy.flush())
+        return 2;
+    copy.close();
+    if (!leaveOnePage(folder))
+        return 3;
+    g_storeAtTheEnd = QDir(QDir::tempPath()).filePath(QStringLiteral("store-at-the-end.conf"));
+    std::atexit(copyStoreAtTheEnd);
+
+    auto reg = std::make_unique<RegistryManager>(std::make_unique<FileSecretStore>(secretsPath()));
+    switch (change) {
+    case SavedAtOnce::Connections:
+        reg->connections.first()->password = QStringLiteral("p1-new");
+        delete reg->connections.takeLast();
+        reg->saveConnections();
+        break;
+    case SavedAtOnce::PreferencePage:
+        reg->preferences()->rgaData.fileLocation = QStringLiteral("/data/full");
+        reg->preferences()->saveData();
+        break;
+    case SavedAtOnce::ValueAtOnce:
+        reg->setValue(QStringLiteral("MassLib/CommonGases"),
+                      QVariantMap {{QStringLiteral("N2"), 28}});
+        reg->saveValue(QStringLiteral("MassLib/CommonGases"));
+        break;
+    case SavedAtOnce::RecentFile:
+        RegistryManager::addRecentCfgFile(QStringLiteral("/runs/full.cfg"));
+        break;
+    case SavedAtOnce::CustomScale: {
+        CustomScaleSettings scales(CustomScale::MassScale, nullptr);
+        scales.add(1, 50, 1e-10, 1e-5, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max());
+        break;
+    }
+    }
+    // The window lives on, then quits.
+    QTest::qWait(200);
+    reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+    const bool saved = reg->saveAll();
+    QTest::qWait(200);
+    // Objects of the store made and gone, as the program's views make them.
+    RegistryManager::recentCfgFiles();
+    CustomScaleSettings(CustomScale::TimeScale, nullptr).load();
+    reg.reset();
+    QCoreApplication::processEvents();
+    std::printf("MOUNTED yes\nSAVED %d\n", int(saved));
+    std::fflush(stdout);
+    return 0;
+}
 #endif
 
 } // namespace
@@ -1903,6 +2070,8 @@ int main(int argc, char **argv)
 #ifdef Q_OS_LINUX
         if (qstrcmp(argv[1], "--save-mounted-store") == 0)
             return saveMountedStore();
+        if (qstrcmp(argv[1], "--save-on-full-disk") == 0 && argc == 3)
+            return saveOnFullDisk(SavedAtOnce(QByteArray(argv[2]).toInt()));
 #endif
         return 1;
     }

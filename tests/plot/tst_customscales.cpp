@@ -278,7 +278,7 @@ void TestCustomScales::addKeepsScalesSavedMeanwhile()
 void TestCustomScales::storedOnlyThroughTheWriter()
 {
     int writes = 0;
-    Graphora::setSettingsWriter([&writes](QSettings &, const std::function<void()> &) {
+    Graphora::setSettingsWriter([&writes](QSettings &, const Graphora::SettingsWrite &) {
         ++writes;
         return false;
     });
@@ -292,9 +292,9 @@ void TestCustomScales::storedOnlyThroughTheWriter()
     QVERIFY(storedLabels(MassGroup).isEmpty());
 
     Graphora::setSettingsWriter(
-        [&writes](QSettings &settings, const std::function<void()> &write) {
+        [&writes](QSettings &settings, const Graphora::SettingsWrite &write) {
             ++writes;
-            write();
+            write(settings);
             settings.sync();
             return true;
         });
