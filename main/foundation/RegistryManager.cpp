@@ -4,6 +4,7 @@
 #include "SecretStore.h"
 #include "SettingsFile.h"
 #include "ValueTexts.h"
+#include "WholeFile.h"
 #include "core/AnalogInMap.h"
 #include "core/ConnectionTarget.h"
 
@@ -115,6 +116,43 @@ QString storeWriteProblem(const QString &path, qint64 size)
     return QString();
 }
 
+// The elements of saved records, in order.
+template<typename Records> QList<SavedConnections::Element> elementsOf(const Records &records)
+{
+    QList<SavedConnections::Element> elements;
+    for (const auto &record : records)
+        elements.append(record.element);
+    return elements;
+}
+
+// The names of the secrets a list names, for connections that keep one.
+QSet<QString> secretsNamed(const QList<SavedConnections::Element> &elements)
+{
+    QSet<QString> keys;
+    for (const SavedConnections::Element &element : elements) {
+        const QString key = secretKeyOf(element);
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+    return keys;
+}
+
+QStringList readStray(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Keeps the names, or takes the file away when there are none.
+bool writeStray(const QString &path, const QStringList &keys, QString *error = nullptr)
+{
+    if (keys.isEmpty())
+        return QFile::remove(path) || !QFileInfo::exists(path);
+    return WholeFile::save(path, keys.join(QLatin1Char('\n')).toUtf8() + '\n', error);
+}
+
 const QMap<int, int> kDefaultQueryOpts
     = {{1000, 1}, {1100, 0}, {1200, 1}, {1300, 0}, {1400, 0}, {1500, 0}};
 
@@ -132,6 +170,10 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     // of the file beside it.
     SettingsFile::removeLeftovers(m_settings->fileName());
     loadAll();
+    // A save cut short may have left secrets that no listed connection
+    // names; the start takes them away when no other window saves now.
+    if (QFileInfo::exists(strayPath()))
+        SettingsFile::underLock(m_settings->fileName(), [this] { removeStraySecrets(); });
     // The plot library's custom scales are written under the same lock.
     Graphora::setSettingsWriter([](QSettings &settings, const SettingsFile::Write &write) {
         return SettingsFile::saveNow(settings, write);
@@ -245,13 +287,8 @@ void RegistryManager::loadConnections()
 
     // A password still in the file moves to the secret store now; the file
     // loses it at the first write of the connections.
-    for (const ConnectionTarget *record : std::as_const(withFilePassword)) {
-        const QString key = secretKey(*record);
-        const SecretStore::Result result = m_secrets->write(key, record->password);
-        if (result == SecretStore::Ok)
-            m_storedSecrets.insert(key, record->password);
-        noteSecretResult(result);
-    }
+    for (const ConnectionTarget *record : std::as_const(withFilePassword))
+        noteSecretResult(m_secrets->write(secretKey(*record), record->password));
 }
 
 QString RegistryManager::readPassword(const QString &key)
@@ -259,10 +296,7 @@ QString RegistryManager::readPassword(const QString &key)
     QString secret;
     const SecretStore::Result result = m_secrets->read(key, secret);
     noteSecretResult(result);
-    if (result != SecretStore::Ok)
-        return QString();
-    m_storedSecrets.insert(key, secret);
-    return secret;
+    return result == SecretStore::Ok ? secret : QString();
 }
 
 void RegistryManager::noteSecretResult(int result)
@@ -345,7 +379,7 @@ bool RegistryManager::saveAll()
             }
             m_preferences->saveAll(s);
         },
-        &m_saveProblem);
+        &m_saveProblem, secretSteps());
     m_lockNotHad = result == SettingsFile::Result::LockNotHad;
     if (result == SettingsFile::Result::Saved) {
         keepAsSaved();
@@ -378,15 +412,16 @@ QString RegistryManager::saveFailure() const
 
 void RegistryManager::saveConnections()
 {
-    if (SettingsFile::saveNow(*m_settings, [this](QSettings &s) { writeConnections(s); })) {
+    if (SettingsFile::saveNow(
+            *m_settings, [this](QSettings &s) { writeConnections(s); }, secretSteps())) {
         m_savedConnections = connectionEntries();
         m_loadedConnections.clear();
     }
 }
 
 // Puts the entries of the connection list that this window added, changed or
-// deleted onto the list as the store s holds it; the caller holds the save
-// lock.
+// deleted onto the list as the store s holds it, and works out what the
+// secret store is to do for it; the caller holds the save lock.
 void RegistryManager::writeConnections(QSettings &s)
 {
     const ConnectionEntries now = connectionEntries();
@@ -394,12 +429,6 @@ void RegistryManager::writeConnections(QSettings &s)
     // A store without the list (the first start, a file removed meanwhile)
     // takes this window's whole list.
     const bool whole = !s.contains(kConnections + QStringLiteral("/size"));
-    const auto elementsOf = [](const QList<SavedConnection> &records) {
-        QList<SavedConnections::Element> elements;
-        for (const SavedConnection &record : records)
-            elements.append(record.element);
-        return elements;
-    };
     const auto storedOf = [&stored](const QString &entry) {
         QList<SavedConnections::Element> elements;
         for (const SavedConnections::Element &element : stored) {
@@ -408,6 +437,15 @@ void RegistryManager::writeConnections(QSettings &s)
         }
         return elements;
     };
+    m_secretChanges = SecretChanges();
+    m_secretChanges.listedBefore = secretsNamed(stored);
+    m_secretChanges.stray = readStray(strayPath());
+    m_secretChanges.strayBefore = m_secretChanges.stray;
+    // Secrets that may be named by no connection after this save: those of
+    // the logins it replaces, also those another window saved meanwhile.
+    QSet<QString> replaced(m_secretChanges.stray.cbegin(), m_secretChanges.stray.cend());
+    // Logins that stay listed with the password this window took away.
+    QSet<QString> cleared;
     // In the order of this window's list, which new entries take.
     QStringList entries;
     for (const ConnectionTarget *record : std::as_const(connections))
@@ -419,15 +457,10 @@ void RegistryManager::writeConnections(QSettings &s)
         const QList<SavedConnection> mine = now.value(entry);
         const QList<SavedConnection> saved = m_savedConnections.value(entry);
         if (whole || mine != saved) {
-            changes.insert(entry, elementsOf(mine));
-            // The passwords of what it replaces go with it, also of logins
-            // another window saved meanwhile.
-            QStringList replaced;
+            changes.insert(entry, mergedEntry(storedOf(entry), saved, mine, whole, cleared));
             for (const SavedConnection &record : saved)
-                replaced << record.secretKey;
-            for (const SavedConnections::Element &element : storedOf(entry))
-                replaced << secretKeyOf(element);
-            saveSecrets(replaced, mine);
+                replaced.insert(record.secretKey);
+            replaced.unite(secretsNamed(storedOf(entry)));
             continue;
         }
         const auto loaded = m_loadedConnections.constFind(entry);
@@ -436,38 +469,238 @@ void RegistryManager::writeConnections(QSettings &s)
             && SavedConnections::sameElements(storedOf(entry), loaded.value()))
             changes.insert(entry, elementsOf(mine));
     }
-    if (whole || !changes.isEmpty())
-        SavedConnections::write(s, SavedConnections::merged(stored, changes, entries));
+    QList<SavedConnections::Element> after = stored;
+    if (whole || !changes.isEmpty()) {
+        after = SavedConnections::merged(stored, changes, entries);
+        SavedConnections::write(s, after);
+    }
+    const QSet<QString> kept = secretsNamed(after) - cleared;
+    for (const QString &key : std::as_const(replaced)) {
+        if (!key.isEmpty() && !kept.contains(key))
+            m_secretChanges.removals.append(key);
+    }
+    m_secretChanges.removals.sort();
 }
 
-// The passwords of one entry follow it into the secret store: new and changed
-// ones are written, those of the replaced logins it no longer keeps removed.
-void RegistryManager::saveSecrets(const QStringList &replaced,
-                                  const QList<SavedConnection> &after)
+// One entry that this window changed, as the store is to hold it. A
+// connection deleted or renamed here replaces the store's entry whole;
+// otherwise the entry is merged login by login: a login this window changed
+// or added replaces the store's, one it left as it was keeps the store's
+// (another window may have changed it since), and one that another window
+// took away meanwhile is not brought back by a change of its other fields
+// here. The passwords this window gave the logins it decides are planned for
+// the secret store; cleared gets the secrets of those it decides without one.
+QList<SavedConnections::Element>
+RegistryManager::mergedEntry(const QList<SavedConnections::Element> &stored,
+                             const QList<SavedConnection> &saved,
+                             const QList<SavedConnection> &mine, bool whole, QSet<QString> &cleared)
 {
-    QSet<QString> kept;
-    for (const SavedConnection &record : after) {
-        if (record.secretKey.isEmpty())
+    using SavedConnections::loginOf;
+    const auto ofLogin = [](const QList<SavedConnection> &records, const QString &login) {
+        QList<SavedConnection> found;
+        for (const SavedConnection &record : records) {
+            if (loginOf(record.element) == login)
+                found.append(record);
+        }
+        return found;
+    };
+    const auto loginsOf = [](const QList<SavedConnection> &records) {
+        QSet<QString> logins;
+        for (const SavedConnection &record : records)
+            logins.insert(loginOf(record.element));
+        return logins;
+    };
+    const QSet<QString> savedLogins = loginsOf(saved);
+    // A login renamed here (the entry's one login with another user name):
+    // a password not typed anew is the one the secret store holds for it now.
+    const SavedConnection *renamedFrom = nullptr;
+    if (saved.size() == 1 && mine.size() == 1 && !loginsOf(mine).intersects(savedLogins))
+        renamedFrom = &saved.first();
+
+    QList<SavedConnections::Element> result;
+    // The connection deleted or renamed here, or a store without the list:
+    // this window's entry stands for the store's whole.
+    if (whole || mine.isEmpty() || renamedFrom) {
+        for (const SavedConnection &record : mine) {
+            result.append(record.element);
+            planSecret(record, ofLogin(saved, loginOf(record.element)), renamedFrom);
+            if (record.secretKey.isEmpty())
+                cleared.insert(secretKeyOf(record.element));
+        }
+        return result;
+    }
+    // Logins whose elements are this window's, and whose passwords it decides.
+    QSet<QString> taken;
+    QSet<QString> decided;
+    const auto decide = [&](const QString &login) {
+        decided.insert(login);
+        const QList<SavedConnection> here = ofLogin(mine, login);
+        const QList<SavedConnection> before = ofLogin(saved, login);
+        bool withPassword = false;
+        for (const SavedConnection &record : here) {
+            withPassword = withPassword || !record.secretKey.isEmpty();
+            planSecret(record, before, renamedFrom);
+        }
+        if (!withPassword && !here.isEmpty())
+            cleared.insert(secretKeyOf(here.first().element));
+    };
+    const auto take = [&](const QString &login) {
+        taken.insert(login);
+        result += elementsOf(ofLogin(mine, login));
+        decide(login);
+    };
+    QSet<QString> storedLogins;
+    for (const SavedConnections::Element &element : stored) {
+        const QString login = loginOf(element);
+        storedLogins.insert(login);
+        if (taken.contains(login))
             continue;
-        kept.insert(record.secretKey);
-        const auto known = m_storedSecrets.constFind(record.secretKey);
-        if (known != m_storedSecrets.cend() && known.value() == record.password)
+        const QList<SavedConnection> here = ofLogin(mine, login);
+        const QList<SavedConnection> before = ofLogin(saved, login);
+        if (!SavedConnections::sameElements(elementsOf(here), elementsOf(before))) {
+            take(login);
             continue;
-        const SecretStore::Result result = m_secrets->write(record.secretKey, record.password);
+        }
+        result.append(element);
+        // Only its password changed here.
+        if (here != before && !decided.contains(login))
+            decide(login);
+    }
+    for (const SavedConnection &record : mine) {
+        const QString login = loginOf(record.element);
+        if (!taken.contains(login) && !storedLogins.contains(login) && !savedLogins.contains(login))
+            take(login);
+    }
+    return result;
+}
+
+// The secret store's part in the save of one login of this window: a
+// password typed here is written; one it left as it was stays as the secret
+// store holds it now, also when another window changed it meanwhile.
+void RegistryManager::planSecret(const SavedConnection &record,
+                                 const QList<SavedConnection> &before,
+                                 const SavedConnection *renamedFrom)
+{
+    if (record.secretKey.isEmpty())
+        return;
+    const bool unchanged = std::any_of(before.cbegin(), before.cend(), [&](const auto &earlier) {
+        return earlier.secretKey == record.secretKey && earlier.password == record.password;
+    });
+    if (unchanged)
+        return;
+    QString password = record.password;
+    if (before.isEmpty() && renamedFrom && !renamedFrom->secretKey.isEmpty()
+        && renamedFrom->password == record.password) {
+        QString current;
+        const SecretStore::Result result = m_secrets->read(renamedFrom->secretKey, current);
+        noteSecretResult(result);
         if (result == SecretStore::Ok)
-            m_storedSecrets.insert(record.secretKey, record.password);
-        noteSecretResult(result);
+            password = current;
     }
-    QSet<QString> removed;
-    for (const QString &key : replaced) {
-        if (key.isEmpty() || kept.contains(key) || removed.contains(key))
-            continue;
-        removed.insert(key);
+    m_secretChanges.writes.append({record.secretKey, password});
+}
+
+SettingsFile::Steps RegistryManager::secretSteps()
+{
+    return {[this](QString *error) { return writeSecrets(error); },
+            [this](bool saved) { settleSecrets(saved); }};
+}
+
+// Once the new file is whole, before it takes the store's place: the new and
+// changed passwords are written. The names of secrets that a kill from here
+// on would leave named by no connection are kept beside the store first, so
+// that a later save or start takes them away.
+bool RegistryManager::writeSecrets(QString *error)
+{
+    SecretChanges &changes = m_secretChanges;
+    QStringList stray = changes.stray;
+    for (const auto &[key, password] : std::as_const(changes.writes)) {
+        if (!changes.listedBefore.contains(key) && !m_warnedNoSecretService)
+            stray.append(key);
+    }
+    stray += changes.removals;
+    stray.removeDuplicates();
+    if (stray != changes.stray) {
+        QString problem;
+        if (!writeStray(strayPath(), stray, &problem)) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        changes.stray = stray;
+    }
+    for (const auto &[key, password] : std::as_const(changes.writes)) {
+        // What it held, for a save that fails from here on to give back.
+        std::optional<QString> before;
+        bool known = true;
+        if (changes.listedBefore.contains(key)) {
+            QString held;
+            const SecretStore::Result result = m_secrets->read(key, held);
+            noteSecretResult(result);
+            known = result != SecretStore::NoService;
+            if (result == SecretStore::Ok)
+                before = held;
+        }
+        const SecretStore::Result result = m_secrets->write(key, password);
+        noteSecretResult(result);
+        if (result == SecretStore::Ok && known)
+            changes.done.append({key, before});
+    }
+    return true;
+}
+
+// Once the store holds the new list, the secrets it names no more go, and
+// with them the names kept for a save cut short; a save that failed after
+// writing passwords gives back what the secret store held before.
+void RegistryManager::settleSecrets(bool saved)
+{
+    SecretChanges changes = std::exchange(m_secretChanges, SecretChanges());
+    if (!saved) {
+        bool givenBack = true;
+        for (auto it = changes.done.crbegin(); it != changes.done.crend(); ++it) {
+            const SecretStore::Result result = it->second ? m_secrets->write(it->first, *it->second)
+                                                          : m_secrets->remove(it->first);
+            noteSecretResult(result);
+            givenBack = givenBack && result != SecretStore::NoService;
+        }
+        if (givenBack && changes.stray != changes.strayBefore)
+            writeStray(strayPath(), changes.strayBefore);
+        return;
+    }
+    QStringList left;
+    for (const QString &key : std::as_const(changes.removals)) {
         const SecretStore::Result result = m_secrets->remove(key);
-        if (result != SecretStore::NoService)
-            m_storedSecrets.remove(key);
         noteSecretResult(result);
+        if (result == SecretStore::NoService)
+            left.append(key);
     }
+    if (left != changes.stray && !writeStray(strayPath(), left))
+        qWarning().noquote() << "Could not update" << QDir::toNativeSeparators(strayPath());
+}
+
+// At the start, under the save lock: the secrets a save cut short may have
+// left that the list as the store holds it names no more.
+void RegistryManager::removeStraySecrets()
+{
+    m_settings->sync();
+    const QSet<QString> listed = secretsNamed(SavedConnections::read(*m_settings));
+    QStringList left;
+    for (const QString &key : readStray(strayPath())) {
+        if (listed.contains(key))
+            continue;
+        const SecretStore::Result result = m_secrets->remove(key);
+        noteSecretResult(result);
+        if (result == SecretStore::NoService)
+            left.append(key);
+    }
+    writeStray(strayPath(), left);
+}
+
+// Beside the store: the names of secrets that a save of the list, cut short,
+// may have left named by no connection.
+QString RegistryManager::strayPath() const
+{
+    return m_settings->fileName() + QStringLiteral(".stray-secrets");
 }
 
 QStringList RegistryManager::recentCfgFiles()

@@ -2,6 +2,7 @@
 
 #include "ChangedKeys.h"
 #include "SavedConnections.h"
+#include "SettingsFile.h"
 #include "core/AnalogInMap.h"
 #include "core/SwEnums.h"
 
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class ConnectionTarget;
 class Preferences;
@@ -24,11 +27,13 @@ class SecretStore;
 // auxiliary-signal query options, the analog-input mappings and the
 // preferences. Everything is loaded at construction and written back by
 // saveAll when the main window closes. Saved passwords go to the secret
-// store, never into the settings file. Several windows share the store: a
-// save writes only what this window changed since it loaded or last saved
-// (and what the store lacks), so that what another window saved meanwhile
-// stays; the lists go entry by entry: a connection, a query option, a field
-// of an analog-input mapping.
+// store, never into the settings file. The secret store changes only with a
+// save of the list that succeeds. Several windows share
+// the store: a save writes only what this window changed since it loaded or
+// last saved (and what the store lacks), so that what another window saved
+// meanwhile stays; the lists go entry by entry (a connection, a query
+// option, a field of an analog-input mapping), an entry both changed login
+// by login.
 class RegistryManager : public QObject
 {
     Q_OBJECT
@@ -87,13 +92,41 @@ private:
     };
     using ConnectionEntries = QMap<QString, QList<SavedConnection>>;
 
+    // What a save of the connection list does to the secret store, worked
+    // out under the save lock from the list as the store holds it.
+    struct SecretChanges
+    {
+        // Written before the new file takes the store's place.
+        QList<std::pair<QString, QString>> writes;
+        // Named by no listed connection once saved: removed after.
+        QStringList removals;
+        // The secrets the list named before the save.
+        QSet<QString> listedBefore;
+        // What a save cut short may have left: names of secrets no listed
+        // connection may name (see strayPath), now and as this save found them.
+        QStringList stray;
+        QStringList strayBefore;
+        // Written so far, with what each key held before (none: nothing).
+        QList<std::pair<QString, std::optional<QString>>> done;
+    };
+
     static QStringList recentCfgFiles(QSettings &settings);
     void loadAll();
     void loadConnections();
     void writeConnections(QSettings &s);
+    QList<SavedConnections::Element> mergedEntry(const QList<SavedConnections::Element> &stored,
+                                                 const QList<SavedConnection> &saved,
+                                                 const QList<SavedConnection> &mine, bool whole,
+                                                 QSet<QString> &cleared);
+    void planSecret(const SavedConnection &record, const QList<SavedConnection> &before,
+                    const SavedConnection *renamedFrom);
+    SettingsFile::Steps secretSteps();
+    bool writeSecrets(QString *error);
+    void settleSecrets(bool saved);
+    void removeStraySecrets();
+    QString strayPath() const;
     void loadSsQueryOpts();
     QString readPassword(const QString &key);
-    void saveSecrets(const QStringList &replaced, const QList<SavedConnection> &after);
     void noteSecretResult(int result);
 
     void keepAsSaved();
@@ -117,8 +150,7 @@ private:
     QMap<int, int> m_ssQueryOpts;
     AnalogInMap *m_analogVinMap = nullptr;
     AnalogInMap *m_analogIinMap = nullptr;
-    // What the secret store holds for us, as far as this session knows.
-    QMap<QString, QString> m_storedSecrets;
+    SecretChanges m_secretChanges;
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.
     QString m_saveProblem;

@@ -70,6 +70,13 @@ QString SavedConnections::entryOf(const Element &element)
                     element.value(QStringLiteral("Target")).toString());
 }
 
+QString SavedConnections::loginOf(const Element &element)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(entryOf(element), element.value(QStringLiteral("Type")).toString(),
+             element.value(QStringLiteral("UserName")).toString());
+}
+
 bool SavedConnections::sameElements(const QList<Element> &a, const QList<Element> &b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), sameElement);

@@ -25,6 +25,9 @@ Element elementOf(const ConnectionTarget &record);
 // The entry of a record, or of an element as the loader reads it.
 QString entryOf(const ConnectionTarget &record);
 QString entryOf(const Element &element);
+// One login of an entry: its connection type and, for TCP/IP, its user name.
+// Windows merge an entry that both changed login by login.
+QString loginOf(const Element &element);
 // Whether two lists hold the same keys and values, a value given back by the
 // store as a text counting as the value written.
 bool sameElements(const QList<Element> &a, const QList<Element> &b);

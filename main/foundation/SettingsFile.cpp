@@ -325,14 +325,15 @@ QString storeFile(const QString &path)
 }
 
 SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
-                                   QString *error);
+                                   const SettingsFile::Steps &steps, QString *error);
 
 } // namespace
 
-SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write, QString *error)
+SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write, QString *error,
+                                        const Steps &steps)
 {
     QString problem;
-    const Result result = saveUnderLock(settings, write, &problem);
+    const Result result = saveUnderLock(settings, write, steps, &problem);
     if (result != Result::Saved && g_action && g_action->failure.isEmpty()) {
         g_action->failure = problem.isEmpty()
             ? QCoreApplication::translate("SettingsFile", "the system gave no reason")
@@ -346,7 +347,7 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write,
 namespace {
 
 SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
-                                   QString *error)
+                                   const SettingsFile::Steps &steps, QString *error)
 {
     using Result = SettingsFile::Result;
     const QString path = settings.fileName();
@@ -377,10 +378,15 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
     // Without its old bytes to start from, the file is not put at risk.
     if (made.isEmpty())
         return Result::NotSaved;
+    const auto settle = [&](bool saved) {
+        if (steps.settled)
+            steps.settled(saved);
+    };
     const auto notSaved = [&](const QString &problem) {
         if (!problem.isEmpty())
             setError(error, problem);
         QFile::remove(made);
+        settle(false);
         return Result::NotSaved;
     };
     bool whole = false;
@@ -403,9 +409,13 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
         }
     }
     // Nothing to write where nothing stands: the store stays as it is.
-    if (!stored && !whole && empty && !standsAt(made))
+    if (!stored && !whole && empty && !standsAt(made)) {
+        settle(true);
         return Result::Saved;
+    }
     if (!whole)
+        return notSaved(QString());
+    if (steps.beforeReplace && !steps.beforeReplace(error))
         return notSaved(QString());
     if (stored && sameBytes(made, file)) {
         // The save changed nothing: the file stands as it was.
@@ -417,6 +427,7 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
         return notSaved(mounted.isEmpty() ? problem : mounted);
     }
     readAsItStands(settings, file);
+    settle(true);
     return Result::Saved;
 }
 
@@ -437,10 +448,10 @@ void SettingsFile::setUnsavedTeller(UnsavedTeller teller)
     unsavedTeller() = std::move(teller);
 }
 
-bool SettingsFile::saveNow(QSettings &settings, const Write &write)
+bool SettingsFile::saveNow(QSettings &settings, const Write &write, const Steps &steps)
 {
     QString problem;
-    if (save(settings, write, &problem) == Result::Saved)
+    if (save(settings, write, &problem, steps) == Result::Saved)
         return true;
     qWarning().noquote() << QStringLiteral("The settings file %1 was not written: %2")
                                 .arg(QDir::toNativeSeparators(settings.fileName()),
@@ -479,6 +490,16 @@ QString SettingsFile::Action::failure() const
 QString SettingsFile::Action::file() const
 {
     return m_state->file;
+}
+
+bool SettingsFile::underLock(const QString &path, const std::function<void()> &work)
+{
+    const QString file = storeFile(path);
+    SettingsLock saving(file + kSaveLock);
+    if (!saving.tryLock(std::chrono::milliseconds::zero()))
+        return false;
+    work();
+    return true;
 }
 
 void SettingsFile::removeLeftovers(const QString &path)

@@ -28,6 +28,16 @@ enum class Result {
 // of the file as it stands under the save lock, never one the program reads.
 using Write = std::function<void(QSettings &store)>;
 
+// What a save does besides its values, under its save lock: beforeReplace
+// once the new file is whole and before it takes the store's place (false,
+// with the reason in error, leaves the store as it was); settled once the
+// store holds the new file (saved) or was left as it was after write ran.
+struct Steps
+{
+    std::function<bool(QString *error)> beforeReplace;
+    std::function<void(bool saved)> settled;
+};
+
 // Writes the file of settings: every write of the store takes turns under
 // one save lock, each merging what the one before wrote. write runs once the
 // lock is had, on a settings object that holds the file as it stands, so the
@@ -39,13 +49,14 @@ using Write = std::function<void(QSettings &store)>;
 // the store keeping its bytes. error says why, for NotSaved when the system
 // gave a reason. Nothing is left beside the file, and no settings object of
 // the program is left with a value to write.
-Result save(QSettings &settings, const Write &write, QString *error = nullptr);
+Result save(QSettings &settings, const Write &write, QString *error = nullptr,
+            const Steps &steps = {});
 
 // A save while the program runs (a value the user set, a list changed). What
 // it could not write stays where it came from for the quit's save; a warning
 // in the log says why, and the teller, when one is set, tells the user unless
 // the save belongs to an action (whose owner tells).
-bool saveNow(QSettings &settings, const Write &write);
+bool saveNow(QSettings &settings, const Write &write, const Steps &steps = {});
 
 // Told of a save of the GUI thread outside any action that left the store as
 // it was: file names the store, reason says why.
@@ -73,6 +84,10 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
+
+// Runs work under the save lock of the store at path when the lock is free
+// now; false, without running it, when another process holds it.
+bool underLock(const QString &path, const std::function<void()> &work);
 
 // Removes what a save killed half-way left beside the settings file at path:
 // its second names of the file and the lock files of the dead process.

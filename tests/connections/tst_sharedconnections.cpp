@@ -194,6 +194,15 @@ QStringList secretsKept()
     return keys;
 }
 
+// The secrets that connections listed as "address user password" keep.
+QStringList secretsOf(const QStringList &listed)
+{
+    QStringList keys;
+    for (const QString &connection : listed)
+        keys << connection.section(QLatin1Char(' '), 0, 1).replace(QLatin1Char(' '), QLatin1Char('/'));
+    return keys;
+}
+
 int runWindow(const QStringList &steps)
 {
     qInstallMessageHandler(printOnlyCriticalMessages);
@@ -222,6 +231,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void changesInTurn_data();
     void changesInTurn();
+    void otherFieldEditedHereAfterChangeThere_data();
+    void otherFieldEditedHereAfterChangeThere();
     void changesAtOnce();
 };
 
@@ -292,10 +303,53 @@ void TestSharedConnections::changesInTurn()
     QVERIFY2(window.run(here), qPrintable(window.failure()));
 
     QCOMPARE(nextStartLists(), listed);
-    QStringList keys;
-    for (const QString &connection : listed)
-        keys << connection.section(QLatin1Char(' '), 0, 1).replace(QLatin1Char(' '), QLatin1Char('/'));
-    QCOMPARE(secretsKept(), keys);
+    QCOMPARE(secretsKept(), secretsOf(listed));
+}
+
+void TestSharedConnections::otherFieldEditedHereAfterChangeThere_data()
+{
+    QTest::addColumn<QStringList>("there");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("deleted there")
+        << QStringList {"delete 127.0.10.1", "close", "quit"} << QStringList {"127.0.10.2 b pb"};
+    QTest::newRow("user name changed there")
+        << QStringList {"edit 127.0.10.1 x pa", "close", "quit"}
+        << QStringList {"127.0.10.1 x pa", "127.0.10.2 b pb"};
+    QTest::newRow("password changed there") << QStringList {"edit 127.0.10.1 a pz", "close", "quit"}
+                                            << QStringList {"127.0.10.1 a pz", "127.0.10.2 b pb"};
+}
+
+// Two connections saved by an earlier version, which kept no port: this
+// window opens the first one's Ethernet dialog and accepts it as it stands,
+// which gives it the port, after the other window deleted it, changed its
+// user name or its password and quit. The deleted connection is not brought
+// back, the renamed one not put back under its old name, and each listed one
+// keeps the password the secret service holds for it now.
+void TestSharedConnections::otherFieldEditedHereAfterChangeThere()
+{
+    QFETCH(QStringList, there);
+    QFETCH(QStringList, listed);
+    {
+        ConnectionsWindow seeding;
+        QVERIFY2(seeding.run({"add 127.0.10.1 a pa", "add 127.0.10.2 b pb", "close", "quit"}),
+                 qPrintable(seeding.failure()));
+    }
+    {
+        QSettings store;
+        const int size = store.value(QStringLiteral("Connection/Connections/size")).toInt();
+        QCOMPARE(size, 3);
+        for (int i = 1; i <= size; ++i)
+            store.remove(QStringLiteral("Connection/Connections/%1/Port").arg(i));
+    }
+    ConnectionsWindow window;
+    {
+        WindowProcess other(there);
+        QVERIFY2(other.finished(), qPrintable(other.output()));
+    }
+    QVERIFY2(window.run({"edit 127.0.10.1 a pa", "close", "quit"}), qPrintable(window.failure()));
+
+    QCOMPARE(nextStartLists(), listed);
+    QCOMPARE(secretsKept(), secretsOf(listed));
 }
 
 // Three windows and this one, all started on the same list, change it at the

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void passwordsLiveInTheSecretStore();
     void filePasswordMovesToTheSecretStore();
     void withoutSecretServiceKeptForTheSession();
+    void failedOrCutShortSaveKeepsEveryPassword_data();
+    void failedOrCutShortSaveKeepsEveryPassword();
     void queryOptions();
     void storedQueryOptions_data();
     void storedQueryOptions();
@@ -709,6 +711,7 @@ void TestRegistryManager::fullDiskKeepsTheStoreToTheEnd()
         QVERIFY(seeding.saveAll());
     }
     const QByteArray before = fileBytes(m_storePath);
+    const QMap<QString, QString> secretsBefore = FileSecretStore::contents(secretsPath());
     const QString after = QDir(QDir::tempPath()).filePath(QStringLiteral("store-at-the-end.conf"));
     QFile::remove(after);
 
@@ -720,13 +723,15 @@ void TestRegistryManager::fullDiskKeepsTheStoreToTheEnd()
     QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0"));
     // The store on the full disk once the program had ended.
     QCOMPARE(fileBytes(after), before);
+    QCOMPARE(FileSecretStore::contents(secretsPath()), secretsBefore);
 
     // With room again, the next start finds the store as the program left it.
     QFile::remove(m_storePath);
     QVERIFY(QFile::copy(after, m_storePath));
     RegistryManager next(std::make_unique<FileSecretStore>(secretsPath()));
     QCOMPARE(next.connections.size(), 2);
-    QCOMPARE(next.connections[1]->target, QStringLiteral("10.6.6.2"));
+    QCOMPARE(next.connections[0]->password, QStringLiteral("p1"));
+    QCOMPARE(next.connections[1]->password, QStringLiteral("p2"));
     QVERIFY(next.preferences()->rgaData.autoSave.enabled);
     QCOMPARE(next.preferences()->plot.zoomType, 1);
     QCOMPARE(next.value(QStringLiteral("File/LastDataFileOpenLocation")).toString(), kFiller);
@@ -1667,6 +1672,144 @@ void TestRegistryManager::withoutSecretServiceKeptForTheSession()
     QVERIFY(!text.contains(base64("topsecret")));
 }
 
+namespace {
+
+// What the user changes of the saved connections before the save.
+enum class SecretChange { Password, Delete, UserName };
+// How the save ends: on a full disk, or the window killed right after its
+// first write or removal of a secret.
+enum class SaveEnd { FullDisk, KilledAfterWrite, KilledAfterRemoval };
+
+// The secret service of a window that is killed right after its first write
+// (or removal) of a secret: it says so and waits for the kill.
+class StoppingSecretStore : public FileSecretStore
+{
+public:
+    StoppingSecretStore(const QString &path, SaveEnd end)
+        : FileSecretStore(path)
+        , m_end(end)
+    {
+    }
+    Result write(const QString &key, const QString &secret) override
+    {
+        const Result result = FileSecretStore::write(key, secret);
+        stopAfter(SaveEnd::KilledAfterWrite);
+        return result;
+    }
+    Result remove(const QString &key) override
+    {
+        const Result result = FileSecretStore::remove(key);
+        stopAfter(SaveEnd::KilledAfterRemoval);
+        return result;
+    }
+
+private:
+    void stopAfter(SaveEnd end)
+    {
+        if (end != m_end)
+            return;
+        std::printf("STOPPED\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(60);
+    }
+    SaveEnd m_end;
+};
+
+// The connections a start lists, "address user password", and the secret
+// service's secrets, "key password", once that start is done.
+std::pair<QStringList, QStringList> listedAndKept()
+{
+    QStringList listed;
+    {
+        RegistryManager start(std::make_unique<FileSecretStore>(secretsPath()));
+        for (const ConnectionTarget *record : std::as_const(start.connections))
+            listed << QStringList {record->target, record->userName, record->password}.join(' ');
+    }
+    QStringList kept;
+    const QMap<QString, QString> secrets = FileSecretStore::contents(secretsPath());
+    for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
+        kept << it.key() + QLatin1Char(' ') + it.value();
+    return {listed, kept};
+}
+
+} // namespace
+
+void TestRegistryManager::failedOrCutShortSaveKeepsEveryPassword_data()
+{
+    QTest::addColumn<SecretChange>("change");
+    QTest::addColumn<SaveEnd>("end");
+    // What the next start lists; the secret service keeps their passwords
+    // and nothing else.
+    QTest::addColumn<QStringList>("listed");
+    const QStringList before {"10.5.5.1 u1 p1", "10.5.5.2 u2 p2"};
+    QTest::newRow("full disk, password edited")
+        << SecretChange::Password << SaveEnd::FullDisk << before;
+    QTest::newRow("full disk, connection deleted")
+        << SecretChange::Delete << SaveEnd::FullDisk << before;
+    QTest::newRow("full disk, user name changed")
+        << SecretChange::UserName << SaveEnd::FullDisk << before;
+    // Written before the file: the list is the old one, its password the new.
+    QTest::newRow("killed after the new password")
+        << SecretChange::Password << SaveEnd::KilledAfterWrite
+        << QStringList {"10.5.5.1 u1 p1-new", "10.5.5.2 u2 p2"};
+    QTest::newRow("killed after the deleted one's password went")
+        << SecretChange::Delete << SaveEnd::KilledAfterRemoval << QStringList {"10.5.5.1 u1 p1"};
+    QTest::newRow("killed after the new user name's password")
+        << SecretChange::UserName << SaveEnd::KilledAfterWrite << before;
+    QTest::newRow("killed after the old user name's password went")
+        << SecretChange::UserName << SaveEnd::KilledAfterRemoval
+        << QStringList {"10.5.5.1 u1b p1", "10.5.5.2 u2 p2"};
+}
+
+// A save of the connection list that fails (a full disk at the dialog's
+// Close and at the quit) or is cut short (the window killed in the middle)
+// leaves every connection that the next start lists with its password, and
+// leaves in the secret service no secret that no listed connection names.
+void TestRegistryManager::failedOrCutShortSaveKeepsEveryPassword()
+{
+    QFETCH(SecretChange, change);
+    QFETCH(SaveEnd, end);
+    QFETCH(QStringList, listed);
+    if (end == SaveEnd::FullDisk) {
+        FileSizeLimit probe(std::numeric_limits<int>::max());
+        if (!probe.isActive())
+            QSKIP("No file size limit can be set here to stand in for a full disk");
+    }
+    QFile::remove(secretsPath());
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.2"), QStringLiteral("u2"), QStringLiteral("p2")));
+        seeding.setValue(QStringLiteral("File/LastDataFileOpenLocation"), kFiller);
+        QVERIFY(seeding.saveAll());
+    }
+    const QByteArray before = fileBytes(m_storePath);
+    {
+        SavingProcess window({QStringLiteral("--save-secrets"), QString::number(int(change)),
+                              QString::number(int(end))});
+        if (end == SaveEnd::FullDisk) {
+            QCOMPARE(window.report().value(QStringLiteral("DONE")), QStringLiteral("saved 0"));
+            QCOMPARE(fileBytes(m_storePath), before);
+        } else {
+            QVERIFY(window.waitForLine("STOPPED"));
+            window.kill();
+        }
+    }
+    const auto [atStart, kept] = listedAndKept();
+    QCOMPARE(atStart, listed);
+    QStringList secrets;
+    for (const QString &connection : listed) {
+        const QStringList words = connection.split(QLatin1Char(' '));
+        secrets << QStringLiteral("1/%1/%2 %3").arg(words.at(0), words.at(1), words.at(2));
+    }
+    QCOMPARE(kept, secrets);
+    QVERIFY(!QFileInfo::exists(m_storePath + QStringLiteral(".stray-secrets")));
+    QFile::remove(secretsPath());
+}
+
 void TestRegistryManager::queryOptions()
 {
     auto reg = registry();
@@ -1862,6 +2005,40 @@ int changeAndQuit(Change change)
     }
     saved = reg->saveAll();
     std::printf("SAVED %d\n", int(saved));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Changes the saved connections, saves them at the Connections dialog's
+// Close and quits as a window does, on a full disk or killed in the save.
+int changeSecrets(SecretChange change, SaveEnd end)
+{
+    MessageCapture messages;
+    auto reg = std::make_unique<RegistryManager>(
+        std::make_unique<StoppingSecretStore>(secretsPath(), end));
+    if (reg->connections.size() != 2)
+        return 2;
+    switch (change) {
+    case SecretChange::Password:
+        reg->connections.first()->password = QStringLiteral("p1-new");
+        break;
+    case SecretChange::Delete:
+        delete reg->connections.takeLast();
+        break;
+    case SecretChange::UserName:
+        reg->connections.first()->userName = QStringLiteral("u1b");
+        break;
+    }
+    std::unique_ptr<FileSizeLimit> full;
+    if (end == SaveEnd::FullDisk)
+        full = std::make_unique<FileSizeLimit>(1024);
+    reg->saveConnections();
+    QTest::qWait(100);
+    const bool savedAtQuit = reg->saveAll();
+    QTest::qWait(100);
+    reg.reset();
+    QCoreApplication::processEvents();
+    std::printf("DONE saved %d\n", int(savedAtQuit));
     std::fflush(stdout);
     return 0;
 }
@@ -2067,6 +2244,9 @@ int main(int argc, char **argv)
             return changeAndQuit(Change(QByteArray(argv[2]).toInt()));
         if (qstrcmp(argv[1], "--save-start-and-quit") == 0)
             return startAndQuit();
+        if (qstrcmp(argv[1], "--save-secrets") == 0 && argc == 4)
+            return changeSecrets(SecretChange(QByteArray(argv[2]).toInt()),
+                                 SaveEnd(QByteArray(argv[3]).toInt()));
 #ifdef Q_OS_LINUX
         if (qstrcmp(argv[1], "--save-mounted-store") == 0)
             return saveMountedStore();
