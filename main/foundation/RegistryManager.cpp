@@ -223,6 +223,11 @@ RegistryManager::ConnectionEntries RegistryManager::connectionEntries() const
         if (hasSecret(*record)) {
             saved.secretKey = secretKey(*record);
             saved.password = record->password;
+            // Until a secret store takes it, the file keeps it as it was.
+            const auto inFile = m_filePasswords.constFind(saved.secretKey);
+            if (inFile != m_filePasswords.cend()
+                && passwordFromBase64(inFile.value()) == record->password)
+                saved.element.insert(QStringLiteral("Password"), inFile.value());
         }
         entries[SavedConnections::entryOf(*record)].append(saved);
     }
@@ -246,7 +251,7 @@ void RegistryManager::keepConnectionAsLoaded(const ConnectionTarget *record)
 
 void RegistryManager::loadConnections()
 {
-    QList<ConnectionTarget *> withFilePassword;
+    QList<std::pair<ConnectionTarget *, QVariant>> withFilePassword;
     const QList<SavedConnections::Element> elements = SavedConnections::read(*m_settings);
     for (const SavedConnections::Element &element : elements) {
         m_loadedConnections[SavedConnections::entryOf(element)].append(element);
@@ -281,14 +286,20 @@ void RegistryManager::loadConnections()
         if (duplicate)
             continue;
         if (fromFile && hasSecret(*record))
-            withFilePassword.append(record.get());
+            withFilePassword.append({record.get(), element.value(QStringLiteral("Password"))});
         connections.append(record.release());
     }
 
     // A password still in the file moves to the secret store now; the file
-    // loses it at the first write of the connections.
-    for (const ConnectionTarget *record : std::as_const(withFilePassword))
-        noteSecretResult(m_secrets->write(secretKey(*record), record->password));
+    // loses it at the first write of the connections. Without a secret
+    // store the file keeps it.
+    for (const auto &[record, stored] : std::as_const(withFilePassword)) {
+        const QString key = secretKey(*record);
+        const SecretStore::Result result = m_secrets->write(key, record->password);
+        if (result != SecretStore::Ok)
+            m_filePasswords.insert(key, stored);
+        noteSecretResult(result);
+    }
 }
 
 QString RegistryManager::readPassword(const QString &key)

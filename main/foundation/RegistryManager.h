@@ -27,8 +27,9 @@ class SecretStore;
 // auxiliary-signal query options, the analog-input mappings and the
 // preferences. Everything is loaded at construction and written back by
 // saveAll when the main window closes. Saved passwords go to the secret
-// store, never into the settings file. The secret store changes only with a
-// save of the list that succeeds. Several windows share
+// store, never into the settings file; one the file holds from an earlier
+// version stays there until a secret store takes it. The secret store
+// changes only with a save of the list that succeeds. Several windows share
 // the store: a save writes only what this window changed since it loaded or
 // last saved (and what the store lacks), so that what another window saved
 // meanwhile stays; the lists go entry by entry (a connection, a query
@@ -150,6 +151,9 @@ private:
     QMap<int, int> m_ssQueryOpts;
     AnalogInMap *m_analogVinMap = nullptr;
     AnalogInMap *m_analogIinMap = nullptr;
+    // Passwords the settings file holds that no secret store took, by
+    // secret name: the file's value, kept while the password is unchanged.
+    QMap<QString, QVariant> m_filePasswords;
     SecretChanges m_secretChanges;
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void passwordsLiveInTheSecretStore();
     void filePasswordMovesToTheSecretStore();
     void withoutSecretServiceKeptForTheSession();
+    void filePasswordStaysWithoutSecretService_data();
+    void filePasswordStaysWithoutSecretService();
     void failedOrCutShortSaveKeepsEveryPassword_data();
     void failedOrCutShortSaveKeepsEveryPassword();
     void queryOptions();
@@ -1667,9 +1669,92 @@ void TestRegistryManager::withoutSecretServiceKeptForTheSession()
     QVERIFY(written.first().contains(QStringLiteral("session only")));
     QVERIFY(!written.first().contains(QStringLiteral("topsecret")));
     QVERIFY(!written.first().contains(QStringLiteral("another")));
+    // The file keeps the passwords it held, no secret store having taken
+    // them; the one typed in the session does not go there.
     const QString text = storeText();
-    QVERIFY(!text.contains(QStringLiteral("Password")));
-    QVERIFY(!text.contains(base64("topsecret")));
+    QCOMPARE(text.count(base64("topsecret")), 2);
+    QVERIFY(!text.contains(base64("another")));
+    QVERIFY(!text.contains(QStringLiteral("another")));
+}
+
+namespace {
+
+// What the user does in a session without a secret service, a password of
+// an earlier version in the file.
+enum class EditWithoutService { Nothing, AnotherAdded, AnotherDeleted, PreferenceSaved };
+
+} // namespace
+
+void TestRegistryManager::filePasswordStaysWithoutSecretService_data()
+{
+    QTest::addColumn<EditWithoutService>("edit");
+    QTest::newRow("nothing changed") << EditWithoutService::Nothing;
+    QTest::newRow("another connection added") << EditWithoutService::AnotherAdded;
+    QTest::newRow("another connection deleted") << EditWithoutService::AnotherDeleted;
+    QTest::newRow("a preference page saved") << EditWithoutService::PreferenceSaved;
+}
+
+// No secret service on this desktop: a password the settings file holds (as
+// an earlier version or the user wrote it) stays in the file through an edit
+// of something else and the quit, and the next start has it; a password typed
+// in the session does not go into the file.
+void TestRegistryManager::filePasswordStaysWithoutSecretService()
+{
+    QFETCH(EditWithoutService, edit);
+    MessageCapture capture;
+    {
+        QSettings store;
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        const QStringList targets {QStringLiteral("10.7.7.1"), QStringLiteral("10.7.7.2")};
+        for (int i = 0; i < targets.size(); ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+            store.setValue(QStringLiteral("Device"), 1);
+            store.setValue(QStringLiteral("Target"), targets.at(i));
+            store.setValue(QStringLiteral("Port"), QStringLiteral("818"));
+            store.setValue(QStringLiteral("UserName"), QStringLiteral("admin"));
+        }
+        store.setArrayIndex(0);
+        store.setValue(QStringLiteral("Password"), QByteArray("filepass").toBase64());
+        store.endArray();
+    }
+    const QString inFile = QStringLiteral("Password=\"@ByteArray(%1)\"").arg(base64("filepass"));
+    QVERIFY(storeText().contains(inFile));
+    {
+        auto reg = registry(new NoServiceSecretStore);
+        QCOMPARE(reg->connections.size(), 2);
+        QCOMPARE(reg->connections[0]->password, QStringLiteral("filepass"));
+        switch (edit) {
+        case EditWithoutService::Nothing:
+            break;
+        case EditWithoutService::AnotherAdded:
+            reg->connections.append(tcpTarget(QStringLiteral("10.7.7.3"), QStringLiteral("x"),
+                                              QStringLiteral("typed")));
+            reg->saveConnections();
+            break;
+        case EditWithoutService::AnotherDeleted:
+            delete reg->connections.takeLast();
+            reg->saveConnections();
+            break;
+        case EditWithoutService::PreferenceSaved:
+            reg->preferences()->rgaData.fileLocation = QStringLiteral("/data/elsewhere");
+            reg->preferences()->saveData();
+            break;
+        }
+        QVERIFY(reg->saveAll());
+        if (edit == EditWithoutService::AnotherAdded)
+            QCOMPARE(reg->connections.last()->password, QStringLiteral("typed"));
+    }
+    const QString text = storeText();
+    QVERIFY2(text.contains(inFile), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("typed")));
+    QVERIFY(!text.contains(base64("typed")));
+    QCOMPARE(MessageCapture::contains(QtWarningMsg, QStringLiteral("session only")), true);
+
+    auto next = registry(new NoServiceSecretStore);
+    QVERIFY(!next->connections.isEmpty());
+    QCOMPARE(next->connections[0]->target, QStringLiteral("10.7.7.1"));
+    QCOMPARE(next->connections[0]->password, QStringLiteral("filepass"));
 }
 
 namespace {

@@ -100,9 +100,10 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     QFile file(storePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    QVERIFY(!text.contains("Password"));
+    // No secret store took the password: the file keeps it as it held it.
+    QCOMPARE(text.count("Password="), 1);
+    QVERIFY(text.contains("Password=\"@ByteArray(" + password.toBase64() + ")\""));
     QVERIFY(!text.contains(password));
-    QVERIFY(!text.contains(password.toBase64()));
 
     QSettings store(storePath, QSettings::IniFormat);
     QCOMPARE(store.value(QStringLiteral("MainWindow/Maximized")).toBool(), false);
