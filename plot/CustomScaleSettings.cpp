@@ -7,10 +7,28 @@
 
 #include <QLocale>
 
+#include <array>
+#include <utility>
+
 #include <cmath>
 #include <limits>
 
 using namespace Graphora::Internal;
+
+namespace {
+
+// The bounds of an entry with their keys in the store, in the order written.
+std::array<std::pair<const char *, double CustomScaleEntry::*>, 6> bounds()
+{
+    return {{{CustomScaleXLowerKey, &CustomScaleEntry::xLower},
+             {CustomScaleXUpperKey, &CustomScaleEntry::xUpper},
+             {CustomScaleYLowerKey, &CustomScaleEntry::yLower},
+             {CustomScaleYUpperKey, &CustomScaleEntry::yUpper},
+             {CustomScaleYRightLowerKey, &CustomScaleEntry::yRightLower},
+             {CustomScaleYRightUpperKey, &CustomScaleEntry::yRightUpper}}};
+}
+
+} // namespace
 
 CustomScaleSettings::CustomScaleSettings(CustomScale::XScaleType type, QObject *parent)
     : QSettings(parent)
@@ -107,16 +125,10 @@ void CustomScaleSettings::load(QSettings &store)
     const int count = store.beginReadArray(groupName());
     for (int i = 0; i < count; ++i) {
         store.setArrayIndex(i);
-        const auto number
-            = [&store](const char *key) { return store.value(QLatin1String(key)).toDouble(); };
         CustomScaleEntry entry;
         entry.label = store.value(QLatin1String(CustomScaleNameKey)).toString();
-        entry.xLower = number(CustomScaleXLowerKey);
-        entry.xUpper = number(CustomScaleXUpperKey);
-        entry.yLower = number(CustomScaleYLowerKey);
-        entry.yUpper = number(CustomScaleYUpperKey);
-        entry.yRightLower = number(CustomScaleYRightLowerKey);
-        entry.yRightUpper = number(CustomScaleYRightUpperKey);
+        for (const auto &[key, bound] : bounds())
+            entry.*bound = store.value(QLatin1String(key)).toDouble();
         m_entries.append(entry);
     }
     store.endArray();
@@ -139,12 +151,8 @@ void CustomScaleSettings::writeEntries(QSettings &store) const
         const CustomScaleEntry &entry = m_entries.at(i);
         store.setArrayIndex(i);
         store.setValue(QLatin1String(CustomScaleNameKey), entry.label);
-        store.setValue(QLatin1String(CustomScaleXLowerKey), entry.xLower);
-        store.setValue(QLatin1String(CustomScaleXUpperKey), entry.xUpper);
-        store.setValue(QLatin1String(CustomScaleYLowerKey), entry.yLower);
-        store.setValue(QLatin1String(CustomScaleYUpperKey), entry.yUpper);
-        store.setValue(QLatin1String(CustomScaleYRightLowerKey), entry.yRightLower);
-        store.setValue(QLatin1String(CustomScaleYRightUpperKey), entry.yRightUpper);
+        for (const auto &[key, bound] : bounds())
+            store.setValue(QLatin1String(key), entry.*bound);
     }
     store.endArray();
 }

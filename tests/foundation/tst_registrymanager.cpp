@@ -1705,17 +1705,17 @@ void TestRegistryManager::filePasswordStaysWithoutSecretService()
     {
         QSettings store;
         store.beginWriteArray(QStringLiteral("Connection/Connections"));
-        const QStringList targets {QStringLiteral("10.7.7.1"), QStringLiteral("10.7.7.2")};
-        for (int i = 0; i < targets.size(); ++i) {
+        const QList<QVariantMap> elements = {
+            {{"Type", "TCPIP"}, {"Device", 1}, {"Target", "10.7.7.1"}, {"Port", "818"},
+             {"UserName", "admin"}, {"Password", QByteArray("filepass").toBase64()}},
+            {{"Type", "TCPIP"}, {"Device", 1}, {"Target", "10.7.7.2"}, {"Port", "818"},
+             {"UserName", "admin"}},
+        };
+        for (int i = 0; i < elements.size(); ++i) {
             store.setArrayIndex(i);
-            store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
-            store.setValue(QStringLiteral("Device"), 1);
-            store.setValue(QStringLiteral("Target"), targets.at(i));
-            store.setValue(QStringLiteral("Port"), QStringLiteral("818"));
-            store.setValue(QStringLiteral("UserName"), QStringLiteral("admin"));
+            for (auto it = elements[i].cbegin(); it != elements[i].cend(); ++it)
+                store.setValue(it.key(), it.value());
         }
-        store.setArrayIndex(0);
-        store.setValue(QStringLiteral("Password"), QByteArray("filepass").toBase64());
         store.endArray();
     }
     const QString inFile = QStringLiteral("Password=\"@ByteArray(%1)\"").arg(base64("filepass"));
