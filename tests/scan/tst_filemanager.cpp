@@ -2459,6 +2459,11 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost_data()
            "of its 2 records whole): 1 of its 2 cycles is lost (cycle 2), 1 it still holds (cycle "
            "1); the window keeps the 5 cycles it held (cycles 3 to 7) for another Save As.";
     QTest::newRow("intact") << "intact" << 1 << "Save As" << QString() << QString();
+    QTest::newRow("intact, every 2nd cycle saved, target unwritable first")
+        << "intact" << 2 << "Save As" << QString()
+        << "Nothing was written there. The run's file holds 2 of its 7 saved cycles; the other 5 "
+           "(cycles 6, 8, 10, 12 and 14) are in no file, and the window keeps them for another "
+           "Save As.";
 }
 
 void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
@@ -2518,9 +2523,11 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
         QVERIFY(!m_files->saveDataFileAs(unwritable));
         const QStringList lines = m_files->lastError().split('\n');
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.first().startsWith(QStringLiteral("Failed to save file %1: %2")
-                                              .arg(unwritable, qt_error_string(ENOENT))),
-                 qPrintable(lines.first()));
+        // The target is what failed; an intact run's file is what it is copied from.
+        const QString failed = damage == "intact"
+            ? QStringLiteral("Failed to copy %1 to %2: ").arg(runFile, unwritable)
+            : QStringLiteral("Failed to save file %1: ").arg(unwritable);
+        QVERIFY2(lines.first() == failed + qt_error_string(ENOENT), qPrintable(lines.first()));
         QCOMPARE(lines.last(), filled(toldOnFailure, unwritable));
         QVERIFY(!QFileInfo::exists(unwritable));
         QVERIFY(m_files->holdsUnsavedRun());
