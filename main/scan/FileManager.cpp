@@ -288,7 +288,7 @@ bool FileManager::holdsUnsavedRun() const
     if (!m_writer)
         return true;
     if (m_writer->recordCount() > 0)
-        return m_lastWrittenCycle >= m_cyclesSavedWhole;
+        return m_writtenCycles.last() >= m_cyclesSavedWhole;
     return m_scanData && m_scanData->hasData();
 }
 
@@ -330,6 +330,7 @@ void FileManager::letGoOfRun()
 {
     m_writer.reset();
     m_unwrittenCycles.clear();
+    m_writtenCycles.clear();
     if (m_scanData)
         m_scanData->dropRunStepsAside();
 }
@@ -351,7 +352,6 @@ void FileManager::initializeDataFile()
     letGoOfRun();
     m_scanFile.reset();
     m_cyclesSavedWhole = 0;
-    m_lastWrittenCycle = -1;
     m_runInProgress = true;
     deleteTemporaryFile();
     m_dataFileName = path;
@@ -385,7 +385,7 @@ void FileManager::writeData()
     const bool failedBefore = m_writer->hasFailed();
     const int heldBefore = m_writer->heldRecordCount();
     if (m_writer->appendCycle(m_scanData->steps())) {
-        m_lastWrittenCycle = cycle;
+        m_writtenCycles.append(cycle);
         letWrittenScansLeaveMemory();
         return;
     }
@@ -704,7 +704,7 @@ bool FileManager::saveDataFileAs(const QString &path)
                 failToCopy(current, path, error);
             } else if (!sameFile) {
                 // The copy holds every cycle the file took so far.
-                m_cyclesSavedWhole = m_lastWrittenCycle + 1;
+                m_cyclesSavedWhole = m_writtenCycles.last() + 1;
                 saveViewData(newViewPath, QString());
             }
         } else if (!isTemporaryDataFile()) {
@@ -762,11 +762,15 @@ bool FileManager::saveRunWithHeldCycles(const QString &path)
         return false;
     }
     QString error;
-    if (!m_writer->saveWhole(path, &error)) {
-        const QString failure = current.isEmpty()
+    RunDataFileWriter::FileRead read;
+    const CycleList held = m_unwrittenCycles;
+    if (!m_writer->saveWhole(path, &error, &read)) {
+        // The error is the target's: the run's file is named only with
+        // what became of it.
+        const QString failure = current.isEmpty() || !read.problem.isEmpty()
             ? tr("Failed to save file %1: %2").arg(path, error)
             : tr("Failed to copy %1 to %2: %3").arg(current, path, error);
-        fail(failure + QLatin1Char('\n') + heldCyclesText(), true);
+        fail(failure + QLatin1Char('\n') + heldCyclesText(read), true);
         return false;
     }
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
@@ -775,36 +779,97 @@ bool FileManager::saveRunWithHeldCycles(const QString &path)
         // view comes at the run's end.
         m_cyclesSavedWhole = m_unwrittenCycles.last() + 1;
         saveViewData(newViewPath, QString());
-        return true;
+    } else {
+        // The saved file holds the whole run and becomes the data file; the
+        // temporary file it replaces goes.
+        const QString oldView = ViewFileManager::viewFilePath(current);
+        const bool keepsView
+            = !current.isEmpty() && !isTemporaryDataFile() && QFileInfo::exists(oldView);
+        if (isTemporaryDataFile())
+            deleteTemporaryFile();
+        if (!sameFile)
+            m_dataFileName = path;
+        m_writer->dropHeldRecords();
+        m_unwrittenCycles.clear();
+        saveViewData(newViewPath, keepsView ? oldView : QString());
     }
-    // The saved file holds the whole run and becomes the data file; the
-    // temporary file it replaces goes.
-    const QString oldView = ViewFileManager::viewFilePath(current);
-    const bool keepsView
-        = !current.isEmpty() && !isTemporaryDataFile() && QFileInfo::exists(oldView);
-    if (isTemporaryDataFile())
-        deleteTemporaryFile();
-    if (!sameFile)
-        m_dataFileName = path;
-    m_writer->dropHeldRecords();
-    m_unwrittenCycles.clear();
-    saveViewData(newViewPath, keepsView ? oldView : QString());
+    if (!read.problem.isEmpty())
+        tellRunFileLoss(path, read, held);
     return true;
 }
 
-QString FileManager::heldCyclesText() const
+namespace {
+
+QString cyclesCounted(qsizetype count)
 {
-    const int held = int(m_unwrittenCycles.size());
+    return count == 1 ? FileManager::tr("1 cycle") : FileManager::tr("%1 cycles").arg(count);
+}
+
+QString isOrAre(qsizetype count)
+{
+    return count == 1 ? FileManager::tr("is") : FileManager::tr("are");
+}
+
+} // namespace
+
+QString FileManager::runFileLossText(const RunDataFileWriter::FileRead &read) const
+{
+    const QString file = QDir::toNativeSeparators(m_writer->fileName());
+    const CycleList lost = m_writtenCycles.mid(read.records);
+    if (read.records == 0)
+        return tr("The run's file %1 could not be read (%2): its %3 %4 lost (%5)")
+            .arg(file, read.problem, cyclesCounted(lost.size()), isOrAre(lost.size()), lost.text());
+    return tr("The run's file %1 could not be read whole (%2): %3 of its %4 %5 lost (%6)")
+        .arg(file, read.problem, QString::number(lost.size()),
+             cyclesCounted(m_writtenCycles.size()), isOrAre(lost.size()), lost.text());
+}
+
+void FileManager::tellRunFileLoss(const QString &path, const RunDataFileWriter::FileRead &read,
+                                  const CycleList &held)
+{
+    const QString saved = QDir::toNativeSeparators(path);
+    QString text = runFileLossText(read);
+    if (read.records == 0) {
+        text += tr("; the %1 the window held %2 saved in %3 (%4).")
+                    .arg(cyclesCounted(held.size()), isOrAre(held.size()), saved, held.text());
+    } else {
+        CycleList holds = m_writtenCycles.mid(0, read.records);
+        holds.append(held);
+        text += tr("; %1 holds the run's other %2 (%3).")
+                    .arg(saved, cyclesCounted(holds.size()), holds.text());
+    }
+    m_lastError = text;
+    qCritical().noquote() << text;
+    Prompts::Choice box;
+    box.icon = QMessageBox::Warning;
+    box.title = tr("Warning");
+    box.text = text;
+    box.textFormat = Qt::PlainText;
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok}};
+    box.objectName = QStringLiteral("RunFileLostBox");
+    Prompts::choose(Prompts::window(), box);
+}
+
+QString FileManager::heldCyclesText(const RunDataFileWriter::FileRead &read) const
+{
+    const qsizetype held = m_unwrittenCycles.size();
     const int inFile = m_writer->recordCount();
-    const QString which = held == 1 ? tr("cycle %1").arg(m_unwrittenCycles.first() + 1)
-                                    : tr("cycles %1 to %2")
-                                          .arg(m_unwrittenCycles.first() + 1)
-                                          .arg(m_unwrittenCycles.last() + 1);
+    const QString which = m_unwrittenCycles.text();
     if (inFile == 0)
         return tr("Nothing was written there. No file holds the run's %1 saved cycles (%2); the "
                   "window keeps them for another Save As.")
             .arg(held)
             .arg(which);
+    if (!read.problem.isEmpty()) {
+        QString text = tr("Nothing was written there. ") + runFileLossText(read);
+        if (read.records > 0)
+            text += tr(", %1 it still holds (%2)")
+                        .arg(read.records)
+                        .arg(m_writtenCycles.mid(0, read.records).text());
+        return text
+            + tr("; the window keeps the %1 it held (%2) for another Save As.")
+                  .arg(cyclesCounted(held), which);
+    }
     return tr("Nothing was written there. The run's file holds %1 of its %2 saved cycles; the "
               "other %3 (%4) are in no file, and the window keeps them for another Save As.")
         .arg(inFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ConnectionEvents.h"
+#include "scan/CycleList.h"
 #include "scan/FileViewHost.h"
 #include "scan/RunDataFile.h"
 #include "scan/RunFileSource.h"
@@ -169,8 +170,17 @@ private:
     bool saveWithoutRecords(const QString &path);
     // Save As of a run whose file lacks cycles: its writer holds them.
     bool saveRunWithHeldCycles(const QString &path);
-    // Where the run's cycles are after a Save As that could not write them.
-    QString heldCyclesText() const;
+    // Where the run's cycles are after a Save As that could not write them,
+    // with what it could read of the run's file.
+    QString heldCyclesText(const RunDataFileWriter::FileRead &read) const;
+    // What was lost with a run's file that could not be read whole; the
+    // cycles of its records that the read did not reach.
+    QString runFileLossText(const RunDataFileWriter::FileRead &read) const;
+    // Tells, and waits to be read (a Save & Exit closes next), which cycles
+    // the file saved at path holds (those of the records read and the held
+    // ones) and which were lost with the run's file.
+    void tellRunFileLoss(const QString &path, const RunDataFileWriter::FileRead &read,
+                         const CycleList &held);
     // writeViewData, telling the user when the file could not be written.
     // A view file that cannot be read is replaced only on the user's word.
     void saveViewData(const QString &viewPath, const QString &basePath);
@@ -235,11 +245,11 @@ private:
     std::unique_ptr<RunDataFileWriter> m_writer;
     // Cycles of the run (from 0) that were to be saved and that its file
     // lacks, in the order of the records its writer holds for them.
-    QList<int> m_unwrittenCycles;
+    CycleList m_unwrittenCycles;
     // Cycles a Save As during the run wrote whole.
     int m_cyclesSavedWhole = 0;
-    // The cycle (from 0) of the last record the run's file took; -1 before.
-    int m_lastWrittenCycle = -1;
+    // The cycles of the records the run's file took, in their order.
+    CycleList m_writtenCycles;
     // From the run's start to its end.
     bool m_runInProgress = false;
     // The run's file as the spectrum steps read their older scans back.

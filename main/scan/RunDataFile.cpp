@@ -430,54 +430,98 @@ bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index
                            });
 }
 
-bool RunDataFileWriter::saveWhole(const QString &target, QString *error) const
+namespace {
+
+// Reads up to size bytes; fewer only at the end of the file or where a read
+// failed.
+qint64 readUpTo(QFileDevice &in, char *data, qint64 size)
 {
-    DataFileIndex index = m_index;
-    index.recordCount = m_records + m_heldCount;
-    const auto appendHeld = [&](QFileDevice &out, QString *why) {
-        // A block at a time: one write per record would cost a million
-        // system calls for a long run.
-        const QByteArrayView held(m_held);
-        for (qsizetype from = 0; from < held.size(); from += saveBlockBytes) {
-            const qsizetype size = qMin<qsizetype>(saveBlockBytes, held.size() - from);
-            if (!writeAll(out, held.sliced(from, size), why))
-                return false;
-        }
-        index.dataLength = out.pos() - index.dataStart;
-        return writeIndexAt(out, index, m_single, why);
-    };
-    if (m_created) {
-        // The whole records the file holds; a part of the record that failed
-        // is not taken over.
-        if (index.dataStart == 0)
-            index.dataStart = m_headerEnd;
-        const qint64 end = index.dataStart + qint64(m_records) * index.firstRecordSize;
-        return WholeFile::copy(m_path, target, error, [&](QFileDevice &copy, QString *why) {
-            if (copy.size() < end || !copy.resize(end) || !copy.seek(end)) {
-                if (why)
-                    *why = QStringLiteral("%1 holds less than its %2 records")
-                               .arg(QDir::toNativeSeparators(m_path))
-                               .arg(m_records);
-                return false;
-            }
-            return appendHeld(copy, why);
-        });
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = in.read(data + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
     }
-    // No file was made: the header as it would have begun it.
-    return WholeFile::write(
+    return done;
+}
+
+QString cutShort(qint64 whole, qint64 records)
+{
+    return QCoreApplication::translate("RunDataFile", "cut short: %1 of its %2 records whole")
+        .arg(whole)
+        .arg(records);
+}
+
+} // namespace
+
+bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRead *read) const
+{
+    // The header the run began with, as its file begins whatever became of
+    // that file since.
+    DataFileIndex index = m_index;
+    DataFileIndex begun(RunDataFile::currentVersion);
+    const QByteArray header = headerBytes(m_header, m_single, begun);
+    index.position = begun.position;
+    index.jsonOffset = begun.jsonOffset;
+    index.jsonLength = begun.jsonLength;
+    index.dataStart = header.size();
+    const qint64 size = index.firstRecordSize;
+    // Its whole records, as far as the file still holds them.
+    FileRead taken;
+    QFile file(m_path);
+    if (m_created && m_records > 0) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            taken.problem = file.errorString();
+        } else {
+            const qint64 whole = qMax<qint64>(0, (file.size() - index.dataStart) / size);
+            taken.records = int(qMin<qint64>(whole, m_records));
+            if (taken.records < m_records)
+                taken.problem = cutShort(taken.records, m_records);
+        }
+    }
+    const bool saved = WholeFile::write(
         target,
         [&](QFileDevice &out, QString *why) {
-            DataFileIndex begun(RunDataFile::currentVersion);
-            const QByteArray header = headerBytes(m_header, m_single, begun);
             if (!writeAll(out, header, why))
                 return false;
-            index.position = begun.position;
-            index.jsonOffset = begun.jsonOffset;
-            index.jsonLength = begun.jsonLength;
-            index.dataStart = header.size();
-            return appendHeld(out, why);
+            int copied = 0;
+            if (taken.records > 0 && !file.seek(index.dataStart)) {
+                taken.problem = file.errorString();
+                taken.records = 0;
+            }
+            // A block at a time: one write per record would cost a million
+            // system calls for a long run.
+            const int perBlock = int(qMax<qint64>(1, saveBlockBytes / qMax<qint64>(1, size)));
+            QByteArray block;
+            while (copied < taken.records) {
+                const int wanted = qMin(perBlock, taken.records - copied);
+                block.resize(wanted * size);
+                const int whole = int(readUpTo(file, block.data(), block.size()) / size);
+                if (!writeAll(out, QByteArrayView(block).first(whole * size), why))
+                    return false;
+                copied += whole;
+                if (whole < wanted) {
+                    taken.problem = file.error() != QFileDevice::NoError
+                        ? file.errorString()
+                        : cutShort(copied, m_records);
+                    taken.records = copied;
+                }
+            }
+            const QByteArrayView held(m_held);
+            for (qsizetype from = 0; from < held.size(); from += saveBlockBytes) {
+                const qsizetype part = qMin<qsizetype>(saveBlockBytes, held.size() - from);
+                if (!writeAll(out, held.sliced(from, part), why))
+                    return false;
+            }
+            index.recordCount = copied + m_heldCount;
+            index.dataLength = out.pos() - index.dataStart;
+            return writeIndexAt(out, index, m_single, why);
         },
         error);
+    if (read)
+        *read = taken;
+    return saved;
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)

@@ -68,13 +68,25 @@ public:
     // Copies the file written so far over target with the given index, as
     // a whole: the old target stays until every byte of the copy is on disk.
     bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
-    // Writes the run whole at target: the whole records its file holds (or
-    // the header the file would have begun with), the held records after
-    // them and the index as finish writes it. The steps are not asked: they
-    // may have been edited, rebuilt or replaced since. The old target stays
-    // until every byte is on disk.
-    bool saveWhole(const QString &target, QString *error) const;
+    // What saveWhole took from the run's file: all its records, or, when it
+    // could not be read whole (removed, unreadable, cut short, a read that
+    // failed), the whole records before the failure and why.
+    struct FileRead
+    {
+        int records = 0;
+        QString problem;
+    };
+    // Writes the run whole at target: the header the run began with, the
+    // whole records its file holds, the held records after them and the
+    // index as finish writes it. A file that cannot be read whole gives
+    // what it still holds; read says what that was. The steps are not
+    // asked: they may have been edited, rebuilt or replaced since. The old
+    // target stays until every byte is on disk; false with error when the
+    // target could not be written.
+    bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr) const;
     int recordCount() const { return m_records; }
+    // The file create was given, made or not.
+    QString fileName() const { return m_path; }
     bool isOpen() const;
     QString errorText() const { return m_error; }
 

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void heldCyclesOutliveEveryCommand();
     void runLetGoStaysGoneAfterTuning_data();
     void runLetGoStaysGoneAfterTuning();
+    void heldCyclesAreSavedAfterTheRunFileIsLost_data();
+    void heldCyclesAreSavedAfterTheRunFileIsLost();
 
 private:
     MainWindow *window() const { return m_session->window.get(); }
@@ -691,6 +693,83 @@ void TestUnsavedRun::runLetGoStaysGoneAfterTuning()
     }
     OpenedRun run;
     QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), int(DataFile_NoData));
+}
+
+// The disk filled after the run's first cycle, the window held the others,
+// and then the run's file was lost (removed, cut short in its record, or
+// unreadable: a folder in its place). File > Save As and Save & Exit still
+// write the run: its header and every cycle the window held as measured,
+// and say first, in a box that waits to be read, that the file's cycle 1 is
+// lost and which cycles the saved file holds. Afterwards nothing is asked.
+void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("save");
+    for (const char *damage : {"removed", "cut mid-record", "unreadable"}) {
+        for (const char *save : {"Save As", "Exit"})
+            QTest::addRow("%s, %s", damage, save) << damage << save;
+    }
+}
+
+void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, save);
+    if (!FileSizeLimit(1 << 20).isActive())
+        QSKIP("no file size limit on this system");
+    runHoldingCycles(QStringLiteral("disk full after cycle 1"));
+    if (QTest::currentTestFailed())
+        return;
+    const int cycles = window()->scanDataManager()->cycleCount();
+    FileManager *files = window()->fileManager();
+    const QString runFile = files->dataFileName();
+    QCOMPARE(files->recordsWritten(), 1);
+    if (damage == QLatin1String("cut mid-record")) {
+        QVERIFY(QFile::resize(runFile, QFileInfo(runFile).size() - 1));
+    } else {
+        QVERIFY(QFile::remove(runFile));
+        if (damage == QLatin1String("unreadable"))
+            QVERIFY(QDir().mkdir(runFile));
+    }
+
+    QStringList boxes;
+    Prompts::setChoiceBox([&boxes](QWidget *, Prompts::Choice &box) {
+        boxes << box.objectName + QStringLiteral(": ") + box.text;
+        return buttonOf(box, QMessageBox::AcceptRole);
+    });
+    m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
+    if (save == QLatin1String("Save As"))
+        window()->form()->actionSaveAs->trigger();
+    else
+        QVERIFY(window()->close());
+    QVERIFY2(m_errors.size() == 1, qPrintable(m_errors.join(QLatin1Char('\n'))));
+    const QString lost = QStringLiteral("RunFileLostBox: The run's file %1 could not be read (")
+                             .arg(QDir::toNativeSeparators(runFile));
+    const QString kept = QStringLiteral("): its 1 cycle is lost (cycle 1); the %1 cycles the "
+                                        "window held are saved in %2 (cycles 2 %3 %4).")
+                             .arg(cycles - 1)
+                             .arg(QDir::toNativeSeparators(m_saveAnswer),
+                                  cycles == 3 ? QStringLiteral("and") : QStringLiteral("to"))
+                             .arg(cycles);
+    QCOMPARE(boxes.size(), save == QLatin1String("Exit") ? 2 : 1);
+    QVERIFY2(boxes.last().startsWith(lost) && boxes.last().endsWith(kept),
+             qPrintable(boxes.last()));
+    QVERIFY(!files->holdsUnsavedRun());
+
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
+    QCOMPARE(run.recordCount, cycles - 1);
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QList<QList<QList<double>>> held = m_measured;
+    for (QList<QList<double>> &step : held)
+        step.removeFirst();
+    QVERIFY(holdsScans(run, held));
+
+    if (save != QLatin1String("Exit")) {
+        answerChoices(QMessageBox::RejectRole);
+        QVERIFY(window()->close());
+        QCOMPARE(m_asked, QStringList());
+    }
 }
 
 QTEST_MAIN(TestUnsavedRun)

@@ -110,6 +110,10 @@ private Q_SLOTS:
     void singleStepPvstAndDoublePrecision();
     void spectrumScanFollowsTheFileOnDisk();
     void verifyBackgroundFile();
+    void heldCyclesAreSavedWhenTheRunFileIsLost_data();
+    void heldCyclesAreSavedWhenTheRunFileIsLost();
+    void cycleListsNameTheCycles_data();
+    void cycleListsNameTheCycles();
 
 private:
     void startRun();
@@ -2402,6 +2406,202 @@ void TestFileManager::verifyBackgroundFile()
     const QString empty = m_dir->filePath("empty.rgadata");
     writeFile(empty, {analogStep(1, 3)}, 0);
     QVERIFY(!RunDataFileReader::verifyBackgroundFile(empty, same.get()));
+}
+
+// A run whose file took two saved cycles before the disk filled, and five
+// more the window held; then the run's file was lost (removed, cut short
+// mid-record, or unreadable: a folder in its place). Save As, from the menu
+// or as "Save As..." of the question before a connection, still writes the
+// header, what the file holds whole and every held cycle as measured, and
+// tells which cycles were lost with the file and which the saved file
+// holds. A target that cannot be written is named as the failure, the
+// run's file as what it is, and the held cycles stay for the next Save As.
+// An intact file loses nothing and tells nothing.
+void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("every"); // 1: auto-save off, as a temporary file
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("told"); // {run}, {saved}, {problem} stand for their texts
+    QTest::addColumn<QString>("toldOnFailure"); // a first Save As to an unwritable place
+    const QString lostBoth = "The run's file {run} could not be read ({problem}): its 2 cycles "
+                             "are lost (cycles 1 and 2); the 5 cycles the window held are saved "
+                             "in {saved} (cycles 3 to 7).";
+    const QString lostOne = "The run's file {run} could not be read whole (cut short: 1 of its 2 "
+                            "records whole): 1 of its 2 cycles is lost (cycle 2); {saved} holds "
+                            "the run's other 6 cycles (cycles 1 and 3 to 7).";
+    for (const char *road : {"Save As", "Save As... on connecting"}) {
+        QTest::addRow("removed, %s", road) << "removed" << 1 << road << lostBoth << QString();
+        QTest::addRow("cut mid-record, %s", road)
+            << "cut mid-record" << 1 << road << lostOne << QString();
+        QTest::addRow("unreadable, %s", road) << "folder" << 1 << road << lostBoth << QString();
+    }
+    QTest::newRow("removed, every 2nd cycle saved")
+        << "removed" << 2 << "Save As"
+        << "The run's file {run} could not be read ({problem}): its 2 cycles are lost (cycles 2 "
+           "and 4); the 5 cycles the window held are saved in {saved} (cycles 6, 8, 10, 12 and "
+           "14)."
+        << QString();
+    QTest::newRow("cut mid-record, every 2nd cycle saved")
+        << "cut mid-record" << 2 << "Save As"
+        << "The run's file {run} could not be read whole (cut short: 1 of its 2 records whole): 1 "
+           "of its 2 cycles is lost (cycle 4); {saved} holds the run's other 6 cycles (cycles 2, "
+           "6, 8, 10, 12 and 14)."
+        << QString();
+    QTest::newRow("removed, target unwritable first")
+        << "removed" << 1 << "Save As" << lostBoth
+        << "Nothing was written there. The run's file {run} could not be read ({problem}): its 2 "
+           "cycles are lost (cycles 1 and 2); the window keeps the 5 cycles it held (cycles 3 to "
+           "7) for another Save As.";
+    QTest::newRow("cut mid-record, target unwritable first")
+        << "cut mid-record" << 1 << "Save As" << lostOne
+        << "Nothing was written there. The run's file {run} could not be read whole (cut short: 1 "
+           "of its 2 records whole): 1 of its 2 cycles is lost (cycle 2), 1 it still holds (cycle "
+           "1); the window keeps the 5 cycles it held (cycles 3 to 7) for another Save As.";
+    QTest::newRow("intact") << "intact" << 1 << "Save As" << QString() << QString();
+    QTest::newRow("intact, every 2nd cycle saved, target unwritable first")
+        << "intact" << 2 << "Save As" << QString()
+        << "Nothing was written there. The run's file holds 2 of its 7 saved cycles; the other 5 "
+           "(cycles 6, 8, 10, 12 and 14) are in no file, and the window keeps them for another "
+           "Save As.";
+}
+
+void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, every);
+    QFETCH(QString, road);
+    QFETCH(QString, told);
+    QFETCH(QString, toldOnFailure);
+    Pref::RgaData &prefs = m_registry->preferences()->rgaData;
+    prefs.autoSave.enabled = every > 1;
+    prefs.autoSave.saveEveryNScan = every;
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    const qint64 headerEnd = QFileInfo(runFile).size();
+    int cycle = 0;
+    for (; cycle < 2 * every; ++cycle)
+        feedCycle(cycle);
+    const qint64 record = (QFileInfo(runFile).size() - headerEnd) / 2;
+    {
+        FileSizeLimit limit(QFileInfo(runFile).size() + 1);
+        if (!limit.isActive())
+            QSKIP("no file size limit on this system");
+        while (m_messages.isEmpty() && cycle < 7 * every)
+            feedCycle(cycle++);
+    }
+    for (; cycle < 7 * every; ++cycle)
+        feedCycle(cycle);
+    endRun();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_files->recordsWritten(), 2);
+    if (damage == "removed") {
+        QVERIFY(QFile::remove(runFile));
+    } else if (damage == "cut mid-record") {
+        QVERIFY(QFile::resize(runFile, headerEnd + record + record / 2));
+    } else if (damage == "folder") {
+        QVERIFY(QFile::remove(runFile));
+        QVERIFY(QDir().mkdir(runFile));
+    }
+    QFile probe(runFile);
+    const QString problem = probe.open(QIODevice::ReadOnly) ? QString() : probe.errorString();
+    const auto filled = [&](QString text, const QString &saved) {
+        return text.replace("{run}", runFile)
+            .replace("{saved}", saved)
+            .replace("{problem}", problem);
+    };
+    QStringList boxes;
+    Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
+        boxes << box.objectName + ": " + box.text;
+        return box.objectName == "DataNotSavedBox" ? int(FileManager::UnsavedAnswer::SaveAs) : 0;
+    });
+
+    if (!toldOnFailure.isEmpty()) {
+        const QString unwritable = m_dir->filePath("missing/saved.rgadata");
+        QVERIFY(!m_files->saveDataFileAs(unwritable));
+        const QStringList lines = m_files->lastError().split('\n');
+        QCOMPARE(lines.size(), 2);
+        // The target is what failed; an intact run's file is what it is copied from.
+        const QString failed = damage == "intact"
+            ? QStringLiteral("Failed to copy %1 to %2: ").arg(runFile, unwritable)
+            : QStringLiteral("Failed to save file %1: ").arg(unwritable);
+        QVERIFY2(lines.first() == failed + qt_error_string(ENOENT), qPrintable(lines.first()));
+        QCOMPARE(lines.last(), filled(toldOnFailure, unwritable));
+        QVERIFY(!QFileInfo::exists(unwritable));
+        QVERIFY(m_files->holdsUnsavedRun());
+        QCOMPARE(boxes, QStringList());
+    }
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    if (road == "Save As") {
+        QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+        QCOMPARE(m_files->currentDataFileName(), saved);
+    } else {
+        Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                       QString *) { return saved; });
+        m_files->onDeviceConnected();
+        QVERIFY(!boxes.isEmpty() && boxes.takeFirst().startsWith("DataNotSavedBox: "));
+        // Saved, the run went with the connection.
+        QCOMPARE(m_files->dataFileName(), QString());
+    }
+    QCOMPARE(boxes,
+             told.isEmpty() ? QStringList()
+                            : QStringList {"RunFileLostBox: " + filled(told, saved)});
+    QVERIFY(!m_files->holdsUnsavedRun());
+    QCOMPARE(m_messages.size(), 1);
+
+    // The saved file: the run's header, the records the run's file still
+    // held whole, then every held cycle, as measured.
+    QList<int> savedCycles;
+    const int readable = damage == "intact" ? 2 : damage == "cut mid-record" ? 1 : 0;
+    for (int k = 0; k < 7; ++k) {
+        if (k >= readable && k < 2)
+            continue;
+        savedCycles << (k + 1) * every - 1;
+    }
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.header.cfgs.size(), 2);
+    QCOMPARE(run.header.cfgs.first()->mode(), int(ScanMode_Analog));
+    QCOMPARE(run.recordCount, savedCycles.size());
+    QCOMPARE(run.header.index.recordCount, savedCycles.size());
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, savedCycles.at(r)), qPrintable(QString::number(r)));
+}
+
+// The cycles a message names, counted from 1, as they are.
+void TestFileManager::cycleListsNameTheCycles_data()
+{
+    QTest::addColumn<QList<int>>("cycles"); // from 0
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << QList<int> {4} << "cycle 5";
+    QTest::newRow("two apart") << QList<int> {1, 3} << "cycles 2 and 4";
+    QTest::newRow("a stretch") << QList<int> {2, 3, 4, 5} << "cycles 3 to 6";
+    QTest::newRow("every 2nd") << QList<int> {1, 3, 5} << "cycles 2, 4 and 6";
+    QTest::newRow("stretches and single ones")
+        << QList<int> {0, 1, 2, 4, 5, 9} << "cycles 1 to 3, 5, 6 and 10";
+    QList<int> long3;
+    for (int c = 2; c < 3000; c += 3)
+        long3 << c;
+    QTest::newRow("every 3rd of 3,000") << long3 << "1000 cycles from cycle 3 to cycle 3000";
+}
+
+void TestFileManager::cycleListsNameTheCycles()
+{
+    QFETCH(QList<int>, cycles);
+    QFETCH(QString, text);
+    CycleList list;
+    for (int c : cycles)
+        list.append(c);
+    QCOMPARE(list.text(), text);
+    QCOMPARE(list.size(), cycles.size());
+    // Any part of it names its own cycles.
+    CycleList tail = list.mid(1);
+    CycleList whole = list.mid(0, 1);
+    whole.append(tail);
+    QCOMPARE(whole.text(), text);
 }
 
 QTEST_MAIN(TestFileManager)

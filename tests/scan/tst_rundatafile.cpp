@@ -514,6 +514,8 @@ private Q_SLOTS:
     void largeFileNotHeldWhileRead();
     void runBeyondMemory_data();
     void runBeyondMemory();
+    void heldRecordsAreSavedWithWhatTheFileStillHolds_data();
+    void heldRecordsAreSavedWithWhatTheFileStillHolds();
 
 private:
     QTemporaryDir m_dir;
@@ -1921,6 +1923,96 @@ void TestRunDataFile::runBeyondMemory()
 #else
     QSKIP("needs /proc/self/statm");
 #endif
+}
+
+// A run whose file stopped taking cycles (a full disk: a file size limit),
+// and whose file then could not be read whole: the save still writes the
+// header the run began with, the records the file still holds whole and the
+// held records, byte for byte the file an unbroken run of those cycles
+// writes, and tells what it could not read. A target that cannot be written
+// fails the save with its own reason, the file's told apart.
+void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("readable"); // of the 3 records the file took
+    QTest::addColumn<bool>("targetWritable");
+    QTest::newRow("intact") << "intact" << 3 << true;
+    QTest::newRow("removed") << "removed" << 0 << true;
+    QTest::newRow("cut mid-record") << "cut mid-record" << 1 << true;
+    QTest::newRow("cut in the header") << "cut in the header" << 0 << true;
+    QTest::newRow("unreadable: a folder in its place") << "folder" << 0 << true;
+    QTest::newRow("removed, target unwritable") << "removed" << 0 << false;
+    QTest::newRow("cut mid-record, target unwritable") << "cut mid-record" << 1 << false;
+}
+
+void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, readable);
+    QFETCH(bool, targetWritable);
+    const int cycles = 6;
+    const int written = 3;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.rgadata");
+    Run run;
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    const qint64 headerEnd = QFileInfo(path).size();
+    for (int c = 0; c < cycles; ++c) {
+        run.cycle(c);
+        if (c == written) {
+            FileSizeLimit limit(QFileInfo(path).size() + 1);
+            if (!limit.isActive())
+                QSKIP("no file size limit on this system");
+            QVERIFY(!writer.appendCycle(run.steps));
+        } else {
+            QCOMPARE(writer.appendCycle(run.steps), c < written);
+        }
+    }
+    writer.finish(run.steps);
+    QCOMPARE(writer.heldRecordCount(), cycles - written);
+    const qint64 record = writer.index().firstRecordSize;
+    if (damage == "removed") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == "cut mid-record") {
+        QVERIFY(QFile::resize(path, headerEnd + record + record / 2));
+    } else if (damage == "cut in the header") {
+        QVERIFY(QFile::resize(path, headerEnd / 2));
+    } else if (damage == "folder") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    // Beneath a file, where no file can be made.
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    const QString saved = dir.filePath(targetWritable ? "saved.rgadata" : "blocker/saved.rgadata");
+    QString error;
+    RunDataFileWriter::FileRead read;
+    QCOMPARE(writer.saveWhole(saved, &error, &read), targetWritable);
+    QCOMPARE(read.records, readable);
+    QCOMPARE(read.problem.isEmpty(), damage == "intact");
+    if (damage == "removed")
+        QCOMPARE(read.problem, qt_error_string(ENOENT));
+    if (!targetWritable) {
+        QVERIFY2(error.contains(qt_error_string(ENOTDIR)), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(saved));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    Run unbroken;
+    const QString wholePath = dir.filePath("unbroken.rgadata");
+    RunDataFileWriter whole;
+    QVERIFY(whole.create(wholePath, headerFor(unbroken.cfgs), true));
+    for (int c = 0; c < cycles; ++c) {
+        if (c >= readable && c < written)
+            continue;
+        unbroken.cycle(c);
+        QVERIFY(whole.appendCycle(unbroken.steps));
+    }
+    QVERIFY(whole.finish(unbroken.steps));
+    QCOMPARE(readAll(saved), readAll(wholePath));
 }
 
 int main(int argc, char **argv)
