@@ -41,6 +41,70 @@ bool isMultiMass(int activity)
     return activity == RgaDevice::PressureVsTime || activity == RgaDevice::LeakTest;
 }
 
+// A bound of a range as a script line writes it: the driver reads the
+// number in the C form, whatever the user's locale.
+QString boundText(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+// What a numeric argument must be, with the bounds that are not open.
+QString numberReason(const CmdInfo &info, bool wholeNumber)
+{
+    const QString kind = wholeNumber ? DeviceProxy::tr("a whole number")
+                                     : DeviceProxy::tr("a number");
+    const bool low = info.minimum > -maxFloatBound;
+    const bool high = info.maximum < maxFloatBound;
+    if (low && high)
+        return DeviceProxy::tr("Its value must be %1 from %2 to %3.")
+            .arg(kind, boundText(info.minimum), boundText(info.maximum));
+    if (low)
+        return DeviceProxy::tr("Its value must be %1 of at least %2.")
+            .arg(kind, boundText(info.minimum));
+    if (high)
+        return DeviceProxy::tr("Its value must be %1 of at most %2.")
+            .arg(kind, boundText(info.maximum));
+    return DeviceProxy::tr("Its value must be %1.").arg(kind);
+}
+
+// Why the driver refuses a line, told as what the line should hold.
+// wholeNumbers: the driver reads an integer argument as a whole number (the
+// series V00 driver reads every argument as a real number).
+QString refusalReason(const CommandCheck &check, bool wholeNumbers)
+{
+    const CmdInfo &info = check.info;
+    switch (check.verdict) {
+    case CommandCheck::Accepted:
+        return {};
+    case CommandCheck::NotSupported:
+        return DeviceProxy::tr("The instrument has no such command.");
+    case CommandCheck::NotQueryable:
+        return DeviceProxy::tr("The command cannot be queried.");
+    case CommandCheck::NotSettable:
+        return DeviceProxy::tr("The command can only be queried.");
+    case CommandCheck::BadQueryArguments:
+        return info.argumentType == CmdInfo::IndexAndValue
+            ? DeviceProxy::tr("Its query needs an index.")
+            : DeviceProxy::tr("Its query does not take that value.");
+    case CommandCheck::BadSetArguments:
+        break;
+    }
+    switch (info.argumentType) {
+    case CmdInfo::Integer:
+        return numberReason(info, wholeNumbers);
+    case CmdInfo::Real:
+        return numberReason(info, false);
+    case CmdInfo::IndexAndValue:
+        return DeviceProxy::tr("It needs at least two values separated by a comma.");
+    case CmdInfo::Text:
+        return DeviceProxy::tr("It needs a value.");
+    case CmdInfo::None:
+        return DeviceProxy::tr("It takes no value.");
+    default:
+        return DeviceProxy::tr("Its value is not accepted.");
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- script verification
@@ -51,6 +115,19 @@ bool DeviceProxy::verifyControlScript(const QString &script)
     const auto fail = [&valid](const QString &text) {
         qCritical().noquote() << text;
         valid = false;
+    };
+    // A line the driver would refuse, with why.
+    const auto refused = [&fail](const QString &line, const char *model,
+                                 const CommandCheck &check, bool wholeNumbers) {
+        fail(QStringLiteral("Command %1 is not supported in this system. Check command syntax "
+                            "and %2 model. %3")
+                 .arg(line, QLatin1String(model), refusalReason(check, wholeNumbers)));
+    };
+    // Neither known to the table nor allowed as a query or a setting.
+    const auto unknown = [](const CommandCheck &check) {
+        return check.verdict == CommandCheck::NotSupported
+            || check.verdict == CommandCheck::NotQueryable
+            || check.verdict == CommandCheck::NotSettable;
     };
     const QStringList parts = script.split(QLatin1Char('\n'));
     for (const QString &part : parts) {
@@ -64,56 +141,62 @@ bool DeviceProxy::verifyControlScript(const QString &script)
                 fail(QStringLiteral("Invalid command ") + line);
             continue;
         }
-        QByteArray mnemonic;
-        bool isQuery = false;
+        // Each line is checked as its driver will send it: the command, its
+        // argument's type and range, and its parts.
         if (isHyvLine(line)) {
             HyvDevice *hyv = hyvDriver();
             if (!hyv) {
                 fail(QStringLiteral("HYV is not connected to run command ") + line);
                 continue;
             }
-            if (!hyv->isValidScriptCmd(line.toLatin1(), mnemonic, isQuery)) {
-                fail(QStringLiteral("Command %1 is not supported in this system. Check command "
-                                    "syntax and HYV model.")
-                         .arg(line));
+            const CommandCheck check = hyv->checkLine(line.toLatin1());
+            if (unknown(check)) {
+                refused(line, "HYV", check, true);
                 continue;
             }
-            const QByteArray upper = mnemonic.toUpper();
-            if (HyvDevice::restrictedCmds().contains(upper)) {
+            if (HyvDevice::restrictedCmds().contains(check.mnemonic)) {
                 fail(QStringLiteral("Command %1 is restricted.").arg(line));
                 continue;
             }
-            if (upper == "ZCMI" && !isQuery) {
+            if (check.mnemonic == "ZCMI" && !check.isQuery) {
                 const int channel = line.mid(4).trimmed().toInt();
                 const int family = hyv->family();
                 const bool inRange = channel >= 1 && !(family == 10 && channel > 16)
                     && !(family == 80 && channel > 8);
-                if (!inRange)
+                if (!inRange) {
                     fail(QStringLiteral("Specified inlet channel is out of range in command: %1. "
                                         "Check the channel value and HYV model.")
                              .arg(line));
+                    continue;
+                }
             }
+            if (!check.accepted())
+                refused(line, "HYV", check, true);
             continue;
         }
         if (!m_rga) {
             fail(QStringLiteral("RGA is not connected to run command ") + line);
             continue;
         }
-        if (!m_rga->validateCommand(line.toLatin1(), mnemonic, isQuery)) {
-            fail(QStringLiteral("Command %1 is not supported in this system. Check command syntax "
-                                "and RGA model.")
-                     .arg(line));
+        const CommandCheck check = m_rga->checkLine(line.toLatin1());
+        const bool wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
+        if (unknown(check)) {
+            refused(line, "RGA", check, wholeNumbers);
             continue;
         }
-        if (m_rga->restrictedCmds().contains(mnemonic)) {
+        if (m_rga->restrictedCmds().contains(check.mnemonic)) {
             fail(QStringLiteral("Command %1 is restricted.").arg(line));
             continue;
         }
         RgaParams *p = params();
-        if ((mnemonic == "CEM:VOLT" || mnemonic == "hv") && !(p && p->cemOption()))
+        if ((check.mnemonic == "CEM:VOLT" || check.mnemonic == "hv") && !(p && p->cemOption())) {
             fail(QStringLiteral("Electron Multiplier (CEM) option is not installed. Command %1 is "
                                 "invalid.")
                      .arg(line));
+            continue;
+        }
+        if (!check.accepted())
+            refused(line, "RGA", check, wholeNumbers);
     }
     return valid;
 }
