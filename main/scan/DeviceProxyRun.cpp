@@ -7,6 +7,7 @@
 #include "foundation/ValueTexts.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "instrument/RgaZ20.h"
@@ -14,6 +15,7 @@
 #include "scan/PollingWait.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,16 +234,24 @@ void DeviceProxy::runHwControlCmds(const QStringList &lines)
 {
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     execHwControlCmds();
 }
 
-void DeviceProxy::reportStalledScript(const QString &line, const char *reason)
+void DeviceProxy::reportStalledScript(QString line, const char *reason, const QString &why)
 {
+    // Nothing continues the script now: no reply, refusal or time-out of
+    // this line is awaited any more.
+    m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
-    qCritical().noquote() << reason << line;
+    qCritical().noquote() << reason << line << why;
+    emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
 }
 
@@ -261,7 +271,8 @@ void DeviceProxy::execHwControlCmds()
     if (isRgaConnected() && rgaReportsError()) {
         // Paused with its lines kept until the run is stopped.
         reportStalledScript(m_hwControlCmds.first(),
-                            "Script paused on an instrument error before command");
+                            "Script paused on an instrument error before command",
+                            tr("The RGA reports an error, so the command was not sent."));
         return;
     }
     const QString line = m_hwControlCmds.takeFirst();
@@ -279,6 +290,7 @@ void DeviceProxy::execHwControlCmds()
     HyvDevice *hyv = hyvDriver();
     if (hyv && isHyvLine(line)) {
         m_waitingReplyCmd = line.left(4).toLatin1();
+        awaitScriptReply(line);
         hyv->sendScriptCmd(line.toLatin1());
         return;
     }
@@ -287,12 +299,52 @@ void DeviceProxy::execHwControlCmds()
         bool isQuery = false;
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
+        awaitScriptReply(line);
         qDebug().noquote() << "Execute cmd:" << line;
         m_rga->queueCommand(line.toLatin1());
         return;
     }
     // Stopped here until the run is stopped.
-    reportStalledScript(line, "No instruments to execute command");
+    reportStalledScript(line, "No instruments to execute command",
+                        tr("No instrument is connected to run it."));
+}
+
+void DeviceProxy::awaitScriptReply(const QString &line)
+{
+    m_scriptLine = line;
+    m_scriptReplyTimer->start(commTimeout());
+}
+
+void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
+{
+    if (code != LinkError::InvalidCommand || m_scriptLine.isEmpty()
+        || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    // The drivers name a refused line as typed, a secret masked.
+    const QByteArray line = m_scriptLine.toLatin1();
+    if (info != m_scriptLine && info.toLatin1() != maskedTypedLine(line))
+        return;
+    CommandCheck check;
+    bool wholeNumbers = true;
+    if (HyvDevice *hyv = hyvDriver(); hyv && isHyvLine(m_scriptLine)) {
+        check = hyv->checkLine(line);
+    } else if (m_rga) {
+        check = m_rga->checkLine(line);
+        wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
+    }
+    QString why = tr("The instrument's driver refused it.");
+    if (!check.accepted())
+        why += QLatin1Char(' ') + refusalReason(check, wholeNumbers);
+    reportStalledScript(m_scriptLine, "Script stopped on a refused command", why);
+}
+
+void DeviceProxy::onScriptReplyTimeout()
+{
+    if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    reportStalledScript(m_scriptLine, "Script stopped on an unanswered command",
+                        tr("No reply to it came within the link's time-out of %1 s.")
+                            .arg(QLocale().toString(m_scriptReplyTimer->interval() / 1000.0)));
 }
 
 void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
@@ -304,6 +356,8 @@ void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
         return;
     qDebug() << "DeviceProxy::processHwControlCmdReply" << command;
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     QTimer::singleShot(0, this, &DeviceProxy::execHwControlCmds);
 }
 
@@ -677,6 +731,8 @@ void DeviceProxy::stopScans()
     m_cemWait->cancel();
     m_hwControlCmds.clear();
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     m_stopDrainPasses = 0;
     m_stopDrainTimer->stop();

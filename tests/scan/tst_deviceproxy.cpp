@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -88,6 +89,10 @@ private Q_SLOTS:
     void scriptVerification();
     void scriptLinesCheckedAsSent_data();
     void scriptLinesCheckedAsSent();
+    void refusedScriptLineEndsItsWait_data();
+    void refusedScriptLineEndsItsWait();
+    void unansweredScriptLineEndsAfterTheTimeOut_data();
+    void unansweredScriptLineEndsAfterTheTimeOut();
     void scriptRunsLineByLine();
     void scriptReplyMatchingInLetterCase();
     void scriptPausedOnInstrumentError();
@@ -849,6 +854,118 @@ void TestDeviceProxy::scriptLinesCheckedAsSent()
     QCOMPARE(sent->isEmpty(), !refusal.isEmpty());
     if (!refusal.isEmpty())
         QCOMPARE(refused->first().at(0).toInt(), int(LinkError::InvalidCommand));
+}
+
+void TestDeviceProxy::refusedScriptLineEndsItsWait_data()
+{
+    QTest::addColumn<bool>("v00");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("Z20 argument not a number")
+        << false
+        << QStringList {"IONIZER:ELECTRON:VOLT 65", "IONIZER:ION:VOLT 12BOGUS",
+                        "IONIZER:FOCUS:VOLT 85"}
+        << "The instrument's driver refused it. Its value must be a number from 4 to 16.";
+    QTest::newRow("Z20 too few parts")
+        << false << QStringList {"IONIZER:ELECTRON:VOLT 65", "STATus:EVent:ENable 3",
+                                 "IONIZER:FOCUS:VOLT 85"}
+        << "The instrument's driver refused it. It needs at least two values separated by a "
+           "comma.";
+    QTest::newRow("V00 argument out of range")
+        << true << QStringList {"ee65", "ie 7", "vf85"}
+        << "The instrument's driver refused it. Its value must be a number from 0 to 1.";
+}
+
+// A line the driver refuses (here one the check before the run never saw)
+// ends the script's wait at once, not after the link's time-out: the step
+// is reported with the line and why, and the rest of the script is kept
+// until the run is stopped.
+void TestDeviceProxy::refusedScriptLineEndsItsWait()
+{
+    QFETCH(bool, v00);
+    QFETCH(QStringList, script);
+    QFETCH(QString, why);
+
+    ScriptedRga &rga = v00 ? *m_v00 : *m_z20;
+    OpenProxy &proxy = rga.proxy;
+    const int timeout = proxy.commTimeout();
+    proxy.setCommTimeout(300000);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    MessageCapture capture;
+    rga.clearTranscript();
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    const QString bad = script.at(1);
+    const QString report = QStringLiteral("Script stopped on a refused command %1 ").arg(bad);
+    QTRY_VERIFY_WITH_TIMEOUT(messageCount(report) > 0, 30000);
+    QCOMPARE(messageCount(report + why), 1);
+    // The driver's refusal, then the step's report.
+    const auto namingTheLine = [&errors, &bad] {
+        return std::count_if(errors.cbegin(), errors.cend(), [&bad](const QList<QVariant> &e) {
+            return e.at(0).toInt() == ScanError::ScriptStalled && e.at(1).toString() == bad;
+        });
+    };
+    QCOMPARE(namingTheLine(), 2);
+    QVERIFY(rga.settle());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!rga.lines.contains(script.at(2).toLatin1()));
+    QCOMPARE(proxy.pendingScriptLines(), QStringList {script.at(2)});
+    QCOMPARE(proxy.waitingReplyCmd(), QByteArray());
+    proxy.stopScans();
+    proxy.setCommTimeout(timeout);
+    QCOMPARE(proxy.rgaMode(), 0);
+}
+
+void TestDeviceProxy::unansweredScriptLineEndsAfterTheTimeOut_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QByteArrayList>("silent");
+
+    QTest::newRow("Z20") << z20Id
+                         << QStringList {"IONIZER:ELECTRON:VOLT 65", "IONIZER:FOCUS:VOLT 85"}
+                         << QByteArrayList {"IONIZER:ELECTRON:VOLT?"};
+    QTest::newRow("V00") << v00Id << QStringList {"ee65", "vf85"}
+                         << QByteArrayList {"ee65", "ee?"};
+}
+
+// A line the instrument never answers ends the script's wait after the
+// link's time-out, reported with the line.
+void TestDeviceProxy::unansweredScriptLineEndsAfterTheTimeOut()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QStringList, script);
+    QFETCH(QByteArrayList, silent);
+
+    ScriptedRga rga(id);
+    QVERIFY(rga.login());
+    rga.silent = silent;
+    OpenProxy &proxy = rga.proxy;
+    proxy.setCommTimeout(1500);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    MessageCapture capture;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    const auto stalled = [&errors] {
+        for (const QList<QVariant> &error : std::as_const(errors)) {
+            if (error.at(0).toInt() == ScanError::ScriptStalled)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stalled(), 30000);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messageCount(QStringLiteral("Script stopped on an unanswered command %1 No reply to "
+                                         "it came within the link's time-out of 1.5 s.")
+                              .arg(script.first())),
+             1);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!rga.lines.contains(script.at(1).toLatin1()));
+    QCOMPARE(proxy.pendingScriptLines(), QStringList {script.at(1)});
+    proxy.stopScans();
 }
 
 void TestDeviceProxy::scriptRunsLineByLine()
