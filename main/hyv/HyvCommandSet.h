@@ -46,14 +46,9 @@ public:
     // "ZPNM ab?c" sets the name "ab?c").
     static Command splitCommand(const QByteArray &line);
 
-    enum Verdict {
-        Accepted,
-        NotSupported, // no mnemonic, or the table lacks it
-        NotQueryable,
-        BadQueryArguments,
-        NotSettable,
-        BadSetArguments,
-    };
+    // The verdicts the RGA drivers give too.
+    using Verdict = CommandCheck::Verdict;
+    using enum CommandCheck::Verdict;
     // Whether the table allows the command as it stands, with its arguments.
     static Verdict checkCommand(const CommandTable &table, const Command &command);
 

@@ -222,10 +222,8 @@ void HyvDevice::sendCommand(const QByteArray &line)
     }
     m_lastSentCmd = line;
 
-    const Verdict verdict = checkCommand(m_table, command);
-    const bool leakTestOn
-        = !command.isQuery && command.mnemonic == zmlt && command.arguments.toInt() == 1;
-    if (verdict != Accepted || leakTestOn) {
+    const Verdict verdict = checkLine(line).verdict;
+    if (verdict != Accepted) {
         switch (verdict) {
         case NotQueryable:
             qCritical() << "Invalid query command:" << shown;
@@ -637,6 +635,22 @@ void HyvDevice::sendScriptCmd(QByteArray line)
     }
     if (m_embeddedRga)
         m_embeddedRga->queueCommand(line);
+}
+
+CommandCheck HyvDevice::checkLine(const QByteArray &line) const
+{
+    const Command command = splitCommand(line);
+    CommandCheck check;
+    check.mnemonic = command.mnemonic;
+    check.argument = command.arguments;
+    check.isQuery = command.isQuery;
+    check.info = m_table.value(command.mnemonic);
+    check.verdict = checkCommand(m_table, command);
+    // Leak-test mode is never switched on by a line of its own.
+    if (check.accepted() && !command.isQuery && command.mnemonic == zmlt
+        && command.arguments.toInt() == 1)
+        check.verdict = BadSetArguments;
+    return check;
 }
 
 bool HyvDevice::isValidScriptCmd(const QByteArray &line, QByteArray &mnemonic, bool &isQuery) const

@@ -42,6 +42,9 @@ public:
     void queueCommand(const QByteArray &line);
     // Whether the family's table allows the line; mnemonic and kind out.
     bool isValidScriptCmd(const QByteArray &line, QByteArray &mnemonic, bool &isQuery) const;
+    // The checks sendCommand makes before it writes a line: whether the
+    // driver would send the line or refuse it, and why.
+    CommandCheck checkLine(const QByteArray &line) const;
     void sendSetCmd(const QByteArray &mnemonic, int value, int index = -1);
     void sendStringSetCmd(const QByteArray &mnemonic, const QByteArray &text);
     void setEmbeddedRga(RgaDevice *rga);

@@ -28,6 +28,30 @@ struct CmdInfo
     bool inRange(double value) const { return value >= minimum && value <= maximum; }
 };
 
+// What a driver's check of a command line finds before the line is sent. A
+// driver sends only an accepted line; a script is checked before its run
+// with the same function, so that the two cannot disagree.
+struct CommandCheck
+{
+    enum Verdict {
+        Accepted,
+        NotSupported, // no mnemonic, or the table lacks it
+        NotQueryable,
+        BadQueryArguments,
+        NotSettable,
+        BadSetArguments, // not a number, out of range, too few parts, ...
+    };
+
+    Verdict verdict = NotSupported;
+    QByteArray mnemonic;
+    QByteArray argument;
+    bool isQuery = false;
+    // The table's entry of the mnemonic; what a refused argument should be.
+    CmdInfo info;
+
+    bool accepted() const { return verdict == Accepted; }
+};
+
 // Mnemonic to entry, ordered by the mnemonic's bytes. value() of an absent
 // mnemonic is the all-zero entry: neither settable nor queryable.
 using CommandTable = QMap<QByteArray, CmdInfo>;

@@ -338,6 +338,20 @@ bool RgaDevice::validateCommand(const QByteArray &cmd, QByteArray &mnemonic, boo
     return isQuery ? info.queryable : info.settable;
 }
 
+CommandCheck RgaDevice::checkLine(const QByteArray &line)
+{
+    CommandCheck check;
+    splitCommand(line, check.mnemonic, check.argument, check.isQuery);
+    if (check.mnemonic.isEmpty() || !m_table.contains(check.mnemonic))
+        return check;
+    check.info = m_table.value(check.mnemonic);
+    if (check.isQuery)
+        check.verdict = check.info.queryable ? CommandCheck::Accepted : CommandCheck::NotQueryable;
+    else
+        check.verdict = check.info.settable ? CommandCheck::Accepted : CommandCheck::NotSettable;
+    return check;
+}
+
 void RgaDevice::splitCommand(const QByteArray &, QByteArray &mnemonic, QByteArray &argument,
                              bool &isQuery)
 {

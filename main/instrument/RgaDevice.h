@@ -171,6 +171,10 @@ public:
     virtual double dcSlopeMin() = 0;
     virtual double dcSlopeMax() = 0;
     virtual bool validateCommand(const QByteArray &cmd, QByteArray &mnemonic, bool &isQuery);
+    // The checks sendCommand makes before it writes a line: whether the
+    // driver would send the line or refuse it, and why. Logs nothing of its
+    // own beyond what splitCommand logs.
+    virtual CommandCheck checkLine(const QByteArray &line);
     virtual void splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
                               bool &isQuery);
     virtual QByteArrayList restrictedCmds() const { return {}; }

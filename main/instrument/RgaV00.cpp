@@ -116,55 +116,62 @@ void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArra
     argument = text.mid(2).trimmed();
 }
 
+double RgaV00::setValue(const QByteArray &mnemonic, const QByteArray &argument,
+                        const CmdInfo &info) const
+{
+    bool isNumber = false;
+    const double parsed = argument.toDouble(&isNumber);
+    if (m_factoryTuneList.contains(mnemonic) && argument == "*")
+        return info.defaultValue;
+    if (noArgumentCommands().contains(mnemonic))
+        return 0;
+    // Below every range: a text that is no number fails the range test.
+    return isNumber ? parsed : std::numeric_limits<int>::min();
+}
+
+CommandCheck RgaV00::checkLine(const QByteArray &line)
+{
+    CommandCheck check = RgaDevice::checkLine(line);
+    if (check.accepted() && !check.isQuery
+        && !check.info.inRange(setValue(check.mnemonic, check.argument, check.info)))
+        check.verdict = CommandCheck::BadSetArguments;
+    return check;
+}
+
 void RgaV00::sendCommand(const QByteArray &cmd)
 {
     if (linkState() != LoggedIn) {
         qDebug() << "Communication is not ready.";
         return;
     }
-    QByteArray mnemonic;
-    QByteArray argument;
-    bool isQuery = false;
-    splitCommand(cmd, mnemonic, argument, isQuery);
-    if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
+    const CommandCheck check = checkLine(cmd);
+    const QByteArray &mnemonic = check.mnemonic;
+    const QByteArray &argument = check.argument;
+    if (check.verdict == CommandCheck::NotSupported) {
         qCritical() << "Command" << maskedTypedLine(cmd) << "is not supported";
         refuse(cmd);
         return;
     }
     m_lastSent = cmd;
-    const CmdInfo info = m_table.value(mnemonic);
-
-    if (isQuery) {
-        if (!info.queryable) {
+    if (!check.accepted()) {
+        if (check.verdict == CommandCheck::NotQueryable)
             qCritical() << "Invalid query command:" << mnemonic;
-            refuse(cmd);
-            return;
-        }
+        else if (check.verdict == CommandCheck::NotSettable)
+            qCritical() << "Invalid set command" << mnemonic << argument;
+        else
+            qCritical() << "Invalid parameter for" << mnemonic << argument;
+        refuse(cmd);
+        return;
+    }
+    const CmdInfo &info = check.info;
+
+    if (check.isQuery) {
         m_awaited.append(mnemonic);
         write(mnemonic + "?\r");
         emit waitingReply(mnemonic);
         emit sent(mnemonic + '?');
     } else {
-        if (!info.settable) {
-            qCritical() << "Invalid set command" << mnemonic << argument;
-            refuse(cmd);
-            return;
-        }
-        double value = std::numeric_limits<int>::min();
-        bool isNumber = false;
-        const double parsed = argument.toDouble(&isNumber);
-        if (m_factoryTuneList.contains(mnemonic) && argument == "*")
-            value = info.defaultValue;
-        else if (noArgumentCommands().contains(mnemonic))
-            value = 0;
-        else if (isNumber)
-            value = parsed;
-        if (!info.inRange(value)) {
-            qCritical() << "Invalid parameter for" << mnemonic << argument;
-            refuse(cmd);
-            return;
-        }
-
+        const double value = setValue(mnemonic, argument, info);
         QByteArray awaited;
         if (info.answersOnSet) {
             if (mnemonic == dg) {

@@ -97,6 +97,7 @@ public:
     double dcSlopeMax() override;
     void splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
                       bool &isQuery) override;
+    CommandCheck checkLine(const QByteArray &line) override;
     QByteArrayList restrictedCmds() const override { return restrictedCommands(); }
     void sendCommand(const QByteArray &cmd) override;
 
@@ -114,6 +115,9 @@ protected:
     bool sendableWhileDegassing(const QByteArray &cmd) const override { return cmd == "dg0"; }
 
 private:
+    // The number a set line stands for, as its range is checked.
+    double setValue(const QByteArray &mnemonic, const QByteArray &argument,
+                    const CmdInfo &info) const;
     void write(const QByteArray &bytes);
     void writeQuery(const QByteArray &mnemonic);
     void refuse(const QByteArray &cmd);

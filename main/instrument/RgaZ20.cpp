@@ -276,6 +276,38 @@ void RgaZ20::refuse(const QByteArray &cmd)
 
 // --- Command lines -------------------------------------------------------
 
+CommandCheck RgaZ20::checkLine(const QByteArray &line)
+{
+    CommandCheck check = RgaDevice::checkLine(line);
+    if (!check.accepted())
+        return check;
+    const CmdInfo &info = check.info;
+    const QByteArray &argument = check.argument;
+    bool valid = true;
+    if (check.isQuery) {
+        qsizetype parts = 0;
+        if (!argument.isEmpty())
+            parts = std::max(argument.split(',').size(), argument.simplified().split(' ').size());
+        const bool indexed = info.argumentType == CmdInfo::IndexAndValue;
+        valid = indexed ? parts >= 1 : parts <= 1;
+        if (!valid)
+            check.verdict = CommandCheck::BadQueryArguments;
+        return check;
+    }
+    if (info.argumentType == CmdInfo::Integer) {
+        const int value = argument.toInt(&valid, 10);
+        valid = valid && info.inRange(value);
+    } else if (info.argumentType == CmdInfo::Real) {
+        const double value = argument.toDouble(&valid);
+        valid = valid && info.inRange(value);
+    } else if (info.argumentType == CmdInfo::IndexAndValue && info.syntax == CmdInfo::TreeBlank) {
+        valid = argument.split(',').size() >= 2;
+    }
+    if (!valid)
+        check.verdict = CommandCheck::BadSetArguments;
+    return check;
+}
+
 void RgaZ20::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
                           bool &isQuery)
 {
@@ -345,36 +377,41 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         qDebug() << "Communication is not ready.";
         return;
     }
-    QByteArray mnemonic;
-    QByteArray argument;
-    bool isQuery = false;
-    splitCommand(cmd, mnemonic, argument, isQuery);
-    if (mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
+    const CommandCheck check = checkLine(cmd);
+    const QByteArray &mnemonic = check.mnemonic;
+    const QByteArray &argument = check.argument;
+    if (check.verdict == CommandCheck::NotSupported) {
         qCritical() << "Command" << maskedTypedLine(cmd.trimmed()) << "is not supported";
         refuse(cmd);
         return;
     }
     m_lastSent = cmd;
-    const CmdInfo info = m_table.value(mnemonic);
-
-    if (isQuery) {
-        if (!info.queryable) {
+    if (!check.accepted()) {
+        switch (check.verdict) {
+        case CommandCheck::NotQueryable:
             qCritical() << "Invalid query command:" << maskedTypedLine(cmd.trimmed());
-            refuse(cmd);
-            return;
+            break;
+        case CommandCheck::BadQueryArguments:
+            qCritical() << "Invalid query parameters:" << maskedTypedLine(cmd.trimmed());
+            break;
+        case CommandCheck::NotSettable:
+            qCritical() << "Invalid set command" << mnemonic
+                        << maskedCommandLine(mnemonic, argument);
+            break;
+        default:
+            qCritical() << "Invalid parameters for" << mnemonic
+                        << (isSecretMnemonic(mnemonic) ? asterisks(argument) : argument);
+            break;
         }
+        refuse(cmd);
+        return;
+    }
+    const CmdInfo &info = check.info;
+
+    if (check.isQuery) {
         QByteArray wire = mnemonic + '?';
         if (info.argumentType != CmdInfo::None && !argument.isEmpty())
             wire += ' ' + argument;
-        qsizetype parts = 0;
-        if (!argument.isEmpty())
-            parts = std::max(argument.split(',').size(), argument.simplified().split(' ').size());
-        const bool indexed = info.argumentType == CmdInfo::IndexAndValue;
-        if ((indexed && parts < 1) || (!indexed && parts > 1)) {
-            qCritical() << "Invalid query parameters:" << maskedTypedLine(cmd.trimmed());
-            refuse(cmd);
-            return;
-        }
         const QByteArray key = replyKey(mnemonic, argument);
         m_awaited.append(key);
         if (mnemonic == scanAnalog)
@@ -387,30 +424,6 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         emit waitingReply(key);
         emit sent(wire);
     } else {
-        if (!info.settable) {
-            qCritical() << "Invalid set command" << mnemonic
-                        << maskedCommandLine(mnemonic, argument);
-            refuse(cmd);
-            return;
-        }
-        bool valid = true;
-        if (info.argumentType == CmdInfo::Integer) {
-            const int value = argument.toInt(&valid, 10);
-            valid = valid && info.inRange(value);
-        } else if (info.argumentType == CmdInfo::Real) {
-            const double value = argument.toDouble(&valid);
-            valid = valid && info.inRange(value);
-        } else if (info.argumentType == CmdInfo::IndexAndValue
-                   && info.syntax == CmdInfo::TreeBlank) {
-            valid = argument.split(',').size() >= 2;
-        }
-        if (!valid) {
-            qCritical() << "Invalid parameters for" << mnemonic
-                        << (isSecretMnemonic(mnemonic) ? asterisks(argument) : argument);
-            refuse(cmd);
-            return;
-        }
-
         if (info.syntax == CmdInfo::TreeBlank || info.syntax == CmdInfo::ZBlank) {
             const QByteArray line = mnemonic + ' ' + argument;
             if (mnemonic == electrometerCalibrate)

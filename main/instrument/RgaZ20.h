@@ -145,6 +145,7 @@ public:
     double dcSlopeMax() override;
     void splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
                       bool &isQuery) override;
+    CommandCheck checkLine(const QByteArray &line) override;
     QByteArrayList restrictedCmds() const override { return restrictedCommands(); }
     void sendCommand(const QByteArray &cmd) override;
 

@@ -317,6 +317,7 @@ public Q_SLOTS:
     // Instrument errors and status notices.
     void onDeviceError(MsgCode code, QString info);
     void onConnectionError(QString msg);
+    void onScriptStalled(const QString &line, const QString &why);
     // The simulator and a further window.
     void startEcholab();
     void stopEcholab();

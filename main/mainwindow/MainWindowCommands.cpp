@@ -135,6 +135,7 @@ void MainWindow::makeCommandConnections()
     }
 
     connect(m_deviceProxy, &DeviceManager::error, this, &MainWindow::onDeviceError);
+    connect(m_deviceProxy, &DeviceProxy::scriptStalled, this, &MainWindow::onScriptStalled);
     connect(m_connectionManager, &ConnectionManager::error, this, &MainWindow::onConnectionError);
 }
 

@@ -185,6 +185,25 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
     }
 }
 
+// A hardware-control step that stopped at a line is told as an RGA error
+// is: the run ends when errors stop it, else the step waits at the line
+// until the user stops the run.
+void MainWindow::onScriptStalled(const QString &line, const QString &why)
+{
+    if (!m_deviceProxy->isRgaConnected() && !m_deviceProxy->isHyvConnected())
+        return;
+    QString text = tr("The hardware control step stopped at command \"%1\".\n\n%2").arg(line, why);
+    if (isRunInProgress()) {
+        if (m_stopScanOnErrors) {
+            m_configurationManager->stop();
+            text += tr("\n\nThe run is stopped.");
+        } else {
+            text += tr("\n\nThe step waits there until the run is stopped.");
+        }
+    }
+    Alert::showModeless(plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString()));
+}
+
 void MainWindow::onConnectionError(QString msg)
 {
     if (isRunInProgress())

@@ -37,6 +37,7 @@ DeviceProxy::DeviceProxy(QObject *parent)
     , m_idleTimer(new QTimer(this))
     , m_hwTriggerPollTimer(new QTimer(this))
     , m_hwTriggerTimeoutTimer(new QTimer(this))
+    , m_scriptReplyTimer(new QTimer(this))
     , m_cemWait(new PollingWait(this))
     , m_cemOffWait(new PollingWait(this))
     , m_filamentOffWait(new PollingWait(this))
@@ -50,6 +51,12 @@ DeviceProxy::DeviceProxy(QObject *parent)
     m_hwTriggerPollTimer->setInterval(250);
     m_hwTriggerTimeoutTimer->setSingleShot(true);
     m_stopDrainTimer->setSingleShot(true);
+    m_scriptReplyTimer->setSingleShot(true);
+    // Precise: a coarse timer could end the wait before the link's time-out.
+    m_scriptReplyTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_scriptReplyTimer, &QTimer::timeout, this, &DeviceProxy::onScriptReplyTimeout);
+    // A script line the driver refuses is never answered: the refusal ends its wait.
+    connect(this, &DeviceManager::error, this, &DeviceProxy::onScriptLineRefused);
     connect(m_idleTimer, &QTimer::timeout, this, &DeviceProxy::onRgaIdleTimerTimeout);
     connect(m_hwTriggerPollTimer, &QTimer::timeout, this, &DeviceProxy::onHwTriggerPollTimeout);
     connect(m_hwTriggerTimeoutTimer, &QTimer::timeout, this, &DeviceProxy::onHwTriggerExpired);

@@ -327,6 +327,10 @@ Q_SIGNALS:
     void hyvConnected(QString id);
     void hyvDisconnected();
     void hwControlFinished();
+    // The script stopped at a line and waits there until the run is
+    // stopped: why tells the user what went wrong with the line. Followed
+    // by error(ScanError::ScriptStalled, line).
+    void scriptStalled(QString line, QString why);
     void togglingFilament(bool on);
     // The queue left by stopScans has drained or was cut off.
     void scansStopped();
@@ -371,7 +375,12 @@ private:
     void startSpectrumScan(int run, RgaMode activity, bool hwTriggered, int triggerMode,
                            int timeoutMs);
     void measureMasses(int run, RgaMode activity);
-    void reportStalledScript(const QString &line, const char *reason);
+    // The script stops at line: logged with reason, told with why.
+    void reportStalledScript(QString line, const char *reason, const QString &why);
+    // The line went to a driver; its reply is awaited for the link's time-out.
+    void awaitScriptReply(const QString &line);
+    void onScriptLineRefused(MsgCode code, const QString &info);
+    void onScriptReplyTimeout();
     // Passes of a CEM or filament wait of the given slice.
     int waitPasses(int sliceMs) const;
     int scaled(int milliseconds) const;
@@ -384,6 +393,9 @@ private:
     QTimer *m_hwTriggerTimeoutTimer = nullptr;
     QStringList m_hwControlCmds;
     QByteArray m_waitingReplyCmd;
+    // The script line whose reply is awaited, and the bound of that wait.
+    QString m_scriptLine;
+    QTimer *m_scriptReplyTimer = nullptr;
 
     // Counts run starts and stops, so that a wait that ends after a stop or
     // a new start continues nothing.

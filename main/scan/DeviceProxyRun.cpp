@@ -7,6 +7,7 @@
 #include "foundation/ValueTexts.h"
 #include "hyv/HyvDevice.h"
 #include "hyv/HyvParams.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "instrument/RgaZ20.h"
@@ -14,6 +15,7 @@
 #include "scan/PollingWait.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,6 +43,70 @@ bool isMultiMass(int activity)
     return activity == RgaDevice::PressureVsTime || activity == RgaDevice::LeakTest;
 }
 
+// A bound of a range as a script line writes it: the driver reads the
+// number in the C form, whatever the user's locale.
+QString boundText(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+// What a numeric argument must be, with the bounds that are not open.
+QString numberReason(const CmdInfo &info, bool wholeNumber)
+{
+    const QString kind = wholeNumber ? DeviceProxy::tr("a whole number")
+                                     : DeviceProxy::tr("a number");
+    const bool low = info.minimum > -maxFloatBound;
+    const bool high = info.maximum < maxFloatBound;
+    if (low && high)
+        return DeviceProxy::tr("Its value must be %1 from %2 to %3.")
+            .arg(kind, boundText(info.minimum), boundText(info.maximum));
+    if (low)
+        return DeviceProxy::tr("Its value must be %1 of at least %2.")
+            .arg(kind, boundText(info.minimum));
+    if (high)
+        return DeviceProxy::tr("Its value must be %1 of at most %2.")
+            .arg(kind, boundText(info.maximum));
+    return DeviceProxy::tr("Its value must be %1.").arg(kind);
+}
+
+// Why the driver refuses a line, told as what the line should hold.
+// wholeNumbers: the driver reads an integer argument as a whole number (the
+// series V00 driver reads every argument as a real number).
+QString refusalReason(const CommandCheck &check, bool wholeNumbers)
+{
+    const CmdInfo &info = check.info;
+    switch (check.verdict) {
+    case CommandCheck::Accepted:
+        return {};
+    case CommandCheck::NotSupported:
+        return DeviceProxy::tr("The instrument has no such command.");
+    case CommandCheck::NotQueryable:
+        return DeviceProxy::tr("The command cannot be queried.");
+    case CommandCheck::NotSettable:
+        return DeviceProxy::tr("The command can only be queried.");
+    case CommandCheck::BadQueryArguments:
+        return info.argumentType == CmdInfo::IndexAndValue
+            ? DeviceProxy::tr("Its query needs an index.")
+            : DeviceProxy::tr("Its query does not take that value.");
+    case CommandCheck::BadSetArguments:
+        break;
+    }
+    switch (info.argumentType) {
+    case CmdInfo::Integer:
+        return numberReason(info, wholeNumbers);
+    case CmdInfo::Real:
+        return numberReason(info, false);
+    case CmdInfo::IndexAndValue:
+        return DeviceProxy::tr("It needs at least two values separated by a comma.");
+    case CmdInfo::Text:
+        return DeviceProxy::tr("It needs a value.");
+    case CmdInfo::None:
+        return DeviceProxy::tr("It takes no value.");
+    default:
+        return DeviceProxy::tr("Its value is not accepted.");
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- script verification
@@ -51,6 +117,19 @@ bool DeviceProxy::verifyControlScript(const QString &script)
     const auto fail = [&valid](const QString &text) {
         qCritical().noquote() << text;
         valid = false;
+    };
+    // A line the driver would refuse, with why.
+    const auto refused = [&fail](const QString &line, const char *model,
+                                 const CommandCheck &check, bool wholeNumbers) {
+        fail(QStringLiteral("Command %1 is not supported in this system. Check command syntax "
+                            "and %2 model. %3")
+                 .arg(line, QLatin1String(model), refusalReason(check, wholeNumbers)));
+    };
+    // Neither known to the table nor allowed as a query or a setting.
+    const auto unknown = [](const CommandCheck &check) {
+        return check.verdict == CommandCheck::NotSupported
+            || check.verdict == CommandCheck::NotQueryable
+            || check.verdict == CommandCheck::NotSettable;
     };
     const QStringList parts = script.split(QLatin1Char('\n'));
     for (const QString &part : parts) {
@@ -64,56 +143,62 @@ bool DeviceProxy::verifyControlScript(const QString &script)
                 fail(QStringLiteral("Invalid command ") + line);
             continue;
         }
-        QByteArray mnemonic;
-        bool isQuery = false;
+        // Each line is checked as its driver will send it: the command, its
+        // argument's type and range, and its parts.
         if (isHyvLine(line)) {
             HyvDevice *hyv = hyvDriver();
             if (!hyv) {
                 fail(QStringLiteral("HYV is not connected to run command ") + line);
                 continue;
             }
-            if (!hyv->isValidScriptCmd(line.toLatin1(), mnemonic, isQuery)) {
-                fail(QStringLiteral("Command %1 is not supported in this system. Check command "
-                                    "syntax and HYV model.")
-                         .arg(line));
+            const CommandCheck check = hyv->checkLine(line.toLatin1());
+            if (unknown(check)) {
+                refused(line, "HYV", check, true);
                 continue;
             }
-            const QByteArray upper = mnemonic.toUpper();
-            if (HyvDevice::restrictedCmds().contains(upper)) {
+            if (HyvDevice::restrictedCmds().contains(check.mnemonic)) {
                 fail(QStringLiteral("Command %1 is restricted.").arg(line));
                 continue;
             }
-            if (upper == "ZCMI" && !isQuery) {
+            if (check.mnemonic == "ZCMI" && !check.isQuery) {
                 const int channel = line.mid(4).trimmed().toInt();
                 const int family = hyv->family();
                 const bool inRange = channel >= 1 && !(family == 10 && channel > 16)
                     && !(family == 80 && channel > 8);
-                if (!inRange)
+                if (!inRange) {
                     fail(QStringLiteral("Specified inlet channel is out of range in command: %1. "
                                         "Check the channel value and HYV model.")
                              .arg(line));
+                    continue;
+                }
             }
+            if (!check.accepted())
+                refused(line, "HYV", check, true);
             continue;
         }
         if (!m_rga) {
             fail(QStringLiteral("RGA is not connected to run command ") + line);
             continue;
         }
-        if (!m_rga->validateCommand(line.toLatin1(), mnemonic, isQuery)) {
-            fail(QStringLiteral("Command %1 is not supported in this system. Check command syntax "
-                                "and RGA model.")
-                     .arg(line));
+        const CommandCheck check = m_rga->checkLine(line.toLatin1());
+        const bool wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
+        if (unknown(check)) {
+            refused(line, "RGA", check, wholeNumbers);
             continue;
         }
-        if (m_rga->restrictedCmds().contains(mnemonic)) {
+        if (m_rga->restrictedCmds().contains(check.mnemonic)) {
             fail(QStringLiteral("Command %1 is restricted.").arg(line));
             continue;
         }
         RgaParams *p = params();
-        if ((mnemonic == "CEM:VOLT" || mnemonic == "hv") && !(p && p->cemOption()))
+        if ((check.mnemonic == "CEM:VOLT" || check.mnemonic == "hv") && !(p && p->cemOption())) {
             fail(QStringLiteral("Electron Multiplier (CEM) option is not installed. Command %1 is "
                                 "invalid.")
                      .arg(line));
+            continue;
+        }
+        if (!check.accepted())
+            refused(line, "RGA", check, wholeNumbers);
     }
     return valid;
 }
@@ -149,16 +234,24 @@ void DeviceProxy::runHwControlCmds(const QStringList &lines)
 {
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     execHwControlCmds();
 }
 
-void DeviceProxy::reportStalledScript(const QString &line, const char *reason)
+void DeviceProxy::reportStalledScript(QString line, const char *reason, const QString &why)
 {
+    // Nothing continues the script now: no reply, refusal or time-out of
+    // this line is awaited any more.
+    m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
-    qCritical().noquote() << reason << line;
+    qCritical().noquote() << reason << line << why;
+    emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
 }
 
@@ -178,7 +271,8 @@ void DeviceProxy::execHwControlCmds()
     if (isRgaConnected() && rgaReportsError()) {
         // Paused with its lines kept until the run is stopped.
         reportStalledScript(m_hwControlCmds.first(),
-                            "Script paused on an instrument error before command");
+                            "Script paused on an instrument error before command",
+                            tr("The RGA reports an error, so the command was not sent."));
         return;
     }
     const QString line = m_hwControlCmds.takeFirst();
@@ -196,6 +290,7 @@ void DeviceProxy::execHwControlCmds()
     HyvDevice *hyv = hyvDriver();
     if (hyv && isHyvLine(line)) {
         m_waitingReplyCmd = line.left(4).toLatin1();
+        awaitScriptReply(line);
         hyv->sendScriptCmd(line.toLatin1());
         return;
     }
@@ -204,12 +299,52 @@ void DeviceProxy::execHwControlCmds()
         bool isQuery = false;
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
+        awaitScriptReply(line);
         qDebug().noquote() << "Execute cmd:" << line;
         m_rga->queueCommand(line.toLatin1());
         return;
     }
     // Stopped here until the run is stopped.
-    reportStalledScript(line, "No instruments to execute command");
+    reportStalledScript(line, "No instruments to execute command",
+                        tr("No instrument is connected to run it."));
+}
+
+void DeviceProxy::awaitScriptReply(const QString &line)
+{
+    m_scriptLine = line;
+    m_scriptReplyTimer->start(commTimeout());
+}
+
+void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
+{
+    if (code != LinkError::InvalidCommand || m_scriptLine.isEmpty()
+        || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    // The drivers name a refused line as typed, a secret masked.
+    const QByteArray line = m_scriptLine.toLatin1();
+    if (info != m_scriptLine && info.toLatin1() != maskedTypedLine(line))
+        return;
+    CommandCheck check;
+    bool wholeNumbers = true;
+    if (HyvDevice *hyv = hyvDriver(); hyv && isHyvLine(m_scriptLine)) {
+        check = hyv->checkLine(line);
+    } else if (m_rga) {
+        check = m_rga->checkLine(line);
+        wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
+    }
+    QString why = tr("The instrument's driver refused it.");
+    if (!check.accepted())
+        why += QLatin1Char(' ') + refusalReason(check, wholeNumbers);
+    reportStalledScript(m_scriptLine, "Script stopped on a refused command", why);
+}
+
+void DeviceProxy::onScriptReplyTimeout()
+{
+    if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    reportStalledScript(m_scriptLine, "Script stopped on an unanswered command",
+                        tr("No reply to it came within the link's time-out of %1 s.")
+                            .arg(QLocale().toString(m_scriptReplyTimer->interval() / 1000.0)));
 }
 
 void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
@@ -221,6 +356,8 @@ void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
         return;
     qDebug() << "DeviceProxy::processHwControlCmdReply" << command;
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     QTimer::singleShot(0, this, &DeviceProxy::execHwControlCmds);
 }
 
@@ -594,6 +731,8 @@ void DeviceProxy::stopScans()
     m_cemWait->cancel();
     m_hwControlCmds.clear();
     m_waitingReplyCmd.clear();
+    m_scriptLine.clear();
+    m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     m_stopDrainPasses = 0;
     m_stopDrainTimer->stop();

@@ -24,12 +24,13 @@ class OpenProxy : public DeviceProxy
 {
 public:
     void setDeviceKind(int kind) { m_deviceKind = kind; }
-    void installHyv(int family)
+    HyvDevice *installHyv(int family)
     {
         delete m_hyv;
         auto *hyv = new HyvDevice(&m_currentPort, family, this);
         hyv->setLinkState(LoggedIn);
         m_hyv = hyv;
+        return hyv;
     }
     RgaZ20 *installZ20(const QByteArray &id)
     {

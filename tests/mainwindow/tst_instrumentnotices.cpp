@@ -8,6 +8,7 @@
 #include "connections/ConnectDialog.h"
 #include "connections/ConnectionManager.h"
 #include "core/LinkCodes.h"
+#include "foundation/AdvancedSettings.h"
 #include "foundation/RegistryManager.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void linkErrors_data();
     void linkErrors();
     void strayBytesAreOnlyLogged();
+    void refusedScriptLineTold_data();
+    void refusedScriptLineTold();
     void connectionError();
 
 private:
@@ -54,6 +57,9 @@ void TestInstrumentNotices::initTestCase()
     m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
     m_session = std::make_unique<ConnectedWindow>();
     QVERIFY(m_session->started());
+    // The link connected later waits two minutes for a reply: what ends
+    // sooner was not ended by its time-out.
+    ethernetCommTimeout = 120000;
 }
 
 void TestInstrumentNotices::cleanupTestCase()
@@ -280,6 +286,56 @@ void TestInstrumentNotices::strayBytesAreOnlyLogged()
     Q_EMIT proxy()->error(LinkError::UnexpectedData, QString());
     QVERIFY(m_session->boxes().isEmpty());
     QVERIFY(m_session->window->isRunInProgress());
+}
+
+void TestInstrumentNotices::refusedScriptLineTold_data()
+{
+    QTest::addColumn<bool>("stopOnErrors");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("stop on errors") << true << "The run is stopped.";
+    QTest::newRow("errors do not stop")
+        << false << "The step waits there until the run is stopped.";
+}
+
+// A hardware-control line the driver refuses in a run (edited into the
+// running step, so that the check before the run never saw it) is told in a
+// box within seconds, with the line and why; the run then goes as on an
+// RGA error.
+void TestInstrumentNotices::refusedScriptLineTold()
+{
+    QFETCH(bool, stopOnErrors);
+    QFETCH(QString, after);
+
+    MainWindow *window = m_session->window.get();
+    window->setStopScanOnErrors(stopOnErrors);
+    ConfigurationManager *manager = window->configurationManager();
+    // The stop of an earlier run has drained, so the step can start.
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy()->isStopping() && proxy()->rgaMode() == 0, 20000);
+    ControlCfg control;
+    control.setScript(QStringLiteral("IONIZER:ION:VOLT 12\nIDLE 0.05"));
+    manager->setCfgs({&control});
+    Q_EMIT manager->cfgsUpdated();
+    manager->schedule()->t_setInterval(0);
+    manager->schedule()->t_setEnableNCycles(false);
+    manager->run();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        manager->runState() == ConfigurationManager::RunState::Running, 20000);
+    auto *running = qobject_cast<ControlCfg *>(manager->cfgs().value(0));
+    QVERIFY(running);
+    running->setScript(QStringLiteral("IONIZER:ION:VOLT 12BOGUS\nIDLE 0.05"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->boxes().size(), 1, 30000);
+    QMessageBox *box = m_session->boxes().first();
+    QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(),
+             QStringLiteral("The hardware control step stopped at command \"IONIZER:ION:VOLT "
+                            "12BOGUS\".\n\nThe instrument's driver refused it. Its value must be "
+                            "a number from 4 to 16.\n\n")
+                 + after);
+    QCOMPARE(window->isRunInProgress(), !stopOnErrors);
+    window->setStopScanOnErrors(true);
 }
 
 void TestInstrumentNotices::connectionError()

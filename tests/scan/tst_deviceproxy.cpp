@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -86,6 +87,12 @@ private Q_SLOTS:
 
     void scriptVerification_data();
     void scriptVerification();
+    void scriptLinesCheckedAsSent_data();
+    void scriptLinesCheckedAsSent();
+    void refusedScriptLineEndsItsWait_data();
+    void refusedScriptLineEndsItsWait();
+    void unansweredScriptLineEndsAfterTheTimeOut_data();
+    void unansweredScriptLineEndsAfterTheTimeOut();
     void scriptRunsLineByLine();
     void scriptReplyMatchingInLetterCase();
     void scriptPausedOnInstrumentError();
@@ -736,6 +743,229 @@ void TestDeviceProxy::scriptVerification()
     QCOMPARE(criticals.size(), failures.size());
     for (int i = 0; i < failures.size(); ++i)
         QVERIFY2(criticals.at(i).contains(failures.at(i)), qPrintable(criticals.at(i)));
+}
+
+void TestDeviceProxy::scriptLinesCheckedAsSent_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("refusal");
+
+    const QString z20 = QStringLiteral("Z20"), v00 = QStringLiteral("V00"),
+                  hyv = QStringLiteral("HYV");
+    const QString rgaUnknown = QStringLiteral("Check command syntax and RGA model. ");
+    const QString hyvUnknown = QStringLiteral("Check command syntax and HYV model. ");
+    const QString ionEnergy = QStringLiteral("Its value must be a number from 4 to 16.");
+    const QString twoParts = QStringLiteral("It needs at least two values separated by a comma.");
+    QTest::newRow("Z20 setting") << z20 << "IONIZER:ION:VOLT 12" << "";
+    QTest::newRow("Z20 query") << z20 << "IONIZER:ION:VOLT?" << "";
+    QTest::newRow("Z20 index and value") << z20 << "STATus:EVent:ENable 1,255" << "";
+    QTest::newRow("Z20 unknown command")
+        << z20 << "FOOBAR 1"
+        << "Command FOOBAR 1 is not supported in this system. " + rgaUnknown
+            + "The instrument has no such command.";
+    QTest::newRow("Z20 argument not a number") << z20 << "IONIZER:ION:VOLT 12BOGUS" << ionEnergy;
+    QTest::newRow("Z20 argument above the range") << z20 << "IONIZER:ION:VOLT 17" << ionEnergy;
+    QTest::newRow("Z20 argument below the range") << z20 << "IONIZER:ION:VOLT 3.99" << ionEnergy;
+    QTest::newRow("Z20 whole number wanted")
+        << z20 << "SCAN:MASS:INITial 2.5"
+        << "Its value must be a whole number from 1 to 320.";
+    QTest::newRow("Z20 too few parts") << z20 << "STATus:EVent:ENable 1" << twoParts;
+    QTest::newRow("Z20 query with two values")
+        << z20 << "SCAN:RATE? 1 2" << "Its query does not take that value.";
+    QTest::newRow("Z20 query of a setting only")
+        << z20 << "INITialize?" << rgaUnknown + "The command cannot be queried.";
+    QTest::newRow("Z20 setting of a reading")
+        << z20 << "FILament:EMISsion 1" << rgaUnknown + "The command can only be queried.";
+    QTest::newRow("V00 setting") << v00 << "ee 70" << "";
+    QTest::newRow("V00 setting, appended") << v00 << "ee70" << "";
+    QTest::newRow("V00 unknown command")
+        << v00 << "qq1" << rgaUnknown + "The instrument has no such command.";
+    QTest::newRow("V00 argument not a number")
+        << v00 << "eeX" << "Its value must be a number from 25 to 105.";
+    QTest::newRow("V00 argument out of range")
+        << v00 << "ee 200" << "Its value must be a number from 25 to 105.";
+    QTest::newRow("HYV setting") << hyv << "ZCVL 2" << "";
+    QTest::newRow("HYV setting, lower case") << hyv << "zcvl 3" << "";
+    QTest::newRow("HYV index and value") << hyv << "ZPTH 2, 80" << "";
+    QTest::newRow("HYV unknown command")
+        << hyv << "ZZZZ 1"
+        << "Command ZZZZ 1 is not supported in this system. " + hyvUnknown
+            + "The instrument has no such command.";
+    QTest::newRow("HYV argument not a number")
+        << hyv << "ZCVL on" << "Its value must be a whole number from 0 to 3.";
+    QTest::newRow("HYV argument out of range")
+        << hyv << "ZCVL 4" << "Its value must be a whole number from 0 to 3.";
+    QTest::newRow("HYV too few parts") << hyv << "ZPTH 80" << twoParts;
+    QTest::newRow("HYV setting of a reading")
+        << hyv << "ZMOD 3" << hyvUnknown + "The command can only be queried.";
+}
+
+// The check before a run takes a line exactly when its driver sends it, and
+// names a refused line with what is wrong with it.
+void TestDeviceProxy::scriptLinesCheckedAsSent()
+{
+    QFETCH(QString, instrument);
+    QFETCH(QString, line);
+    QFETCH(QString, refusal);
+
+    OpenProxy proxy;
+    Device *driver = nullptr;
+    if (instrument == QLatin1String("V00")) {
+        driver = proxy.installV00(v00Id);
+    } else {
+        RgaZ20 *rga = proxy.installZ20(z20Id);
+        rga->params()->setValue("CEM:OPTION", "1");
+        driver = rga;
+        if (instrument == QLatin1String("HYV"))
+            driver = proxy.installHyv(10);
+    }
+    QVERIFY(driver);
+    {
+        MessageCapture capture;
+        QCOMPARE(proxy.verifyControlScript(line), refusal.isEmpty());
+        QStringList criticals;
+        for (const auto &message : MessageCapture::messages()) {
+            if (message.first == QtCriticalMsg)
+                criticals << message.second;
+        }
+        if (refusal.isEmpty()) {
+            QCOMPARE(criticals, QStringList());
+        } else {
+            QCOMPARE(criticals.size(), 1);
+            QVERIFY2(criticals.first().contains(line) && criticals.first().contains(refusal),
+                     qPrintable(criticals.first()));
+        }
+    }
+
+    // The driver itself: it sends what the check took and refuses the rest.
+    std::unique_ptr<QSignalSpy> refused, sent;
+    if (auto *hyv = qobject_cast<HyvDevice *>(driver)) {
+        refused = std::make_unique<QSignalSpy>(hyv, &HyvDevice::error);
+        sent = std::make_unique<QSignalSpy>(hyv, &HyvDevice::sent);
+        hyv->sendScriptCmd(line.toLatin1());
+    } else {
+        auto *rga = static_cast<RgaDevice *>(driver);
+        refused = std::make_unique<QSignalSpy>(rga, &RgaDevice::error);
+        sent = std::make_unique<QSignalSpy>(rga, &RgaDevice::sent);
+        rga->queueCommand(line.toLatin1());
+    }
+    QCOMPARE(refused->isEmpty(), refusal.isEmpty());
+    QCOMPARE(sent->isEmpty(), !refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(refused->first().at(0).toInt(), int(LinkError::InvalidCommand));
+}
+
+void TestDeviceProxy::refusedScriptLineEndsItsWait_data()
+{
+    QTest::addColumn<bool>("v00");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("Z20 argument not a number")
+        << false
+        << QStringList {"IONIZER:ELECTRON:VOLT 65", "IONIZER:ION:VOLT 12BOGUS",
+                        "IONIZER:FOCUS:VOLT 85"}
+        << "The instrument's driver refused it. Its value must be a number from 4 to 16.";
+    QTest::newRow("Z20 too few parts")
+        << false << QStringList {"IONIZER:ELECTRON:VOLT 65", "STATus:EVent:ENable 3",
+                                 "IONIZER:FOCUS:VOLT 85"}
+        << "The instrument's driver refused it. It needs at least two values separated by a "
+           "comma.";
+    QTest::newRow("V00 argument out of range")
+        << true << QStringList {"ee65", "ie 7", "vf85"}
+        << "The instrument's driver refused it. Its value must be a number from 0 to 1.";
+}
+
+// A line the driver refuses (here one the check before the run never saw)
+// ends the script's wait at once, not after the link's time-out: the step
+// is reported with the line and why, and the rest of the script is kept
+// until the run is stopped.
+void TestDeviceProxy::refusedScriptLineEndsItsWait()
+{
+    QFETCH(bool, v00);
+    QFETCH(QStringList, script);
+    QFETCH(QString, why);
+
+    ScriptedRga &rga = v00 ? *m_v00 : *m_z20;
+    OpenProxy &proxy = rga.proxy;
+    const int timeout = proxy.commTimeout();
+    proxy.setCommTimeout(300000);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    MessageCapture capture;
+    rga.clearTranscript();
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    const QString bad = script.at(1);
+    const QString report = QStringLiteral("Script stopped on a refused command %1 ").arg(bad);
+    QTRY_VERIFY_WITH_TIMEOUT(messageCount(report) > 0, 30000);
+    QCOMPARE(messageCount(report + why), 1);
+    // The driver's refusal, then the step's report.
+    const auto namingTheLine = [&errors, &bad] {
+        return std::count_if(errors.cbegin(), errors.cend(), [&bad](const QList<QVariant> &e) {
+            return e.at(0).toInt() == ScanError::ScriptStalled && e.at(1).toString() == bad;
+        });
+    };
+    QCOMPARE(namingTheLine(), 2);
+    QVERIFY(rga.settle());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!rga.lines.contains(script.at(2).toLatin1()));
+    QCOMPARE(proxy.pendingScriptLines(), QStringList {script.at(2)});
+    QCOMPARE(proxy.waitingReplyCmd(), QByteArray());
+    proxy.stopScans();
+    proxy.setCommTimeout(timeout);
+    QCOMPARE(proxy.rgaMode(), 0);
+}
+
+void TestDeviceProxy::unansweredScriptLineEndsAfterTheTimeOut_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QByteArrayList>("silent");
+
+    QTest::newRow("Z20") << z20Id
+                         << QStringList {"IONIZER:ELECTRON:VOLT 65", "IONIZER:FOCUS:VOLT 85"}
+                         << QByteArrayList {"IONIZER:ELECTRON:VOLT?"};
+    QTest::newRow("V00") << v00Id << QStringList {"ee65", "vf85"}
+                         << QByteArrayList {"ee65", "ee?"};
+}
+
+// A line the instrument never answers ends the script's wait after the
+// link's time-out, reported with the line.
+void TestDeviceProxy::unansweredScriptLineEndsAfterTheTimeOut()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QStringList, script);
+    QFETCH(QByteArrayList, silent);
+
+    ScriptedRga rga(id);
+    QVERIFY(rga.login());
+    rga.silent = silent;
+    OpenProxy &proxy = rga.proxy;
+    proxy.setCommTimeout(1500);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    MessageCapture capture;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    const auto stalled = [&errors] {
+        for (const QList<QVariant> &error : std::as_const(errors)) {
+            if (error.at(0).toInt() == ScanError::ScriptStalled)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stalled(), 30000);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messageCount(QStringLiteral("Script stopped on an unanswered command %1 No reply to "
+                                         "it came within the link's time-out of 1.5 s.")
+                              .arg(script.first())),
+             1);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!rga.lines.contains(script.at(1).toLatin1()));
+    QCOMPARE(proxy.pendingScriptLines(), QStringList {script.at(1)});
+    proxy.stopScans();
 }
 
 void TestDeviceProxy::scriptRunsLineByLine()
