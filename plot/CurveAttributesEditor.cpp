@@ -3,6 +3,7 @@
 #include "ColorUtility.h"
 #include "DialogHooks.h"
 #include "PlotDefaults.h"
+#include "SpinBoxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ void selectStyle(QComboBox *combo, const QMap<QString, int> &styles, int style)
 
 QSpinBox *createSpin(int minimum, int maximum, int value)
 {
-    auto *spin = new QSpinBox;
+    auto *spin = new SpinBox;
     spin->setRange(minimum, maximum);
     spin->setValue(value);
     return spin;

@@ -5,8 +5,6 @@
 #include "TimeUtility.h"
 #include "ui_CustomScaleDialog.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <limits>
 
@@ -14,13 +12,13 @@ namespace {
 
 QString yText(double value)
 {
-    return NumberText::format(value, std::abs(value) < 0.1 ? 'e' : 'f', 2);
+    return NumberText::fieldText(value, std::abs(value) < 0.1 ? 'e' : 'f', 2);
 }
 
 bool toNumber(const QLineEdit *edit, double &value)
 {
     bool ok = false;
-    const double number = QLocale().toDouble(edit->text(), &ok);
+    const double number = NumberText::toDouble(edit->text(), &ok);
     if (ok)
         value = number;
     return ok;
@@ -44,8 +42,8 @@ CustomScaleDialog::CustomScaleDialog(CustomScale::XScaleType type, double xLower
     setWhatsThis(QStringLiteral(" "));
 
     if (type == CustomScale::MassScale) {
-        m_ui->xAxisLowerEdit->setText(QLocale().toString(xLower, 'f', 2));
-        m_ui->xAxisUpperEdit->setText(QLocale().toString(xUpper, 'f', 2));
+        m_ui->xAxisLowerEdit->setText(NumberText::fieldText(xLower, 'f', 2));
+        m_ui->xAxisUpperEdit->setText(NumberText::fieldText(xUpper, 'f', 2));
         m_ui->xAxisGroupBox->setTitle(tr("X-Axis:"));
     } else if (type == CustomScale::TimeScale) {
         m_ui->xAxisGroupBox->setTitle(tr("X-Axis: Time (hh:mm:ss)"));

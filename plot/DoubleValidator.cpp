@@ -6,11 +6,13 @@
 DoubleValidator::DoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
 {
+    setLocale(NumberText::fieldLocale());
 }
 
 DoubleValidator::DoubleValidator(QObject *parent)
     : QDoubleValidator(parent)
 {
+    setLocale(NumberText::fieldLocale());
     setDecimals(20);
 }
 

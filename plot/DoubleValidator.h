@@ -6,7 +6,8 @@
 
 // A number validator whose fixup replaces input that is not acceptable by a
 // number within the range: no number or above the top gives the top, below
-// the bottom gives the bottom.
+// the bottom gives the bottom. It accepts the form of number fields
+// (NumberText::fieldLocale of the locale when made).
 class GRAPHORA_EXPORT DoubleValidator : public QDoubleValidator
 {
     Q_OBJECT

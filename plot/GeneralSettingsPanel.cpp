@@ -9,22 +9,6 @@
 #include "VoidPlot.h"
 #include "ui_GeneralSettingsPanel.h"
 
-#include <QLocale>
-
-namespace {
-
-// The baseline edit's locale: the default one without group separators. The
-// edit shows, validates and reads its text in it.
-QLocale baselineLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator
-                            | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-} // namespace
-
 GeneralSettingsPanel::GeneralSettingsPanel(VoidPlot *plot, QWidget *parent)
     : QFrame(parent)
     , m_ui(std::make_unique<Ui::GeneralSettingsPanel>())
@@ -82,7 +66,6 @@ void GeneralSettingsPanel::installBaselineValidator()
 {
     auto *validator = new DoubleValidator(this);
     validator->setRange(m_baselineBottom, m_baselineTop);
-    validator->setLocale(baselineLocale());
     m_ui->barChartBaselineEdit->setValidator(validator);
 }
 
@@ -221,14 +204,14 @@ void GeneralSettingsPanel::setApplyLineWidthVisible(bool visible)
 double GeneralSettingsPanel::barChartBaseline() const
 {
     bool ok = false;
-    const double value = baselineLocale().toDouble(m_ui->barChartBaselineEdit->text(), &ok);
+    const double value = NumberText::toDouble(m_ui->barChartBaselineEdit->text(), &ok);
     // Unfinished input never turns the baseline into 0.
     return ok ? value : m_fallbackBaseline;
 }
 
 void GeneralSettingsPanel::setBarChartBaseline(double baseline)
 {
-    m_ui->barChartBaselineEdit->setText(NumberText::format(baselineLocale(), baseline, 'g', 6));
+    m_ui->barChartBaselineEdit->setText(NumberText::fieldText(baseline, 'g', 6));
     m_fallbackBaseline = baseline;
 }
 
@@ -290,7 +273,7 @@ void GeneralSettingsPanel::restoreDefaults()
     GuiHelper::setButtonColor(m_ui->minorGridColorToolButton, m_defaultMinorGridColor);
     GuiHelper::setButtonColor(m_ui->chartColorToolButton, m_defaultChartColor);
     m_ui->chartLineWidthSpinBox->setValue(m_defaultLineWidth);
-    m_ui->barChartBaselineEdit->setText(NumberText::format(baselineLocale(), m_defaultBaseline, 'g', 2));
+    m_ui->barChartBaselineEdit->setText(NumberText::fieldText(m_defaultBaseline, 'g', 2));
     if (m_defaultTimeFormat == TimeUtility::ElapsedTime)
         m_ui->elapsedTimeRadioButton->setChecked(true);
     else if (m_defaultTimeFormat == TimeUtility::LocalDateTime)

@@ -19,3 +19,26 @@ QString NumberText::format(double value, char format, int precision)
 {
     return NumberText::format(QLocale(), value, format, precision);
 }
+
+QLocale NumberText::fieldLocale(const QLocale &locale)
+{
+    QLocale field = locale;
+    field.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator
+                           | QLocale::RejectGroupSeparator);
+    return field;
+}
+
+QString NumberText::fieldText(double value, char format, int precision)
+{
+    return NumberText::format(fieldLocale(), value, format, precision);
+}
+
+double NumberText::toDouble(const QString &text, bool *ok)
+{
+    return fieldLocale().toDouble(text, ok);
+}
+
+int NumberText::toInt(const QString &text, bool *ok)
+{
+    return fieldLocale().toInt(text, ok);
+}

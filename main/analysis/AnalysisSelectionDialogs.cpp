@@ -1,5 +1,6 @@
 #include "AnalysisSelectionDialogs.h"
 
+#include "SpinBoxes.h"
 #include "foundation/ScreenFit.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
@@ -78,10 +79,10 @@ ScanSelectionDialog::ScanSelectionDialog(BaseStepData *stepData, QWidget *parent
 
     m_body = new QWidget(this);
     m_countLabel = new QLabel(tr("Available scans: %1").arg(m_scanCount), m_body);
-    m_from = new QSpinBox(m_body);
+    m_from = new SpinBox(m_body);
     m_from->setRange(1, top);
     m_from->setValue(1);
-    m_to = new QSpinBox(m_body);
+    m_to = new SpinBox(m_body);
     m_to->setRange(1, top);
     m_to->setValue(top);
     auto *row = new QHBoxLayout;

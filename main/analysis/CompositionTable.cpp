@@ -169,7 +169,7 @@ void CompositionTable::updateRows()
     const QSignalBlocker blocker(m_table);
     m_table->clearContents();
     m_table->setRowCount(int(gases.size()));
-    const QLocale locale;
+    const QLocale locale = NumberText::fieldLocale();
     for (int row = 0; row < gases.size(); ++row) {
         const MassData &gas = gases.at(row);
         auto *nameItem = new QTableWidgetItem;
@@ -232,7 +232,7 @@ void CompositionTable::applyChanges()
     if (count == 0)
         return;
 
-    const QLocale locale;
+    const QLocale locale = NumberText::fieldLocale();
     bool changed = false;
     for (int row = 0; row < count && row < m_table->rowCount(); ++row) {
         const QString name = rowGasName(row);

@@ -1,5 +1,7 @@
 #include "AvgSetupDialog.h"
 
+#include "SpinBoxes.h"
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,7 +38,7 @@ AvgSetupDialog::AvgSetupDialog(QWidget *parent)
     scanLayout->setContentsMargins(40, 0, 0, 0);
     m_countLabel = new QLabel(tr("Average over"), m_scanRow);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countBox = new QSpinBox(m_scanRow);
+    m_countBox = new SpinBox(m_scanRow);
     m_countBox->setObjectName(QStringLiteral("countBox"));
     m_countBox->setRange(2, 999);
     m_countBox->setValue(3);

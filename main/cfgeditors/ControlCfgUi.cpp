@@ -6,6 +6,7 @@
 #include "foundation/Alert.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
 #include "scan/StepConfig.h"
 
 #include <QAction>
@@ -236,7 +237,9 @@ void ControlCfgUi::openGuide(const QString &fileName)
 {
     const QString path = guidePath(fileName);
     if (QFileInfo::exists(path)) {
-        EditorHooks::openLocalFile(path);
+        Prompts::openLocalFile(
+            this, path, tr("Commands Guide"),
+            tr("No application is set up to open the commands guide %1.").arg(path));
         return;
     }
     Alert::critical(this, tr("File Error"), tr("Failed to find file '%1'.").arg(path));

@@ -5,8 +5,6 @@
 #include "gaslibrary/GasLibrary.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace EditorHooks {
 
@@ -96,20 +94,6 @@ QString guideFolder()
     if (const PathQuery &query = installed<GuideFolderTag, PathQuery>())
         return query();
     return SuiteFiles::dataFile(QStringLiteral("docs/pdf"));
-}
-
-void setFileOpener(FileOpener opener)
-{
-    installed<FileOpener, FileOpener>() = std::move(opener);
-}
-
-void openLocalFile(const QString &path)
-{
-    if (const FileOpener &opener = installed<FileOpener, FileOpener>()) {
-        opener(path);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace EditorHooks

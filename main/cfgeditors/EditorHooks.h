@@ -47,9 +47,4 @@ int rgaSeries();
 void setGuideFolder(PathQuery query);
 QString guideFolder();
 
-// Hands a local file to the desktop's default handler.
-using FileOpener = std::function<void(const QString &path)>;
-void setFileOpener(FileOpener opener);
-void openLocalFile(const QString &path);
-
 } // namespace EditorHooks

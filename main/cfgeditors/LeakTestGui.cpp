@@ -3,6 +3,7 @@
 #include "EditorHooks.h"
 #include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
+#include "SpinBoxes.h"
 
 #include "NumberText.h"
 #include "foundation/HelpMapper.h"
@@ -86,12 +87,12 @@ void LeakTestGui::Form::setupUi(QFrame *frame)
     nameEdit->setPlaceholderText(tr("Untitled"));
     grid->addWidget(nameEdit, 0, 1);
     label(1, massLabel, "massLabel", tr("Mass (AMU)"));
-    massBox = named<QSpinBox>(frame, "massBox");
+    massBox = named<SpinBox>(frame, "massBox");
     grid->addWidget(massBox, 1, 1);
     label(2, scanRateLabel, "scanRateLabel", tr("Scan Rate\n(AMU/s)"));
     auto *rates = new QVBoxLayout;
     rates->setSpacing(0);
-    scanRateSpinBox = named<QDoubleSpinBox>(frame, "scanRateSpinBox");
+    scanRateSpinBox = named<DoubleSpinBox>(frame, "scanRateSpinBox");
     scanRateSpinBox->setDecimals(2);
     scanRateSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     scanRateComboBox = named<QComboBox>(frame, "scanRateComboBox");

@@ -1,6 +1,7 @@
 #include "MassRangeCfgUi.h"
 
 #include "EditorWidgets.h"
+#include "SpinBoxes.h"
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
@@ -89,19 +90,19 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
               gridLayout->addWidget(label, r, 0);
           };
     row(0, startMassLabel, "startMassLabel", tr("Start Mass (AMU)"));
-    startMassBox = named<QSpinBox>(frame, "startMassBox");
+    startMassBox = named<SpinBox>(frame, "startMassBox");
     gridLayout->addWidget(startMassBox, 0, 1);
     row(1, stopMassLabel, "stopMassLabel", tr("Stop Mass (AMU)"));
-    stopMassBox = named<QSpinBox>(frame, "stopMassBox");
+    stopMassBox = named<SpinBox>(frame, "stopMassBox");
     gridLayout->addWidget(stopMassBox, 1, 1);
     row(2, pointPerAmuLabel, "pointPerAmuLabel", tr("Points per AMU"));
-    pointPerAmuBox = named<QSpinBox>(frame, "pointPerAmuBox");
+    pointPerAmuBox = named<SpinBox>(frame, "pointPerAmuBox");
     gridLayout->addWidget(pointPerAmuBox, 2, 1);
     row(3, scanRateLabel, "scanRateLabel", tr("Scan Rate (AMU/s)"));
     horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     scanRateComboBox = named<QComboBox>(frame, "scanRateComboBox");
-    scanRateSpinBox = named<QDoubleSpinBox>(frame, "scanRateSpinBox");
+    scanRateSpinBox = named<DoubleSpinBox>(frame, "scanRateSpinBox");
     scanRateSpinBox->setDecimals(2);
     scanRateSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     horizontalLayout->addWidget(scanRateComboBox);
@@ -143,7 +144,7 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
     paras->setContentsMargins(0, 0, 0, 0);
     averageLabel = named<QLabel>(avgParasContainer, "averageLabel");
     averageLabel->setText(tr("Average over"));
-    avgNScan = named<QSpinBox>(avgParasContainer, "avgNScan");
+    avgNScan = named<SpinBox>(avgParasContainer, "avgNScan");
     averageNScanLabel = named<QLabel>(avgParasContainer, "averageNScanLabel");
     averageNScanLabel->setText(tr("scans"));
     paras->addWidget(averageLabel);

@@ -1,5 +1,6 @@
 #include "SchedulePane.h"
 
+#include "SpinBoxes.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -76,7 +77,7 @@ void SchedulePane::Form::setupUi(QFrame *frame)
         return widget;
     };
     const auto spinBox = [](QWidget *parent, const char *name, int minimum, int maximum) {
-        auto *box = new QSpinBox(parent);
+        auto *box = new SpinBox(parent);
         box->setObjectName(QString::fromLatin1(name));
         box->setRange(minimum, maximum);
         return box;

@@ -3,6 +3,7 @@
 #include "EditorHooks.h"
 #include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
+#include "SpinBoxes.h"
 
 #include "foundation/HelpMapper.h"
 #include "gaslibrary/GasLibrary.h"
@@ -72,12 +73,12 @@ void SingleMassCfgDialog::Form::setupUi(QDialog *dialog)
     column(0, nameLabel, nameEdit);
     massLabel = named<QLabel>(dialog, "massLabel");
     massLabel->setText(tr("Mass (AMU)"));
-    massBox = named<QSpinBox>(dialog, "massBox");
+    massBox = named<SpinBox>(dialog, "massBox");
     column(1, massLabel, massBox);
     scanRateLabel = named<QLabel>(dialog, "scanRateLabel");
     scanRateLabel->setText(tr("Scan Rate (AMU/s)"));
     scanRateComboBox = named<QComboBox>(dialog, "scanRateComboBox");
-    scanRateSpinBox = named<QDoubleSpinBox>(dialog, "scanRateSpinBox");
+    scanRateSpinBox = named<DoubleSpinBox>(dialog, "scanRateSpinBox");
     scanRateSpinBox->setDecimals(2);
     scanRateSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     column(2, scanRateLabel, scanRateComboBox, scanRateSpinBox);

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 namespace Prompts {
 
@@ -29,6 +31,7 @@ SaveFileDialog s_saveFileDialog;
 FolderDialog s_folderDialog;
 ColorDialog s_colorDialog;
 FontDialog s_fontDialog;
+FileOpener s_fileOpener;
 DialogRunner s_dialogRunner;
 
 QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
@@ -257,6 +260,21 @@ QFont getFont(bool &ok, const QFont &initial, QWidget *parent)
     if (s_fontDialog)
         return s_fontDialog(ok, initial, parent);
     return QFontDialog::getFont(&ok, initial, parent, QString());
+}
+
+void setFileOpener(FileOpener opener)
+{
+    s_fileOpener = std::move(opener);
+}
+
+bool openLocalFile(QWidget *parent, const QString &path, const QString &title,
+                   const QString &failure)
+{
+    const bool opened = s_fileOpener ? s_fileOpener(path)
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
+        Alert::warning(parent, title, failure);
+    return opened;
 }
 
 void setDialogRunner(DialogRunner runner)

@@ -141,6 +141,17 @@ using FontDialog = std::function<QFont(bool &ok, const QFont &initial, QWidget *
 void setFontDialog(FontDialog dialog);
 QFont getFont(bool &ok, const QFont &initial, QWidget *parent);
 
+// Hands a local file to the desktop's default handler (QDesktopServices);
+// true when one took it.
+using FileOpener = std::function<bool(const QString &path)>;
+void setFileOpener(FileOpener opener);
+// Opens path so. When no handler takes it the desktop shows nothing, so a
+// warning box that does not wait, titled title, says failure, which names
+// the file for the user to open by other means (Alert::warning). Returns
+// whether a handler took it.
+bool openLocalFile(QWidget *parent, const QString &path, const QString &title,
+                   const QString &failure);
+
 // Runs one of the program's own modal dialogs; QDialog::exec by default.
 using DialogRunner = std::function<int(QDialog *dialog)>;
 void setDialogRunner(DialogRunner runner);

@@ -1,5 +1,6 @@
 #include "SmallWidgets.h"
 
+#include "SpinBoxes.h"
 #include "ToolTipText.h"
 
 #include <QDoubleSpinBox>
@@ -185,7 +186,7 @@ DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(double minimum, double maximum, dou
 QWidget *DoubleSpinBoxDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                              const QModelIndex &) const
 {
-    auto *editor = new QDoubleSpinBox(parent);
+    auto *editor = new DoubleSpinBox(parent);
     editor->setMinimum(m_minimum);
     editor->setMaximum(m_maximum);
     editor->setSingleStep(m_singleStep);

@@ -1,5 +1,7 @@
 #include "AttenuationInput.h"
 
+#include "SpinBoxes.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,7 +38,7 @@ AttenuationInput::AttenuationInput(QWidget *parent)
 
     m_constantRow = new QWidget(this);
     m_constantRow->setObjectName(QStringLiteral("constantRow"));
-    m_massSpinBox = new QSpinBox(m_constantRow);
+    m_massSpinBox = new SpinBox(m_constantRow);
     m_massSpinBox->setObjectName(QStringLiteral("massSpinBox"));
     m_massSpinBox->setRange(1, 300);
     m_massSpinBox->setSingleStep(10);

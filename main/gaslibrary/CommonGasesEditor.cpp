@@ -1,5 +1,7 @@
 #include "CommonGasesEditor.h"
 
+#include "NumberText.h"
+#include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
 
@@ -36,7 +38,7 @@ GasInputDialog::GasInputDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("gasInputDialog"));
     setWindowTitle(tr("New Common Gas"));
-    m_massSpinBox = new QSpinBox(this);
+    m_massSpinBox = new SpinBox(this);
     m_massSpinBox->setObjectName(QStringLiteral("massSpinBox"));
     m_massSpinBox->setRange(1, 999);
     m_massSpinBox->setValue(2);
@@ -219,12 +221,13 @@ void CommonGasesEditor::onItemChanged(QTableWidgetItem *item)
         return;
     QDoubleValidator validator(1.0, 999.0, 5);
     validator.setNotation(QDoubleValidator::StandardNotation);
+    validator.setLocale(NumberText::fieldLocale());
     QString text = item->text();
     int pos = 0;
     const bool acceptable = validator.validate(text, pos) == QValidator::Acceptable;
     const QSignalBlocker blocker(m_table);
     if (acceptable)
-        item->setText(massText(QLocale().toDouble(text)));
+        item->setText(massText(NumberText::toDouble(text)));
     else
         item->setText(m_rememberedText);
     m_rememberedText = item->text();
@@ -237,7 +240,7 @@ void CommonGasesEditor::applyAndAccept()
         const QTableWidgetItem *massItem = m_table->item(row, MassColumn);
         const QTableWidgetItem *nameItem = m_table->item(row, NameColumn);
         bool ok = false;
-        const double mass = massItem ? QLocale().toDouble(massItem->text(), &ok) : 0.0;
+        const double mass = massItem ? NumberText::toDouble(massItem->text(), &ok) : 0.0;
         if (!ok || !nameItem || nameItem->text().isEmpty())
             continue;
         m_gases.insert(mass, nameItem->text());

@@ -7,6 +7,7 @@
 #include "MassIntensityInput.h"
 #include "MassLibDataManager.h"
 #include "MassLibPlot.h"
+#include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 
 #include "NumberText.h"
@@ -55,7 +56,7 @@ QString noFragmentText()
 
 QString intensityText(double intensity)
 {
-    const QLocale locale;
+    const QLocale locale = NumberText::fieldLocale();
     return intensity < 0.001 ? NumberText::format(locale, intensity, 'e', 2)
                              : locale.toString(intensity, 'f', 4);
 }
@@ -189,7 +190,7 @@ void GasEditor::buildForm()
     m_mwEdit = fieldEdit("mwEdit", 0, attributes);
     m_formulaEdit = fieldEdit("formulaEdit", 0, attributes);
     m_casEdit = fieldEdit("casEdit", 110, attributes);
-    m_sensFactorSpinBox = new QDoubleSpinBox(attributes);
+    m_sensFactorSpinBox = new DoubleSpinBox(attributes);
     m_sensFactorSpinBox->setObjectName(QStringLiteral("sensFactorSpinBox"));
     m_sensFactorSpinBox->setDecimals(3);
     m_sensFactorSpinBox->setRange(0.001, 1000.0);
@@ -325,7 +326,6 @@ void GasEditor::showTitle()
 
 void GasEditor::showSpecies()
 {
-    const QLocale locale;
     showTitle();
 
     m_barData->addSpecies(m_species.get(), QColor());
@@ -334,7 +334,7 @@ void GasEditor::showSpecies()
 
     m_nameEdit->setText(m_species->name);
     m_formulaEdit->setText(m_species->formula);
-    m_mwEdit->setText(m_species->mw > 0.0 ? NumberText::format(locale, m_species->mw, 'g', 6)
+    m_mwEdit->setText(m_species->mw > 0.0 ? NumberText::fieldText(m_species->mw, 'g', 6)
                                           : QString());
     m_casEdit->setText(m_species->cas);
     {
@@ -425,7 +425,7 @@ void GasEditor::onAttributeModified()
     else if (source == m_casEdit)
         m_species->cas = m_casEdit->text();
     else if (source == m_mwEdit)
-        m_species->mw = QLocale().toDouble(m_mwEdit->text());
+        m_species->mw = NumberText::toDouble(m_mwEdit->text());
     else if (source == m_sensFactorSpinBox)
         m_species->senFactor = m_sensFactorSpinBox->value();
     else if (source == m_commentsEdit)
@@ -443,11 +443,12 @@ void GasEditor::onIntensityChanged(QTableWidgetItem *item)
     int position = 0;
     QDoubleValidator validator(0.0, 1000.0, 20);
     validator.setNotation(QDoubleValidator::ScientificNotation);
+    validator.setLocale(NumberText::fieldLocale());
     const int column = item->column();
     if (validator.validate(text, position) == QValidator::Acceptable && column >= 0
         && column < m_species->masses.size()) {
         m_species->setFragmentIntensity(m_species->masses.at(column),
-                                        QLocale().toDouble(item->text()));
+                                        NumberText::toDouble(item->text()));
         updatePlot();
         refreshPercentageRow();
         setModified();

@@ -1,5 +1,8 @@
 #include "MassIntensityInput.h"
 
+#include "NumberText.h"
+#include "SpinBoxes.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -15,7 +18,7 @@ MassIntensityInput::MassIntensityInput(QWidget *parent)
     setObjectName(QStringLiteral("massIntensityInput"));
     setWindowTitle(tr("Add Mass"));
 
-    m_massSpinBox = new QSpinBox(this);
+    m_massSpinBox = new SpinBox(this);
     m_massSpinBox->setObjectName(QStringLiteral("massSpinBox"));
     m_massSpinBox->setRange(1, 1000);
     m_massSpinBox->setValue(1);
@@ -24,7 +27,9 @@ MassIntensityInput::MassIntensityInput(QWidget *parent)
     m_intensityLineEdit->setObjectName(QStringLiteral("intensityLineEdit"));
     // Keeps out a minus sign and extra decimals; a value above 1 only counts
     // as unfinished input.
-    m_intensityLineEdit->setValidator(new QDoubleValidator(1e-20, 1.0, 20, m_intensityLineEdit));
+    auto *validator = new QDoubleValidator(1e-20, 1.0, 20, m_intensityLineEdit);
+    validator->setLocale(NumberText::fieldLocale());
+    m_intensityLineEdit->setValidator(validator);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Mass Value"), this), 0, 0);
@@ -49,5 +54,5 @@ int MassIntensityInput::mass() const
 
 double MassIntensityInput::intensity() const
 {
-    return QLocale().toDouble(m_intensityLineEdit->text());
+    return NumberText::toDouble(m_intensityLineEdit->text());
 }

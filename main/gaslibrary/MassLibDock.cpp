@@ -94,6 +94,7 @@ QWidget *MassLibDock::buildDisplayPanel()
     m_pressureEdit->setObjectName(QStringLiteral("pressureEdit"));
     // A value outside the range can still be typed; Apply takes it as it is.
     auto *validator = new QDoubleValidator(1e-20, 0.1, 20, m_pressureEdit);
+    validator->setLocale(NumberText::fieldLocale());
     m_pressureEdit->setValidator(validator);
     m_pressureEdit->setText(
         NumberText::format(MassLibDataManager::DefaultReferencePressure, 'e', 2));
@@ -240,7 +241,7 @@ void MassLibDock::changeDataDisplayOption()
             m_plot->setLogScale(false);
     } else {
         bool ok = false;
-        const double pressure = QLocale().toDouble(m_pressureEdit->text(), &ok);
+        const double pressure = NumberText::toDouble(m_pressureEdit->text(), &ok);
         if (ok) {
             m_barData->setReferencePressure(pressure);
             m_plot->setReferencePressure(pressure);

@@ -4,6 +4,7 @@
 #include "MassData.h"
 #include "MassIntensityInput.h"
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
@@ -52,6 +53,7 @@ enum FragmentRow { MassRow = 0, IntensityRow = 1, PercentageRow = 2 };
 bool acceptableIntensity(QString text)
 {
     QDoubleValidator validator(-0.001, 1.0, 30);
+    validator.setLocale(NumberText::fieldLocale());
     int pos = 0;
     return validator.validate(text, pos) == QValidator::Acceptable;
 }
@@ -175,13 +177,13 @@ void SpectrumImport::buildForm()
     };
     auto *optionsGroupBox = new QGroupBox(tr("Select Import Options"), this);
     optionsGroupBox->setObjectName(QStringLiteral("optionsGroupBox"));
-    m_selectedScanSpinBox = new QSpinBox(this);
+    m_selectedScanSpinBox = new SpinBox(this);
     m_selectedScanSpinBox->setObjectName(QStringLiteral("selectedScanSpinBox"));
     m_selectedScanSpinBox->setMinimum(1);
     m_selectedScanSpinBox->setToolTip(scanTip);
-    m_fromMassSpinBox = new QSpinBox(this);
+    m_fromMassSpinBox = new SpinBox(this);
     m_fromMassSpinBox->setObjectName(QStringLiteral("fromMassSpinBox"));
-    m_toMassSpinBox = new QSpinBox(this);
+    m_toMassSpinBox = new SpinBox(this);
     m_toMassSpinBox->setObjectName(QStringLiteral("toMassSpinBox"));
     for (QSpinBox *box : {m_fromMassSpinBox, m_toMassSpinBox}) {
         box->setRange(1, 320);
@@ -297,7 +299,7 @@ void SpectrumImport::buildForm()
     m_mwEdit = lineEdit("mwEdit", 0);
     m_molFormulaLineEdit = lineEdit("molFormulaLineEdit", 0);
     m_casLineEdit = lineEdit("CASLineEdit", 110);
-    m_sensFactorSpinBox = new QDoubleSpinBox(this);
+    m_sensFactorSpinBox = new DoubleSpinBox(this);
     m_sensFactorSpinBox->setObjectName(QStringLiteral("sensFactorSpinBox"));
     m_sensFactorSpinBox->setDecimals(3);
     m_sensFactorSpinBox->setRange(0.001, 1000.0);
@@ -629,7 +631,7 @@ void SpectrumImport::onPlotSampleSelected(QPointF point)
 double SpectrumImport::thresholdValue() const
 {
     bool ok = false;
-    const double value = QLocale().toDouble(m_thresholdLineEdit->text(), &ok);
+    const double value = NumberText::toDouble(m_thresholdLineEdit->text(), &ok);
     return ok ? value : 0.0;
 }
 
@@ -672,7 +674,7 @@ void SpectrumImport::copyAttributes(MassData &species) const
     species.name = m_chemNameLineEdit->text();
     species.formula = m_molFormulaLineEdit->text();
     bool ok = false;
-    const double mw = QLocale().toDouble(m_mwEdit->text(), &ok);
+    const double mw = NumberText::toDouble(m_mwEdit->text(), &ok);
     species.mw = ok ? mw : 0.0;
     species.cas = m_casLineEdit->text();
     species.senFactor = m_sensFactorSpinBox->value();
@@ -744,7 +746,7 @@ void SpectrumImport::onFragmentIntensityChanged(QTableWidgetItem *item)
     }
     const QLocale locale;
     const int mass = locale.toInt(massItem->text());
-    const double value = locale.toDouble(item->text());
+    const double value = NumberText::toDouble(item->text());
     {
         const QSignalBlocker blocker(m_fragmentTable);
         item->setData(ExactValueRole, value);

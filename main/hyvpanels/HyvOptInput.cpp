@@ -1,5 +1,7 @@
 #include "HyvOptInput.h"
 
+#include "SpinBoxes.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,7 +94,7 @@ struct HyvOptInput::Form
     }
     static QSpinBox *spinBox(QFrame *frame, const char *name, int minimum, int maximum)
     {
-        auto *widget = new QSpinBox;
+        auto *widget = new SpinBox;
         widget->setObjectName(QLatin1String(name));
         widget->setRange(minimum, maximum);
         frame->layout()->addWidget(widget);

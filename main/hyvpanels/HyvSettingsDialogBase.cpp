@@ -1,5 +1,6 @@
 #include "HyvSettingsDialogBase.h"
 
+#include "SpinBoxes.h"
 #include "scan/DeviceProxy.h"
 
 #include <QDialogButtonBox>
@@ -36,7 +37,7 @@ QSpinBox *HyvSettingsDialogBase::addRow(QVBoxLayout *layout, const QString &labe
     auto *line = new QHBoxLayout;
     line->addWidget(new QLabel(label));
     line->addStretch();
-    auto *box = new QSpinBox;
+    auto *box = new SpinBox;
     box->setRange(minimum, maximum);
     box->setSingleStep(1);
     box->setValue(startValue);

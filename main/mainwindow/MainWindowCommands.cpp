@@ -29,7 +29,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -38,7 +37,6 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QUrl>
 
 #include <cmath>
 
@@ -314,10 +312,8 @@ void MainWindow::openLogFile()
         Alert::critical(this, tr("Error"), tr("Failed to find the log file."));
         return;
     }
-    // A desktop without a handler for the file leaves the user the path.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(logFileName)))
-        Alert::warning(this, tr("View Logs"),
-                       tr("No application is set up to open the log file %1.").arg(logFileName));
+    Prompts::openLocalFile(this, logFileName, tr("View Logs"),
+                           tr("No application is set up to open the log file %1.").arg(logFileName));
 }
 
 void MainWindow::updateRgaFirmware()

@@ -203,13 +203,12 @@ void AlarmDialog::on_okButton_clicked()
                               tr("Invalid High threshold value"), tr("Invalid Low threshold value"),
                               tr("Invalid Low-low threshold value"), tr("Invalid reference value")};
     QString error;
-    const QLocale locale;
     for (int i = 0; i < m_edits.size(); ++i) {
         const QString text = m_edits.at(i)->text();
         if (text.isEmpty())
             continue;
         bool ok = false;
-        const double value = locale.toDouble(text, &ok);
+        const double value = NumberText::toDouble(text, &ok);
         if (!ok || value <= -1)
             error = errors[i];
         else

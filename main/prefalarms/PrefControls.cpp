@@ -33,21 +33,18 @@ QColor TextFormatControls::color() const
 NumberEdit::NumberEdit(QLineEdit *edit, double bottom, double top, int decimals)
     : m_edit(edit)
 {
-    m_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    auto *validator = new DoubleValidator(bottom, top, decimals, edit);
-    validator->setLocale(m_locale);
-    edit->setValidator(validator);
+    edit->setValidator(new DoubleValidator(bottom, top, decimals, edit));
 }
 
 void NumberEdit::setValue(double value, int precision) const
 {
-    m_edit->setText(NumberText::format(m_locale, value, 'g', precision));
+    m_edit->setText(NumberText::fieldText(value, 'g', precision));
 }
 
 double NumberEdit::value() const
 {
     bool ok = false;
-    const double number = m_locale.toDouble(m_edit->text().trimmed(), &ok);
+    const double number = NumberText::toDouble(m_edit->text(), &ok);
     return ok ? number : 0.0;
 }
 

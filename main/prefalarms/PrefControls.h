@@ -2,7 +2,6 @@
 
 #include "foundation/PrefRecords.h"
 
-#include <QLocale>
 #include <QMap>
 #include <QString>
 
@@ -28,9 +27,9 @@ struct TextFormatControls
     QColor color() const;
 };
 
-// A number edit that formats, validates and parses in one locale: a copy of
-// the program's default locale without group separators, so that what it
-// shows is what its validator accepts and what saving reads back.
+// A number edit that formats, validates and parses as number fields do
+// (NumberText::fieldLocale), so that what it shows is what its validator
+// accepts and what saving reads back.
 class NumberEdit
 {
 public:
@@ -43,7 +42,6 @@ public:
 
 private:
     QLineEdit *m_edit = nullptr;
-    QLocale m_locale;
 };
 
 // Combo boxes filled from a code-to-text table, listed in code order.

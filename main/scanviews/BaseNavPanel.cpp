@@ -1,5 +1,6 @@
 #include "BaseNavPanel.h"
 
+#include "NumberText.h"
 #include "foundation/Preferences.h"
 
 #include <QAction>
@@ -33,10 +34,10 @@ QToolButton *iconButton(QWidget *parent, const QString &icon, const QString &tip
     return button;
 }
 
-// A number in the default locale; ok false when the text is none.
-int localeInt(const QString &text, bool *ok)
+// The cycle fields show and take numbers as number fields do.
+QString fieldInt(int n)
 {
-    return QLocale().toInt(text, ok);
+    return NumberText::fieldLocale().toString(n);
 }
 } // namespace
 
@@ -133,19 +134,19 @@ void BaseNavPanel::setCycleCount(int n)
 int BaseNavPanel::cycleCount() const
 {
     bool ok = false;
-    const int n = localeInt(countLabel->text(), &ok);
+    const int n = QLocale().toInt(countLabel->text(), &ok);
     return ok ? n : 0;
 }
 
 void BaseNavPanel::setSkipCount(int n)
 {
-    skipEdit->setText(QLocale().toString(n));
+    skipEdit->setText(fieldInt(n));
 }
 
 int BaseNavPanel::skipCount() const
 {
     bool ok = false;
-    const int n = localeInt(skipEdit->text(), &ok);
+    const int n = NumberText::toInt(skipEdit->text(), &ok);
     return ok ? n : -1;
 }
 
@@ -160,12 +161,12 @@ void BaseNavPanel::jumpTo()
     if (count <= 0)
         return;
     bool ok = false;
-    int n = localeInt(gotoEdit->text(), &ok);
+    int n = NumberText::toInt(gotoEdit->text(), &ok);
     if (!ok || n <= 0) {
-        gotoEdit->setText(QLocale().toString(1));
+        gotoEdit->setText(fieldInt(1));
         n = 1;
     } else if (n > count) {
-        gotoEdit->setText(QLocale().toString(count));
+        gotoEdit->setText(fieldInt(count));
         n = count;
     }
     selectCycle(n - 1);
@@ -175,7 +176,7 @@ void BaseNavPanel::jumpTo()
 void BaseNavPanel::onLeftClicked()
 {
     bool ok = false;
-    int n = localeInt(skipEdit->text(), &ok);
+    int n = NumberText::toInt(skipEdit->text(), &ok);
     if (!ok) {
         setSkipCount(1);
         n = 1;
@@ -186,7 +187,7 @@ void BaseNavPanel::onLeftClicked()
 void BaseNavPanel::onRightClicked()
 {
     bool ok = false;
-    int n = localeInt(skipEdit->text(), &ok);
+    int n = NumberText::toInt(skipEdit->text(), &ok);
     if (!ok) {
         setSkipCount(1);
         n = 1;

@@ -1,5 +1,6 @@
 #include "AutoPeakTunePane.h"
 
+#include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
@@ -139,7 +140,7 @@ void AutoPeakTunePane::setupForm()
     auto *peakWidthLabel = new QLabel(tr("Peak Width at FWHM (AMU)"), peakOptGroupBox);
     peakWidthLabel->setObjectName(QStringLiteral("peakWidthLabel"));
     peakWidthLabel->setToolTip(tr("Peak width (in AMU) at half of maximum amplitude"));
-    m_peakWidthSpinBox = new QDoubleSpinBox(peakOptGroupBox);
+    m_peakWidthSpinBox = new DoubleSpinBox(peakOptGroupBox);
     m_peakWidthSpinBox->setObjectName(QStringLiteral("peakWidthSpinBox"));
     m_peakWidthSpinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     horizontalLayout_2->addWidget(peakWidthLabel);

@@ -1,5 +1,6 @@
 #include "CemTuningDialog.h"
 
+#include "SpinBoxes.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
@@ -106,7 +107,7 @@ void CemTuningDialog::setupForm()
         auto *row = new QHBoxLayout;
         label = new QLabel(text, this);
         label->setObjectName(QLatin1String(labelName));
-        box = new QSpinBox(this);
+        box = new SpinBox(this);
         box->setObjectName(QLatin1String(boxName));
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(box);

@@ -1,5 +1,6 @@
 #include "CisIonizerSettingsDialog.h"
 
+#include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
 #include "instrument/RgaParams.h"
@@ -114,20 +115,20 @@ void CisIonizerSettingsDialog::setupForm()
             = PresetColumn {value("EE", 1), value("VF", 2), value("FL", 3), value("IE", 4)};
     }
 
-    m_ui->userEEspinBox = new QSpinBox(frame);
+    m_ui->userEEspinBox = new SpinBox(frame);
     m_ui->userEEspinBox->setObjectName(QStringLiteral("userEEspinBox"));
     gridLayout->addWidget(m_ui->userEEspinBox, 1, 4);
-    m_ui->userVFspinBox = new QSpinBox(frame);
+    m_ui->userVFspinBox = new SpinBox(frame);
     m_ui->userVFspinBox->setObjectName(QStringLiteral("userVFspinBox"));
     gridLayout->addWidget(m_ui->userVFspinBox, 2, 4);
-    m_ui->userFLSpinBox = new QDoubleSpinBox(frame);
+    m_ui->userFLSpinBox = new DoubleSpinBox(frame);
     m_ui->userFLSpinBox->setObjectName(QStringLiteral("userFLSpinBox"));
     m_ui->userFLSpinBox->setDecimals(2);
     gridLayout->addWidget(m_ui->userFLSpinBox, 3, 4);
     m_ui->userFLWarning = new QLabel(QStringLiteral("!!!"), frame);
     m_ui->userFLWarning->setObjectName(QStringLiteral("userFLWarning"));
     gridLayout->addWidget(m_ui->userFLWarning, 3, 5);
-    m_ui->userIEspinBox = new QSpinBox(frame);
+    m_ui->userIEspinBox = new SpinBox(frame);
     m_ui->userIEspinBox->setObjectName(QStringLiteral("userIEspinBox"));
     m_ui->userIEspinBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     gridLayout->addWidget(m_ui->userIEspinBox, 4, 4);

@@ -1,5 +1,6 @@
 #include "DegasDialog.h"
 
+#include "SpinBoxes.h"
 #include "core/LinkCodes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
@@ -76,7 +77,7 @@ void DegasDialog::setupForm()
     m_ui->degasTimeLabel = new QLabel(tr("Degas Time"), this);
     m_ui->degasTimeLabel->setObjectName(QStringLiteral("degasTimeLabel"));
     m_ui->degasTimeLabel->setAlignment(Qt::AlignCenter);
-    m_ui->degasTimeSpinBox = new QSpinBox(this);
+    m_ui->degasTimeSpinBox = new SpinBox(this);
     m_ui->degasTimeSpinBox->setObjectName(QStringLiteral("degasTimeSpinBox"));
     m_ui->degasTimeSpinBox->setSuffix(tr(" Minute(s)"));
     m_ui->degasTimeSpinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "IonizerSettingsDialog.h"
 
+#include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 #include "scan/DeviceProxy.h"
 
@@ -70,13 +71,13 @@ void IonizerSettingsDialog::setupForm()
         return label;
     };
 
-    m_ui->electronEnergyBox = new QSpinBox(container);
+    m_ui->electronEnergyBox = new SpinBox(container);
     m_ui->electronEnergyBox->setObjectName(QStringLiteral("electronEnergyBox"));
     m_ui->electronEnergyBox->setRange(25, 105);
     m_ui->electronEnergyBox->setValue(70);
     addRow(0, "label", tr("Electron Energy (eV)"), m_ui->electronEnergyBox);
 
-    m_ui->focusVoltageBox = new QSpinBox(container);
+    m_ui->focusVoltageBox = new SpinBox(container);
     m_ui->focusVoltageBox->setObjectName(QStringLiteral("focusVoltageBox"));
     // The plate sits at a negative voltage; the value is its magnitude.
     m_ui->focusVoltageBox->setPrefix(QStringLiteral("-"));
@@ -85,7 +86,7 @@ void IonizerSettingsDialog::setupForm()
     m_ui->focusVoltageBox->setValue(90);
     addRow(1, "label_2", tr("Focus Voltage (V)"), m_ui->focusVoltageBox);
 
-    m_ui->electronEmissionCurrentBox = new QDoubleSpinBox(container);
+    m_ui->electronEmissionCurrentBox = new DoubleSpinBox(container);
     m_ui->electronEmissionCurrentBox->setObjectName(QStringLiteral("electronEmissionCurrentBox"));
     m_ui->electronEmissionCurrentBox->setDecimals(2);
     m_ui->electronEmissionCurrentBox->setSingleStep(0.02);
@@ -102,7 +103,7 @@ void IonizerSettingsDialog::setupForm()
     m_ui->flWarning->setStatusTip(tr("Value too low"));
     gridLayout->addWidget(m_ui->flWarning, 2, 3);
 
-    m_ui->ionEnergyBox = new QSpinBox(container);
+    m_ui->ionEnergyBox = new SpinBox(container);
     m_ui->ionEnergyBox->setObjectName(QStringLiteral("ionEnergyBox"));
     m_ui->ionEnergyBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_ui->ionEnergyBox->setSingleStep(4);

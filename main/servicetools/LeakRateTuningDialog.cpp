@@ -1,6 +1,7 @@
 #include "LeakRateTuningDialog.h"
 
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
@@ -52,10 +53,8 @@ LeakRateTuningDialog::LeakRateTuningDialog(DeviceProxy *proxy, ConfigurationMana
     for (QLineEdit *edit : edits)
         edit->setTextMargins(3, 3, 3, 3);
 
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     auto *validator = new QDoubleValidator(0.0, 1e20, 30, m_refLeakRateEdit);
-    validator->setLocale(locale);
+    validator->setLocale(NumberText::fieldLocale());
     m_refLeakRateEdit->setValidator(validator);
     m_refLeakRateEdit->setText(QLocale().toString(0));
     m_refLeakRateEdit->setFocus();
@@ -102,7 +101,7 @@ void LeakRateTuningDialog::setupForm()
     gridLayout->addWidget(m_refLeakRateEdit, 0, 1);
     auto *massLabel = new QLabel(tr("Mass Used for Partial Pressure Reading"), this);
     massLabel->setObjectName(QStringLiteral("massLabel"));
-    m_massBox = new QSpinBox(this);
+    m_massBox = new SpinBox(this);
     m_massBox->setObjectName(QStringLiteral("massBox"));
     m_massBox->setRange(1, 320);
     m_massBox->setValue(28);
@@ -185,7 +184,7 @@ void LeakRateTuningDialog::displayLeakRateFactor(float ionCurrent)
     m_pressureEdit->setText(NumberText::format(pressure, 'e', 2));
     // A reading not above 0 would turn the average infinite or negative for good.
     if (pressure > 0.0) {
-        m_sum += QLocale().toDouble(m_refLeakRateEdit->text()) / pressure;
+        m_sum += NumberText::toDouble(m_refLeakRateEdit->text()) / pressure;
         ++m_counted;
     } else {
         ++m_skipped;
@@ -198,7 +197,7 @@ void LeakRateTuningDialog::displayLeakRateFactor(float ionCurrent)
 void LeakRateTuningDialog::save()
 {
     bool ok = false;
-    const double factor = QLocale().toDouble(m_factorEdit->text(), &ok);
+    const double factor = NumberText::toDouble(m_factorEdit->text(), &ok);
     if (!ok || !std::isfinite(factor) || factor <= 0.0) {
         Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
                             tr("The leak rate factor must be a number above 0."));

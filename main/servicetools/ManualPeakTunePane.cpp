@@ -1,5 +1,6 @@
 #include "ManualPeakTunePane.h"
 
+#include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/SmallWidgets.h"
@@ -153,11 +154,11 @@ void ManualPeakTunePane::setupForm()
             l->setObjectName(prefix + QLatin1String(name) + QStringLiteral("Label"));
             return l;
         };
-        massBox = new QSpinBox(group);
+        massBox = new SpinBox(group);
         massBox->setObjectName(prefix + QStringLiteral("Box"));
-        positionBox = new QDoubleSpinBox(group);
+        positionBox = new DoubleSpinBox(group);
         positionBox->setObjectName(prefix + QStringLiteral("PositionBox"));
-        widthBox = new QDoubleSpinBox(group);
+        widthBox = new DoubleSpinBox(group);
         widthBox->setObjectName(prefix + QStringLiteral("WidthBox"));
         auto *positionSliders = new QHBoxLayout;
         positionSliders->setObjectName(prefix + QStringLiteral("PositionSliderLayout"));

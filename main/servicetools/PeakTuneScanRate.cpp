@@ -1,5 +1,6 @@
 #include "PeakTuneScanRate.h"
 
+#include "SpinBoxes.h"
 #include "instrument/InstrumentIdentity.h"
 
 #include <QComboBox>
@@ -29,7 +30,7 @@ QGroupBox *PeakTuneScanRate::createGroup(QWidget *parent)
     comboBox->setObjectName(QStringLiteral("scanRateComboBox"));
     comboBox->addItems(scanRateLabels());
     comboBox->setCurrentIndex(1);
-    spinBox = new QDoubleSpinBox(scanSettingsGroup);
+    spinBox = new DoubleSpinBox(scanSettingsGroup);
     spinBox->setObjectName(QStringLiteral("scanRateSpinBox"));
     spinBox->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     spinBox->setRange(0.08, 260.4);

@@ -21,14 +21,13 @@ PressureReductionDialog::PressureReductionDialog(bool enabled, double factor, QW
     : QDialog(parent)
     , m_ui(std::make_unique<Form>())
 {
-    m_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     setupForm();
     m_ui->scalingFactorLineEdit->setTextMargins(3, 3, 3, 3);
     auto *validator
         = new QDoubleValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
-    validator->setLocale(m_locale);
+    validator->setLocale(NumberText::fieldLocale());
     m_ui->scalingFactorLineEdit->setValidator(validator);
-    m_ui->scalingFactorLineEdit->setText(NumberText::format(m_locale, factor, 'g', 6));
+    m_ui->scalingFactorLineEdit->setText(NumberText::fieldText(factor, 'g', 6));
     m_ui->scalingFactorLineEdit->setFocus();
     m_ui->enablePRCheckBox->setChecked(enabled);
 }
@@ -67,7 +66,7 @@ bool PressureReductionDialog::isScalingEnabled() const
 double PressureReductionDialog::scalingFactor() const
 {
     bool ok = false;
-    const double factor = m_locale.toDouble(m_ui->scalingFactorLineEdit->text(), &ok);
+    const double factor = NumberText::toDouble(m_ui->scalingFactorLineEdit->text(), &ok);
     return ok ? factor : 1.0;
 }
 
@@ -76,7 +75,7 @@ void PressureReductionDialog::accept()
     if (scalingFactor() <= 0.0) {
         Prompts::messageBox(this, QMessageBox::Warning, windowTitle(),
                             tr("The scaling factor must be greater than 0 and at most %1.")
-                                .arg(NumberText::format(m_locale, largestFactor, 'g', 6)));
+                                .arg(NumberText::fieldText(largestFactor, 'g', 6)));
         m_ui->scalingFactorLineEdit->setFocus();
         return;
     }

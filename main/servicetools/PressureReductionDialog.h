@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QLocale>
 
 #include <memory>
 
@@ -40,5 +39,4 @@ private:
     void setupForm();
 
     std::unique_ptr<Form> m_ui;
-    QLocale m_locale;
 };

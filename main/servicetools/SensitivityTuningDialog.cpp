@@ -1,6 +1,7 @@
 #include "SensitivityTuningDialog.h"
 
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
@@ -84,10 +85,8 @@ SensitivityTuningDialog::SensitivityTuningDialog(DeviceProxy *proxy, QWidget *pa
     for (QLineEdit *edit : edits)
         edit->setTextMargins(3, 3, 3, 3);
 
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     auto *validator = new QDoubleValidator(1e-30, 1.0, 30, m_refPressureLineEdit);
-    validator->setLocale(locale);
+    validator->setLocale(NumberText::fieldLocale());
     m_refPressureLineEdit->setValidator(validator);
     m_refPressureLineEdit->setFocus();
     m_massSpinBox->setMaximum(m_proxy->maxMass());
@@ -152,7 +151,7 @@ void SensitivityTuningDialog::setupForm()
     horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
     auto *massLabel = new QLabel(tr("Mass Used for Partial Pressure Reading:"), m_massContainer);
     massLabel->setObjectName(QStringLiteral("massLabel"));
-    m_massSpinBox = new QSpinBox(m_massContainer);
+    m_massSpinBox = new SpinBox(m_massContainer);
     m_massSpinBox->setObjectName(QStringLiteral("massSpinBox"));
     m_massSpinBox->setRange(1, 320);
     m_massSpinBox->setValue(28);
@@ -273,7 +272,7 @@ void SensitivityTuningDialog::measureIonCurrent()
 {
     saveButton()->setEnabled(false);
     bool ok = false;
-    const double reference = QLocale().toDouble(m_refPressureLineEdit->text(), &ok);
+    const double reference = NumberText::toDouble(m_refPressureLineEdit->text(), &ok);
     if (!ok || !(reference > 0.0)) {
         Prompts::messageBox(this, QMessageBox::Critical, tr("Error"),
                             tr("Invalid reference pressure."));
@@ -302,7 +301,7 @@ void SensitivityTuningDialog::showFactor(double ionCurrent)
 {
     const double current = ionCurrent * 1e-16;
     m_ionCurrentEdit->setText(sci(current));
-    const double reference = QLocale().toDouble(m_refPressureLineEdit->text());
+    const double reference = NumberText::toDouble(m_refPressureLineEdit->text());
     if (reference == 0.0)
         return;
     m_sensitivityFactorEdit->setText(sci(current / reference));
@@ -346,7 +345,7 @@ void SensitivityTuningDialog::reset()
 
 void SensitivityTuningDialog::save()
 {
-    const double value = QLocale().toDouble(m_sensitivityFactorEdit->text()) * 1000.0;
+    const double value = NumberText::toDouble(m_sensitivityFactorEdit->text()) * 1000.0;
     const QString invalid = tr("Invalid sensitivity factor. Value was not saved.");
     bool written = false;
     if (m_ppRadioButton->isChecked()) {

@@ -2,6 +2,7 @@
 
 #include "IoFields.h"
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "core/AnalogInMap.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
@@ -109,7 +110,7 @@ void AnalogInput::buildOverpressureGroup()
     grid->addWidget(description, 0, 0, 1, 5);
     grid->addWidget(new QLabel(tr("%1 Threshold (%2)").arg(kind, unit), m_overpressureGroup), 1, 0);
     grid->addItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 1);
-    m_threshold = new QDoubleSpinBox(m_overpressureGroup);
+    m_threshold = new DoubleSpinBox(m_overpressureGroup);
     m_threshold->setObjectName(QStringLiteral("thresholdSpinBox"));
     m_threshold->setDecimals(4);
     m_threshold->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
@@ -188,7 +189,7 @@ void AnalogInput::showMapping()
 {
     if (!m_map)
         return;
-    const QLocale locale;
+    const QLocale locale = NumberText::fieldLocale();
     m_mappingGroup->setChecked(m_map->enabled);
     m_inputMin->setText(NumberText::format(locale, m_map->inputMin, 'g', 6));
     m_inputMax->setText(NumberText::format(locale, m_map->inputMax, 'g', 6));
@@ -310,7 +311,7 @@ AnalogInSetup::AnalogInSetup(DeviceProxy *proxy, AnalogInMap *voltageMap, Analog
     auto *loop = new QHBoxLayout(loopGroup);
     loop->addWidget(new QLabel(tr("Voltage (V)"), loopGroup));
     loop->addSpacerItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_loopVoltage = new QDoubleSpinBox(loopGroup);
+    m_loopVoltage = new DoubleSpinBox(loopGroup);
     m_loopVoltage->setObjectName(QStringLiteral("loopVoltageSpinBox"));
     m_loopVoltage->setDecimals(4);
     m_loopVoltage->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);

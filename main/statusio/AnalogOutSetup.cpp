@@ -3,6 +3,7 @@
 #include "AnalogInSetup.h"
 #include "IoFields.h"
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "instrument/RgaZ20Params.h"
@@ -138,7 +139,7 @@ void AnalogOutput::buildManualGroup()
     auto *row = new QHBoxLayout(m_manualGroup);
     row->setSpacing(20);
     row->addWidget(new QLabel(tr("Output Value (%1)").arg(unit), m_manualGroup));
-    m_manualValue = new QDoubleSpinBox(m_manualGroup);
+    m_manualValue = new DoubleSpinBox(m_manualGroup);
     m_manualValue->setObjectName(QStringLiteral("manualSpinBox"));
     m_manualValue->setDecimals(4);
     m_manualValue->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
@@ -167,7 +168,7 @@ void AnalogOutput::buildMeasurementGroup()
     massRow->setSpacing(4);
     massRow->setContentsMargins(0, 0, 0, 0);
     massRow->addWidget(new QLabel(tr("Mass (AMU)"), m_massBox));
-    m_mass = new QSpinBox(m_massBox);
+    m_mass = new SpinBox(m_massBox);
     m_mass->setObjectName(QStringLiteral("massSpinBox"));
     m_mass->setRange(0, maxMass);
     massRow->addWidget(m_mass);
@@ -298,26 +299,26 @@ void AnalogOutput::onAnalogOutManualAvail(double value)
 
 void AnalogOutput::onAnalogOutMinAvail(double value)
 {
-    m_outputMin->setText(NumberText::format(value, 'g', 6));
+    m_outputMin->setText(NumberText::fieldText(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutMaxAvail(double value)
 {
-    m_outputMax->setText(NumberText::format(value, 'g', 6));
+    m_outputMax->setText(NumberText::fieldText(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelMinAvail(double value)
 {
     if (isPressureSelection(currentSelection()))
         value *= m_toDisplay;
-    m_monitoredMin->setText(NumberText::format(value, 'g', 6));
+    m_monitoredMin->setText(NumberText::fieldText(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelMaxAvail(double value)
 {
     if (isPressureSelection(currentSelection()))
         value *= m_toDisplay;
-    m_monitoredMax->setText(NumberText::format(value, 'g', 6));
+    m_monitoredMax->setText(NumberText::fieldText(value, 'g', 6));
 }
 
 void AnalogOutput::onAnalogOutSelLogAvail(int value)

@@ -79,7 +79,7 @@ EventLimits readLimits(const RgaZ20Params *p, bool relay, int event)
 
 QString numberText(double value)
 {
-    return NumberText::format(value, 'g', 6);
+    return NumberText::fieldText(value, 'g', 6);
 }
 
 QString withoutSeconds(QString text)
@@ -90,6 +90,7 @@ QString withoutSeconds(QString text)
 bool acceptable(const QString &text, double top)
 {
     QDoubleValidator validator(0.0, top, 20);
+    validator.setLocale(NumberText::fieldLocale());
     QString input = text.trimmed();
     int pos = 0;
     return validator.validate(input, pos) == QValidator::Acceptable;
@@ -349,7 +350,7 @@ void DigitalConditionalOutput::validateChangedItem(QTableWidgetItem *item)
     if (item->column() == Col_Limits && event == 128) {
         const QSignalBlocker blocker(m_table);
         if (acceptable(item->text(), 999999.0)) {
-            const double seconds = QLocale().toDouble(item->text().trimmed());
+            const double seconds = NumberText::toDouble(item->text());
             item->setText(tr("%1 Seconds").arg(std::max(60, int(std::trunc(seconds)))));
         } else {
             item->setText(m_textBeforeEditing);
@@ -394,7 +395,7 @@ ConditionalEventSetting DigitalConditionalOutput::settingOfRow(int row, const Rg
             setting.highValue = high.toDouble() * factor;
         bool ok = false;
         const double hysteresis
-            = QLocale().toDouble(m_table->item(row, Col_Hysteresis)->text().trimmed(), &ok);
+            = NumberText::toDouble(m_table->item(row, Col_Hysteresis)->text(), &ok);
         setting.hysteresis = ok ? hysteresis * factor : 0.0;
     }
     return setting;

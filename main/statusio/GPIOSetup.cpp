@@ -3,6 +3,7 @@
 #include "DigitalConditionalOutput.h"
 #include "DigitalManualOutput.h"
 #include "DigitalOutputPages.h"
+#include "SpinBoxes.h"
 
 #include "instrument/RgaZ20Params.h"
 #include "scan/DeviceProxy.h"
@@ -44,7 +45,7 @@ GPIOSetup::GPIOSetup(DeviceProxy *proxy, QWidget *parent)
     auto *inputLayout = new QHBoxLayout(m_inputGroup);
     inputLayout->setSpacing(20);
     inputLayout->addWidget(new QLabel(tr("Input Comparator Level (V)"), m_inputGroup));
-    m_levelSpinBox = new QDoubleSpinBox(m_inputGroup);
+    m_levelSpinBox = new DoubleSpinBox(m_inputGroup);
     m_levelSpinBox->setObjectName(QStringLiteral("comparatorLevelSpinBox"));
     m_levelSpinBox->setDecimals(4);
     m_levelSpinBox->setRange(0.0, 3.3);

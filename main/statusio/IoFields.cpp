@@ -35,13 +35,13 @@ QLineEdit *numberField(QWidget *parent, const char *name)
 double number(const QLineEdit *field)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(field->text().trimmed(), &ok);
+    const double value = NumberText::toDouble(field->text(), &ok);
     return ok ? value : 0.0;
 }
 
 void correct(QLineEdit *field, double low, double high, int decimals)
 {
-    const QLocale locale;
+    const QLocale locale = NumberText::fieldLocale();
     QDoubleValidator validator(low, high, decimals);
     validator.setLocale(locale);
     QString text = field->text();
@@ -49,7 +49,7 @@ void correct(QLineEdit *field, double low, double high, int decimals)
     if (validator.validate(text, position) == QValidator::Acceptable)
         return;
     bool ok = false;
-    double value = locale.toDouble(field->text().trimmed(), &ok);
+    double value = locale.toDouble(field->text(), &ok);
     value = ok ? std::clamp(value, low, high) : std::max(low, 0.0);
     field->setText(NumberText::format(locale, value, 'g', 6));
 }

@@ -19,7 +19,8 @@ RgaZ20Params *z20Params(DeviceProxy *proxy);
 // An empty single-line field for a number, with that object name.
 QLineEdit *numberField(QWidget *parent, const char *name);
 
-// The field's trimmed text as a locale number; 0 when it is none.
+// The field's text as a number field reads it (NumberText::toDouble); 0
+// when it is none.
 double number(const QLineEdit *field);
 
 // Leaves a text the double validator with these bounds accepts; rewrites

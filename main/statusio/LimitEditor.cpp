@@ -1,5 +1,6 @@
 #include "LimitEditor.h"
 #include "NumberText.h"
+#include "SpinBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -20,13 +21,13 @@ double fieldValue(const QLineEdit *edit)
     if (text.isEmpty())
         return limitNotSet;
     bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
+    const double value = NumberText::toDouble(text, &ok);
     return ok ? value : 0.0;
 }
 
 QString fieldText(double value)
 {
-    return value == limitNotSet ? QString() : NumberText::format(value, 'g', 6);
+    return value == limitNotSet ? QString() : NumberText::fieldText(value, 'g', 6);
 }
 
 } // namespace
@@ -51,7 +52,7 @@ void LimitEditor::setupForm()
     setObjectName(QStringLiteral("LimitEditor"));
     auto *grid = new QGridLayout;
     m_ui->massLabel = new QLabel(tr("Mass (AMU)"), this);
-    m_ui->massSpinBox = new QSpinBox(this);
+    m_ui->massSpinBox = new SpinBox(this);
     m_ui->massSpinBox->setObjectName(QStringLiteral("massSpinBox"));
     // The instrument takes masses 1 to 320; mass 0 would be sent as such.
     m_ui->massSpinBox->setRange(1, 320);
@@ -70,6 +71,8 @@ void LimitEditor::setupForm()
 
     m_minimumValidator = new QDoubleValidator(this);
     m_maximumValidator = new QDoubleValidator(this);
+    m_minimumValidator->setLocale(NumberText::fieldLocale());
+    m_maximumValidator->setLocale(NumberText::fieldLocale());
     m_ui->minimumLineEdit->setValidator(m_minimumValidator);
     m_ui->maximumLineEdit->setValidator(m_maximumValidator);
 

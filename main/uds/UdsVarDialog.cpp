@@ -152,7 +152,7 @@ void UdsVarDialog::setVarName(const QString &name)
 
 void UdsVarDialog::setConstValue(double value)
 {
-    m_constantEdit->setText(NumberText::format(value, 'g', 6));
+    m_constantEdit->setText(NumberText::fieldText(value, 'g', 6));
 }
 
 void UdsVarDialog::selectLinkedId(int id)
@@ -212,7 +212,7 @@ QString UdsVarDialog::linkedName() const
 
 double UdsVarDialog::constValue() const
 {
-    return QLocale().toDouble(m_constantEdit->text());
+    return NumberText::toDouble(m_constantEdit->text());
 }
 
 void UdsVarDialog::accept()
@@ -227,6 +227,7 @@ void UdsVarDialog::accept()
         failure = tr("Assign a signal or a constant value to the variable.");
     } else if (m_sourcesComboBox->currentText() == constantText()) {
         QDoubleValidator validator(-DBL_MAX, DBL_MAX, 100);
+        validator.setLocale(NumberText::fieldLocale());
         QString text = m_constantEdit->text();
         int pos = 0;
         if (validator.validate(text, pos) != QValidator::Acceptable)

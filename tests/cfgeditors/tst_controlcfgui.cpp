@@ -1,6 +1,7 @@
 #include "cfgeditors/ControlCfgUi.h"
 #include "cfgeditors/EditorHooks.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/Prompts.h"
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
 
@@ -64,10 +65,12 @@ private Q_SLOTS:
     void guides_data();
     void guides();
     void missingGuide();
+    void guideWithoutViewer();
 
 private:
     QTemporaryDir m_guides;
     QStringList m_opened;
+    bool m_viewerTakes = true;
 };
 
 void TestControlCfgUi::init()
@@ -79,14 +82,18 @@ void TestControlCfgUi::init()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     m_opened.clear();
+    m_viewerTakes = true;
     EditorHooks::setGuideFolder([this] { return m_guides.path(); });
-    EditorHooks::setFileOpener([this](const QString &path) { m_opened << path; });
+    Prompts::setFileOpener([this](const QString &path) {
+        m_opened << path;
+        return m_viewerTakes;
+    });
 }
 
 void TestControlCfgUi::cleanup()
 {
     EditorHooks::setGuideFolder({});
-    EditorHooks::setFileOpener({});
+    Prompts::setFileOpener({});
     EditorHooks::setRgaSeries({});
     setHyvMode(false);
 }
@@ -232,6 +239,7 @@ void TestControlCfgUi::guides()
     for (QString &name : opened)
         name = m_guides.filePath(name);
     QCOMPARE(m_opened, opened);
+    QVERIFY(!editor.findChild<QMessageBox *>());
     QFETCH(QStringList, menu);
     auto *shown = editor.findChild<QMenu *>();
     QCOMPARE(bool(shown), !menu.isEmpty());
@@ -260,6 +268,25 @@ void TestControlCfgUi::missingGuide()
     QCOMPARE(box->text(), QStringLiteral("Failed to find file '%1'.")
                               .arg(empty.filePath("MSQ100-remoteCommands.pdf")));
     QCOMPARE(box->icon(), QMessageBox::Critical);
+    box->close();
+}
+
+// A desktop with no viewer for the guide shows nothing of its own: the
+// editor tells it, naming the file.
+void TestControlCfgUi::guideWithoutViewer()
+{
+    m_viewerTakes = false;
+    EditorHooks::setRgaSeries([] { return 120; });
+    ControlCfgUi editor(nullptr, nullptr);
+    editor.findChild<QToolButton *>("cmdGuideButton")->click();
+    const QString path = m_guides.filePath("MSQ120-remoteCommands.pdf");
+    QCOMPARE(m_opened, QStringList {path});
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
+    QCOMPARE(box->text(),
+             QStringLiteral("No application is set up to open the commands guide %1.").arg(path));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
     box->close();
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/QuietMessages.h"
 #include "foundation/AppLog.h"
+#include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/SmallWidgets.h"
 #include "instrument/RgaParams.h"
@@ -116,10 +117,28 @@ void TestInstrumentCommands::quickHelpAndLogFile()
     const QString kept = logFileName;
     logFileName.clear();
     window()->openLogFile();
-    logFileName = kept;
-    const QList<QMessageBox *> boxes = m_session->boxes();
+    QList<QMessageBox *> boxes = m_session->boxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->text(), QStringLiteral("Failed to find the log file."));
+    m_session->closeBoxes();
+
+    // A desktop without a viewer for the log leaves the user its path.
+    const QString log = QStringLiteral("/var/tmp/Vapomon/vapomon-1.log");
+    logFileName = log;
+    QStringList opened;
+    Prompts::setFileOpener([&opened](const QString &path) {
+        opened << path;
+        return false;
+    });
+    window()->openLogFile();
+    Prompts::setFileOpener({});
+    logFileName = kept;
+    QCOMPARE(opened, QStringList {log});
+    boxes = m_session->boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("View Logs"));
+    QCOMPARE(boxes.first()->text(),
+             QStringLiteral("No application is set up to open the log file %1.").arg(log));
 }
 
 void TestInstrumentCommands::withoutRga_data()

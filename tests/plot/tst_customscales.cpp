@@ -340,6 +340,8 @@ void TestCustomScales::dialogChecks_data()
                              << "Invalid X-axis upperbound value";
     QTest::newRow("y lower") << QStringList {"1", "100", "x", "1", "1", "2"}
                              << "Invalid Y-axis lowerbound value";
+    QTest::newRow("grouped y upper") << QStringList {"1", "100", "0", "1,000", "1", "2"}
+                                     << "Invalid Y-axis upperbound value";
     QTest::newRow("equal y") << QStringList {"1", "100", "5", "5", "1", "2"}
                              << "Invalid Y-axis boudaries. The lowerbound value must be less "
                                 "than the upperbound value";

@@ -1,5 +1,6 @@
 #include "NumberScaleDraw.h"
 #include "NumberText.h"
+#include "SpinBoxes.h"
 #include "TestPlot.h"
 
 #include <QLocale>
@@ -9,10 +10,22 @@
 #include <qwt_text.h>
 
 #include <cmath>
+#include <limits>
+
+namespace {
+constexpr double refused = std::numeric_limits<double>::quiet_NaN();
+
+template<typename Box> struct Probe : Box
+{
+    using Box::validate;
+};
+} // namespace
 
 // Numbers in exponent notation read the same in every locale but for the
 // locale's own digits and separators: a lower-case "e" before the exponent,
 // in texts that read back in the locale they were written in.
+// Typed numbers, in fields and spin boxes, take the locale's form without a
+// group separator.
 class TestNumberText : public QObject
 {
     Q_OBJECT
@@ -23,6 +36,10 @@ private Q_SLOTS:
     void texts();
     void plotTicks_data();
     void plotTicks();
+    void typedNumbers_data();
+    void typedNumbers();
+    void spinBoxes_data();
+    void spinBoxes();
 };
 
 void TestNumberText::texts_data()
@@ -101,6 +118,97 @@ void TestNumberText::plotTicks()
         QVERIFY(dynamic_cast<const NumberScaleDraw *>(draw));
         QCOMPARE(draw->label(value).text(), expected);
     }
+}
+
+void TestNumberText::typedNumbers_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value"); // NaN: no number
+
+    QTest::newRow("de decimal comma") << "de_DE" << "1,5e-9" << 1.5e-9;
+    QTest::newRow("de spaces around") << "de_DE" << " 2,5 " << 2.5;
+    QTest::newRow("de grouped exponent") << "de_DE" << "1.000e-9" << refused;
+    QTest::newRow("de grouped thousand") << "de_DE" << "1.000" << refused;
+    QTest::newRow("de grouped with decimals") << "de_DE" << "1.000,5" << refused;
+    QTest::newRow("de point") << "de_DE" << "1.5" << refused;
+    QTest::newRow("en point") << "en_US" << "1.5e-9" << 1.5e-9;
+    QTest::newRow("en grouped thousand") << "en_US" << "1,000" << refused;
+    const QString frenchSeparator = QLocale(QLocale::French, QLocale::France).groupSeparator();
+    QTest::newRow("fr grouped thousand") << "fr_FR" << "1" + frenchSeparator + "000" << refused;
+    QTest::newRow("fr decimal comma") << "fr_FR" << "0,25" << 0.25;
+}
+
+// A number field takes the locale's own form and no group separator: one
+// could stand for a decimal mark typed in another locale's habit.
+void TestNumberText::typedNumbers()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QLocale::setDefault(QLocale(locale));
+
+    bool ok = true;
+    const double read = NumberText::toDouble(typed, &ok);
+    QCOMPARE(ok, !std::isnan(value));
+    if (ok)
+        QCOMPARE(read, value);
+
+    // Integers likewise, and what a field shows it reads back.
+    const bool whole = ok && value == std::trunc(value);
+    QCOMPARE(NumberText::toInt(typed, &ok), whole ? int(value) : 0);
+    QCOMPARE(ok, whole);
+    const QString shown = NumberText::fieldText(1234567.5, 'f', 1);
+    QCOMPARE(NumberText::toDouble(shown, &ok), 1234567.5);
+    QVERIFY2(ok, qPrintable(shown));
+}
+
+void TestNumberText::spinBoxes_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("decimals");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value"); // NaN: refused
+
+    QTest::newRow("de decimal comma") << "de_DE" << true << "1,5" << 1.5;
+    QTest::newRow("de point") << "de_DE" << true << "1.5" << refused;
+    QTest::newRow("de grouped thousand") << "de_DE" << true << "1.000" << refused;
+    QTest::newRow("de whole, grouped") << "de_DE" << false << "1.000" << refused;
+    QTest::newRow("de whole") << "de_DE" << false << "1000" << 1000.0;
+    QTest::newRow("en point") << "en_US" << true << "1.5" << 1.5;
+    QTest::newRow("en comma") << "en_US" << true << "1,5" << refused;
+    QTest::newRow("en whole, grouped") << "en_US" << false << "1,000" << refused;
+    QTest::newRow("de suffix with a point") << "de_DE" << false << "5 min." << 5.0;
+}
+
+// Qt's own spin boxes drop a group separator and read a German 1.5 as 15.
+void TestNumberText::spinBoxes()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, decimals);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QLocale::setDefault(QLocale(locale));
+
+    Probe<DoubleSpinBox> real;
+    real.setRange(-1e6, 1e6);
+    Probe<SpinBox> whole;
+    whole.setRange(-1000000, 1000000);
+    if (typed.endsWith(QLatin1String(" min.")))
+        whole.setSuffix(QStringLiteral(" min."));
+    QString text = typed;
+    int position = int(text.size());
+    const QValidator::State state
+        = decimals ? real.validate(text, position) : whole.validate(text, position);
+    if (std::isnan(value)) {
+        QCOMPARE(state, QValidator::Invalid);
+        return;
+    }
+    QCOMPARE(state, QValidator::Acceptable);
+    QAbstractSpinBox *box = decimals ? static_cast<QAbstractSpinBox *>(&real) : &whole;
+    box->findChild<QLineEdit *>()->setText(typed);
+    box->interpretText();
+    QCOMPARE(decimals ? real.value() : double(whole.value()), value);
 }
 
 QTEST_MAIN(TestNumberText)

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void form_data();
     void form();
     void decimalComma();
+    void localeForms_data();
+    void localeForms();
     void openingProtocol_data();
     void openingProtocol();
 
@@ -211,6 +213,47 @@ void TestAlarmDialog::decimalComma()
     dialog.on_okButton_clicked();
     QVERIFY(boxes.isEmpty());
     QCOMPARE(list, (AlarmThresholds {2.5e-6, 1.5e-6, -1, -1, 3e-9}));
+}
+
+void TestAlarmDialog::localeForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed"); // as high-high
+    QTest::addColumn<double>("value"); // -1: refused
+
+    QTest::newRow("de 1,5e-9") << "de_DE" << "1,5e-9" << 1.5e-9;
+    QTest::newRow("de 1.000e-9, a group separator") << "de_DE" << "1.000e-9" << -1.0;
+    QTest::newRow("de 1.000, a group separator") << "de_DE" << "1.000" << -1.0;
+    QTest::newRow("de 1.5e-10, a point") << "de_DE" << "1.5e-10" << -1.0;
+    QTest::newRow("en 1.5e-9") << "en_US" << "1.5e-9" << 1.5e-9;
+    QTest::newRow("en 1,000, a group separator") << "en_US" << "1,000" << -1.0;
+}
+
+// A number is typed in the locale's form; a group separator could stand for
+// a decimal mark, so a text holding one is refused, never read as another
+// number.
+void TestAlarmDialog::localeForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QLocale::setDefault(QLocale(locale));
+
+    const AlarmThresholds stored {1e-5, -1, -1, -1, -1};
+    AlarmThresholds list = stored;
+    AlarmDialog dialog(28, QString(), &list, 3);
+    dialog.edit(0)->setText(typed);
+    dialog.on_okButton_clicked();
+    if (value < 0) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QStringLiteral("Invalid High-high threshold value"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(list, stored);
+        return;
+    }
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(list, (AlarmThresholds {value, -1, -1, -1, -1}));
 }
 
 void TestAlarmDialog::openingProtocol_data()
