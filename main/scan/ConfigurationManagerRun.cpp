@@ -196,6 +196,7 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
 
     bool massFailed = false, detectorFailed = false, validityFailed = false, scriptFailed = false;
     bool unstorable = false;
+    QStringList refusedLines;
     for (const BaseCfg *cfg : cfgs) {
         if (checks & CheckMass) {
             // A data file that held a mass beyond its own limit would be
@@ -214,7 +215,8 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
         // Every script is verified, so that the log names each bad line.
         if (checks & CheckScripts) {
             if (auto *control = qobject_cast<const ControlCfg *>(cfg))
-                scriptFailed = !proxy->verifyControlScript(control->script()) || scriptFailed;
+                scriptFailed = !proxy->verifyControlScript(control->script(), &refusedLines)
+                    || scriptFailed;
         }
     }
     QStringList texts;
@@ -228,9 +230,15 @@ QString ConfigurationManager::validateCfgs(const QList<BaseCfg *> &cfgs, DeviceP
     if (validityFailed)
         texts << tr("Invalid mass setting. The Stop Mass must be greater than the Start Mass; "
                     "PvsT must have at least one gas.");
-    if (scriptFailed)
+    if (scriptFailed) {
         texts << tr("Some commands in hardware control steps are not supported in this system. "
                     "See log file for more information (menu View > View Logs).");
+        // The box names the lines too, so that the user need not search the log.
+        constexpr int namedAtMost = 5;
+        texts << refusedLines.mid(0, namedAtMost);
+        if (refusedLines.size() > namedAtMost)
+            texts << tr("… and %n more.", nullptr, int(refusedLines.size() - namedAtMost));
+    }
     return texts.join(QStringLiteral("\r\n"));
 }
 

@@ -292,7 +292,8 @@ public:
 
     // Runs of steps. The start operations return false when they refuse
     // (no RGA, RGA busy), so that the caller can end the run.
-    bool verifyControlScript(const QString &script);
+    // Each line the run would refuse is logged and, with refusals, listed.
+    bool verifyControlScript(const QString &script, QStringList *refusals = nullptr);
     bool startHardwareControl(const QStringList &lines, bool hwTriggered, int triggerMode,
                               int timeoutMs);
     void runHwControlCmds(const QStringList &lines);

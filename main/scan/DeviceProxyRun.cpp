@@ -111,11 +111,13 @@ QString refusalReason(const CommandCheck &check, bool wholeNumbers)
 
 // ---------------------------------------------------------------- script verification
 
-bool DeviceProxy::verifyControlScript(const QString &script)
+bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusals)
 {
     bool valid = true;
-    const auto fail = [&valid](const QString &text) {
+    const auto fail = [&valid, refusals](const QString &text) {
         qCritical().noquote() << text;
+        if (refusals)
+            refusals->append(text);
         valid = false;
     };
     // A line the driver would refuse, with why.

@@ -460,6 +460,11 @@ void TestConfigurationManager::validateCfgs_data()
     const QString script = QStringLiteral(
         "Some commands in hardware control steps are not supported in this system. See log file "
         "for more information (menu View > View Logs).");
+    const auto refused = [](const QString &line) {
+        return QStringLiteral("Command %1 is not supported in this system. Check command syntax "
+                              "and RGA model. The instrument has no such command.")
+            .arg(line);
+    };
     using Steps = QList<QList<int>>;
     QTest::newRow("empty") << Steps() << z20Id << true << 15 << QString()
                            << QStringLiteral("No scan steps available.");
@@ -478,7 +483,27 @@ void TestConfigurationManager::validateCfgs_data()
     QTest::newRow("all four")
         << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id << false << 15
         << QStringLiteral("BOGUS:THING 1")
-        << QStringList({mass, cem, invalid, script}).join(QStringLiteral("\r\n"));
+        << QStringList({mass, cem, invalid, script, refused(QStringLiteral("BOGUS:THING 1"))})
+               .join(QStringLiteral("\r\n"));
+    // The box names the refused lines, the first five of them.
+    QStringList bad;
+    for (int i = 1; i <= 7; ++i)
+        bad << QStringLiteral("BOGUS:THING %1").arg(i);
+    QStringList named({script});
+    for (int i = 0; i < 5; ++i)
+        named << refused(bad.at(i));
+    QTest::newRow("seven bad lines, five named")
+        << Steps({{5, 0, 0, 0, 0}}) << z20Id << true << 15
+        << QStringLiteral("IONIZER:ION:VOLT 12\n") + bad.join(QLatin1Char('\n'))
+        << (named << QStringLiteral("… and 2 more.")).join(QStringLiteral("\r\n"));
+    QTest::newRow("argument the driver refuses")
+        << Steps({{5, 0, 0, 0, 0}}) << z20Id << true << 15
+        << QStringLiteral("IONIZER:ION:VOLT 12BOGUS")
+        << QStringList({script,
+                        QStringLiteral("Command IONIZER:ION:VOLT 12BOGUS is not supported in this "
+                                       "system. Check command syntax and RGA model. Its value "
+                                       "must be a number from 4 to 16.")})
+               .join(QStringLiteral("\r\n"));
     QTest::newRow("checks 3: mass and detector only")
         << Steps({{1, 60, 400, 1, 0}, {1, 9, 5, 0, 0}, {5, 0, 0, 0, 0}}) << z20Id << false << 3
         << QStringLiteral("BOGUS:THING 1") << QStringList({mass, cem}).join(QStringLiteral("\r\n"));
