@@ -24,12 +24,9 @@
 // that follow if any, for the rest of the test, or skips the test when port
 // 818 is not free here.
 #define START_ECHOLAB_OR_SKIP(name, ...)                                                           \
-    if (!instrumentPortFree())                                                                     \
-        QSKIP("port 818 is taken or cannot be bound here");                                        \
+    SKIP_UNLESS_INSTRUMENT_PORT_FREE();                                                            \
     SimulatorProcess name(QStringLiteral(ECHOLAB_PATH), QStringList{__VA_ARGS__});                 \
-    if (name.portTaken())                                                                          \
-        QSKIP("port 818 was taken by another program");                                            \
-    QVERIFY2(name.ready(), name.output().constData())
+    VERIFY_SIMULATOR_UP_OR_SKIP(name)
 
 // A spectrum step (mode 1 analog, 2 histogram) of the masses start to stop
 // at ppa points per AMU, scanned at rate 100.

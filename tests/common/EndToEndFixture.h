@@ -80,8 +80,5 @@ private:
 // that follow if any, or skips the test when the instrument port is not free
 // here.
 #define START_SIMULATOR_OR_SKIP(fixture, program, ...)                                             \
-    if (!instrumentPortFree())                                                                     \
-        QSKIP("port 818 is taken or cannot be bound here");                                        \
-    if ((fixture).startSimulator(program, QStringList {__VA_ARGS__}).portTaken())                  \
-        QSKIP("port 818 was taken by another program");                                            \
-    QVERIFY2((fixture).simulator()->ready(), (fixture).simulator()->output().constData())
+    SKIP_UNLESS_INSTRUMENT_PORT_FREE();                                                            \
+    VERIFY_SIMULATOR_UP_OR_SKIP((fixture).startSimulator(program, QStringList {__VA_ARGS__}))

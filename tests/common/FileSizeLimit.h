@@ -37,8 +37,20 @@ public:
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
-    // False where the system has no such limit; the test should skip.
+    // False where the limit could not be set.
     bool isActive() const { return m_active; }
+
+    // Whether this process can limit its file sizes: a test that needs the
+    // limit asks before it begins and skips only then.
+    static bool available()
+    {
+#ifdef Q_OS_UNIX
+        rlimit now {};
+        return getrlimit(RLIMIT_FSIZE, &now) == 0 && setrlimit(RLIMIT_FSIZE, &now) == 0;
+#else
+        return false;
+#endif
+    }
 
 private:
     bool m_active = false;

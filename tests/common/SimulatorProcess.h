@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTest>
+
+#include <memory>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -27,10 +30,12 @@ public:
             return;
         QElapsedTimer clock;
         clock.start();
-        while (!ready() && !portTaken() && clock.elapsed() < 10000) {
-            m_process.waitForReadyRead(100);
+        while (!ready() && !m_output.contains("failed to start") && clock.elapsed() < 10000) {
+            if (!m_process.waitForReadyRead(100) && m_process.state() != QProcess::Running)
+                break;
             m_output += m_process.readAll();
         }
+        m_output += m_process.readAll();
     }
     ~SimulatorProcess()
     {
@@ -41,8 +46,12 @@ public:
     SimulatorProcess &operator=(const SimulatorProcess &) = delete;
 
     bool ready() const { return m_output.contains("(Close this console when done)"); }
-    // Another program took the port between the probe and the start.
-    bool portTaken() const { return m_output.contains("failed to start"); }
+    // Another program took the port between the probe and the start; any
+    // other failure to start is the simulator's own.
+    bool portTaken() const
+    {
+        return m_output.contains("Another Echolab might have already started.");
+    }
     QByteArray output() const { return m_output; }
 
 private:
@@ -56,3 +65,27 @@ inline bool instrumentPortFree()
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 818);
 }
+
+// Skips the test, before it starts anything, when the instrument port
+// cannot be had here.
+#define SKIP_UNLESS_INSTRUMENT_PORT_FREE()                                                         \
+    if (!instrumentPortFree())                                                                     \
+        QSKIP("port 818 is taken or cannot be bound here")
+
+// After a simulator program's start: skips the test only when another
+// program took the port since the probe; a simulator that did not come up
+// for any other reason fails it.
+#define VERIFY_SIMULATOR_UP_OR_SKIP(process)                                                       \
+    if (SimulatorProcess &started = (process); started.portTaken())                                \
+        QSKIP("port 818 was taken by another program");                                            \
+    else                                                                                           \
+        QVERIFY2(started.ready(), started.output().constData())
+
+// Starts the simulator program into holder (a std::unique_ptr of
+// SimulatorProcess, whose earlier simulator goes first) with the
+// command-line arguments that follow if any, as above.
+#define START_SIMULATOR_PROCESS_OR_SKIP(holder, program, ...)                                      \
+    (holder).reset();                                                                              \
+    SKIP_UNLESS_INSTRUMENT_PORT_FREE();                                                            \
+    (holder) = std::make_unique<SimulatorProcess>(program, QStringList {__VA_ARGS__});             \
+    VERIFY_SIMULATOR_UP_OR_SKIP(*(holder))

@@ -88,7 +88,6 @@ private Q_SLOTS:
     void notConnectingBoxLeavesDialogUsable();
 
 private:
-    bool startEcholab();
     ConnectionTarget *localRecord(const QString &password);
     // Connects the saved local record straight through the manager.
     void connectLocal();
@@ -137,14 +136,6 @@ void TestConnectDialogEndToEnd::cleanup()
     m_echolab.reset();
 }
 
-bool TestConnectDialogEndToEnd::startEcholab()
-{
-    if (!instrumentPortFree())
-        return false;
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH));
-    return !m_echolab->portTaken();
-}
-
 // The simulator's record the manager made, with this password.
 ConnectionTarget *TestConnectDialogEndToEnd::localRecord(const QString &password)
 {
@@ -179,9 +170,7 @@ void TestConnectDialogEndToEnd::flushCommands(QSignalSpy &sent)
 
 void TestConnectDialogEndToEnd::addConnectDisconnect()
 {
-    if (!startEcholab())
-        QSKIP("port 818 is taken or cannot be bound here");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     // Added by hand, as after the simulator's own record went with a stop.
     m_manager->removeConnection(SW::CommDevice_RGA, QStringLiteral("127.0.0.1"));
 
@@ -246,9 +235,7 @@ void TestConnectDialogEndToEnd::addConnectDisconnect()
 
 void TestConnectDialogEndToEnd::refusedLoginAndRetry()
 {
-    if (!startEcholab())
-        QSKIP("port 818 is taken or cannot be bound here");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     ConnectionTarget *record = localRecord(QStringLiteral("wrong"));
 
     ConnectDialog dialog(m_proxy.get(), m_manager.get(), m_registry.get());
@@ -278,9 +265,7 @@ void TestConnectDialogEndToEnd::refusedLoginAndRetry()
 
 void TestConnectDialogEndToEnd::deviceModifyDialog()
 {
-    if (!startEcholab())
-        QSKIP("port 818 is taken or cannot be bound here");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     connectLocal();
     QSignalSpy sent(m_proxy.get(), &DeviceManager::sent);
 
@@ -357,9 +342,7 @@ void TestConnectDialogEndToEnd::deviceModifyDialog()
 // warns without blocking the dialog: a click on a row still selects it.
 void TestConnectDialogEndToEnd::notConnectingBoxLeavesDialogUsable()
 {
-    if (!startEcholab())
-        QSKIP("port 818 is taken or cannot be bound here");
-    QVERIFY2(m_echolab->ready(), m_echolab->output().constData());
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     auto *other = new ConnectionTarget(SW::CommDevice_RGA);
     other->target = QStringLiteral("127.0.0.2");
     other->port = ConnectionTarget::defaultPort();

@@ -83,7 +83,6 @@ private Q_SLOTS:
     void connectionTestWrongPassword();
 
 private:
-    bool startSimulator(const QStringList &arguments);
     bool connectHyv(DeviceProxy &proxy);
 
     std::unique_ptr<SimulatorProcess> m_echolab;
@@ -101,15 +100,6 @@ void TestNetworkDialogsEndToEnd::cleanup()
     m_echolab.reset();
 }
 
-bool TestNetworkDialogsEndToEnd::startSimulator(const QStringList &arguments)
-{
-    m_echolab.reset();
-    if (!instrumentPortFree())
-        return false;
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH), arguments);
-    return m_echolab->ready();
-}
-
 bool TestNetworkDialogsEndToEnd::connectHyv(DeviceProxy &proxy)
 {
     QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
@@ -121,8 +111,8 @@ bool TestNetworkDialogsEndToEnd::connectHyv(DeviceProxy &proxy)
 
 void TestNetworkDialogsEndToEnd::hyvSetUpReadsChecksAndSends()
 {
-    if (!startSimulator({QStringLiteral("--hyv")}))
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH),
+                                    QStringLiteral("--hyv"));
     DeviceProxy proxy;
     QVERIFY(connectHyv(proxy));
     QSignalSpy sent(&proxy, &DeviceManager::sent);
@@ -170,8 +160,8 @@ void TestNetworkDialogsEndToEnd::hyvSetUpReadsChecksAndSends()
 
 void TestNetworkDialogsEndToEnd::hyvSetUpClosesOnSeriousErrorOrLostLink()
 {
-    if (!startSimulator({QStringLiteral("--hyv")}))
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH),
+                                    QStringLiteral("--hyv"));
     DeviceProxy proxy;
     QVERIFY(connectHyv(proxy));
     {
@@ -221,8 +211,7 @@ void TestNetworkDialogsEndToEnd::connectionTestWrongPassword()
     QFETCH(QStringList, arguments);
     QFETCH(QString, userName);
     QFETCH(int, type);
-    if (!startSimulator(arguments))
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH), arguments);
     DeviceProxy proxy;
     ConnectionTestDialog dialog(&proxy);
     dialog.setTargetAddress(QStringLiteral("127.0.0.1"));

@@ -43,8 +43,6 @@ private Q_SLOTS:
     void serialThroughPty();
 
 private:
-    bool startSimulator(const QStringList &arguments = {});
-
     std::unique_ptr<SimulatorProcess> m_echolab;
 };
 
@@ -61,19 +59,9 @@ void TestSearchesEndToEnd::cleanupTestCase()
     ArgvParser::destroyInstance();
 }
 
-bool TestSearchesEndToEnd::startSimulator(const QStringList &arguments)
-{
-    m_echolab.reset();
-    if (!instrumentPortFree())
-        return false;
-    m_echolab = std::make_unique<SimulatorProcess>(QStringLiteral(ECHOLAB_PATH), arguments);
-    return m_echolab->ready();
-}
-
 void TestSearchesEndToEnd::tcpProbes()
 {
-    if (!startSimulator())
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     // A port bound but not listening refuses connections, and no other program can take it
     // meanwhile (a port merely freed again could be taken by a parallel test).
     QTcpSocket portHolder;
@@ -107,8 +95,7 @@ void TestSearchesEndToEnd::tcpProbes()
 
 void TestSearchesEndToEnd::connectDialogRowLeavesSearching()
 {
-    if (!startSimulator())
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH));
     setHyvMode(false);
     QSettings().clear();
     SecretVault vault;
@@ -158,8 +145,8 @@ void TestSearchesEndToEnd::serialThroughPty()
     QFETCH(bool, hyv);
     if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
         QSKIP("socat is not installed");
-    if (!startSimulator(hyv ? QStringList {QStringLiteral("--hyv")} : QStringList()))
-        QSKIP("port 818 is taken or the simulator did not start");
+    START_SIMULATOR_PROCESS_OR_SKIP(m_echolab, QStringLiteral(ECHOLAB_PATH),
+                                    hyv ? QStringList {QStringLiteral("--hyv")} : QStringList());
     PtyToTcp pty(818);
     QTRY_VERIFY_WITH_TIMEOUT(pty.ready(), 10000);
     QFETCH(QByteArray, name);

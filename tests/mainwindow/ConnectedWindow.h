@@ -1,13 +1,15 @@
 #pragma once
 
 // A main window for the command and notice tests: started without its
-// start-up connect dialog, optionally logged in to a series Z20 simulator on
-// a thread of its own (loopback, free port), with the run's questions
-// answered and a short analog step ready to run.
+// start-up connect dialog and without its record of the local simulator,
+// optionally logged in to a series Z20 simulator on a thread of its own
+// (loopback, free port), with the run's questions answered and a short
+// analog step ready to run.
 #include "common/ChoiceAnswers.h"
 #include "common/DialogAnswerer.h"
 #include "common/HyvMode.h"
 #include "common/ThreadedServer.h"
+#include "connections/ConnectionManager.h"
 #include "foundation/Preferences.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/Prompts.h"
@@ -29,6 +31,16 @@
 #include <memory>
 #include <vector>
 
+// Takes the window's record of the local simulator away, as the window does
+// when it stops the simulator it started: the connect dialog, also the one
+// that opens by itself at start-up, would probe that record on port 818,
+// which belongs to the tests that hold its lock.
+inline void dropLocalSimulatorRecord(MainWindow *window)
+{
+    window->connectionManager()->removeConnection(SW::CommDevice_RGA,
+                                                  QStringLiteral("127.0.0.1"));
+}
+
 class ConnectedWindow
 {
 public:
@@ -46,6 +58,7 @@ public:
             argv.push_back(option.data());
         int argc = int(argv.size());
         window = std::make_unique<MainWindow>(argc, argv.data());
+        dropLocalSimulatorRecord(window.get());
         window->show();
         Prompts::setConfirmationBox([](QWidget *, Prompts::Confirmation &) { return true; });
         Prompts::setChoiceBox([](QWidget *, Prompts::Choice &) { return kChoiceAnswer; });

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtEndian>
@@ -57,6 +58,18 @@ bool runAndStop(ConnectedWindow &session, int n)
         return false;
     session.window->configurationManager()->stop();
     return session.waitForIdle();
+}
+
+// A saved Ethernet connection whose loopback port refuses: the holder binds
+// the port without listening, so no other program takes it meanwhile.
+ConnectionTarget *refusingConnection(QTcpSocket &holder, const QString &address)
+{
+    auto *record = new ConnectionTarget(SW::CommDevice_RGA);
+    record->type = ConnectionTarget::TcpIp;
+    record->target = address;
+    if (holder.bind(QHostAddress(address), 0, QAbstractSocket::DontShareAddress))
+        record->port = QString::number(holder.localPort());
+    return record;
 }
 
 bool sameValues(const QList<double> &shown, const QList<double> &expected)
@@ -743,11 +756,12 @@ void TestFinishedRun::failedConnectionTakesNoAnswerAlong()
     FileManager *files = window()->fileManager();
     const QString untitled = files->currentDataFileName();
     QVERIFY(disconnectInstrument());
-    // A loopback address whose port 818 refuses, or whose simulator refuses
-    // this login.
-    auto *failing = new ConnectionTarget(SW::CommDevice_RGA);
-    failing->type = ConnectionTarget::TcpIp;
-    failing->target = QStringLiteral("127.0.0.3");
+    // The dialog probes the saved port, which refuses; Connect goes to the
+    // instrument port of that address, where no simulator listens (they
+    // listen on 127.0.0.1), or one that refuses this login.
+    QTcpSocket refusing;
+    ConnectionTarget *failing = refusingConnection(refusing, QStringLiteral("127.0.0.3"));
+    QCOMPARE(refusing.state(), QAbstractSocket::BoundState);
     failing->userName = QStringLiteral("nobody");
     failing->password = QStringLiteral("wrong");
     window()->connectionManager()->addConnection(failing);
@@ -808,12 +822,16 @@ void TestFinishedRun::connectionsDialogBoxesShowAboveIt()
     Prompts::setCriticalMessage([&](QWidget *parent, const QString &title, const QString &) {
         shown << title + over(parent);
     });
-    // The dialog as exec() shows it, modal; Connect on the simulator's row.
+    QTcpSocket refusing;
+    window()->connectionManager()->addConnection(
+        refusingConnection(refusing, QStringLiteral("127.0.0.2")));
+    QCOMPARE(refusing.state(), QAbstractSocket::BoundState);
+    // The dialog as exec() shows it, modal; Connect on the saved row.
     Prompts::setDialogRunner([](QDialog *dialog) {
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();
         ConnectionTable *table = static_cast<ConnectDialog *>(dialog)->rgaTable();
-        table->selectRow(table->rowOf(QStringLiteral("127.0.0.1")));
+        table->selectRow(table->rowOf(QStringLiteral("127.0.0.2")));
         dialog->findChild<QPushButton *>(QStringLiteral("connectButton"))->click();
         dialog->hide();
         return int(QDialog::Rejected);

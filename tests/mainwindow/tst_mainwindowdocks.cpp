@@ -70,8 +70,9 @@ void TestMainWindowDocks::stepDocksOnTheRight()
     ScanDataManager *data = window.scanDataManager();
     auto *step = qobject_cast<SpectrumStepData *>(data->stepData(0));
     auto *plot = qobject_cast<AnalogPlot *>(dock->mainWidget());
-    if (!step || !plot)
-        QSKIP("The default first step is no analog step.");
+    // The default first step is an analog step, shown in an analog plot.
+    QVERIFY(step);
+    QVERIFY(plot);
     QList<double> values;
     for (int i = 0; i < step->pointsPerScan(); ++i) {
         const double mass = step->startMass() + double(i) / step->pointsPerAmu();

@@ -378,8 +378,8 @@ void TestRunPanel::idleSwitchOff()
 void TestRunPanel::secondSwitchOffWaitsForTheFirst()
 {
     DeviceProxy *proxy = window()->deviceProxy();
-    if (!proxy->isCemInstalled())
-        QSKIP("the simulator has no CEM");
+    // The simulator reports a CEM installed, as the program reads it.
+    QVERIFY(proxy->isCemInstalled());
     proxy->setFilamentOn(true);
     proxy->setCemOn(true);
     QTRY_VERIFY_WITH_TIMEOUT(proxy->isCemOn() && proxy->electronEmissionCurrent()

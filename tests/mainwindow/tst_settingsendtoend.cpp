@@ -143,19 +143,26 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
 }
 
 // A session bus that takes the connection but never answers holds the
-// program up once, for a few seconds, and not once per saved password.
+// program up once, for a few seconds, and not once per saved password: the
+// window comes, the passwords are told to be kept for this session only and
+// the settings are saved at close, all while the bus stays silent, whichever
+// library the secret store reaches the bus through. That library may keep
+// the process until the bus goes away, or let it end at once.
 void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString storePath = tmp.filePath(QStringLiteral("config/Velmora/Vapomon.conf"));
+    // Enough passwords that a wait for each would take far longer than the
+    // bound below.
+    const int saved = 12;
     {
         QSettings store(storePath, QSettings::IniFormat);
         store.beginWriteArray(QStringLiteral("Connection/Connections"));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < saved; ++i) {
             store.setArrayIndex(i);
             store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
-            store.setValue(QStringLiteral("Target"), QStringLiteral("10.8.8.%1").arg(i));
+            store.setValue(QStringLiteral("Target"), QStringLiteral("127.8.8.%1").arg(i + 1));
         }
         store.endArray();
     }
@@ -173,18 +180,18 @@ void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
         30000);
     QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(logText(tmp).count("kept for this session only"), 1);
-    // The five, in the program's form; the simulator's own, made at every
-    // start, is no change of the window's and is not added.
+    // The saved ones, in the program's form; the simulator's own, made at
+    // every start, is no change of the window's and is not added.
     QCOMPARE(QSettings(storePath, QSettings::IniFormat)
                  .value(QStringLiteral("Connection/Connections/size")),
-             QVariant(QStringLiteral("5")));
+             QVariant(QString::number(saved)));
     QCOMPARE(QSettings(storePath, QSettings::IniFormat)
-                 .value(QStringLiteral("Connection/Connections/5/Port")),
+                 .value(QStringLiteral("Connection/Connections/%1/Port").arg(saved)),
              QVariant(QString()));
 
-    // The bus library waits for its connection until the bus goes away.
     silentBus.reset();
-    QVERIFY(process.waitForFinished(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 }
 

@@ -144,8 +144,9 @@ private:
     // stopped, with auto-save off, whose run file took the first cycle and
     // then none ("disk full after cycle 1": a file size limit from then on
     // until the write failed) or that had no file ("no data folder"); the
-    // steps' scans of every cycle go into m_measured. Sets m_noFileSizeLimit
-    // where the system has no such limit.
+    // steps' scans of every cycle go into m_measured. Fails the test unless
+    // the failure was told once and the run holds the cycles; a "disk full"
+    // row skips before it where the system has no file size limit.
     void runHoldingCycles(const QString &failure);
     // A command of the step editors or the tuning pane, as the user gives it.
     void commandOnSteps(const QString &command);
@@ -166,7 +167,6 @@ private:
     QString m_openAnswer;
     QStringList m_errors;
     QList<QList<QList<double>>> m_measured;
-    bool m_noFileSizeLimit = false;
 };
 
 void TestUnsavedRun::initTestCase()
@@ -195,7 +195,6 @@ void TestUnsavedRun::cleanup()
     m_openAnswer.clear();
     m_errors.clear();
     m_measured.clear();
-    m_noFileSizeLimit = false;
 }
 
 bool TestUnsavedRun::openWindow(bool autoSave)
@@ -252,6 +251,7 @@ void TestUnsavedRun::runHoldingCycles(const QString &failure)
     // file, the second finds the disk full, and the disk has room again.
     std::unique_ptr<FileSizeLimit> diskFull;
     const bool fills = failure == QLatin1String("disk full after cycle 1");
+    bool limited = false;
     const QMetaObject::Connection fill
         = connect(data, &ScanDataManager::cycleEnded, this, [&, data, files] {
               if (!fills)
@@ -259,7 +259,7 @@ void TestUnsavedRun::runHoldingCycles(const QString &failure)
               if (data->cycleCount() == 1) {
                   diskFull = std::make_unique<FileSizeLimit>(
                       QFileInfo(files->dataFileName()).size());
-                  m_noFileSizeLimit = !diskFull->isActive();
+                  limited = diskFull->isActive();
               } else {
                   diskFull.reset();
               }
@@ -270,8 +270,8 @@ void TestUnsavedRun::runHoldingCycles(const QString &failure)
     const bool idle = m_session->waitForIdle();
     disconnect(fill);
     diskFull.reset();
-    if (m_noFileSizeLimit)
-        return;
+    if (fills)
+        QVERIFY(limited);
     QVERIFY(ran);
     QVERIFY(idle);
     m_measured = scansOf(data);
@@ -611,9 +611,9 @@ void TestUnsavedRun::heldCyclesOutliveEveryCommand()
 {
     QFETCH(QString, failure);
     QFETCH(QString, command);
-    runHoldingCycles(failure);
-    if (m_noFileSizeLimit)
+    if (failure == QLatin1String("disk full after cycle 1") && !FileSizeLimit::available())
         QSKIP("no file size limit on this system");
+    runHoldingCycles(failure);
     if (QTest::currentTestFailed())
         return;
     FileManager *files = window()->fileManager();

@@ -288,6 +288,7 @@ void TestWindowFit::shortWindowShowsTheSideBarScrolls()
 {
     std::unique_ptr<DialogAnswerer> closer = closeStartUpConnectDialog();
     std::unique_ptr<MainWindow> window = makeMainWindow({"-g", "@Rect(900 500 1200 700)"});
+    dropLocalSimulatorRecord(window.get());
     dressAsProgram(window.get());
     window->show();
     WindowsOnScreen::waitUntilPlaced(window.get());

@@ -124,8 +124,11 @@ private:
     // A run of an analog and a pressure-versus-time step whose file took
     // the first two cycles and then none ("full disk": a file size limit),
     // or that had no file ("no file": the data folder cannot be made), fed
-    // for `cycles` cycles and ended. False when the limit is not available.
-    bool runHoldingCycles(const QString &failure, bool autoSave, int cycles);
+    // for `cycles` cycles and ended; fails the test unless the failure was
+    // told once and the run holds the cycles. A "full disk" row first skips
+    // where the system has no file size limit (fileSizeLimitMissing).
+    void runHoldingCycles(const QString &failure, bool autoSave, int cycles);
+    static bool fileSizeLimitMissing(const QString &failure);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
@@ -1027,25 +1030,27 @@ void TestFileManager::cyclesShownInAnotherUnitAreSavedInTheFilesUnit()
         QVERIFY2(holdsFedCycle(run, r, r, 1e-6), qPrintable(QString::number(r)));
 }
 
-bool TestFileManager::runHoldingCycles(const QString &failure, bool autoSave, int cycles)
+bool TestFileManager::fileSizeLimitMissing(const QString &failure)
+{
+    return failure == "full disk" && !FileSizeLimit::available();
+}
+
+void TestFileManager::runHoldingCycles(const QString &failure, bool autoSave, int cycles)
 {
     Pref::RgaData &prefs = m_registry->preferences()->rgaData;
     prefs.autoSave.enabled = autoSave;
     if (failure == "no file") {
         QFile blocker(m_dir->filePath("blocker"));
-        if (!blocker.open(QIODevice::WriteOnly))
-            return false;
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
         prefs.fileLocation = blocker.fileName();
     }
     m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
-    if (!QTest::qWaitFor([this] { return m_data->stepCount() == 2; }, 5000))
-        return false;
+    QTRY_COMPARE_WITH_TIMEOUT(m_data->stepCount(), 2, 10000);
     startRun();
     for (int cycle = 0; cycle < cycles; ++cycle) {
         if (failure == "full disk" && cycle == 2) {
             FileSizeLimit limit(QFileInfo(m_files->dataFileName()).size() + 1);
-            if (!limit.isActive())
-                return false;
+            QVERIFY(limit.isActive());
             feedCycle(cycle);
         } else {
             feedCycle(cycle);
@@ -1053,7 +1058,8 @@ bool TestFileManager::runHoldingCycles(const QString &failure, bool autoSave, in
     }
     endRun();
     // Told once, at the failure; the run went on.
-    return m_messages.size() == 1 && m_files->holdsUnsavedRun();
+    QVERIFY2(m_messages.size() == 1, qPrintable(m_messages.join('\n')));
+    QVERIFY(m_files->holdsUnsavedRun());
 }
 
 // Cycles the run's file could not take are the run's, not the steps': no
@@ -1084,8 +1090,11 @@ void TestFileManager::heldCyclesOutliveStepCommands()
     QFETCH(bool, autoSave);
     QFETCH(QString, command);
     const int cycles = 5;
-    if (!runHoldingCycles(failure, autoSave, cycles))
+    if (fileSizeLimitMissing(failure))
         QSKIP("no file size limit on this system");
+    runHoldingCycles(failure, autoSave, cycles);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_files->recordsWritten(), failure == "full disk" ? 2 : 0);
 
     // As the step editors and the tuning pane edit the run controller's
@@ -1164,8 +1173,11 @@ void TestFileManager::failedSaveAsTellsWhereTheCyclesAre()
     QFETCH(QString, failure);
     QFETCH(QString, told);
     const int cycles = 6;
-    if (!runHoldingCycles(failure, false, cycles))
+    if (fileSizeLimitMissing(failure))
         QSKIP("no file size limit on this system");
+    runHoldingCycles(failure, false, cycles);
+    if (QTest::currentTestFailed())
+        return;
     const QString runFile = m_files->dataFileName();
     const QString unwritable = m_dir->filePath("missing/saved.rgadata");
     QSignalSpy saves(m_files.get(), &FileManager::fileSaved);
@@ -1210,8 +1222,11 @@ void TestFileManager::heldCyclesAreAskedAboutOnConnecting()
 {
     QFETCH(QString, failure);
     QFETCH(QString, answer);
-    if (!runHoldingCycles(failure, true, 4))
+    if (fileSizeLimitMissing(failure))
         QSKIP("no file size limit on this system");
+    runHoldingCycles(failure, true, 4);
+    if (QTest::currentTestFailed())
+        return;
     const QString runFile = m_files->dataFileName();
     m_questions.clear();
     m_unsaved = answer == "Cancel" ? FileManager::UnsavedAnswer::Cancel
