@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -83,37 +81,6 @@ QString passwordFromBase64(const QVariant &value)
     if (end >= 0)
         bytes.truncate(end);
     return QString::fromUtf8(bytes);
-}
-
-// Why the store at path could not be written, in the system's words. QSettings
-// keeps no reason, so its steps are taken again without touching the store:
-// the file opened for writing (or one made in its folder), then a new file of
-// the store's size written beside it and thrown away. Empty when all succeed.
-QString storeWriteProblem(const QString &path, qint64 size)
-{
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite))
-            return file.errorString();
-    } else {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QTemporaryFile file(path);
-        if (!file.open())
-            return file.errorString();
-    }
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return copy.errorString();
-    const QByteArray block(64 * 1024, ' ');
-    for (qint64 done = 0; done < size;) {
-        const qint64 written
-            = copy.write(block.constData(), qMin<qint64>(block.size(), size - done));
-        if (written <= 0)
-            return copy.errorString();
-        done += written;
-    }
-    copy.cancelWriting();
-    return QString();
 }
 
 // The elements of saved records, in order.
@@ -396,12 +363,6 @@ bool RegistryManager::saveAll()
         keepAsSaved();
         m_loadedConnections.clear();
         return true;
-    }
-    const QString path = m_settings->fileName();
-    if (m_saveProblem.isEmpty()) {
-        // The text the store would have is not known here: the old file's
-        // size, and at least a generous block, stands in for it.
-        m_saveProblem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
     }
     if (m_saveProblem.isEmpty())
         m_saveProblem = tr("the system gave no reason");

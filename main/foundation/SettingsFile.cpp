@@ -12,8 +12,10 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -327,6 +329,37 @@ QString storeFile(const QString &path)
 SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
                                    const SettingsFile::Steps &steps, QString *error);
 
+// Why the store at path could not be written, in the system's words. QSettings
+// keeps no reason, so its steps are taken again without touching the store:
+// the file opened for writing (or one made in its folder), then a new file of
+// the store's size written beside it and thrown away. Empty when all succeed.
+QString storeWriteProblem(const QString &path, qint64 size)
+{
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return file.errorString();
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QTemporaryFile file(path);
+        if (!file.open())
+            return file.errorString();
+    }
+    QSaveFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return copy.errorString();
+    const QByteArray block(64 * 1024, ' ');
+    for (qint64 done = 0; done < size;) {
+        const qint64 written
+            = copy.write(block.constData(), qMin<qint64>(block.size(), size - done));
+        if (written <= 0)
+            return copy.errorString();
+        done += written;
+    }
+    copy.cancelWriting();
+    return QString();
+}
+
 } // namespace
 
 SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write, QString *error,
@@ -334,6 +367,12 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write,
 {
     QString problem;
     const Result result = saveUnderLock(settings, write, steps, &problem);
+    if (result == Result::NotSaved && problem.isEmpty()) {
+        // The text the store would have is not known here: the old file's
+        // size, and at least a generous block, stands in for it.
+        const QString path = settings.fileName();
+        problem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
+    }
     if (result != Result::Saved && g_action && g_action->failure.isEmpty()) {
         g_action->failure = problem.isEmpty()
             ? QCoreApplication::translate("SettingsFile", "the system gave no reason")

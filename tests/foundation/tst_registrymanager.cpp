@@ -723,6 +723,7 @@ void TestRegistryManager::fullDiskKeepsTheStoreToTheEnd()
         QSKIP("No mount namespace can be made here for a small settings disk");
     QCOMPARE(report.value(QStringLiteral("MOUNTED")), QStringLiteral("yes"));
     QCOMPARE(report.value(QStringLiteral("SAVED")), QStringLiteral("0"));
+    QCOMPARE(report.value(QStringLiteral("TOLD")), QStringLiteral("1 1"));
     // The store on the full disk once the program had ended.
     QCOMPARE(fileBytes(after), before);
     QCOMPARE(FileSecretStore::contents(secretsPath()), secretsBefore);
@@ -2296,17 +2297,22 @@ int saveOnFullDisk(SavedAtOnce change)
         break;
     }
     }
+    // Each failure is told with the system's reason.
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const bool toldAtOnce = MessageCapture::contains(QtWarningMsg, noSpace);
     // The window lives on, then quits.
     QTest::qWait(200);
     reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
     const bool saved = reg->saveAll();
+    const bool toldAtQuit = MessageCapture::contains(QtCriticalMsg, noSpace);
     QTest::qWait(200);
     // Objects of the store made and gone, as the program's views make them.
     RegistryManager::recentCfgFiles();
     CustomScaleSettings(CustomScale::TimeScale, nullptr).load();
     reg.reset();
     QCoreApplication::processEvents();
-    std::printf("MOUNTED yes\nSAVED %d\n", int(saved));
+    std::printf("MOUNTED yes\nSAVED %d\nTOLD %d %d\n", int(saved), int(toldAtOnce),
+                int(toldAtQuit));
     std::fflush(stdout);
     return 0;
 }
