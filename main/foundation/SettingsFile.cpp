@@ -482,6 +482,14 @@ SettingsFile::UnsavedTeller &unsavedTeller()
 
 } // namespace
 
+QString SettingsFile::causeText(const QString &reason)
+{
+    QString cause = reason;
+    if (cause.size() > 1 && cause.at(0).isUpper() && cause.at(1).isLower())
+        cause[0] = cause.at(0).toLower();
+    return cause;
+}
+
 void SettingsFile::setUnsavedTeller(UnsavedTeller teller)
 {
     unsavedTeller() = std::move(teller);

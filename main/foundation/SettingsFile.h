@@ -63,6 +63,10 @@ bool saveNow(QSettings &settings, const Write &write, const Steps &steps = {});
 using UnsavedTeller = std::function<void(const QString &file, const QString &reason)>;
 void setUnsavedTeller(UnsavedTeller teller);
 
+// A reason as it reads after "because": the system's messages begin with a
+// capital ("No space left on device"); an acronym ("I/O error") keeps it.
+QString causeText(const QString &reason);
+
 // The saves of one user action (a dialog's OK writes several groups): the
 // action waits for a held save lock at most once, and tells once why a save
 // failed. Saves outside any action each wait on their own.

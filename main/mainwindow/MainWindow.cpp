@@ -311,7 +311,7 @@ void MainWindow::tellUnsavedSettings(const QString &file, const QString &reason)
     m_unsavedSettingsTold = true;
     const QString text = tr("The change was not saved: the settings file %1 was left as it was, "
                             "because %2.")
-                             .arg(QDir::toNativeSeparators(file), reason);
+                             .arg(QDir::toNativeSeparators(file), SettingsFile::causeText(reason));
     QTimer::singleShot(0, this, [this, text] {
         m_unsavedSettingsTold = false;
         Prompts::critical(this, tr("Error"), text);

@@ -193,7 +193,8 @@ void PreferencesDialog::applyChanges()
     const QString title = windowTitle();
     const QString text = tr("The preferences apply to this window but were not saved: the "
                             "settings file %1 was left as it was, because %2.")
-                             .arg(QDir::toNativeSeparators(saving.file()), saving.failure());
+                             .arg(QDir::toNativeSeparators(saving.file()),
+                                  SettingsFile::causeText(saving.failure()));
     // Told once OK has closed the dialog, so that the box does not go with it.
     QWidget *window = parentWidget();
     QTimer::singleShot(0, window ? static_cast<QObject *>(window) : qApp, [window, title, text] {

@@ -7,6 +7,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/RegistryManager.h"
+#include "foundation/SettingsFile.h"
 
 #include "CustomScaleSettings.h"
 
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void settingsFileAfterSaveAll();
     void unwritableStoreGivesTheSystemsReason_data();
     void unwritableStoreGivesTheSystemsReason();
+    void reasonReadsAfterBecause_data();
+    void reasonReadsAfterBecause();
     void saveCutShortKeepsTheStore_data();
     void saveCutShortKeepsTheStore();
     void fullDiskKeepsTheStoreToTheEnd_data();
@@ -420,6 +423,29 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason_data()
 // A store that cannot be written: saveAll says so instead of losing the
 // settings in silence, with the reason the system gives, once, and what
 // it tried to find the reason leaves nothing behind.
+// The boxes say "… was left as it was, because <reason>.": the system's
+// messages lose their capital there, acronyms and the program's texts keep theirs.
+void TestRegistryManager::reasonReadsAfterBecause_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << QString::fromLocal8Bit(std::strerror(ENOSPC))
+                               << QStringLiteral("no space left on device");
+    QTest::newRow("read-only") << QStringLiteral("Read-only file system")
+                               << QStringLiteral("read-only file system");
+    QTest::newRow("acronym") << QStringLiteral("I/O error") << QStringLiteral("I/O error");
+    QTest::newRow("program's text") << QStringLiteral("the system gave no reason")
+                                    << QStringLiteral("the system gave no reason");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestRegistryManager::reasonReadsAfterBecause()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, cause);
+    QCOMPARE(SettingsFile::causeText(reason), cause);
+}
+
 void TestRegistryManager::unwritableStoreGivesTheSystemsReason()
 {
     QFETCH(Obstacle, obstacle);
