@@ -448,6 +448,9 @@ qint64 readUpTo(QFileDevice &in, char *data, qint64 size)
 
 QString cutShort(qint64 whole, qint64 records)
 {
+    if (records == 1)
+        return QCoreApplication::translate("RunDataFile", "cut short: %1 of its 1 record whole")
+            .arg(whole);
     return QCoreApplication::translate("RunDataFile", "cut short: %1 of its %2 records whole")
         .arg(whole)
         .arg(records);

@@ -754,6 +754,9 @@ void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost()
     QCOMPARE(boxes.size(), save == QLatin1String("Exit") ? 2 : 1);
     QVERIFY2(boxes.last().startsWith(lost) && boxes.last().endsWith(kept),
              qPrintable(boxes.last()));
+    if (damage == QLatin1String("cut mid-record"))
+        QVERIFY2(boxes.last().contains(QStringLiteral("(cut short: 0 of its 1 record whole)")),
+                 qPrintable(boxes.last()));
     QVERIFY(!files->holdsUnsavedRun());
 
     OpenedRun run;
