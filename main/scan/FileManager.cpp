@@ -33,6 +33,16 @@
 
 namespace {
 
+QString cyclesCounted(qsizetype count)
+{
+    return count == 1 ? FileManager::tr("1 cycle") : FileManager::tr("%1 cycles").arg(count);
+}
+
+QString isOrAre(qsizetype count)
+{
+    return count == 1 ? FileManager::tr("is") : FileManager::tr("are");
+}
+
 // Script commands that change how the instrument is reached.
 const QRegularExpression networkCommand(
     QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)|ZPIP|ZPSM|ZPGW|ZPNM|ZPPW)\\b"),
@@ -417,10 +427,10 @@ void FileManager::reportWriteFailure()
 {
     // Once per run: the writer writes nothing more after its first failure.
     const QString message
-        = tr("Failed to write to data file %1: %2\nThe file keeps the %3 cycles saved before; the "
-             "run goes on without saving.")
-              .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText())
-              .arg(m_writer->recordCount());
+        = tr("Failed to write to data file %1: %2\nThe file keeps the %3 saved before; the run "
+             "goes on without saving.")
+              .arg(QDir::toNativeSeparators(m_dataFileName), m_writer->errorText(),
+                   cyclesCounted(m_writer->recordCount()));
     qCritical().noquote() << message;
     Prompts::critical(Prompts::window(), tr("Error"), message);
 }
@@ -797,20 +807,6 @@ bool FileManager::saveRunWithHeldCycles(const QString &path)
         tellRunFileLoss(path, read, held);
     return true;
 }
-
-namespace {
-
-QString cyclesCounted(qsizetype count)
-{
-    return count == 1 ? FileManager::tr("1 cycle") : FileManager::tr("%1 cycles").arg(count);
-}
-
-QString isOrAre(qsizetype count)
-{
-    return count == 1 ? FileManager::tr("is") : FileManager::tr("are");
-}
-
-} // namespace
 
 QString FileManager::runFileLossText(const RunDataFileWriter::FileRead &read) const
 {
