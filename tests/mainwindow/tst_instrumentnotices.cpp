@@ -32,6 +32,7 @@ class TestInstrumentNotices : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
     void ignoredWithoutInstrument();
     void statusReports_data();
@@ -68,6 +69,14 @@ void TestInstrumentNotices::cleanupTestCase()
     qInstallMessageHandler(m_previous);
 }
 
+// Every case but the first runs connected, also when it runs alone.
+void TestInstrumentNotices::init()
+{
+    if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("ignoredWithoutInstrument")
+        && !proxy()->isRgaConnected())
+        QVERIFY(m_session->connectSimulator());
+}
+
 void TestInstrumentNotices::cleanup()
 {
     if (m_session->window->isRunInProgress()) {
@@ -85,8 +94,6 @@ void TestInstrumentNotices::ignoredWithoutInstrument()
         Q_EMIT proxy()->error(code, statusCode(0x2, 0x80));
     QVERIFY(m_session->boxes().isEmpty());
     QVERIFY(capture.messages().isEmpty());
-    // Everything after this runs connected.
-    QVERIFY(m_session->connectSimulator());
 }
 
 void TestInstrumentNotices::statusReports_data()
