@@ -742,10 +742,10 @@ void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost()
         window()->form()->actionSaveAs->trigger();
     else
         QVERIFY(window()->close());
-    QVERIFY2(m_errors.size() == 1
-                 && m_errors.first().contains(QStringLiteral("\nThe file keeps the 1 cycle saved "
-                                                             "before; the run goes on without saving.")),
-             qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QVERIFY2(m_errors.size() == 1, qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QVERIFY2(m_errors.first().endsWith(QStringLiteral(
+                 "\nThe file keeps the 1 cycle saved before; the run goes on without saving.")),
+             qPrintable(m_errors.first()));
     const QString lost = QStringLiteral("RunFileLostBox: The run's file %1 could not be read (")
                              .arg(QDir::toNativeSeparators(runFile));
     const QString kept = QStringLiteral("): its 1 cycle is lost (cycle 1); the %1 cycles the "
