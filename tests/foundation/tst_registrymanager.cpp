@@ -429,7 +429,8 @@ void TestRegistryManager::reasonReadsAfterBecause_data()
 {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("full disk") << QString::fromLocal8Bit(std::strerror(ENOSPC))
+    // As Qt's file classes tell it, in English on any desktop.
+    QTest::newRow("full disk") << qt_error_string(ENOSPC)
                                << QStringLiteral("no space left on device");
     QTest::newRow("read-only") << QStringLiteral("Read-only file system")
                                << QStringLiteral("read-only file system");
@@ -2323,8 +2324,9 @@ int saveOnFullDisk(SavedAtOnce change)
         break;
     }
     }
-    // Each failure is told with the system's reason.
-    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // Each failure is told with the system's reason, as Qt's file classes
+    // give it (their own text for a full disk, whatever the desktop's language).
+    const QString noSpace = qt_error_string(ENOSPC);
     const bool toldAtOnce = MessageCapture::contains(QtWarningMsg, noSpace);
     // The window lives on, then quits.
     QTest::qWait(200);

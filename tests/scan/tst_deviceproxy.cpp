@@ -958,9 +958,10 @@ void TestDeviceProxy::unansweredScriptLineEndsAfterTheTimeOut()
     };
     QTRY_VERIFY_WITH_TIMEOUT(stalled(), 30000);
     QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    // The time-out reads in the desktop's number form, as the box shows it.
     QCOMPARE(messageCount(QStringLiteral("Script stopped on an unanswered command %1 No reply to "
-                                         "it came within the link's time-out of 1.5 s.")
-                              .arg(script.first())),
+                                         "it came within the link's time-out of %2 s.")
+                              .arg(script.first(), QLocale().toString(1.5))),
              1);
     QCOMPARE(finished.size(), 0);
     QVERIFY(!rga.lines.contains(script.at(1).toLatin1()));
