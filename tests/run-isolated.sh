@@ -65,4 +65,17 @@ if [ "${1:-}" = "--own-folder" ]; then
     cp "$2" "$sandbox/program/"
     set -- "$sandbox/program/$(basename "$2")" "${@:3}"
 fi
-"$@"
+# A case that cannot run on this machine (QSKIP) is told to CTest by the exit
+# code 77 (the entries' SKIP_RETURN_CODE), and only when no case failed: a
+# program that fails a case exits non-zero with its own code, whatever else
+# it skipped, and so its entry fails. Qt Test reports on standard output,
+# which goes on to CTest as it comes.
+output="$sandbox/output"
+"$@" | tee "$output"
+status=${PIPESTATUS[0]}
+# Qt Test exits with the number of failed cases: 77 of them are no skip.
+[ "$status" -eq 77 ] && status=1
+if [ "$status" -eq 0 ] && grep -q '^SKIP   : ' "$output"; then
+    exit 77
+fi
+exit "$status"
