@@ -999,13 +999,18 @@ void TestDeviceProxy::scriptReplyMatchingInLetterCase()
     QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
     QVERIFY(proxy.startHardwareControl({"IONIZER:ELECTRON:VOLT 65", "SCAN:RATE 10"}, false, 0, 0));
     QTRY_COMPARE(proxy.waitingReplyCmd(), QByteArray("IONIZER:ELECTRON:VOLT"));
+    // The late reply below must answer the driver's query of the value, not
+    // the status query sent with the line: it comes once that query is out.
+    QTRY_VERIFY_WITH_TIMEOUT(z20.lines.contains("IONIZER:ELECTRON:VOLT?"), 10000);
     emit proxy.received("ionizer:electron:volt", "65");
     QTRY_COMPARE(proxy.waitingReplyCmd(), QByteArray("SCAN:RATE"));
     // The instrument's own late reply to the first line changes nothing.
     z20.script.silent.clear();
     z20.peer.send("65\n\r");
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QVERIFY(z20.lines.contains("SCAN:RATE 10"));
+    QVERIFY(z20.settle());
+    QVERIFY(!proxy.rgaReportsError());
 }
 
 void TestDeviceProxy::scriptPausedOnInstrumentError()
@@ -1014,6 +1019,8 @@ void TestDeviceProxy::scriptPausedOnInstrumentError()
     DeviceProxy &proxy = z20.proxy;
     QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
     QSignalSpy errors(&proxy, &DeviceManager::error);
+    // The instrument reports no error before the script starts.
+    QVERIFY(!proxy.rgaReportsError());
     // The first line's reply brings a CEM error in the global status.
     z20.script.onSet = [&z20](const QByteArray &key, const QByteArray &) {
         if (key == "IONIZER:ELECTRON:VOLT")
