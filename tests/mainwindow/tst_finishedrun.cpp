@@ -198,8 +198,12 @@ private Q_SLOTS:
     void openedFilesStay_data();
     void openedFilesStay();
     void loadNotTakenKeepsTheRun();
-    void refusedOpenKeepsTheRun_data();
-    void refusedOpenKeepsTheRun();
+    // The refused files of this program's own kind, and of the earlier
+    // software's, run as cases apart.
+    void refusedOpenOfARunFileKeepsTheRun_data() { refusedFiles(false); }
+    void refusedOpenOfARunFileKeepsTheRun() { refusedOpenKeepsTheRun(); }
+    void refusedOpenOfAnEarlierFileKeepsTheRun_data() { refusedFiles(true); }
+    void refusedOpenOfAnEarlierFileKeepsTheRun() { refusedOpenKeepsTheRun(); }
     void loadNotTakenKeepsTheNamedRun();
     void failedConnectionTakesNoAnswerAlong();
     void connectionsDialogBoxesShowAboveIt();
@@ -209,6 +213,8 @@ private Q_SLOTS:
     void damagedViewFileIsToldAndKept();
 
 private:
+    static void refusedFiles(bool earlierSoftware);
+    void refusedOpenKeepsTheRun();
     // After runAndStop: the window without its instrument, the run kept.
     bool disconnectInstrument();
     // A window logged in to the simulator whose data files go to m_folder.
@@ -625,13 +631,16 @@ void TestFinishedRun::loadNotTakenKeepsTheRun()
 // File > Open after an untitled run, "Continue without Saving", of a file
 // that is refused: the window keeps showing the run, under its title, and
 // its file stays, so that Save As keeps every cycle.
-void TestFinishedRun::refusedOpenKeepsTheRun_data()
+void TestFinishedRun::refusedFiles(bool earlierSoftware)
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no data file") << "text" << "notes.rgadata";
-    QTest::newRow("run file cut in its header") << "cut" << "cut.rgadata";
-    QTest::newRow("run file with damaged records") << "damaged" << "damaged.rgadata";
+    if (!earlierSoftware) {
+        QTest::newRow("no data file") << "text" << "notes.rgadata";
+        QTest::newRow("run file cut in its header") << "cut" << "cut.rgadata";
+        QTest::newRow("run file with damaged records") << "damaged" << "damaged.rgadata";
+        return;
+    }
     QTest::newRow("single scan without a scan") << "empty scan" << "empty.ana";
     QTest::newRow("single scan, second time stamp unreadable") << "bad stamp" << "badstamp.ana";
     QTest::newRow("single scan, second time stamp earlier") << "early stamp" << "early.hst";

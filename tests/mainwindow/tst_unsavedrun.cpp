@@ -118,21 +118,54 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
-    void askedWhateverTheWindowShows_data();
-    void askedWhateverTheWindowShows();
+    // Each long table runs as several cases, so that CTest runs them apart.
+    void askedWhateverTheWindowShowsAfterApply_data()
+    {
+        askedRoads(QStringLiteral("Apply on the step"));
+    }
+    void askedWhateverTheWindowShowsAfterApply() { askedWhateverTheWindowShows(); }
+    void askedWhateverTheWindowShowsAfterStepReplaced_data()
+    {
+        askedRoads(QStringLiteral("a step added, the run's step deleted"));
+    }
+    void askedWhateverTheWindowShowsAfterStepReplaced() { askedWhateverTheWindowShows(); }
+    void askedWhateverTheWindowShowsAfterPeakTuning_data()
+    {
+        askedRoads(QStringLiteral("peak tuning"));
+    }
+    void askedWhateverTheWindowShowsAfterPeakTuning() { askedWhateverTheWindowShows(); }
     void namedRunIsNotAskedAbout_data();
     void namedRunIsNotAskedAbout();
-    void saveAsWritesTheRunAsMeasured_data();
+    void saveAsWritesTheRunAsMeasured_data() { saveRoads(false); }
     void saveAsWritesTheRunAsMeasured();
+    void saveAsWritesTheRunAsMeasuredWithPeakTuningOpen_data() { saveRoads(true); }
+    void saveAsWritesTheRunAsMeasuredWithPeakTuningOpen() { saveAsWritesTheRunAsMeasured(); }
     void peakTuningGivesTheRunBack();
-    void heldCyclesOutliveEveryCommand_data();
-    void heldCyclesOutliveEveryCommand();
+    void heldCyclesOutliveEveryCommandOnAFullDisk_data()
+    {
+        commandsOnHeldCycles(QStringLiteral("disk full after cycle 1"));
+    }
+    void heldCyclesOutliveEveryCommandOnAFullDisk() { heldCyclesOutliveEveryCommand(); }
+    void heldCyclesOutliveEveryCommandWithoutADataFolder_data()
+    {
+        commandsOnHeldCycles(QStringLiteral("no data folder"));
+    }
+    void heldCyclesOutliveEveryCommandWithoutADataFolder() { heldCyclesOutliveEveryCommand(); }
     void runLetGoStaysGoneAfterTuning_data();
     void runLetGoStaysGoneAfterTuning();
     void heldCyclesAreSavedAfterTheRunFileIsLost_data();
     void heldCyclesAreSavedAfterTheRunFileIsLost();
 
 private:
+    // The rows of each road that lets the run's file go, after one drop road.
+    static void askedRoads(const QString &drop);
+    void askedWhateverTheWindowShows();
+    // The rows of the Save As roads, those with peak tuning open or the others.
+    static void saveRoads(bool peakTuningOpen);
+    // The rows of every command on the steps after one write failure.
+    static void commandsOnHeldCycles(const QString &failure);
+    void heldCyclesOutliveEveryCommand();
+
     MainWindow *window() const { return m_session->window.get(); }
     // A window on the simulator, its data in m_folder, its questions and
     // file dialogs answered by the test; false when that failed.
@@ -412,24 +445,19 @@ bool TestUnsavedRun::takeRoad(const QString &road)
 // Each drop road, then each road that lets the run's file go: the question
 // comes whatever the plots show; Cancel keeps the file and the window as
 // they were, and the answer that goes on lets the file go.
-void TestUnsavedRun::askedWhateverTheWindowShows_data()
+void TestUnsavedRun::askedRoads(const QString &drop)
 {
     QTest::addColumn<QString>("drop");
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("box");
-    const QStringList drops {QStringLiteral("Apply on the step"),
-                             QStringLiteral("a step added, the run's step deleted"),
-                             QStringLiteral("peak tuning")};
     const QList<std::pair<QString, QString>> roads {
         {QStringLiteral("Exit"), QStringLiteral("ExitUnsavedBox")},
         {QStringLiteral("Run"), QStringLiteral("DataNotSavedBox")},
         {QStringLiteral("Connect"), QStringLiteral("DataNotSavedBox")},
         {QStringLiteral("Open"), QStringLiteral("DataNotSavedBox")},
         {QStringLiteral("Load Configuration"), QStringLiteral("DataNotSavedBox")}};
-    for (const QString &drop : drops) {
-        for (const auto &[road, box] : roads)
-            QTest::addRow("%s, %s", qPrintable(drop), qPrintable(road)) << drop << road << box;
-    }
+    for (const auto &[road, box] : roads)
+        QTest::addRow("%s, %s", qPrintable(drop), qPrintable(road)) << drop << road << box;
 }
 
 void TestUnsavedRun::askedWhateverTheWindowShows()
@@ -506,20 +534,23 @@ void TestUnsavedRun::namedRunIsNotAskedAbout()
 // the saved file is the run's file whole (its header with the steps as they
 // ran, every cycle) beside the view of the run's dock, and nothing is asked
 // any more.
-void TestUnsavedRun::saveAsWritesTheRunAsMeasured_data()
+void TestUnsavedRun::saveRoads(bool peakTuningOpen)
 {
     QTest::addColumn<QString>("drop");
     QTest::addColumn<QString>("save");
+    if (peakTuningOpen) {
+        QTest::newRow("peak tuning open, File > Save As") << "peak tuning open" << "Save As";
+        QTest::newRow("peak tuning open, Save & Exit") << "peak tuning open" << "Exit";
+        QTest::newRow("peak tuning open, its mode changed, File > Save As")
+            << "peak tuning open, its mode changed" << "Save As";
+        return;
+    }
     QTest::newRow("Apply, File > Save As") << "Apply on the step" << "Save As";
     QTest::newRow("step replaced, File > Save As")
         << "a step added, the run's step deleted" << "Save As";
     QTest::newRow("peak tuning, File > Save As") << "peak tuning" << "Save As";
     QTest::newRow("Apply, Save As... before a run") << "Apply on the step" << "Run";
     QTest::newRow("Apply, Save & Exit") << "Apply on the step" << "Exit";
-    QTest::newRow("peak tuning open, File > Save As") << "peak tuning open" << "Save As";
-    QTest::newRow("peak tuning open, Save & Exit") << "peak tuning open" << "Exit";
-    QTest::newRow("peak tuning open, its mode changed, File > Save As")
-        << "peak tuning open, its mode changed" << "Save As";
 }
 
 void TestUnsavedRun::saveAsWritesTheRunAsMeasured()
@@ -592,19 +623,15 @@ void TestUnsavedRun::peakTuningGivesTheRunBack()
 // still comes, a Save As that cannot write says where the cycles are and
 // keeps them, and the next Save As writes every cycle as measured, after
 // which nothing is asked.
-void TestUnsavedRun::heldCyclesOutliveEveryCommand_data()
+void TestUnsavedRun::commandsOnHeldCycles(const QString &failure)
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("command");
-    const QStringList failures {QStringLiteral("disk full after cycle 1"),
-                                QStringLiteral("no data folder")};
     const QStringList commands {QStringLiteral("Apply"),     QStringLiteral("add"),
                                 QStringLiteral("duplicate"), QStringLiteral("delete"),
                                 QStringLiteral("move"),      QStringLiteral("peak tuning")};
-    for (const QString &failure : failures) {
-        for (const QString &command : commands)
-            QTest::addRow("%s, %s", qPrintable(failure), qPrintable(command)) << failure << command;
-    }
+    for (const QString &command : commands)
+        QTest::addRow("%s, %s", qPrintable(failure), qPrintable(command)) << failure << command;
 }
 
 void TestUnsavedRun::heldCyclesOutliveEveryCommand()
