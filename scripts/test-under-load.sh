@@ -17,8 +17,30 @@ summary=$logs/summary.txt
 run_suite() {
     local log=$1 start
     start=$(date +%s)
-    taskset -c "$cores" ctest --test-dir "$build" -j"$jobs" --output-on-failure >"$log" 2>&1
+    # The JUnit file keeps each entry's time and the end of its output, where
+    # a Qt Test program gives its own time (without a wait for a lock).
+    taskset -c "$cores" ctest --test-dir "$build" -j"$jobs" --output-on-failure \
+        --output-junit "$log.xml" --test-output-size-passed 2048 --test-output-truncation head \
+        >"$log" 2>&1
     echo "ctest exit $? wall $(($(date +%s) - start)) s" >>"$log"
+}
+
+# "<name> <seconds>" of the run's longest entry as CTest timed it, then of the
+# longest program by its own time.
+longest() {
+    awk '
+        /<testcase / {
+            match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /time="[^"]*"/); t = substr($0, RSTART + 6, RLENGTH - 7) + 0
+            if (t > most) { most = t; mostName = name }
+        }
+        /^Totals: / {
+            own = $NF; sub(/ms$/, "", own); own = own / 1000
+            if (own > mostOwn) { mostOwn = own; mostOwnName = name }
+        }
+        END {
+            printf "longest entry %s %.0f s, longest own time %s %.0f s", mostName, most, mostOwnName, mostOwn
+        }' "$1"
 }
 
 bad=0
@@ -34,7 +56,8 @@ for round in $(seq 1 "$rounds"); do
         wall=$(tail -n 1 "$log" | sed 's/.*wall //')
         # CI counts a skipped test as a failure, and so does this run.
         failures=$(sed -n '/The following tests/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//' | paste -sd ';' -)
-        echo "$stamp $side: $result; wall $wall; ${failures:-no failures}" | tee -a "$summary"
+        echo "$stamp $side: $result; wall $wall; $(longest "$log.xml"); ${failures:-no failures}" \
+            | tee -a "$summary"
         [ -n "$failures" ] && bad=1
     done
 done
