@@ -115,6 +115,8 @@ QStringList readStray(const QString &path)
 // Keeps the names, or takes the file away when there are none.
 bool writeStray(const QString &path, const QStringList &keys, QString *error = nullptr)
 {
+    if (path.isEmpty())
+        return false;
     if (keys.isEmpty())
         return QFile::remove(path) || !QFileInfo::exists(path);
     return WholeFile::save(path, keys.join(QLatin1Char('\n')).toUtf8() + '\n', error);
@@ -139,7 +141,7 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     loadAll();
     // A save cut short may have left secrets that no listed connection
     // names; the start takes them away when no other window saves now.
-    if (QFileInfo::exists(strayPath()))
+    if (const QString stray = strayPath(); !stray.isEmpty() && QFileInfo::exists(stray))
         SettingsFile::underLock(m_settings->fileName(), [this] { removeStraySecrets(); });
     // The plot library's custom scales are written under the same lock.
     Graphora::setSettingsWriter([](QSettings &settings, const SettingsFile::Write &write) {
@@ -358,7 +360,8 @@ bool RegistryManager::saveAll()
             m_preferences->saveAll(s);
         },
         &m_saveProblem, secretSteps());
-    m_lockNotHad = result == SettingsFile::Result::LockNotHad;
+    m_leftAsItWas = result == SettingsFile::Result::LockNotHad
+        || result == SettingsFile::Result::Refused;
     if (result == SettingsFile::Result::Saved) {
         keepAsSaved();
         m_loadedConnections.clear();
@@ -372,7 +375,7 @@ bool RegistryManager::saveAll()
 
 QString RegistryManager::saveFailure() const
 {
-    if (m_lockNotHad) {
+    if (m_leftAsItWas) {
         return tr("The settings of this session are not saved: the settings file %1 was left as "
                   "it was, because %2.")
             .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
@@ -668,11 +671,13 @@ void RegistryManager::removeStraySecrets()
     writeStray(strayPath(), left);
 }
 
-// Beside the store: the names of secrets that a save of the list, cut short,
-// may have left named by no connection.
+// Beside the store's file (where its links lead): the names of secrets
+// that a save of the list, cut short, may have left named by no connection.
+// Empty when no file can be saved at the store's path.
 QString RegistryManager::strayPath() const
 {
-    return m_settings->fileName() + QStringLiteral(".stray-secrets");
+    const QString file = SettingsFile::fileOf(m_settings->fileName());
+    return file.isEmpty() ? QString() : file + QStringLiteral(".stray-secrets");
 }
 
 QStringList RegistryManager::recentCfgFiles()

@@ -158,6 +158,7 @@ private:
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.
     QString m_saveProblem;
-    // Whether it wrote nothing because the save lock was not had.
-    bool m_lockNotHad = false;
+    // Whether it wrote nothing: the save lock was not had, or the store's
+    // path leads where no file can be saved.
+    bool m_leftAsItWas = false;
 };

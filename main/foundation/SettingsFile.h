@@ -20,6 +20,9 @@ enum class Result {
     Saved,
     // Nothing was written: the save lock was not had.
     LockNotHad,
+    // Nothing was written: the store's path leads where no file can be
+    // saved (a link into a folder that does not exist, links in a circle).
+    Refused,
     // The file could not be written whole and keeps its old bytes.
     NotSaved,
 };
@@ -38,6 +41,14 @@ struct Steps
     std::function<void(bool saved)> settled;
 };
 
+// The file a save of the store at path writes, and beside which its save
+// lock, its saving names and the files kept with the store lie: path itself,
+// or the file its symbolic links lead to (a link after another, a relative
+// target read from its link's folder), whether that file exists yet or not.
+// Empty, with the reason in error, when no file can be saved there: links
+// that lead into a folder that does not exist, or that go round in a circle.
+QString fileOf(const QString &path, QString *error = nullptr);
+
 // Writes the file of settings: every write of the store takes turns under
 // one save lock, each merging what the one before wrote. write runs once the
 // lock is had, on a settings object that holds the file as it stands, so the
@@ -47,8 +58,11 @@ struct Steps
 // LockNotHad when another process kept the lock or its path holds no lock
 // file, nothing written; NotSaved when the new file could not be written,
 // the store keeping its bytes. error says why, for NotSaved when the system
-// gave a reason. Nothing is left beside the file, and no settings object of
-// the program is left with a value to write.
+// gave a reason; Refused, with the reason, when the store's path leads
+// where no file can be saved (see fileOf), nothing written. Through a
+// symbolic link the file it leads to is written and the link stays. Nothing
+// is left beside the file, and no settings object of the program is left
+// with a value to write.
 Result save(QSettings &settings, const Write &write, QString *error = nullptr,
             const Steps &steps = {});
 

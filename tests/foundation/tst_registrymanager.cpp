@@ -132,6 +132,8 @@ private Q_SLOTS:
     void reasonReadsAfterBecause();
     void saveCutShortKeepsTheStore_data();
     void saveCutShortKeepsTheStore();
+    void linkedStoreIsSavedWhereItLeads_data();
+    void linkedStoreIsSavedWhereItLeads();
     void fullDiskKeepsTheStoreToTheEnd_data();
     void fullDiskKeepsTheStoreToTheEnd();
     void killedSaveLeavesNothingAfterTheNextStart();
@@ -602,6 +604,207 @@ void TestRegistryManager::saveCutShortKeepsTheStore()
         entriesAfter.removeOne(QStringLiteral("Vapomon.conf"));
     QCOMPARE(entriesAfter, entriesBefore);
     QCOMPARE(entries(linkedFolder.path()), linkedEntriesBefore);
+}
+
+namespace {
+
+// How the store's path leads to its file: dotfiles kept in a folder of their
+// own, linked into the settings folder.
+enum class StoreLink {
+    Live, // to a file saved before
+    Dangling, // to a file not made yet, relative to the link's folder
+    DanglingChain, // through a second link, each relative to its own folder
+    IntoMissingFolder, // into a folder that does not exist
+};
+// The save: the quit's, or the Connections dialog's at its Close.
+enum class LinkedSave { Quit, ConnectionsClose };
+
+// A link's own text, as the user wrote it.
+QByteArray linkText(const QString &link)
+{
+    QByteArray text(4096, '\0');
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), text.data(),
+                                    size_t(text.size()));
+    text.truncate(size < 0 ? 0 : size);
+    return text;
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
+        == 0;
+}
+
+// A secret service that, at each password it is given, calls back: a save
+// gives it the new passwords while it holds its lock and its new file.
+class WatchingSecretStore : public MemorySecretStore
+{
+public:
+    WatchingSecretStore(SecretVault *vault, std::function<void()> watch)
+        : MemorySecretStore(vault)
+        , m_watch(std::move(watch))
+    {
+    }
+    Result write(const QString &key, const QString &secret) override
+    {
+        m_watch();
+        return MemorySecretStore::write(key, secret);
+    }
+
+private:
+    std::function<void()> m_watch;
+};
+
+} // namespace
+
+void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
+{
+    QTest::addColumn<StoreLink>("link");
+    QTest::addColumn<LinkedSave>("save");
+    const std::pair<const char *, StoreLink> links[] = {
+        {"live link", StoreLink::Live},
+        {"dangling link", StoreLink::Dangling},
+        {"chain of dangling links", StoreLink::DanglingChain},
+        {"link into a missing folder", StoreLink::IntoMissingFolder},
+    };
+    for (const auto &[name, link] : links) {
+        QTest::addRow("%s, start and quit", name) << link << LinkedSave::Quit;
+        QTest::addRow("%s, Connections Close", name) << link << LinkedSave::ConnectionsClose;
+    }
+}
+
+// Dotfiles kept in a repository, linked into the settings folder: a save
+// writes the file the links lead to, made when it is not there yet, and the
+// links stay as the user made them. The save's lock, its new file and the
+// names of stray secrets lie beside that file, as one set, and the start
+// reads those names there. Links into a folder that does not exist: the
+// save writes nothing, tells why, and leaves the link and the secrets as
+// they were.
+void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
+{
+    QFETCH(StoreLink, link);
+    QFETCH(LinkedSave, save);
+    const QString linkFolder = QFileInfo(m_storePath).path();
+    QTemporaryDir dotfiles;
+    QVERIFY(dotfiles.isValid());
+    const bool refused = link == StoreLink::IntoMissingFolder;
+    const QString fileFolder
+        = refused ? dotfiles.filePath(QStringLiteral("missing")) : dotfiles.path();
+    const QString file = QDir(fileFolder).filePath(QStringLiteral("Vapomon.conf"));
+    QFile::remove(m_storePath);
+    QVERIFY(QDir().mkpath(linkFolder));
+    const auto removeLinks = qScopeGuard([&] {
+        QFile::remove(m_storePath);
+        QDir(linkFolder + QStringLiteral("/links")).removeRecursively();
+    });
+    const QString relative = QDir(linkFolder).relativeFilePath(file);
+    switch (link) {
+    case StoreLink::Live: {
+        QSettings seeded(file, QSettings::IniFormat);
+        seeded.setValue(QStringLiteral("Test/Seeded"), 1);
+        seeded.sync();
+        QVERIFY(makeLink(file, m_storePath));
+        break;
+    }
+    case StoreLink::Dangling:
+    case StoreLink::IntoMissingFolder:
+        QVERIFY(makeLink(relative, m_storePath));
+        break;
+    case StoreLink::DanglingChain: {
+        const QString links = linkFolder + QStringLiteral("/links");
+        QVERIFY(QDir().mkpath(links));
+        QVERIFY(makeLink(QDir(links).relativeFilePath(file), links + QStringLiteral("/current")));
+        QVERIFY(makeLink(QStringLiteral("links/current"), m_storePath));
+        break;
+    }
+    }
+    const QByteArray linkBefore = linkText(m_storePath);
+    QVERIFY(!linkBefore.isEmpty());
+    // A save cut short named a secret that no connection names beside the file.
+    const QString ghost = QStringLiteral("1/10.9.9.9/ghost");
+    m_vault.secrets.insert(ghost, QStringLiteral("old"));
+    if (!refused) {
+        QFile stray(file + QStringLiteral(".stray-secrets"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        QVERIFY(stray.write(ghost.toUtf8() + '\n') > 0);
+    }
+    const QStringList linkFolderBefore = entries(linkFolder);
+    const QStringList fileFolderBefore = entries(dotfiles.path());
+
+    // What lay in either folder while the save held its lock and its new
+    // file: it gives the secret service the new password then.
+    QStringList besideLink;
+    QStringList besideFile;
+    auto *secrets = new WatchingSecretStore(&m_vault, [&] {
+        besideLink = entries(linkFolder);
+        besideFile = entries(fileFolder);
+    });
+    QStringList told;
+    SettingsFile::setUnsavedTeller([&told](const QString &store, const QString &reason) {
+        told << store << reason;
+    });
+    const auto noTeller = qScopeGuard([] { SettingsFile::setUnsavedTeller({}); });
+    bool saved = false;
+    QString failure;
+    bool ghostLeft = false;
+    {
+        MessageCapture capture;
+        auto reg = registry(secrets);
+        ghostLeft = m_vault.secrets.contains(ghost);
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.8.8.8"), QStringLiteral("op"), QStringLiteral("pw")));
+        if (save == LinkedSave::Quit) {
+            reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+            saved = reg->saveAll();
+            failure = reg->saveFailure();
+        } else {
+            reg->saveConnections();
+            saved = told.isEmpty();
+            failure = told.join(QLatin1Char(' '));
+        }
+    }
+    QCOMPARE(linkText(m_storePath), linkBefore);
+    QCOMPARE(entries(linkFolder), linkFolderBefore);
+    if (refused) {
+        QVERIFY(!saved);
+        const QString reason
+            = QStringLiteral("its link leads into the folder %1, which does not exist")
+                  .arg(QDir::toNativeSeparators(fileFolder));
+        QVERIFY2(failure.contains(reason), qPrintable(failure));
+        QVERIFY2(save == LinkedSave::ConnectionsClose
+                     || failure.contains(QStringLiteral("was left as it was, because ") + reason),
+                 qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(fileFolder));
+        QCOMPARE(entries(dotfiles.path()), fileFolderBefore);
+        QCOMPARE(m_vault.writes, 0);
+        QVERIFY(ghostLeft);
+        QCOMPARE(m_vault.secrets.keys(), QStringList {ghost});
+        return;
+    }
+    QVERIFY2(saved, qPrintable(failure));
+    QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+    const QString text = QString::fromUtf8(fileBytes(file));
+    QVERIFY(text.contains(QStringLiteral("Target=10.8.8.8")));
+    QCOMPARE(text.contains(QStringLiteral("Maximized=true")), save == LinkedSave::Quit);
+    QCOMPARE(text.contains(QStringLiteral("Seeded=1")), link == StoreLink::Live);
+    // The set beside the file while the save held it, nothing beside the link.
+    QCOMPARE(besideLink, linkFolderBefore);
+    QVERIFY2(besideFile.contains(QStringLiteral("Vapomon.conf.saving.lock")),
+             qPrintable(besideFile.join(' ')));
+    QVERIFY2(besideFile.contains(QStringLiteral("Vapomon.conf.stray-secrets")),
+             qPrintable(besideFile.join(' ')));
+    const QRegularExpression savingName(QStringLiteral("^Vapomon\\.conf\\.saving-"));
+    QCOMPARE(besideFile.filter(savingName).size(), 1);
+    QCOMPARE(entries(fileFolder), QStringList {QStringLiteral("Vapomon.conf")});
+    // The start took away the stray secret named beside the file.
+    QVERIFY(!ghostLeft);
+    QCOMPARE(m_vault.secrets,
+             (QMap<QString, QString> {{QStringLiteral("1/10.8.8.8/op"), QStringLiteral("pw")}}));
+
+    // The next start reads what the save wrote, through the links.
+    auto next = registry();
+    QCOMPARE(next->connections.size(), 1);
+    QCOMPARE(next->connections.first()->password, QStringLiteral("pw"));
 }
 
 namespace {
