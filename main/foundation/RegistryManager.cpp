@@ -176,11 +176,32 @@ void RegistryManager::loadAll()
 // What this window holds now counts as what the store holds of it.
 void RegistryManager::keepAsSaved()
 {
+    forgetDroppedFilePasswords();
     m_cacheChanges.reset(m_cache);
     m_savedConnections = connectionEntries();
     m_queryOptChanges.reset(variantMapFromIntIntMap(m_ssQueryOpts));
     m_analogMapChanges.reset(analogMapValues());
     m_preferences->markSaved();
+}
+
+// Whether the file's password of a record is still the one it shows.
+bool RegistryManager::keepsFilePassword(const ConnectionTarget *record) const
+{
+    const auto inFile = m_filePasswords.constFind(record);
+    return inFile != m_filePasswords.cend() && hasSecret(*record)
+        && passwordFromBase64(inFile.value()) == record->password;
+}
+
+// A file password goes with its record, or once the store holds the record
+// without it: the user cleared or retyped it, and a save wrote that.
+void RegistryManager::forgetDroppedFilePasswords()
+{
+    for (auto it = m_filePasswords.begin(); it != m_filePasswords.end();) {
+        if (connections.contains(it.key()) && keepsFilePassword(it.key()))
+            ++it;
+        else
+            it = m_filePasswords.erase(it);
+    }
 }
 
 // The saved connections as this window would write them, by entry.
@@ -192,11 +213,10 @@ RegistryManager::ConnectionEntries RegistryManager::connectionEntries() const
         if (hasSecret(*record)) {
             saved.secretKey = secretKey(*record);
             saved.password = record->password;
-            // Until a secret store takes it, the file keeps it as it was.
-            const auto inFile = m_filePasswords.constFind(saved.secretKey);
-            if (inFile != m_filePasswords.cend()
-                && passwordFromBase64(inFile.value()) == record->password)
-                saved.element.insert(QStringLiteral("Password"), inFile.value());
+            // Until a secret store takes it, the file keeps it as it was,
+            // with its connection whatever login the user gives it.
+            if (keepsFilePassword(record))
+                saved.element.insert(QStringLiteral("Password"), m_filePasswords.value(record));
         }
         entries[SavedConnections::entryOf(*record)].append(saved);
     }
@@ -263,10 +283,9 @@ void RegistryManager::loadConnections()
     // loses it at the first write of the connections. Without a secret
     // store the file keeps it.
     for (const auto &[record, stored] : std::as_const(withFilePassword)) {
-        const QString key = secretKey(*record);
-        const SecretStore::Result result = m_secrets->write(key, record->password);
+        const SecretStore::Result result = m_secrets->write(secretKey(*record), record->password);
         if (result != SecretStore::Ok)
-            m_filePasswords.insert(key, stored);
+            m_filePasswords.insert(record, stored);
         noteSecretResult(result);
     }
 }
@@ -389,6 +408,7 @@ void RegistryManager::saveConnections()
 {
     if (SettingsFile::saveNow(
             *m_settings, [this](QSettings &s) { writeConnections(s); }, secretSteps())) {
+        forgetDroppedFilePasswords();
         m_savedConnections = connectionEntries();
         m_loadedConnections.clear();
     }

@@ -6,6 +6,7 @@
 #include "core/AnalogInMap.h"
 #include "core/SwEnums.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -131,6 +132,8 @@ private:
     void noteSecretResult(int result);
 
     void keepAsSaved();
+    bool keepsFilePassword(const ConnectionTarget *record) const;
+    void forgetDroppedFilePasswords();
     ConnectionEntries connectionEntries() const;
     QVariantMap analogMapValues() const;
 
@@ -151,9 +154,12 @@ private:
     QMap<int, int> m_ssQueryOpts;
     AnalogInMap *m_analogVinMap = nullptr;
     AnalogInMap *m_analogIinMap = nullptr;
-    // Passwords the settings file holds that no secret store took, by
-    // secret name: the file's value, kept while the password is unchanged.
-    QMap<QString, QVariant> m_filePasswords;
+    // Passwords the settings file holds that no secret store took, by the
+    // record they were loaded with: the file's value, kept with its
+    // connection through edits of the login (user name, address, port)
+    // while the password stays as it was, and dropped once a save wrote the
+    // record without it (the user cleared or changed it) or the record went.
+    QHash<const ConnectionTarget *, QVariant> m_filePasswords;
     SecretChanges m_secretChanges;
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.

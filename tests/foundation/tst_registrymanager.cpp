@@ -1912,26 +1912,54 @@ namespace {
 
 // What the user does in a session without a secret service, a password of
 // an earlier version in the file.
-enum class EditWithoutService { Nothing, AnotherAdded, AnotherDeleted, PreferenceSaved };
+enum class EditWithoutService {
+    Nothing,
+    AnotherAdded,
+    AnotherDeleted,
+    PreferenceSaved,
+    // Its own login, the password left as shown.
+    UserName,
+    Address,
+    Port,
+    // Its password.
+    Cleared,
+    Retyped,
+};
 
 } // namespace
 
 void TestRegistryManager::filePasswordStaysWithoutSecretService_data()
 {
     QTest::addColumn<EditWithoutService>("edit");
-    QTest::newRow("nothing changed") << EditWithoutService::Nothing;
-    QTest::newRow("another connection added") << EditWithoutService::AnotherAdded;
-    QTest::newRow("another connection deleted") << EditWithoutService::AnotherDeleted;
-    QTest::newRow("a preference page saved") << EditWithoutService::PreferenceSaved;
+    // The edited connection as the next start lists it: "address user password".
+    QTest::addColumn<QString>("listed");
+    const QString kept = QStringLiteral("10.7.7.1 admin filepass");
+    QTest::newRow("nothing changed") << EditWithoutService::Nothing << kept;
+    QTest::newRow("another connection added") << EditWithoutService::AnotherAdded << kept;
+    QTest::newRow("another connection deleted") << EditWithoutService::AnotherDeleted << kept;
+    QTest::newRow("a preference page saved") << EditWithoutService::PreferenceSaved << kept;
+    QTest::newRow("its user name changed")
+        << EditWithoutService::UserName << QStringLiteral("10.7.7.1 admin2 filepass");
+    QTest::newRow("its address changed")
+        << EditWithoutService::Address << QStringLiteral("10.7.7.9 admin filepass");
+    QTest::newRow("its port changed") << EditWithoutService::Port << kept;
+    // The user took it away, or typed one that lasts for the session only.
+    QTest::newRow("its password cleared")
+        << EditWithoutService::Cleared << QStringLiteral("10.7.7.1 admin ");
+    QTest::newRow("its password retyped")
+        << EditWithoutService::Retyped << QStringLiteral("10.7.7.1 admin ");
 }
 
 // No secret service on this desktop: a password the settings file holds (as
 // an earlier version or the user wrote it) stays in the file through an edit
-// of something else and the quit, and the next start has it; a password typed
-// in the session does not go into the file.
+// of something else, an edit of its connection's login (the password left as
+// shown) and the quit, and the next start has it; it goes when the user
+// clears or retypes it. A password typed in the session does not go into the
+// file.
 void TestRegistryManager::filePasswordStaysWithoutSecretService()
 {
     QFETCH(EditWithoutService, edit);
+    QFETCH(QString, listed);
     MessageCapture capture;
     {
         QSettings store;
@@ -1971,21 +1999,50 @@ void TestRegistryManager::filePasswordStaysWithoutSecretService()
             reg->preferences()->rgaData.fileLocation = QStringLiteral("/data/elsewhere");
             reg->preferences()->saveData();
             break;
+        case EditWithoutService::UserName:
+            reg->connections[0]->userName = QStringLiteral("admin2");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Address:
+            reg->connections[0]->target = QStringLiteral("10.7.7.9");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Port:
+            reg->connections[0]->port = QStringLiteral("8818");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Cleared:
+            reg->connections[0]->password.clear();
+            reg->saveConnections();
+            // Typed again later in the session: it lasts for the session only.
+            reg->connections[0]->password = QStringLiteral("filepass");
+            break;
+        case EditWithoutService::Retyped:
+            reg->connections[0]->password = QStringLiteral("typed");
+            reg->saveConnections();
+            break;
         }
         QVERIFY(reg->saveAll());
         if (edit == EditWithoutService::AnotherAdded)
             QCOMPARE(reg->connections.last()->password, QStringLiteral("typed"));
     }
     const QString text = storeText();
-    QVERIFY2(text.contains(inFile), qPrintable(text));
+    const bool kept = !listed.endsWith(QLatin1Char(' '));
+    QCOMPARE(text.count(QStringLiteral("Password=")), int(kept));
+    QVERIFY2(text.contains(inFile) == kept, qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("typed")));
     QVERIFY(!text.contains(base64("typed")));
     QCOMPARE(MessageCapture::contains(QtWarningMsg, QStringLiteral("session only")), true);
 
     auto next = registry(new NoServiceSecretStore);
-    QVERIFY(!next->connections.isEmpty());
-    QCOMPARE(next->connections[0]->target, QStringLiteral("10.7.7.1"));
-    QCOMPARE(next->connections[0]->password, QStringLiteral("filepass"));
+    const QString address = listed.section(QLatin1Char(' '), 0, 0);
+    const auto found = std::find_if(next->connections.cbegin(), next->connections.cend(),
+                                    [&](const ConnectionTarget *record) {
+                                        return record->target == address;
+                                    });
+    QVERIFY(found != next->connections.cend());
+    QCOMPARE(QStringList({(*found)->target, (*found)->userName, (*found)->password}).join(' '),
+             listed);
 }
 
 namespace {
