@@ -598,7 +598,7 @@ void RegistryManager::planSecret(const SavedConnection &record,
 SettingsFile::Steps RegistryManager::secretSteps()
 {
     return {[this](QString *error) { return writeSecrets(error); },
-            [this](bool saved) { settleSecrets(saved); }};
+            [this](SettingsFile::Settled settled) { settleSecrets(settled); }};
 }
 
 // Once the new file is whole, before it takes the store's place: the new and
@@ -644,13 +644,18 @@ bool RegistryManager::writeSecrets(QString *error)
     return true;
 }
 
-// Once the store holds the new list, the secrets it names no more go, and
-// with them the names kept for a save cut short; a save that failed after
-// writing passwords gives back what the secret store held before.
-void RegistryManager::settleSecrets(bool saved)
+// Once the store holds the new list, and its folder is synced to the disk,
+// the secrets it names no more go, and with them the names kept for a save
+// cut short; a save that failed after writing passwords gives back what the
+// secret store held before. A new list not yet surely on the disk may give
+// way to the old one at a power loss: the secrets the old one names stay,
+// their names kept beside the store for a later save or start to take away.
+void RegistryManager::settleSecrets(SettingsFile::Settled settled)
 {
     SecretChanges changes = std::exchange(m_secretChanges, SecretChanges());
-    if (!saved) {
+    if (settled == SettingsFile::Settled::NotYetOnDisk)
+        return;
+    if (settled == SettingsFile::Settled::LeftAsItWas) {
         bool givenBack = true;
         for (auto it = changes.done.crbegin(); it != changes.done.crend(); ++it) {
             const SecretStore::Result result = it->second ? m_secrets->write(it->first, *it->second)
@@ -677,6 +682,10 @@ void RegistryManager::settleSecrets(bool saved)
 // left that the list as the store holds it names no more.
 void RegistryManager::removeStraySecrets()
 {
+    // Only a list the disk surely holds decides: an earlier save's may have
+    // missed its sync.
+    if (!SettingsFile::syncFolder(strayPath()))
+        return;
     m_settings->sync();
     const QSet<QString> listed = secretsNamed(SavedConnections::read(*m_settings));
     QStringList left;

@@ -124,7 +124,7 @@ private:
                     const SavedConnection *renamedFrom);
     SettingsFile::Steps secretSteps();
     bool writeSecrets(QString *error);
-    void settleSecrets(bool saved);
+    void settleSecrets(SettingsFile::Settled settled);
     void removeStraySecrets();
     QString strayPath() const;
     void loadSsQueryOpts();

@@ -469,6 +469,7 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
                                    const SettingsFile::Steps &steps, QString *error)
 {
     using Result = SettingsFile::Result;
+    using Settled = SettingsFile::Settled;
     const QString path = settings.fileName();
     // Through a link the file it leads to is written, and the link stays: a
     // rename onto the link's own name would put a plain file in its place.
@@ -505,15 +506,15 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
     // Without its old bytes to start from, the file is not put at risk.
     if (made.isEmpty())
         return Result::NotSaved;
-    const auto settle = [&](bool saved) {
+    const auto settle = [&](Settled settled) {
         if (steps.settled)
-            steps.settled(saved);
+            steps.settled(settled);
     };
     const auto notSaved = [&](const QString &problem) {
         if (!problem.isEmpty())
             setError(error, problem);
         QFile::remove(made);
-        settle(false);
+        settle(Settled::LeftAsItWas);
         return Result::NotSaved;
     };
     bool whole = false;
@@ -537,7 +538,7 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
     }
     // Nothing to write where nothing stands: the store stays as it is.
     if (!stored && !whole && empty && !standsAt(made)) {
-        settle(true);
+        settle(Settled::OnDisk);
         return Result::Saved;
     }
     if (!whole)
@@ -553,8 +554,19 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
         const QString mounted = mountedProblem(file);
         return notSaved(mounted.isEmpty() ? problem : mounted);
     }
+    // The folder's new entry reaches the disk before anything that counts on
+    // it is done: the secrets of logins the new file names no more go only
+    // then, so that a power loss cannot bring the old file back without them.
+    // A save that changed nothing syncs too: an earlier one may not have.
+    QString unsynced;
+    const bool onDisk = SettingsFile::syncFolder(file, &unsynced);
+    if (!onDisk) {
+        qWarning().noquote() << QStringLiteral("The folder of the settings file %1 could not be "
+                                               "synced to the disk: %2")
+                                    .arg(QDir::toNativeSeparators(file), unsynced);
+    }
     readAsItStands(settings, file);
-    settle(true);
+    settle(onDisk ? Settled::OnDisk : Settled::NotYetOnDisk);
     return Result::Saved;
 }
 
@@ -584,6 +596,33 @@ QString SettingsFile::fileOf(const QString &path, QString *error)
     if (store.file.isEmpty())
         setError(error, store.problem);
     return store.file;
+}
+
+bool SettingsFile::syncFolder(const QString &path, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int folder = ::open(QFile::encodeName(folderOf(path)).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int result = 0;
+    do
+        result = ::fsync(folder);
+    while (result != 0 && errno == EINTR);
+    const int reason = errno;
+    ::close(folder);
+    // Some systems keep no folder to sync and refuse the request itself.
+    if (result != 0 && reason != EINVAL && reason != EBADF) {
+        setError(error, QString::fromLocal8Bit(std::strerror(reason)));
+        return false;
+    }
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(error)
+#endif
+    return true;
 }
 
 void SettingsFile::setUnsavedTeller(UnsavedTeller teller)

@@ -27,6 +27,15 @@ enum class Result {
     NotSaved,
 };
 
+// How a save that ran its values' write left the store: as it was, or
+// holding the new file, with the folder's entries synced to the disk or not
+// (the system refused the sync: a power loss may yet bring the old file back).
+enum class Settled {
+    LeftAsItWas,
+    OnDisk,
+    NotYetOnDisk,
+};
+
 // Puts the values into store: a settings object of the save's own on a copy
 // of the file as it stands under the save lock, never one the program reads.
 using Write = std::function<void(QSettings &store)>;
@@ -34,11 +43,12 @@ using Write = std::function<void(QSettings &store)>;
 // What a save does besides its values, under its save lock: beforeReplace
 // once the new file is whole and before it takes the store's place (false,
 // with the reason in error, leaves the store as it was); settled once the
-// store holds the new file (saved) or was left as it was after write ran.
+// store holds the new file, after its folder was synced, or was left as it
+// was after write ran.
 struct Steps
 {
     std::function<bool(QString *error)> beforeReplace;
-    std::function<void(bool saved)> settled;
+    std::function<void(Settled settled)> settled;
 };
 
 // The file a save of the store at path writes, and beside which its save
@@ -48,6 +58,11 @@ struct Steps
 // Empty, with the reason in error, when no file can be saved there: links
 // that lead into a folder that does not exist, or that go round in a circle.
 QString fileOf(const QString &path, QString *error = nullptr);
+
+// Makes the entries of the folder of the file at path (a file renamed into
+// it) reach the disk. False, with the system's reason, when the system
+// refused; a file system that keeps no folder to sync counts as synced.
+bool syncFolder(const QString &path, QString *error = nullptr);
 
 // Writes the file of settings: every write of the store takes turns under
 // one save lock, each merging what the one before wrote. write runs once the

@@ -167,6 +167,8 @@ private Q_SLOTS:
     void filePasswordStaysWithoutSecretService();
     void failedOrCutShortSaveKeepsEveryPassword_data();
     void failedOrCutShortSaveKeepsEveryPassword();
+    void folderSyncedBeforeSecretsGo_data();
+    void folderSyncedBeforeSecretsGo();
     void queryOptions();
     void storedQueryOptions_data();
     void storedQueryOptions();
@@ -2183,6 +2185,86 @@ void TestRegistryManager::failedOrCutShortSaveKeepsEveryPassword()
     QFile::remove(secretsPath());
 }
 
+namespace {
+
+// Where the file of a traced save lies.
+enum class TracedStore { Plain, ThroughLink };
+
+// The order of a save's steps on the disk, as the traced process wrote it.
+QStringList traceLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestRegistryManager::folderSyncedBeforeSecretsGo_data()
+{
+    QTest::addColumn<TracedStore>("store");
+    QTest::newRow("settings file") << TracedStore::Plain;
+    QTest::newRow("settings file reached through a link") << TracedStore::ThroughLink;
+}
+
+// A login renamed at the Connections dialog's Close: the old login's
+// password leaves the secret service only once the new file has taken the
+// store's place and the folder that holds it is synced to the disk, so that
+// a power loss cannot bring the old file back without its password. Through
+// a link that folder is the one of the file the link leads to.
+void TestRegistryManager::folderSyncedBeforeSecretsGo()
+{
+    QFETCH(TracedStore, store);
+    QFile::remove(secretsPath());
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        QVERIFY(seeding.saveAll());
+    }
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QString file = m_storePath;
+    const auto removeLink = qScopeGuard([this] {
+        if (QFileInfo(m_storePath).isSymLink())
+            QFile::remove(m_storePath);
+    });
+    if (store == TracedStore::ThroughLink) {
+        file = elsewhere.filePath(QStringLiteral("Vapomon.conf"));
+        QVERIFY(QFile::rename(m_storePath, file));
+        QVERIFY(makeLink(file, m_storePath));
+    }
+    const QString trace = QDir(QDir::tempPath()).filePath(QStringLiteral("sync-trace"));
+    QFile::remove(trace);
+    QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+    traced.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_TRACE_LIBRARY));
+    traced.insert(QStringLiteral("VAPOMON_TEST_SYNC_TRACE"), trace);
+    {
+        SavingProcess window({QStringLiteral("--save-traced-rename")}, traced);
+        QCOMPARE(window.report().value(QStringLiteral("DONE")), QStringLiteral("saved"));
+    }
+
+    const QStringList lines = traceLines(trace);
+    const QString stored = QFileInfo(file).canonicalFilePath();
+    const QString folder = QFileInfo(stored).path();
+    qsizetype renamed = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("rename "))
+            && QFileInfo(lines[i].mid(7)).canonicalFilePath() == stored)
+            renamed = i;
+    }
+    QVERIFY2(renamed >= 0, qPrintable(lines.join('\n')));
+    const qsizetype synced = lines.indexOf(QStringLiteral("fsync ") + folder, renamed);
+    const qsizetype removed = lines.indexOf(QStringLiteral("remove 1/10.5.5.1/u1"));
+    QVERIFY2(synced > renamed, qPrintable(lines.join('\n')));
+    QVERIFY2(removed > synced, qPrintable(lines.join('\n')));
+    QCOMPARE(FileSecretStore::contents(secretsPath()),
+             (QMap<QString, QString> {{QStringLiteral("1/10.5.5.1/u1b"), QStringLiteral("p1")}}));
+    QCOMPARE(QFileInfo(m_storePath).isSymLink(), store == TracedStore::ThroughLink);
+    QFile::remove(secretsPath());
+}
+
 void TestRegistryManager::queryOptions()
 {
     auto reg = registry();
@@ -2416,6 +2498,37 @@ int changeSecrets(SecretChange change, SaveEnd end)
     return 0;
 }
 
+// The secret service of a traced save: each password it takes away is
+// written into the trace, after the save's renames and syncs before it.
+class TracedSecretStore : public FileSecretStore
+{
+public:
+    using FileSecretStore::FileSecretStore;
+    Result remove(const QString &key) override
+    {
+        const Result result = FileSecretStore::remove(key);
+        QFile trace(qEnvironmentVariable("VAPOMON_TEST_SYNC_TRACE"));
+        if (trace.open(QIODevice::WriteOnly | QIODevice::Append))
+            trace.write("remove " + key.toUtf8() + '\n');
+        return result;
+    }
+};
+
+// Renames the one saved login and closes the Connections dialog, traced.
+int renameTraced()
+{
+    auto reg
+        = std::make_unique<RegistryManager>(std::make_unique<TracedSecretStore>(secretsPath()));
+    if (reg->connections.size() != 1)
+        return 2;
+    reg->connections.first()->userName = QStringLiteral("u1b");
+    reg->saveConnections();
+    reg.reset();
+    std::printf("DONE saved\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Starts and quits as a window does, telling how its save went.
 int startAndQuit()
 {
@@ -2623,6 +2736,8 @@ int main(int argc, char **argv)
             return changeAndQuit(Change(QByteArray(argv[2]).toInt()));
         if (qstrcmp(argv[1], "--save-start-and-quit") == 0)
             return startAndQuit();
+        if (qstrcmp(argv[1], "--save-traced-rename") == 0)
+            return renameTraced();
         if (qstrcmp(argv[1], "--save-secrets") == 0 && argc == 4)
             return changeSecrets(SecretChange(QByteArray(argv[2]).toInt()),
                                  SaveEnd(QByteArray(argv[3]).toInt()));
