@@ -115,6 +115,8 @@ QStringList readStray(const QString &path)
 // Keeps the names, or takes the file away when there are none.
 bool writeStray(const QString &path, const QStringList &keys, QString *error = nullptr)
 {
+    if (path.isEmpty())
+        return false;
     if (keys.isEmpty())
         return QFile::remove(path) || !QFileInfo::exists(path);
     return WholeFile::save(path, keys.join(QLatin1Char('\n')).toUtf8() + '\n', error);
@@ -139,7 +141,7 @@ RegistryManager::RegistryManager(std::unique_ptr<SecretStore> secrets, QObject *
     loadAll();
     // A save cut short may have left secrets that no listed connection
     // names; the start takes them away when no other window saves now.
-    if (QFileInfo::exists(strayPath()))
+    if (const QString stray = strayPath(); !stray.isEmpty() && QFileInfo::exists(stray))
         SettingsFile::underLock(m_settings->fileName(), [this] { removeStraySecrets(); });
     // The plot library's custom scales are written under the same lock.
     Graphora::setSettingsWriter([](QSettings &settings, const SettingsFile::Write &write) {
@@ -174,11 +176,32 @@ void RegistryManager::loadAll()
 // What this window holds now counts as what the store holds of it.
 void RegistryManager::keepAsSaved()
 {
+    forgetDroppedFilePasswords();
     m_cacheChanges.reset(m_cache);
     m_savedConnections = connectionEntries();
     m_queryOptChanges.reset(variantMapFromIntIntMap(m_ssQueryOpts));
     m_analogMapChanges.reset(analogMapValues());
     m_preferences->markSaved();
+}
+
+// Whether the file's password of a record is still the one it shows.
+bool RegistryManager::keepsFilePassword(const ConnectionTarget *record) const
+{
+    const auto inFile = m_filePasswords.constFind(record);
+    return inFile != m_filePasswords.cend() && hasSecret(*record)
+        && passwordFromBase64(inFile.value()) == record->password;
+}
+
+// A file password goes with its record, or once the store holds the record
+// without it: the user cleared or retyped it, and a save wrote that.
+void RegistryManager::forgetDroppedFilePasswords()
+{
+    for (auto it = m_filePasswords.begin(); it != m_filePasswords.end();) {
+        if (connections.contains(it.key()) && keepsFilePassword(it.key()))
+            ++it;
+        else
+            it = m_filePasswords.erase(it);
+    }
 }
 
 // The saved connections as this window would write them, by entry.
@@ -190,11 +213,10 @@ RegistryManager::ConnectionEntries RegistryManager::connectionEntries() const
         if (hasSecret(*record)) {
             saved.secretKey = secretKey(*record);
             saved.password = record->password;
-            // Until a secret store takes it, the file keeps it as it was.
-            const auto inFile = m_filePasswords.constFind(saved.secretKey);
-            if (inFile != m_filePasswords.cend()
-                && passwordFromBase64(inFile.value()) == record->password)
-                saved.element.insert(QStringLiteral("Password"), inFile.value());
+            // Until a secret store takes it, the file keeps it as it was,
+            // with its connection whatever login the user gives it.
+            if (keepsFilePassword(record))
+                saved.element.insert(QStringLiteral("Password"), m_filePasswords.value(record));
         }
         entries[SavedConnections::entryOf(*record)].append(saved);
     }
@@ -261,10 +283,9 @@ void RegistryManager::loadConnections()
     // loses it at the first write of the connections. Without a secret
     // store the file keeps it.
     for (const auto &[record, stored] : std::as_const(withFilePassword)) {
-        const QString key = secretKey(*record);
-        const SecretStore::Result result = m_secrets->write(key, record->password);
+        const SecretStore::Result result = m_secrets->write(secretKey(*record), record->password);
         if (result != SecretStore::Ok)
-            m_filePasswords.insert(key, stored);
+            m_filePasswords.insert(record, stored);
         noteSecretResult(result);
     }
 }
@@ -358,7 +379,8 @@ bool RegistryManager::saveAll()
             m_preferences->saveAll(s);
         },
         &m_saveProblem, secretSteps());
-    m_lockNotHad = result == SettingsFile::Result::LockNotHad;
+    m_leftAsItWas = result == SettingsFile::Result::LockNotHad
+        || result == SettingsFile::Result::Refused;
     if (result == SettingsFile::Result::Saved) {
         keepAsSaved();
         m_loadedConnections.clear();
@@ -372,7 +394,7 @@ bool RegistryManager::saveAll()
 
 QString RegistryManager::saveFailure() const
 {
-    if (m_lockNotHad) {
+    if (m_leftAsItWas) {
         return tr("The settings of this session are not saved: the settings file %1 was left as "
                   "it was, because %2.")
             .arg(QDir::toNativeSeparators(m_settings->fileName()), m_saveProblem);
@@ -386,6 +408,7 @@ void RegistryManager::saveConnections()
 {
     if (SettingsFile::saveNow(
             *m_settings, [this](QSettings &s) { writeConnections(s); }, secretSteps())) {
+        forgetDroppedFilePasswords();
         m_savedConnections = connectionEntries();
         m_loadedConnections.clear();
     }
@@ -575,7 +598,7 @@ void RegistryManager::planSecret(const SavedConnection &record,
 SettingsFile::Steps RegistryManager::secretSteps()
 {
     return {[this](QString *error) { return writeSecrets(error); },
-            [this](bool saved) { settleSecrets(saved); }};
+            [this](SettingsFile::Settled settled) { settleSecrets(settled); }};
 }
 
 // Once the new file is whole, before it takes the store's place: the new and
@@ -621,13 +644,18 @@ bool RegistryManager::writeSecrets(QString *error)
     return true;
 }
 
-// Once the store holds the new list, the secrets it names no more go, and
-// with them the names kept for a save cut short; a save that failed after
-// writing passwords gives back what the secret store held before.
-void RegistryManager::settleSecrets(bool saved)
+// Once the store holds the new list, and its folder is synced to the disk,
+// the secrets it names no more go, and with them the names kept for a save
+// cut short; a save that failed after writing passwords gives back what the
+// secret store held before. A new list not yet surely on the disk may give
+// way to the old one at a power loss: the secrets the old one names stay,
+// their names kept beside the store for a later save or start to take away.
+void RegistryManager::settleSecrets(SettingsFile::Settled settled)
 {
     SecretChanges changes = std::exchange(m_secretChanges, SecretChanges());
-    if (!saved) {
+    if (settled == SettingsFile::Settled::NotYetOnDisk)
+        return;
+    if (settled == SettingsFile::Settled::LeftAsItWas) {
         bool givenBack = true;
         for (auto it = changes.done.crbegin(); it != changes.done.crend(); ++it) {
             const SecretStore::Result result = it->second ? m_secrets->write(it->first, *it->second)
@@ -654,6 +682,10 @@ void RegistryManager::settleSecrets(bool saved)
 // left that the list as the store holds it names no more.
 void RegistryManager::removeStraySecrets()
 {
+    // Only a list the disk surely holds decides: an earlier save's may have
+    // missed its sync.
+    if (!SettingsFile::syncFolder(strayPath()))
+        return;
     m_settings->sync();
     const QSet<QString> listed = secretsNamed(SavedConnections::read(*m_settings));
     QStringList left;
@@ -668,11 +700,13 @@ void RegistryManager::removeStraySecrets()
     writeStray(strayPath(), left);
 }
 
-// Beside the store: the names of secrets that a save of the list, cut short,
-// may have left named by no connection.
+// Beside the store's file (where its links lead): the names of secrets
+// that a save of the list, cut short, may have left named by no connection.
+// Empty when no file can be saved at the store's path.
 QString RegistryManager::strayPath() const
 {
-    return m_settings->fileName() + QStringLiteral(".stray-secrets");
+    const QString file = SettingsFile::fileOf(m_settings->fileName());
+    return file.isEmpty() ? QString() : file + QStringLiteral(".stray-secrets");
 }
 
 QStringList RegistryManager::recentCfgFiles()

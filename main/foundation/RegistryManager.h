@@ -6,6 +6,7 @@
 #include "core/AnalogInMap.h"
 #include "core/SwEnums.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -123,7 +124,7 @@ private:
                     const SavedConnection *renamedFrom);
     SettingsFile::Steps secretSteps();
     bool writeSecrets(QString *error);
-    void settleSecrets(bool saved);
+    void settleSecrets(SettingsFile::Settled settled);
     void removeStraySecrets();
     QString strayPath() const;
     void loadSsQueryOpts();
@@ -131,6 +132,8 @@ private:
     void noteSecretResult(int result);
 
     void keepAsSaved();
+    bool keepsFilePassword(const ConnectionTarget *record) const;
+    void forgetDroppedFilePasswords();
     ConnectionEntries connectionEntries() const;
     QVariantMap analogMapValues() const;
 
@@ -151,13 +154,17 @@ private:
     QMap<int, int> m_ssQueryOpts;
     AnalogInMap *m_analogVinMap = nullptr;
     AnalogInMap *m_analogIinMap = nullptr;
-    // Passwords the settings file holds that no secret store took, by
-    // secret name: the file's value, kept while the password is unchanged.
-    QMap<QString, QVariant> m_filePasswords;
+    // Passwords the settings file holds that no secret store took, by the
+    // record they were loaded with: the file's value, kept with its
+    // connection through edits of the login (user name, address, port)
+    // while the password stays as it was, and dropped once a save wrote the
+    // record without it (the user cleared or changed it) or the record went.
+    QHash<const ConnectionTarget *, QVariant> m_filePasswords;
     SecretChanges m_secretChanges;
     bool m_warnedNoSecretService = false;
     // Why the last saveAll could not write the store.
     QString m_saveProblem;
-    // Whether it wrote nothing because the save lock was not had.
-    bool m_lockNotHad = false;
+    // Whether it wrote nothing: the save lock was not had, or the store's
+    // path leads where no file can be saved.
+    bool m_leftAsItWas = false;
 };

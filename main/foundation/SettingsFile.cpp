@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -246,7 +248,7 @@ bool hasLeftovers(const QString &file, const QString &path)
     });
     // Through a link the store's own lock files lie beside the link.
     return besideFile
-        || (path != file
+        || (QFileInfo(path).isSymLink()
             && (QFileInfo::exists(path + kSettingsLock)
                 || QFileInfo::exists(path + kSettingsLock + QStringLiteral(".rmlock"))));
 }
@@ -318,12 +320,89 @@ void readAsItStands(QSettings &settings, const QString &file)
     settings.sync();
 }
 
-// The store's file itself: through a symbolic link QSettings replaces the
-// file that it leads to.
-QString storeFile(const QString &path)
+// The folder part of a path as the system reads it, without folding "..":
+// behind a link ".." leads out of the folder the link leads to.
+QString folderOf(const QString &path)
 {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString systemReason(int error)
+{
+    return SettingsFile::causeText(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// The file a save of the store at path writes, or why none can be written.
+struct StoreFile
+{
+    QString file;
+    QString problem;
+};
+
+StoreFile storeFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // As many links as the system follows in one path before it gives up.
+    constexpr int kMaxLinks = 40;
+    QString current = path;
+    int links = 0;
+    for (;; ++links) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat info = {};
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (links == kMaxLinks)
+            return {QString(), systemReason(ELOOP)};
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (size < 0)
+            return {QString(), systemReason(errno)};
+        if (size >= target.size())
+            return {QString(), systemReason(ENAMETOOLONG)};
+        target.truncate(size);
+        const QString text = QFile::decodeName(target);
+        // A relative target is read from the link's own folder.
+        current = text.startsWith(QLatin1Char('/')) ? text
+                                                    : folderOf(current) + QLatin1Char('/') + text;
+    }
+    if (links == 0)
+        return {path, QString()};
+    // The folder as the system finds it, so that the set of files a save
+    // keeps beside the store has one name, however the links spell it.
+    const QString folder = folderOf(current);
+    char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+    if (!real) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return {QString(),
+                    QCoreApplication::translate(
+                        "SettingsFile", "its link leads into the folder %1, which does not exist")
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)))};
+        }
+        return {QString(), systemReason(error)};
+    }
+    QString resolved = QFile::decodeName(real);
+    std::free(real);
+    if (!resolved.endsWith(QLatin1Char('/')))
+        resolved += QLatin1Char('/');
+    return {resolved + current.mid(current.lastIndexOf(QLatin1Char('/')) + 1), QString()};
+#else
     const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : path;
+    if (!info.isSymLink())
+        return {path, QString()};
+    const QString target = info.symLinkTarget();
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return {QString(),
+                QCoreApplication::translate(
+                    "SettingsFile", "its link leads into the folder %1, which does not exist")
+                    .arg(QDir::toNativeSeparators(folder))};
+    }
+    return {target, QString()};
+#endif
 }
 
 SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Write &write,
@@ -370,8 +449,9 @@ SettingsFile::Result SettingsFile::save(QSettings &settings, const Write &write,
     if (result == Result::NotSaved && problem.isEmpty()) {
         // The text the store would have is not known here: the old file's
         // size, and at least a generous block, stands in for it.
-        const QString path = settings.fileName();
-        problem = storeWriteProblem(path, qMax<qint64>(QFileInfo(path).size(), 64 * 1024));
+        const QString file = fileOf(settings.fileName());
+        if (!file.isEmpty())
+            problem = storeWriteProblem(file, qMax<qint64>(QFileInfo(file).size(), 64 * 1024));
     }
     if (result != Result::Saved && g_action && g_action->failure.isEmpty()) {
         g_action->failure = problem.isEmpty()
@@ -389,10 +469,19 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
                                    const SettingsFile::Steps &steps, QString *error)
 {
     using Result = SettingsFile::Result;
+    using Settled = SettingsFile::Settled;
     const QString path = settings.fileName();
-    const QString file = storeFile(path);
-    // The folder as QSettings makes it, so that the lock can be taken.
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Through a link the file it leads to is written, and the link stays: a
+    // rename onto the link's own name would put a plain file in its place.
+    const StoreFile store = storeFile(path);
+    if (store.file.isEmpty()) {
+        setError(error, store.problem);
+        return Result::Refused;
+    }
+    const QString file = store.file;
+    // The folder as QSettings makes it, so that the lock can be taken; a
+    // link's folder exists already.
+    QDir().mkpath(folderOf(file));
     // One write of the store at a time: each merges what the one before it
     // wrote and checks its own file, never another's.
     SettingsLock saving(file + kSaveLock);
@@ -417,15 +506,15 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
     // Without its old bytes to start from, the file is not put at risk.
     if (made.isEmpty())
         return Result::NotSaved;
-    const auto settle = [&](bool saved) {
+    const auto settle = [&](Settled settled) {
         if (steps.settled)
-            steps.settled(saved);
+            steps.settled(settled);
     };
     const auto notSaved = [&](const QString &problem) {
         if (!problem.isEmpty())
             setError(error, problem);
         QFile::remove(made);
-        settle(false);
+        settle(Settled::LeftAsItWas);
         return Result::NotSaved;
     };
     bool whole = false;
@@ -449,7 +538,7 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
     }
     // Nothing to write where nothing stands: the store stays as it is.
     if (!stored && !whole && empty && !standsAt(made)) {
-        settle(true);
+        settle(Settled::OnDisk);
         return Result::Saved;
     }
     if (!whole)
@@ -465,8 +554,19 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
         const QString mounted = mountedProblem(file);
         return notSaved(mounted.isEmpty() ? problem : mounted);
     }
+    // The folder's new entry reaches the disk before anything that counts on
+    // it is done: the secrets of logins the new file names no more go only
+    // then, so that a power loss cannot bring the old file back without them.
+    // A save that changed nothing syncs too: an earlier one may not have.
+    QString unsynced;
+    const bool onDisk = SettingsFile::syncFolder(file, &unsynced);
+    if (!onDisk) {
+        qWarning().noquote() << QStringLiteral("The folder of the settings file %1 could not be "
+                                               "synced to the disk: %2")
+                                    .arg(QDir::toNativeSeparators(file), unsynced);
+    }
     readAsItStands(settings, file);
-    settle(true);
+    settle(onDisk ? Settled::OnDisk : Settled::NotYetOnDisk);
     return Result::Saved;
 }
 
@@ -488,6 +588,41 @@ QString SettingsFile::causeText(const QString &reason)
     if (cause.size() > 1 && cause.at(0).isUpper() && cause.at(1).isLower())
         cause[0] = cause.at(0).toLower();
     return cause;
+}
+
+QString SettingsFile::fileOf(const QString &path, QString *error)
+{
+    const StoreFile store = storeFile(path);
+    if (store.file.isEmpty())
+        setError(error, store.problem);
+    return store.file;
+}
+
+bool SettingsFile::syncFolder(const QString &path, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int folder = ::open(QFile::encodeName(folderOf(path)).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int result = 0;
+    do
+        result = ::fsync(folder);
+    while (result != 0 && errno == EINTR);
+    const int reason = errno;
+    ::close(folder);
+    // Some systems keep no folder to sync and refuse the request itself.
+    if (result != 0 && reason != EINVAL && reason != EBADF) {
+        setError(error, QString::fromLocal8Bit(std::strerror(reason)));
+        return false;
+    }
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(error)
+#endif
+    return true;
 }
 
 void SettingsFile::setUnsavedTeller(UnsavedTeller teller)
@@ -541,7 +676,9 @@ QString SettingsFile::Action::file() const
 
 bool SettingsFile::underLock(const QString &path, const std::function<void()> &work)
 {
-    const QString file = storeFile(path);
+    const QString file = fileOf(path);
+    if (file.isEmpty())
+        return false;
     SettingsLock saving(file + kSaveLock);
     if (!saving.tryLock(std::chrono::milliseconds::zero()))
         return false;
@@ -551,9 +688,9 @@ bool SettingsFile::underLock(const QString &path, const std::function<void()> &w
 
 void SettingsFile::removeLeftovers(const QString &path)
 {
-    const QString file = storeFile(path);
+    const QString file = fileOf(path);
     // Most starts find nothing: they only read the folder's names.
-    if (!hasLeftovers(file, path))
+    if (file.isEmpty() || !hasLeftovers(file, path))
         return;
     SettingsLock saving(file + kSaveLock);
     if (!saving.tryLock(std::chrono::milliseconds::zero()))

@@ -20,8 +20,20 @@ enum class Result {
     Saved,
     // Nothing was written: the save lock was not had.
     LockNotHad,
+    // Nothing was written: the store's path leads where no file can be
+    // saved (a link into a folder that does not exist, links in a circle).
+    Refused,
     // The file could not be written whole and keeps its old bytes.
     NotSaved,
+};
+
+// How a save that ran its values' write left the store: as it was, or
+// holding the new file, with the folder's entries synced to the disk or not
+// (the system refused the sync: a power loss may yet bring the old file back).
+enum class Settled {
+    LeftAsItWas,
+    OnDisk,
+    NotYetOnDisk,
 };
 
 // Puts the values into store: a settings object of the save's own on a copy
@@ -31,12 +43,26 @@ using Write = std::function<void(QSettings &store)>;
 // What a save does besides its values, under its save lock: beforeReplace
 // once the new file is whole and before it takes the store's place (false,
 // with the reason in error, leaves the store as it was); settled once the
-// store holds the new file (saved) or was left as it was after write ran.
+// store holds the new file, after its folder was synced, or was left as it
+// was after write ran.
 struct Steps
 {
     std::function<bool(QString *error)> beforeReplace;
-    std::function<void(bool saved)> settled;
+    std::function<void(Settled settled)> settled;
 };
+
+// The file a save of the store at path writes, and beside which its save
+// lock, its saving names and the files kept with the store lie: path itself,
+// or the file its symbolic links lead to (a link after another, a relative
+// target read from its link's folder), whether that file exists yet or not.
+// Empty, with the reason in error, when no file can be saved there: links
+// that lead into a folder that does not exist, or that go round in a circle.
+QString fileOf(const QString &path, QString *error = nullptr);
+
+// Makes the entries of the folder of the file at path (a file renamed into
+// it) reach the disk. False, with the system's reason, when the system
+// refused; a file system that keeps no folder to sync counts as synced.
+bool syncFolder(const QString &path, QString *error = nullptr);
 
 // Writes the file of settings: every write of the store takes turns under
 // one save lock, each merging what the one before wrote. write runs once the
@@ -47,8 +73,11 @@ struct Steps
 // LockNotHad when another process kept the lock or its path holds no lock
 // file, nothing written; NotSaved when the new file could not be written,
 // the store keeping its bytes. error says why, for NotSaved when the system
-// gave a reason. Nothing is left beside the file, and no settings object of
-// the program is left with a value to write.
+// gave a reason; Refused, with the reason, when the store's path leads
+// where no file can be saved (see fileOf), nothing written. Through a
+// symbolic link the file it leads to is written and the link stays. Nothing
+// is left beside the file, and no settings object of the program is left
+// with a value to write.
 Result save(QSettings &settings, const Write &write, QString *error = nullptr,
             const Steps &steps = {});
 

@@ -35,17 +35,28 @@ QString secretsPath()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("secrets.json"));
 }
 
+// The secret service a window finds: the one the windows of a test share,
+// or none on this desktop.
+enum class Secrets { Shared, NoService };
+
+std::unique_ptr<SecretStore> secretStore(Secrets secrets)
+{
+    if (secrets == Secrets::NoService)
+        return std::make_unique<NoServiceSecretStore>();
+    return std::make_unique<FileSecretStore>(secretsPath());
+}
+
 // One window of the program as far as its saved connections go: the settings
 // registry, the connection manager and the Connections dialog, driven as a
 // user drives them. A step is a line: "add <address> <user> <password>",
-// "edit <address> <user> <password>", "delete <address>", "close" (the
-// dialog), "quit" (the window's save at its close), "wait <file>".
+// "edit <address> <user> <password>", "login <address> <new address>
+// <user>" (an edit that leaves the password as shown), "delete <address>",
+// "close" (the dialog), "quit" (the window's save at its close), "wait <file>".
 class ConnectionsWindow
 {
 public:
-    ConnectionsWindow()
-        : m_registry(std::make_unique<RegistryManager>(
-              std::make_unique<FileSecretStore>(secretsPath())))
+    explicit ConnectionsWindow(Secrets secrets = Secrets::Shared)
+        : m_registry(std::make_unique<RegistryManager>(secretStore(secrets)))
         , m_manager(nullptr, &m_proxy, m_registry.get())
     {
     }
@@ -82,15 +93,26 @@ public:
             return true;
         }
         const bool adding = command == QLatin1String("add");
+        const bool login = command == QLatin1String("login");
         const int row = adding ? table->firstEmptyRow() : table->rowOf(address);
-        if (row < 0 || (!adding && command != QLatin1String("edit")))
+        if (row < 0 || (!adding && !login && command != QLatin1String("edit")))
             return fail(QStringLiteral("cannot take the step ") + step);
         table->selectRow(row);
         DialogAnswerer answer(QStringLiteral("EthernetDialog"), [&](QWidget *dialog) {
-            if (adding)
-                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ipEdit")), address);
-            dialog->findChild<QLineEdit *>(QStringLiteral("userEdit"))->setText(words.value(2));
-            dialog->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(words.value(3));
+            auto *ip = dialog->findChild<QLineEdit *>(QStringLiteral("ipEdit"));
+            auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("userEdit"));
+            if (login) {
+                if (words.value(2) != address) {
+                    ip->clear();
+                    QTest::keyClicks(ip, words.value(2));
+                }
+                user->setText(words.value(3));
+            } else {
+                if (adding)
+                    QTest::keyClicks(ip, address);
+                user->setText(words.value(2));
+                dialog->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->setText(words.value(3));
+            }
             dialog->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
         });
         m_dialog->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
@@ -170,9 +192,9 @@ private:
 };
 
 // The connections the next start lists, as "address user password".
-QStringList nextStartLists()
+QStringList nextStartLists(Secrets secrets = Secrets::Shared)
 {
-    RegistryManager next(std::make_unique<FileSecretStore>(secretsPath()));
+    RegistryManager next(secretStore(secrets));
     QStringList listed;
     for (const ConnectionTarget *record : std::as_const(next.connections))
         listed << QStringList {record->target, record->userName, record->password}.join(' ');
@@ -234,6 +256,8 @@ private Q_SLOTS:
     void otherFieldEditedHereAfterChangeThere_data();
     void otherFieldEditedHereAfterChangeThere();
     void changesAtOnce();
+    void filePasswordFollowsItsLogin_data();
+    void filePasswordFollowsItsLogin();
 };
 
 void TestSharedConnections::initTestCase()
@@ -382,6 +406,57 @@ void TestSharedConnections::changesAtOnce()
     QCOMPARE(nextStartLists(),
              QStringList({"127.0.10.2 b2 pb2", "127.0.10.21 u1 p1", "127.0.10.23 u3 p3"}));
     QCOMPARE(secretsKept(), QStringList({"127.0.10.2/b2", "127.0.10.21/u1", "127.0.10.23/u3"}));
+}
+
+void TestSharedConnections::filePasswordFollowsItsLogin_data()
+{
+    QTest::addColumn<bool>("storedPort");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("user name changed")
+        << true << "login 127.0.10.1 127.0.10.1 userA2" << "127.0.10.1 userA2 abcde";
+    QTest::newRow("address changed")
+        << true << "login 127.0.10.1 127.0.10.9 userA" << "127.0.10.9 userA abcde";
+    // An earlier version kept no port: the dialog gives it the one it shows.
+    QTest::newRow("port changed")
+        << false << "login 127.0.10.1 127.0.10.1 userA" << "127.0.10.1 userA abcde";
+}
+
+// No secret service on this desktop, a password the settings file holds (a
+// hand-made store, in the file's Base64 form): the user edits the login of
+// its connection in the Connections dialog, leaves the password as shown,
+// and closes the dialog and the window. The file keeps the password with the
+// connection, and the next start has it.
+void TestSharedConnections::filePasswordFollowsItsLogin()
+{
+    QFETCH(bool, storedPort);
+    QFETCH(QString, step);
+    QFETCH(QString, listed);
+    const QByteArray inFile = QByteArray("abcde").toBase64();
+    {
+        QSettings store;
+        store.beginWriteArray(QStringLiteral("Connection/Connections"));
+        store.setArrayIndex(0);
+        store.setValue(QStringLiteral("Type"), QStringLiteral("TCPIP"));
+        store.setValue(QStringLiteral("Device"), 1);
+        store.setValue(QStringLiteral("Target"), QStringLiteral("127.0.10.1"));
+        if (storedPort)
+            store.setValue(QStringLiteral("Port"), QStringLiteral("818"));
+        store.setValue(QStringLiteral("UserName"), QStringLiteral("userA"));
+        store.setValue(QStringLiteral("Password"), inFile);
+        store.endArray();
+    }
+    {
+        ConnectionsWindow window(Secrets::NoService);
+        QVERIFY2(window.run({step, "close", "quit"}), qPrintable(window.failure()));
+    }
+    QSettings store;
+    store.sync();
+    QCOMPARE(store.value(QStringLiteral("Connection/Connections/1/Port")).toString(),
+             QStringLiteral("818"));
+    QCOMPARE(store.value(QStringLiteral("Connection/Connections/1/Password")).toByteArray(),
+             inFile);
+    QCOMPARE(nextStartLists(Secrets::NoService), QStringList {listed});
 }
 
 int main(int argc, char **argv)

@@ -132,6 +132,8 @@ private Q_SLOTS:
     void reasonReadsAfterBecause();
     void saveCutShortKeepsTheStore_data();
     void saveCutShortKeepsTheStore();
+    void linkedStoreIsSavedWhereItLeads_data();
+    void linkedStoreIsSavedWhereItLeads();
     void fullDiskKeepsTheStoreToTheEnd_data();
     void fullDiskKeepsTheStoreToTheEnd();
     void killedSaveLeavesNothingAfterTheNextStart();
@@ -165,6 +167,8 @@ private Q_SLOTS:
     void filePasswordStaysWithoutSecretService();
     void failedOrCutShortSaveKeepsEveryPassword_data();
     void failedOrCutShortSaveKeepsEveryPassword();
+    void folderSyncedBeforeSecretsGo_data();
+    void folderSyncedBeforeSecretsGo();
     void queryOptions();
     void storedQueryOptions_data();
     void storedQueryOptions();
@@ -602,6 +606,207 @@ void TestRegistryManager::saveCutShortKeepsTheStore()
         entriesAfter.removeOne(QStringLiteral("Vapomon.conf"));
     QCOMPARE(entriesAfter, entriesBefore);
     QCOMPARE(entries(linkedFolder.path()), linkedEntriesBefore);
+}
+
+namespace {
+
+// How the store's path leads to its file: dotfiles kept in a folder of their
+// own, linked into the settings folder.
+enum class StoreLink {
+    Live, // to a file saved before
+    Dangling, // to a file not made yet, relative to the link's folder
+    DanglingChain, // through a second link, each relative to its own folder
+    IntoMissingFolder, // into a folder that does not exist
+};
+// The save: the quit's, or the Connections dialog's at its Close.
+enum class LinkedSave { Quit, ConnectionsClose };
+
+// A link's own text, as the user wrote it.
+QByteArray linkText(const QString &link)
+{
+    QByteArray text(4096, '\0');
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), text.data(),
+                                    size_t(text.size()));
+    text.truncate(size < 0 ? 0 : size);
+    return text;
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
+        == 0;
+}
+
+// A secret service that, at each password it is given, calls back: a save
+// gives it the new passwords while it holds its lock and its new file.
+class WatchingSecretStore : public MemorySecretStore
+{
+public:
+    WatchingSecretStore(SecretVault *vault, std::function<void()> watch)
+        : MemorySecretStore(vault)
+        , m_watch(std::move(watch))
+    {
+    }
+    Result write(const QString &key, const QString &secret) override
+    {
+        m_watch();
+        return MemorySecretStore::write(key, secret);
+    }
+
+private:
+    std::function<void()> m_watch;
+};
+
+} // namespace
+
+void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
+{
+    QTest::addColumn<StoreLink>("link");
+    QTest::addColumn<LinkedSave>("save");
+    const std::pair<const char *, StoreLink> links[] = {
+        {"live link", StoreLink::Live},
+        {"dangling link", StoreLink::Dangling},
+        {"chain of dangling links", StoreLink::DanglingChain},
+        {"link into a missing folder", StoreLink::IntoMissingFolder},
+    };
+    for (const auto &[name, link] : links) {
+        QTest::addRow("%s, start and quit", name) << link << LinkedSave::Quit;
+        QTest::addRow("%s, Connections Close", name) << link << LinkedSave::ConnectionsClose;
+    }
+}
+
+// Dotfiles kept in a repository, linked into the settings folder: a save
+// writes the file the links lead to, made when it is not there yet, and the
+// links stay as the user made them. The save's lock, its new file and the
+// names of stray secrets lie beside that file, as one set, and the start
+// reads those names there. Links into a folder that does not exist: the
+// save writes nothing, tells why, and leaves the link and the secrets as
+// they were.
+void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
+{
+    QFETCH(StoreLink, link);
+    QFETCH(LinkedSave, save);
+    const QString linkFolder = QFileInfo(m_storePath).path();
+    QTemporaryDir dotfiles;
+    QVERIFY(dotfiles.isValid());
+    const bool refused = link == StoreLink::IntoMissingFolder;
+    const QString fileFolder
+        = refused ? dotfiles.filePath(QStringLiteral("missing")) : dotfiles.path();
+    const QString file = QDir(fileFolder).filePath(QStringLiteral("Vapomon.conf"));
+    QFile::remove(m_storePath);
+    QVERIFY(QDir().mkpath(linkFolder));
+    const auto removeLinks = qScopeGuard([&] {
+        QFile::remove(m_storePath);
+        QDir(linkFolder + QStringLiteral("/links")).removeRecursively();
+    });
+    const QString relative = QDir(linkFolder).relativeFilePath(file);
+    switch (link) {
+    case StoreLink::Live: {
+        QSettings seeded(file, QSettings::IniFormat);
+        seeded.setValue(QStringLiteral("Test/Seeded"), 1);
+        seeded.sync();
+        QVERIFY(makeLink(file, m_storePath));
+        break;
+    }
+    case StoreLink::Dangling:
+    case StoreLink::IntoMissingFolder:
+        QVERIFY(makeLink(relative, m_storePath));
+        break;
+    case StoreLink::DanglingChain: {
+        const QString links = linkFolder + QStringLiteral("/links");
+        QVERIFY(QDir().mkpath(links));
+        QVERIFY(makeLink(QDir(links).relativeFilePath(file), links + QStringLiteral("/current")));
+        QVERIFY(makeLink(QStringLiteral("links/current"), m_storePath));
+        break;
+    }
+    }
+    const QByteArray linkBefore = linkText(m_storePath);
+    QVERIFY(!linkBefore.isEmpty());
+    // A save cut short named a secret that no connection names beside the file.
+    const QString ghost = QStringLiteral("1/10.9.9.9/ghost");
+    m_vault.secrets.insert(ghost, QStringLiteral("old"));
+    if (!refused) {
+        QFile stray(file + QStringLiteral(".stray-secrets"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        QVERIFY(stray.write(ghost.toUtf8() + '\n') > 0);
+    }
+    const QStringList linkFolderBefore = entries(linkFolder);
+    const QStringList fileFolderBefore = entries(dotfiles.path());
+
+    // What lay in either folder while the save held its lock and its new
+    // file: it gives the secret service the new password then.
+    QStringList besideLink;
+    QStringList besideFile;
+    auto *secrets = new WatchingSecretStore(&m_vault, [&] {
+        besideLink = entries(linkFolder);
+        besideFile = entries(fileFolder);
+    });
+    QStringList told;
+    SettingsFile::setUnsavedTeller([&told](const QString &store, const QString &reason) {
+        told << store << reason;
+    });
+    const auto noTeller = qScopeGuard([] { SettingsFile::setUnsavedTeller({}); });
+    bool saved = false;
+    QString failure;
+    bool ghostLeft = false;
+    {
+        MessageCapture capture;
+        auto reg = registry(secrets);
+        ghostLeft = m_vault.secrets.contains(ghost);
+        reg->connections.append(
+            tcpTarget(QStringLiteral("10.8.8.8"), QStringLiteral("op"), QStringLiteral("pw")));
+        if (save == LinkedSave::Quit) {
+            reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+            saved = reg->saveAll();
+            failure = reg->saveFailure();
+        } else {
+            reg->saveConnections();
+            saved = told.isEmpty();
+            failure = told.join(QLatin1Char(' '));
+        }
+    }
+    QCOMPARE(linkText(m_storePath), linkBefore);
+    QCOMPARE(entries(linkFolder), linkFolderBefore);
+    if (refused) {
+        QVERIFY(!saved);
+        const QString reason
+            = QStringLiteral("its link leads into the folder %1, which does not exist")
+                  .arg(QDir::toNativeSeparators(fileFolder));
+        QVERIFY2(failure.contains(reason), qPrintable(failure));
+        QVERIFY2(save == LinkedSave::ConnectionsClose
+                     || failure.contains(QStringLiteral("was left as it was, because ") + reason),
+                 qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(fileFolder));
+        QCOMPARE(entries(dotfiles.path()), fileFolderBefore);
+        QCOMPARE(m_vault.writes, 0);
+        QVERIFY(ghostLeft);
+        QCOMPARE(m_vault.secrets.keys(), QStringList {ghost});
+        return;
+    }
+    QVERIFY2(saved, qPrintable(failure));
+    QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+    const QString text = QString::fromUtf8(fileBytes(file));
+    QVERIFY(text.contains(QStringLiteral("Target=10.8.8.8")));
+    QCOMPARE(text.contains(QStringLiteral("Maximized=true")), save == LinkedSave::Quit);
+    QCOMPARE(text.contains(QStringLiteral("Seeded=1")), link == StoreLink::Live);
+    // The set beside the file while the save held it, nothing beside the link.
+    QCOMPARE(besideLink, linkFolderBefore);
+    QVERIFY2(besideFile.contains(QStringLiteral("Vapomon.conf.saving.lock")),
+             qPrintable(besideFile.join(' ')));
+    QVERIFY2(besideFile.contains(QStringLiteral("Vapomon.conf.stray-secrets")),
+             qPrintable(besideFile.join(' ')));
+    const QRegularExpression savingName(QStringLiteral("^Vapomon\\.conf\\.saving-"));
+    QCOMPARE(besideFile.filter(savingName).size(), 1);
+    QCOMPARE(entries(fileFolder), QStringList {QStringLiteral("Vapomon.conf")});
+    // The start took away the stray secret named beside the file.
+    QVERIFY(!ghostLeft);
+    QCOMPARE(m_vault.secrets,
+             (QMap<QString, QString> {{QStringLiteral("1/10.8.8.8/op"), QStringLiteral("pw")}}));
+
+    // The next start reads what the save wrote, through the links.
+    auto next = registry();
+    QCOMPARE(next->connections.size(), 1);
+    QCOMPARE(next->connections.first()->password, QStringLiteral("pw"));
 }
 
 namespace {
@@ -1709,26 +1914,54 @@ namespace {
 
 // What the user does in a session without a secret service, a password of
 // an earlier version in the file.
-enum class EditWithoutService { Nothing, AnotherAdded, AnotherDeleted, PreferenceSaved };
+enum class EditWithoutService {
+    Nothing,
+    AnotherAdded,
+    AnotherDeleted,
+    PreferenceSaved,
+    // Its own login, the password left as shown.
+    UserName,
+    Address,
+    Port,
+    // Its password.
+    Cleared,
+    Retyped,
+};
 
 } // namespace
 
 void TestRegistryManager::filePasswordStaysWithoutSecretService_data()
 {
     QTest::addColumn<EditWithoutService>("edit");
-    QTest::newRow("nothing changed") << EditWithoutService::Nothing;
-    QTest::newRow("another connection added") << EditWithoutService::AnotherAdded;
-    QTest::newRow("another connection deleted") << EditWithoutService::AnotherDeleted;
-    QTest::newRow("a preference page saved") << EditWithoutService::PreferenceSaved;
+    // The edited connection as the next start lists it: "address user password".
+    QTest::addColumn<QString>("listed");
+    const QString kept = QStringLiteral("10.7.7.1 admin filepass");
+    QTest::newRow("nothing changed") << EditWithoutService::Nothing << kept;
+    QTest::newRow("another connection added") << EditWithoutService::AnotherAdded << kept;
+    QTest::newRow("another connection deleted") << EditWithoutService::AnotherDeleted << kept;
+    QTest::newRow("a preference page saved") << EditWithoutService::PreferenceSaved << kept;
+    QTest::newRow("its user name changed")
+        << EditWithoutService::UserName << QStringLiteral("10.7.7.1 admin2 filepass");
+    QTest::newRow("its address changed")
+        << EditWithoutService::Address << QStringLiteral("10.7.7.9 admin filepass");
+    QTest::newRow("its port changed") << EditWithoutService::Port << kept;
+    // The user took it away, or typed one that lasts for the session only.
+    QTest::newRow("its password cleared")
+        << EditWithoutService::Cleared << QStringLiteral("10.7.7.1 admin ");
+    QTest::newRow("its password retyped")
+        << EditWithoutService::Retyped << QStringLiteral("10.7.7.1 admin ");
 }
 
 // No secret service on this desktop: a password the settings file holds (as
 // an earlier version or the user wrote it) stays in the file through an edit
-// of something else and the quit, and the next start has it; a password typed
-// in the session does not go into the file.
+// of something else, an edit of its connection's login (the password left as
+// shown) and the quit, and the next start has it; it goes when the user
+// clears or retypes it. A password typed in the session does not go into the
+// file.
 void TestRegistryManager::filePasswordStaysWithoutSecretService()
 {
     QFETCH(EditWithoutService, edit);
+    QFETCH(QString, listed);
     MessageCapture capture;
     {
         QSettings store;
@@ -1768,21 +2001,50 @@ void TestRegistryManager::filePasswordStaysWithoutSecretService()
             reg->preferences()->rgaData.fileLocation = QStringLiteral("/data/elsewhere");
             reg->preferences()->saveData();
             break;
+        case EditWithoutService::UserName:
+            reg->connections[0]->userName = QStringLiteral("admin2");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Address:
+            reg->connections[0]->target = QStringLiteral("10.7.7.9");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Port:
+            reg->connections[0]->port = QStringLiteral("8818");
+            reg->saveConnections();
+            break;
+        case EditWithoutService::Cleared:
+            reg->connections[0]->password.clear();
+            reg->saveConnections();
+            // Typed again later in the session: it lasts for the session only.
+            reg->connections[0]->password = QStringLiteral("filepass");
+            break;
+        case EditWithoutService::Retyped:
+            reg->connections[0]->password = QStringLiteral("typed");
+            reg->saveConnections();
+            break;
         }
         QVERIFY(reg->saveAll());
         if (edit == EditWithoutService::AnotherAdded)
             QCOMPARE(reg->connections.last()->password, QStringLiteral("typed"));
     }
     const QString text = storeText();
-    QVERIFY2(text.contains(inFile), qPrintable(text));
+    const bool kept = !listed.endsWith(QLatin1Char(' '));
+    QCOMPARE(text.count(QStringLiteral("Password=")), int(kept));
+    QVERIFY2(text.contains(inFile) == kept, qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("typed")));
     QVERIFY(!text.contains(base64("typed")));
     QCOMPARE(MessageCapture::contains(QtWarningMsg, QStringLiteral("session only")), true);
 
     auto next = registry(new NoServiceSecretStore);
-    QVERIFY(!next->connections.isEmpty());
-    QCOMPARE(next->connections[0]->target, QStringLiteral("10.7.7.1"));
-    QCOMPARE(next->connections[0]->password, QStringLiteral("filepass"));
+    const QString address = listed.section(QLatin1Char(' '), 0, 0);
+    const auto found = std::find_if(next->connections.cbegin(), next->connections.cend(),
+                                    [&](const ConnectionTarget *record) {
+                                        return record->target == address;
+                                    });
+    QVERIFY(found != next->connections.cend());
+    QCOMPARE(QStringList({(*found)->target, (*found)->userName, (*found)->password}).join(' '),
+             listed);
 }
 
 namespace {
@@ -1920,6 +2182,86 @@ void TestRegistryManager::failedOrCutShortSaveKeepsEveryPassword()
     }
     QCOMPARE(kept, secrets);
     QVERIFY(!QFileInfo::exists(m_storePath + QStringLiteral(".stray-secrets")));
+    QFile::remove(secretsPath());
+}
+
+namespace {
+
+// Where the file of a traced save lies.
+enum class TracedStore { Plain, ThroughLink };
+
+// The order of a save's steps on the disk, as the traced process wrote it.
+QStringList traceLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestRegistryManager::folderSyncedBeforeSecretsGo_data()
+{
+    QTest::addColumn<TracedStore>("store");
+    QTest::newRow("settings file") << TracedStore::Plain;
+    QTest::newRow("settings file reached through a link") << TracedStore::ThroughLink;
+}
+
+// A login renamed at the Connections dialog's Close: the old login's
+// password leaves the secret service only once the new file has taken the
+// store's place and the folder that holds it is synced to the disk, so that
+// a power loss cannot bring the old file back without its password. Through
+// a link that folder is the one of the file the link leads to.
+void TestRegistryManager::folderSyncedBeforeSecretsGo()
+{
+    QFETCH(TracedStore, store);
+    QFile::remove(secretsPath());
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        QVERIFY(seeding.saveAll());
+    }
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QString file = m_storePath;
+    const auto removeLink = qScopeGuard([this] {
+        if (QFileInfo(m_storePath).isSymLink())
+            QFile::remove(m_storePath);
+    });
+    if (store == TracedStore::ThroughLink) {
+        file = elsewhere.filePath(QStringLiteral("Vapomon.conf"));
+        QVERIFY(QFile::rename(m_storePath, file));
+        QVERIFY(makeLink(file, m_storePath));
+    }
+    const QString trace = QDir(QDir::tempPath()).filePath(QStringLiteral("sync-trace"));
+    QFile::remove(trace);
+    QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+    traced.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_TRACE_LIBRARY));
+    traced.insert(QStringLiteral("VAPOMON_TEST_SYNC_TRACE"), trace);
+    {
+        SavingProcess window({QStringLiteral("--save-traced-rename")}, traced);
+        QCOMPARE(window.report().value(QStringLiteral("DONE")), QStringLiteral("saved"));
+    }
+
+    const QStringList lines = traceLines(trace);
+    const QString stored = QFileInfo(file).canonicalFilePath();
+    const QString folder = QFileInfo(stored).path();
+    qsizetype renamed = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("rename "))
+            && QFileInfo(lines[i].mid(7)).canonicalFilePath() == stored)
+            renamed = i;
+    }
+    QVERIFY2(renamed >= 0, qPrintable(lines.join('\n')));
+    const qsizetype synced = lines.indexOf(QStringLiteral("fsync ") + folder, renamed);
+    const qsizetype removed = lines.indexOf(QStringLiteral("remove 1/10.5.5.1/u1"));
+    QVERIFY2(synced > renamed, qPrintable(lines.join('\n')));
+    QVERIFY2(removed > synced, qPrintable(lines.join('\n')));
+    QCOMPARE(FileSecretStore::contents(secretsPath()),
+             (QMap<QString, QString> {{QStringLiteral("1/10.5.5.1/u1b"), QStringLiteral("p1")}}));
+    QCOMPARE(QFileInfo(m_storePath).isSymLink(), store == TracedStore::ThroughLink);
     QFile::remove(secretsPath());
 }
 
@@ -2156,6 +2498,37 @@ int changeSecrets(SecretChange change, SaveEnd end)
     return 0;
 }
 
+// The secret service of a traced save: each password it takes away is
+// written into the trace, after the save's renames and syncs before it.
+class TracedSecretStore : public FileSecretStore
+{
+public:
+    using FileSecretStore::FileSecretStore;
+    Result remove(const QString &key) override
+    {
+        const Result result = FileSecretStore::remove(key);
+        QFile trace(qEnvironmentVariable("VAPOMON_TEST_SYNC_TRACE"));
+        if (trace.open(QIODevice::WriteOnly | QIODevice::Append))
+            trace.write("remove " + key.toUtf8() + '\n');
+        return result;
+    }
+};
+
+// Renames the one saved login and closes the Connections dialog, traced.
+int renameTraced()
+{
+    auto reg
+        = std::make_unique<RegistryManager>(std::make_unique<TracedSecretStore>(secretsPath()));
+    if (reg->connections.size() != 1)
+        return 2;
+    reg->connections.first()->userName = QStringLiteral("u1b");
+    reg->saveConnections();
+    reg.reset();
+    std::printf("DONE saved\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Starts and quits as a window does, telling how its save went.
 int startAndQuit()
 {
@@ -2363,6 +2736,8 @@ int main(int argc, char **argv)
             return changeAndQuit(Change(QByteArray(argv[2]).toInt()));
         if (qstrcmp(argv[1], "--save-start-and-quit") == 0)
             return startAndQuit();
+        if (qstrcmp(argv[1], "--save-traced-rename") == 0)
+            return renameTraced();
         if (qstrcmp(argv[1], "--save-secrets") == 0 && argc == 4)
             return changeSecrets(SecretChange(QByteArray(argv[2]).toInt()),
                                  SaveEnd(QByteArray(argv[3]).toInt()));

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 // The real program on a prepared settings store, closed like a user closes
 // it: the file it leaves behind. No secret service is reachable, as on a
 // headless machine.
@@ -16,6 +18,8 @@ class TestSettingsEndToEnd : public QObject
 private Q_SLOTS:
     void closingWritesEverythingBack();
     void silentSecretServiceCostsOneBoundedWait();
+    void linkedStoreStaysALink_data();
+    void linkedStoreStaysALink();
 
 private:
     void startProgram(QProcess &process, const QTemporaryDir &tmp, const QString &busPath);
@@ -193,6 +197,88 @@ void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
     QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 60000);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+namespace {
+
+// Where the store's link leads: to a file saved before, to one not made
+// yet, or into a folder that does not exist.
+enum class LinkTarget { Live, Dangling, MissingFolder };
+
+QByteArray linkText(const QString &link)
+{
+    QByteArray text(4096, '\0');
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), text.data(),
+                                    size_t(text.size()));
+    text.truncate(size < 0 ? 0 : size);
+    return text;
+}
+
+} // namespace
+
+void TestSettingsEndToEnd::linkedStoreStaysALink_data()
+{
+    QTest::addColumn<LinkTarget>("target");
+    QTest::newRow("live link") << LinkTarget::Live;
+    QTest::newRow("dangling link") << LinkTarget::Dangling;
+    QTest::newRow("link into a missing folder") << LinkTarget::MissingFolder;
+}
+
+// Dotfiles kept in a folder of their own, the store linked into the settings
+// folder before the first start (a link relative to its folder): the program
+// starts and quits, and the settings are in the file the link leads to, made
+// when it was not there, the link as the user made it. A link into a folder
+// that does not exist: the quit says that the file was left as it was, and
+// why, and the link stays.
+void TestSettingsEndToEnd::linkedStoreStaysALink()
+{
+    QFETCH(LinkTarget, target);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("config/Velmora"));
+    const QString link = folder + QStringLiteral("/Vapomon.conf");
+    const QString dotfiles = tmp.filePath(QStringLiteral("dotfiles"));
+    const QString file = dotfiles + QStringLiteral("/Vapomon.conf");
+    QVERIFY(QDir().mkpath(folder));
+    if (target != LinkTarget::MissingFolder)
+        QVERIFY(QDir().mkpath(dotfiles));
+    if (target == LinkTarget::Live) {
+        QSettings seeded(file, QSettings::IniFormat);
+        seeded.setValue(QStringLiteral("Scan/StopScanOnErrors"), true);
+    }
+    const QByteArray written("../../dotfiles/Vapomon.conf");
+    QVERIFY(::symlink(written.constData(), QFile::encodeName(link).constData()) == 0);
+
+    QProcess process;
+    startProgram(process, tmp, tmp.filePath(QStringLiteral("no-bus")));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString told = QString::fromLocal8Bit(process.readAllStandardError());
+
+    QCOMPARE(linkText(link), written);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                    | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("Vapomon.conf")});
+    if (target == LinkTarget::MissingFolder) {
+        const QString box = QStringLiteral("BOX: The settings of this session are not saved: the "
+                                           "settings file %1 was left as it was, because its "
+                                           "link leads into the folder %2, which does not exist.")
+                                .arg(QDir::toNativeSeparators(link),
+                                     QDir::toNativeSeparators(dotfiles));
+        QVERIFY2(told.contains(box), qPrintable(told));
+        QVERIFY(!QFileInfo::exists(dotfiles));
+        return;
+    }
+    QVERIFY2(!told.contains(QStringLiteral("BOX:")), qPrintable(told));
+    QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+    QSettings store(file, QSettings::IniFormat);
+    QCOMPARE(store.value(QStringLiteral("Preferences/Version")).toInt(), 1);
+    QVERIFY(store.value(QStringLiteral("MainWindow/Geometry")).toRect().isValid());
+    QCOMPARE(store.contains(QStringLiteral("Scan/StopScanOnErrors")), target == LinkTarget::Live);
+    QCOMPARE(QDir(dotfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("Vapomon.conf")});
 }
 
 QTEST_MAIN(TestSettingsEndToEnd)

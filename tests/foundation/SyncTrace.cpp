@@ -1,0 +1,60 @@
+// Preloaded into a process that saves the settings: each rename that
+// succeeds and each sync of a folder is written, one line each, to the file
+// named by VAPOMON_TEST_SYNC_TRACE ("rename <new name>", "fsync <folder>"),
+// so that a test can tell in which order a save's steps reached the disk.
+// The test's secret service writes its own lines to the same file.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void trace(const std::string &line)
+{
+    const char *path = std::getenv("VAPOMON_TEST_SYNC_TRACE");
+    if (!path)
+        return;
+    const int saved = errno;
+    const int file = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        const std::string text = line + "\n";
+        // One write per line: lines of several threads do not mix.
+        [[maybe_unused]] const ssize_t written = ::write(file, text.data(), text.size());
+        ::close(file);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+extern "C" int rename(const char *from, const char *to)
+{
+    using Rename = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
+    if (result == 0)
+        trace(std::string("rename ") + to);
+    return result;
+}
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    const int result = real(fd);
+    struct stat info = {};
+    if (result == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        char folder[PATH_MAX] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t size = ::readlink(link.c_str(), folder, sizeof folder - 1);
+        if (size > 0)
+            trace(std::string("fsync ") + std::string(folder, size_t(size)));
+    }
+    return result;
+}
