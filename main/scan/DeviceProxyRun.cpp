@@ -237,6 +237,7 @@ void DeviceProxy::runHwControlCmds(const QStringList &lines)
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     execHwControlCmds();
@@ -248,6 +249,7 @@ void DeviceProxy::reportStalledScript(QString line, const char *reason, const QS
     // this line is awaited any more.
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     if (m_scriptStallReported)
         return;
@@ -293,6 +295,7 @@ void DeviceProxy::execHwControlCmds()
     if (hyv && isHyvLine(line)) {
         m_waitingReplyCmd = line.left(4).toLatin1();
         awaitScriptReply(line);
+        awaitAnswerFrom(hyv, hyv->watchLine(line.toLatin1()));
         hyv->sendScriptCmd(line.toLatin1());
         return;
     }
@@ -303,6 +306,7 @@ void DeviceProxy::execHwControlCmds()
         m_waitingReplyCmd = mnemonic;
         awaitScriptReply(line);
         qDebug().noquote() << "Execute cmd:" << line;
+        awaitAnswerFrom(m_rga, m_rga->watchLine(line.toLatin1()));
         m_rga->queueCommand(line.toLatin1());
         return;
     }
@@ -315,6 +319,25 @@ void DeviceProxy::awaitScriptReply(const QString &line)
 {
     m_scriptLine = line;
     m_scriptReplyTimer->start(commTimeout());
+}
+
+// The wait ends on the driver's word, not on a reply key: only the driver
+// knows under which key, if any, the last reply to a line comes (the indexed
+// key of a register, a status query after a setting, a read-back).
+void DeviceProxy::awaitAnswerFrom(Device *driver, quint64 ticket)
+{
+    m_scriptTicket = ticket;
+    connect(driver, &Device::lineAnswered, this, &DeviceProxy::onScriptLineAnswered,
+            Qt::UniqueConnection);
+}
+
+void DeviceProxy::onScriptLineAnswered(quint64 ticket)
+{
+    // A line of a script stopped or replaced meanwhile continues nothing.
+    if (ticket == 0 || ticket != m_scriptTicket || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    m_scriptTicket = 0;
+    processHwControlCmdReply(m_waitingReplyCmd, QByteArray());
 }
 
 void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
@@ -359,6 +382,7 @@ void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
     qDebug() << "DeviceProxy::processHwControlCmdReply" << command;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     QTimer::singleShot(0, this, &DeviceProxy::execHwControlCmds);
 }
@@ -734,6 +758,7 @@ void DeviceProxy::stopScans()
     m_hwControlCmds.clear();
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     m_stopDrainPasses = 0;
