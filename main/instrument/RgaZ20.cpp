@@ -448,7 +448,10 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             }
         } else if (info.syntax == CmdInfo::Appended) {
             QByteArray expected;
-            if (info.answersOnSet) {
+            // A single-mass reading stopped ("mr0") is answered by nothing,
+            // as on a series V00 RGA.
+            const bool stopsReading = mnemonic == mr && argument.toInt() == 0;
+            if (info.answersOnSet && !stopsReading) {
                 expected = info.answersWithStatus ? QByteArray("er") : mnemonic;
                 m_awaited.append(expected);
             }

@@ -254,6 +254,8 @@ void TestScriptAnswers::z20Lines_data()
         QStringLiteral("STATus:EVent:TEXT? 1"),
         QStringLiteral("ELECtrometer:TEMPerature? 1"),
         QStringLiteral("SCAN:SINGLE? 28"),
+        // A stopped single-mass reading in the short form is answered by nothing.
+        QStringLiteral("mr0"),
         // Answered under the mnemonic: runs as before.
         QStringLiteral("IONIZER:ION:VOLT 12"),
         QStringLiteral("ee65"),
