@@ -33,6 +33,15 @@ bool isHyvLine(const QString &line)
     return line.startsWith(QLatin1Char('Z')) || line.startsWith(QLatin1Char('z'));
 }
 
+// A script line as a log or a box may show it: a password or login it sets
+// is masked as the drivers mask it.
+QString shownLine(const QString &line)
+{
+    const QByteArray typed = line.toLatin1();
+    const QByteArray masked = maskedTypedLine(typed);
+    return masked == typed ? line : QString::fromLatin1(masked);
+}
+
 bool wants(const QueryRequests &requests, int id)
 {
     return requests && requests->value(id, false);
@@ -138,11 +147,13 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         const QString line = part.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // What the texts name: the line, a secret in it masked.
+        const QString shown = shownLine(line);
         if (isIdleLine(line)) {
             bool ok = false;
             const double seconds = line.mid(4).trimmed().toDouble(&ok);
             if (!ok || seconds < 0)
-                fail(QStringLiteral("Invalid command ") + line);
+                fail(QStringLiteral("Invalid command ") + shown);
             continue;
         }
         // Each line is checked as its driver will send it: the command, its
@@ -150,16 +161,16 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         if (isHyvLine(line)) {
             HyvDevice *hyv = hyvDriver();
             if (!hyv) {
-                fail(QStringLiteral("HYV is not connected to run command ") + line);
+                fail(QStringLiteral("HYV is not connected to run command ") + shown);
                 continue;
             }
             const CommandCheck check = hyv->checkLine(line.toLatin1());
             if (unknown(check)) {
-                refused(line, "HYV", check, true);
+                refused(shown, "HYV", check, true);
                 continue;
             }
             if (HyvDevice::restrictedCmds().contains(check.mnemonic)) {
-                fail(QStringLiteral("Command %1 is restricted.").arg(line));
+                fail(QStringLiteral("Command %1 is restricted.").arg(shown));
                 continue;
             }
             if (check.mnemonic == "ZCMI" && !check.isQuery) {
@@ -170,37 +181,37 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
                 if (!inRange) {
                     fail(QStringLiteral("Specified inlet channel is out of range in command: %1. "
                                         "Check the channel value and HYV model.")
-                             .arg(line));
+                             .arg(shown));
                     continue;
                 }
             }
             if (!check.accepted())
-                refused(line, "HYV", check, true);
+                refused(shown, "HYV", check, true);
             continue;
         }
         if (!m_rga) {
-            fail(QStringLiteral("RGA is not connected to run command ") + line);
+            fail(QStringLiteral("RGA is not connected to run command ") + shown);
             continue;
         }
         const CommandCheck check = m_rga->checkLine(line.toLatin1());
         const bool wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
         if (unknown(check)) {
-            refused(line, "RGA", check, wholeNumbers);
+            refused(shown, "RGA", check, wholeNumbers);
             continue;
         }
         if (m_rga->restrictedCmds().contains(check.mnemonic)) {
-            fail(QStringLiteral("Command %1 is restricted.").arg(line));
+            fail(QStringLiteral("Command %1 is restricted.").arg(shown));
             continue;
         }
         RgaParams *p = params();
         if ((check.mnemonic == "CEM:VOLT" || check.mnemonic == "hv") && !(p && p->cemOption())) {
             fail(QStringLiteral("Electron Multiplier (CEM) option is not installed. Command %1 is "
                                 "invalid.")
-                     .arg(line));
+                     .arg(shown));
             continue;
         }
         if (!check.accepted())
-            refused(line, "RGA", check, wholeNumbers);
+            refused(shown, "RGA", check, wholeNumbers);
     }
     return valid;
 }
@@ -254,6 +265,7 @@ void DeviceProxy::reportStalledScript(QString line, const char *reason, const QS
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
+    line = shownLine(line);
     qCritical().noquote() << reason << line << why;
     emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
@@ -305,7 +317,7 @@ void DeviceProxy::execHwControlCmds()
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
         awaitScriptReply(line);
-        qDebug().noquote() << "Execute cmd:" << line;
+        qDebug().noquote() << "Execute cmd:" << shownLine(line);
         awaitAnswerFrom(m_rga, m_rga->watchLine(line.toLatin1()));
         m_rga->queueCommand(line.toLatin1());
         return;

@@ -1,5 +1,7 @@
 #include "common/HyvMode.h"
+#include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
+#include "common/ScriptedRga.h"
 #include "common/ThreadedServer.h"
 #include "hyv/HyvDevice.h"
 #include "scan/DeviceProxy.h"
@@ -125,6 +127,7 @@ QString seriesName(Series series)
 // a line that brings no reply at all, a line typed in another case or
 // abbreviated. Each runs as a one-line script through the real driver
 // against the simulator of its series, and the step ends without a report.
+// An unanswered line's report names it with its secret masked.
 class TestScriptAnswers : public QObject
 {
     Q_OBJECT
@@ -142,6 +145,8 @@ private Q_SLOTS:
     void z20ClosedIonSourceLines();
     void hyvLines_data();
     void hyvLines();
+    void unansweredPasswordLineMasked_data();
+    void unansweredPasswordLineMasked();
 
 private:
     void addLines(const QStringList &lines);
@@ -306,6 +311,79 @@ void TestScriptAnswers::hyvLines_data()
 void TestScriptAnswers::hyvLines()
 {
     runsThrough(Series::Hyv);
+}
+
+void TestScriptAnswers::unansweredPasswordLineMasked_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Z20") << false << "ETHernet:PASSWORD Wz9-secret" << "ETHernet:PAS***";
+    QTest::newRow("HYV") << true << "ZPPW Wz9-secret" << "ZPPW***";
+}
+
+// An unanswered line is reported after the link's time-out with the line,
+// but a password it sets is in neither the report, which the run's box
+// shows, nor any log line.
+void TestScriptAnswers::unansweredPasswordLineMasked()
+{
+    QFETCH(bool, hyv);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    const QString secret = QStringLiteral("Wz9-secret");
+
+    // Refused before a run for want of its instrument: named masked too.
+    {
+        MessageCapture capture;
+        DeviceProxy unconnected;
+        QStringList refusals;
+        QVERIFY(!unconnected.verifyControlScript(line, &refusals));
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().endsWith(QLatin1Char(' ') + shown), qPrintable(refusals.first()));
+        for (const auto &message : MessageCapture::messages())
+            QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
+    }
+
+    // The RGA's read-back of the setting never comes; the analyzer, wired
+    // to nothing, never answers.
+    std::unique_ptr<ScriptedRga> rga;
+    OpenProxy wireless;
+    OpenProxy *facade = &wireless;
+    if (hyv) {
+        wireless.installZ20(z20Id);
+        wireless.installHyv(10);
+    } else {
+        rga = std::make_unique<ScriptedRga>(z20Id);
+        QVERIFY(rga->login());
+        rga->script.silent << "ETHernet:PASSWORD";
+        facade = &rga->proxy;
+    }
+    OpenProxy &proxy = *facade;
+    proxy.setCommTimeout(1500);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    MessageCapture capture;
+    QVERIFY(proxy.verifyControlScript(line));
+    QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 20000);
+    QCOMPARE(stalled.first().at(0).toString(), shown);
+    QCOMPARE(stalled.first().at(1).toString(),
+             QStringLiteral("No reply to it came within the link's time-out of %1 s.")
+                 .arg(QLocale().toString(1.5)));
+    bool reported = false;
+    for (const QList<QVariant> &error : std::as_const(errors)) {
+        QVERIFY(!error.at(1).toString().contains(secret));
+        reported = reported || error.at(0).toInt() == ScanError::ScriptStalled;
+    }
+    QVERIFY(reported);
+    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Script stopped on an "
+                                                                   "unanswered command ")
+                                                        + shown));
+    if (!hyv)
+        QVERIFY(MessageCapture::contains(QtDebugMsg, QStringLiteral("Execute cmd: ") + shown));
+    for (const auto &message : MessageCapture::messages())
+        QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
+    proxy.stopScans();
 }
 
 QTEST_GUILESS_MAIN(TestScriptAnswers)
