@@ -366,6 +366,12 @@ void TestScriptAnswers::unansweredPasswordLineMasked()
     QVERIFY(proxy.verifyControlScript(line));
     QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
     QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 20000);
+    if (!hyv) {
+        // The link's time-out of the line and the driver's retry log it too.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MessageCapture::contains(QtWarningMsg, QStringLiteral("Communication timeout on")),
+            10000);
+    }
     QCOMPARE(stalled.first().at(0).toString(), shown);
     QCOMPARE(stalled.first().at(1).toString(),
              QStringLiteral("No reply to it came within the link's time-out of %1 s.")
@@ -376,9 +382,8 @@ void TestScriptAnswers::unansweredPasswordLineMasked()
         reported = reported || error.at(0).toInt() == ScanError::ScriptStalled;
     }
     QVERIFY(reported);
-    QVERIFY(MessageCapture::contains(QtCriticalMsg, QStringLiteral("Script stopped on an "
-                                                                   "unanswered command ")
-                                                        + shown));
+    QVERIFY(MessageCapture::contains(
+        QtCriticalMsg, QStringLiteral("Script stopped on an unanswered command ") + shown));
     if (!hyv)
         QVERIFY(MessageCapture::contains(QtDebugMsg, QStringLiteral("Execute cmd: ") + shown));
     for (const auto &message : MessageCapture::messages())
