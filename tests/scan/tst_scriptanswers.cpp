@@ -141,6 +141,7 @@ private Q_SLOTS:
     void v00Lines();
     void z20Lines_data();
     void z20Lines();
+    void z20LinesInOneScript();
     void z20ClosedIonSourceLines_data();
     void z20ClosedIonSourceLines();
     void hyvLines_data();
@@ -235,9 +236,11 @@ void TestScriptAnswers::v00Lines()
     runsThrough(Series::V00);
 }
 
-void TestScriptAnswers::z20Lines_data()
+namespace {
+
+QStringList z20ScriptLines()
 {
-    addLines({
+    return {
         // Register settings and queries: answered under the register's key.
         QStringLiteral("STATus:EVent:ENable 1,255"),
         QStringLiteral("stat:ev:en 2,7"),
@@ -264,12 +267,48 @@ void TestScriptAnswers::z20Lines_data()
         // Answered under the mnemonic: runs as before.
         QStringLiteral("IONIZER:ION:VOLT 12"),
         QStringLiteral("ee65"),
-    });
+    };
+}
+
+} // namespace
+
+void TestScriptAnswers::z20Lines_data()
+{
+    addLines(z20ScriptLines());
 }
 
 void TestScriptAnswers::z20Lines()
 {
     runsThrough(Series::Z20);
+}
+
+// The lines as one script: each goes once the one before is answered, in
+// order, and the step ends after the last.
+void TestScriptAnswers::z20LinesInOneScript()
+{
+    SimulatedInstrument *connected = instrument(Series::Z20);
+    QVERIFY(connected);
+    DeviceProxy &proxy = connected->proxy;
+    const QStringList script = z20ScriptLines();
+    QVERIFY(proxy.verifyControlScript(script.join(QLatin1Char('\n'))));
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    // The lines left when a line's traffic goes out: one fewer each time.
+    QList<qsizetype> left;
+    QObject::connect(&proxy, &DeviceManager::sent, &proxy, [&proxy, &left] {
+        if (proxy.waitingReplyCmd().isEmpty())
+            return;
+        const qsizetype count = proxy.pendingScriptLines().size();
+        if (left.isEmpty() || left.last() != count)
+            left << count;
+    });
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(stalled.size(), 0);
+    QList<qsizetype> expected;
+    for (qsizetype count = script.size() - 1; count >= 0; --count)
+        expected << count;
+    QCOMPARE(left, expected);
 }
 
 void TestScriptAnswers::z20ClosedIonSourceLines_data()
