@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include "Alert.h"
+#include "DesktopOpener.h"
 
 #include "SaveFileName.h"
 
@@ -8,13 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 
 namespace Prompts {
 
@@ -267,14 +266,19 @@ void setFileOpener(FileOpener opener)
     s_fileOpener = std::move(opener);
 }
 
-bool openLocalFile(QWidget *parent, const QString &path, const QString &title,
+void openLocalFile(QWidget *parent, const QString &path, const QString &title,
                    const QString &failure)
 {
-    const bool opened = s_fileOpener ? s_fileOpener(path)
-                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    if (!opened)
-        Alert::warning(parent, title, failure);
-    return opened;
+    if (s_fileOpener) {
+        if (!s_fileOpener(path))
+            Alert::warning(parent, title, failure);
+        return;
+    }
+    const QPointer<QWidget> boxParent(parent);
+    DesktopOpener::open(path, [boxParent, title, failure](bool opened) {
+        if (!opened)
+            Alert::warning(boxParent ? boxParent.data() : window(), title, failure);
+    });
 }
 
 void setDialogRunner(DialogRunner runner)

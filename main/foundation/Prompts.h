@@ -141,15 +141,16 @@ using FontDialog = std::function<QFont(bool &ok, const QFont &initial, QWidget *
 void setFontDialog(FontDialog dialog);
 QFont getFont(bool &ok, const QFont &initial, QWidget *parent);
 
-// Hands a local file to the desktop's default handler (QDesktopServices);
-// true when one took it.
+// Hands a local file to a handler in place of the desktop's launcher
+// (DesktopOpener); true when it took the file.
 using FileOpener = std::function<bool(const QString &path)>;
 void setFileOpener(FileOpener opener);
-// Opens path so. When no handler takes it the desktop shows nothing, so a
-// warning box that does not wait, titled title, says failure, which names
-// the file for the user to open by other means (Alert::warning). Returns
-// whether a handler took it.
-bool openLocalFile(QWidget *parent, const QString &path, const QString &title,
+// Opens path with the desktop's launcher, without waiting for it. When it
+// cannot open the file the desktop shows nothing, so a warning box that does
+// not wait, titled title, says failure, which names the file for the user
+// to open by other means (Alert::warning). The launcher may answer after
+// parent has gone: the box then comes over the window.
+void openLocalFile(QWidget *parent, const QString &path, const QString &title,
                    const QString &failure);
 
 // Runs one of the program's own modal dialogs; QDialog::exec by default.

@@ -93,6 +93,7 @@ HyvDevice::HyvDevice(QIODevice **port, int family, QObject *parent)
     }
     if (QIODevice *io = this->port())
         connect(io, &QIODevice::readyRead, this, &HyvDevice::processReply);
+    connect(this, &Device::replyProcessed, this, &HyvDevice::onReplyRead);
 }
 
 HyvDevice::~HyvDevice() = default;
@@ -201,6 +202,9 @@ QByteArray HyvDevice::shownLine(const QByteArray &mnemonic, const QByteArray &ar
 
 void HyvDevice::refuse(const QByteArray &line)
 {
+    // A refused line is never answered: its refusal ends the wait.
+    if (m_lineWatch.watches(line))
+        m_lineWatch.clear();
     const Command command = splitCommand(line);
     emit error(LinkError::InvalidCommand,
                QString::fromLatin1(shownLine(command.mnemonic, command.arguments, line.trimmed())));
@@ -256,12 +260,24 @@ void HyvDevice::sendCommand(const QByteArray &line)
         qDebug() << "Sent" << text << "sentQueryCmdQ" << m_sentQueries.join(',');
         emit sent(text);
         emit waitingReply(key);
+        followWatchedLine(line, key);
     } else {
         const QByteArray text = command.mnemonic + ' ' + command.arguments;
         writeLine(text);
         const QByteArray logged = shownLine(command.mnemonic, command.arguments, text);
         qDebug() << "Sent" << logged;
         emit sent(logged);
+
+        // The setting's last reply: its read-back, else its error code.
+        QByteArray lastKey;
+        if (entry->queryable)
+            lastKey = queryKey(command.mnemonic,
+                               entry->argumentType == CmdInfo::IndexAndValue
+                                   ? firstPart(command.arguments)
+                                   : QByteArray());
+        else if (m_fullStatusMarker.isEmpty() && !isModeCommand(command.mnemonic))
+            lastKey = zerr;
+        followWatchedLine(line, lastKey);
 
         if (m_fullStatusMarker.isEmpty()) {
             if (isModeCommand(command.mnemonic)) {
@@ -299,6 +315,27 @@ void HyvDevice::onHeartBeatTimeout()
         return;
     if (QIODevice *io = port())
         io->write("\n");
+}
+
+quint64 HyvDevice::watchLine(const QByteArray &line)
+{
+    return m_lineWatch.watch(line.trimmed());
+}
+
+void HyvDevice::followWatchedLine(const QByteArray &line, const QByteArray &lastKey)
+{
+    if (!m_lineWatch.watches(line))
+        return;
+    // The analyzer answers one line at a time, so the first reply under
+    // that key from now on is the line's.
+    if (const quint64 ticket = m_lineWatch.sent(lastKey, lastKey.isEmpty() ? 0 : 1))
+        QTimer::singleShot(0, this, [this, ticket] { emit lineAnswered(ticket); });
+}
+
+void HyvDevice::onReplyRead(const QByteArray &key)
+{
+    if (const quint64 ticket = m_lineWatch.replyRead(key, false))
+        emit lineAnswered(ticket);
 }
 
 // ---- Receiving -----------------------------------------------------------
@@ -606,6 +643,7 @@ void HyvDevice::onQueryTimeout()
 
 void HyvDevice::reset()
 {
+    m_lineWatch.clear();
     m_linkState = LinkIdle;
     m_awaitedKey.clear();
     m_awaitedLine.clear();

@@ -2,6 +2,7 @@
 
 #include "hyv/HyvCommandSet.h"
 #include "instrument/Device.h"
+#include "instrument/LineWatch.h"
 #include "instrument/RgaDevice.h"
 
 #include <QByteArray>
@@ -40,6 +41,12 @@ public:
     void setTimeScale(double scale) { m_timeScale = scale; }
 
     void queueCommand(const QByteArray &line);
+    // Watches line, sent next with sendScriptCmd, until the driver has read
+    // the last reply it brings: the read-back of a setting (under its
+    // channel's key for a channel setting), else the error code that follows
+    // it, or a query's reply. lineAnswered(ticket) then tells it; a line
+    // that brings no reply is answered once written.
+    quint64 watchLine(const QByteArray &line);
     // Whether the family's table allows the line; mnemonic and kind out.
     bool isValidScriptCmd(const QByteArray &line, QByteArray &mnemonic, bool &isQuery) const;
     // The checks sendCommand makes before it writes a line: whether the
@@ -227,6 +234,10 @@ protected:
                          const QByteArray &text) const;
     QByteArray shownBuffer() const;
     bool waitsFor(const QByteArray &key) const;
+    // The watched line went out; its last reply comes under lastKey (none
+    // when empty).
+    void followWatchedLine(const QByteArray &line, const QByteArray &lastKey);
+    void onReplyRead(const QByteArray &key);
 
     HyvParams *m_params = nullptr;
     QPointer<RgaDevice> m_embeddedRga;
@@ -257,6 +268,7 @@ protected:
     // A password query was dropped unanswered: its late answer is logged
     // masked.
     bool m_passwordQueryLost = false;
+    LineWatch m_lineWatch;
     QByteArray m_retryKey;
     int m_retryCount = 0;
     bool m_retriesSpentReported = false;

@@ -54,6 +54,9 @@ Q_SIGNALS:
     // two drivers they may be the other one's reply: the link owner then
     // takes them back (taken) for the driver whose reply is due.
     void unclaimedBytes(const QByteArray &bytes, bool &taken);
+    // The line watched under ticket (watchLine of the driver) is answered:
+    // the last reply it brought has been read, or it awaited none.
+    void lineAnswered(quint64 ticket);
 
 protected:
     QIODevice *port() const { return m_port ? *m_port : nullptr; }

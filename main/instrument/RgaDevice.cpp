@@ -38,6 +38,7 @@ RgaDevice::RgaDevice(const QString &model, QIODevice **port, const CommandTable 
     }
 
     connect(m_pump, &QTimer::timeout, this, &RgaDevice::onPeriodicSendCmd);
+    connect(this, &Device::replyProcessed, this, &RgaDevice::onReplyRead);
 
     m_triggerScan->setSingleShot(true);
     connect(m_triggerScan, &QTimer::timeout, this, &RgaDevice::onTriggerScanTimeout);
@@ -66,12 +67,52 @@ void RgaDevice::queueCommand(const QByteArray &cmd)
         if (!holdsPort())
             emit reqReadWrite(false);
         if (holdsPort()) {
-            sendCommand(cmd);
+            dispatch(cmd);
             return;
         }
     }
     startPump();
     m_pending.append(cmd);
+}
+
+quint64 RgaDevice::watchLine(const QByteArray &line)
+{
+    return m_lineWatch.watch(line);
+}
+
+void RgaDevice::dispatch(const QByteArray &cmd)
+{
+    if (!m_lineWatch.watches(cmd)) {
+        sendCommand(cmd);
+        return;
+    }
+    const quint64 writes = m_writes;
+    sendCommand(cmd);
+    if (m_writes == writes) {
+        // Refused, or held back to go in its turn.
+        if (!m_pending.contains(cmd))
+            m_lineWatch.clear();
+        return;
+    }
+    // Nothing else goes out while a line's replies are awaited, so the
+    // replies awaited now are the line's, in the order they come: its last
+    // is the last awaited, or the one being read when the short waits
+    // between long lines let the others in already.
+    const QByteArray lastKey = m_awaited.isEmpty() ? m_currentReply : m_awaited.last();
+    const qsizetype count
+        = lastKey.isEmpty() ? 0 : m_awaited.count(lastKey) + (m_currentReply == lastKey ? 1 : 0);
+    if (const quint64 ticket = m_lineWatch.sent(lastKey, count)) {
+        // Told from the event loop, as a reply would be.
+        QTimer::singleShot(0, this, [this, ticket] { emit lineAnswered(ticket); });
+    }
+}
+
+void RgaDevice::onReplyRead(const QByteArray &key)
+{
+    // A line retried after a bad or missing reply waits for its next send.
+    const bool resend = m_lineWatch.ticket() != 0 && m_pending.contains(m_lineWatch.line());
+    if (const quint64 ticket = m_lineWatch.replyRead(key, resend))
+        emit lineAnswered(ticket);
 }
 
 void RgaDevice::startPump()
@@ -97,7 +138,7 @@ void RgaDevice::onPeriodicSendCmd()
     }
     const QByteArray cmd = m_pending.takeFirst();
     if (!dropInitializationAfterRetries(cmd))
-        sendCommand(cmd);
+        dispatch(cmd);
 }
 
 bool RgaDevice::queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument,
@@ -246,6 +287,7 @@ void RgaDevice::discardScan()
 
 void RgaDevice::clearCommandQueues()
 {
+    m_lineWatch.clear();
     m_scanInProgress = false;
     m_droppingReply = false;
     m_currentReply.clear();
@@ -255,6 +297,7 @@ void RgaDevice::clearCommandQueues()
 
 void RgaDevice::resetCommunication()
 {
+    m_lineWatch.clear();
     setActivity(Idle);
     m_linkState = LinkIdle;
     m_scanInProgress = false;
@@ -453,6 +496,7 @@ void RgaDevice::onTriggerScanTimeout()
 
 void RgaDevice::writeToPort(const QByteArray &bytes)
 {
+    ++m_writes;
     if (QIODevice *device = port())
         device->write(bytes);
 }

@@ -3,6 +3,7 @@
 #include "core/ScanRecords.h"
 #include "instrument/CommandTable.h"
 #include "instrument/Device.h"
+#include "instrument/LineWatch.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -41,6 +42,11 @@ public:
     int rtti() const override { return 10; }
 
     void queueCommand(const QByteArray &cmd);
+    // Watches line, queued next with queueCommand, until the driver has read
+    // the last reply it brings, whatever key that reply comes under:
+    // lineAnswered(ticket) then tells it. A line the driver refuses is never
+    // answered (its refusal is the error report).
+    quint64 watchLine(const QByteArray &line);
     void queueSetCommandBool(const QByteArray &mnemonic, bool value);
     void queueSetCommandInt(const QByteArray &mnemonic, int value);
     void queueSetCommandDouble(const QByteArray &mnemonic, double value, char format,
@@ -227,6 +233,7 @@ protected Q_SLOTS:
     virtual void cleanAbortedScan();
 
 private Q_SLOTS:
+    void onReplyRead(const QByteArray &key);
     void onHeartBeatTimeout();
     void onIOUnlockTimeout();
     void onPeriodicSendCmd();
@@ -305,8 +312,13 @@ protected:
     // Failed attempts of the requested spectrum scan in a row.
     int m_scanRetries = 0;
     bool m_retriesSpentReported = false;
+    // Writes to the port, counted: a line that went out was written.
+    quint64 m_writes = 0;
+    LineWatch m_lineWatch;
 
 private:
+    // Sends cmd, following it when it is the watched line.
+    void dispatch(const QByteArray &cmd);
     bool dropInitializationAfterRetries(const QByteArray &cmd) const;
     bool queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument,
                              bool twoValues);

@@ -567,7 +567,8 @@ void RgaV00::resetAndRetry(const QByteArray &command)
     m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
-    qInfo() << "Resets RGA buffer with command" << in0 << "and retry" << command;
+    qInfo() << "Resets RGA buffer with command" << in0 << "and retry"
+            << maskedTypedLine(command);
     if (!command.isEmpty())
         m_pending.prepend(command);
     m_pending.prepend(QByteArray(in0));
@@ -626,17 +627,17 @@ bool RgaV00::retryOnCommTimeout()
     bool isQuery = false;
     splitCommand(m_lastSent, mnemonic, argument, isQuery);
     if (m_lastSent.isEmpty() || mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qDebug() << "Last command is not available" << m_currentReply << m_lastSent;
+        qDebug() << "Last command is not available" << m_currentReply << maskedTypedLine(m_lastSent);
         return false;
     }
     if (mnemonic == in) {
-        qWarning() << m_lastSent << "is already sent. No more attempts.";
+        qWarning() << maskedTypedLine(m_lastSent) << "is already sent. No more attempts.";
         ++m_initTimeouts;
         return false;
     }
     m_initTimeouts = 0;
     if (mnemonic == sc || mnemonic == hs) {
-        qWarning() << "Communication timeout on" << m_lastSent;
+        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
         qDebug() << "Scan data point received" << m_scanBuffer->size() << "/"
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == sc ? AnalogScan : HistogramScan);
@@ -651,11 +652,12 @@ bool RgaV00::retryOnCommTimeout()
         return true;
     }
     if (mnemonic == mr || m_table.value(mnemonic).queryable) {
-        qWarning() << "Communication timeout on" << m_lastSent;
+        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
         resetAndRetry(m_lastSent);
         return true;
     }
-    qWarning() << "Communication timeout on" << m_lastSent << ". Retry is not attempted.";
+    qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent)
+               << ". Retry is not attempted.";
     return false;
 }
 

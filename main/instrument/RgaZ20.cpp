@@ -448,7 +448,10 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             }
         } else if (info.syntax == CmdInfo::Appended) {
             QByteArray expected;
-            if (info.answersOnSet) {
+            // A single-mass reading stopped ("mr0") is answered by nothing,
+            // as on a series V00 RGA.
+            const bool stopsReading = mnemonic == mr && argument.toInt() == 0;
+            if (info.answersOnSet && !stopsReading) {
                 expected = info.answersWithStatus ? QByteArray("er") : mnemonic;
                 m_awaited.append(expected);
             }
@@ -749,7 +752,8 @@ void RgaZ20::resetBufferAndRetry(const QByteArray &command)
     m_pump->stop();
     if (!portReady())
         return;
-    qInfo() << "Resets RGA buffer with cmd" << initialize0 << "and retry" << command;
+    qInfo() << "Resets RGA buffer with cmd" << initialize0 << "and retry"
+            << maskedTypedLine(command);
     if (!command.isEmpty())
         m_pending.prepend(command);
     // Clears the instrument's buffers; it is answered by nothing.
@@ -771,17 +775,17 @@ bool RgaZ20::retryOnCommTimeout()
     bool isQuery = false;
     splitCommand(m_lastSent, mnemonic, argument, isQuery);
     if (m_lastSent.isEmpty() || mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qDebug() << "Last command is not available" << m_currentReply << m_lastSent;
+        qDebug() << "Last command is not available" << m_currentReply << maskedTypedLine(m_lastSent);
         return false;
     }
     if (mnemonic == Z20Cmd::initialize) {
-        qWarning() << m_lastSent << "is already sent. No more attempts.";
+        qWarning() << maskedTypedLine(m_lastSent) << "is already sent. No more attempts.";
         ++m_initTimeouts;
         return false;
     }
     m_initTimeouts = 0;
     if (isSpectrumScan(mnemonic)) {
-        qWarning() << "Communication timeout on" << m_lastSent;
+        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
         qDebug() << "Scan data points received" << m_scanBuffer->size() << "/"
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == scanAnalog ? AnalogScan : HistogramScan);
@@ -796,11 +800,12 @@ bool RgaZ20::retryOnCommTimeout()
         return true;
     }
     if (m_table.value(mnemonic).queryable) {
-        qWarning() << "Communication timeout on" << m_lastSent;
+        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
         resetBufferAndRetry(m_lastSent);
         return true;
     }
-    qWarning() << "Communication timeout on" << m_lastSent << ". Retry is not attempted.";
+    qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent)
+               << ". Retry is not attempted.";
     return false;
 }
 

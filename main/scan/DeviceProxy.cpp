@@ -63,7 +63,6 @@ DeviceProxy::DeviceProxy(QObject *parent)
     connect(m_stopDrainTimer, &QTimer::timeout, this, &DeviceProxy::onStopDrainPass);
     connect(this, &DeviceManager::connected, this, &DeviceProxy::classifyConnected);
     connect(this, &DeviceManager::disconnected, this, &DeviceProxy::classifyDisconnected);
-    connect(this, &DeviceManager::received, this, &DeviceProxy::processHwControlCmdReply);
 }
 
 DeviceProxy::~DeviceProxy()

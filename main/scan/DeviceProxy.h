@@ -357,6 +357,8 @@ public Q_SLOTS:
     void onHwTriggerPollTimeout();
     void onHwTriggerExpired();
     void execHwControlCmds();
+    // Continues the script when command is the one its line waits for: the
+    // end of an "IDLE" pause, or the driver's word that the line is answered.
     void processHwControlCmdReply(QByteArray command, QByteArray reply);
 
 private:
@@ -380,6 +382,9 @@ private:
     void reportStalledScript(QString line, const char *reason, const QString &why);
     // The line went to a driver; its reply is awaited for the link's time-out.
     void awaitScriptReply(const QString &line);
+    // The line went to driver, which tells under ticket when it is answered.
+    void awaitAnswerFrom(Device *driver, quint64 ticket);
+    void onScriptLineAnswered(quint64 ticket);
     void onScriptLineRefused(MsgCode code, const QString &info);
     void onScriptReplyTimeout();
     // Passes of a CEM or filament wait of the given slice.
@@ -394,8 +399,10 @@ private:
     QTimer *m_hwTriggerTimeoutTimer = nullptr;
     QStringList m_hwControlCmds;
     QByteArray m_waitingReplyCmd;
-    // The script line whose reply is awaited, and the bound of that wait.
+    // The script line whose reply is awaited, the driver's ticket for it
+    // and the bound of that wait.
     QString m_scriptLine;
+    quint64 m_scriptTicket = 0;
     QTimer *m_scriptReplyTimer = nullptr;
 
     // Counts run starts and stops, so that a wait that ends after a stop or

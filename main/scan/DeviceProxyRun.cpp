@@ -33,6 +33,15 @@ bool isHyvLine(const QString &line)
     return line.startsWith(QLatin1Char('Z')) || line.startsWith(QLatin1Char('z'));
 }
 
+// A script line as a log or a box may show it: a password or login it sets
+// is masked as the drivers mask it.
+QString shownLine(const QString &line)
+{
+    const QByteArray typed = line.toLatin1();
+    const QByteArray masked = maskedTypedLine(typed);
+    return masked == typed ? line : QString::fromLatin1(masked);
+}
+
 bool wants(const QueryRequests &requests, int id)
 {
     return requests && requests->value(id, false);
@@ -138,11 +147,13 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         const QString line = part.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // What the texts name: the line, a secret in it masked.
+        const QString shown = shownLine(line);
         if (isIdleLine(line)) {
             bool ok = false;
             const double seconds = line.mid(4).trimmed().toDouble(&ok);
             if (!ok || seconds < 0)
-                fail(QStringLiteral("Invalid command ") + line);
+                fail(QStringLiteral("Invalid command ") + shown);
             continue;
         }
         // Each line is checked as its driver will send it: the command, its
@@ -150,16 +161,16 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         if (isHyvLine(line)) {
             HyvDevice *hyv = hyvDriver();
             if (!hyv) {
-                fail(QStringLiteral("HYV is not connected to run command ") + line);
+                fail(QStringLiteral("HYV is not connected to run command ") + shown);
                 continue;
             }
             const CommandCheck check = hyv->checkLine(line.toLatin1());
             if (unknown(check)) {
-                refused(line, "HYV", check, true);
+                refused(shown, "HYV", check, true);
                 continue;
             }
             if (HyvDevice::restrictedCmds().contains(check.mnemonic)) {
-                fail(QStringLiteral("Command %1 is restricted.").arg(line));
+                fail(QStringLiteral("Command %1 is restricted.").arg(shown));
                 continue;
             }
             if (check.mnemonic == "ZCMI" && !check.isQuery) {
@@ -170,37 +181,37 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
                 if (!inRange) {
                     fail(QStringLiteral("Specified inlet channel is out of range in command: %1. "
                                         "Check the channel value and HYV model.")
-                             .arg(line));
+                             .arg(shown));
                     continue;
                 }
             }
             if (!check.accepted())
-                refused(line, "HYV", check, true);
+                refused(shown, "HYV", check, true);
             continue;
         }
         if (!m_rga) {
-            fail(QStringLiteral("RGA is not connected to run command ") + line);
+            fail(QStringLiteral("RGA is not connected to run command ") + shown);
             continue;
         }
         const CommandCheck check = m_rga->checkLine(line.toLatin1());
         const bool wholeNumbers = rgaSeries() != SW::RgaSeries_V00;
         if (unknown(check)) {
-            refused(line, "RGA", check, wholeNumbers);
+            refused(shown, "RGA", check, wholeNumbers);
             continue;
         }
         if (m_rga->restrictedCmds().contains(check.mnemonic)) {
-            fail(QStringLiteral("Command %1 is restricted.").arg(line));
+            fail(QStringLiteral("Command %1 is restricted.").arg(shown));
             continue;
         }
         RgaParams *p = params();
         if ((check.mnemonic == "CEM:VOLT" || check.mnemonic == "hv") && !(p && p->cemOption())) {
             fail(QStringLiteral("Electron Multiplier (CEM) option is not installed. Command %1 is "
                                 "invalid.")
-                     .arg(line));
+                     .arg(shown));
             continue;
         }
         if (!check.accepted())
-            refused(line, "RGA", check, wholeNumbers);
+            refused(shown, "RGA", check, wholeNumbers);
     }
     return valid;
 }
@@ -237,6 +248,7 @@ void DeviceProxy::runHwControlCmds(const QStringList &lines)
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     execHwControlCmds();
@@ -248,10 +260,12 @@ void DeviceProxy::reportStalledScript(QString line, const char *reason, const QS
     // this line is awaited any more.
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
+    line = shownLine(line);
     qCritical().noquote() << reason << line << why;
     emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
@@ -293,6 +307,7 @@ void DeviceProxy::execHwControlCmds()
     if (hyv && isHyvLine(line)) {
         m_waitingReplyCmd = line.left(4).toLatin1();
         awaitScriptReply(line);
+        awaitAnswerFrom(hyv, hyv->watchLine(line.toLatin1()));
         hyv->sendScriptCmd(line.toLatin1());
         return;
     }
@@ -302,7 +317,8 @@ void DeviceProxy::execHwControlCmds()
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
         awaitScriptReply(line);
-        qDebug().noquote() << "Execute cmd:" << line;
+        qDebug().noquote() << "Execute cmd:" << shownLine(line);
+        awaitAnswerFrom(m_rga, m_rga->watchLine(line.toLatin1()));
         m_rga->queueCommand(line.toLatin1());
         return;
     }
@@ -315,6 +331,25 @@ void DeviceProxy::awaitScriptReply(const QString &line)
 {
     m_scriptLine = line;
     m_scriptReplyTimer->start(commTimeout());
+}
+
+// The wait ends on the driver's word, not on a reply key: only the driver
+// knows under which key, if any, the last reply to a line comes (the indexed
+// key of a register, a status query after a setting, a read-back).
+void DeviceProxy::awaitAnswerFrom(Device *driver, quint64 ticket)
+{
+    m_scriptTicket = ticket;
+    connect(driver, &Device::lineAnswered, this, &DeviceProxy::onScriptLineAnswered,
+            Qt::UniqueConnection);
+}
+
+void DeviceProxy::onScriptLineAnswered(quint64 ticket)
+{
+    // A line of a script stopped or replaced meanwhile continues nothing.
+    if (ticket == 0 || ticket != m_scriptTicket || m_rgaMode != RgaDevice::HardwareControl)
+        return;
+    m_scriptTicket = 0;
+    processHwControlCmdReply(m_waitingReplyCmd, QByteArray());
 }
 
 void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
@@ -359,6 +394,7 @@ void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
     qDebug() << "DeviceProxy::processHwControlCmdReply" << command;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     QTimer::singleShot(0, this, &DeviceProxy::execHwControlCmds);
 }
@@ -734,6 +770,7 @@ void DeviceProxy::stopScans()
     m_hwControlCmds.clear();
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
+    m_scriptTicket = 0;
     m_scriptReplyTimer->stop();
     m_scriptStallReported = false;
     m_stopDrainPasses = 0;

@@ -5,6 +5,8 @@
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
 
+#include "common/StandInLauncher.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void guides();
     void missingGuide();
     void guideWithoutViewer();
+    void guideLauncherFails();
 
 private:
     QTemporaryDir m_guides;
@@ -281,6 +284,28 @@ void TestControlCfgUi::guideWithoutViewer()
     editor.findChild<QToolButton *>("cmdGuideButton")->click();
     const QString path = m_guides.filePath("MSQ120-remoteCommands.pdf");
     QCOMPARE(m_opened, QStringList {path});
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
+    QCOMPARE(box->text(),
+             QStringLiteral("No application is set up to open the commands guide %1.").arg(path));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    box->close();
+}
+
+// The desktop's launcher is there but finds no viewer for the guide: it
+// says so and exits with an error status, which the editor tells, naming
+// the file.
+void TestControlCfgUi::guideLauncherFails()
+{
+    StandInLauncher launcher("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3");
+    QVERIFY(launcher.ready());
+    Prompts::setFileOpener({});
+    EditorHooks::setRgaSeries([] { return 120; });
+    ControlCfgUi editor(nullptr, nullptr);
+    editor.findChild<QToolButton *>("cmdGuideButton")->click();
+    const QString path = m_guides.filePath("MSQ120-remoteCommands.pdf");
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.handed(), path, 10000);
     QMessageBox *box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
     QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));

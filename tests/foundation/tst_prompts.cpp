@@ -1,5 +1,8 @@
 #include "foundation/Prompts.h"
 
+#include "common/MessageCapture.h"
+#include "common/StandInLauncher.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void saveFileName();
     void boxesComeAboveTheModalDialog_data();
     void boxesComeAboveTheModalDialog();
+    void desktopLauncherEnd_data();
+    void desktopLauncherEnd();
 };
 
 void TestPrompts::confirmationBox_data()
@@ -401,6 +406,63 @@ void TestPrompts::boxesComeAboveTheModalDialog()
     Prompts::getOpenFileName(asking, QStringLiteral("Open"), QString(), QString());
 
     QCOMPARE(parents, QStringList(6, parent));
+}
+
+void TestPrompts::desktopLauncherEnd_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("opens the file") << QByteArray("exit 0") << QString();
+    QTest::newRow("no application for the file")
+        << QByteArray("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3")
+        << QStringLiteral("ended with status 3 and did not open %1; it printed: xdg-open: no "
+                          "method available for opening '%1'");
+    QTest::newRow("crashes") << QByteArray("kill -SEGV $$")
+                             << QStringLiteral("crashed and did not open %1");
+}
+
+// The desktop's launcher is started for the file without a wait, and how it
+// ends is what tells the user: a launcher that finds no application prints
+// why and exits with an error status, and then a box names the file. What
+// it printed goes to the log; the file that took it is removed.
+void TestPrompts::desktopLauncherEnd()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, failure);
+
+    StandInLauncher launcher(behaviour);
+    QVERIFY(launcher.ready());
+    QTemporaryDir folder;
+    const QString guide = folder.filePath(QStringLiteral("guide.pdf"));
+    QFile file(guide);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget window;
+    MessageCapture capture;
+    const QString text
+        = QStringLiteral("No application is set up to open the commands guide %1.").arg(guide);
+    Prompts::openLocalFile(&window, guide, QStringLiteral("Commands Guide"), text);
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.handed(), guide, 10000);
+
+    const auto launcherOutputs
+        = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("vapomon-opener-*")}); };
+    if (failure.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MessageCapture::contains(QtDebugMsg, QStringLiteral(" took ") + guide), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(!window.findChild<QMessageBox *>());
+    } else {
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = window.findChild<QMessageBox *>()), 10000);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QVERIFY2(MessageCapture::contains(QtWarningMsg, failure.arg(guide)),
+                 qPrintable(failure.arg(guide)));
+        box->close();
+    }
+    QCOMPARE(launcherOutputs(), QStringList());
 }
 
 QTEST_MAIN(TestPrompts)

@@ -991,20 +991,26 @@ void TestDeviceProxy::scriptRunsLineByLine()
     QVERIFY(z20.timeOf("IONIZER:ELECTRON:VOLT 65") < firstReply);
 }
 
+// Lines typed in lower case wait for the driver's answer to them: a reply
+// notice under the same key in any case that is not that answer (the
+// terminal's, another query's) leaves the wait as it is, and the
+// instrument's own reply, however late, ends it.
 void TestDeviceProxy::scriptReplyMatchingInLetterCase()
 {
     ScriptedRga &z20 = *m_z20;
     z20.script.silent << "IONIZER:ELECTRON:VOLT";
     DeviceProxy &proxy = z20.proxy;
     QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
-    QVERIFY(proxy.startHardwareControl({"IONIZER:ELECTRON:VOLT 65", "SCAN:RATE 10"}, false, 0, 0));
+    z20.clearTranscript();
+    QVERIFY(proxy.startHardwareControl({"ionizer:electron:volt 65", "scan:rate 10"}, false, 0, 0));
     QTRY_COMPARE(proxy.waitingReplyCmd(), QByteArray("IONIZER:ELECTRON:VOLT"));
-    // The late reply below must answer the driver's query of the value, not
-    // the status query sent with the line: it comes once that query is out.
+    // The late reply below answers the driver's query of the value, which
+    // the instrument leaves unanswered: it comes once the query was read.
     QTRY_VERIFY_WITH_TIMEOUT(z20.lines.contains("IONIZER:ELECTRON:VOLT?"), 10000);
     emit proxy.received("ionizer:electron:volt", "65");
-    QTRY_COMPARE(proxy.waitingReplyCmd(), QByteArray("SCAN:RATE"));
-    // The instrument's own late reply to the first line changes nothing.
+    QTest::qWait(300);
+    QCOMPARE(proxy.waitingReplyCmd(), QByteArray("IONIZER:ELECTRON:VOLT"));
+    QVERIFY(!z20.lines.contains("SCAN:RATE 10"));
     z20.script.silent.clear();
     z20.peer.send("65\n\r");
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);

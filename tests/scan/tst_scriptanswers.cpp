@@ -1,0 +1,434 @@
+#include "common/HyvMode.h"
+#include "common/MessageCapture.h"
+#include "common/QuietMessages.h"
+#include "common/ScriptedRga.h"
+#include "common/ThreadedServer.h"
+#include "hyv/HyvDevice.h"
+#include "scan/DeviceProxy.h"
+#include "simulator-lite/Msq100Simulator.h"
+#include "simulator/RgaSimulator.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum class Series { V00, Z20, Z20Cis, Hyv };
+
+// The facade with the analyzer's built-in RGA brought up at once.
+class QuickProxy : public DeviceProxy
+{
+public:
+    QuickProxy() { m_embeddedRgaStartDelay = 10; }
+    HyvDevice *hyv() const { return hyvDriver(); }
+};
+
+// A simulator of the series in this process on a free loopback port and the
+// facade logged in to it, idle, its RGA identified (behind the started
+// analyzer for the HYV series).
+struct SimulatedInstrument
+{
+    explicit SimulatedInstrument(Series kind)
+        : series(kind)
+        , server([kind]() -> sim::SimulatorServer * {
+            if (kind == Series::V00)
+                return new sim::Msq100Simulator(0);
+            sim::EcholabVariant variant;
+            variant.cis = kind == Series::Z20Cis;
+            variant.hyv = kind == Series::Hyv;
+            auto *simulator = new sim::RgaSimulator(0, variant);
+            // The analyzer's start sequence, not the lines, is shortened.
+            simulator->profile().timeScale = 0.05;
+            return simulator;
+        })
+    {
+        setHyvMode(kind == Series::Hyv);
+        ready = kind == Series::Hyv ? connectAnalyzer() : connectRga();
+    }
+    ~SimulatedInstrument()
+    {
+        proxy.disconnectDevice();
+        setHyvMode(false);
+    }
+
+    bool connectRga()
+    {
+        QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
+        const char *name
+            = series == Series::V00 ? sim::echolite::rgaLoginName : sim::echolab::rgaLoginName;
+        proxy.connectTcp(QString::fromLatin1(name),
+                         QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
+        return QTest::qWaitFor([&connected] { return !connected.isEmpty(); }, 10000) && settled();
+    }
+
+    bool connectAnalyzer()
+    {
+        QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
+        QSignalSpy rgaConnected(&proxy, &DeviceProxy::rgaConnected);
+        proxy.connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
+                         QString::fromLatin1(sim::echolab::hyvLoginPassword()),
+                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_HYV);
+        if (!QTest::qWaitFor([&status] { return !status.isEmpty(); }, 20000))
+            return false;
+        // Started, the analyzer brings its RGA up behind the same link.
+        proxy.hyvAutoStart();
+        return QTest::qWaitFor([this] { return proxy.hyvSystemMode() == 6; }, 20000)
+            && QTest::qWaitFor([&rgaConnected] { return !rgaConnected.isEmpty(); }, 20000)
+            && settled();
+    }
+
+    // Idle and without an instrument error, which would pause a script
+    // before its first line: the closed-ion-source simulator starts with
+    // the event of its missing multiplier, cleared once read.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (!proxy.rgaParams() || proxy.pendingRgaCommandCount() != 0
+                    || proxy.electronEnergy() <= 0)
+                    return false;
+                if (!proxy.rgaReportsError())
+                    return true;
+                proxy.reqRgaStatus();
+                return false;
+            },
+            20000);
+    }
+
+    Series series;
+    ThreadedServer server;
+    QuickProxy proxy;
+    bool ready = false;
+};
+
+QString seriesName(Series series)
+{
+    switch (series) {
+    case Series::V00:
+        return QStringLiteral("V00");
+    case Series::Z20:
+        return QStringLiteral("Z20");
+    case Series::Z20Cis:
+        return QStringLiteral("Z20 closed ion source");
+    case Series::Hyv:
+        return QStringLiteral("HYV");
+    }
+    return {};
+}
+
+} // namespace
+
+// Every valid script line runs through, whatever key its driver reads the
+// last reply under: the indexed key of a register or channel setting and
+// query, the status query that answers a setting that cannot be read back,
+// a line that brings no reply at all, a line typed in another case or
+// abbreviated. Each runs as a one-line script through the real driver
+// against the simulator of its series, and the step ends without a report.
+// An unanswered line's report names it with its secret masked.
+class TestScriptAnswers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void v00Lines_data();
+    void v00Lines();
+    void z20Lines_data();
+    void z20Lines();
+    void z20LinesInOneScript();
+    void z20ClosedIonSourceLines_data();
+    void z20ClosedIonSourceLines();
+    void hyvLines_data();
+    void hyvLines();
+    void unansweredPasswordLineMasked_data();
+    void unansweredPasswordLineMasked();
+
+private:
+    void addLines(const QStringList &lines);
+    void runsThrough(Series series);
+    SimulatedInstrument *instrument(Series series);
+
+    // One simulator at a time, kept for the rows of its series.
+    std::unique_ptr<SimulatedInstrument> m_instrument;
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestScriptAnswers::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+}
+
+void TestScriptAnswers::cleanupTestCase()
+{
+    m_instrument.reset();
+    qInstallMessageHandler(m_previous);
+    ArgvParser::destroyInstance();
+}
+
+void TestScriptAnswers::init()
+{
+    // A row that failed half-way leaves no script behind for the next one.
+    if (m_instrument && m_instrument->proxy.rgaMode() != 0) {
+        m_instrument->proxy.stopScans();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_instrument->proxy.isStopping(), 15000);
+    }
+}
+
+SimulatedInstrument *TestScriptAnswers::instrument(Series series)
+{
+    if (!m_instrument || m_instrument->series != series) {
+        m_instrument.reset();
+        m_instrument = std::make_unique<SimulatedInstrument>(series);
+    }
+    return m_instrument->ready ? m_instrument.get() : nullptr;
+}
+
+void TestScriptAnswers::addLines(const QStringList &lines)
+{
+    QTest::addColumn<QString>("line");
+    for (const QString &line : lines)
+        QTest::newRow(qPrintable(line)) << line;
+}
+
+void TestScriptAnswers::runsThrough(Series series)
+{
+    QFETCH(QString, line);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    DeviceProxy &proxy = connected->proxy;
+    QVERIFY(proxy.verifyControlScript(line));
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QSignalSpy sent(&proxy, &DeviceManager::sent);
+    QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
+    // Well within the link's time-out of 25 s, after which an unanswered
+    // line is reported.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+    QCOMPARE(stalled.size(), 0);
+    QCOMPARE(proxy.rgaMode(), 0);
+    QVERIFY(!sent.isEmpty());
+    // Every reply the line brought was read: the RGA's driver awaits none
+    // that would hold the next line back.
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.pendingRgaCommandCount(), 0, 10000);
+}
+
+void TestScriptAnswers::v00Lines_data()
+{
+    addLines({
+        // A stopped single-mass reading is answered by nothing.
+        QStringLiteral("mr0"),
+        QStringLiteral("MR0"),
+        // Answered under the mnemonic: runs as before.
+        QStringLiteral("mr28"),
+        QStringLiteral("ee65"),
+        QStringLiteral("EE?"),
+    });
+}
+
+void TestScriptAnswers::v00Lines()
+{
+    runsThrough(Series::V00);
+}
+
+namespace {
+
+QStringList z20ScriptLines()
+{
+    return {
+        // Register settings and queries: answered under the register's key.
+        QStringLiteral("STATus:EVent:ENable 1,255"),
+        QStringLiteral("stat:ev:en 2,7"),
+        QStringLiteral("STATus:EVent:ENable? 1"),
+        QStringLiteral("status:event:enable? 3"),
+        QStringLiteral("STATus:EVent? 3"),
+        QStringLiteral("STATus:CONDition? 2"),
+        // The other index-and-value commands the simulator answers.
+        QStringLiteral("CAL:VALue 1,2.5"),
+        QStringLiteral("CAL:VALue? 1"),
+        QStringLiteral("VOUTput:SELection:MIN 1,0.5"),
+        QStringLiteral("VOUTput:SELection:MAX 1,5"),
+        QStringLiteral("VOUTput:SELection:LOG 1,1"),
+        QStringLiteral("VOUTput:SELection:MIN? 1"),
+        QStringLiteral("IOUTput:SELection:MIN 2,0.5"),
+        QStringLiteral("IOUTput:SELection:MAX 2,5"),
+        QStringLiteral("IOUTput:SELection:LOG 2,0"),
+        QStringLiteral("IOUTput:SELection:LOG? 2"),
+        QStringLiteral("STATus:EVent:TEXT? 1"),
+        QStringLiteral("ELECtrometer:TEMPerature? 1"),
+        QStringLiteral("SCAN:SINGLE? 28"),
+        // A stopped single-mass reading in the short form is answered by nothing.
+        QStringLiteral("mr0"),
+        // Answered under the mnemonic: runs as before.
+        QStringLiteral("IONIZER:ION:VOLT 12"),
+        QStringLiteral("ee65"),
+    };
+}
+
+} // namespace
+
+void TestScriptAnswers::z20Lines_data()
+{
+    addLines(z20ScriptLines());
+}
+
+void TestScriptAnswers::z20Lines()
+{
+    runsThrough(Series::Z20);
+}
+
+// The lines as one script: each goes once the one before is answered, in
+// order, and the step ends after the last.
+void TestScriptAnswers::z20LinesInOneScript()
+{
+    SimulatedInstrument *connected = instrument(Series::Z20);
+    QVERIFY(connected);
+    DeviceProxy &proxy = connected->proxy;
+    const QStringList script = z20ScriptLines();
+    QVERIFY(proxy.verifyControlScript(script.join(QLatin1Char('\n'))));
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    // The lines left when a line's traffic goes out: one fewer each time.
+    QList<qsizetype> left;
+    QObject::connect(&proxy, &DeviceManager::sent, &proxy, [&proxy, &left] {
+        if (proxy.waitingReplyCmd().isEmpty())
+            return;
+        const qsizetype count = proxy.pendingScriptLines().size();
+        if (left.isEmpty() || left.last() != count)
+            left << count;
+    });
+    QVERIFY(proxy.startHardwareControl(script, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(stalled.size(), 0);
+    QList<qsizetype> expected;
+    for (qsizetype count = script.size() - 1; count >= 0; --count)
+        expected << count;
+    QCOMPARE(left, expected);
+}
+
+void TestScriptAnswers::z20ClosedIonSourceLines_data()
+{
+    addLines({
+        // A parameter slot is answered under the slot's key.
+        QStringLiteral("CIS:PARAMeter 4,120"),
+        QStringLiteral("CIS:PARAMeter? 4"),
+        QStringLiteral("cis:param? 6"),
+        QStringLiteral("CIS:PARAMeter:4 1,150"),
+        // A parameter value written in the short form is answered by nothing.
+        QStringLiteral("xv 5"),
+    });
+}
+
+void TestScriptAnswers::z20ClosedIonSourceLines()
+{
+    runsThrough(Series::Z20Cis);
+}
+
+void TestScriptAnswers::hyvLines_data()
+{
+    addLines({
+        // Channel settings and queries: answered under the channel's key.
+        QStringLiteral("ZPTH 2,80"),
+        QStringLiteral("zpth 3, 75"),
+        QStringLiteral("ZPTB 1,105"),
+        QStringLiteral("ZPTH? 2"),
+        QStringLiteral("ZPTB? 0"),
+        QStringLiteral("ZQAD? 0"),
+        QStringLiteral("ZQAD? 3"),
+        // Answered under the mnemonic: runs as before.
+        QStringLiteral("ZEDS? 9"),
+        QStringLiteral("ZPTO 60"),
+        QStringLiteral("zcvl 2"),
+    });
+}
+
+void TestScriptAnswers::hyvLines()
+{
+    runsThrough(Series::Hyv);
+}
+
+void TestScriptAnswers::unansweredPasswordLineMasked_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Z20") << false << "ETHernet:PASSWORD Wz9-secret" << "ETHernet:PAS***";
+    QTest::newRow("HYV") << true << "ZPPW Wz9-secret" << "ZPPW***";
+}
+
+// An unanswered line is reported after the link's time-out with the line,
+// but a password it sets is in neither the report, which the run's box
+// shows, nor any log line.
+void TestScriptAnswers::unansweredPasswordLineMasked()
+{
+    QFETCH(bool, hyv);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    const QString secret = QStringLiteral("Wz9-secret");
+
+    // Refused before a run for want of its instrument: named masked too.
+    {
+        MessageCapture capture;
+        DeviceProxy unconnected;
+        QStringList refusals;
+        QVERIFY(!unconnected.verifyControlScript(line, &refusals));
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().endsWith(QLatin1Char(' ') + shown), qPrintable(refusals.first()));
+        for (const auto &message : MessageCapture::messages())
+            QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
+    }
+
+    // The RGA's read-back of the setting never comes; the analyzer, wired
+    // to nothing, never answers.
+    std::unique_ptr<ScriptedRga> rga;
+    OpenProxy wireless;
+    OpenProxy *facade = &wireless;
+    if (hyv) {
+        wireless.installZ20(z20Id);
+        wireless.installHyv(10);
+    } else {
+        rga = std::make_unique<ScriptedRga>(z20Id);
+        QVERIFY(rga->login());
+        rga->script.silent << "ETHernet:PASSWORD";
+        facade = &rga->proxy;
+    }
+    OpenProxy &proxy = *facade;
+    proxy.setCommTimeout(1500);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    MessageCapture capture;
+    QVERIFY(proxy.verifyControlScript(line));
+    QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 20000);
+    if (!hyv) {
+        // The link's time-out of the line and the driver's retry log it too.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MessageCapture::contains(QtWarningMsg, QStringLiteral("Communication timeout on")),
+            10000);
+    }
+    QCOMPARE(stalled.first().at(0).toString(), shown);
+    QCOMPARE(stalled.first().at(1).toString(),
+             QStringLiteral("No reply to it came within the link's time-out of %1 s.")
+                 .arg(QLocale().toString(1.5)));
+    bool reported = false;
+    for (const QList<QVariant> &error : std::as_const(errors)) {
+        QVERIFY(!error.at(1).toString().contains(secret));
+        reported = reported || error.at(0).toInt() == ScanError::ScriptStalled;
+    }
+    QVERIFY(reported);
+    QVERIFY(MessageCapture::contains(
+        QtCriticalMsg, QStringLiteral("Script stopped on an unanswered command ") + shown));
+    if (!hyv)
+        QVERIFY(MessageCapture::contains(QtDebugMsg, QStringLiteral("Execute cmd: ") + shown));
+    for (const auto &message : MessageCapture::messages())
+        QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
+    proxy.stopScans();
+}
+
+QTEST_GUILESS_MAIN(TestScriptAnswers)
+#include "tst_scriptanswers.moc"
