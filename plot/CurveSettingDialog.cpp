@@ -1,6 +1,7 @@
 #include "CurveSettingDialog.h"
 
 #include "CurveAttributesEditor.h"
+#include "NumberFields.h"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
@@ -18,6 +19,12 @@ CurveSettingDialog::CurveSettingDialog(QWidget *parent)
     layout->setSpacing(18);
     layout->addWidget(m_editor);
     layout->addWidget(buttons);
+}
+
+void CurveSettingDialog::accept()
+{
+    if (NumberFields::acceptable(this))
+        QDialog::accept();
 }
 
 void CurveSettingDialog::setLine(int style, int width, const QColor &color)

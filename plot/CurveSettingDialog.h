@@ -34,6 +34,9 @@ public:
 
     CurveAttributesEditor *editor() const { return m_editor; }
 
+    // OK: refused while a number field holds a text that is no number.
+    void accept() override;
+
 private:
     CurveAttributesEditor *m_editor = nullptr;
 };

@@ -4,20 +4,21 @@
 #include <algorithm>
 
 DoubleValidator::DoubleValidator(double bottom, double top, int decimals, QObject *parent)
-    : QDoubleValidator(bottom, top, decimals, parent)
+    : FieldValidator(bottom, top, decimals, parent)
 {
-    setLocale(NumberText::fieldLocale());
 }
 
 DoubleValidator::DoubleValidator(QObject *parent)
-    : QDoubleValidator(parent)
+    : FieldValidator(parent)
 {
-    setLocale(NumberText::fieldLocale());
     setDecimals(20);
 }
 
 void DoubleValidator::fixup(QString &input) const
 {
+    // Replacing it would turn what was typed into another number.
+    if (NumberFields::holdsGroupSeparator(input, locale()))
+        return;
     // Read and written in the validator's locale, as the edit shows numbers.
     bool ok = false;
     const double value = locale().toDouble(input, &ok);

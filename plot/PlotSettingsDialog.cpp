@@ -3,6 +3,7 @@
 #include "AxisSettingsPanel.h"
 #include "GeneralSettingsPanel.h"
 #include "LabelSettingsPanel.h"
+#include "NumberFields.h"
 #include "VoidPlot.h"
 #include "WrappedLabels.h"
 #include "ui_PlotSettingsDialog.h"
@@ -74,6 +75,16 @@ void PlotSettingsDialog::onButtonBoxClicked(QAbstractButton *button)
     m_generalPanel->restoreDefaults();
     m_labelPanel->restoreDefaults();
     m_axisPanel->restoreDefaults();
+}
+
+void PlotSettingsDialog::accept()
+{
+    if (!NumberFields::acceptable(this)) {
+        // The refused field's page is shown; its group follows.
+        m_ui->groupList->setCurrentRow(m_ui->stackedWidget->currentIndex());
+        return;
+    }
+    QDialog::accept();
 }
 
 PeakLabelFormat PlotSettingsDialog::peakLabelFormat() const

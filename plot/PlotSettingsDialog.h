@@ -131,6 +131,9 @@ public:
     void setPeakLabelGroupName(const QString &name);
     void setPeakLabelDescription(const QString &description);
 
+    // OK: refused while a number field holds a text that is no number.
+    void accept() override;
+
 private Q_SLOTS:
     void onGroupChanged(const QModelIndex &current, const QModelIndex &previous);
     void onButtonBoxClicked(QAbstractButton *button);

@@ -1,12 +1,18 @@
 #include "SpinBoxes.h"
 
-bool holdsGroupSeparator(const QAbstractSpinBox *box, QStringView input, const QString &prefix,
-                         const QString &suffix)
+#include <QSignalBlocker>
+
+void NumberFields::Internal::keepTypedText(QAbstractSpinBox *box, QLineEdit *edit,
+                                           const std::function<void()> &handle)
 {
-    if (input.startsWith(prefix))
-        input = input.mid(prefix.size());
-    if (input.endsWith(suffix))
-        input.chop(suffix.size());
-    const QString separator = box->locale().groupSeparator();
-    return !separator.isEmpty() && input.contains(separator);
+    const QString typed = edit->text();
+    const int cursor = edit->cursorPosition();
+    {
+        const QSignalBlocker blocker(box);
+        handle();
+    }
+    if (edit->text() == typed)
+        return;
+    edit->setText(typed);
+    edit->setCursorPosition(cursor);
 }

@@ -1,6 +1,7 @@
 #include "AnalysisSelectionDialogs.h"
 
 #include "SpinBoxes.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/ScreenFit.h"
 #include "gaslibrary/GasLibViewSupport.h"
 #include "gaslibrary/GasLibrary.h"
@@ -120,4 +121,10 @@ QPair<int, int> ScanSelectionDialog::selectedRange() const
     const int from = m_from->value();
     const int to = m_to->value();
     return to < from ? QPair<int, int> {to, from} : QPair<int, int> {from, to};
+}
+
+void ScanSelectionDialog::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

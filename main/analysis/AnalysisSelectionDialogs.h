@@ -42,6 +42,10 @@ class ScanSelectionDialog : public QDialog
 public:
     explicit ScanSelectionDialog(BaseStepData *stepData, QWidget *parent = nullptr);
 
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
+
     // From and to with from <= to; both 0 when the step holds no scans.
     QPair<int, int> selectedRange() const;
 

@@ -1,5 +1,7 @@
 #include "AvgSetupDialog.h"
 
+#include "foundation/NumberFieldCheck.h"
+
 #include "SpinBoxes.h"
 
 #include <QButtonGroup>
@@ -106,4 +108,10 @@ void AvgSetupDialog::updateScanRow()
     const bool exponential = m_exponentialButton->isChecked();
     m_countLabel->setText(exponential ? tr("Depth") : tr("Average over"));
     m_scansLabel->setVisible(!exponential);
+}
+
+void AvgSetupDialog::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

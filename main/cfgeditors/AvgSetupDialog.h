@@ -15,6 +15,10 @@ class AvgSetupDialog : public QDialog
 public:
     explicit AvgSetupDialog(QWidget *parent);
 
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
+
     // 0 linear, 1 exponential, anything else none.
     void setAveragingFunction(int function);
     // -1 none, 0 linear, 1 exponential.

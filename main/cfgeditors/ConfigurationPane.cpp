@@ -7,8 +7,11 @@
 
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/StepConfig.h"
+
+#include "NumberFields.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -206,11 +209,19 @@ ConfigurationPane::ConfigurationPane(int index, ConfigurationManager *cfgManager
     if (cfg)
         connect(cfg, &BaseCfg::disabledChanged, this, &ConfigurationPane::setDisableButtonChecked);
     // Script text typed just before a run starts is stored before the start checks read it.
+    // A number field holding a text it took for no number leaves the step
+    // with its last number: the run does not start on it.
     if (m_cfgManager)
-        connect(m_cfgManager, &ConfigurationManager::preScanCheckRequested, this, [this] {
-            if (auto *control = qobject_cast<ControlCfgUi *>(m_editor))
-                control->flushPendingSave();
-        });
+        connect(m_cfgManager, &ConfigurationManager::preScanCheckRequested, this,
+                [this](QString &errMsg) {
+                    if (auto *control = qobject_cast<ControlCfgUi *>(m_editor))
+                        control->flushPendingSave();
+                    QWidget *refused = NumberFields::firstRefusedField(m_editor);
+                    if (refused && errMsg.isEmpty()) {
+                        NumberFields::reveal(refused);
+                        errMsg = NumberFields::refusalText(refused);
+                    }
+                });
     connect(ui.xButton, &QToolButton::clicked, this, &ConfigurationPane::removeRequested);
     connect(ui.shiftUpButton, &QToolButton::clicked, this, &ConfigurationPane::shiftUpRequested);
     connect(ui.shiftDownButton, &QToolButton::clicked, this,
@@ -272,6 +283,9 @@ void ConfigurationPane::onDisableButtonToggled(bool on)
 
 void ConfigurationPane::onApplyButtonClicked()
 {
+    // What a refused field shows is not in the step; nothing is announced.
+    if (m_editor && !numberFieldsAccepted(m_editor))
+        return;
     m_cfgManager->notifyCfgUpdated(m_index);
 }
 

@@ -1,5 +1,6 @@
 #include "SchedulePane.h"
 
+#include "NumberFields.h"
 #include "SpinBoxes.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/EnumTexts.h"
@@ -264,6 +265,16 @@ void SchedulePane::makeConnections()
         connect(m_cfgManager, &ConfigurationManager::runInitiated, this,
                 &SchedulePane::onRunInitiated);
         connect(m_cfgManager, &ConfigurationManager::runEnded, this, &SchedulePane::onRunEnded);
+        // A field holding a text it took for no number left the schedule as
+        // it was: the run does not start on it.
+        connect(m_cfgManager, &ConfigurationManager::preScanCheckRequested, this,
+                [this](QString &errMsg) {
+                    QWidget *refused = NumberFields::firstRefusedField(this);
+                    if (refused && errMsg.isEmpty()) {
+                        NumberFields::reveal(refused);
+                        errMsg = NumberFields::refusalText(refused);
+                    }
+                });
         connect(ui.ttIntervalBox, &QSpinBox::valueChanged, this,
                 &SchedulePane::onTtIntervalBoxValueChanged);
         connect(ui.ttIntervalUnitCBox, &QComboBox::currentTextChanged, this,

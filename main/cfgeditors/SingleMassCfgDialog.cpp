@@ -11,6 +11,7 @@
 #include "scan/StepConfig.h"
 #include "scan/StepLimits.h"
 
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 
 #include <QCheckBox>
@@ -199,6 +200,8 @@ bool SingleMassCfgDialog::appliesToAll() const
 
 void SingleMassCfgDialog::on_OkButton_clicked()
 {
+    if (!numberFieldsAccepted(this))
+        return;
     SingleMassCfg candidate(nullptr);
     candidate.setName(gasName());
     candidate.setMass(mass());

@@ -1,5 +1,6 @@
 #include "SmallWidgets.h"
 
+#include "NumberFields.h"
 #include "SpinBoxes.h"
 #include "ToolTipText.h"
 
@@ -203,6 +204,9 @@ void DoubleSpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
                                          const QModelIndex &index) const
 {
     auto *spinBox = static_cast<QDoubleSpinBox *>(editor);
+    // A text holding a group separator is no number: the cell keeps its own.
+    if (NumberFields::holdsRefusedText(spinBox))
+        return;
     spinBox->interpretText();
     model->setData(index, spinBox->value(), Qt::EditRole);
 }

@@ -1,5 +1,7 @@
 #include "AttenuationInput.h"
 
+#include "foundation/NumberFieldCheck.h"
+
 #include "SpinBoxes.h"
 
 #include <QDialogButtonBox>
@@ -102,6 +104,8 @@ double AttenuationInput::attenuationConstant() const
 
 void AttenuationInput::accept()
 {
+    if (!numberFieldsAccepted(this))
+        return;
     s_mass = m_massSpinBox->value();
     QDialog::accept();
 }

@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 
 #include <QDialogButtonBox>
@@ -246,4 +247,10 @@ void CommonGasesEditor::applyAndAccept()
         m_gases.insert(mass, nameItem->text());
     }
     accept();
+}
+
+void GasInputDialog::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

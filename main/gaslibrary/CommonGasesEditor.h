@@ -20,6 +20,10 @@ class GasInputDialog : public QDialog
 public:
     explicit GasInputDialog(QWidget *parent = nullptr);
 
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
+
     int mass() const;
     QString name() const;
 

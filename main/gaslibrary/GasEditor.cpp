@@ -10,7 +10,9 @@
 #include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "foundation/WholeFile.h"
 
@@ -188,6 +190,7 @@ void GasEditor::buildForm()
     m_commentsEdit = fieldEdit("commentsEdit", 200, attributes);
     m_commentsEdit->setClearButtonEnabled(true);
     m_mwEdit = fieldEdit("mwEdit", 0, attributes);
+    NumberFields::markAsNumberField(m_mwEdit);
     m_formulaEdit = fieldEdit("formulaEdit", 0, attributes);
     m_casEdit = fieldEdit("casEdit", 110, attributes);
     m_sensFactorSpinBox = new DoubleSpinBox(attributes);
@@ -424,9 +427,12 @@ void GasEditor::onAttributeModified()
         m_species->formula = m_formulaEdit->text();
     else if (source == m_casEdit)
         m_species->cas = m_casEdit->text();
-    else if (source == m_mwEdit)
+    else if (source == m_mwEdit) {
+        // A text the field refuses leaves the gas its weight; Save and OK refuse it.
+        if (NumberFields::holdsRefusedText(m_mwEdit))
+            return;
         m_species->mw = NumberText::toDouble(m_mwEdit->text());
-    else if (source == m_sensFactorSpinBox)
+    } else if (source == m_sensFactorSpinBox)
         m_species->senFactor = m_sensFactorSpinBox->value();
     else if (source == m_commentsEdit)
         m_species->comment = m_commentsEdit->text();
@@ -512,6 +518,8 @@ void GasEditor::normalizeIntensities()
 
 bool GasEditor::checkBeforeAccepting()
 {
+    if (!numberFieldsAccepted(this))
+        return false;
     if (m_species->masses.isEmpty()) {
         GasLibViews::critical(this, errorTitle(), noFragmentText());
         return false;

@@ -1,10 +1,12 @@
 #include "MassIntensityInput.h"
 
+#include "foundation/NumberFieldCheck.h"
+
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
 
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +29,7 @@ MassIntensityInput::MassIntensityInput(QWidget *parent)
     m_intensityLineEdit->setObjectName(QStringLiteral("intensityLineEdit"));
     // Keeps out a minus sign and extra decimals; a value above 1 only counts
     // as unfinished input.
-    auto *validator = new QDoubleValidator(1e-20, 1.0, 20, m_intensityLineEdit);
-    validator->setLocale(NumberText::fieldLocale());
+    auto *validator = new FieldValidator(1e-20, 1.0, 20, m_intensityLineEdit);
     m_intensityLineEdit->setValidator(validator);
 
     auto *grid = new QGridLayout;
@@ -55,4 +56,10 @@ int MassIntensityInput::mass() const
 double MassIntensityInput::intensity() const
 {
     return NumberText::toDouble(m_intensityLineEdit->text());
+}
+
+void MassIntensityInput::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

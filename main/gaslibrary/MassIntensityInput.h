@@ -13,6 +13,10 @@ class MassIntensityInput : public QDialog
 public:
     explicit MassIntensityInput(QWidget *parent = nullptr);
 
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
+
     int mass() const;
     // 0 when the text is not a number (also when empty).
     double intensity() const;

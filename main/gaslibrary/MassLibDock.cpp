@@ -5,12 +5,13 @@
 #include "MassLibDataManager.h"
 #include "MassLibPlot.h"
 #include "MassLibTable.h"
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Preferences.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,8 +94,7 @@ QWidget *MassLibDock::buildDisplayPanel()
     m_pressureEdit = new QLineEdit;
     m_pressureEdit->setObjectName(QStringLiteral("pressureEdit"));
     // A value outside the range can still be typed; Apply takes it as it is.
-    auto *validator = new QDoubleValidator(1e-20, 0.1, 20, m_pressureEdit);
-    validator->setLocale(NumberText::fieldLocale());
+    auto *validator = new FieldValidator(1e-20, 0.1, 20, m_pressureEdit);
     m_pressureEdit->setValidator(validator);
     m_pressureEdit->setText(
         NumberText::format(MassLibDataManager::DefaultReferencePressure, 'e', 2));
@@ -240,6 +240,10 @@ void MassLibDock::changeDataDisplayOption()
         if (m_plot->isLogScale())
             m_plot->setLogScale(false);
     } else {
+        // A typed group separator leaves the pressure as it was: no bars of
+        // another pressure without a word.
+        if (!numberFieldsAccepted(m_pressureEdit))
+            return;
         bool ok = false;
         const double pressure = NumberText::toDouble(m_pressureEdit->text(), &ok);
         if (ok) {

@@ -3,10 +3,12 @@
 #include "GasLibViewSupport.h"
 #include "MassData.h"
 #include "MassIntensityInput.h"
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 #include "scan/RunDataFile.h"
@@ -191,6 +193,7 @@ void SpectrumImport::buildForm()
     }
     m_thresholdLineEdit = new QLineEdit(this);
     m_thresholdLineEdit->setObjectName(QStringLiteral("thresholdLineEdit"));
+    NumberFields::markAsNumberField(m_thresholdLineEdit);
     m_thresholdLineEdit->setToolTip(thresholdTip);
     m_thresholdUnitLabel = label("thresholdUnitLabel", tr("Torr"), QString());
     m_thresholdInfo = new QPushButton(this);
@@ -297,6 +300,7 @@ void SpectrumImport::buildForm()
     m_chemNameLineEdit = lineEdit("chemNameLineEdit", 200);
     m_commentsLineEdit = lineEdit("commentsLineEdit", 200);
     m_mwEdit = lineEdit("mwEdit", 0);
+    NumberFields::markAsNumberField(m_mwEdit);
     m_molFormulaLineEdit = lineEdit("molFormulaLineEdit", 0);
     m_casLineEdit = lineEdit("CASLineEdit", 110);
     m_sensFactorSpinBox = new DoubleSpinBox(this);
@@ -637,6 +641,9 @@ double SpectrumImport::thresholdValue() const
 
 void SpectrumImport::onThresholdEditingFinished()
 {
+    // A text the field refuses leaves the marker where it was.
+    if (NumberFields::holdsRefusedText(m_thresholdLineEdit))
+        return;
     const QPointF point(0.0, thresholdValue());
     if (auto *analog = qobject_cast<LiteAnalogPlot *>(m_plot))
         analog->setSelectionMarker(point);
@@ -802,6 +809,9 @@ void SpectrumImport::clearFragmentTable()
 
 void SpectrumImport::extractFragments()
 {
+    // Fragments of another mass range or threshold than the fields show, no.
+    if (!numberFieldsAccepted(this))
+        return;
     m_species.reset(buildSpecies());
     fillFragmentTable();
 }
@@ -824,6 +834,8 @@ void SpectrumImport::import()
         GasLibViews::critical(this, tr("Error"), message);
         return;
     }
+    if (!numberFieldsAccepted(this))
+        return;
     if (m_species && m_species->fragmentCount > 0) {
         copyAttributes(*m_species);
         accept();

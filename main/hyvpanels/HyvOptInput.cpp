@@ -1,5 +1,7 @@
 #include "HyvOptInput.h"
 
+#include "foundation/NumberFieldCheck.h"
+
 #include "SpinBoxes.h"
 
 #include <QDialogButtonBox>
@@ -215,4 +217,10 @@ void HyvOptInput::setExtCMPressureLimit(int torr)
 void HyvOptInput::setComponentName(const QString &name)
 {
     m_ui->componentName->setText(name);
+}
+
+void HyvOptInput::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

@@ -40,6 +40,10 @@ public:
     };
 
     explicit HyvOptInput(QWidget *parent = nullptr);
+
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
     HyvOptInput(const QString &title, int requestWord, QWidget *parent = nullptr);
     ~HyvOptInput() override;
 

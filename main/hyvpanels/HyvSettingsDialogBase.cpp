@@ -1,5 +1,7 @@
 #include "HyvSettingsDialogBase.h"
 
+#include "foundation/NumberFieldCheck.h"
+
 #include "SpinBoxes.h"
 #include "scan/DeviceProxy.h"
 
@@ -61,7 +63,6 @@ void HyvSettingsDialogBase::finishForm(QVBoxLayout *layout, std::function<void()
     m_defaultsButton->setEnabled(false);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     adjustSize();
 
@@ -110,8 +111,12 @@ void HyvSettingsDialogBase::setDefaults()
     m_message->setText(tr("Press OK to accept the default settings."));
 }
 
+// OK: sends what changed and closes, unless a box holds a text it took for
+// no number.
 void HyvSettingsDialogBase::save()
 {
+    if (!numberFieldsAccepted(this))
+        return;
     for (const Row &row : std::as_const(m_rows)) {
         const int value = row.box->value();
         if (value != row.remembered)

@@ -8,6 +8,7 @@
 #include "PreferenceChoices.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
@@ -15,6 +16,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SmallWidgets.h"
 
+#include "NumberFields.h"
 #include "ui_PreferencesDialog.h"
 
 #include <QApplication>
@@ -128,6 +130,11 @@ void PreferencesDialog::onButtonBoxClicked(QAbstractButton *button)
     switch (m_ui->buttonBox->standardButton(button)) {
     case QDialogButtonBox::Ok:
     case QDialogButtonBox::Apply:
+        if (!numberFieldsAccepted(this)) {
+            // The refused field's page is on show; its entry in the list follows.
+            m_ui->pageList->setCurrentRow(m_ui->stackedWidget->currentIndex());
+            break;
+        }
         readPages();
         // The user's choices replace what another window saved meanwhile.
         m_prefs->choose(m_choices->take());
@@ -200,6 +207,12 @@ void PreferencesDialog::applyChanges()
     QTimer::singleShot(0, window ? static_cast<QObject *>(window) : qApp, [window, title, text] {
         Prompts::critical(window, title, text);
     });
+}
+
+void PreferencesDialog::accept()
+{
+    if (!NumberFields::firstRefusedField(this))
+        QDialog::accept();
 }
 
 void PreferencesDialog::closeEvent(QCloseEvent *event)

@@ -20,7 +20,8 @@ class PreferencesDialog;
 
 // Every user preference, page by page, on a working copy of the live
 // preferences. OK and Apply copy each group into the live object, emit its
-// signals and write it to the settings store; Cancel drops the copy.
+// signals and write it to the settings store; Cancel drops the copy. While a
+// number field holds a text that is no number, OK and Apply take nothing.
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,10 @@ class PreferencesDialog : public QDialog
 public:
     PreferencesDialog(RegistryManager *registry, QWidget *parent = nullptr);
     ~PreferencesDialog() override;
+
+    // Closes the dialog unless a number field holds a text it took for no
+    // number: OK then took nothing, and its box told why.
+    void accept() override;
 
 public Q_SLOTS:
     void onPageChanged(const QModelIndex &current, const QModelIndex &previous);

@@ -1,6 +1,8 @@
 #include "BaseNavPanel.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Preferences.h"
 
 #include <QAction>
@@ -84,6 +86,11 @@ BaseNavPanel::BaseNavPanel(QWidget *parent)
     skipEdit->setAlignment(Qt::AlignCenter);
     skipEdit->setToolTip(tr("Number of cycles to skip"));
     trimVerticalTextMargins(skipEdit);
+    // Named for the box that refuses a cycle count typed with a group separator.
+    gotoEdit->setAccessibleName(tr("Cycle number"));
+    skipEdit->setAccessibleName(tr("Cycles to skip"));
+    NumberFields::markAsNumberField(gotoEdit);
+    NumberFields::markAsNumberField(skipEdit);
 
     auto *navigationLayout = new QHBoxLayout(navigationWidget);
     navigationLayout->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +157,11 @@ int BaseNavPanel::skipCount() const
     return ok ? n : -1;
 }
 
+bool BaseNavPanel::skipTextAccepted()
+{
+    return numberFieldsAccepted(skipEdit);
+}
+
 void BaseNavPanel::setToolsLayout(QLayout *layout)
 {
     toolsWidget->setLayout(layout);
@@ -159,6 +171,9 @@ void BaseNavPanel::jumpTo()
 {
     const int count = cycleCount();
     if (count <= 0)
+        return;
+    // Not cycle 1 for a "1.000" typed: the box names the field, which keeps the text.
+    if (!numberFieldsAccepted(gotoEdit))
         return;
     bool ok = false;
     int n = NumberText::toInt(gotoEdit->text(), &ok);
@@ -175,6 +190,8 @@ void BaseNavPanel::jumpTo()
 
 void BaseNavPanel::onLeftClicked()
 {
+    if (!skipTextAccepted())
+        return;
     bool ok = false;
     int n = NumberText::toInt(skipEdit->text(), &ok);
     if (!ok) {
@@ -186,6 +203,8 @@ void BaseNavPanel::onLeftClicked()
 
 void BaseNavPanel::onRightClicked()
 {
+    if (!skipTextAccepted())
+        return;
     bool ok = false;
     int n = NumberText::toInt(skipEdit->text(), &ok);
     if (!ok) {

@@ -57,6 +57,9 @@ public Q_SLOTS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // False when the skip field holds a count typed with a group separator,
+    // which a box then refuses; the field keeps it.
+    bool skipTextAccepted();
 
     QWidget *toolsWidget = nullptr;
     QWidget *navigationWidget = nullptr;

@@ -112,7 +112,7 @@ int RgaPlotToolBar::arrowStep(bool forwards)
     if (!hasStepData() || isRunning())
         return 0;
     const int count = stepData->cycleCount();
-    if (count < 1)
+    if (count < 1 || !skipTextAccepted())
         return 0;
     const int n = skipForArrow();
     const int current = stepData->currentCycle();

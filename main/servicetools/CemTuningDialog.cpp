@@ -4,6 +4,7 @@
 #include "foundation/AdvancedSettings.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
@@ -171,6 +172,8 @@ void CemTuningDialog::runCalibration()
         step(Abort);
         return;
     }
+    if (!numberFieldsAccepted(this))
+        return;
     const int gain = m_gainBox->value();
     if (gain < gainMin || gain > gainMax) {
         Prompts::messageBox(this, QMessageBox::Critical, tr("Invalid Gain"),
@@ -460,6 +463,9 @@ void CemTuningDialog::save()
                             tr("Tuning wasn't complete. Nothing was saved."));
         return;
     }
+    // The reference mass is saved as the box shows it.
+    if (!numberFieldsAccepted(this))
+        return;
     m_proxy->setCemStoredGain(m_gain / 1000.0);
     m_proxy->setCemStoredVoltage(m_voltage);
     if (m_proxy->rgaSeries() == SW::RgaSeries_Z20) {

@@ -3,6 +3,7 @@
 #include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "instrument/RgaParams.h"
 #include "scan/DeviceProxy.h"
 
@@ -46,8 +47,13 @@ CisIonizerSettingsDialog::CisIonizerSettingsDialog(DeviceProxy *proxy, RegistryM
             &CisIonizerSettingsDialog::onUserFLSpinBoxValueChanged);
     for (QRadioButton *button : modeButtons())
         connect(button, &QRadioButton::clicked, this, &CisIonizerSettingsDialog::onModeSelected);
-    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &CisIonizerSettingsDialog::save);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        // A field holding a text it took for no number sends nothing.
+        if (!numberFieldsAccepted(this))
+            return;
+        accept();
+        save();
+    });
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_restoreDefaultsButton, &QPushButton::clicked, this,
             &CisIonizerSettingsDialog::restoreDefaults);

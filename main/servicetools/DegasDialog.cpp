@@ -4,6 +4,7 @@
 #include "core/LinkCodes.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "instrument/StatusEnums.h"
 #include "scan/DeviceProxy.h"
 
@@ -127,6 +128,8 @@ void DegasDialog::run()
         finish();
         return;
     }
+    if (!numberFieldsAccepted(this))
+        return;
     const int minutes = m_ui->degasTimeSpinBox->value();
     m_totalSeconds = m_remainingSeconds = minutes * 60;
     m_ui->progressBar->setRange(0, m_totalSeconds);

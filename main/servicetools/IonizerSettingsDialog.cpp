@@ -2,6 +2,7 @@
 
 #include "SpinBoxes.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "scan/DeviceProxy.h"
 
 #include <QDialogButtonBox>
@@ -28,8 +29,13 @@ IonizerSettingsDialog::IonizerSettingsDialog(DeviceProxy *proxy, RegistryManager
 
     loadPresentValues();
 
-    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &IonizerSettingsDialog::save);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        // A field holding a text it took for no number sends nothing.
+        if (!numberFieldsAccepted(this))
+            return;
+        accept();
+        save();
+    });
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QSpinBox *box : {m_ui->electronEnergyBox, m_ui->focusVoltageBox, m_ui->ionEnergyBox})
         connect(box, &QSpinBox::valueChanged, m_ui->saveReminderLabel, &QLabel::clear);

@@ -1,9 +1,11 @@
 #include "LeakRateTuningDialog.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "instrument/InstrumentIdentity.h"
@@ -13,7 +15,6 @@
 #include "scan/StepConfig.h"
 
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,8 +54,7 @@ LeakRateTuningDialog::LeakRateTuningDialog(DeviceProxy *proxy, ConfigurationMana
     for (QLineEdit *edit : edits)
         edit->setTextMargins(3, 3, 3, 3);
 
-    auto *validator = new QDoubleValidator(0.0, 1e20, 30, m_refLeakRateEdit);
-    validator->setLocale(NumberText::fieldLocale());
+    auto *validator = new FieldValidator(0.0, 1e20, 30, m_refLeakRateEdit);
     m_refLeakRateEdit->setValidator(validator);
     m_refLeakRateEdit->setText(QLocale().toString(0));
     m_refLeakRateEdit->setFocus();
@@ -149,6 +149,9 @@ void LeakRateTuningDialog::setupForm()
 
 void LeakRateTuningDialog::initMeasurePressure()
 {
+    // The mass and the reference leak rate as typed, or no measurement.
+    if (!numberFieldsAccepted(this))
+        return;
     m_waitCursor.set(true);
     m_requested = 0;
     m_counted = 0;

@@ -2,6 +2,7 @@
 
 #include "AutoPeakTunePane.h"
 #include "ManualPeakTunePane.h"
+#include "NumberFields.h"
 
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
@@ -355,6 +356,13 @@ void PeakTunePane::onSettingsModified()
 
 void PeakTunePane::onPreScan(QString &errMsg)
 {
+    // A field holding a text it took for no number tunes nothing.
+    if (QWidget *refused = NumberFields::firstRefusedField(this)) {
+        NumberFields::reveal(refused);
+        if (errMsg.isEmpty())
+            errMsg = NumberFields::refusalText(refused);
+        return;
+    }
     if (m_manualPane)
         m_manualPane->applyTuning(errMsg);
     if (m_autoPane)

@@ -1,11 +1,12 @@
 #include "PressureReductionDialog.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,7 @@ PressureReductionDialog::PressureReductionDialog(bool enabled, double factor, QW
     setupForm();
     m_ui->scalingFactorLineEdit->setTextMargins(3, 3, 3, 3);
     auto *validator
-        = new QDoubleValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
-    validator->setLocale(NumberText::fieldLocale());
+        = new FieldValidator(smallestFactor, largestFactor, 30, m_ui->scalingFactorLineEdit);
     m_ui->scalingFactorLineEdit->setValidator(validator);
     m_ui->scalingFactorLineEdit->setText(NumberText::fieldText(factor, 'g', 6));
     m_ui->scalingFactorLineEdit->setFocus();
@@ -72,6 +72,8 @@ double PressureReductionDialog::scalingFactor() const
 
 void PressureReductionDialog::accept()
 {
+    if (!numberFieldsAccepted(this))
+        return;
     if (scalingFactor() <= 0.0) {
         Prompts::messageBox(this, QMessageBox::Warning, windowTitle(),
                             tr("The scaling factor must be greater than 0 and at most %1.")

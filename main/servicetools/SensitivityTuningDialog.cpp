@@ -1,11 +1,13 @@
 #include "SensitivityTuningDialog.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
 #include "core/SwEnums.h"
 #include "foundation/AdvancedSettings.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/InstrumentIdentity.h"
@@ -14,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,8 +86,7 @@ SensitivityTuningDialog::SensitivityTuningDialog(DeviceProxy *proxy, QWidget *pa
     for (QLineEdit *edit : edits)
         edit->setTextMargins(3, 3, 3, 3);
 
-    auto *validator = new QDoubleValidator(1e-30, 1.0, 30, m_refPressureLineEdit);
-    validator->setLocale(NumberText::fieldLocale());
+    auto *validator = new FieldValidator(1e-30, 1.0, 30, m_refPressureLineEdit);
     m_refPressureLineEdit->setValidator(validator);
     m_refPressureLineEdit->setFocus();
     m_massSpinBox->setMaximum(m_proxy->maxMass());
@@ -278,6 +278,8 @@ void SensitivityTuningDialog::measureIonCurrent()
                             tr("Invalid reference pressure."));
         return;
     }
+    if (!numberFieldsAccepted(this))
+        return;
     RgaParams *params = m_proxy->rgaParams();
     if (!params)
         return;

@@ -9,6 +9,7 @@
 #include "core/LinkCodes.h"
 #include "foundation/Alert.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/WaitDialog.h"
 #include "scan/DeviceProxy.h"
 
@@ -158,6 +159,9 @@ void IOSetup::dismissWaitDialog()
 
 bool IOSetup::applyPages()
 {
+    // A field holding a text it took for no number writes nothing.
+    if (!numberFieldsAccepted(this))
+        return false;
     const bool instrumentPages = m_settingsLoaded && isZ20();
     if (instrumentPages) {
         QString refusal;

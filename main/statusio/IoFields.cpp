@@ -1,5 +1,6 @@
 #include "IoFields.h"
 
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "foundation/SmallWidgets.h"
 #include "instrument/RgaZ20Params.h"
@@ -29,6 +30,7 @@ QLineEdit *numberField(QWidget *parent, const char *name)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
+    NumberFields::markAsNumberField(field);
     return field;
 }
 
@@ -42,6 +44,10 @@ double number(const QLineEdit *field)
 void correct(QLineEdit *field, double low, double high, int decimals)
 {
     const QLocale locale = NumberText::fieldLocale();
+    // Rewriting it would turn what was typed into another number; Apply and
+    // OK refuse it instead.
+    if (NumberFields::holdsGroupSeparator(field->text(), locale))
+        return;
     QDoubleValidator validator(low, high, decimals);
     validator.setLocale(locale);
     QString text = field->text();

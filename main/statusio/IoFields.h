@@ -16,16 +16,18 @@ namespace IoFields {
 // none.
 RgaZ20Params *z20Params(DeviceProxy *proxy);
 
-// An empty single-line field for a number, with that object name.
+// An empty single-line field for a number, with that object name; a number
+// field to the checks of NumberFields.
 QLineEdit *numberField(QWidget *parent, const char *name);
 
 // The field's text as a number field reads it (NumberText::toDouble); 0
 // when it is none.
 double number(const QLineEdit *field);
 
-// Leaves a text the double validator with these bounds accepts; rewrites
-// any other as the clamped number ('g', 6 digits), or as the larger of low
-// and 0 when it is no number.
+// Leaves a text the double validator with these bounds accepts, and one that
+// holds a group separator (refused where the page is applied); rewrites any
+// other as the clamped number ('g', 6 digits), or as the larger of low and 0
+// when it is no number.
 void correct(QLineEdit *field, double low, double high, int decimals);
 
 // "Minimum" min, a 20-pixel gap, "Maximum" max.

@@ -1,6 +1,9 @@
 #include "LimitEditor.h"
+
+#include "NumberFields.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
+#include "foundation/NumberFieldCheck.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -69,10 +72,8 @@ void LimitEditor::setupForm()
     grid->addWidget(m_ui->maximumLabel, 2, 0);
     grid->addWidget(m_ui->maximumLineEdit, 2, 1);
 
-    m_minimumValidator = new QDoubleValidator(this);
-    m_maximumValidator = new QDoubleValidator(this);
-    m_minimumValidator->setLocale(NumberText::fieldLocale());
-    m_maximumValidator->setLocale(NumberText::fieldLocale());
+    m_minimumValidator = new FieldValidator(this);
+    m_maximumValidator = new FieldValidator(this);
     m_ui->minimumLineEdit->setValidator(m_minimumValidator);
     m_ui->maximumLineEdit->setValidator(m_maximumValidator);
 
@@ -128,4 +129,10 @@ void LimitEditor::setLimitLabels(const QString &minimumCaption, const QString &m
 {
     m_ui->minimumLabel->setText(minimumCaption);
     m_ui->maximumLabel->setText(maximumCaption);
+}
+
+void LimitEditor::accept()
+{
+    if (numberFieldsAccepted(this))
+        QDialog::accept();
 }

@@ -25,6 +25,10 @@ public:
     explicit LimitEditor(const QString &title, QWidget *parent = nullptr);
     ~LimitEditor() override;
 
+    // Closes the dialog unless a number field holds a text it took for no
+    // number; the box that refuses it names the field.
+    void accept() override;
+
     // The trimmed text as a number; limitNotSet when empty, 0 when no number.
     double minimumValue() const;
     double maximumValue() const;

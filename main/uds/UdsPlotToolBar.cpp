@@ -77,7 +77,8 @@ void UdsPlotToolBar::jumpTo()
 
 int UdsPlotToolBar::arrowSkip()
 {
-    if (!udsDataManager || isRunning() || !groupData || groupData->dataCount() <= 0)
+    if (!udsDataManager || isRunning() || !groupData || groupData->dataCount() <= 0
+        || !skipTextAccepted())
         return 0;
     int n = skipCount();
     if (n <= 0) {

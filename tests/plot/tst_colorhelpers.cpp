@@ -147,8 +147,12 @@ void TestColorHelpers::fixup_data()
                                  << "1,23457e+06";
     QTest::newRow("de_DE in range") << "de_DE" << "0,25"
                                     << "0,25";
+    // A group separator makes no number, yet the text stays as typed:
+    // replacing it would turn what was typed into another number.
     QTest::newRow("de_DE point is no decimal") << "de_DE" << "0.25"
-                                               << "1e+07";
+                                               << "0.25";
+    QTest::newRow("en_US comma is no decimal") << "en_US" << "1,000"
+                                               << "1,000";
 }
 
 void TestColorHelpers::fixup()

@@ -1,10 +1,14 @@
+#include "DoubleValidator.h"
 #include "NumberScaleDraw.h"
 #include "NumberText.h"
 #include "SpinBoxes.h"
 #include "TestPlot.h"
 
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -15,17 +19,13 @@
 namespace {
 constexpr double refused = std::numeric_limits<double>::quiet_NaN();
 
-template<typename Box> struct Probe : Box
-{
-    using Box::validate;
-};
 } // namespace
 
 // Numbers in exponent notation read the same in every locale but for the
 // locale's own digits and separators: a lower-case "e" before the exponent,
 // in texts that read back in the locale they were written in.
 // Typed numbers, in fields and spin boxes, take the locale's form without a
-// group separator.
+// group separator, and one typed with a separator stays as typed.
 class TestNumberText : public QObject
 {
     Q_OBJECT
@@ -38,8 +38,8 @@ private Q_SLOTS:
     void plotTicks();
     void typedNumbers_data();
     void typedNumbers();
-    void spinBoxes_data();
-    void spinBoxes();
+    void typedFields_data();
+    void typedFields();
 };
 
 void TestNumberText::texts_data()
@@ -163,52 +163,107 @@ void TestNumberText::typedNumbers()
     QVERIFY2(ok, qPrintable(shown));
 }
 
-void TestNumberText::spinBoxes_data()
+void TestNumberText::typedFields_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("decimals");
+    QTest::addColumn<QString>("kind"); // "real", "whole" spin box or "edit"
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("value"); // NaN: refused
 
-    QTest::newRow("de decimal comma") << "de_DE" << true << "1,5" << 1.5;
-    QTest::newRow("de point") << "de_DE" << true << "1.5" << refused;
-    QTest::newRow("de grouped thousand") << "de_DE" << true << "1.000" << refused;
-    QTest::newRow("de whole, grouped") << "de_DE" << false << "1.000" << refused;
-    QTest::newRow("de whole") << "de_DE" << false << "1000" << 1000.0;
-    QTest::newRow("en point") << "en_US" << true << "1.5" << 1.5;
-    QTest::newRow("en comma") << "en_US" << true << "1,5" << refused;
-    QTest::newRow("en whole, grouped") << "en_US" << false << "1,000" << refused;
-    QTest::newRow("de suffix with a point") << "de_DE" << false << "5 min." << 5.0;
+    const auto row = [](const char *locale, const char *kind, const char *typed, double value) {
+        QTest::addRow("%s %s %s", locale, kind, typed)
+            << QString::fromLatin1(locale) << QString::fromLatin1(kind)
+            << QString::fromLatin1(typed) << value;
+    };
+    for (const char *kind : {"real", "edit"}) {
+        row("de_DE", kind, "1,5", 1.5);
+        row("de_DE", kind, "1.5", refused);
+        row("de_DE", kind, "1.000", refused);
+        row("de_DE", kind, "1.000e-15", refused);
+        row("en_US", kind, "1.5", 1.5);
+        row("en_US", kind, "1,5", refused);
+        row("en_US", kind, "1,000", refused);
+    }
+    row("de_DE", "whole", "1.000", refused);
+    row("de_DE", "whole", "1000", 1000.0);
+    row("en_US", "whole", "1,000", refused);
+    row("de_DE", "whole", "5 min.", 5.0); // a suffix may hold the separator
 }
 
-// Qt's own spin boxes drop a group separator and read a German 1.5 as 15.
-void TestNumberText::spinBoxes()
+// Typed key by key, as a user types: Qt's own spin boxes drop a group
+// separator and read a German 1.5 as 15, and a validator that refuses the
+// key runs the digits together the same way. A number field keeps what was
+// typed, through the loss of the focus and Enter, as no number; its value
+// stays the last number it took.
+void TestNumberText::typedFields()
 {
     QFETCH(QString, locale);
-    QFETCH(bool, decimals);
+    QFETCH(QString, kind);
     QFETCH(QString, typed);
     QFETCH(double, value);
     QLocale::setDefault(QLocale(locale));
 
-    Probe<DoubleSpinBox> real;
-    real.setRange(-1e6, 1e6);
-    Probe<SpinBox> whole;
-    whole.setRange(-1000000, 1000000);
-    if (typed.endsWith(QLatin1String(" min.")))
-        whole.setSuffix(QStringLiteral(" min."));
-    QString text = typed;
-    int position = int(text.size());
-    const QValidator::State state
-        = decimals ? real.validate(text, position) : whole.validate(text, position);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QWidget *field = nullptr;
+    auto *real = new DoubleSpinBox;
+    auto *whole = new SpinBox;
+    auto *edit = new QLineEdit;
+    real->setRange(-1e6, 1e6);
+    real->setValue(7.0);
+    whole->setRange(-1000000, 1000000);
+    whole->setValue(7);
+    if (typed.endsWith(QLatin1String(" min."))) {
+        whole->setSuffix(QStringLiteral(" min."));
+        typed.chop(5);
+    }
+    edit->setValidator(new DoubleValidator(-1e6, 1e6, 20, edit));
+    field = kind == QLatin1String("real") ? static_cast<QWidget *>(real)
+        : kind == QLatin1String("whole")  ? static_cast<QWidget *>(whole)
+                                          : edit;
+    auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    layout->addWidget(field);
+    layout->addWidget(elsewhere);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
+    if (field == edit)
+        edit->selectAll();
+    else
+        static_cast<QAbstractSpinBox *>(field)->selectAll();
+
+    const auto shown = [&] {
+        return field == real ? real->cleanText()
+            : field == whole ? whole->cleanText()
+                             : edit->text();
+    };
+    const auto acceptable = [&] {
+        return field == edit ? edit->hasAcceptableInput()
+                             : static_cast<QAbstractSpinBox *>(field)->hasAcceptableInput();
+    };
+    QTest::keyClicks(field, typed);
+    QCOMPARE(shown(), typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!field->hasFocus(), 10000);
     if (std::isnan(value)) {
-        QCOMPARE(state, QValidator::Invalid);
+        QCOMPARE(shown(), typed);
+        QVERIFY(!acceptable());
+        // What a dialog would read meanwhile: the number before the separator.
+        if (field == real)
+            QCOMPARE(real->value(), 1.0);
+        else if (field == whole)
+            QCOMPARE(whole->value(), 1);
         return;
     }
-    QCOMPARE(state, QValidator::Acceptable);
-    QAbstractSpinBox *box = decimals ? static_cast<QAbstractSpinBox *>(&real) : &whole;
-    box->findChild<QLineEdit *>()->setText(typed);
-    box->interpretText();
-    QCOMPARE(decimals ? real.value() : double(whole.value()), value);
+    QVERIFY(acceptable());
+    if (field == real)
+        QCOMPARE(real->value(), value);
+    else if (field == whole)
+        QCOMPARE(double(whole->value()), value);
+    else
+        QCOMPARE(NumberText::toDouble(edit->text()), value);
 }
 
 QTEST_MAIN(TestNumberText)
