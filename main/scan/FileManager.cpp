@@ -356,6 +356,7 @@ bool FileManager::removeTemporaryDataFile()
 void FileManager::letGoOfRun()
 {
     m_writer.reset();
+    m_runSavedOverItsFile = false;
     m_unwrittenCycles.clear();
     m_writtenCycles.clear();
     if (m_scanData)
@@ -740,11 +741,9 @@ bool FileManager::saveDataFileAs(const QString &path)
         } else if (!isTemporaryDataFile()) {
             // The run's own file, checked above, is read through the file
             // its writer holds open.
-            const bool runsFile
-                = m_writer && m_writer->recordCount() > 0 && m_dataFileName == m_writer->fileName();
             saved = sameFile
-                || (runsFile ? m_writer->copyTo(path, m_writer->index(), &error)
-                             : WholeFile::copy(current, path, &error));
+                || (dataFileIsRunFile() ? m_writer->copyTo(path, m_writer->index(), &error)
+                                        : WholeFile::copy(current, path, &error));
             if (saved) {
                 const QString oldView = ViewFileManager::viewFilePath(current);
                 // The same file keeps the name it was opened by.
@@ -789,11 +788,17 @@ bool FileManager::saveDataFileAs(const QString &path)
     return saved;
 }
 
+bool FileManager::dataFileIsRunFile() const
+{
+    // One saved under a name since, also under the run's file's own name,
+    // is the user's.
+    return m_writer && m_writer->recordCount() > 0 && !m_runSavedOverItsFile
+        && !m_dataFileName.isEmpty() && m_dataFileName == m_writer->fileName();
+}
+
 bool FileManager::runFileIsNotAsWritten() const
 {
-    // Only the run's own file: one saved under a name since is the user's.
-    if (!m_writer || m_writer->recordCount() == 0 || m_dataFileName.isEmpty()
-        || m_dataFileName != m_writer->fileName())
+    if (!dataFileIsRunFile())
         return false;
     QString why;
     if (m_writer->fileIsAsWritten(&why))
@@ -837,8 +842,8 @@ bool FileManager::saveRunWhole(const QString &path)
     }
     // The data file's own name, where another file was put in the run's
     // file's place: that file is not the run's to replace.
-    if (sameFile && FileIdentity::ofPath(path).isOtherThan(m_writer->fileIdentity())
-        && m_dataFileName == m_writer->fileName()) {
+    if (sameFile && dataFileIsRunFile()
+        && FileIdentity::ofPath(path).isOtherThan(m_writer->fileIdentity())) {
         fail(tr("Failed to save file %1: another file has taken the name of the run's file; it is "
                 "left as it is.")
                  .arg(path),
@@ -876,6 +881,8 @@ bool FileManager::saveRunWhole(const QString &path)
             deleteTemporaryFile();
         if (!sameFile)
             m_dataFileName = path;
+        // The file under the name of the run's file is this save's now.
+        m_runSavedOverItsFile = WholeFile::sameFile(path, m_writer->fileName());
         m_writer->dropHeldRecords();
         m_unwrittenCycles.clear();
         saveViewData(newViewPath, keepsView ? oldView : QString());

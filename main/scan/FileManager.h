@@ -170,6 +170,8 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
+    // Whether the data file is the file the run's writer made, with records.
+    bool dataFileIsRunFile() const;
     // Whether the data file is the run's own file with records, and no
     // longer as the run wrote it (removed, cut, changed, another file under
     // its name); logs why.
@@ -262,6 +264,9 @@ private:
     // The user let the last run go when asked.
     bool m_runLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // A save wrote the run whole under its file's own name: the file there
+    // is no longer the one the writer made.
+    bool m_runSavedOverItsFile = false;
     // Cycles of the run (from 0) that were to be saved and that its file
     // lacks, in the order of the records its writer holds for them.
     CycleList m_unwrittenCycles;

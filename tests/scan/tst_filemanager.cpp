@@ -115,6 +115,7 @@ private Q_SLOTS:
     void heldCyclesAreSavedWhenTheRunFileIsLost();
     void unbrokenRunIsSavedFromWhatTheProgramHolds_data();
     void unbrokenRunIsSavedFromWhatTheProgramHolds();
+    void runSavedOverItsOwnFileIsThenCopied();
     void cycleListsNameTheCycles_data();
     void cycleListsNameTheCycles();
 
@@ -2771,6 +2772,38 @@ void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds()
     QCOMPARE(run.recordCount, savedCycles.size());
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, savedCycles.at(r)), qPrintable(QString::number(r)));
+}
+
+// A run saved whole under its own file's name, after that file was
+// overwritten, is the user's file there: the next Save As copies that file
+// as it is and tells nothing more.
+void TestFileManager::runSavedOverItsOwnFileIsThenCopied()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = true;
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    for (int c = 0; c < SpectrumHistory::recentInMemory + 8; ++c)
+        feedCycle(c);
+    endRun();
+    damageRunFile("overwritten in place", runFile, 0, 0);
+    QStringList boxes;
+    Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
+        boxes << box.objectName;
+        return 0;
+    });
+    QVERIFY2(m_files->saveDataFileAs(runFile), qPrintable(m_files->lastError()));
+    QCOMPARE(boxes, QStringList {"RunFileLostBox"});
+    const QByteArray saved = readAll(runFile);
+    OpenedRun run;
+    QCOMPARE(openRunFile(runFile, 0, run), 0);
+    QCOMPARE(run.recordCount, SpectrumHistory::recentInMemory);
+
+    const QString copy = m_dir->filePath("copy.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(copy), qPrintable(m_files->lastError()));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(readAll(copy), saved);
 }
 
 // The cycles a message names, counted from 1, as they are.
