@@ -547,8 +547,16 @@ bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index
                 }
                 if (got == 0)
                     break;
-                if (!writeAll(copy, QByteArrayView(block).first(got), why))
-                    return false;
+                // The system's reason alone, as any copy of a file tells it.
+                for (qint64 done = 0; done < got;) {
+                    const qint64 written = copy.write(block.constData() + done, got - done);
+                    if (written <= 0) {
+                        if (why)
+                            *why = copy.errorString();
+                        return false;
+                    }
+                    done += written;
+                }
             }
             return writeIndexAt(copy, index, m_single, why);
         },
