@@ -48,8 +48,9 @@ constexpr int kCycles = 10000;
 constexpr int kEarly = 100;
 constexpr int kRounds = 101;
 // A cycle keeps 144 bytes by design (its history entry, its auxiliary
-// sample and its time) and 24 per derived trend, 216 here; the lists hold
-// room ahead, up to as much again.
+// sample and its time), 24 per derived trend and 8 for the hash the run
+// file writer keeps of its record, 224 here; the lists hold room ahead, up
+// to as much again.
 constexpr double kHeapPerCycleTarget = 512.0;
 
 // Resident set size in MB, from the kernel's count of resident pages.

@@ -37,6 +37,7 @@ HyvFileManager::HyvFileManager(StatusManager *, HyvDataManager *dataManager, Hyv
 void HyvFileManager::clearNames()
 {
     m_textFileName.clear();
+    m_textFile = FileIdentity();
     m_binaryFileName.clear();
     m_textFailed = false;
 }
@@ -89,6 +90,12 @@ void HyvFileManager::onHyvMeasAvail()
     const Pref::HyvData &data = prefs->hyvData;
     QString stem;
     if (data.textDataAutoSave) {
+        // A log gone or replaced is not appended to: its lines would stand
+        // without their header, or in another file.
+        const QString lost = m_textFailed ? QString() : lostTextLog();
+        const QString lostName = m_textFileName;
+        if (!lost.isEmpty())
+            m_textFileName.clear();
         if (data.binaryDataAutoSave && m_textFileName.isEmpty() && m_binaryFileName.isEmpty())
             stem = makeFileName(QString());
         if (m_textFileName.isEmpty()) {
@@ -102,6 +109,11 @@ void HyvFileManager::onHyvMeasAvail()
                               error);
             }
         }
+        if (!lost.isEmpty())
+            qWarning().noquote() << QStringLiteral("The HYV text log %1 %2; the log starts again "
+                                                   "in %3 with its header.")
+                                        .arg(QDir::toNativeSeparators(lostName), lost,
+                                             QDir::toNativeSeparators(m_textFileName));
         if (!m_textFileName.isEmpty() && !m_textFailed
             && m_dataManager->measData()->sampleCount() > 0) {
             QString error;
@@ -111,6 +123,7 @@ void HyvFileManager::onHyvMeasAvail()
         }
     } else {
         m_textFileName.clear();
+        m_textFile = FileIdentity();
         m_textFailed = false;
     }
     if (data.binaryDataAutoSave) {
@@ -122,8 +135,22 @@ void HyvFileManager::onHyvMeasAvail()
     }
 }
 
+QString HyvFileManager::lostTextLog() const
+{
+    if (m_textFileName.isEmpty() || !m_textFile.exists())
+        return QString();
+    const FileIdentity now = FileIdentity::ofPath(m_textFileName);
+    if (!now.exists())
+        return QStringLiteral("is gone");
+    if (now.isOtherThan(m_textFile) || now.size() != m_textFile.size())
+        return QStringLiteral("was replaced or changed outside the program and is left as it is");
+    return QString();
+}
+
 void HyvFileManager::noteTextWrite(bool written, const QString &reason)
 {
+    // The log as written, to tell it from a file put in its place later.
+    m_textFile = written ? FileIdentity::ofPath(m_textFileName) : FileIdentity();
     // The first failure of a log is told; the log then rests until a new
     // one starts.
     if (written || m_textFailed)

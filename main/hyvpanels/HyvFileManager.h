@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SwEnums.h"
+#include "foundation/FileIdentity.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +17,8 @@ class StatusManager;
 // a pressure unit change or text auto-save switched off and on. With binary
 // auto-save on, only the binary file's name is chosen (same stem). A log
 // that cannot be written is reported once and rests until a new one starts.
+// A log that is gone, or that another file replaced under its name, starts
+// again in a new file with its header; the other file is left as it is.
 class HyvFileManager : public QObject
 {
     Q_OBJECT
@@ -47,9 +50,14 @@ private:
     QString makeFileName(const QString &extension) const;
     void clearNames();
     void noteTextWrite(bool written, const QString &reason);
+    // Why the log is no longer the file written here (gone, or another file
+    // under its name); empty while it is.
+    QString lostTextLog() const;
 
     HyvDataManager *m_dataManager = nullptr;
     QString m_textFileName;
+    // The log as it was left after the last write.
+    FileIdentity m_textFile;
     QString m_binaryFileName;
     bool m_textFailed = false;
 };

@@ -39,6 +39,16 @@ int CycleList::last() const
     return m_stretches.isEmpty() ? -1 : m_stretches.last().last();
 }
 
+int CycleList::at(qsizetype i) const
+{
+    for (const Stretch &s : m_stretches) {
+        if (i < s.count)
+            return s.at(i);
+        i -= s.count;
+    }
+    return -1;
+}
+
 CycleList CycleList::mid(qsizetype from, qsizetype count) const
 {
     CycleList part;

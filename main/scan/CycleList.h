@@ -5,7 +5,7 @@
 
 // Cycles of a run (from 0), in the order they were added. Kept as stretches
 // of one stride, so that a run saving every Nth cycle keeps a few numbers
-// however long it lasts.
+// however long it lasts. Records of a run's file are listed the same way.
 class CycleList
 {
 public:
@@ -20,6 +20,16 @@ public:
     qsizetype size() const { return m_size; }
     int first() const;
     int last() const;
+    // The cycle at position i (from 0).
+    int at(qsizetype i) const;
+    // Calls f with each cycle in order.
+    template<typename F> void forEach(F f) const
+    {
+        for (const Stretch &s : m_stretches) {
+            for (qsizetype i = 0; i < s.count; ++i)
+                f(s.at(i));
+        }
+    }
     // The cycles from position `from` on, at most `count` of them (all when
     // negative).
     CycleList mid(qsizetype from, qsizetype count = -1) const;

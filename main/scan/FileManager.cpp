@@ -290,16 +290,17 @@ bool FileManager::holdsUnsavedRun() const
     // Cycles only the run's writer holds, whatever became of the steps.
     if (m_writer && !m_unwrittenCycles.isEmpty() && m_unwrittenCycles.last() >= m_cyclesSavedWhole)
         return true;
-    if (!isTemporaryDataFile() || !QFileInfo::exists(m_temporaryFile))
+    if (!isTemporaryDataFile())
         return false;
-    // Its records that no Save As during the run took, whatever the steps
-    // show now; without records, scans of a cycle the run did not end are
-    // in the steps only.
     if (!m_writer)
-        return true;
+        return QFileInfo::exists(m_temporaryFile);
+    // Its records that no Save As during the run took, whatever the steps
+    // show now and whatever became of the file's name: the writer holds the
+    // file open. Without records, scans of a cycle the run did not end are
+    // in the steps only.
     if (m_writer->recordCount() > 0)
         return m_writtenCycles.last() >= m_cyclesSavedWhole;
-    return m_scanData && m_scanData->hasData();
+    return QFileInfo::exists(m_temporaryFile) && m_scanData && m_scanData->hasData();
 }
 
 QString FileManager::currentDataFileName() const
@@ -314,11 +315,23 @@ void FileManager::forgetDataFile()
     Q_EMIT dataFileNameChanged(QString());
 }
 
+bool FileManager::temporaryFileIsOurs() const
+{
+    if (FileIdentity::ofPath(m_temporaryFile).isOtherThan(m_temporaryIdentity)) {
+        qWarning().noquote()
+            << "The temporary data file" << m_temporaryFile
+            << "is another file than the one made for the run; it is left as it is";
+        return false;
+    }
+    return true;
+}
+
 void FileManager::deleteTemporaryFile()
 {
     if (m_temporaryFile.isEmpty())
         return;
-    if (QFileInfo::exists(m_temporaryFile) && !QFile::remove(m_temporaryFile))
+    if (QFileInfo::exists(m_temporaryFile) && temporaryFileIsOurs()
+        && !QFile::remove(m_temporaryFile))
         qWarning().noquote() << "Failed to delete the temporary data file" << m_temporaryFile;
     m_temporaryFile.clear();
 }
@@ -330,6 +343,10 @@ bool FileManager::removeTemporaryDataFile()
     if (m_writer && m_writer->isOpen())
         return false; // the run is still writing it
     letGoOfRun();
+    if (QFileInfo::exists(m_temporaryFile) && !temporaryFileIsOurs()) {
+        m_temporaryFile.clear();
+        return false;
+    }
     const bool removed = QFile::remove(m_temporaryFile);
     if (removed || !QFileInfo::exists(m_temporaryFile))
         m_temporaryFile.clear();
@@ -339,6 +356,7 @@ bool FileManager::removeTemporaryDataFile()
 void FileManager::letGoOfRun()
 {
     m_writer.reset();
+    m_runSavedOverItsFile = false;
     m_unwrittenCycles.clear();
     m_writtenCycles.clear();
     if (m_scanData)
@@ -378,6 +396,7 @@ void FileManager::initializeDataFile()
         m_dataFileName.clear();
     } else if (temporary) {
         m_temporaryFile = path;
+        m_temporaryIdentity = m_writer->fileIdentity();
     }
     m_runLetGo = false;
     Q_EMIT dataHeaderWritten(currentDataFileName());
@@ -697,9 +716,11 @@ bool FileManager::saveDataFileAs(const QString &path)
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
     QString error;
-    if (m_writer && !m_unwrittenCycles.isEmpty()) {
-        // The run's file lacks cycles its writer holds.
-        saved = saveRunWithHeldCycles(path);
+    if (m_writer && (!m_unwrittenCycles.isEmpty() || runFileIsNotAsWritten())) {
+        // The run's file lacks cycles its writer holds, or is no longer the
+        // file the run wrote as it wrote it: nothing is copied or moved by
+        // its name, the run is saved from what the program holds of it.
+        saved = saveRunWhole(path);
     } else if (!current.isEmpty()
                && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
@@ -718,7 +739,11 @@ bool FileManager::saveDataFileAs(const QString &path)
                 saveViewData(newViewPath, QString());
             }
         } else if (!isTemporaryDataFile()) {
-            saved = sameFile || WholeFile::copy(current, path, &error);
+            // The run's own file, checked above, is read through the file
+            // its writer holds open.
+            saved = sameFile
+                || (dataFileIsRunFile() ? m_writer->copyTo(path, m_writer->index(), &error)
+                                        : WholeFile::copy(current, path, &error));
             if (saved) {
                 const QString oldView = ViewFileManager::viewFilePath(current);
                 // The same file keeps the name it was opened by.
@@ -742,8 +767,9 @@ bool FileManager::saveDataFileAs(const QString &path)
     } else if (!current.isEmpty()) {
         fail(tr("Saving is not supported for file %1.").arg(current), false);
     } else if (!m_dataFileName.isEmpty()) {
-        // The run's file went away (removed outside the program): its
-        // records are nowhere to copy from, and a header alone is no save.
+        // The file went away (removed outside the program) and no run of
+        // this window holds it: its records are nowhere to copy from, and a
+        // header alone is no save.
         failToCopy(m_dataFileName, path, tr("the file no longer exists"));
     } else if (!m_writer && m_scanData && m_scanData->hasData()) {
         // The scans shown are of a run let go or of a file no longer the
@@ -762,24 +788,80 @@ bool FileManager::saveDataFileAs(const QString &path)
     return saved;
 }
 
-bool FileManager::saveRunWithHeldCycles(const QString &path)
+bool FileManager::dataFileIsRunFile() const
+{
+    // One saved under a name since, also under the run's file's own name,
+    // is the user's.
+    return m_writer && m_writer->recordCount() > 0 && !m_runSavedOverItsFile
+        && !m_dataFileName.isEmpty() && m_dataFileName == m_writer->fileName();
+}
+
+bool FileManager::runFileIsNotAsWritten() const
+{
+    if (!dataFileIsRunFile())
+        return false;
+    QString why;
+    if (m_writer->fileIsAsWritten(&why))
+        return false;
+    qWarning().noquote() << QStringLiteral("The run's file %1 is not as the run wrote it (%2); the "
+                                           "run is saved from what the program holds of it.")
+                                .arg(QDir::toNativeSeparators(m_dataFileName), why);
+    return true;
+}
+
+RunDataFileWriter::RecordSource FileManager::recordsTheStepsHold() const
+{
+    // Step data built anew since hold none of the run's cycles.
+    if (!m_scanData || !m_scanData->holdsRunSteps())
+        return {};
+    const auto ofCycle = runRecordsOfCycles(m_scanData->steps(), m_writer->singlePrecision(),
+                                            m_writer->recordUnit());
+    const CycleList cycles = m_writtenCycles;
+    return [ofCycle, cycles](int record) { return ofCycle(cycles.at(record)); };
+}
+
+CycleList FileManager::cyclesOfRecords(const CycleList &records) const
+{
+    CycleList cycles;
+    records.forEach([&](int record) { cycles.append(m_writtenCycles.at(record)); });
+    return cycles;
+}
+
+bool FileManager::saveRunWhole(const QString &path)
 {
     const QString current = currentDataFileName();
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
-    if (isTemporaryDataFile() && (sameFile || path.compare(current, Qt::CaseInsensitive) == 0)) {
+    // Not over the run's temporary file, nor under its name where that file
+    // was removed: the file saved would go with it.
+    if (isTemporaryDataFile()
+        && (sameFile || path.compare(current, Qt::CaseInsensitive) == 0
+            || path.compare(m_temporaryFile, Qt::CaseInsensitive) == 0)) {
         m_lastError = tr("Saving to a same temporary file is not allowed.");
         qWarning().noquote() << m_lastError << path;
+        return false;
+    }
+    // The data file's own name, where another file was put in the run's
+    // file's place: that file is not the run's to replace.
+    if (sameFile && dataFileIsRunFile()
+        && FileIdentity::ofPath(path).isOtherThan(m_writer->fileIdentity())) {
+        fail(tr("Failed to save file %1: another file has taken the name of the run's file; it is "
+                "left as it is.")
+                 .arg(path),
+             true);
         return false;
     }
     QString error;
     RunDataFileWriter::FileRead read;
     const CycleList held = m_unwrittenCycles;
-    if (!m_writer->saveWhole(path, &error, &read)) {
+    if (!m_writer->saveWhole(path, &error, &read, recordsTheStepsHold())) {
         // The error is the target's: the run's file is named only with
-        // what became of it.
-        const QString failure = current.isEmpty() || !read.problem.isEmpty()
-            ? tr("Failed to save file %1: %2").arg(path, error)
-            : tr("Failed to copy %1 to %2: %3").arg(current, path, error);
+        // what became of it, and as the source only while its name still
+        // leads to it.
+        const bool fromItsName = !current.isEmpty() && read.problem.isEmpty()
+            && !FileIdentity::ofPath(current).isOtherThan(m_writer->fileIdentity());
+        const QString failure = fromItsName
+            ? tr("Failed to copy %1 to %2: %3").arg(current, path, error)
+            : tr("Failed to save file %1: %2").arg(path, error);
         fail(failure + QLatin1Char('\n') + heldCyclesText(read), true);
         return false;
     }
@@ -787,7 +869,7 @@ bool FileManager::saveRunWithHeldCycles(const QString &path)
     if (m_runInProgress) {
         // The run goes on with its own file, which stays the data file; its
         // view comes at the run's end.
-        m_cyclesSavedWhole = m_unwrittenCycles.last() + 1;
+        m_cyclesSavedWhole = qMax(m_writtenCycles.last(), m_unwrittenCycles.last()) + 1;
         saveViewData(newViewPath, QString());
     } else {
         // The saved file holds the whole run and becomes the data file; the
@@ -799,25 +881,45 @@ bool FileManager::saveRunWithHeldCycles(const QString &path)
             deleteTemporaryFile();
         if (!sameFile)
             m_dataFileName = path;
+        // The file under the name of the run's file is this save's now.
+        m_runSavedOverItsFile = WholeFile::sameFile(path, m_writer->fileName());
         m_writer->dropHeldRecords();
         m_unwrittenCycles.clear();
         saveViewData(newViewPath, keepsView ? oldView : QString());
     }
-    if (!read.problem.isEmpty())
+    if (!read.lost.isEmpty()) {
         tellRunFileLoss(path, read, held);
+    } else if (!read.problem.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("The run's file %1 could not give every record as "
+                                               "written (%2); %3 saved from the steps' memory.")
+                                    .arg(QDir::toNativeSeparators(m_writer->fileName()),
+                                         read.problem, QString::number(read.rebuilt));
+    }
     return true;
 }
 
 QString FileManager::runFileLossText(const RunDataFileWriter::FileRead &read) const
 {
     const QString file = QDir::toNativeSeparators(m_writer->fileName());
-    const CycleList lost = m_writtenCycles.mid(read.records);
-    if (read.records == 0)
+    const CycleList lost = cyclesOfRecords(read.lost);
+    const qsizetype all = m_writtenCycles.size();
+    if (read.changed) {
+        if (read.saved.isEmpty())
+            return tr("The run's file %1 no longer holds what this program wrote (%2): its %3 %4 "
+                      "lost (%5)")
+                .arg(file, read.problem, cyclesCounted(lost.size()), isOrAre(lost.size()),
+                     lost.text());
+        return tr("The run's file %1 no longer holds what this program wrote (%2): %3 of its %4 "
+                  "%5 lost (%6)")
+            .arg(file, read.problem, QString::number(lost.size()), cyclesCounted(all),
+                 isOrAre(lost.size()), lost.text());
+    }
+    if (read.saved.isEmpty())
         return tr("The run's file %1 could not be read (%2): its %3 %4 lost (%5)")
             .arg(file, read.problem, cyclesCounted(lost.size()), isOrAre(lost.size()), lost.text());
     return tr("The run's file %1 could not be read whole (%2): %3 of its %4 %5 lost (%6)")
-        .arg(file, read.problem, QString::number(lost.size()),
-             cyclesCounted(m_writtenCycles.size()), isOrAre(lost.size()), lost.text());
+        .arg(file, read.problem, QString::number(lost.size()), cyclesCounted(all),
+             isOrAre(lost.size()), lost.text());
 }
 
 void FileManager::tellRunFileLoss(const QString &path, const RunDataFileWriter::FileRead &read,
@@ -825,11 +927,11 @@ void FileManager::tellRunFileLoss(const QString &path, const RunDataFileWriter::
 {
     const QString saved = QDir::toNativeSeparators(path);
     QString text = runFileLossText(read);
-    if (read.records == 0) {
+    if (read.saved.isEmpty()) {
         text += tr("; the %1 the window held %2 saved in %3 (%4).")
                     .arg(cyclesCounted(held.size()), isOrAre(held.size()), saved, held.text());
     } else {
-        CycleList holds = m_writtenCycles.mid(0, read.records);
+        CycleList holds = cyclesOfRecords(read.saved);
         holds.append(held);
         text += tr("; %1 holds the run's other %2 (%3).")
                     .arg(saved, cyclesCounted(holds.size()), holds.text());
@@ -856,16 +958,36 @@ QString FileManager::heldCyclesText(const RunDataFileWriter::FileRead &read) con
                   "window keeps them for another Save As.")
             .arg(held)
             .arg(which);
-    if (!read.problem.isEmpty()) {
+    if (!read.lost.isEmpty()) {
         QString text = tr("Nothing was written there. ") + runFileLossText(read);
-        if (read.records > 0)
+        if (!read.saved.isEmpty() && read.rebuilt == 0)
             text += tr(", %1 it still holds (%2)")
-                        .arg(read.records)
-                        .arg(m_writtenCycles.mid(0, read.records).text());
+                        .arg(read.saved.size())
+                        .arg(cyclesOfRecords(read.saved).text());
+        else if (!read.saved.isEmpty())
+            text += tr(", the program still holds %1 (%2)")
+                        .arg(read.saved.size())
+                        .arg(cyclesOfRecords(read.saved).text());
+        if (held == 0)
+            return text + QLatin1Char('.');
         return text
             + tr("; the window keeps the %1 it held (%2) for another Save As.")
                   .arg(cyclesCounted(held), which);
     }
+    if (!read.problem.isEmpty()) {
+        // The window holds what the file no longer gives as written.
+        CycleList all = m_writtenCycles;
+        all.append(m_unwrittenCycles);
+        return tr("Nothing was written there. The run's file %1 is not as the run wrote it (%2), "
+                  "but the window holds what it lacks: the program keeps the run's %3 (%4) for "
+                  "another Save As.")
+            .arg(QDir::toNativeSeparators(m_writer->fileName()), read.problem,
+                 cyclesCounted(all.size()), all.text());
+    }
+    if (held == 0)
+        return tr("Nothing was written there. The program keeps the run's %1 (%2) for another "
+                  "Save As.")
+            .arg(cyclesCounted(inFile), m_writtenCycles.text());
     return tr("Nothing was written there. The run's file holds %1 of its %2 saved cycles; the "
               "other %3 (%4) are in no file, and the window keeps them for another Save As.")
         .arg(inFile)

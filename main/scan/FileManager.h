@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileIdentity.h"
 #include "scan/ConnectionEvents.h"
 #include "scan/CycleList.h"
 #include "scan/FileViewHost.h"
@@ -103,8 +104,9 @@ public:
     // run while auto-save was off.
     bool isTemporaryDataFile() const;
     // Whether cycles of the last run are in no file the user named: its
-    // temporary file holds them, or its writer holds cycles the file could
-    // not take (a full disk) or that had no file, and no Save As wrote them
+    // temporary file holds them (also once its name was removed: the
+    // writer holds it open), or its writer holds cycles the file could not
+    // take (a full disk) or that had no file, and no Save As wrote them
     // since. Asked of the run's file and writer, not of what the steps
     // show: a command that rebuilt the steps since (Apply, peak tuning)
     // leaves the run's cycles where they are.
@@ -168,19 +170,36 @@ private:
     int readHeaderInto(const QString &path, RunFileHeader &header, RunDataFileReader &reader);
     void adaptStepsToInstrument(const QList<BaseCfg *> &cfgs, DeviceProxy *proxy);
     bool saveWithoutRecords(const QString &path);
-    // Save As of a run whose file lacks cycles: its writer holds them.
-    bool saveRunWithHeldCycles(const QString &path);
+    // Whether the data file is the file the run's writer made, with records.
+    bool dataFileIsRunFile() const;
+    // Whether the data file is the run's own file with records, and no
+    // longer as the run wrote it (removed, cut, changed, another file under
+    // its name); logs why.
+    bool runFileIsNotAsWritten() const;
+    // Save As of a run from what the program holds of it: the records of
+    // the file it holds open, as written, or the steps' own, and the cycles
+    // its writer holds that the file could not take.
+    bool saveRunWhole(const QString &path);
+    // The run's records as its steps still hold them, while the step data
+    // are the run's.
+    RunDataFileWriter::RecordSource recordsTheStepsHold() const;
+    // The cycles of records (from 0) of the run's file.
+    CycleList cyclesOfRecords(const CycleList &records) const;
     // Where the run's cycles are after a Save As that could not write them,
     // with what it could read of the run's file.
     QString heldCyclesText(const RunDataFileWriter::FileRead &read) const;
-    // What was lost with a run's file that could not be read whole; the
-    // cycles of its records that the read did not reach.
+    // What was lost with a run's file that could not be read whole or no
+    // longer holds what was written: the cycles of the records that
+    // nothing holds as written.
     QString runFileLossText(const RunDataFileWriter::FileRead &read) const;
     // Tells, and waits to be read (a Save & Exit closes next), which cycles
-    // the file saved at path holds (those of the records read and the held
+    // the file saved at path holds (those of the records saved and the held
     // ones) and which were lost with the run's file.
     void tellRunFileLoss(const QString &path, const RunDataFileWriter::FileRead &read,
                          const CycleList &held);
+    // Whether the file under the temporary file's name is the one made for
+    // the run, not another put in its place.
+    bool temporaryFileIsOurs() const;
     // writeViewData, telling the user when the file could not be written.
     // A view file that cannot be read is replaced only on the user's word.
     void saveViewData(const QString &viewPath, const QString &basePath);
@@ -238,11 +257,16 @@ private:
     QPointer<FileViewHost> m_docks;
     QString m_dataFileName;
     // The file this manager made for a run while auto-save was off, until it
-    // is deleted or saved under a name: the only file it deletes.
+    // is deleted or saved under a name: the only file it deletes, and only
+    // while its name leads to that file.
     QString m_temporaryFile;
+    FileIdentity m_temporaryIdentity;
     // The user let the last run go when asked.
     bool m_runLetGo = false;
     std::unique_ptr<RunDataFileWriter> m_writer;
+    // A save wrote the run whole under its file's own name: the file there
+    // is no longer the one the writer made.
+    bool m_runSavedOverItsFile = false;
     // Cycles of the run (from 0) that were to be saved and that its file
     // lacks, in the order of the records its writer holds for them.
     CycleList m_unwrittenCycles;

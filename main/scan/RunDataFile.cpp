@@ -16,6 +16,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHashFunctions>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QtEndian>
@@ -148,7 +150,7 @@ public:
         const qsizetype start = out.size();
         out.resize(start + m_recordSize);
         char *record = out.data() + start;
-        writeAuxBlock(record);
+        writeAuxBlock(record, -1);
         qint64 offset = auxBlockSize();
         for (qsizetype p = 0; p < m_parts.size(); ++p) {
             const Part &part = m_parts.at(p);
@@ -156,6 +158,54 @@ public:
             offset += part.size;
             if (partSizes && partSizes->size() <= p)
                 partSizes->append(part.size);
+        }
+        return true;
+    }
+
+    // Appends the record of an earlier cycle (from 0) as it was written,
+    // from what the steps hold of it in memory. False, out as it was, when
+    // a step no longer holds that cycle's values.
+    bool appendCycle(QByteArray &out, int cycle) const
+    {
+        if (cycle < 0)
+            return false;
+        QList<SpectrumScan> scans(m_parts.size());
+        for (qsizetype p = 0; p < m_parts.size(); ++p) {
+            const Part &part = m_parts.at(p);
+            if (part.spectrum) {
+                std::optional<SpectrumScan> scan
+                    = part.spectrum->history().writtenScan(cycle, part.factor);
+                if (!scan || scan->values.size() != part.spectrum->pointsPerScan())
+                    return false;
+                scans[p] = std::move(*scan);
+            } else if (!part.starts || cycle >= part.starts->size()
+                       || std::any_of(part.series.cbegin(), part.series.cend(),
+                                      [cycle](const QList<double> *values) {
+                                          return cycle >= values->size();
+                                      })) {
+                return false;
+            }
+        }
+        const qsizetype start = out.size();
+        out.resize(start + m_recordSize);
+        char *record = out.data() + start;
+        writeAuxBlock(record, cycle);
+        qint64 offset = auxBlockSize();
+        for (qsizetype p = 0; p < m_parts.size(); ++p) {
+            const Part &part = m_parts.at(p);
+            RecordBytes bytes(record + offset, m_single);
+            if (part.spectrum) {
+                // Already in the file's unit.
+                bytes.int64(scans.at(p).time);
+                bytes.int32(qint32(scans.at(p).values.size()));
+                for (double v : scans.at(p).values)
+                    bytes.real(v);
+            } else {
+                bytes.int64(part.starts->at(cycle));
+                for (const QList<double> *values : part.series)
+                    bytes.real(values->at(cycle) * part.factor);
+            }
+            offset += part.size;
         }
         return true;
     }
@@ -190,9 +240,9 @@ private:
                             [](const QList<double> *values) { return values->isEmpty(); });
     }
 
-    // The auxiliary values of the first step that samples them; the missing
-    // values without one.
-    void writeAuxBlock(char *record) const
+    // The auxiliary values of the first step that samples them, of the
+    // cycle at index (-1: the latest); the missing values without one.
+    void writeAuxBlock(char *record, int index) const
     {
         using Reading = double (BaseStepData::*)(int) const;
         static constexpr Reading readings[]
@@ -206,9 +256,9 @@ private:
         RecordBytes aux(record, m_single);
         for (int k = 0; k < 5; ++k) {
             const double factor = k == 0 ? m_totalPressureFactor : 1.0;
-            aux.real(m_auxStep ? (m_auxStep->*readings[k])(-1) * factor : missingReals[k]);
+            aux.real(m_auxStep ? (m_auxStep->*readings[k])(index)*factor : missingReals[k]);
         }
-        aux.int32(qint32(m_auxStep ? m_auxStep->gpioInput(-1) : missing.gpioInput));
+        aux.int32(qint32(m_auxStep ? m_auxStep->gpioInput(index) : missing.gpioInput));
     }
 
     void writePart(const Part &part, char *record) const
@@ -245,6 +295,18 @@ QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool single, cons
     return bytes;
 }
 
+std::function<QByteArray(int cycle)> runRecordsOfCycles(const QList<BaseStepData *> &steps,
+                                                        bool single, const RecordUnit &unit)
+{
+    // One encoder for every record asked: a run's file may lose many.
+    const auto encoder = std::make_shared<const RecordEncoder>(steps, single, unit);
+    return [encoder](int cycle) {
+        QByteArray bytes;
+        encoder->appendCycle(bytes, cycle);
+        return bytes;
+    };
+}
+
 // ---------------------------------------------------------------------------
 
 RunDataFileWriter::RunDataFileWriter() = default;
@@ -252,7 +314,12 @@ RunDataFileWriter::~RunDataFileWriter() = default;
 
 bool RunDataFileWriter::isOpen() const
 {
-    return m_file && m_file->isOpen();
+    return m_file && m_file->isOpen() && !m_finished;
+}
+
+FileIdentity RunDataFileWriter::fileIdentity() const
+{
+    return m_file ? FileIdentity::ofOpenFile(*m_file) : FileIdentity();
 }
 
 namespace {
@@ -294,6 +361,36 @@ QByteArray indexBytes(const DataFileIndex &index, bool single)
 // Records saved from memory go to the file in blocks of at most this size
 // (or of one record, when a record is larger).
 constexpr qint64 saveBlockBytes = 1 << 20;
+
+// Tells the bytes of a record the writer wrote from any others: keyed with
+// the process's seed, so that no other bytes can be made to match it.
+quint64 recordHash(QByteArrayView bytes)
+{
+    return quint64(qHashBits(bytes.data(), size_t(bytes.size()), QHashSeed::globalSeed()));
+}
+
+// Puts the file back where the writer goes on writing, whatever was read
+// through it meanwhile.
+class PositionKept
+{
+public:
+    explicit PositionKept(QFileDevice *file)
+        : m_file(file)
+        , m_at(file ? file->pos() : 0)
+    {
+    }
+    ~PositionKept()
+    {
+        if (m_file)
+            m_file->seek(m_at);
+    }
+    PositionKept(const PositionKept &) = delete;
+    PositionKept &operator=(const PositionKept &) = delete;
+
+private:
+    QFileDevice *m_file;
+    qint64 m_at;
+};
 
 // Writes all bytes at the file's position; false with the system's error
 // when any is missing. A short write is retried, so that the error of a
@@ -337,7 +434,10 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_header = header;
     m_recordUnit = RecordUnit::ofHeader(header);
     m_created = false;
+    m_finished = false;
     m_headerEnd = 0;
+    m_headerWritten.clear();
+    m_recordHashes.clear();
     m_failed = false;
     m_error.clear();
     m_single = single;
@@ -360,6 +460,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
         return false;
     }
     m_headerEnd = bytes.size();
+    m_headerWritten = bytes;
     m_file = std::move(file);
     m_created = true;
     return true;
@@ -384,6 +485,7 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
         const qint64 recordStart = m_file->pos();
         if (writeAll(*m_file, record, &m_error)) {
             ++m_records;
+            m_recordHashes.append(recordHash(record));
             return true;
         }
         // Nothing more goes into this file. The part of the record that
@@ -417,17 +519,48 @@ DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &ste
 bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index,
                                QString *error) const
 {
-    if (!isOpen()) {
+    if (!m_file) {
         if (error)
-            *error = QStringLiteral("no file is being written");
+            *error = QStringLiteral("no file was made");
         return false;
     }
-    // The run goes on in its own file; the copy gets the index of what it
-    // holds before it replaces anything.
-    return WholeFile::copy(m_file->fileName(), target, error,
-                           [this, &index](QFileDevice &copy, QString *why) {
-                               return writeIndexAt(copy, index, m_single, why);
-                           });
+    // Read through the file this writer made, not by its name. The run may
+    // go on in it; the copy gets the index of what it holds before it
+    // replaces anything.
+    const PositionKept kept(m_file.get());
+    return WholeFile::write(
+        target,
+        [this, &index](QFileDevice &copy, QString *why) {
+            m_file->unsetError();
+            if (!m_file->seek(0)) {
+                if (why)
+                    *why = m_file->errorString();
+                return false;
+            }
+            QByteArray block(saveBlockBytes, Qt::Uninitialized);
+            for (;;) {
+                const qint64 got = m_file->read(block.data(), block.size());
+                if (got < 0) {
+                    if (why)
+                        *why = m_file->errorString();
+                    return false;
+                }
+                if (got == 0)
+                    break;
+                // The system's reason alone, as any copy of a file tells it.
+                for (qint64 done = 0; done < got;) {
+                    const qint64 written = copy.write(block.constData() + done, got - done);
+                    if (written <= 0) {
+                        if (why)
+                            *why = copy.errorString();
+                        return false;
+                    }
+                    done += written;
+                }
+            }
+            return writeIndexAt(copy, index, m_single, why);
+        },
+        error);
 }
 
 namespace {
@@ -446,6 +579,16 @@ qint64 readUpTo(QFileDevice &in, char *data, qint64 size)
     return done;
 }
 
+QString changedRecords(qint64 changed, qint64 records)
+{
+    if (records == 1)
+        return QCoreApplication::translate("RunDataFile", "changed: its 1 record not as written");
+    return QCoreApplication::translate("RunDataFile",
+                                       "changed: %1 of its %2 records not as written")
+        .arg(changed)
+        .arg(records);
+}
+
 QString cutShort(qint64 whole, qint64 records)
 {
     if (records == 1)
@@ -458,7 +601,83 @@ QString cutShort(qint64 whole, qint64 records)
 
 } // namespace
 
-bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRead *read) const
+bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
+                                    const std::function<bool(QByteArrayView)> &sink) const
+{
+    read = FileRead();
+    const qint64 size = m_index.firstRecordSize;
+    if (m_records == 0 || size <= 0)
+        return true;
+    const PositionKept kept(m_file.get());
+    // Through the file this writer made: its name may lead to another file
+    // now, or to none. How many whole records it still holds, by length.
+    qint64 whole = 0;
+    QString unreadable;
+    if (m_file) {
+        whole = qBound<qint64>(0, (m_file->size() - m_headerEnd) / size, qint64(m_records));
+        m_file->unsetError();
+        if (whole > 0 && !m_file->seek(m_headerEnd)) {
+            unreadable = m_file->errorString();
+            whole = 0;
+        }
+    }
+    // A block at a time: one read and one write per record would cost a
+    // million system calls for a long run.
+    const int perBlock = int(qMax<qint64>(1, saveBlockBytes / size));
+    QByteArray block;
+    QByteArray taken;
+    int changed = 0;
+    for (int first = 0; first < m_records; first += perBlock) {
+        const int count = qMin(perBlock, m_records - first);
+        int got = 0;
+        if (first < whole) {
+            const int wanted = int(qMin<qint64>(count, whole - first));
+            block.resize(wanted * size);
+            got = int(readUpTo(*m_file, block.data(), block.size()) / size);
+            if (got < wanted) {
+                if (m_file->error() != QFileDevice::NoError)
+                    unreadable = m_file->errorString();
+                whole = first + got;
+            }
+        }
+        taken.clear();
+        for (int k = 0; k < count; ++k) {
+            const int r = first + k;
+            if (k < got) {
+                const QByteArrayView bytes = QByteArrayView(block).sliced(k * size, size);
+                if (recordHash(bytes) == m_recordHashes.at(r)) {
+                    taken.append(bytes);
+                    read.saved.append(r);
+                    continue;
+                }
+                ++changed;
+            }
+            const QByteArray again = rebuild ? rebuild(r) : QByteArray();
+            if (again.size() == size && recordHash(again) == m_recordHashes.at(r)) {
+                taken.append(again);
+                read.saved.append(r);
+                ++read.rebuilt;
+                continue;
+            }
+            read.lost.append(r);
+        }
+        if (sink && !taken.isEmpty() && !sink(taken))
+            return false;
+    }
+    QStringList problems;
+    if (!unreadable.isEmpty())
+        problems << unreadable;
+    else if (whole < m_records)
+        problems << cutShort(whole, m_records);
+    if (changed > 0)
+        problems << changedRecords(changed, m_records);
+    read.changed = changed > 0;
+    read.problem = problems.join(QStringLiteral("; "));
+    return true;
+}
+
+bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRead *read,
+                                  const RecordSource &rebuild) const
 {
     // The header the run began with, as its file begins whatever became of
     // that file since.
@@ -469,47 +688,23 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
     index.jsonOffset = begun.jsonOffset;
     index.jsonLength = begun.jsonLength;
     index.dataStart = header.size();
-    const qint64 size = index.firstRecordSize;
-    // Its whole records, as far as the file still holds them.
     FileRead taken;
-    QFile file(m_path);
-    if (m_created && m_records > 0) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            taken.problem = file.errorString();
-        } else {
-            const qint64 whole = qMax<qint64>(0, (file.size() - index.dataStart) / size);
-            taken.records = int(qMin<qint64>(whole, m_records));
-            if (taken.records < m_records)
-                taken.problem = cutShort(taken.records, m_records);
-        }
-    }
+    bool takenAll = false;
     const bool saved = WholeFile::write(
         target,
         [&](QFileDevice &out, QString *why) {
-            if (!writeAll(out, header, why))
+            if (!writeAll(out, header, why)
+                || !takeRecords(rebuild, taken, [&](QByteArrayView records) {
+                       return writeAll(out, records, why);
+                   }))
                 return false;
-            int copied = 0;
-            if (taken.records > 0 && !file.seek(index.dataStart)) {
-                taken.problem = file.errorString();
-                taken.records = 0;
-            }
-            // A block at a time: one write per record would cost a million
-            // system calls for a long run.
-            const int perBlock = int(qMax<qint64>(1, saveBlockBytes / qMax<qint64>(1, size)));
-            QByteArray block;
-            while (copied < taken.records) {
-                const int wanted = qMin(perBlock, taken.records - copied);
-                block.resize(wanted * size);
-                const int whole = int(readUpTo(file, block.data(), block.size()) / size);
-                if (!writeAll(out, QByteArrayView(block).first(whole * size), why))
-                    return false;
-                copied += whole;
-                if (whole < wanted) {
-                    taken.problem = file.error() != QFileDevice::NoError
-                        ? file.errorString()
-                        : cutShort(copied, m_records);
-                    taken.records = copied;
-                }
+            takenAll = true;
+            // A header alone would pass for the run.
+            if (m_records > 0 && taken.saved.isEmpty() && m_heldCount == 0) {
+                if (why)
+                    *why = QCoreApplication::translate(
+                        "RunDataFile", "the program holds none of the run's cycles any more");
+                return false;
             }
             const QByteArrayView held(m_held);
             for (qsizetype from = 0; from < held.size(); from += saveBlockBytes) {
@@ -517,14 +712,51 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
                 if (!writeAll(out, held.sliced(from, part), why))
                     return false;
             }
-            index.recordCount = copied + m_heldCount;
+            index.recordCount = taken.saved.size() + m_heldCount;
             index.dataLength = out.pos() - index.dataStart;
             return writeIndexAt(out, index, m_single, why);
         },
         error);
+    // Where the target failed first, what the file gives is still told.
+    if (!takenAll)
+        takeRecords(rebuild, taken, {});
     if (read)
         *read = taken;
     return saved;
+}
+
+bool RunDataFileWriter::fileIsAsWritten(QString *why) const
+{
+    const auto differs = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (!m_file)
+        return differs(QStringLiteral("it was never made"));
+    const FileIdentity named = FileIdentity::ofPath(m_path);
+    if (!named.exists())
+        return differs(QStringLiteral("no file has its name any more"));
+    if (named.isOtherThan(FileIdentity::ofOpenFile(*m_file)))
+        return differs(QStringLiteral("its name leads to another file now"));
+    if (!QFileInfo(m_path).isReadable())
+        return differs(QStringLiteral("it cannot be read under its name"));
+    const qint64 end = m_headerEnd + qint64(m_records) * m_index.firstRecordSize;
+    if (named.size() != end)
+        return differs(
+            QStringLiteral("it holds %1 bytes, %2 were written").arg(named.size()).arg(end));
+    {
+        const PositionKept kept(m_file.get());
+        QByteArray header(m_headerEnd, Qt::Uninitialized);
+        if (!m_file->seek(0) || readUpTo(*m_file, header.data(), header.size()) != header.size()
+            || header != m_headerWritten)
+            return differs(QStringLiteral("its header is not the one written"));
+    }
+    FileRead read;
+    takeRecords({}, read, {});
+    if (!read.lost.isEmpty())
+        return differs(read.problem);
+    return true;
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
@@ -538,9 +770,13 @@ bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
         m_index = completedIndex(steps);
         ok = writeIndexAt(*m_file, m_index, m_single, &m_error);
         m_failed = !ok;
+        if (ok) {
+            const QByteArray index = indexBytes(m_index, m_single);
+            m_headerWritten.replace(m_index.position, index.size(), index);
+        }
     }
-    m_file->close();
-    m_file.reset();
+    // Kept open: a save of the run reads the very file it wrote.
+    m_finished = true;
     return ok;
 }
 

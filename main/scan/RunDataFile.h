@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/DataFileResult.h"
+#include "foundation/FileIdentity.h"
+#include "scan/CycleList.h"
 #include "scan/RunFileHeader.h"
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,7 +29,10 @@ struct SpectrumScan;
 
 // Writes one run file: header and zero index first, one record of fixed
 // size per saved cycle, flushed, and the index rewritten at the end, so a
-// file cut off at any point still opens up to its last whole record.
+// file cut off at any point still opens up to its last whole record. The
+// writer holds the file open until it goes and keeps a hash of every record
+// the file took: a save of the run reads the very file the run wrote,
+// whatever became of its name, and takes only the bytes it wrote.
 class RunDataFileWriter
 {
 public:
@@ -50,8 +56,8 @@ public:
     void dropHeldRecords();
     // The unit of the records, from the header create was given.
     const RecordUnit &recordUnit() const { return m_recordUnit; }
-    // Completes the index and closes the file; after a failed write the
-    // file is closed with its zero index.
+    // Completes the index; after a failed write the file keeps its zero
+    // index. The file stays open for reading until the writer goes.
     bool finish(const QList<BaseStepData *> &steps);
     // Whether a write to the file failed (a full disk).
     bool hasFailed() const { return m_failed; }
@@ -65,39 +71,78 @@ public:
     // The index as finish would write it now: what a copy of the file
     // taken during the run needs to open whole.
     DataFileIndex completedIndex(const QList<BaseStepData *> &steps) const;
-    // Copies the file written so far over target with the given index, as
-    // a whole: the old target stays until every byte of the copy is on disk.
+    // Copies the file written so far, read through the file this writer
+    // holds open, over target with the given index, as a whole: the old
+    // target stays until every byte of the copy is on disk.
     bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
-    // What saveWhole took from the run's file: all its records, or, when it
-    // could not be read whole (removed, unreadable, cut short, a read that
-    // failed), the whole records before the failure and why.
+    // Whether the file under its name is still the one this writer made,
+    // holding the header and every record as written and nothing after
+    // them; why says what differs. Reads the whole file.
+    bool fileIsAsWritten(QString *why = nullptr) const;
+    // The file this writer made and holds open; no file when none was made.
+    FileIdentity fileIdentity() const;
+
+    // The record (from 0) of the run's file as the program still holds it
+    // elsewhere (the steps' memory); empty when it holds it no more.
+    using RecordSource = std::function<QByteArray(int record)>;
+    // What saveWhole took of the records the run's file took, by record
+    // (from 0).
     struct FileRead
     {
-        int records = 0;
+        // The records saved: those the open file gives as written, and in
+        // place of any other, the one the record source gives, checked the
+        // same.
+        CycleList saved;
+        // Of those, how many the record source gave.
+        int rebuilt = 0;
+        // The records neither gives as written: left out.
+        CycleList lost;
+        // Whether the file gives other bytes than written for a record.
+        bool changed = false;
+        // Why the file does not give every record as written (cut short, a
+        // read that failed, bytes changed); empty when it does.
         QString problem;
     };
     // Writes the run whole at target: the header the run began with, the
-    // whole records its file holds, the held records after them and the
-    // index as finish writes it. A file that cannot be read whole gives
-    // what it still holds; read says what that was. The steps are not
-    // asked: they may have been edited, rebuilt or replaced since. The old
-    // target stays until every byte is on disk; false with error when the
-    // target could not be written.
-    bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr) const;
+    // records its file took, the held records after them and the index as
+    // finish writes it. The file's records are read from the file this
+    // writer holds open, so a file removed or put elsewhere since still
+    // gives them; each is checked to be the bytes written, and a record the
+    // file no longer gives as written is taken from rebuild, checked the
+    // same, or left out; read says which. The steps are not asked
+    // otherwise: they may have been edited, rebuilt or replaced since. A
+    // save that would hold no record of a run that has some is refused. The
+    // old target stays until every byte is on disk; false with error when
+    // the target could not be written.
+    bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr,
+                   const RecordSource &rebuild = {}) const;
     int recordCount() const { return m_records; }
     // The file create was given, made or not.
     QString fileName() const { return m_path; }
+    // Whether the run still writes the file: made and not finished.
     bool isOpen() const;
     QString errorText() const { return m_error; }
 
 private:
+    // Reads the records the file took through the open file, a block at a
+    // time, and hands on each block of those it saves (see FileRead) to
+    // sink, when given; false when sink refused a block.
+    bool takeRecords(const RecordSource &rebuild, FileRead &read,
+                     const std::function<bool(QByteArrayView)> &sink) const;
+
     std::unique_ptr<QFile> m_file;
     // What create was given, kept for a file that could not be made.
     QString m_path;
     QJsonObject m_header;
     RecordUnit m_recordUnit;
     bool m_created = false;
+    bool m_finished = false;
     qint64 m_headerEnd = 0;
+    // The header as the file holds it: as made, with the index finish wrote.
+    QByteArray m_headerWritten;
+    // A hash of each record the file took, to tell the bytes written from
+    // any others: 8 bytes a record.
+    QList<quint64> m_recordHashes;
     bool m_single = true;
     bool m_failed = false;
     DataFileIndex m_index;
@@ -113,6 +158,13 @@ private:
 // then nothing may be written.
 QByteArray encodeRunRecord(const QList<BaseStepData *> &steps, bool singlePrecision,
                            const RecordUnit &unit, QList<qint64> *partSizes);
+// The records of earlier cycles (from 0) encoded again from what the steps
+// still hold of them in memory (the recent scans of a spectrum step, every
+// value of the others), as the record of that cycle was written; empty for
+// a cycle a step no longer holds. The steps must outlive the function.
+std::function<QByteArray(int cycle)> runRecordsOfCycles(const QList<BaseStepData *> &steps,
+                                                        bool singlePrecision,
+                                                        const RecordUnit &unit);
 
 // Reads run data files of versions 6 to 18, from a file or from memory.
 // Every count is checked against the bytes left before it is used.

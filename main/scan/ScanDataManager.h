@@ -58,6 +58,9 @@ public:
     void setAnalogInMaps(AnalogInMap *vinMap, AnalogInMap *iinMap);
     int dataUnit() const { return m_dataUnit; }
     int cycleCount() const { return m_cycleCount; }
+    // Whether the step data are those the last run measured into (also when
+    // given back after peak tuning), not built anew since.
+    bool holdsRunSteps() const { return m_holdsRunSteps; }
     int currentStepIndex() const { return m_currentStep; }
 
     // Set by the file manager when a data file is opened.

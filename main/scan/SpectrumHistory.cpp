@@ -171,3 +171,28 @@ bool SpectrumHistory::holdsInMemory(int index) const
     const Entry &entry = m_entries.at(index);
     return !entry.doubles.isEmpty() || !entry.singles.isEmpty() || !entry.file;
 }
+
+std::optional<SpectrumScan> SpectrumHistory::writtenScan(int index, double fileFactor) const
+{
+    if (index < 0 || index >= size())
+        return std::nullopt;
+    const Entry &entry = m_entries.at(index);
+    // A stored scan keeps its values as the file holds them (its factor only
+    // brings them back to the step's unit); a scan no file took keeps them in
+    // the step's unit.
+    const double toFile = entry.file ? 1.0 : entry.factor * fileFactor;
+    SpectrumScan scan;
+    scan.time = entry.time;
+    if (!entry.singles.isEmpty()) {
+        scan.values.resize(entry.singles.size());
+        for (qsizetype i = 0; i < entry.singles.size(); ++i)
+            scan.values[i] = double(entry.singles.at(i)) * toFile;
+    } else if (!entry.doubles.isEmpty()) {
+        scan.values = entry.doubles;
+        if (toFile != 1.0)
+            scan.scale(toFile);
+    } else {
+        return std::nullopt;
+    }
+    return scan;
+}

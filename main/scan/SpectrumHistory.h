@@ -49,6 +49,11 @@ public:
                        const BaseStepData *step, double fileFactor = 1.0);
     // Whether the values of the scan at index are held in memory.
     bool holdsInMemory(int index) const;
+    // The scan at index as its part of a record of the run's file was
+    // written, from the values memory holds: a stored scan as the file keeps
+    // it, any other in the step's unit times fileFactor (that of the file).
+    // None when only the file holds its values.
+    std::optional<SpectrumScan> writtenScan(int index, double fileFactor) const;
 
 private:
     struct Entry

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void autoSaveSwitchedOnStartsAtNextSample();
     void unparsableIdStillLogs();
     void unwritableLogIsToldOnce();
+    void goneOrReplacedLogStartsAgain_data();
+    void goneOrReplacedLogStartsAgain();
 };
 
 void TestHyvLog::nameAndHeader()
@@ -290,6 +292,85 @@ void TestHyvLog::unwritableLogIsToldOnce()
     rig.proxy.connectHyv(10, plainId);
     rig.sample();
     QCOMPARE(rig.logs().size(), 1);
+}
+
+// The log removed, or another file put in its place (moved there, or
+// written over it in place), while measurements go on: the next sample
+// starts a new log with its header and its line, the log says so once, and
+// what stands under the old name is left as it is. Later samples go on in
+// the new log.
+void TestHyvLog::goneOrReplacedLogStartsAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("removed") << "removed"
+                             << "is gone";
+    QTest::newRow("another file moved in its place")
+        << "moved in its place"
+        << "was replaced or changed outside the program";
+    QTest::newRow("written over in place") << "written over"
+                                           << "was replaced or changed outside the program";
+}
+
+void TestHyvLog::goneOrReplacedLogStartsAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    MessageCapture messages;
+    LogRig rig;
+    QSignalSpy names(rig.writer, &HyvFileManager::textDataFileNameChanged);
+    rig.proxy.connectHyv(10, plainId);
+    rig.sample();
+    rig.sample();
+    const QString first = rig.writer->textFileName();
+    QCOMPARE(readTextLines(first).size(), 12);
+    const QByteArray other("a file of the user's\n");
+    if (change == "removed") {
+        QVERIFY(QFile::remove(first));
+    } else if (change == "moved in its place") {
+        const QString mine = rig.dir.filePath(QStringLiteral("mine.txt"));
+        QFile file(mine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(other), qint64(other.size()));
+        file.close();
+        QVERIFY(QFile::remove(first));
+        QVERIFY(QFile::rename(mine, first));
+    } else {
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(other), qint64(other.size()));
+    }
+
+    rig.sample();
+    const QString second = rig.writer->textFileName();
+    QVERIFY(second != first && !second.isEmpty());
+    QCOMPARE(names.last().first().toString(), second);
+    const QStringList lines = readTextLines(second);
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines.mid(2, 1), QStringList {QStringLiteral("HYV ID, KVB_HYV,S/N:12345,V.1.00")});
+    QVERIFY(lines.at(9).startsWith(QStringLiteral("              Local Time,")));
+    if (change == "removed") {
+        QVERIFY(!QFile::exists(first));
+    } else {
+        QFile left(first);
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        QCOMPARE(left.readAll(), other);
+    }
+    rig.sample();
+    QCOMPARE(rig.writer->textFileName(), second);
+    QCOMPARE(readTextLines(second).size(), 12);
+    int toldTimes = 0;
+    for (const auto &message : MessageCapture::messages()) {
+        toldTimes += message.first == QtWarningMsg
+            && message.second
+                == QStringLiteral("The HYV text log %1 %2; the log starts again in %3 with its "
+                                  "header.")
+                       .arg(QDir::toNativeSeparators(first),
+                            told == "is gone" ? told
+                                              : told + QStringLiteral(" and is left as it is"),
+                            QDir::toNativeSeparators(second));
+    }
+    QCOMPARE(toldTimes, 1);
 }
 
 QTEST_MAIN(TestHyvLog)

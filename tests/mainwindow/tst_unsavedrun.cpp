@@ -73,6 +73,40 @@ QList<QList<QList<double>>> scansOf(const ScanDataManager *data)
     return scans;
 }
 
+// Another run's file of the steps of the run's file at like: the same
+// header, three cycles of values a thousand times as high.
+bool writeAnotherRunsFile(const QString &like, const QString &path)
+{
+    OpenedRun run;
+    if (openRunFile(like, 0, run) != DataFile_Ok)
+        return false;
+    RunDataFileWriter writer;
+    if (!writer.create(path, run.header.toJson(), run.header.singlePrecision))
+        return false;
+    QList<BaseStepData *> steps;
+    for (qsizetype i = 0; i < run.header.cfgs.size(); ++i)
+        steps.append(createStepData(int(i), run.header.cfgs.at(i), nullptr, nullptr));
+    bool written = true;
+    for (int c = 0; c < 3 && written; ++c) {
+        for (BaseStepData *step : std::as_const(steps)) {
+            auto *spectrum = qobject_cast<SpectrumStepData *>(step);
+            if (!spectrum)
+                continue;
+            ICVector raw;
+            for (int i = 0; i < spectrum->pointsPerScan(); ++i)
+                raw.append(1e-6f * float(i + 1));
+            step->onStepStarted();
+            step->onScanStarted(1000 * c);
+            step->onScanFinished(&raw);
+            step->onStepEnded();
+        }
+        written = writer.appendCycle(steps);
+    }
+    written = written && writer.finish(steps);
+    qDeleteAll(steps);
+    return written;
+}
+
 // Whether the file's steps hold those scans, at the file's precision.
 bool holdsScans(const OpenedRun &run, const QList<QList<QList<double>>> &scans)
 {
@@ -153,8 +187,23 @@ private Q_SLOTS:
     void heldCyclesOutliveEveryCommandWithoutADataFolder() { heldCyclesOutliveEveryCommand(); }
     void runLetGoStaysGoneAfterTuning_data();
     void runLetGoStaysGoneAfterTuning();
-    void heldCyclesAreSavedAfterTheRunFileIsLost_data();
-    void heldCyclesAreSavedAfterTheRunFileIsLost();
+    void heldCyclesAreSavedAfterTheRunFileIsLost_data() { addRunFileDamages(); }
+    void heldCyclesAreSavedAfterTheRunFileIsLost()
+    {
+        savesEveryCycleHeld(QStringLiteral("Save As"));
+    }
+    void heldCyclesAreSavedOnExitAfterTheRunFileIsLost_data() { addRunFileDamages(); }
+    void heldCyclesAreSavedOnExitAfterTheRunFileIsLost()
+    {
+        savesEveryCycleHeld(QStringLiteral("Save & Exit"));
+    }
+    void cyclesNothingHoldsAreToldLost_data() { addRunFileDamages(); }
+    void cyclesNothingHoldsAreToldLost() { tellsCyclesNothingHolds(QStringLiteral("Save As")); }
+    void cyclesNothingHoldsAreToldLostOnExit_data() { addRunFileDamages(); }
+    void cyclesNothingHoldsAreToldLostOnExit()
+    {
+        tellsCyclesNothingHolds(QStringLiteral("Save & Exit"));
+    }
 
 private:
     // The rows of each road that lets the run's file go, after one drop road.
@@ -191,6 +240,21 @@ private:
     // Takes one of the roads that let the run's file go; true when the
     // window went on (closed, ran, connected, opened or loaded).
     bool takeRoad(const QString &road);
+    // What becomes of the run's file, one row each: removed, cut mid-record,
+    // unreadable (a folder in its place), overwritten in place, replaced
+    // by another run's file copied over it.
+    static void addRunFileDamages();
+    // The two checks below, by the save given ("Save As" from the menu or
+    // "Save & Exit" of the exit question), for the damage of the row.
+    void savesEveryCycleHeld(const QString &save);
+    void tellsCyclesNothingHolds(const QString &save);
+    // A run holding cycles after the disk filled (runHoldingCycles), whose
+    // file, with the one cycle it took, was then lost or changed as named;
+    // its name into runFile.
+    void runFileLostAfterHeldCycles(const QString &damage, QString *runFile);
+    // Save As from the menu, or Save & Exit of the exit question, into
+    // m_saveAnswer; the choice boxes shown, by name and text.
+    QStringList saveTheRun(const QString &save);
 
     std::unique_ptr<ConnectedWindow> m_session;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -722,87 +786,165 @@ void TestUnsavedRun::runLetGoStaysGoneAfterTuning()
     QCOMPARE(openRunFile(m_saveAnswer, data->dataUnit(), run), int(DataFile_NoData));
 }
 
-// The disk filled after the run's first cycle, the window held the others,
-// and then the run's file was lost (removed, cut short in its record, or
-// unreadable: a folder in its place). File > Save As and Save & Exit still
-// write the run: its header and every cycle the window held as measured,
-// and say first, in a box that waits to be read, that the file's cycle 1 is
-// lost and which cycles the saved file holds. Afterwards nothing is asked.
-void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost_data()
+void TestUnsavedRun::runFileLostAfterHeldCycles(const QString &damage, QString *runFile)
 {
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("save");
-    for (const char *damage : {"removed", "cut mid-record", "unreadable"}) {
-        for (const char *save : {"Save As", "Exit"})
-            QTest::addRow("%s, %s", damage, save) << damage << save;
-    }
-}
-
-void TestUnsavedRun::heldCyclesAreSavedAfterTheRunFileIsLost()
-{
-    QFETCH(QString, damage);
-    QFETCH(QString, save);
-    if (!FileSizeLimit(1 << 20).isActive())
-        QSKIP("no file size limit on this system");
     runHoldingCycles(QStringLiteral("disk full after cycle 1"));
     if (QTest::currentTestFailed())
         return;
-    const int cycles = window()->scanDataManager()->cycleCount();
     FileManager *files = window()->fileManager();
-    const QString runFile = files->dataFileName();
+    *runFile = files->dataFileName();
     QCOMPARE(files->recordsWritten(), 1);
+    const QString path = *runFile;
     if (damage == QLatin1String("cut mid-record")) {
-        QVERIFY(QFile::resize(runFile, QFileInfo(runFile).size() - 1));
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() - 1));
+    } else if (damage == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == QLatin1String("unreadable")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (damage == QLatin1String("overwritten in place")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(file.size(), 'A')), file.size());
+    } else if (damage == QLatin1String("replaced by another run's file")) {
+        // Copied over it, as cp does: the same file, other bytes.
+        const QString other = m_folder->filePath(QStringLiteral("other.rgadata"));
+        QVERIFY(writeAnotherRunsFile(path, other));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QFile source(other);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(file.write(source.readAll()) > 0);
     } else {
-        QVERIFY(QFile::remove(runFile));
-        if (damage == QLatin1String("unreadable"))
-            QVERIFY(QDir().mkdir(runFile));
+        QFAIL(qPrintable(damage));
     }
+}
 
+QStringList TestUnsavedRun::saveTheRun(const QString &save)
+{
     QStringList boxes;
     Prompts::setChoiceBox([&boxes](QWidget *, Prompts::Choice &box) {
         boxes << box.objectName + QStringLiteral(": ") + box.text;
         return buttonOf(box, QMessageBox::AcceptRole);
     });
     m_saveAnswer = m_folder->filePath(QStringLiteral("saved.rgadata"));
-    if (save == QLatin1String("Save As"))
+    if (save == QLatin1String("Save As")) {
         window()->form()->actionSaveAs->trigger();
-    else
-        QVERIFY(window()->close());
+    } else {
+        if (!window()->close())
+            boxes << QStringLiteral("(the window stayed)");
+        if (!boxes.isEmpty() && boxes.first().startsWith(QStringLiteral("ExitUnsavedBox: ")))
+            boxes.removeFirst();
+        else
+            boxes.prepend(QStringLiteral("(not asked)"));
+    }
+    return boxes;
+}
+
+// The disk filled after the run's first cycle and the window held the
+// others; then the run's file was lost or changed: removed, cut short in
+// its record, unreadable (a folder in its place), overwritten in place with
+// other bytes, or replaced by another run's file copied over it. File >
+// Save As and Save & Exit still save every cycle the window shows, as
+// measured: the file's cycle from the file the program holds open where
+// that still gives it as written, else from the steps, which hold it. No
+// cycle is lost, so no box says one is; the saved file opens whole.
+// Afterwards nothing is asked.
+void TestUnsavedRun::addRunFileDamages()
+{
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"removed", "cut mid-record", "unreadable", "overwritten in place",
+                               "replaced by another run's file"})
+        QTest::newRow(damage) << damage;
+}
+
+void TestUnsavedRun::savesEveryCycleHeld(const QString &save)
+{
+    QFETCH(QString, damage);
+    if (!FileSizeLimit(1 << 20).isActive())
+        QSKIP("no file size limit on this system");
+    QString runFile;
+    runFileLostAfterHeldCycles(damage, &runFile);
+    if (QTest::currentTestFailed())
+        return;
+    const int cycles = window()->scanDataManager()->cycleCount();
+    FileManager *files = window()->fileManager();
+    QCOMPARE(saveTheRun(save), QStringList());
     QVERIFY2(m_errors.size() == 1, qPrintable(m_errors.join(QLatin1Char('\n'))));
     QVERIFY2(m_errors.first().endsWith(QStringLiteral(
                  "\nThe file keeps the 1 cycle saved before; the run goes on without saving.")),
              qPrintable(m_errors.first()));
-    const QString lost = QStringLiteral("RunFileLostBox: The run's file %1 could not be read (")
-                             .arg(QDir::toNativeSeparators(runFile));
-    const QString kept = QStringLiteral("): its 1 cycle is lost (cycle 1); the %1 cycles the "
-                                        "window held are saved in %2 (cycles 2 %3 %4).")
-                             .arg(cycles - 1)
-                             .arg(QDir::toNativeSeparators(m_saveAnswer),
-                                  cycles == 3 ? QStringLiteral("and") : QStringLiteral("to"))
-                             .arg(cycles);
-    QCOMPARE(boxes.size(), save == QLatin1String("Exit") ? 2 : 1);
-    QVERIFY2(boxes.last().startsWith(lost) && boxes.last().endsWith(kept),
-             qPrintable(boxes.last()));
-    if (damage == QLatin1String("cut mid-record"))
-        QVERIFY2(boxes.last().contains(QStringLiteral("(cut short: 0 of its 1 record whole)")),
-                 qPrintable(boxes.last()));
     QVERIFY(!files->holdsUnsavedRun());
 
     OpenedRun run;
     QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
-    QCOMPARE(run.recordCount, cycles - 1);
+    QCOMPARE(run.recordCount, cycles);
+    QCOMPARE(run.header.index.recordCount, qint64(cycles));
     QCOMPARE(run.header.cfgs.size(), 2);
-    QList<QList<QList<double>>> held = m_measured;
-    for (QList<QList<double>> &step : held)
-        step.removeFirst();
-    QVERIFY(holdsScans(run, held));
+    QVERIFY(holdsScans(run, m_measured));
 
-    if (save != QLatin1String("Exit")) {
+    if (save == QLatin1String("Save As")) {
         answerChoices(QMessageBox::RejectRole);
         QVERIFY(window()->close());
         QCOMPARE(m_asked, QStringList());
     }
+}
+
+// As above, but Apply on the first step emptied its plot after the run:
+// the window no longer holds the file's cycle. Where the file the program
+// holds open still gives it as written (removed, unreadable) it is saved;
+// where not (cut, overwritten, replaced) a box that waits to be read says
+// that this one cycle is lost and which cycles the saved file holds, and
+// the saved file holds those and opens whole.
+void TestUnsavedRun::tellsCyclesNothingHolds(const QString &save)
+{
+    QFETCH(QString, damage);
+    // Where the file the program holds open no longer gives the cycle as
+    // written, the box begins so.
+    QString told;
+    if (damage == QLatin1String("cut mid-record"))
+        told = QStringLiteral("The run's file %1 could not be read (cut short: 0 of its 1 record "
+                              "whole): ");
+    else if (damage != QLatin1String("removed") && damage != QLatin1String("unreadable"))
+        told = QStringLiteral("The run's file %1 no longer holds what this program wrote "
+                              "(changed: its 1 record not as written): ");
+    if (!FileSizeLimit(1 << 20).isActive())
+        QSKIP("no file size limit on this system");
+    QString runFile;
+    runFileLostAfterHeldCycles(damage, &runFile);
+    if (QTest::currentTestFailed())
+        return;
+    const int cycles = window()->scanDataManager()->cycleCount();
+    commandOnSteps(QStringLiteral("Apply"));
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList boxes = saveTheRun(save);
+    QVERIFY2(m_errors.size() == 1, qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QVERIFY(!window()->fileManager()->holdsUnsavedRun());
+    const QString kept = QStringLiteral("its 1 cycle is lost (cycle 1); the %1 cycles the window "
+                                        "held are saved in %2 (cycles 2 %3 %4).")
+                             .arg(cycles - 1)
+                             .arg(QDir::toNativeSeparators(m_saveAnswer),
+                                  cycles == 3 ? QStringLiteral("and") : QStringLiteral("to"))
+                             .arg(cycles);
+    if (told.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(),
+                 QStringLiteral("RunFileLostBox: ") + told.arg(QDir::toNativeSeparators(runFile))
+                     + kept);
+    }
+
+    OpenedRun run;
+    QCOMPARE(openRunFile(m_saveAnswer, window()->scanDataManager()->dataUnit(), run), 0);
+    QList<QList<QList<double>>> saved = m_measured;
+    if (!told.isEmpty()) {
+        for (QList<QList<double>> &step : saved)
+            step.removeFirst();
+    }
+    QCOMPARE(run.recordCount, int(saved.first().size()));
+    QVERIFY(holdsScans(run, saved));
 }
 
 QTEST_MAIN(TestUnsavedRun)

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void verifyBackgroundFile();
     void heldCyclesAreSavedWhenTheRunFileIsLost_data();
     void heldCyclesAreSavedWhenTheRunFileIsLost();
+    void unbrokenRunIsSavedFromWhatTheProgramHolds_data();
+    void unbrokenRunIsSavedFromWhatTheProgramHolds();
+    void runSavedOverItsOwnFileIsThenCopied();
     void cycleListsNameTheCycles_data();
     void cycleListsNameTheCycles();
 
@@ -129,6 +133,12 @@ private:
     // where the system has no file size limit (fileSizeLimitMissing).
     void runHoldingCycles(const QString &failure, bool autoSave, int cycles);
     static bool fileSizeLimitMissing(const QString &failure);
+    // What becomes of the run's file at path (its header ends at
+    // headerEnd, its records have the given size): removed, a folder in its
+    // place, cut mid-record (in its second record), overwritten in place
+    // with other bytes of its size, or another run's file of the same steps
+    // copied over it or moved in its place.
+    void damageRunFile(const QString &damage, const QString &path, qint64 headerEnd, qint64 record);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretVault m_vault;
@@ -226,6 +236,12 @@ void writeFile(const QString &path, const QList<BaseCfg *> &cfgs, int cycles, bo
 QString relative(const QTemporaryDir &dir, const QString &path)
 {
     return QDir(dir.path()).relativeFilePath(path);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -2003,13 +2019,16 @@ void TestFileManager::saveAs_data()
     QTest::newRow("no data file, bad folder")
         << "none"
         << "missing/config.rgadata" << false << "Failed to save file %1: " << false;
-    // The run's file removed behind the program's back: nothing to copy
-    // from, and no file of the header alone in its place.
-    QTest::newRow("temporary file gone")
-        << "temporary gone"
-        << "kept.rgadata" << false << "Failed to copy %1 to %2: the file no longer exists" << false;
-    QTest::newRow("named file gone")
-        << "named gone"
+    // The run's file removed behind the program's back: the program still
+    // holds it open and saves the run from there.
+    QTest::newRow("temporary file gone") << "temporary gone"
+                                         << "kept.rgadata" << true << "" << false;
+    QTest::newRow("named file gone") << "named gone"
+                                     << "copy.rgadata" << true << "" << false;
+    // An opened file removed: nothing to copy from, and no file of the
+    // header alone in its place.
+    QTest::newRow("opened file gone")
+        << "opened gone"
         << "copy.rgadata" << false << "Failed to copy %1 to %2: the file no longer exists" << false;
 }
 
@@ -2022,7 +2041,11 @@ void TestFileManager::saveAs()
     QFETCH(bool, sourceKept);
     m_registry->preferences()->rgaData.autoSave.enabled = !source.startsWith("temporary");
     QString current;
-    if (source != "none") {
+    if (source.startsWith("opened")) {
+        current = m_dir->filePath("opened.rgadata");
+        writeFile(current, {analogStep()}, 2);
+        QCOMPARE(m_files->openDataFile(current), 0);
+    } else if (source != "none") {
         startRun();
         feedCycle(0);
         feedCycle(1);
@@ -2423,59 +2446,119 @@ void TestFileManager::verifyBackgroundFile()
     QVERIFY(!RunDataFileReader::verifyBackgroundFile(empty, same.get()));
 }
 
-// A run whose file took two saved cycles before the disk filled, and five
-// more the window held; then the run's file was lost (removed, cut short
-// mid-record, or unreadable: a folder in its place). Save As, from the menu
-// or as "Save As..." of the question before a connection, still writes the
-// header, what the file holds whole and every held cycle as measured, and
-// tells which cycles were lost with the file and which the saved file
-// holds. A target that cannot be written is named as the failure, the
-// run's file as what it is, and the held cycles stay for the next Save As.
-// An intact file loses nothing and tells nothing.
+void TestFileManager::damageRunFile(const QString &damage, const QString &path, qint64 headerEnd,
+                                    qint64 record)
+{
+    const QString other = m_dir->filePath("other.rgadata");
+    if (damage.startsWith("another run's file"))
+        writeFile(other, m_cfgs->cfgs(), 10, headerFor(m_cfgs->cfgs()));
+    if (damage == "removed") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == "folder") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (damage == "cut mid-record") {
+        QVERIFY(QFile::resize(path, headerEnd + record + record / 2));
+    } else if (damage == "overwritten in place") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(file.size(), 'A')), file.size());
+    } else if (damage == "another run's file copied over it") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QFile source(other);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(file.write(source.readAll()) > 0);
+    } else if (damage == "another run's file moved in its place") {
+        QVERIFY(std::rename(qPrintable(other), qPrintable(path)) == 0);
+    } else {
+        QCOMPARE(damage, QStringLiteral("intact"));
+    }
+}
+
+// A run whose file took two saved cycles before the disk filled, and the
+// others the window held; then the run's file was lost or changed: removed,
+// cut short mid-record, unreadable (a folder in its place), overwritten in
+// place, another run's file copied over it or moved in its place. Save As,
+// from the menu or as "Save As..." of the question before a connection,
+// writes the header, the file's records as the run wrote them, read through
+// the file the program holds open, in place of those the file no longer
+// gives as written the ones the steps still hold (a spectrum step keeps its
+// latest 32 scans), and every held cycle. It tells only the cycles nothing
+// holds, and which cycles the saved file holds. A target that cannot be
+// written is named as the failure, the run's file as what it is, and the
+// held cycles stay for the next Save As. A file another program put in the
+// place of the run's file is left as it is.
 void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<int>("every"); // 1: auto-save off, as a temporary file
+    QTest::addColumn<int>("cycles"); // saved cycles; the first 2 reach the file
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("told"); // {run}, {saved}, {problem} stand for their texts
+    QTest::addColumn<QList<int>>("lost"); // saved cycles (from 0) nothing holds
+    QTest::addColumn<QString>("told"); // {run} and {saved} stand for their names
     QTest::addColumn<QString>("toldOnFailure"); // a first Save As to an unwritable place
-    const QString lostBoth = "The run's file {run} could not be read ({problem}): its 2 cycles "
-                             "are lost (cycles 1 and 2); the 5 cycles the window held are saved "
-                             "in {saved} (cycles 3 to 7).";
-    const QString lostOne = "The run's file {run} could not be read whole (cut short: 1 of its 2 "
-                            "records whole): 1 of its 2 cycles is lost (cycle 2); {saved} holds "
-                            "the run's other 6 cycles (cycles 1 and 3 to 7).";
+    const QString cutOne
+        = "The run's file {run} could not be read whole (cut short: 1 of its 2 records whole): 1 "
+          "of its 2 cycles is lost (cycle 2); {saved} holds the run's other 39 cycles (cycles 1 "
+          "and 3 to 40).";
+    const QString changedBoth
+        = "The run's file {run} no longer holds what this program wrote (changed: 2 of its 2 "
+          "records not as written): its 2 cycles are lost (cycles 1 and 2); the 38 cycles the "
+          "window held are saved in {saved} (cycles 3 to 40).";
+    const QStringList damages {"removed",
+                               "cut mid-record",
+                               "folder",
+                               "overwritten in place",
+                               "another run's file copied over it",
+                               "another run's file moved in its place"};
     for (const char *road : {"Save As", "Save As... on connecting"}) {
-        QTest::addRow("removed, %s", road) << "removed" << 1 << road << lostBoth << QString();
-        QTest::addRow("cut mid-record, %s", road)
-            << "cut mid-record" << 1 << road << lostOne << QString();
-        QTest::addRow("unreadable, %s", road) << "folder" << 1 << road << lostBoth << QString();
+        // The steps hold every cycle: nothing is lost.
+        for (const QString &damage : damages)
+            QTest::addRow("%s, the steps hold every cycle, %s", qPrintable(damage), road)
+                << damage << 1 << 7 << road << QList<int>() << QString() << QString();
+        // The steps hold the latest 32 cycles, not the file's.
+        for (const QString &damage : damages) {
+            const bool cut = damage == "cut mid-record";
+            const bool changed
+                = damage == "overwritten in place" || damage == "another run's file copied over it";
+            QTest::addRow("%s, the file's cycles beyond the steps, %s", qPrintable(damage), road)
+                << damage << 1 << 40 << road
+                << (cut           ? QList<int> {1}
+                        : changed ? QList<int> {0, 1}
+                                  : QList<int>())
+                << (cut           ? cutOne
+                        : changed ? changedBoth
+                                  : QString())
+                << QString();
+        }
     }
     QTest::newRow("removed, every 2nd cycle saved")
-        << "removed" << 2 << "Save As"
-        << "The run's file {run} could not be read ({problem}): its 2 cycles are lost (cycles 2 "
-           "and 4); the 5 cycles the window held are saved in {saved} (cycles 6, 8, 10, 12 and "
-           "14)."
-        << QString();
-    QTest::newRow("cut mid-record, every 2nd cycle saved")
-        << "cut mid-record" << 2 << "Save As"
+        << "removed" << 2 << 7 << "Save As" << QList<int>() << QString() << QString();
+    QTest::newRow("cut mid-record, every 2nd cycle saved, the file's cycles beyond the steps")
+        << "cut mid-record" << 2 << 40 << "Save As" << QList<int> {3}
         << "The run's file {run} could not be read whole (cut short: 1 of its 2 records whole): 1 "
-           "of its 2 cycles is lost (cycle 4); {saved} holds the run's other 6 cycles (cycles 2, "
-           "6, 8, 10, 12 and 14)."
+           "of its 2 cycles is lost (cycle 4); {saved} holds the run's other 39 cycles (39 cycles "
+           "from cycle 2 to cycle 80)."
         << QString();
     QTest::newRow("removed, target unwritable first")
-        << "removed" << 1 << "Save As" << lostBoth
-        << "Nothing was written there. The run's file {run} could not be read ({problem}): its 2 "
-           "cycles are lost (cycles 1 and 2); the window keeps the 5 cycles it held (cycles 3 to "
-           "7) for another Save As.";
+        << "removed" << 1 << 7 << "Save As" << QList<int>() << QString()
+        << "Nothing was written there. The run's file holds 2 of its 7 saved cycles; the other 5 "
+           "(cycles 3 to 7) are in no file, and the window keeps them for another Save As.";
+    QTest::newRow("overwritten in place, target unwritable first")
+        << "overwritten in place" << 1 << 7 << "Save As" << QList<int>() << QString()
+        << "Nothing was written there. The run's file {run} is not as the run wrote it (changed: 2 "
+           "of its 2 records not as written), but the window holds what it lacks: the program "
+           "keeps the run's 7 cycles (cycles 1 to 7) for another Save As.";
     QTest::newRow("cut mid-record, target unwritable first")
-        << "cut mid-record" << 1 << "Save As" << lostOne
+        << "cut mid-record" << 1 << 40 << "Save As" << QList<int> {1} << cutOne
         << "Nothing was written there. The run's file {run} could not be read whole (cut short: 1 "
            "of its 2 records whole): 1 of its 2 cycles is lost (cycle 2), 1 it still holds (cycle "
-           "1); the window keeps the 5 cycles it held (cycles 3 to 7) for another Save As.";
-    QTest::newRow("intact") << "intact" << 1 << "Save As" << QString() << QString();
+           "1); the window keeps the 38 cycles it held (cycles 3 to 40) for another Save As.";
+    QTest::newRow("intact") << "intact" << 1 << 7 << "Save As" << QList<int>() << QString()
+                            << QString();
     QTest::newRow("intact, every 2nd cycle saved, target unwritable first")
-        << "intact" << 2 << "Save As" << QString()
+        << "intact" << 2 << 7 << "Save As" << QList<int>() << QString()
         << "Nothing was written there. The run's file holds 2 of its 7 saved cycles; the other 5 "
            "(cycles 6, 8, 10, 12 and 14) are in no file, and the window keeps them for another "
            "Save As.";
@@ -2485,7 +2568,9 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
 {
     QFETCH(QString, damage);
     QFETCH(int, every);
+    QFETCH(int, cycles);
     QFETCH(QString, road);
+    QFETCH(QList<int>, lost);
     QFETCH(QString, told);
     QFETCH(QString, toldOnFailure);
     Pref::RgaData &prefs = m_registry->preferences()->rgaData;
@@ -2504,28 +2589,21 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
         FileSizeLimit limit(QFileInfo(runFile).size() + 1);
         if (!limit.isActive())
             QSKIP("no file size limit on this system");
-        while (m_messages.isEmpty() && cycle < 7 * every)
+        while (m_messages.isEmpty() && cycle < cycles * every)
             feedCycle(cycle++);
     }
-    for (; cycle < 7 * every; ++cycle)
+    for (; cycle < cycles * every; ++cycle)
         feedCycle(cycle);
     endRun();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_files->recordsWritten(), 2);
-    if (damage == "removed") {
-        QVERIFY(QFile::remove(runFile));
-    } else if (damage == "cut mid-record") {
-        QVERIFY(QFile::resize(runFile, headerEnd + record + record / 2));
-    } else if (damage == "folder") {
-        QVERIFY(QFile::remove(runFile));
-        QVERIFY(QDir().mkdir(runFile));
-    }
-    QFile probe(runFile);
-    const QString problem = probe.open(QIODevice::ReadOnly) ? QString() : probe.errorString();
+    damageRunFile(damage, runFile, headerEnd, record);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray inItsPlace
+        = damage.endsWith("moved in its place") ? readAll(runFile) : QByteArray();
     const auto filled = [&](QString text, const QString &saved) {
-        return text.replace("{run}", runFile)
-            .replace("{saved}", saved)
-            .replace("{problem}", problem);
+        return text.replace("{run}", runFile).replace("{saved}", saved);
     };
     QStringList boxes;
     Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
@@ -2566,15 +2644,20 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
                             : QStringList {"RunFileLostBox: " + filled(told, saved)});
     QVERIFY(!m_files->holdsUnsavedRun());
     QCOMPARE(m_messages.size(), 1);
+    // A file put in the place of the run's file is not the program's to
+    // delete or change; the run's own temporary file goes.
+    if (!inItsPlace.isEmpty())
+        QCOMPARE(readAll(runFile), inItsPlace);
+    else if (every == 1 && damage != "folder")
+        QVERIFY(!QFileInfo::exists(runFile));
 
-    // The saved file: the run's header, the records the run's file still
-    // held whole, then every held cycle, as measured.
+    // The saved file: the run's header, every saved cycle something held
+    // as written, in order, as measured.
     QList<int> savedCycles;
-    const int readable = damage == "intact" ? 2 : damage == "cut mid-record" ? 1 : 0;
-    for (int k = 0; k < 7; ++k) {
-        if (k >= readable && k < 2)
-            continue;
-        savedCycles << (k + 1) * every - 1;
+    for (int k = 0; k < cycles; ++k) {
+        const int c = (k + 1) * every - 1;
+        if (!lost.contains(c))
+            savedCycles << c;
     }
     OpenedRun run;
     QCOMPARE(openRunFile(saved, 0, run), 0);
@@ -2584,6 +2667,143 @@ void TestFileManager::heldCyclesAreSavedWhenTheRunFileIsLost()
     QCOMPARE(run.header.index.recordCount, savedCycles.size());
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, savedCycles.at(r)), qPrintable(QString::number(r)));
+}
+
+// A run whose file took every cycle, its file then lost or changed after
+// the run: Save As no longer moves or copies what its name leads to, but
+// saves the run from what the program holds of it, the records read through
+// the file it holds open as written, in place of any other the one the
+// steps still hold: the saved file is byte for byte the run's file as
+// written where something holds every record, and the cycles nothing holds
+// are told. A temporary run is asked about until then, also once its name
+// was removed. An intact run's file is moved or copied as it is.
+void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("cycles");
+    QTest::addColumn<QList<int>>("lost"); // cycles (from 0) nothing holds
+    QTest::addColumn<QString>("told"); // {run} and {saved} stand for their names
+    const QStringList damages {"intact",
+                               "removed",
+                               "folder",
+                               "cut mid-record",
+                               "overwritten in place",
+                               "another run's file copied over it",
+                               "another run's file moved in its place"};
+    for (const bool autoSave : {false, true}) {
+        const char *kind = autoSave ? "auto-saved" : "temporary";
+        for (const QString &damage : damages)
+            QTest::addRow("%s file, %s", kind, qPrintable(damage))
+                << autoSave << damage << 5 << QList<int>() << QString();
+    }
+    QList<int> beyond;
+    for (int c = 0; c < 8; ++c)
+        beyond << c;
+    QTest::newRow("temporary file, overwritten in place, 40 cycles")
+        << false << "overwritten in place" << 40 << beyond
+        << "The run's file {run} no longer holds what this program wrote (changed: 40 of its 40 "
+           "records not as written): 8 of its 40 cycles are lost (cycles 1 to 8); {saved} holds "
+           "the run's other 32 cycles (cycles 9 to 40).";
+    QTest::newRow("auto-saved file, cut mid-record, 40 cycles")
+        << true << "cut mid-record" << 40 << beyond.mid(1)
+        << "The run's file {run} could not be read whole (cut short: 1 of its 40 records whole): 7 "
+           "of its 40 cycles are lost (cycles 2 to 8); {saved} holds the run's other 33 cycles "
+           "(cycles 1 and 9 to 40).";
+}
+
+void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(QString, damage);
+    QFETCH(int, cycles);
+    QFETCH(QList<int>, lost);
+    QFETCH(QString, told);
+    m_registry->preferences()->rgaData.autoSave.enabled = autoSave;
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    const qint64 headerEnd = QFileInfo(runFile).size();
+    for (int c = 0; c < cycles; ++c)
+        feedCycle(c);
+    endRun();
+    QVERIFY(m_messages.isEmpty());
+    const QByteArray asWritten = readAll(runFile);
+    damageRunFile(damage, runFile, headerEnd, (asWritten.size() - headerEnd) / cycles);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray inItsPlace
+        = damage.endsWith("moved in its place") ? readAll(runFile) : QByteArray();
+    // Asked about by the run, whatever became of its file's name.
+    QCOMPARE(m_files->holdsUnsavedRun(), !autoSave);
+    QStringList boxes;
+    Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
+        boxes << box.objectName + ": " + box.text;
+        return 0;
+    });
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QCOMPARE(m_files->currentDataFileName(), saved);
+    QVERIFY(!m_files->holdsUnsavedRun());
+    QCOMPARE(
+        boxes,
+        told.isEmpty()
+            ? QStringList()
+            : QStringList {"RunFileLostBox: "
+                           + QString(told).replace("{run}", runFile).replace("{saved}", saved)});
+    QVERIFY(m_messages.isEmpty());
+    if (!inItsPlace.isEmpty())
+        QCOMPARE(readAll(runFile), inItsPlace);
+    else if (!autoSave && damage != "folder")
+        QVERIFY(!QFileInfo::exists(runFile));
+    if (lost.isEmpty()) {
+        QCOMPARE(readAll(saved), asWritten);
+        return;
+    }
+    QList<int> savedCycles;
+    for (int c = 0; c < cycles; ++c) {
+        if (!lost.contains(c))
+            savedCycles << c;
+    }
+    OpenedRun run;
+    QCOMPARE(openRunFile(saved, 0, run), 0);
+    QCOMPARE(run.recordCount, savedCycles.size());
+    for (int r = 0; r < run.recordCount; ++r)
+        QVERIFY2(holdsFedCycle(run, r, savedCycles.at(r)), qPrintable(QString::number(r)));
+}
+
+// A run saved whole under its own file's name, after that file was
+// overwritten, is the user's file there: the next Save As copies that file
+// as it is and tells nothing more.
+void TestFileManager::runSavedOverItsOwnFileIsThenCopied()
+{
+    m_registry->preferences()->rgaData.autoSave.enabled = true;
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    for (int c = 0; c < SpectrumHistory::recentInMemory + 8; ++c)
+        feedCycle(c);
+    endRun();
+    damageRunFile("overwritten in place", runFile, 0, 0);
+    QStringList boxes;
+    Prompts::setChoiceBox([&](QWidget *, Prompts::Choice &box) {
+        boxes << box.objectName;
+        return 0;
+    });
+    QVERIFY2(m_files->saveDataFileAs(runFile), qPrintable(m_files->lastError()));
+    QCOMPARE(boxes, QStringList {"RunFileLostBox"});
+    const QByteArray saved = readAll(runFile);
+    OpenedRun run;
+    QCOMPARE(openRunFile(runFile, 0, run), 0);
+    QCOMPARE(run.recordCount, SpectrumHistory::recentInMemory);
+
+    const QString copy = m_dir->filePath("copy.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(copy), qPrintable(m_files->lastError()));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(readAll(copy), saved);
 }
 
 // The cycles a message names, counted from 1, as they are.

@@ -514,8 +514,10 @@ private Q_SLOTS:
     void largeFileNotHeldWhileRead();
     void runBeyondMemory_data();
     void runBeyondMemory();
-    void heldRecordsAreSavedWithWhatTheFileStillHolds_data();
-    void heldRecordsAreSavedWithWhatTheFileStillHolds();
+    void savedRecordsAreTheOnesWritten_data();
+    void savedRecordsAreTheOnesWritten();
+    void fileIsAsWrittenOnlyAsWritten_data();
+    void fileIsAsWrittenOnlyAsWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -1925,30 +1927,135 @@ void TestRunDataFile::runBeyondMemory()
 #endif
 }
 
-// A run whose file stopped taking cycles (a full disk: a file size limit),
-// and whose file then could not be read whole: the save still writes the
-// header the run began with, the records the file still holds whole and the
-// held records, byte for byte the file an unbroken run of those cycles
-// writes, and tells what it could not read. A target that cannot be written
-// fails the save with its own reason, the file's told apart.
-void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds_data()
+namespace {
+
+// Another run of the same steps, its values a thousand times this one's.
+struct OtherRun : Run
 {
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<int>("readable"); // of the 3 records the file took
-    QTest::addColumn<bool>("targetWritable");
-    QTest::newRow("intact") << "intact" << 3 << true;
-    QTest::newRow("removed") << "removed" << 0 << true;
-    QTest::newRow("cut mid-record") << "cut mid-record" << 1 << true;
-    QTest::newRow("cut in the header") << "cut in the header" << 0 << true;
-    QTest::newRow("unreadable: a folder in its place") << "folder" << 0 << true;
-    QTest::newRow("removed, target unwritable") << "removed" << 0 << false;
-    QTest::newRow("cut mid-record, target unwritable") << "cut mid-record" << 1 << false;
+    void cycle(int c)
+    {
+        for (BaseStepData *step : steps) {
+            if (step->dataMode() == 0)
+                continue;
+            ICVector raw;
+            if (auto *s = qobject_cast<SpectrumStepData *>(step))
+                for (int i = 0; i < s->pointsPerScan(); ++i)
+                    raw.append(1000.0f * (float(100 * c + i) + 0.5f));
+            else
+                for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
+                    raw.append(1000.0f * (float(10 * c + i) + 0.25f));
+            step->onStepStarted();
+            step->onScanStarted(1000 * c + step->stepIndex());
+            step->onScanFinished(&raw);
+            step->onStepEnded();
+        }
+    }
+};
+
+// What becomes of a run's file at path, whose header ends at headerEnd and
+// whose records have the given size.
+void damageRunFile(const QString &damage, const QString &path, qint64 headerEnd, qint64 record)
+{
+    const QString other = path + QStringLiteral(".other");
+    if (damage == "removed") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == "a folder in its place") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (damage == "cut mid-record") {
+        QVERIFY(QFile::resize(path, headerEnd + record + record / 2));
+    } else if (damage == "cut in the header") {
+        QVERIFY(QFile::resize(path, headerEnd / 2));
+    } else if (damage == "record 2 overwritten in place") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(headerEnd + record + record / 2));
+        QCOMPARE(file.write("AAAA"), qint64(4));
+    } else if (damage.startsWith("another run's file")) {
+        // Same steps, same header, other values: only the records tell.
+        OtherRun run;
+        RunDataFileWriter writer;
+        QVERIFY(writer.create(other, headerFor(run.cfgs), true));
+        for (int c = 0; c < 4; ++c) {
+            run.cycle(c);
+            QVERIFY(writer.appendCycle(run.steps));
+        }
+        QVERIFY(writer.finish(run.steps));
+        if (damage == "another run's file copied over it") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(readAll(other)) > 0);
+        } else {
+            QVERIFY(std::rename(qPrintable(other), qPrintable(path)) == 0);
+        }
+    } else {
+        QCOMPARE(damage, QStringLiteral("intact"));
+    }
 }
 
-void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds()
+} // namespace
+
+// A run whose file stopped taking cycles (a full disk: a file size limit),
+// and whose file was then lost or changed: the save reads the file's
+// records through the file the writer holds open, so that a file removed or
+// replaced under its name still gives them, and takes each only as it was
+// written; in place of a record the file no longer gives as written it takes
+// the one the steps still hold, checked the same, and leaves out what
+// neither gives, telling it. The saved file is byte for byte the one an
+// unbroken run of the saved cycles writes. A target that cannot be written
+// fails the save with its own reason, the file's told apart.
+void TestRunDataFile::savedRecordsAreTheOnesWritten_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("steps"); // what the steps hold of the file's records
+    QTest::addColumn<QList<int>>("saved"); // of the 3 records the file took
+    QTest::addColumn<int>("asWritten"); // of those, the ones the file gives as written
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("targetWritable");
+    const QList<int> all {0, 1, 2};
+    const QString cutMid = "cut short: 1 of its 3 records whole";
+    const QString cutHeader = "cut short: 0 of its 3 records whole";
+    const QString oneChanged = "changed: 1 of its 3 records not as written";
+    const QString allChanged = "changed: 3 of its 3 records not as written";
+    for (const char *steps : {"none", "every cycle", "other values"}) {
+        const bool held = qstrcmp(steps, "every cycle") == 0;
+        QTest::addRow("intact, steps hold %s", steps)
+            << "intact" << steps << all << 3 << "" << true;
+        QTest::addRow("removed, steps hold %s", steps)
+            << "removed" << steps << all << 3 << "" << true;
+        QTest::addRow("a folder in its place, steps hold %s", steps)
+            << "a folder in its place" << steps << all << 3 << "" << true;
+        QTest::addRow("another run's file moved in its place, steps hold %s", steps)
+            << "another run's file moved in its place" << steps << all << 3 << "" << true;
+        QTest::addRow("cut mid-record, steps hold %s", steps)
+            << "cut mid-record" << steps << (held ? all : QList<int> {0}) << 1 << cutMid << true;
+        QTest::addRow("cut in the header, steps hold %s", steps)
+            << "cut in the header" << steps << (held ? all : QList<int>()) << 0 << cutHeader
+            << true;
+        QTest::addRow("record 2 overwritten in place, steps hold %s", steps)
+            << "record 2 overwritten in place" << steps << (held ? all : QList<int> {0, 2}) << 2
+            << oneChanged << true;
+        QTest::addRow("another run's file copied over it, steps hold %s", steps)
+            << "another run's file copied over it" << steps << (held ? all : QList<int>()) << 0
+            << allChanged << true;
+    }
+    QTest::newRow("removed, target unwritable") << "removed"
+                                                << "none" << all << 3 << "" << false;
+    QTest::newRow("cut mid-record, target unwritable")
+        << "cut mid-record"
+        << "none" << QList<int> {0} << 1 << cutMid << false;
+    QTest::newRow("record 2 overwritten in place, target unwritable")
+        << "record 2 overwritten in place"
+        << "every cycle" << all << 2 << oneChanged << false;
+}
+
+void TestRunDataFile::savedRecordsAreTheOnesWritten()
 {
     QFETCH(QString, damage);
-    QFETCH(int, readable);
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, saved);
+    QFETCH(int, asWritten);
+    QFETCH(QString, problem);
     QFETCH(bool, targetWritable);
     const int cycles = 6;
     const int written = 3;
@@ -1971,32 +2078,39 @@ void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds()
     }
     writer.finish(run.steps);
     QCOMPARE(writer.heldRecordCount(), cycles - written);
-    const qint64 record = writer.index().firstRecordSize;
-    if (damage == "removed") {
-        QVERIFY(QFile::remove(path));
-    } else if (damage == "cut mid-record") {
-        QVERIFY(QFile::resize(path, headerEnd + record + record / 2));
-    } else if (damage == "cut in the header") {
-        QVERIFY(QFile::resize(path, headerEnd / 2));
-    } else if (damage == "folder") {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
-    }
+    damageRunFile(damage, path, headerEnd, writer.index().firstRecordSize);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Records 0 to 2 are cycles 0 to 2.
+    OtherRun other;
+    for (int c = 0; c < written; ++c)
+        other.cycle(c);
+    RunDataFileWriter::RecordSource rebuild;
+    if (steps == "every cycle")
+        rebuild = runRecordsOfCycles(run.steps, true, writer.recordUnit());
+    else if (steps == "other values")
+        rebuild = runRecordsOfCycles(other.steps, true, writer.recordUnit());
 
     // Beneath a file, where no file can be made.
     QFile blocker(dir.filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
-    const QString saved = dir.filePath(targetWritable ? "saved.rgadata" : "blocker/saved.rgadata");
+    const QString target = dir.filePath(targetWritable ? "saved.rgadata" : "blocker/saved.rgadata");
     QString error;
     RunDataFileWriter::FileRead read;
-    QCOMPARE(writer.saveWhole(saved, &error, &read), targetWritable);
-    QCOMPARE(read.records, readable);
-    QCOMPARE(read.problem.isEmpty(), damage == "intact");
-    if (damage == "removed")
-        QCOMPARE(read.problem, qt_error_string(ENOENT));
+    QCOMPARE(writer.saveWhole(target, &error, &read, rebuild), targetWritable);
+    QList<int> savedRecords;
+    read.saved.forEach([&](int r) { savedRecords << r; });
+    QList<int> lostRecords;
+    read.lost.forEach([&](int r) { lostRecords << r; });
+    QCOMPARE(savedRecords, saved);
+    QCOMPARE(int(savedRecords.size() + lostRecords.size()), written);
+    QCOMPARE(read.rebuilt, int(saved.size()) - asWritten);
+    QCOMPARE(read.problem, problem);
+    QCOMPARE(read.changed, problem.startsWith("changed"));
     if (!targetWritable) {
         QVERIFY2(error.contains(qt_error_string(ENOTDIR)), qPrintable(error));
-        QVERIFY(!QFileInfo::exists(saved));
+        QVERIFY(!QFileInfo::exists(target));
         return;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -2006,13 +2120,89 @@ void TestRunDataFile::heldRecordsAreSavedWithWhatTheFileStillHolds()
     RunDataFileWriter whole;
     QVERIFY(whole.create(wholePath, headerFor(unbroken.cfgs), true));
     for (int c = 0; c < cycles; ++c) {
-        if (c >= readable && c < written)
+        if (c < written && !saved.contains(c))
             continue;
         unbroken.cycle(c);
         QVERIFY(whole.appendCycle(unbroken.steps));
     }
     QVERIFY(whole.finish(unbroken.steps));
-    QCOMPARE(readAll(saved), readAll(wholePath));
+    QCOMPARE(readAll(target), readAll(wholePath));
+}
+
+// Whether the run's file under its name is still the one the writer made,
+// as it wrote it: any change of its bytes, its length or its place is told,
+// during the run and after it; the check leaves the writer where it writes.
+void TestRunDataFile::fileIsAsWrittenOnlyAsWritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("why"); // empty: as written
+    for (const bool finished : {false, true}) {
+        const char *when = finished ? "finished" : "during the run";
+        QTest::addRow("intact, %s", when) << "" << finished << "";
+        QTest::addRow("removed, %s", when)
+            << "removed" << finished << "no file has its name any more";
+        QTest::addRow("a copy moved in its place, %s", when)
+            << "a copy moved in its place" << finished << "its name leads to another file now";
+        QTest::addRow("cut by a byte, %s", when) << "cut by a byte" << finished << "bytes";
+        QTest::addRow("a byte added, %s", when) << "a byte added" << finished << "bytes";
+        QTest::addRow("a header byte changed, %s", when)
+            << "a header byte changed" << finished << "its header is not the one written";
+        QTest::addRow("a record byte changed, %s", when)
+            << "a record byte changed" << finished << "changed: 1 of its 3 records not as written";
+    }
+}
+
+void TestRunDataFile::fileIsAsWrittenOnlyAsWritten()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, finished);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.rgadata");
+    Run run;
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    const qint64 headerEnd = QFileInfo(path).size();
+    for (int c = 0; c < 3; ++c) {
+        run.cycle(c);
+        QVERIFY(writer.appendCycle(run.steps));
+    }
+    if (finished)
+        QVERIFY(writer.finish(run.steps));
+    const QByteArray bytes = readAll(path);
+    const auto patch = [&path](qint64 at, const QByteArray &with) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(with) == with.size();
+    };
+    if (change == "removed") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == "a copy moved in its place") {
+        const QString copy = dir.filePath("copy.rgadata");
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(std::rename(qPrintable(copy), qPrintable(path)) == 0);
+    } else if (change == "cut by a byte") {
+        QVERIFY(QFile::resize(path, bytes.size() - 1));
+    } else if (change == "a byte added") {
+        QVERIFY(patch(bytes.size(), "A"));
+    } else if (change == "a header byte changed") {
+        QVERIFY(patch(headerEnd - 2, QByteArray(1, char(bytes.at(headerEnd - 2) ^ 1))));
+    } else if (change == "a record byte changed") {
+        QVERIFY(patch(bytes.size() - 1, QByteArray(1, char(bytes.at(bytes.size() - 1) ^ 1))));
+    }
+    QString told;
+    QCOMPARE(writer.fileIsAsWritten(&told), why.isEmpty());
+    QVERIFY2(why.isEmpty() ? told.isEmpty() : told.contains(why), qPrintable(told));
+    if (finished || !change.isEmpty())
+        return;
+    // The run goes on where it was: the next record follows the last.
+    run.cycle(3);
+    QVERIFY(writer.appendCycle(run.steps));
+    QVERIFY(writer.finish(run.steps));
+    QVERIFY(writer.fileIsAsWritten());
+    OpenedRun opened;
+    QCOMPARE(openRunFile(path, 0, opened), 0);
+    QCOMPARE(opened.recordCount, 4);
 }
 
 int main(int argc, char **argv)
