@@ -116,24 +116,28 @@ struct FieldText
     QLocale locale;
 };
 
+// A spin box's text between its prefix and suffix, in the box's locale.
+template <typename SpinBox>
+FieldText spinBoxText(const SpinBox *box)
+{
+    FieldText text {box->text(), box->locale()};
+    if (text.number.startsWith(box->prefix()))
+        text.number.remove(0, box->prefix().size());
+    if (text.number.endsWith(box->suffix()))
+        text.number.chop(box->suffix().size());
+    return text;
+}
+
 // The text of a number field and the locale it reads it in; false for a
 // widget that is no number field.
 bool fieldText(const QWidget *field, FieldText &text)
 {
     if (const auto *box = qobject_cast<const QSpinBox *>(field)) {
-        text = {box->text(), box->locale()};
-        if (text.number.startsWith(box->prefix()))
-            text.number.remove(0, box->prefix().size());
-        if (text.number.endsWith(box->suffix()))
-            text.number.chop(box->suffix().size());
+        text = spinBoxText(box);
         return true;
     }
     if (const auto *box = qobject_cast<const QDoubleSpinBox *>(field)) {
-        text = {box->text(), box->locale()};
-        if (text.number.startsWith(box->prefix()))
-            text.number.remove(0, box->prefix().size());
-        if (text.number.endsWith(box->suffix()))
-            text.number.chop(box->suffix().size());
+        text = spinBoxText(box);
         return true;
     }
     const auto *edit = qobject_cast<const QLineEdit *>(field);

@@ -46,6 +46,19 @@ bool hasEqualAdvances(const QFont &font)
     return width > 0;
 }
 
+// The editor's warning that nothing opened the guide at path, closed once
+// checked.
+void checkNoViewerBox(const QWidget &editor, const QString &path)
+{
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
+    QCOMPARE(box->text(),
+             QStringLiteral("No application is set up to open the commands guide %1.").arg(path));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    box->close();
+}
+
 } // namespace
 
 // The script editor: the delayed store, outside changes shown without a
@@ -284,13 +297,7 @@ void TestControlCfgUi::guideWithoutViewer()
     editor.findChild<QToolButton *>("cmdGuideButton")->click();
     const QString path = m_guides.filePath("MSQ120-remoteCommands.pdf");
     QCOMPARE(m_opened, QStringList {path});
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
-    QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
-    QCOMPARE(box->text(),
-             QStringLiteral("No application is set up to open the commands guide %1.").arg(path));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    box->close();
+    checkNoViewerBox(editor, path);
 }
 
 // The desktop's launcher is there but finds no viewer for the guide: it
@@ -306,13 +313,7 @@ void TestControlCfgUi::guideLauncherFails()
     editor.findChild<QToolButton *>("cmdGuideButton")->click();
     const QString path = m_guides.filePath("MSQ120-remoteCommands.pdf");
     QTRY_COMPARE_WITH_TIMEOUT(launcher.handed(), path, 10000);
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<QMessageBox *>()), 10000);
-    QCOMPARE(box->windowTitle(), QStringLiteral("Commands Guide"));
-    QCOMPARE(box->text(),
-             QStringLiteral("No application is set up to open the commands guide %1.").arg(path));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    box->close();
+    checkNoViewerBox(editor, path);
 }
 
 QTEST_MAIN(TestControlCfgUi)

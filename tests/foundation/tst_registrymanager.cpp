@@ -1,5 +1,6 @@
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
+#include "common/LinkText.h"
 #include "common/MessageCapture.h"
 #include "common/WithoutFileOverride.h"
 #include "core/AnalogInMap.h"
@@ -620,16 +621,6 @@ enum class StoreLink {
 };
 // The save: the quit's, or the Connections dialog's at its Close.
 enum class LinkedSave { Quit, ConnectionsClose };
-
-// A link's own text, as the user wrote it.
-QByteArray linkText(const QString &link)
-{
-    QByteArray text(4096, '\0');
-    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), text.data(),
-                                    size_t(text.size()));
-    text.truncate(size < 0 ? 0 : size);
-    return text;
-}
 
 bool makeLink(const QString &target, const QString &link)
 {

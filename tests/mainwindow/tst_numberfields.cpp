@@ -1,6 +1,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
+#include "common/SimulatorLogin.h"
 #include "common/ThreadedServer.h"
 
 #include "cfgeditors/ConfigurationAccordion.h"
@@ -54,27 +55,11 @@ struct SimulatedRga
     SimulatedRga()
         : server([] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); })
     {
-        QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
-        proxy.connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
-                         QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
-        ready = QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000) && idle();
+        ready = logInToSimulatedRga(proxy, sim::echolab::rgaLoginName, server.port()) && idle();
     }
     ~SimulatedRga() { proxy.disconnectDevice(); }
 
-    // Nothing queued or awaited for a moment: read-backs follow their sets.
-    bool idle()
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        return QTest::qWaitFor(
-            [&] {
-                if (proxy.pendingRgaCommandCount() != 0)
-                    quiet.restart();
-                return quiet.elapsed() > 300;
-            },
-            20000);
-    }
+    bool idle() { return rgaIdle(proxy); }
 
     ThreadedServer server;
     DeviceProxy proxy;
@@ -205,7 +190,9 @@ public:
         if (m_rga.proxy.storedEmissionCurrent() != 1.0) {
             m_rga.proxy.setStoredEmissionCurrent(1.0);
             m_rga.proxy.setFilamentOnEmissionCurrent(1.0);
-            QTest::qWaitFor([this] { return m_rga.proxy.storedEmissionCurrent() == 1.0; }, 10000);
+            if (!QTest::qWaitFor([this] { return m_rga.proxy.storedEmissionCurrent() == 1.0; },
+                                 10000))
+                qWarning("The emission current did not come back to 1 mA for the next row");
         }
         m_rga.idle();
     }

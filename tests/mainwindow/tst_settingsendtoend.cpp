@@ -1,3 +1,5 @@
+#include "common/LinkText.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -204,15 +206,6 @@ namespace {
 // Where the store's link leads: to a file saved before, to one not made
 // yet, or into a folder that does not exist.
 enum class LinkTarget { Live, Dangling, MissingFolder };
-
-QByteArray linkText(const QString &link)
-{
-    QByteArray text(4096, '\0');
-    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), text.data(),
-                                    size_t(text.size()));
-    text.truncate(size < 0 ? 0 : size);
-    return text;
-}
 
 } // namespace
 

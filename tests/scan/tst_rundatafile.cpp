@@ -120,10 +120,10 @@ struct Run
             ICVector raw;
             if (auto *s = qobject_cast<SpectrumStepData *>(step))
                 for (int i = 0; i < s->pointsPerScan(); ++i)
-                    raw.append(float(100 * c + i) + 0.5f);
+                    raw.append(scale * (float(100 * c + i) + 0.5f));
             else
                 for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
-                    raw.append(float(10 * c + i) + 0.25f);
+                    raw.append(scale * (float(10 * c + i) + 0.25f));
             step->onStepStarted();
             step->onScanStarted(1000 * c + step->stepIndex());
             step->onScanFinished(&raw);
@@ -132,6 +132,7 @@ struct Run
     }
     QList<BaseCfg *> cfgs;
     QList<BaseStepData *> steps;
+    float scale = 1.0f; // of every value the cycles hold
 };
 
 qint32 i32(const QByteArray &b, qint64 at)
@@ -1932,24 +1933,7 @@ namespace {
 // Another run of the same steps, its values a thousand times this one's.
 struct OtherRun : Run
 {
-    void cycle(int c)
-    {
-        for (BaseStepData *step : steps) {
-            if (step->dataMode() == 0)
-                continue;
-            ICVector raw;
-            if (auto *s = qobject_cast<SpectrumStepData *>(step))
-                for (int i = 0; i < s->pointsPerScan(); ++i)
-                    raw.append(1000.0f * (float(100 * c + i) + 0.5f));
-            else
-                for (int i = 0; i < qobject_cast<PvstStepData *>(step)->massSeriesCount(); ++i)
-                    raw.append(1000.0f * (float(10 * c + i) + 0.25f));
-            step->onStepStarted();
-            step->onScanStarted(1000 * c + step->stepIndex());
-            step->onScanFinished(&raw);
-            step->onStepEnded();
-        }
-    }
+    OtherRun() { scale = 1000.0f; }
 };
 
 // What becomes of a run's file at path, whose header ends at headerEnd and

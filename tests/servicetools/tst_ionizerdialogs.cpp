@@ -1,6 +1,7 @@
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
+#include "common/SimulatorLogin.h"
 #include "common/ThreadedServer.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/RegistryManager.h"
@@ -35,27 +36,11 @@ struct SimulatedRga
         : server(std::move(factory))
         , registry(std::make_unique<MemorySecretStore>(&vault))
     {
-        QSignalSpy status(&proxy, &DeviceManager::rgaFullStatusReady);
-        proxy.connectTcp(QString::fromLatin1(loginName),
-                         QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
-        ready = QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000) && idle();
+        ready = logInToSimulatedRga(proxy, loginName, server.port()) && idle();
     }
     ~SimulatedRga() { proxy.disconnectDevice(); }
 
-    // Nothing queued or awaited for a moment: read-backs follow their sets.
-    bool idle()
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        return QTest::qWaitFor(
-            [&] {
-                if (proxy.pendingRgaCommandCount() != 0)
-                    quiet.restart();
-                return quiet.elapsed() > 300;
-            },
-            20000);
-    }
+    bool idle() { return rgaIdle(proxy); }
 
     ThreadedServer server;
     DeviceProxy proxy;
