@@ -251,10 +251,15 @@ QString NumberFields::fieldName(const QWidget *field)
 
 QString NumberFields::refusalText(const QWidget *field)
 {
+    return refusalText(field, fieldName(field));
+}
+
+QString NumberFields::refusalText(const QWidget *field, const QString &label)
+{
     FieldText text;
     if (!fieldText(field, text))
         text = {QString(), QLocale()};
-    const QString name = fieldName(field);
+    const QString name = cleaned(label);
     const QString invalid = name.isEmpty() ? tr("Invalid value") : tr("Invalid %1 value").arg(name);
     return tr("%1: \"%2\" holds the digit group separator \"%3\". Type numbers without it, with "
               "\"%4\" as the decimal separator.")
