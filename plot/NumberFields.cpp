@@ -3,6 +3,7 @@
 #include "DialogHooks.h"
 #include "NumberText.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -42,38 +43,50 @@ QString cleaned(const QString &text)
     return plain.trimmed();
 }
 
-const QLabel *shownLabel(const QLayoutItem *item)
+// The text of a label, as one line; empty for any other item.
+QString labelText(const QLayoutItem *item)
 {
     const auto *label = item ? qobject_cast<const QLabel *>(item->widget()) : nullptr;
-    return label && !cleaned(label->text()).isEmpty() ? label : nullptr;
+    return label ? cleaned(label->text()) : QString();
+}
+
+// The text of a label or of a check box: a check box that stands before a
+// field in a grid row switches the field's use and names it as a label
+// would ("Stopped after [50] Cycle(s)").
+QString captionText(const QLayoutItem *item)
+{
+    const auto *box = item ? qobject_cast<const QCheckBox *>(item->widget()) : nullptr;
+    return box ? cleaned(box->text()) : labelText(item);
 }
 
 // The label that names the item at index of layout: the row's label of a
-// form, the nearest label left of it in a grid row (else the one above it),
-// the nearest label before it in a box.
-const QLabel *labelBefore(const QLayout *layout, int index)
+// form, the nearest label or check box left of it in a grid row (else the
+// label above it), the nearest label before it in a box. Empty when none.
+QString labelBefore(const QLayout *layout, int index)
 {
     if (const auto *form = qobject_cast<const QFormLayout *>(layout)) {
         int row = -1;
         QFormLayout::ItemRole role = QFormLayout::LabelRole;
         form->getItemPosition(index, &row, &role);
-        return role == QFormLayout::FieldRole ? shownLabel(form->itemAt(row, QFormLayout::LabelRole))
-                                              : nullptr;
+        return role == QFormLayout::FieldRole ? labelText(form->itemAt(row, QFormLayout::LabelRole))
+                                              : QString();
     }
     if (const auto *grid = qobject_cast<const QGridLayout *>(layout)) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
         for (int left = column - 1; left >= 0; --left) {
-            if (const QLabel *label = shownLabel(grid->itemAtPosition(row, left)))
-                return label;
+            const QString caption = captionText(grid->itemAtPosition(row, left));
+            if (!caption.isEmpty())
+                return caption;
         }
-        return row > 0 ? shownLabel(grid->itemAtPosition(row - 1, column)) : nullptr;
+        return row > 0 ? labelText(grid->itemAtPosition(row - 1, column)) : QString();
     }
     for (int before = index - 1; before >= 0; --before) {
-        if (const QLabel *label = shownLabel(layout->itemAt(before)))
+        const QString label = labelText(layout->itemAt(before));
+        if (!label.isEmpty())
             return label;
     }
-    return nullptr;
+    return QString();
 }
 
 // The items that lead from layout down to widget, outermost first.
@@ -91,7 +104,7 @@ bool pathTo(const QLayout *layout, const QWidget *widget,
     return false;
 }
 
-const QLabel *labelInLayouts(const QWidget *field)
+QString labelInLayouts(const QWidget *field)
 {
     // The field itself, then each widget around it, in the layout of its parent.
     for (const QWidget *holder = field; holder && !holder->isWindow();
@@ -103,11 +116,12 @@ const QLabel *labelInLayouts(const QWidget *field)
         if (!pathTo(parent->layout(), holder, path))
             continue;
         for (auto step = path.crbegin(); step != path.crend(); ++step) {
-            if (const QLabel *label = labelBefore(step->first, step->second))
+            const QString label = labelBefore(step->first, step->second);
+            if (!label.isEmpty())
                 return label;
         }
     }
-    return nullptr;
+    return QString();
 }
 
 struct FieldText
@@ -232,16 +246,20 @@ QString NumberFields::fieldName(const QWidget *field)
     }
     if (!field->accessibleName().isEmpty())
         return cleaned(field->accessibleName());
-    const QLabel *label = labelInLayouts(field);
-    return label ? cleaned(label->text()) : QString();
+    return labelInLayouts(field);
 }
 
 QString NumberFields::refusalText(const QWidget *field)
 {
+    return refusalText(field, fieldName(field));
+}
+
+QString NumberFields::refusalText(const QWidget *field, const QString &label)
+{
     FieldText text;
     if (!fieldText(field, text))
         text = {QString(), QLocale()};
-    const QString name = fieldName(field);
+    const QString name = cleaned(label);
     const QString invalid = name.isEmpty() ? tr("Invalid value") : tr("Invalid %1 value").arg(name);
     return tr("%1: \"%2\" holds the digit group separator \"%3\". Type numbers without it, with "
               "\"%4\" as the decimal separator.")

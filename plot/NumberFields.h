@@ -47,6 +47,10 @@ GRAPHORA_EXPORT QString fieldName(const QWidget *field);
 // The text that refuses what the field holds: "Invalid <name> value",
 // what it holds and how a number is typed there.
 GRAPHORA_EXPORT QString refusalText(const QWidget *field);
+// The same for a field named otherwise than by a label beside it (a table
+// cell's editor, named by its column's header): label stands for that
+// label's text.
+GRAPHORA_EXPORT QString refusalText(const QWidget *field, const QString &label);
 
 // Brings the field before the user: the tab, stacked page or tool-box item
 // holding it becomes the current one, and it takes the focus with its text

@@ -9,6 +9,7 @@
 #include "PlotDefaults.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/Prompts.h"
+#include "foundation/SmallWidgets.h"
 #include "foundation/TableWidths.h"
 
 #include <QAction>
@@ -86,6 +87,12 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(col, item);
     }
+    // A factor or partial pressure typed with a group separator is refused
+    // in a box when its editor closes, the cell keeping its number, instead
+    // of standing in the cell unused.
+    auto *numbers = new NumberTextDelegate(m_table);
+    m_table->setItemDelegateForColumn(1, numbers);
+    m_table->setItemDelegateForColumn(2, numbers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -5,6 +5,7 @@
 
 #include "connections/ConnectionManager.h"
 #include "foundation/EnumTexts.h"
+#include "foundation/NumberFieldCheck.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/Schedule.h"
 #include "scan/StepConfig.h"
@@ -266,6 +267,10 @@ void ConfigurationAccordion::duplicateTab()
         return;
     }
     if (!isStepItem(current))
+        return;
+    // A copy is of what the editor shows: a text a field refuses is no
+    // number to copy.
+    if (!numberFieldsAccepted(m_toolBox->widget(current)))
         return;
     insertTab(current + 1, m_cfgManager->cfgs().value(current));
 }

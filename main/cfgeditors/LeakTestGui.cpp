@@ -7,6 +7,7 @@
 
 #include "NumberText.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/LiveNumberField.h"
 #include "gaslibrary/GasLibrary.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
@@ -231,6 +232,9 @@ void LeakTestGui::makeConnections()
             &LeakTestGui::onPressureUnitToggled);
     connect(ui.LeakRateTuningButton, &QPushButton::clicked, this,
             &LeakTestGui::openLeakRateTuningDialog);
+    // A text a number box refuses leaves the gas with the number the box
+    // held before the edit, not with the digits typed before the refused key.
+    LiveNumberField::attachAll(this);
     if (m_step) {
         connect(m_step, &BaseCfg::rgaModelChanged, this, &LeakTestGui::onRgaModelChanged);
         connect(m_step, &MultiMassCfg::leakRateFactorChanged, this,

@@ -5,6 +5,7 @@
 
 #include "foundation/AdvancedSettings.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/LiveNumberField.h"
 #include "foundation/SmallWidgets.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/StepConfig.h"
@@ -334,6 +335,9 @@ void MassRangeCfgUi::makeConnections()
     connect(ui.bgDataFileEdit, &QLineEdit::textChanged, this, &MassRangeCfgUi::setBgDataPath);
     connect(ui.dataMinusBgRadButton, &QRadioButton::toggled, this,
             &MassRangeCfgUi::setBgCalcMethod);
+    // A text a number box refuses leaves the step with the number the box
+    // held before the edit, not with the digits typed before the refused key.
+    LiveNumberField::attachAll(this);
     if (m_cfg)
         connect(m_cfg, &BaseCfg::rgaModelChanged, this, &MassRangeCfgUi::onRgaModelChanged);
 }

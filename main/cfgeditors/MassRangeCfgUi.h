@@ -7,7 +7,9 @@
 class MassRangeCfg;
 
 // Editor of an Analog or Histogram step. Every change of a control goes
-// straight into the step; loading the step's values writes nothing back.
+// straight into the step, but for a text a number box refuses, which leaves
+// the step with the box's number from before the edit (LiveNumberField);
+// loading the step's values writes nothing back.
 class MassRangeCfgUi : public BaseCfgUi
 {
     Q_OBJECT

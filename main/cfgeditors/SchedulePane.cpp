@@ -5,6 +5,7 @@
 #include "connections/ConnectionManager.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/LiveNumberField.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/ConfigurationManager.h"
 #include "scan/Schedule.h"
@@ -295,6 +296,10 @@ void SchedulePane::makeConnections()
                 &SchedulePane::onHwtIntervalUnitCBoxCurrentTextChanged);
         connect(ui.hwtNLoopBox, &QSpinBox::valueChanged, this,
                 &SchedulePane::onHwtNLoopBoxValueChanged);
+        // A text a number box refuses leaves the schedule with the number
+        // the box held before the edit, not with the digits typed before the
+        // refused key.
+        LiveNumberField::attachAll(this);
     }
     connect(ui.timeTriggeredRadButton, &QRadioButton::toggled, this, &SchedulePane::onModeToggled);
     connect(ui.hwTriggeredRadButton, &QRadioButton::toggled, this, &SchedulePane::onModeToggled);

@@ -1,5 +1,6 @@
 #include "SmallWidgets.h"
 
+#include "NumberFieldCheck.h"
 #include "NumberFields.h"
 #include "SpinBoxes.h"
 #include "ToolTipText.h"
@@ -204,8 +205,9 @@ void DoubleSpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
                                          const QModelIndex &index) const
 {
     auto *spinBox = static_cast<QDoubleSpinBox *>(editor);
-    // A text holding a group separator is no number: the cell keeps its own.
-    if (NumberFields::holdsRefusedText(spinBox))
+    // A text holding a group separator is no number: the cell keeps its own
+    // and the user is told.
+    if (cellTextRefused(spinBox, index))
         return;
     spinBox->interpretText();
     model->setData(index, spinBox->value(), Qt::EditRole);
@@ -221,6 +223,22 @@ void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget *editor,
 QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
     return locale.toString(value.toDouble(), m_format, m_decimals);
+}
+
+QWidget *NumberTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        NumberFields::markAsNumberField(line);
+    return editor;
+}
+
+void NumberTextDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                      const QModelIndex &index) const
+{
+    if (!cellTextRefused(editor, index))
+        QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 TextLengthDelegate::TextLengthDelegate(int maxLength, QObject *parent)

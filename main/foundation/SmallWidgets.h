@@ -117,6 +117,23 @@ private:
     int m_decimals = 2;
 };
 
+// Table-cell editor for a number the cell keeps as its text, read where it
+// is used: the line edit is a number field, so that a text typed with a
+// group separator, which is no number, is refused when the editor hands it
+// over (cellTextRefused) and the cell keeps its own.
+class NumberTextDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+};
+
 // Table-cell editor for a text of at most a number of characters, so that a
 // typed text fits the room its column keeps. A longer text that the cell
 // already holds (read from a file) is edited whole: the editor then takes

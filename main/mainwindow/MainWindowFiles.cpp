@@ -5,7 +5,9 @@
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
 #include "ProgramLauncher.h"
+#include "cfgeditors/ConfigurationAccordion.h"
 #include "foundation/ArgvParser.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/ValueTexts.h"
 #include "foundation/WholeFile.h"
@@ -152,6 +154,11 @@ bool MainWindow::saveCurrentFile()
 bool MainWindow::saveFileAs()
 {
     QWidget *parent = boxParent();
+    // A file of the steps alone takes their settings as the run editor
+    // shows them: a text one of its fields refuses is no number to save.
+    // A run's file keeps the settings its run started with.
+    if (m_fileManager->savesStepsAlone() && !numberFieldsAccepted(m_configurationAccordion))
+        return false;
     const QString path = FileManager::askSaveAsPath(parent, m_preferences->rgaData.fileLocation);
     if (path.isEmpty())
         return false;

@@ -788,6 +788,15 @@ bool FileManager::saveDataFileAs(const QString &path)
     return saved;
 }
 
+bool FileManager::savesStepsAlone() const
+{
+    // The last of saveDataFileAs's roads, the one that takes none of the
+    // run's records and no file.
+    if (m_writer && (!m_unwrittenCycles.isEmpty() || runFileIsNotAsWritten()))
+        return false;
+    return m_dataFileName.isEmpty() && (m_writer || !m_scanData || !m_scanData->hasData());
+}
+
 bool FileManager::dataFileIsRunFile() const
 {
     // One saved under a name since, also under the run's file's own name,

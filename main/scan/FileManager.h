@@ -83,6 +83,9 @@ public:
     // 0 loaded, 1 loaded but the view file failed, 2 declined, else a code.
     int loadConfigFromFile(const QString &path, DeviceProxy *proxy);
     bool saveDataFileAs(const QString &path);
+    // Whether saveDataFileAs would write a file of the shown steps'
+    // settings alone: no run's records and no data file to take them from.
+    bool savesStepsAlone() const;
     // Deletes the temporary file this manager made for its last run, unless
     // the run still writes it; true when it was deleted.
     bool removeTemporaryDataFile();

@@ -6,6 +6,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
+#include "foundation/SmallWidgets.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/ScanDataManager.h"
 #include "scanplots/ScanPlotHost.h"
@@ -127,9 +128,9 @@ DigitalConditionalOutput::DigitalConditionalOutput(int outputKind, DeviceProxy *
             &DigitalConditionalOutput::keepTextBeforeEditing);
     connect(m_table, &QTableWidget::itemDoubleClicked, this,
             &DigitalConditionalOutput::keepTextBeforeEditing);
-    // An idle time left unchanged or given up in its editor changes no item:
-    // it gets its unit back all the same.
-    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    // An idle time left unchanged, given up or refused in its editor
+    // changes no item: it gets its unit back all the same.
+    connect(m_numbers, &QAbstractItemDelegate::closeEditor, this, [this] {
         QTableWidgetItem *item = m_table->currentItem();
         if (item && item->column() == Col_Limits
             && !item->text().endsWith(QStringLiteral("Seconds"), Qt::CaseInsensitive))
@@ -150,6 +151,12 @@ void DigitalConditionalOutput::buildTable()
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setTabKeyNavigation(false);
     m_table->setRowCount(0);
+    // The cells edited in place take numbers: one typed with a group
+    // separator is refused in a box when its editor closes, the cell
+    // keeping its text.
+    m_numbers = new NumberTextDelegate(m_table);
+    m_table->setItemDelegateForColumn(Col_Limits, m_numbers);
+    m_table->setItemDelegateForColumn(Col_Hysteresis, m_numbers);
 
     const QMetaEnum columns = QMetaEnum::fromType<Column>();
     m_table->setColumnCount(columns.keyCount());

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+class NumberTextDelegate;
 class QTableWidget;
 class QTableWidgetItem;
 class RgaZ20Params;
@@ -56,6 +57,7 @@ private:
     const int m_outputKind;
     DeviceProxy *m_proxy;
     QTableWidget *m_table = nullptr;
+    NumberTextDelegate *m_numbers = nullptr;
     QMap<int, QString> m_eventCaptions;
     const QList<int> m_limitEvents {16, 32, 64, 128};
     const QList<int> m_hysteresisEvents {16, 32, 64};

@@ -1,34 +1,58 @@
+#include "ConnectedWindow.h"
+
 #include "common/FakeSecretStores.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
 #include "common/SimulatorLogin.h"
 #include "common/ThreadedServer.h"
 
+#include "analysis/AnalysisManager.h"
+#include "analysis/CompositionTable.h"
 #include "cfgeditors/ConfigurationAccordion.h"
 #include "cfgeditors/ConfigurationPane.h"
+#include "cfgeditors/SingleMassCfgDialog.h"
 #include "connections/ConnectionManager.h"
 #include "foundation/ArgvParser.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "mainwindow/MainWindowForm.h"
 #include "prefalarms/PreferencesDialog.h"
 #include "scan/ConfigurationManager.h"
+#include "scan/RunDataFile.h"
+#include "scan/RunFileHeader.h"
+#include "scan/Schedule.h"
+#include "scan/SpectrumStepData.h"
 #include "scan/StepConfig.h"
+#include "scan/ViewConfig.h"
+#include "scanviews/MassTablePanel.h"
 #include "servicetools/IonizerSettingsDialog.h"
 #include "simulator/RgaSimulator.h"
+#include "statusio/DigitalConditionalOutput.h"
+#include "statusio/StatusModel.h"
 
+#include "NumberText.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolBox>
 #include <QtTest>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -49,6 +73,16 @@ QString shownNumber(const QWidget *field)
     return qobject_cast<const QLineEdit *>(field)->text();
 }
 
+// Types text over what the field shows, key by key, as a user does.
+void typeOver(QWidget *field, const QString &text)
+{
+    if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
+        box->selectAll();
+    else
+        qobject_cast<QLineEdit *>(field)->selectAll();
+    QTest::keyClicks(field, text);
+}
+
 // A facade logged in to Echolab on a thread of its own.
 struct SimulatedRga
 {
@@ -67,8 +101,10 @@ struct SimulatedRga
 };
 
 // One number field in the window that holds it, as the user reaches it: the
-// keys go to field, commit() is the user's OK, Apply or Run, stored() the
-// number the program keeps, committed() whether the commit took effect.
+// keys go to field, commit() is the user's OK, Apply, Run or Return,
+// stored() the number the program keeps, committed() whether the commit
+// took effect. A field that writes at once hands each number on as it is
+// typed, before any commit.
 class Field
 {
 public:
@@ -78,26 +114,61 @@ public:
     virtual void commit() = 0;
     virtual double stored() const = 0;
     virtual bool committed() = 0;
+    virtual bool writesAtOnce() const { return false; }
 };
 
-// The run editor over one Analog step of a series Z20 RGA.
+// The run editor of a series Z20 RGA over one step and the run's schedule,
+// opened at the item that holds the field: an Analog step (start 10, stop
+// 100, 20 points per AMU, 5 AMU/s, averaging over 10 scans) or a Leak Test
+// step of N2 at mass 28 and 5 AMU/s; the schedule triggers every 10 s and
+// stops after 50 cycles. commit() is the step's Apply, the run's start or
+// Return in the field.
 class RunEditorField : public Field
 {
 public:
-    enum Commit { Apply, Run };
+    enum Commit { Apply, Run, Return };
+    using Reader = std::function<double(const ConfigurationManager &)>;
 
-    RunEditorField(const char *fieldName, Commit commit)
+    RunEditorField(int mode, const char *fieldName, Commit commit, Reader read)
         : m_commit(commit)
+        , m_read(std::move(read))
     {
         m_proxy.installZ20(z20Id);
+        std::unique_ptr<BaseCfg> step;
+        if (mode == ScanMode_LeakTest) {
+            auto *leakTest = new MultiMassCfg(ScanMode_LeakTest, nullptr);
+            auto *gas = new SingleMassCfg;
+            gas->setName(QStringLiteral("N2"));
+            gas->setMass(28);
+            gas->setScanRate(5.0);
+            leakTest->addGas(gas);
+            step.reset(leakTest);
+        } else {
+            auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+            analog->setStartMass(10);
+            analog->setStopMass(100);
+            analog->setPointsPerAmu(20);
+            analog->setScanRate(5.0);
+            analog->setEnableAveraging(true);
+            analog->setAveragingNScan(10);
+            step.reset(analog);
+        }
+        m_cfgs.setCfgs({step.get()});
+        m_cfgs.schedule()->t_setInterval(10);
+        m_cfgs.schedule()->t_setEnableNCycles(true);
+        m_cfgs.schedule()->t_setNCycles(50);
         m_accordion = std::make_unique<ConfigurationAccordion>(&m_connections, &m_cfgs, nullptr);
         QSignalSpy connected(&m_connections, &ConnectionManager::rgaConnected);
         m_connections.onRgaConnected(QString::fromLatin1(z20Id));
         connected.wait(10000);
         // The step follows the instrument's model: its scan rate is a spin box.
         m_cfgs.updateCfgsRgaModel(QString::fromLatin1(z20Id));
-        m_field = pane()->findChild<QAbstractSpinBox *>(QLatin1String(fieldName));
-        m_isScanRate = qobject_cast<QDoubleSpinBox *>(m_field) != nullptr;
+        QToolBox *items = m_accordion->toolBox();
+        for (int i = 0; i < items->count() && !m_field; ++i) {
+            m_field = items->widget(i)->findChild<QAbstractSpinBox *>(QLatin1String(fieldName));
+            if (m_field)
+                items->setCurrentIndex(i);
+        }
     }
 
     QWidget *window() const override { return m_accordion.get(); }
@@ -108,21 +179,22 @@ public:
         if (m_commit == Apply)
             QTest::mouseClick(pane()->findChild<QPushButton *>(QStringLiteral("applyButton")),
                               Qt::LeftButton);
-        else
+        else if (m_commit == Run)
             m_cfgs.run();
+        else
+            QTest::keyClick(m_field, Qt::Key_Return);
     }
-    double stored() const override
-    {
-        const auto *step = qobject_cast<const MassRangeCfg *>(m_cfgs.cfgs().first());
-        return m_isScanRate ? step->scanRate() : double(step->stopMass());
-    }
+    double stored() const override { return m_read(m_cfgs); }
     bool committed() override
     {
         if (m_commit == Run)
             return m_cfgs.runState() != ConfigurationManager::RunState::Idle;
+        if (m_commit == Return)
+            return true;
         // Announced from a single shot.
         return !m_announced->isEmpty() || m_announced->wait(1000);
     }
+    bool writesAtOnce() const override { return true; }
 
 private:
     ConfigurationPane *pane() const
@@ -131,13 +203,60 @@ private:
     }
 
     Commit m_commit;
+    Reader m_read;
     OpenProxy m_proxy;
     ConnectionManager m_connections {nullptr, &m_proxy, nullptr};
     ConfigurationManager m_cfgs {&m_proxy, nullptr};
     std::unique_ptr<ConfigurationAccordion> m_accordion;
     QAbstractSpinBox *m_field = nullptr;
-    bool m_isScanRate = false;
     std::unique_ptr<QSignalSpy> m_announced;
+};
+
+const MassRangeCfg &analogStep(const ConfigurationManager &cfgs)
+{
+    return *qobject_cast<const MassRangeCfg *>(cfgs.cfgs().first());
+}
+
+const SingleMassCfg &leakTestGas(const ConfigurationManager &cfgs)
+{
+    return *qobject_cast<const MultiMassCfg *>(cfgs.cfgs().first())->gases().first();
+}
+
+// The gas dialog of a Pressure vs Time step ("Single Mass Settings"), opened
+// on its gas N2 at mass 28: it hands its mass to the step at OK.
+class PvstMassField : public Field
+{
+public:
+    PvstMassField()
+    {
+        auto *gas = new SingleMassCfg;
+        gas->setName(QStringLiteral("N2"));
+        gas->setMass(28);
+        m_step.addGas(gas);
+        m_dialog = std::make_unique<SingleMassCfgDialog>(gas, &m_step, nullptr);
+    }
+
+    QWidget *window() const override { return m_dialog.get(); }
+    QWidget *field() const override
+    {
+        return m_dialog->findChild<QSpinBox *>(QStringLiteral("massBox"));
+    }
+    void commit() override
+    {
+        QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("OkButton")),
+                          Qt::LeftButton);
+    }
+    // The editor takes the dialog's mass once the dialog is accepted.
+    double stored() const override
+    {
+        return m_dialog->result() == QDialog::Accepted ? m_dialog->mass()
+                                                        : m_step.gases().first()->mass();
+    }
+    bool committed() override { return m_dialog->result() == QDialog::Accepted; }
+
+private:
+    MultiMassCfg m_step {ScanMode_PressureVsTime, nullptr};
+    std::unique_ptr<SingleMassCfgDialog> m_dialog;
 };
 
 // Preferences > Plots > General, the bar chart baseline.
@@ -246,13 +365,141 @@ private:
     QDoubleSpinBox *m_field = nullptr;
 };
 
+
+// One table cell whose editor a row types into, in the window that holds the
+// table: open() starts the edit as the user does, used() is the number the
+// program uses of the cell once the user has committed it.
+class Cell
+{
+public:
+    virtual ~Cell() = default;
+    virtual QWidget *window() = 0;
+    virtual QTableWidget *table() = 0;
+    virtual QTableWidgetItem *item() = 0;
+    virtual void open()
+    {
+        table()->setCurrentItem(item());
+        table()->editItem(item());
+    }
+    virtual double used() = 0;
+};
+
+// The mass table of an Analog step of masses 1 to 3, its Scaling Factor
+// cell of mass 1 (1.00).
+class MassTableCell : public Cell
+{
+public:
+    MassTableCell()
+    {
+        m_cfg.setStartMass(1);
+        m_cfg.setStopMass(3);
+        m_cfg.setPointsPerAmu(1);
+        m_panel.resize(520, 460);
+    }
+    QWidget *window() override { return &m_panel; }
+    QTableWidget *table() override { return m_panel.massTable(); }
+    QTableWidgetItem *item() override { return table()->item(0, 3); }
+    double used() override { return m_view.massCfgs().value(1).scalingFactor; }
+
+private:
+    MassRangeCfg m_cfg {ScanMode_Analog, nullptr};
+    Schedule m_schedule;
+    SpectrumStepData m_step {0, &m_cfg, &m_schedule};
+    MassTableViewCfg m_view;
+    MassTablePanel m_panel {&m_step, &m_view};
+};
+
+// The composition table of an analysis of N2, its Sensitivity Factor cell
+// (1.000), applied with the table's Apply.
+class CompositionCell : public Cell
+{
+public:
+    CompositionCell()
+    {
+        MassData n2;
+        n2.name = QStringLiteral("N2");
+        n2.senFactor = 1.0;
+        n2.addFragment(14, 10.0);
+        n2.addFragment(28, 100.0);
+        m_manager.addGas(n2, KvbQtPlot::CurveAttributes());
+        m_table.updateRows();
+        m_table.resize(420, 200);
+    }
+    QWidget *window() override { return &m_table; }
+    QTableWidget *table() override { return m_table.table(); }
+    QTableWidgetItem *item() override { return table()->item(0, 1); }
+    double used() override
+    {
+        if (m_table.applyButton()->isEnabled())
+            QTest::mouseClick(m_table.applyButton(), Qt::LeftButton);
+        return m_manager.gases().first().senFactor;
+    }
+
+private:
+    AnalysisManager m_manager;
+    CompositionTable m_table {&m_manager};
+};
+
+// The GPIO's conditional output of the I/O setup: the Hysteresis cell of
+// the analog input voltage (2 V), or the Limits cell of the communications
+// idle time (120 Seconds), which a double click opens on its bare number.
+class ConditionalOutputCell : public Cell
+{
+public:
+    explicit ConditionalOutputCell(bool idleTime)
+        : m_idleTime(idleTime)
+    {
+        const int event = idleTime ? 128 : 16;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            if (table()->item(row, DigitalConditionalOutput::Col_Event)->data(Qt::UserRole + 1)
+                == event)
+                m_item = table()->item(row, idleTime ? DigitalConditionalOutput::Col_Limits
+                                                     : DigitalConditionalOutput::Col_Hysteresis);
+        }
+        const QSignalBlocker blocker(table());
+        m_item->setText(idleTime ? QStringLiteral("120 Seconds") : QStringLiteral("2"));
+        m_output.resize(520, 420);
+    }
+    QWidget *window() override { return &m_output; }
+    QTableWidget *table() override { return m_output.table(); }
+    QTableWidgetItem *item() override { return m_item; }
+    void open() override
+    {
+        if (!m_idleTime) {
+            Cell::open();
+            return;
+        }
+        table()->scrollToItem(m_item);
+        // The view opens its editor on a double click that follows a press.
+        const QPoint centre = table()->visualItemRect(m_item).center();
+        QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, centre);
+    }
+    // Read as the settings sent at OK read it.
+    double used() override
+    {
+        QString text = m_item->text();
+        text.remove(QStringLiteral("Seconds"));
+        return NumberText::toDouble(text.trimmed());
+    }
+
+private:
+    bool m_idleTime;
+    DigitalConditionalOutput m_output {0, nullptr};
+    QTableWidgetItem *m_item = nullptr;
+};
+
 } // namespace
 
 // Numbers typed key by key into the program's number fields, as a user types
 // them under a German or an English desktop: a text with the locale's group
-// separator stays in its field as typed, and OK, Apply or a run's start
-// refuses it in a box that names the field, so that no other number is taken;
-// the locale's own form is taken.
+// separator stays in its field as typed and hands no number on, neither the
+// digits typed before the separator nor any other: the program keeps the
+// number the field held before, OK, Apply or a run's start refuses the text
+// in a box that names the field, and so do the roads that save or copy the
+// run's settings; a table cell refuses such a text in a box that names its
+// column. The locale's own form is taken.
 class TestNumberFields : public QObject
 {
     Q_OBJECT
@@ -264,9 +511,14 @@ private Q_SLOTS:
     void cleanupTestCase();
     void typedKeyByKey_data();
     void typedKeyByKey();
+    void refusedTextOnEveryRoad_data();
+    void refusedTextOnEveryRoad();
+    void refusedCellText_data();
+    void refusedCellText();
 
 private:
     std::unique_ptr<Field> makeField(const QString &name);
+    void noteBoxes();
 
     std::unique_ptr<SimulatedRga> m_rga;
     QStringList m_boxes;
@@ -282,6 +534,11 @@ void TestNumberFields::initTestCase()
     ArgvParser::instance()->parse(int(argv.size()), argv.data());
     m_rga = std::make_unique<SimulatedRga>();
     QVERIFY(m_rga->ready);
+}
+
+// Every critical box is noted as "title: text" and closed with OK.
+void TestNumberFields::noteBoxes()
+{
     Prompts::setConfirmationBox([this](QWidget *, Prompts::Confirmation &box) {
         if (box.icon == QMessageBox::Critical)
             m_boxes << box.title + QLatin1String(": ") + box.text;
@@ -293,27 +550,64 @@ void TestNumberFields::init()
 {
     QSettings().clear();
     m_boxes.clear();
+    noteBoxes();
 }
 
 void TestNumberFields::cleanup()
 {
+    Prompts::setConfirmationBox({});
+    Prompts::setSaveFileDialog({});
     QLocale::setDefault(QLocale::c());
 }
 
 void TestNumberFields::cleanupTestCase()
 {
-    Prompts::setConfirmationBox({});
     m_rga.reset();
 }
 
 std::unique_ptr<Field> TestNumberFields::makeField(const QString &name)
 {
-    if (name == QLatin1String("scan rate"))
-        return std::make_unique<RunEditorField>("scanRateSpinBox", RunEditorField::Apply);
-    if (name == QLatin1String("scan rate, run"))
-        return std::make_unique<RunEditorField>("scanRateSpinBox", RunEditorField::Run);
+    using Run = RunEditorField;
+    const auto analog = [](const char *field, Run::Commit commit, Run::Reader read) {
+        return std::make_unique<Run>(ScanMode_Analog, field, commit, std::move(read));
+    };
+    if (name == QLatin1String("start mass"))
+        return analog("startMassBox", Run::Apply,
+                      [](const ConfigurationManager &c) { return analogStep(c).startMass(); });
     if (name == QLatin1String("stop mass"))
-        return std::make_unique<RunEditorField>("stopMassBox", RunEditorField::Apply);
+        return analog("stopMassBox", Run::Apply,
+                      [](const ConfigurationManager &c) { return analogStep(c).stopMass(); });
+    if (name == QLatin1String("points per AMU"))
+        return analog("pointPerAmuBox", Run::Apply,
+                      [](const ConfigurationManager &c) { return analogStep(c).pointsPerAmu(); });
+    if (name.startsWith(QLatin1String("scan rate")))
+        return analog("scanRateSpinBox", name.endsWith(QLatin1String("run")) ? Run::Run : Run::Apply,
+                      [](const ConfigurationManager &c) { return analogStep(c).scanRate(); });
+    if (name == QLatin1String("averaging"))
+        return analog("avgNScan", Run::Apply, [](const ConfigurationManager &c) {
+            return analogStep(c).averagingNScan();
+        });
+    if (name == QLatin1String("leak test mass"))
+        return std::make_unique<Run>(ScanMode_LeakTest, "massBox", Run::Apply,
+                                     [](const ConfigurationManager &c) {
+                                         return leakTestGas(c).mass();
+                                     });
+    if (name == QLatin1String("leak test scan rate"))
+        return std::make_unique<Run>(ScanMode_LeakTest, "scanRateSpinBox", Run::Apply,
+                                     [](const ConfigurationManager &c) {
+                                         return leakTestGas(c).scanRate();
+                                     });
+    if (name.startsWith(QLatin1String("interval")) || name.startsWith(QLatin1String("cycles"))) {
+        const bool interval = name.startsWith(QLatin1String("interval"));
+        return analog(interval ? "ttIntervalBox" : "ttNLoopsBox",
+                      name.endsWith(QLatin1String("run")) ? Run::Run : Run::Return,
+                      [interval](const ConfigurationManager &c) {
+                          return interval ? c.schedule()->t_interval()
+                                          : c.schedule()->t_nCycles();
+                      });
+    }
+    if (name == QLatin1String("P-vs-T mass"))
+        return std::make_unique<PvstMassField>();
     if (name == QLatin1String("baseline"))
         return std::make_unique<BaselineField>();
     auto field = std::make_unique<EmissionCurrentField>(*m_rga);
@@ -328,44 +622,75 @@ void TestNumberFields::typedKeyByKey_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
-    // The number the program keeps afterwards: a taken one, or while a text
-    // is refused the one it kept before (in the run editor, which writes
-    // every change at once, the number of the text before the separator).
+    // The number the program keeps, once the keys are typed and after the
+    // commit: a taken one, or while a text is refused the one it kept before.
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("refusal"); // how the box begins
 
-    const QString scanRate = QStringLiteral("Error: Invalid Scan Rate (AMU/s) value");
-    const QString stopMass = QStringLiteral("Error: Invalid Stop Mass (AMU) value");
-    const QString baseline = QStringLiteral("Error: Invalid Bar chart baseline value");
-    const QString emission
-        = QStringLiteral("Error: Invalid Electron Emission Current (mA) value");
-    const auto row = [](const char *name, const char *field, const char *locale,
-                        const char *typed, bool taken, double stored, const QString &refusal) {
-        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(locale)
-                            << QString::fromLatin1(typed) << taken << stored
-                            << (taken ? QString() : refusal);
+    const auto row = [](const char *field, const char *locale, const char *typed, bool taken,
+                        double stored, const char *name) {
+        const QString refusal
+            = taken ? QString() : QStringLiteral("Error: Invalid %1 value").arg(QLatin1String(name));
+        QTest::addRow("%s, %s %s", field, locale, typed)
+            << QString::fromLatin1(field) << QString::fromLatin1(locale)
+            << QString::fromLatin1(typed) << taken << stored << refusal;
     };
+    const auto refused = [&row](const char *field, const char *locale, const char *typed,
+                                double kept, const char *name) {
+        row(field, locale, typed, false, kept, name);
+    };
+    const auto taken = [&row](const char *field, const char *locale, const char *typed,
+                              double stored) { row(field, locale, typed, true, stored, ""); };
 
-    row("scan rate, de 1.5", "scan rate", "de", "1.5", false, 1.0, scanRate);
-    row("scan rate, de 1.000", "scan rate", "de", "1.000", false, 1.0, scanRate);
-    row("scan rate, en 1,000", "scan rate", "en", "1,000", false, 1.0, scanRate);
-    row("scan rate, de 1,5", "scan rate", "de", "1,5", true, 1.5, scanRate);
-    row("scan rate, en 1.5", "scan rate", "en", "1.5", true, 1.5, scanRate);
-    row("scan rate, de 1.5, run", "scan rate, run", "de", "1.5", false, 1.0, scanRate);
-    row("stop mass, de 1.000", "stop mass", "de", "1.000", false, 1.0, stopMass);
-    row("stop mass, de 1.5", "stop mass", "de", "1.5", false, 1.0, stopMass);
-    row("stop mass, en 1,000", "stop mass", "en", "1,000", false, 1.0, stopMass);
-    row("stop mass, de 100", "stop mass", "de", "100", true, 100.0, stopMass);
-    row("baseline, de 1.000e-15", "baseline", "de", "1.000e-15", false, 1e-18, baseline);
-    row("baseline, de 1.5e-9", "baseline", "de", "1.5e-9", false, 1e-18, baseline);
-    row("baseline, en 1,000e-15", "baseline", "en", "1,000e-15", false, 1e-18, baseline);
-    row("baseline, de 1,5e-9", "baseline", "de", "1,5e-9", true, 1.5e-9, baseline);
-    row("baseline, en 1.5e-9", "baseline", "en", "1.5e-9", true, 1.5e-9, baseline);
-    row("emission current, de 1.5", "emission current", "de", "1.5", false, 1.0, emission);
-    row("emission current, de 1.000", "emission current", "de", "1.000", false, 1.0, emission);
-    row("emission current, en 1,000", "emission current", "en", "1,000", false, 1.0, emission);
-    row("emission current, de 1,5", "emission current", "de", "1,5", true, 1.5, emission);
-    row("emission current, en 1.5", "emission current", "en", "1.5", true, 1.5, emission);
+    // The run editor writes into the step at once.
+    refused("start mass", "de", "1.000", 10, "Start Mass (AMU)");
+    refused("start mass", "en", "1,000", 10, "Start Mass (AMU)");
+    taken("start mass", "de", "12", 12);
+    refused("stop mass", "de", "1.000", 100, "Stop Mass (AMU)");
+    refused("stop mass", "de", "1.5", 100, "Stop Mass (AMU)");
+    refused("stop mass", "en", "1,000", 100, "Stop Mass (AMU)");
+    taken("stop mass", "de", "150", 150);
+    refused("points per AMU", "de", "12.5", 20, "Points per AMU");
+    refused("points per AMU", "en", "12,5", 20, "Points per AMU");
+    taken("points per AMU", "en", "15", 15);
+    refused("scan rate", "de", "1.5", 5, "Scan Rate (AMU/s)");
+    refused("scan rate", "de", "1.000", 5, "Scan Rate (AMU/s)");
+    refused("scan rate", "en", "1,5", 5, "Scan Rate (AMU/s)");
+    refused("scan rate", "en", "1,000", 5, "Scan Rate (AMU/s)");
+    taken("scan rate", "de", "1,5", 1.5);
+    taken("scan rate", "en", "1.5", 1.5);
+    refused("scan rate, run", "de", "1.5", 5, "Scan Rate (AMU/s)");
+    refused("averaging", "de", "12.5", 10, "Average over");
+    refused("averaging", "en", "12,5", 10, "Average over");
+    taken("averaging", "de", "12", 12);
+    refused("leak test mass", "de", "1.000", 28, "Mass (AMU)");
+    refused("leak test mass", "en", "1,000", 28, "Mass (AMU)");
+    taken("leak test mass", "de", "40", 40);
+    refused("leak test scan rate", "de", "1.5", 5, "Scan Rate (AMU/s)");
+    refused("leak test scan rate", "en", "1,5", 5, "Scan Rate (AMU/s)");
+    taken("leak test scan rate", "de", "1,5", 1.5);
+    // Trigger Setup writes into the schedule at once; it has no Apply.
+    refused("interval, run", "de", "1.5", 10, "Triggered every");
+    refused("interval, run", "en", "1,5", 10, "Triggered every");
+    taken("interval", "de", "15", 15);
+    refused("cycles, run", "de", "2.000", 50, "Stopped after");
+    refused("cycles, run", "en", "2,000", 50, "Stopped after");
+    taken("cycles", "en", "200", 200);
+    // A Pressure vs Time step takes its gases through a dialog.
+    refused("P-vs-T mass", "de", "1.000", 28, "Mass (AMU)");
+    refused("P-vs-T mass", "en", "1,000", 28, "Mass (AMU)");
+    taken("P-vs-T mass", "de", "40", 40);
+    // Dialogs hand their numbers on at OK.
+    refused("baseline", "de", "1.000e-15", 1e-18, "Bar chart baseline");
+    refused("baseline", "de", "1.5e-9", 1e-18, "Bar chart baseline");
+    refused("baseline", "en", "1,000e-15", 1e-18, "Bar chart baseline");
+    taken("baseline", "de", "1,5e-9", 1.5e-9);
+    taken("baseline", "en", "1.5e-9", 1.5e-9);
+    refused("emission current", "de", "1.5", 1.0, "Electron Emission Current (mA)");
+    refused("emission current", "de", "1.000", 1.0, "Electron Emission Current (mA)");
+    refused("emission current", "en", "1,000", 1.0, "Electron Emission Current (mA)");
+    taken("emission current", "de", "1,5", 1.5);
+    taken("emission current", "en", "1.5", 1.5);
 }
 
 void TestNumberFields::typedKeyByKey()
@@ -383,15 +708,15 @@ void TestNumberFields::typedKeyByKey()
     under->window()->show();
     QVERIFY(QTest::qWaitForWindowActive(under->window()));
     QWidget *input = under->field();
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible(), 10000);
     input->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
-    if (auto *box = qobject_cast<QAbstractSpinBox *>(input))
-        box->selectAll();
-    else
-        qobject_cast<QLineEdit *>(input)->selectAll();
 
-    QTest::keyClicks(input, typed);
+    typeOver(input, typed);
     QCOMPARE(shownNumber(input), typed);
+    // What a save, a copy or a summary of the settings would read now.
+    if (under->writesAtOnce() || !taken)
+        QCOMPARE(under->stored(), stored);
 
     under->commit();
     if (taken) {
@@ -405,6 +730,260 @@ void TestNumberFields::typedKeyByKey()
         QCOMPARE(shownNumber(input), typed);
     }
     QCOMPARE(under->stored(), stored);
+}
+
+void TestNumberFields::refusedTextOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("appliedFirst"); // the step's Apply refused it before
+    QTest::addColumn<QString>("refusal");   // how the road's box begins; none when empty
+    // The number the road writes or shows: in the file's header, the
+    // summary of the Status tab or the copied step.
+    QTest::addColumn<double>("number");
+
+    const auto row = [](const char *road, const char *field, const char *locale,
+                        const char *typed, bool appliedFirst, const char *name, double number) {
+        const QString refusal = *name ? QStringLiteral("Error: Invalid %1 value").arg(QLatin1String(name))
+                                      : QString();
+        QTest::addRow("%s, %s, %s %s%s", road, field, locale, typed,
+                      appliedFirst ? ", after Apply" : "")
+            << QString::fromLatin1(road) << QString::fromLatin1(field)
+            << QString::fromLatin1(locale) << QString::fromLatin1(typed) << appliedFirst
+            << refusal << number;
+    };
+    // Two Analog steps of masses 1 to 8 at 100 AMU/s, triggered every 10 s
+    // for 50 cycles; the keys go to the first step or to Trigger Setup.
+    row("save as", "stopMassBox", "de", "1.000", false, "Stop Mass (AMU)", 0);
+    row("save as", "scanRateSpinBox", "de", "1.5", false, "Scan Rate (AMU/s)", 0);
+    row("save as", "scanRateSpinBox", "en", "1,5", true, "Scan Rate (AMU/s)", 0);
+    row("save as", "ttIntervalBox", "de", "1.5", false, "Triggered every", 0);
+    row("save as", "ttNLoopsBox", "de", "2.000", false, "Stopped after", 0);
+    row("save as", "scanRateSpinBox", "de", "1,5", false, "", 1.5);
+    row("save as", "stopMassBox", "en", "7", false, "", 7);
+    // A run's file holds the settings its run started with.
+    row("save as after a run", "stopMassBox", "de", "1.000", false, "", 8);
+    row("status", "stopMassBox", "de", "1.000", false, "", 8);
+    row("status", "scanRateSpinBox", "de", "1.5", false, "", 100);
+    row("status", "scanRateSpinBox", "en", "1,5", true, "", 100);
+    row("duplicate", "stopMassBox", "de", "1.000", false, "Stop Mass (AMU)", 0);
+    row("duplicate", "scanRateSpinBox", "en", "1,000", false, "Scan Rate (AMU/s)", 0);
+    row("duplicate", "scanRateSpinBox", "de", "1,5", false, "", 1.5);
+}
+
+// The main window on Echolab: a text a run editor's field refuses, typed key
+// by key, reaches no file, summary or copy of the settings. Save As of the
+// steps alone and Duplicate Step refuse it in the box of the field, as Apply
+// does; the summary of the Status tab shows the number the step kept; a
+// saved run keeps the settings it ran with.
+void TestNumberFields::refusedTextOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, field);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, appliedFirst);
+    QFETCH(QString, refusal);
+    QFETCH(double, number);
+    QLocale::setDefault(localeNamed(locale));
+
+    ConnectedWindow connected;
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    noteBoxes();
+    MainWindow *window = connected.window.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ConfigurationManager *manager = window->configurationManager();
+    QList<BaseCfg *> steps;
+    for (int i = 0; i < 2; ++i) {
+        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+        analog->setStartMass(1);
+        analog->setStopMass(8);
+        analog->setPointsPerAmu(10);
+        analog->setScanRate(100.0);
+        steps << analog;
+    }
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    manager->schedule()->t_setInterval(10);
+    manager->schedule()->t_setEnableNCycles(true);
+    manager->schedule()->t_setNCycles(50);
+    // Told as a loaded configuration is: the editors follow.
+    Q_EMIT manager->cfgsUpdated();
+    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (road == QLatin1String("save as after a run")) {
+        QSignalSpy ended(manager, &ConfigurationManager::runEnded);
+        manager->runOnce();
+        QVERIFY(ended.wait(30000));
+        QVERIFY(connected.waitForIdle());
+        QVERIFY(window->fileManager()->holdsUnsavedRun());
+    }
+
+    window->form()->actionConfiguration->trigger();
+    QToolBox *items = window->configurationAccordion()->toolBox();
+    QAbstractSpinBox *input = nullptr;
+    for (int i = 0; i < items->count() && !input; ++i) {
+        input = items->widget(i)->findChild<QAbstractSpinBox *>(field);
+        if (input)
+            items->setCurrentIndex(i);
+    }
+    QVERIFY(input);
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible() && input->isEnabled(), 10000);
+    input->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+    typeOver(input, typed);
+    QCOMPARE(shownNumber(input), typed);
+    if (appliedFirst) {
+        QTest::mouseClick(items->widget(0)->findChild<QPushButton *>(QStringLiteral("applyButton")),
+                          Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        m_boxes.clear();
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.rgadata"));
+    double shown = std::nan("");
+    if (road.startsWith(QLatin1String("save as"))) {
+        Prompts::setSaveFileDialog(
+            [path](QWidget *, const QString &, const QString &, const QString &, QString *) {
+                return path;
+            });
+        window->form()->actionSaveAs->trigger();
+        QCOMPARE(QFileInfo::exists(path), refusal.isEmpty());
+        if (QFileInfo::exists(path)) {
+            RunDataFileReader reader;
+            RunFileHeader header;
+            QCOMPARE(reader.open(path), 0);
+            QCOMPARE(reader.readHeader(header, 0), 0);
+            const auto *step = qobject_cast<const MassRangeCfg *>(header.cfgs.value(0));
+            QVERIFY(step && header.schedule);
+            shown = field == QLatin1String("stopMassBox") ? step->stopMass() : step->scanRate();
+        }
+    } else if (road == QLatin1String("status")) {
+        // Another step's Apply brings the summary up to date.
+        QTest::mouseClick(items->widget(1)->findChild<QPushButton *>(QStringLiteral("applyButton")),
+                          Qt::LeftButton);
+        const QString label = field == QLatin1String("stopMassBox") ? QStringLiteral("Stop Mass: ")
+                                                                    : QStringLiteral("Scan Rate: ");
+        auto *summary = window->findChild<StatusModel *>();
+        QVERIFY(summary);
+        QSignalSpy rebuilt(summary, &QAbstractItemModel::rowsInserted);
+        QVERIFY(rebuilt.wait(10000));
+        // In the locale the program started with: the decimal separator
+        // either way, no group separator.
+        for (const QString &line : summary->textLines()) {
+            if (line.trimmed().startsWith(label)) {
+                shown = line.trimmed().mid(label.size()).replace(QLatin1Char(','), '.').toDouble();
+                break;
+            }
+        }
+    } else {
+        items->setCurrentIndex(0);
+        window->form()->actionDuplicateCfg->trigger();
+        QCOMPARE(manager->cfgs().size(), refusal.isEmpty() ? 3 : 2);
+        if (refusal.isEmpty())
+            shown = qobject_cast<const MassRangeCfg *>(manager->cfgs().at(1))->scanRate();
+    }
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(shown, number);
+    } else {
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().startsWith(refusal + QLatin1String(": \"") + typed + '"'),
+                 qPrintable(m_boxes.first()));
+        QCOMPARE(shownNumber(input), typed);
+        QVERIFY(input->hasFocus());
+    }
+}
+
+void TestNumberFields::refusedCellText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // how the box begins; none when empty
+    QTest::addColumn<double>("used");     // the number the program uses of the cell
+
+    const auto row = [](const char *table, const char *locale, const char *typed,
+                        const char *column, double used) {
+        const QString refusal = *column
+            ? QStringLiteral("Error: Invalid %1 value").arg(QLatin1String(column))
+            : QString();
+        QTest::addRow("%s, %s %s", table, locale, typed)
+            << QString::fromLatin1(table) << QString::fromLatin1(locale)
+            << QString::fromLatin1(typed) << refusal << used;
+    };
+    row("mass table", "de", "1.5", "Scaling Factor", 1.0);
+    row("mass table", "en", "1,5", "Scaling Factor", 1.0);
+    row("mass table", "de", "1,5", "", 1.5);
+    row("mass table", "en", "1.5", "", 1.5);
+    row("composition", "de", "1.5", "Sensitivity Factor", 1.0);
+    row("composition", "en", "1,000", "Sensitivity Factor", 1.0);
+    row("composition", "de", "1,5", "", 1.5);
+    row("composition", "en", "1.5", "", 1.5);
+    row("hysteresis", "de", "1.5", "Hysteresis", 2.0);
+    row("hysteresis", "en", "1,5", "Hysteresis", 2.0);
+    row("hysteresis", "de", "1,5", "", 1.5);
+    row("idle time", "de", "1.000", "Limits", 120);
+    row("idle time", "en", "1,000", "Limits", 120);
+    row("idle time", "de", "900", "", 900);
+}
+
+// A number typed key by key into a table cell and committed with Return: a
+// text with the group separator is refused in a box that names the column
+// and the cell keeps what it showed, which is what the program uses; the
+// locale's own form is taken.
+void TestNumberFields::refusedCellText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, used);
+    QLocale::setDefault(localeNamed(locale));
+
+    std::unique_ptr<Cell> cell;
+    if (table == QLatin1String("mass table"))
+        cell = std::make_unique<MassTableCell>();
+    else if (table == QLatin1String("composition"))
+        cell = std::make_unique<CompositionCell>();
+    else
+        cell = std::make_unique<ConditionalOutputCell>(table == QLatin1String("idle time"));
+    QVERIFY(cell->item());
+    cell->window()->show();
+    QVERIFY(QTest::qWaitForWindowActive(cell->window()));
+    const QString before = cell->item()->text();
+
+    cell->open();
+    // The cell's editor, which takes the focus in the table's viewport.
+    const auto editorOpen = [&cell] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && cell->table()->viewport()->isAncestorOf(focus) ? focus : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(editorOpen(), 10000);
+    const QPointer<QWidget> editor = editorOpen();
+    typeOver(editor, typed);
+    QCOMPARE(shownNumber(editor), typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view hands the text over and closes the editor once the key is handled.
+    QTRY_VERIFY_WITH_TIMEOUT(!editor, 10000);
+
+    if (refusal.isEmpty()) {
+        QCoreApplication::processEvents();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 10000);
+        QVERIFY2(m_boxes.first().startsWith(refusal + QLatin1String(": \"") + typed + '"'),
+                 qPrintable(m_boxes.first()));
+        QCOMPARE(cell->item()->text(), before);
+    }
+    QCOMPARE(cell->used(), used);
 }
 
 QTEST_MAIN(TestNumberFields)
