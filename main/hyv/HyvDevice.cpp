@@ -61,12 +61,6 @@ bool isModeCommand(const QByteArray &mnemonic)
     return mnemonic == zmst || mnemonic == zmsp || mnemonic == zmsl || mnemonic == zmbk;
 }
 
-// A password as it may be shown: one star per character.
-QByteArray maskedValue(const QByteArray &value)
-{
-    return QByteArray(value.size(), '*');
-}
-
 QByteArray firstPart(const QByteArray &arguments)
 {
     return arguments.split(',').first().trimmed();
@@ -192,22 +186,12 @@ void HyvDevice::writeLine(const QByteArray &text)
         io->write(text + '\r');
 }
 
-QByteArray HyvDevice::shownLine(const QByteArray &mnemonic, const QByteArray &arguments,
-                                const QByteArray &text) const
-{
-    if (mnemonic == zppw && !arguments.isEmpty())
-        return mnemonic + ' ' + maskedValue(arguments);
-    return text;
-}
-
 void HyvDevice::refuse(const QByteArray &line)
 {
     // A refused line is never answered: its refusal ends the wait.
     if (m_lineWatch.watches(line))
         m_lineWatch.clear();
-    const Command command = splitCommand(line);
-    emit error(LinkError::InvalidCommand,
-               QString::fromLatin1(shownLine(command.mnemonic, command.arguments, line.trimmed())));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedLine(line.trimmed())));
 }
 
 void HyvDevice::sendCommand(const QByteArray &line)
@@ -217,7 +201,7 @@ void HyvDevice::sendCommand(const QByteArray &line)
         return;
     }
     const Command command = splitCommand(line);
-    const QByteArray shown = shownLine(command.mnemonic, command.arguments, line.trimmed());
+    const QByteArray shown = maskedLine(line.trimmed());
     const auto entry = m_table.constFind(command.mnemonic);
     if (command.mnemonic.isEmpty() || entry == m_table.cend()) {
         qCritical() << "Command" << shown << "is not supported.";
@@ -237,12 +221,11 @@ void HyvDevice::sendCommand(const QByteArray &line)
             break;
         case NotSettable:
             qCritical() << "Invalid set command" << command.mnemonic
-                        << shownLine(command.mnemonic, command.arguments, command.arguments);
+                        << maskedReply(command.mnemonic, command.arguments);
             break;
         default:
             qCritical() << "Invalid parameters for" << command.mnemonic
-                        << (command.mnemonic == zppw ? maskedValue(command.arguments)
-                                                     : command.arguments);
+                        << maskedReply(command.mnemonic, command.arguments);
             break;
         }
         refuse(line);
@@ -264,7 +247,7 @@ void HyvDevice::sendCommand(const QByteArray &line)
     } else {
         const QByteArray text = command.mnemonic + ' ' + command.arguments;
         writeLine(text);
-        const QByteArray logged = shownLine(command.mnemonic, command.arguments, text);
+        const QByteArray logged = maskedLine(text);
         qDebug() << "Sent" << logged;
         emit sent(logged);
 
@@ -347,9 +330,11 @@ bool HyvDevice::waitsFor(const QByteArray &key) const
 
 QByteArray HyvDevice::shownBuffer() const
 {
-    // The reply to a password query never reaches a log.
-    if (waitsFor(zppw))
-        return maskedValue(m_rxBuffer);
+    // The reply to a login or password query never reaches a log.
+    for (const QByteArray &key : {zppw, zpnm}) {
+        if (waitsFor(key))
+            return maskedReply(key, m_rxBuffer);
+    }
     return m_rxBuffer;
 }
 
@@ -381,7 +366,7 @@ void HyvDevice::processReply()
         if (m_queryTimer)
             m_queryTimer->start();
         const QByteArray key = m_awaitedKey;
-        emit replyAvailable(key, key == zppw ? maskedValue(reply) : reply);
+        emit replyAvailable(key, key == zppw ? maskedReply(key, reply) : reply);
         onReplyAvailable(key, reply);
         emit replyProcessed(key);
         m_awaitedKey.clear();
@@ -406,9 +391,9 @@ void HyvDevice::processReply()
     }
     if (m_rxBuffer.isEmpty())
         return;
-    if (m_passwordQueryLost) {
-        m_passwordQueryLost = false;
-        qDebug() << "Unexpected reply:" << maskedValue(m_rxBuffer);
+    if (m_secretQueryLost) {
+        m_secretQueryLost = false;
+        qDebug() << "Unexpected reply:" << QByteArray(m_rxBuffer.size(), '*');
     } else {
         qDebug() << "Unexpected reply:" << m_rxBuffer << "Hex =" << m_rxBuffer.toHex(':');
     }
@@ -473,7 +458,7 @@ bool HyvDevice::acceptReplyValue(const QByteArray &key, const QByteArray &value)
 
 void HyvDevice::onReplyAvailable(const QByteArray &key, const QByteArray &value)
 {
-    qDebug() << "Received" << key << (key == zppw ? maskedValue(value) : value);
+    qDebug() << "Received" << key << maskedReply(key, value);
     if (!acceptReplyValue(key, value))
         return;
     bool ok = false;
@@ -485,7 +470,7 @@ void HyvDevice::onReplyAvailable(const QByteArray &key, const QByteArray &value)
 
     if (m_params->value(key) != value) {
         m_params->setValue(key, value);
-        emit paramValueChanged(key, key == zppw ? maskedValue(value) : value);
+        emit paramValueChanged(key, key == zppw ? maskedReply(key, value) : value);
         if (key == zmod) {
             emit systemModeChanged(number);
             reactToModeChange(number);
@@ -624,7 +609,7 @@ void HyvDevice::onQueryTimeout()
     const QByteArray key = !m_awaitedKey.isEmpty()
         ? m_awaitedKey
         : (m_sentQueries.isEmpty() ? QByteArray() : m_sentQueries.first());
-    m_passwordQueryLost = waitsFor(zppw);
+    m_secretQueryLost = waitsFor(zppw) || waitsFor(zpnm);
     m_awaitedKey.clear();
     m_awaitedLine.clear();
     m_sentQueries.clear();
@@ -656,7 +641,7 @@ void HyvDevice::reset()
     m_bulkMeasMarker.clear();
     m_fullStatusMarker.clear();
     m_bulkFlag = false;
-    m_passwordQueryLost = false;
+    m_secretQueryLost = false;
     m_pumpTimer->stop();
     for (QTimer *timer : std::as_const(m_followUps))
         timer->stop();

@@ -684,7 +684,7 @@ void DeviceManager::onCommTimeout()
         // what it wrote last.
         const QByteArray command
             = headCommand.isEmpty() ? m_rga->lastSent().trimmed() : headCommand;
-        qWarning() << "RGA comm timeout. Command =" << maskedTypedLine(command);
+        qWarning() << "RGA comm timeout. Command =" << maskedLine(command);
         if (!m_rga->retryOnCommTimeout()) {
             m_rga->clearCommandQueues();
             if (m_rgaMode == 0)
@@ -702,7 +702,7 @@ void DeviceManager::onCommTimeout()
             m_waitingReplies.removeFirst();
     }
     if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
-        qWarning() << "QRN query timeout. Command =" << maskedTypedLine(headCommand);
+        qWarning() << "QRN query timeout. Command =" << maskedLine(headCommand);
         m_qrn->onQueryTimeout();
         emit error(LinkError::BusyTimeout, QStringLiteral("QRN"));
         if (!m_waitingReplies.isEmpty())
@@ -710,7 +710,7 @@ void DeviceManager::onCommTimeout()
     }
     HyvDevice *hyv = hyvDriver();
     if (hyv && headDevice == hyv) {
-        qWarning() << "HYV query timeout. Command =" << maskedTypedLine(headCommand);
+        qWarning() << "HYV query timeout. Command =" << maskedLine(headCommand);
         const bool rgaIdQuery = headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
@@ -981,7 +981,7 @@ void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
     if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
         // The analyzer's driver takes script lines through its slot.
         if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))
-            qCritical() << "The HYV driver takes no script lines:" << maskedTypedLine(cmd);
+            qCritical() << "The HYV driver takes no script lines:" << maskedLine(cmd);
         return;
     }
     if (m_rga && m_rga->linkState() == LoggedIn) {

@@ -33,15 +33,6 @@ bool isHyvLine(const QString &line)
     return line.startsWith(QLatin1Char('Z')) || line.startsWith(QLatin1Char('z'));
 }
 
-// A script line as a log or a box may show it: a password or login it sets
-// is masked as the drivers mask it.
-QString shownLine(const QString &line)
-{
-    const QByteArray typed = line.toLatin1();
-    const QByteArray masked = maskedTypedLine(typed);
-    return masked == typed ? line : QString::fromLatin1(masked);
-}
-
 bool wants(const QueryRequests &requests, int id)
 {
     return requests && requests->value(id, false);
@@ -148,7 +139,7 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         // What the texts name: the line, a secret in it masked.
-        const QString shown = shownLine(line);
+        const QString shown = maskedLine(line);
         if (isIdleLine(line)) {
             bool ok = false;
             const double seconds = line.mid(4).trimmed().toDouble(&ok);
@@ -265,7 +256,7 @@ void DeviceProxy::reportStalledScript(QString line, const char *reason, const QS
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
-    line = shownLine(line);
+    line = maskedLine(line);
     qCritical().noquote() << reason << line << why;
     emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
@@ -317,7 +308,7 @@ void DeviceProxy::execHwControlCmds()
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
         awaitScriptReply(line);
-        qDebug().noquote() << "Execute cmd:" << shownLine(line);
+        qDebug().noquote() << "Execute cmd:" << maskedLine(line);
         awaitAnswerFrom(m_rga, m_rga->watchLine(line.toLatin1()));
         m_rga->queueCommand(line.toLatin1());
         return;
@@ -359,7 +350,7 @@ void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
         return;
     // The drivers name a refused line as typed, a secret masked.
     const QByteArray line = m_scriptLine.toLatin1();
-    if (info != m_scriptLine && info.toLatin1() != maskedTypedLine(line))
+    if (info != m_scriptLine && info.toLatin1() != maskedLine(line))
         return;
     CommandCheck check;
     bool wholeNumbers = true;
