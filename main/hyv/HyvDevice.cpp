@@ -251,22 +251,25 @@ void HyvDevice::sendCommand(const QByteArray &line)
         qDebug() << "Sent" << logged;
         emit sent(logged);
 
-        // The setting's last reply: its read-back, else its error code.
-        QByteArray lastKey;
-        if (entry->queryable)
-            lastKey = queryKey(command.mnemonic,
-                               entry->argumentType == CmdInfo::IndexAndValue
-                                   ? firstPart(command.arguments)
-                                   : QByteArray());
-        else if (m_fullStatusMarker.isEmpty() && !isModeCommand(command.mnemonic))
-            lastKey = zerr;
-        followWatchedLine(line, lastKey);
+        // The setting's last reply: its read-back, else its error code. The
+        // read-back, and a slow component's error code, are queued later:
+        // the line's wait counts from then, so that a poll of the same key
+        // answered meanwhile does not end it.
+        const quint64 ticket = m_lineWatch.watches(line) ? m_lineWatch.ticket() : 0;
+        const bool slow = isSlowCommand(command.mnemonic);
+        const bool errorCodeLast
+            = !entry->queryable && m_fullStatusMarker.isEmpty() && !isModeCommand(command.mnemonic);
+        if (!entry->queryable && !(errorCodeLast && slow))
+            followWatchedLine(line, errorCodeLast ? QByteArray(zerr) : QByteArray());
 
         if (m_fullStatusMarker.isEmpty()) {
             if (isModeCommand(command.mnemonic)) {
                 startSequence(command.mnemonic, command.arguments);
-            } else if (isSlowCommand(command.mnemonic)) {
-                after(1000, [this] { queueCommand(QByteArray(zerr) + '?'); });
+            } else if (slow) {
+                const quint64 errorTicket = errorCodeLast ? ticket : 0;
+                after(1000, [this, errorTicket] {
+                    queueLineQuery(errorTicket, QByteArray(zerr) + '?', zerr);
+                });
             } else {
                 const QByteArray query = QByteArray(zerr) + '?';
                 m_sentQueries.append(zerr);
@@ -281,8 +284,12 @@ void HyvDevice::sendCommand(const QByteArray &line)
             QByteArray readBack = command.mnemonic + '?';
             if (entry->argumentType == CmdInfo::IndexAndValue)
                 readBack += ' ' + firstPart(command.arguments);
-            after(isSlowCommand(command.mnemonic) ? 1010 : 0,
-                  [this, readBack] { queueCommand(readBack); });
+            const QByteArray key = queryKey(command.mnemonic,
+                                            entry->argumentType == CmdInfo::IndexAndValue
+                                                ? firstPart(command.arguments)
+                                                : QByteArray());
+            after(slow ? 1010 : 0,
+                  [this, ticket, readBack, key] { queueLineQuery(ticket, readBack, key); });
         }
     }
 
@@ -313,6 +320,22 @@ void HyvDevice::followWatchedLine(const QByteArray &line, const QByteArray &last
     // that key from now on is the line's.
     if (const quint64 ticket = m_lineWatch.sent(lastKey, lastKey.isEmpty() ? 0 : 1))
         QTimer::singleShot(0, this, [this, ticket] { emit lineAnswered(ticket); });
+}
+
+void HyvDevice::queueLineQuery(quint64 ticket, const QByteArray &query, const QByteArray &key)
+{
+    // The analyzer answers in the order asked: the line's reply is the one
+    // under key after every one already due under it.
+    if (ticket != 0 && ticket == m_lineWatch.ticket()) {
+        qsizetype due = m_sentQueries.count(key) + (m_awaitedKey == key ? 1 : 0);
+        for (const QByteArray &queued : std::as_const(m_sendQueue)) {
+            const Command command = splitCommand(queued);
+            if (command.isQuery && queryKey(command.mnemonic, command.arguments) == key)
+                ++due;
+        }
+        m_lineWatch.sent(key, due + 1);
+    }
+    queueCommand(query);
 }
 
 void HyvDevice::onReplyRead(const QByteArray &key)

@@ -235,6 +235,9 @@ protected:
     // The watched line went out; its last reply comes under lastKey (none
     // when empty).
     void followWatchedLine(const QByteArray &line, const QByteArray &lastKey);
+    // Queues query, the last one of the line watched under ticket (0: of no
+    // watched line), whose reply comes under key.
+    void queueLineQuery(quint64 ticket, const QByteArray &query, const QByteArray &key);
     void onReplyRead(const QByteArray &key);
 
     HyvParams *m_params = nullptr;

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void z20ClosedIonSourceLines();
     void hyvLines_data();
     void hyvLines();
+    void linesWaitForTheirOwnReplies_data();
+    void linesWaitForTheirOwnReplies();
     void unansweredPasswordLineMasked_data();
     void unansweredPasswordLineMasked();
 
@@ -237,6 +239,140 @@ void TestScriptAnswers::hyvLines_data()
 void TestScriptAnswers::hyvLines()
 {
     runsThrough(Series::Hyv);
+}
+
+namespace {
+
+// A line of an ordered script: what its driver writes first for it, the
+// query whose reply is the line's last (the line itself, or the read-back
+// of a setting) and the key of that reply. poll: a query of the same key
+// the analyzer's driver is handed as its own poll the moment the line goes
+// out, answered while the line's read-back is still to come.
+struct OrderedLine
+{
+    QString line;
+    QByteArray written;
+    QByteArray lastQuery;
+    QByteArray lastKey;
+    QByteArray poll = {};
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<OrderedLine>)
+
+void TestScriptAnswers::linesWaitForTheirOwnReplies_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QList<OrderedLine>>("script");
+    QTest::newRow("V00") << Series::V00
+                         << QList<OrderedLine> {
+                                {"ee68", "ee68", "ee?", "ee"},
+                                {"EE?", "ee?", "ee?", "ee"},
+                                {"ie1", "ie1", "ie?", "ie"},
+                                {"vf85", "vf85", "vf?", "vf"},
+                            };
+    QTest::newRow("Z20") << Series::Z20
+                         << QList<OrderedLine> {
+                                {"IONIZER:ION:VOLT 12", "IONIZER:ION:VOLT 12", "IONIZER:ION:VOLT?",
+                                 "IONIZER:ION:VOLT"},
+                                {"stat:ev:en 2,7", "STATus:EVent:ENable 2,7",
+                                 "STATus:EVent:ENable? 2", "STATus:EVent:ENable:2"},
+                                {"SCAN:RATE?", "SCAN:RATE?", "SCAN:RATE?", "SCAN:RATE"},
+                                {"ee65", "ee65", "IONIZER:ELECTRON:VOLT?", "IONIZER:ELECTRON:VOLT"},
+                            };
+    QTest::newRow("Z20 closed ion source")
+        << Series::Z20Cis
+        << QList<OrderedLine> {
+               {"CIS:PARAMeter 4,120", "CIS:PARAMeter 4,120", "CIS:PARAMeter? 4",
+                "CIS:PARAMeter:4"},
+               {"cis:param? 6", "CIS:PARAMeter? 6", "CIS:PARAMeter? 6", "CIS:PARAMeter:6"},
+               {"IONIZER:ION:VOLT 6", "IONIZER:ION:VOLT 6", "IONIZER:ION:VOLT?",
+                "IONIZER:ION:VOLT"},
+           };
+    // The inlet valve is a slow component: its read-back goes 1 s after
+    // the setting, and the driver's own poll of it answers first.
+    QTest::newRow("HYV") << Series::Hyv
+                         << QList<OrderedLine> {
+                                {"ZPTH 2,80", "ZPTH 2,80", "ZPTH? 2", "ZPTH:2"},
+                                {"zcvl 2", "ZCVL 2", "ZCVL?", "ZCVL", "ZCVL?"},
+                                {"ZPTB? 1", "ZPTB? 1", "ZPTB? 1", "ZPTB:1"},
+                                {"ZCVL 1", "ZCVL 1", "ZCVL?", "ZCVL"},
+                            };
+}
+
+// Several lines as one script: each line's next goes out only once the
+// line's own last reply was read (its read-back after its setting, or the
+// reply to it), however quickly other replies under the same key come. The
+// order is read from the link's traffic, as the drivers write and read it.
+void TestScriptAnswers::linesWaitForTheirOwnReplies()
+{
+    QFETCH(Series, series);
+    QFETCH(QList<OrderedLine>, script);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    QuickProxy &proxy = connected->proxy;
+    QStringList lines;
+    for (const OrderedLine &line : std::as_const(script))
+        lines << line.line;
+    QVERIFY(proxy.verifyControlScript(lines.join(QLatin1Char('\n'))));
+
+    // The traffic in order: "> " and what was written, "< " and the key of
+    // what was read, each with the count of lines the script still holds.
+    QList<QByteArray> traffic;
+    QList<qsizetype> held;
+    QObject context;
+    connect(&proxy, &DeviceManager::sent, &context, [&](const QByteArray &text) {
+        traffic << "> " + text;
+        held << proxy.pendingScriptLines().size();
+        for (const OrderedLine &line : std::as_const(script)) {
+            if (!line.poll.isEmpty() && text == line.written)
+                proxy.hyv()->queueCommand(line.poll);
+        }
+    });
+    connect(&proxy, &DeviceManager::received, &context, [&](const QByteArray &key) {
+        traffic << "< " + key;
+        held << proxy.pendingScriptLines().size();
+    });
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QVERIFY(proxy.startHardwareControl(lines, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(stalled.size(), 0);
+
+    QString shown;
+    for (qsizetype i = 0; i < traffic.size(); ++i)
+        shown += QStringLiteral("%1 [%2 held]\n")
+                     .arg(QString::fromLatin1(traffic.at(i)))
+                     .arg(held.at(i));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const OrderedLine &line = script.at(i);
+        // Written once the line before was answered.
+        const qsizetype written = traffic.indexOf("> " + line.written, from);
+        QVERIFY2(written >= 0,
+                 qPrintable(line.line
+                            + QStringLiteral(" not written after the line "
+                                             "before was answered:\n")
+                            + shown));
+        // The line's own last query, from its write on (a query line is its
+        // own), after the poll when there is one; then its reply.
+        qsizetype asked = written - 1;
+        for (int queries = line.poll.isEmpty() ? 1 : 2; queries > 0; --queries) {
+            asked = traffic.indexOf("> " + line.lastQuery, asked + 1);
+            QVERIFY2(asked >= 0,
+                     qPrintable(line.line + QStringLiteral(": no ") + line.lastQuery
+                                + QStringLiteral(":\n") + shown));
+        }
+        const qsizetype answered = traffic.indexOf("< " + line.lastKey, asked + 1);
+        QVERIFY2(answered > asked,
+                 qPrintable(line.line + QStringLiteral(": no reply read:\n") + shown));
+        // Until then the script held every line after this one.
+        QVERIFY2(held.at(answered) == script.size() - 1 - i,
+                 qPrintable(line.line + QStringLiteral(": the script went on before its reply:\n")
+                            + shown));
+        from = answered + 1;
+    }
 }
 
 void TestScriptAnswers::unansweredPasswordLineMasked_data()
