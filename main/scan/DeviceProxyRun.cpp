@@ -236,6 +236,7 @@ bool DeviceProxy::startHardwareControl(const QStringList &lines, bool hwTriggere
 
 void DeviceProxy::runHwControlCmds(const QStringList &lines)
 {
+    m_silenceTold = false;
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
@@ -370,9 +371,24 @@ void DeviceProxy::onScriptReplyTimeout()
 {
     if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
         return;
+    const bool told = !m_scriptStallReported;
     reportStalledScript(m_scriptLine, "Script stopped on an unanswered command",
                         tr("No reply to it came within the link's time-out of %1 s.")
                             .arg(QLocale().toString(m_scriptReplyTimer->interval() / 1000.0)));
+    // The link's own time-outs of the same silence, a moment later, would
+    // only say it again, whether the run was stopped meanwhile or not.
+    if (told)
+        m_silenceTold = true;
+}
+
+// The link gave up waiting before the script's own bound ended (the two
+// end together, in either order): the script tells its line, once.
+bool DeviceProxy::tellTimeOutAsWaitFailure()
+{
+    if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
+        return false;
+    onScriptReplyTimeout();
+    return true;
 }
 
 void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
@@ -409,6 +425,7 @@ bool DeviceProxy::startScan(RgaMode activity, const QueryRequests &requests, boo
         return false;
     }
     const int run = ++m_run;
+    m_silenceTold = false;
     m_rgaMode = activity;
     if (activity != RgaDevice::LeakTest) {
         if (rgaSeries() == SW::RgaSeries_V00)

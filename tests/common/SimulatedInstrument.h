@@ -8,6 +8,7 @@
 #include "simulator/RgaSimulator.h"
 
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 enum class Series { V00, Z20, Z20Cis, Hyv };
@@ -33,6 +34,26 @@ class QuickProxy : public DeviceProxy
 public:
     QuickProxy() { m_embeddedRgaStartDelay = 10; }
     HyvDevice *hyv() const { return hyvDriver(); }
+    // Shortens the wait for a reply, for the link and its drivers.
+    void setCommTimeout(int milliseconds)
+    {
+        m_commTimer->setInterval(milliseconds);
+        if (m_rga)
+            m_rga->setCommTimer(m_commTimer);
+        if (HyvDevice *analyzer = hyvDriver())
+            analyzer->setCommTimer(m_commTimer);
+    }
+    // The instrument falls silent, as on a link that lost its peer without
+    // closing: what it answers meanwhile never reaches a driver, and is
+    // dropped when it speaks again.
+    void setSilent(bool silent)
+    {
+        if (!m_socket)
+            return;
+        if (!silent)
+            m_socket->readAll();
+        m_socket->blockSignals(silent);
+    }
 };
 
 // A simulator of the series in this process on a free loopback port and the

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // Every valid script line runs through, whatever key its driver reads the
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void linesWaitForTheirOwnReplies();
     void unansweredPasswordLineMasked_data();
     void unansweredPasswordLineMasked();
+    void silenceToldOnce_data();
+    void silenceToldOnce();
 
 private:
     void addLines(const QStringList &lines);
@@ -453,6 +456,87 @@ void TestScriptAnswers::unansweredPasswordLineMasked()
     for (const auto &message : MessageCapture::messages())
         QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
     proxy.stopScans();
+}
+
+void TestScriptAnswers::silenceToldOnce_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QString>("line");
+    // A query the user types later, when the link goes quiet again.
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("Z20") << Series::Z20 << "IONIZER:ION:VOLT 12" << QByteArray("SCAN:RATE?");
+    QTest::newRow("HYV") << Series::Hyv << "ZPTH 2,80" << QByteArray("ZPTH? 2");
+}
+
+// The instrument stops answering while a script line waits: the script
+// tells the line and why, and the run is stopped, as errors stop it. The
+// link's own time-out of the same silence a moment later is logged without
+// a report of its own. A later, separate silence, once the link answered
+// again, is reported as the link's time-out.
+void TestScriptAnswers::silenceToldOnce()
+{
+    QFETCH(Series, series);
+    QFETCH(QString, line);
+    QFETCH(QByteArray, query);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    QuickProxy &proxy = connected->proxy;
+    proxy.setCommTimeout(1500);
+    const auto restore = qScopeGuard([&proxy] {
+        proxy.setSilent(false);
+        proxy.setCommTimeout(25000);
+    });
+    const auto timeOuts = [](const QSignalSpy &errors) {
+        return std::count_if(errors.cbegin(), errors.cend(), [](const QList<QVariant> &error) {
+            const int code = error.at(0).toInt();
+            return code == LinkError::BusyTimeout || code == LinkError::IdleTimeout;
+        });
+    };
+    const QString linkTimeOut = series == Series::Hyv ? QStringLiteral("HYV query timeout")
+                                                      : QStringLiteral("RGA comm timeout");
+    MessageCapture capture;
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    qsizetype silentAt = -1;
+    QObject context;
+    connect(&proxy, &DeviceProxy::scriptStalled, &context, [&proxy] { proxy.stopScans(); });
+    // Silent from the line on: nothing answers it.
+    connect(&proxy, &DeviceManager::sent, &context,
+            [&proxy, &line, &silentAt](const QByteArray &text) {
+                if (text != line.toLatin1())
+                    return;
+                silentAt = MessageCapture::messages().size();
+                proxy.setSilent(true);
+            });
+    QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 20000);
+    QCOMPARE(stalled.first().at(0).toString(), line);
+    // The link's time-out of the line, before or after the script's own
+    // bound ended: logged, not reported.
+    const auto timedOutSince = [&linkTimeOut](qsizetype from) {
+        const auto messages = MessageCapture::messages();
+        for (qsizetype i = from; i < messages.size(); ++i) {
+            if (messages.at(i).first == QtWarningMsg && messages.at(i).second.contains(linkTimeOut))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(timedOutSince(silentAt), 10000);
+    QCOMPARE(timeOuts(errors), 0);
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("told with the script line")));
+    QCOMPARE(stalled.size(), 1);
+
+    // The link answers again, then falls silent on a query of the user's.
+    context.disconnect(&proxy);
+    proxy.disconnect(&context);
+    proxy.setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.isStopping() && proxy.rgaMode() == 0, 15000);
+    QVERIFY(connected->settled());
+    proxy.setSilent(true);
+    proxy.sendTerminalCommand(query);
+    QTRY_VERIFY_WITH_TIMEOUT(timeOuts(errors) >= 1, 10000);
+    proxy.setSilent(false);
+    QVERIFY(connected->settled());
 }
 
 QTEST_GUILESS_MAIN(TestScriptAnswers)
