@@ -170,6 +170,7 @@ private Q_SLOTS:
     void failedOrCutShortSaveKeepsEveryPassword();
     void folderSyncedBeforeSecretsGo_data();
     void folderSyncedBeforeSecretsGo();
+    void unsyncedFolderKeepsTheOldSecret();
     void queryOptions();
     void storedQueryOptions_data();
     void storedQueryOptions();
@@ -2256,6 +2257,69 @@ void TestRegistryManager::folderSyncedBeforeSecretsGo()
     QFile::remove(secretsPath());
 }
 
+// A login renamed while the disk refuses to sync the settings folder (an
+// I/O error): the new file has taken the store's place, but a power loss
+// could still bring the old one back, so the old login's password stays in
+// the secret service, named beside the store. A start whose sync fails too
+// leaves it; the next start whose sync succeeds takes it away.
+void TestRegistryManager::unsyncedFolderKeepsTheOldSecret()
+{
+    QFile::remove(secretsPath());
+    const auto removeSecrets = qScopeGuard([] { QFile::remove(secretsPath()); });
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        QVERIFY(seeding.saveAll());
+    }
+    const QString oldKey = QStringLiteral("1/10.5.5.1/u1");
+    const QString newKey = QStringLiteral("1/10.5.5.1/u1b");
+    const QString trace = QDir(QDir::tempPath()).filePath(QStringLiteral("sync-trace"));
+    QFile::remove(trace);
+    QProcessEnvironment failing = QProcessEnvironment::systemEnvironment();
+    failing.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_TRACE_LIBRARY));
+    failing.insert(QStringLiteral("VAPOMON_TEST_SYNC_TRACE"), trace);
+    failing.insert(QStringLiteral("VAPOMON_TEST_FOLDER_SYNC_FAILS"), QStringLiteral("1"));
+    const QString stray = m_storePath + QStringLiteral(".stray-secrets");
+    const auto strayNames = [&stray] {
+        QFile file(stray);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    {
+        SavingProcess window({QStringLiteral("--save-traced-rename")}, failing);
+        QCOMPARE(window.report().value(QStringLiteral("DONE")), QStringLiteral("saved"));
+    }
+    // The injected failure was met, after the new file took the store's place.
+    const QString folder = QFileInfo(QFileInfo(m_storePath).canonicalFilePath()).path();
+    QVERIFY2(traceLines(trace).contains(QStringLiteral("fsync failed ") + folder),
+             qPrintable(traceLines(trace).join('\n')));
+    QVERIFY(fileBytes(m_storePath).contains("u1b"));
+    const QMap<QString, QString> both {{oldKey, QStringLiteral("p1")},
+                                       {newKey, QStringLiteral("p1")}};
+    QCOMPARE(FileSecretStore::contents(secretsPath()), both);
+    const QStringList named = strayNames();
+    QVERIFY2(named.contains(oldKey), qPrintable(named.join(' ')));
+
+    {
+        SavingProcess start({QStringLiteral("--save-start-only")}, failing);
+        QCOMPARE(start.report().value(QStringLiteral("DONE")), QStringLiteral("started"));
+    }
+    QCOMPARE(FileSecretStore::contents(secretsPath()), both);
+    QCOMPARE(strayNames(), named);
+
+    {
+        RegistryManager next(std::make_unique<FileSecretStore>(secretsPath()));
+        QCOMPARE(next.connections.size(), 1);
+        QCOMPARE(next.connections.first()->userName, QStringLiteral("u1b"));
+    }
+    QCOMPARE(FileSecretStore::contents(secretsPath()),
+             (QMap<QString, QString> {{newKey, QStringLiteral("p1")}}));
+    QCOMPARE(strayNames(), QStringList());
+}
+
 void TestRegistryManager::queryOptions()
 {
     auto reg = registry();
@@ -2520,6 +2584,16 @@ int renameTraced()
     return 0;
 }
 
+// Starts as a window does with the secret service of a traced save, and
+// ends without a save.
+int startWithFileSecrets()
+{
+    RegistryManager reg(std::make_unique<FileSecretStore>(secretsPath()));
+    std::printf("DONE started\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Starts and quits as a window does, telling how its save went.
 int startAndQuit()
 {
@@ -2729,6 +2803,8 @@ int main(int argc, char **argv)
             return startAndQuit();
         if (qstrcmp(argv[1], "--save-traced-rename") == 0)
             return renameTraced();
+        if (qstrcmp(argv[1], "--save-start-only") == 0)
+            return startWithFileSecrets();
         if (qstrcmp(argv[1], "--save-secrets") == 0 && argc == 4)
             return changeSecrets(SecretChange(QByteArray(argv[2]).toInt()),
                                  SaveEnd(QByteArray(argv[3]).toInt()));
