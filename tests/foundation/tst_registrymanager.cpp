@@ -417,8 +417,9 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason_data()
 {
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<QString>("reason");
+    // Said as the store stands, with a subject: no file can be saved there.
     QTest::newRow("a folder where the file goes")
-        << Obstacle::FolderForFile << QString::fromLocal8Bit(std::strerror(EISDIR));
+        << Obstacle::FolderForFile << QStringLiteral("it is a folder");
     QTest::newRow("a file where its folder goes")
         << Obstacle::FileForFolder << QString::fromLocal8Bit(std::strerror(ENOTDIR));
     // A file size limit of 0 fails every write as a full disk does.
@@ -478,10 +479,12 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason()
     {
         auto reg = registry();
         reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        const QString told = obstacle == Obstacle::FolderForFile
+            ? QStringLiteral("^The settings of this session are not saved: the settings file "
+                             ".*Vapomon\\.conf was left as it was, because %1\\.$")
+            : QStringLiteral("^Failed to write the settings file .*Vapomon\\.conf: %1\\. ");
         QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral("^Failed to write the settings file "
-                                                               ".*Vapomon\\.conf: %1\\. ")
-                                                    .arg(QRegularExpression::escape(reason))));
+                             QRegularExpression(told.arg(QRegularExpression::escape(reason))));
         bool saved = true;
         {
             rlimit old {};
@@ -619,6 +622,7 @@ enum class StoreLink {
     Dangling, // to a file not made yet, relative to the link's folder
     DanglingChain, // through a second link, each relative to its own folder
     IntoMissingFolder, // into a folder that does not exist
+    ToFolder, // to a folder, where no file can be saved
 };
 // The save: the quit's, or the Connections dialog's at its Close.
 enum class LinkedSave { Quit, ConnectionsClose };
@@ -660,6 +664,7 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
         {"dangling link", StoreLink::Dangling},
         {"chain of dangling links", StoreLink::DanglingChain},
         {"link into a missing folder", StoreLink::IntoMissingFolder},
+        {"link to a folder", StoreLink::ToFolder},
     };
     for (const auto &[name, link] : links) {
         QTest::addRow("%s, start and quit", name) << link << LinkedSave::Quit;
@@ -671,9 +676,9 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
 // writes the file the links lead to, made when it is not there yet, and the
 // links stay as the user made them. The save's lock, its new file and the
 // names of stray secrets lie beside that file, as one set, and the start
-// reads those names there. Links into a folder that does not exist: the
-// save writes nothing, tells why, and leaves the link and the secrets as
-// they were.
+// reads those names there. Links into a folder that does not exist, or to a
+// folder: the save writes nothing, tells why, and leaves the link and the
+// secrets as they were.
 void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
 {
     QFETCH(StoreLink, link);
@@ -681,7 +686,7 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     const QString linkFolder = QFileInfo(m_storePath).path();
     QTemporaryDir dotfiles;
     QVERIFY(dotfiles.isValid());
-    const bool refused = link == StoreLink::IntoMissingFolder;
+    const bool refused = link == StoreLink::IntoMissingFolder || link == StoreLink::ToFolder;
     const QString fileFolder
         = refused ? dotfiles.filePath(QStringLiteral("missing")) : dotfiles.path();
     const QString file = QDir(fileFolder).filePath(QStringLiteral("Vapomon.conf"));
@@ -702,6 +707,10 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     }
     case StoreLink::Dangling:
     case StoreLink::IntoMissingFolder:
+        QVERIFY(makeLink(relative, m_storePath));
+        break;
+    case StoreLink::ToFolder:
+        QVERIFY(QDir().mkpath(file));
         QVERIFY(makeLink(relative, m_storePath));
         break;
     case StoreLink::DanglingChain: {
@@ -761,14 +770,17 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     QCOMPARE(entries(linkFolder), linkFolderBefore);
     if (refused) {
         QVERIFY(!saved);
-        const QString reason
-            = QStringLiteral("its link leads into the folder %1, which does not exist")
+        // The same cause in the same words, at the quit and in the box of
+        // the change (the teller's reason), with a subject.
+        const QString reason = link == StoreLink::ToFolder
+            ? QStringLiteral("its link leads to the folder %1").arg(QDir::toNativeSeparators(file))
+            : QStringLiteral("its link leads into the folder %1, which does not exist")
                   .arg(QDir::toNativeSeparators(fileFolder));
         QVERIFY2(failure.contains(reason), qPrintable(failure));
         QVERIFY2(save == LinkedSave::ConnectionsClose
                      || failure.contains(QStringLiteral("was left as it was, because ") + reason),
                  qPrintable(failure));
-        QVERIFY(!QFileInfo::exists(fileFolder));
+        QCOMPARE(QFileInfo::exists(fileFolder), link == StoreLink::ToFolder);
         QCOMPARE(entries(dotfiles.path()), fileFolderBefore);
         QCOMPARE(m_vault.writes, 0);
         QVERIFY(ghostLeft);
