@@ -38,4 +38,4 @@ if [ ${#missing[@]} -gt 0 ]; then
     printf '  %s\n' "${missing[@]}" >&2
     exit 1
 fi
-echo "Every case of $(basename "$program") runs in one of its $# entries."
+echo "Every case of $(basename "$program") is among the $# cases its CTest entries run."

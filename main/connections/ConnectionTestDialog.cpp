@@ -7,6 +7,7 @@
 #include "foundation/EnumTexts.h"
 #include "foundation/HelpMapper.h"
 #include "foundation/SharedHelpers.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 
@@ -191,8 +192,7 @@ void ConnectionTestDialog::onError(int code, QString info)
 
 void ConnectionTestDialog::onReplyAvailable(QByteArray cmd, QByteArray reply)
 {
-    qDebug().noquote() << "Connection test reply" << cmd
-                       << (cmd == "ZPPW" ? QByteArray(reply.size(), '*') : reply);
+    qDebug().noquote() << "Connection test reply" << cmd << maskedReply(cmd, reply);
     const QString text = QString::fromLatin1(reply);
     if (cmd == "ZQID" && m_state == AwaitingAdapterId) {
         print(text, kStepColour);

@@ -5,6 +5,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/HelpMapper.h"
 #include "hyv/HyvMnemonics.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/V00Mnemonics.h"
 #include "instrument/Z20Mnemonics.h"
@@ -249,11 +250,11 @@ void TerminalDock::sendCommand()
                 m_pendingReplies.append(mnemonic);
         } else {
             // The driver answers with its error 110, shown as "Invalid".
-            m_pendingReplies.append(line);
+            m_pendingReplies.append(maskedLine(line));
         }
         m_deviceProxy->sendTerminalCommand(line);
     } else {
-        m_pendingReplies.append(line);
+        m_pendingReplies.append(maskedLine(line));
         onReplyReceived(line, refusal.toUtf8());
     }
 
@@ -295,13 +296,12 @@ void TerminalDock::onReplyReceived(const QByteArray &command, const QByteArray &
         replyText = NumberText::format(value, 'g', 6).toUtf8();
     } else if ((command == V00Cmd::mr || command == V00Cmd::tp) && reply.size() >= 4) {
         replyText = QLocale().toString(qFromLittleEndian<qint32>(reply.constData())).toUtf8();
-    } else if (command == Z20Cmd::ethernetPassword || command == HyvCmd::zppw) {
-        // Passwords are never shown.
-        replyText = QByteArray(reply.size(), '*');
     } else {
-        replyText = reply;
+        // Logins and passwords are never shown.
+        replyText = maskedReply(command, reply);
     }
-    QByteArray line = "< " + command + " = ";
+    // A refused line is shown as typed, a secret in it masked.
+    QByteArray line = "< " + maskedLine(command) + " = ";
     if (replyText.contains('\n') || replyText.contains('\r'))
         line += '\n';
     line += replyText;

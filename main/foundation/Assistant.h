@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 
 #include <memory>
 
-class QProcess;
-
 // Runs the help viewer, a separate program next to ours, and drives it by the
-// remote-control commands it reads on its standard input.
+// remote-control commands it reads on its standard input. How the viewer ends
+// is read: one that fails (an error status or a crash, as when it cannot
+// read the help collection or make its cache) is told in a box with what it
+// printed, and logged; one the user closes ends silently.
 class Assistant : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,10 @@ public Q_SLOTS:
 
 private:
     void sendCommand(const QByteArray &command);
+    void keepOutput();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
 
     std::unique_ptr<QProcess> m_process;
+    // The end of what the running viewer printed, at most a few kilobytes.
+    QByteArray m_output;
 };

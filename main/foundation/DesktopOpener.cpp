@@ -26,8 +26,8 @@ constexpr qint64 keptOutputBytes = 2000;
 class LauncherRun : public QObject
 {
 public:
-    LauncherRun(const QString &launcher, const QString &path, Done done)
-        : m_path(path)
+    LauncherRun(const QString &launcher, const QString &target, Done done)
+        : m_target(target)
         , m_done(std::move(done))
         , m_output(QDir::tempPath() + QStringLiteral("/vapomon-opener-XXXXXX.log"))
     {
@@ -47,7 +47,7 @@ public:
         // The file goes with the program even while the launcher runs on.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_output.remove(); });
         m_watch.start(launcherWatchMs);
-        m_process.start(launcher, {path});
+        m_process.start(launcher, {target});
     }
 
 private:
@@ -80,10 +80,10 @@ private:
             return;
         if (opened) {
             qDebug().noquote() << "The desktop's launcher" << m_process.program() << "took"
-                               << m_path;
+                               << m_target;
         } else {
             QString text = QStringLiteral("The desktop's launcher %1 %2 and did not open %3")
-                               .arg(m_process.program(), failure, m_path);
+                               .arg(m_process.program(), failure, m_target);
             const QByteArray printed = output();
             if (!printed.isEmpty())
                 text += QStringLiteral("; it printed: ") + QString::fromLocal8Bit(printed);
@@ -106,7 +106,7 @@ private:
         return m_output.read(keptOutputBytes).trimmed();
     }
 
-    QString m_path;
+    QString m_target;
     Done m_done;
     QTemporaryFile m_output;
     QProcess m_process;
@@ -125,16 +125,22 @@ QString desktopLauncher()
 
 } // namespace
 
-void open(const QString &path, Done done)
+void open(const QUrl &url, Done done)
 {
     const QString launcher = desktopLauncher();
     if (!launcher.isEmpty()) {
-        new LauncherRun(launcher, path, std::move(done));
+        new LauncherRun(launcher, url.isLocalFile() ? url.toLocalFile() : url.toString(),
+                        std::move(done));
         return;
     }
     // The platform's opener tells at once whether it took the file.
-    const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool opened = QDesktopServices::openUrl(url);
     QTimer::singleShot(0, qApp, [done = std::move(done), opened] { done(opened); });
+}
+
+void open(const QString &path, Done done)
+{
+    open(QUrl::fromLocalFile(path), std::move(done));
 }
 
 } // namespace DesktopOpener

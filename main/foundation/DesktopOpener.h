@@ -4,12 +4,14 @@
 
 #include <functional>
 
-// Hands a local file to the desktop's launcher without waiting for it. On a
-// desktop with xdg-open on the PATH, the launcher's own end tells whether
-// the file opened: xdg-open that finds no application for the file prints
-// why ("no method available for opening ...") and exits with an error
-// status, where merely starting it would look like success. Elsewhere the
-// platform's opener answers at once (QDesktopServices).
+class QUrl;
+
+// Hands a local file or a web address to the desktop's launcher without
+// waiting for it. On a desktop with xdg-open on the PATH, the launcher's own
+// end tells whether the file opened: xdg-open that finds no application for
+// the file prints why ("no method available for opening ...") and exits with
+// an error status, where merely starting it would look like success.
+// Elsewhere the platform's opener answers at once (QDesktopServices).
 namespace DesktopOpener {
 
 // How long the launcher's end is awaited. A launcher still running then is
@@ -24,5 +26,7 @@ using Done = std::function<void(bool opened)>;
 // start, crashed or ended with an error status did not take it; what it
 // printed is logged with its exit status.
 void open(const QString &path, Done done);
+// The same for an address: a web page goes to the desktop's browser.
+void open(const QUrl &url, Done done);
 
 } // namespace DesktopOpener

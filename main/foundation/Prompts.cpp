@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 namespace Prompts {
 
@@ -266,19 +267,36 @@ void setFileOpener(FileOpener opener)
     s_fileOpener = std::move(opener);
 }
 
-void openLocalFile(QWidget *parent, const QString &path, const QString &title,
-                   const QString &failure)
+namespace {
+
+// Hands url, named target, to the opener of the tests or to the desktop's
+// launcher; the box comes when it was not taken.
+void openWithDesktop(QWidget *parent, const QString &target, const QUrl &url, const QString &title,
+                     const QString &failure)
 {
     if (s_fileOpener) {
-        if (!s_fileOpener(path))
+        if (!s_fileOpener(target))
             Alert::warning(parent, title, failure);
         return;
     }
     const QPointer<QWidget> boxParent(parent);
-    DesktopOpener::open(path, [boxParent, title, failure](bool opened) {
+    DesktopOpener::open(url, [boxParent, title, failure](bool opened) {
         if (!opened)
             Alert::warning(boxParent ? boxParent.data() : window(), title, failure);
     });
+}
+
+} // namespace
+
+void openLocalFile(QWidget *parent, const QString &path, const QString &title,
+                   const QString &failure)
+{
+    openWithDesktop(parent, path, QUrl::fromLocalFile(path), title, failure);
+}
+
+void openAddress(QWidget *parent, const QUrl &url, const QString &title, const QString &failure)
+{
+    openWithDesktop(parent, url.toString(), url, title, failure);
 }
 
 void setDialogRunner(DialogRunner runner)

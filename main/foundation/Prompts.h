@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 // The program's modal questions, message boxes, file, colour and font
@@ -141,8 +142,8 @@ using FontDialog = std::function<QFont(bool &ok, const QFont &initial, QWidget *
 void setFontDialog(FontDialog dialog);
 QFont getFont(bool &ok, const QFont &initial, QWidget *parent);
 
-// Hands a local file to a handler in place of the desktop's launcher
-// (DesktopOpener); true when it took the file.
+// Hands a local file or an address to a handler in place of the desktop's
+// launcher (DesktopOpener); true when it took it.
 using FileOpener = std::function<bool(const QString &path)>;
 void setFileOpener(FileOpener opener);
 // Opens path with the desktop's launcher, without waiting for it. When it
@@ -152,6 +153,8 @@ void setFileOpener(FileOpener opener);
 // parent has gone: the box then comes over the window.
 void openLocalFile(QWidget *parent, const QString &path, const QString &title,
                    const QString &failure);
+// The same for a web address, which the launcher hands to the browser.
+void openAddress(QWidget *parent, const QUrl &url, const QString &title, const QString &failure);
 
 // Runs one of the program's own modal dialogs; QDialog::exec by default.
 using DialogRunner = std::function<int(QDialog *dialog)>;

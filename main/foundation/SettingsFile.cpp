@@ -479,6 +479,17 @@ SettingsFile::Result saveUnderLock(QSettings &settings, const SettingsFile::Writ
         return Result::Refused;
     }
     const QString file = store.file;
+    // A folder where the file goes, or where its link leads, takes no file:
+    // said of the store as the user named it.
+    if (QFileInfo(file).isDir()) {
+        setError(
+            error,
+            QFileInfo(path).isSymLink()
+                ? QCoreApplication::translate("SettingsFile", "its link leads to the folder %1")
+                      .arg(QDir::toNativeSeparators(QDir::cleanPath(file)))
+                : QCoreApplication::translate("SettingsFile", "it is a folder"));
+        return Result::Refused;
+    }
     // The folder as QSettings makes it, so that the lock can be taken; a
     // link's folder exists already.
     QDir().mkpath(folderOf(file));

@@ -61,12 +61,6 @@ bool isModeCommand(const QByteArray &mnemonic)
     return mnemonic == zmst || mnemonic == zmsp || mnemonic == zmsl || mnemonic == zmbk;
 }
 
-// A password as it may be shown: one star per character.
-QByteArray maskedValue(const QByteArray &value)
-{
-    return QByteArray(value.size(), '*');
-}
-
 QByteArray firstPart(const QByteArray &arguments)
 {
     return arguments.split(',').first().trimmed();
@@ -192,22 +186,12 @@ void HyvDevice::writeLine(const QByteArray &text)
         io->write(text + '\r');
 }
 
-QByteArray HyvDevice::shownLine(const QByteArray &mnemonic, const QByteArray &arguments,
-                                const QByteArray &text) const
-{
-    if (mnemonic == zppw && !arguments.isEmpty())
-        return mnemonic + ' ' + maskedValue(arguments);
-    return text;
-}
-
 void HyvDevice::refuse(const QByteArray &line)
 {
     // A refused line is never answered: its refusal ends the wait.
     if (m_lineWatch.watches(line))
         m_lineWatch.clear();
-    const Command command = splitCommand(line);
-    emit error(LinkError::InvalidCommand,
-               QString::fromLatin1(shownLine(command.mnemonic, command.arguments, line.trimmed())));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedLine(line.trimmed())));
 }
 
 void HyvDevice::sendCommand(const QByteArray &line)
@@ -217,7 +201,7 @@ void HyvDevice::sendCommand(const QByteArray &line)
         return;
     }
     const Command command = splitCommand(line);
-    const QByteArray shown = shownLine(command.mnemonic, command.arguments, line.trimmed());
+    const QByteArray shown = maskedLine(line.trimmed());
     const auto entry = m_table.constFind(command.mnemonic);
     if (command.mnemonic.isEmpty() || entry == m_table.cend()) {
         qCritical() << "Command" << shown << "is not supported.";
@@ -237,12 +221,11 @@ void HyvDevice::sendCommand(const QByteArray &line)
             break;
         case NotSettable:
             qCritical() << "Invalid set command" << command.mnemonic
-                        << shownLine(command.mnemonic, command.arguments, command.arguments);
+                        << maskedReply(command.mnemonic, command.arguments);
             break;
         default:
             qCritical() << "Invalid parameters for" << command.mnemonic
-                        << (command.mnemonic == zppw ? maskedValue(command.arguments)
-                                                     : command.arguments);
+                        << maskedReply(command.mnemonic, command.arguments);
             break;
         }
         refuse(line);
@@ -264,26 +247,29 @@ void HyvDevice::sendCommand(const QByteArray &line)
     } else {
         const QByteArray text = command.mnemonic + ' ' + command.arguments;
         writeLine(text);
-        const QByteArray logged = shownLine(command.mnemonic, command.arguments, text);
+        const QByteArray logged = maskedLine(text);
         qDebug() << "Sent" << logged;
         emit sent(logged);
 
-        // The setting's last reply: its read-back, else its error code.
-        QByteArray lastKey;
-        if (entry->queryable)
-            lastKey = queryKey(command.mnemonic,
-                               entry->argumentType == CmdInfo::IndexAndValue
-                                   ? firstPart(command.arguments)
-                                   : QByteArray());
-        else if (m_fullStatusMarker.isEmpty() && !isModeCommand(command.mnemonic))
-            lastKey = zerr;
-        followWatchedLine(line, lastKey);
+        // The setting's last reply: its read-back, else its error code. The
+        // read-back, and a slow component's error code, are queued later:
+        // the line's wait counts from then, so that a poll of the same key
+        // answered meanwhile does not end it.
+        const quint64 ticket = m_lineWatch.watches(line) ? m_lineWatch.ticket() : 0;
+        const bool slow = isSlowCommand(command.mnemonic);
+        const bool errorCodeLast
+            = !entry->queryable && m_fullStatusMarker.isEmpty() && !isModeCommand(command.mnemonic);
+        if (!entry->queryable && !(errorCodeLast && slow))
+            followWatchedLine(line, errorCodeLast ? QByteArray(zerr) : QByteArray());
 
         if (m_fullStatusMarker.isEmpty()) {
             if (isModeCommand(command.mnemonic)) {
                 startSequence(command.mnemonic, command.arguments);
-            } else if (isSlowCommand(command.mnemonic)) {
-                after(1000, [this] { queueCommand(QByteArray(zerr) + '?'); });
+            } else if (slow) {
+                const quint64 errorTicket = errorCodeLast ? ticket : 0;
+                after(1000, [this, errorTicket] {
+                    queueLineQuery(errorTicket, QByteArray(zerr) + '?', zerr);
+                });
             } else {
                 const QByteArray query = QByteArray(zerr) + '?';
                 m_sentQueries.append(zerr);
@@ -298,8 +284,12 @@ void HyvDevice::sendCommand(const QByteArray &line)
             QByteArray readBack = command.mnemonic + '?';
             if (entry->argumentType == CmdInfo::IndexAndValue)
                 readBack += ' ' + firstPart(command.arguments);
-            after(isSlowCommand(command.mnemonic) ? 1010 : 0,
-                  [this, readBack] { queueCommand(readBack); });
+            const QByteArray key = queryKey(command.mnemonic,
+                                            entry->argumentType == CmdInfo::IndexAndValue
+                                                ? firstPart(command.arguments)
+                                                : QByteArray());
+            after(slow ? 1010 : 0,
+                  [this, ticket, readBack, key] { queueLineQuery(ticket, readBack, key); });
         }
     }
 
@@ -332,6 +322,22 @@ void HyvDevice::followWatchedLine(const QByteArray &line, const QByteArray &last
         QTimer::singleShot(0, this, [this, ticket] { emit lineAnswered(ticket); });
 }
 
+void HyvDevice::queueLineQuery(quint64 ticket, const QByteArray &query, const QByteArray &key)
+{
+    // The analyzer answers in the order asked: the line's reply is the one
+    // under key after every one already due under it.
+    if (ticket != 0 && ticket == m_lineWatch.ticket()) {
+        qsizetype due = m_sentQueries.count(key) + (m_awaitedKey == key ? 1 : 0);
+        for (const QByteArray &queued : std::as_const(m_sendQueue)) {
+            const Command command = splitCommand(queued);
+            if (command.isQuery && queryKey(command.mnemonic, command.arguments) == key)
+                ++due;
+        }
+        m_lineWatch.sent(key, due + 1);
+    }
+    queueCommand(query);
+}
+
 void HyvDevice::onReplyRead(const QByteArray &key)
 {
     if (const quint64 ticket = m_lineWatch.replyRead(key, false))
@@ -347,9 +353,11 @@ bool HyvDevice::waitsFor(const QByteArray &key) const
 
 QByteArray HyvDevice::shownBuffer() const
 {
-    // The reply to a password query never reaches a log.
-    if (waitsFor(zppw))
-        return maskedValue(m_rxBuffer);
+    // The reply to a login or password query never reaches a log.
+    for (const QByteArray &key : {zppw, zpnm}) {
+        if (waitsFor(key))
+            return maskedReply(key, m_rxBuffer);
+    }
     return m_rxBuffer;
 }
 
@@ -381,7 +389,7 @@ void HyvDevice::processReply()
         if (m_queryTimer)
             m_queryTimer->start();
         const QByteArray key = m_awaitedKey;
-        emit replyAvailable(key, key == zppw ? maskedValue(reply) : reply);
+        emit replyAvailable(key, key == zppw ? maskedReply(key, reply) : reply);
         onReplyAvailable(key, reply);
         emit replyProcessed(key);
         m_awaitedKey.clear();
@@ -406,9 +414,9 @@ void HyvDevice::processReply()
     }
     if (m_rxBuffer.isEmpty())
         return;
-    if (m_passwordQueryLost) {
-        m_passwordQueryLost = false;
-        qDebug() << "Unexpected reply:" << maskedValue(m_rxBuffer);
+    if (m_secretQueryLost) {
+        m_secretQueryLost = false;
+        qDebug() << "Unexpected reply:" << QByteArray(m_rxBuffer.size(), '*');
     } else {
         qDebug() << "Unexpected reply:" << m_rxBuffer << "Hex =" << m_rxBuffer.toHex(':');
     }
@@ -473,7 +481,7 @@ bool HyvDevice::acceptReplyValue(const QByteArray &key, const QByteArray &value)
 
 void HyvDevice::onReplyAvailable(const QByteArray &key, const QByteArray &value)
 {
-    qDebug() << "Received" << key << (key == zppw ? maskedValue(value) : value);
+    qDebug() << "Received" << key << maskedReply(key, value);
     if (!acceptReplyValue(key, value))
         return;
     bool ok = false;
@@ -485,7 +493,7 @@ void HyvDevice::onReplyAvailable(const QByteArray &key, const QByteArray &value)
 
     if (m_params->value(key) != value) {
         m_params->setValue(key, value);
-        emit paramValueChanged(key, key == zppw ? maskedValue(value) : value);
+        emit paramValueChanged(key, key == zppw ? maskedReply(key, value) : value);
         if (key == zmod) {
             emit systemModeChanged(number);
             reactToModeChange(number);
@@ -624,7 +632,7 @@ void HyvDevice::onQueryTimeout()
     const QByteArray key = !m_awaitedKey.isEmpty()
         ? m_awaitedKey
         : (m_sentQueries.isEmpty() ? QByteArray() : m_sentQueries.first());
-    m_passwordQueryLost = waitsFor(zppw);
+    m_secretQueryLost = waitsFor(zppw) || waitsFor(zpnm);
     m_awaitedKey.clear();
     m_awaitedLine.clear();
     m_sentQueries.clear();
@@ -656,7 +664,7 @@ void HyvDevice::reset()
     m_bulkMeasMarker.clear();
     m_fullStatusMarker.clear();
     m_bulkFlag = false;
-    m_passwordQueryLost = false;
+    m_secretQueryLost = false;
     m_pumpTimer->stop();
     for (QTimer *timer : std::as_const(m_followUps))
         timer->stop();

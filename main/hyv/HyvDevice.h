@@ -230,13 +230,14 @@ protected:
     void setComponent(const QByteArray &mnemonic, int value, int highest);
     void writeLine(const QByteArray &text);
     void refuse(const QByteArray &line);
-    QByteArray shownLine(const QByteArray &mnemonic, const QByteArray &arguments,
-                         const QByteArray &text) const;
     QByteArray shownBuffer() const;
     bool waitsFor(const QByteArray &key) const;
     // The watched line went out; its last reply comes under lastKey (none
     // when empty).
     void followWatchedLine(const QByteArray &line, const QByteArray &lastKey);
+    // Queues query, the last one of the line watched under ticket (0: of no
+    // watched line), whose reply comes under key.
+    void queueLineQuery(quint64 ticket, const QByteArray &query, const QByteArray &key);
     void onReplyRead(const QByteArray &key);
 
     HyvParams *m_params = nullptr;
@@ -265,9 +266,9 @@ protected:
     int m_emergencyPolls = 0;
     bool m_emergencyPollRunning = false;
     bool m_bulkFlag = false;
-    // A password query was dropped unanswered: its late answer is logged
-    // masked.
-    bool m_passwordQueryLost = false;
+    // A login or password query was dropped unanswered: its late answer is
+    // logged masked.
+    bool m_secretQueryLost = false;
     LineWatch m_lineWatch;
     QByteArray m_retryKey;
     int m_retryCount = 0;

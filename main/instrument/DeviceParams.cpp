@@ -1,8 +1,11 @@
 #include "instrument/DeviceParams.h"
 
+#include "foundation/EnumTexts.h"
+
 #include <QJsonValue>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 DeviceParams::DeviceParams(QObject *parent)
@@ -122,40 +125,116 @@ void DeviceParams::fromJson(const QJsonObject &json)
     }
 }
 
+namespace {
+
+// The mnemonics that carry a login or password, each with the parts of its
+// name that a line typed for it holds in whatever spelling, mistyped ones
+// too: a line that holds one of them shows nothing after it.
+struct SecretName
+{
+    QByteArray mnemonic;
+    QByteArrayList marks;
+};
+
+const QList<SecretName> &secretNames()
+{
+    static const QList<SecretName> names = {
+        {"ETHernet:PASSWORD", {"PAS", "WORD"}},
+        {"ETHernet:LOGIN", {"LOGIN"}},
+        {"ZPPW", {"PW"}},
+        {"ZPNM", {"ZPNM"}},
+    };
+    return names;
+}
+
+// Whether word names mnemonic as a driver reads a typed command: level by
+// level, in the level's long or short form, in any case.
+bool spells(const QByteArray &word, const QByteArray &mnemonic)
+{
+    const QByteArrayList typed = word.split(':');
+    const QByteArrayList levels = mnemonic.split(':');
+    if (typed.size() != levels.size())
+        return false;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (typed[i].compare(levels[i], Qt::CaseInsensitive) != 0
+            && typed[i].compare(shortMnemonic(levels[i]), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool spellsSecret(const QByteArray &word)
+{
+    return std::any_of(secretNames().cbegin(), secretNames().cend(),
+                       [&word](const SecretName &name) { return spells(word, name.mnemonic); });
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Where the secret of line begins, or -1 when the line holds none.
+qsizetype secretStart(const QByteArray &line)
+{
+    qsizetype begin = 0;
+    while (begin < line.size() && isBlank(line.at(begin)))
+        ++begin;
+    // The command word: four letters for the analyzer's and the adapter's
+    // "Z" commands, whose value may follow without a blank; else up to a
+    // blank or a query mark.
+    qsizetype end = begin;
+    const bool zCommand = begin < line.size() && (line.at(begin) == 'Z' || line.at(begin) == 'z')
+        && line.size() - begin >= 4 && spellsSecret(line.mid(begin, 4));
+    if (zCommand) {
+        end = begin + 4;
+    } else {
+        while (end < line.size() && !isBlank(line.at(end)) && line.at(end) != '?')
+            ++end;
+    }
+    if (zCommand || spellsSecret(line.mid(begin, end - begin))) {
+        while (end < line.size() && (isBlank(line.at(end)) || line.at(end) == '?'))
+            ++end;
+        return end < line.size() ? end : -1;
+    }
+    // A spelling no driver takes: nothing after the first part that reads
+    // like a secret's name.
+    const QByteArray upper = line.toUpper();
+    qsizetype start = -1;
+    for (const SecretName &name : secretNames()) {
+        for (const QByteArray &mark : name.marks) {
+            const qsizetype at = upper.indexOf(mark);
+            if (at >= 0 && (start < 0 || at + mark.size() < start))
+                start = at + mark.size();
+        }
+    }
+    return start >= 0 && start < line.size() ? start : -1;
+}
+
+} // namespace
+
 bool isSecretMnemonic(const QByteArray &mnemonic)
 {
-    static const QByteArrayList secrets = {"ETHernet:PASSWORD", "ETHernet:LOGIN", "ZPPW", "ZPNM"};
-    return secrets.contains(mnemonic);
+    return std::any_of(secretNames().cbegin(), secretNames().cend(),
+                       [&mnemonic](const SecretName &name) { return name.mnemonic == mnemonic; });
 }
 
-QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line)
+QByteArray maskedLine(const QByteArray &line)
 {
-    if (!isSecretMnemonic(mnemonic))
-        return line;
-    const int start = line.indexOf(mnemonic);
+    const qsizetype start = secretStart(line);
     if (start < 0)
-        return QByteArray("***");
-    int argument = start + mnemonic.size();
-    while (argument < line.size() && (line.at(argument) == '?' || line.at(argument) == ' '))
-        ++argument;
-    QByteArray masked = line.left(argument);
-    if (argument < line.size())
-        masked += "***";
-    return masked;
+        return line;
+    return line.left(start) + QByteArray(line.size() - start, '*');
 }
 
-QByteArray maskedTypedLine(const QByteArray &line)
+QString maskedLine(const QString &line)
 {
-    // Fragments of every spelling of a password or login mnemonic.
-    static const QByteArrayList names = {"PAS", "PW", "WORD", "LOGIN", "ZPNM"};
-    const QByteArray upper = line.toUpper();
-    qsizetype end = -1;
-    for (const QByteArray &name : names) {
-        const qsizetype at = upper.indexOf(name);
-        if (at >= 0 && (end < 0 || at + name.size() < end))
-            end = at + name.size();
-    }
-    if (end < 0 || end >= line.size())
-        return line;
-    return line.left(end) + "***";
+    const QByteArray typed = line.toLatin1();
+    const QByteArray masked = maskedLine(typed);
+    return masked == typed ? line : QString::fromLatin1(masked);
+}
+
+QByteArray maskedReply(const QByteArray &key, const QByteArray &value)
+{
+    return isSecretMnemonic(key) ? QByteArray(value.size(), '*') : value;
 }

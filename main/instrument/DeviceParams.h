@@ -58,12 +58,21 @@ private:
     QByteArrayList m_excludedKeys;
 };
 
-// Whether a mnemonic carries an instrument login or password.
+// Whether a mnemonic, as a command table spells it, carries an instrument
+// login or password.
 bool isSecretMnemonic(const QByteArray &mnemonic);
-// A command line as it may be logged: the argument of a secret mnemonic is
-// replaced by asterisks.
-QByteArray maskedCommandLine(const QByteArray &mnemonic, const QByteArray &line);
-// A line as typed, which may name a secret in a spelling no table knows, as
-// it may be logged: everything after the first fragment of a login or
-// password mnemonic is replaced by asterisks.
-QByteArray maskedTypedLine(const QByteArray &line);
+// A line as a log line, a box or a view may show it: a command line as
+// written, typed or scripted, or a reply under its key ("KEY value").
+// Everything a login or password could be in is replaced by one asterisk per
+// character: what follows the command word when that word is a secret
+// mnemonic in any spelling a driver takes (each level of a colon tree in its
+// long or short form, any case), and, in a line no driver would take for
+// one but that reads like one ("ETH:PASS x"), what follows the part that
+// reads so. Every other line is returned as it is.
+QByteArray maskedLine(const QByteArray &line);
+// The same for a line held as text; a line without a secret comes back as
+// it is, whatever its characters.
+QString maskedLine(const QString &line);
+// A reply's value as it may be shown with its key: asterisks when the key
+// is a secret mnemonic (as maskedLine masks "KEY value").
+QByteArray maskedReply(const QByteArray &key, const QByteArray &value);

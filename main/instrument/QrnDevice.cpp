@@ -14,14 +14,6 @@ using namespace QrnCmd;
 
 namespace {
 
-const QByteArray maskedValue = "***";
-
-// A line as it may be shown: the password set's argument hidden.
-QByteArray shownLine(const QByteArray &mnemonic, const QByteArray &text)
-{
-    return mnemonic == zppw ? maskedCommandLine(mnemonic, text) : text;
-}
-
 // A "?" asks only after a bare mnemonic (at most four letters or digits);
 // in a name or password being set it is part of the value.
 bool marksQuery(const QByteArray &text, qsizetype mark)
@@ -65,7 +57,7 @@ void QrnDevice::splitCommand(const QByteArray &line, QByteArray &mnemonic, QByte
         return;
     }
     if (!(text.startsWith('Z') || text.startsWith('z')) || text.size() < 4) {
-        qCritical() << "Invalid command" << text;
+        qCritical() << "Invalid command" << maskedLine(text);
         return;
     }
     mnemonic = text.left(4).toUpper();
@@ -148,7 +140,7 @@ void QrnDevice::setPassword(const QString &password)
 
 void QrnDevice::refuse(const QByteArray &line)
 {
-    emit error(LinkError::InvalidCommand, QString::fromLatin1(line.trimmed()));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedLine(line.trimmed())));
 }
 
 void QrnDevice::write(const QByteArray &text)
@@ -187,7 +179,7 @@ void QrnDevice::sendCommand(const QByteArray &line)
         emit sent(text);
     } else {
         if (!info.settable) {
-            qCritical() << "Invalid set command" << mnemonic << arguments;
+            qCritical() << "Invalid set command" << mnemonic << maskedReply(mnemonic, arguments);
             return;
         }
         if (info.answersOnSet)
@@ -201,7 +193,7 @@ void QrnDevice::sendCommand(const QByteArray &line)
             text = mnemonic + ' ' + arguments;
         }
         write(text);
-        const QByteArray shown = shownLine(mnemonic, text);
+        const QByteArray shown = maskedLine(text);
         qDebug() << "Sent" << shown;
         emit sent(shown);
         if (info.queryable) {
@@ -232,7 +224,7 @@ void QrnDevice::processReply()
         if (overlong)
             emit error(LinkError::UnexpectedData, QString());
         if (end < 0) {
-            qDebug() << "replyBuffer =" << (m_awaitedKey == zppw ? maskedValue : m_rxBuffer);
+            qDebug() << "replyBuffer =" << maskedReply(m_awaitedKey, m_rxBuffer);
             return;
         }
         const QByteArray key = m_awaitedKey;
@@ -243,7 +235,7 @@ void QrnDevice::processReply()
         m_rxBuffer.remove(0, end + 1);
         m_awaitedKey.clear();
         if (key == zppw) {
-            emit replyAvailable(key, maskedValue);
+            emit replyAvailable(key, maskedReply(key, reply));
             emit passwordAvailable(QString::fromLatin1(reply));
         } else {
             emit replyAvailable(key, reply);
@@ -254,7 +246,8 @@ void QrnDevice::processReply()
         m_queryTimer->stop();
     if (!m_rxBuffer.isEmpty()) {
         // Bytes nobody asked for would be read as the next reply.
-        qDebug() << "Unexpected reply:" << (m_passwordQueryLost ? maskedValue : m_rxBuffer);
+        qDebug() << "Unexpected reply:"
+                 << (m_passwordQueryLost ? QByteArray(m_rxBuffer.size(), '*') : m_rxBuffer);
         m_passwordQueryLost = false;
         m_rxBuffer.clear();
         m_droppingReply = false;
@@ -275,7 +268,8 @@ void QrnDevice::reset()
 
 void QrnDevice::onQueryTimeout()
 {
-    m_passwordQueryLost = m_awaitedKey == zppw || m_sentQueries.contains(zppw);
+    m_passwordQueryLost = isSecretMnemonic(m_awaitedKey)
+        || std::any_of(m_sentQueries.cbegin(), m_sentQueries.cend(), isSecretMnemonic);
     m_rxBuffer.clear();
     m_droppingReply = false;
     m_awaitedKey.clear();

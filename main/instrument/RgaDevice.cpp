@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 RgaDevice::RgaDevice(const QString &model, QIODevice **port, const CommandTable &table,
@@ -290,9 +291,21 @@ void RgaDevice::clearCommandQueues()
     m_lineWatch.clear();
     m_scanInProgress = false;
     m_droppingReply = false;
+    dropAwaitedReplies();
+    m_pending.clear();
+}
+
+void RgaDevice::dropAwaitedReplies()
+{
+    m_secretReplyLost = m_secretReplyLost || isSecretMnemonic(m_currentReply)
+        || std::any_of(m_awaited.cbegin(), m_awaited.cend(), isSecretMnemonic);
     m_currentReply.clear();
     m_awaited.clear();
-    m_pending.clear();
+}
+
+QByteArray RgaDevice::shownReply(const QByteArray &key, const QByteArray &bytes) const
+{
+    return m_secretReplyLost ? QByteArray(bytes.size(), '*') : maskedReply(key, bytes);
 }
 
 void RgaDevice::resetCommunication()
@@ -305,6 +318,7 @@ void RgaDevice::resetCommunication()
     m_scanRetries = 0;
     m_currentReply.clear();
     m_awaited.clear();
+    m_secretReplyLost = false;
     m_pending.clear();
     if (m_params)
         m_params->clearValues();

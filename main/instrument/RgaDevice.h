@@ -270,6 +270,12 @@ protected:
     // the user, sent once until a good reply shows the link working again.
     void reportRetriesSpent();
     void onGoodReply() { m_retriesSpentReported = false; }
+    // Forgets the replies awaited. Should one to a login or password query
+    // come late, it is taken for bytes nobody asked for or for the next
+    // reply: what the driver logs of it then is masked (shownReply).
+    void dropAwaitedReplies();
+    // A reply's bytes under key as a log line may show them.
+    QByteArray shownReply(const QByteArray &key, const QByteArray &bytes) const;
 
     // A limit or default of the driver's command table (absent mnemonics give 0).
     double entryLimit(const char *mnemonic, double CmdInfo::*field) const
@@ -285,6 +291,9 @@ protected:
     QByteArrayList m_pending;
     QByteArrayList m_awaited;
     QByteArray m_currentReply;
+    // A login or password reply was awaited when the awaited replies were
+    // dropped; cleared once the next reply or stray bytes were read.
+    bool m_secretReplyLost = false;
     QByteArray m_lastSent;
     QByteArray m_fullStatusMarker;
     QByteArray m_replyBuffer;

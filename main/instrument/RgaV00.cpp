@@ -93,7 +93,7 @@ void RgaV00::writeQuery(const QByteArray &mnemonic)
 
 void RgaV00::refuse(const QByteArray &cmd)
 {
-    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedLine(cmd.trimmed())));
 }
 
 void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArray &argument,
@@ -109,7 +109,7 @@ void RgaV00::splitCommand(const QByteArray &cmd, QByteArray &mnemonic, QByteArra
         return;
     }
     if (text.contains(':') || text.size() < 2) {
-        qCritical() << "Invalid command" << maskedTypedLine(cmd);
+        qCritical() << "Invalid command" << maskedLine(cmd);
         return;
     }
     mnemonic = text.left(2);
@@ -148,7 +148,7 @@ void RgaV00::sendCommand(const QByteArray &cmd)
     const QByteArray &mnemonic = check.mnemonic;
     const QByteArray &argument = check.argument;
     if (check.verdict == CommandCheck::NotSupported) {
-        qCritical() << "Command" << maskedTypedLine(cmd) << "is not supported";
+        qCritical() << "Command" << maskedLine(cmd) << "is not supported";
         refuse(cmd);
         return;
     }
@@ -567,8 +567,7 @@ void RgaV00::resetAndRetry(const QByteArray &command)
     m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
-    qInfo() << "Resets RGA buffer with command" << in0 << "and retry"
-            << maskedTypedLine(command);
+    qInfo() << "Resets RGA buffer with command" << in0 << "and retry" << maskedLine(command);
     if (!command.isEmpty())
         m_pending.prepend(command);
     m_pending.prepend(QByteArray(in0));
@@ -627,17 +626,17 @@ bool RgaV00::retryOnCommTimeout()
     bool isQuery = false;
     splitCommand(m_lastSent, mnemonic, argument, isQuery);
     if (m_lastSent.isEmpty() || mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qDebug() << "Last command is not available" << m_currentReply << maskedTypedLine(m_lastSent);
+        qDebug() << "Last command is not available" << m_currentReply << maskedLine(m_lastSent);
         return false;
     }
     if (mnemonic == in) {
-        qWarning() << maskedTypedLine(m_lastSent) << "is already sent. No more attempts.";
+        qWarning() << maskedLine(m_lastSent) << "is already sent. No more attempts.";
         ++m_initTimeouts;
         return false;
     }
     m_initTimeouts = 0;
     if (mnemonic == sc || mnemonic == hs) {
-        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
+        qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
         qDebug() << "Scan data point received" << m_scanBuffer->size() << "/"
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == sc ? AnalogScan : HistogramScan);
@@ -652,11 +651,11 @@ bool RgaV00::retryOnCommTimeout()
         return true;
     }
     if (mnemonic == mr || m_table.value(mnemonic).queryable) {
-        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
+        qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
         resetAndRetry(m_lastSent);
         return true;
     }
-    qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent)
+    qWarning() << "Communication timeout on" << maskedLine(m_lastSent)
                << ". Retry is not attempted.";
     return false;
 }

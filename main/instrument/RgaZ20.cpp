@@ -49,11 +49,6 @@ QByteArray numbered(const char *prefix, int n)
     return QByteArray(prefix) + ':' + QByteArray::number(n);
 }
 
-QByteArray asterisks(const QByteArray &text)
-{
-    return QByteArray(text.size(), '*');
-}
-
 // The argument as a whole number, or -1.
 int leadingIndex(const QByteArray &argument)
 {
@@ -271,7 +266,7 @@ void RgaZ20::write(const QByteArray &bytes)
 
 void RgaZ20::refuse(const QByteArray &cmd)
 {
-    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedTypedLine(cmd.trimmed())));
+    emit error(LinkError::InvalidCommand, QString::fromLatin1(maskedLine(cmd.trimmed())));
 }
 
 // --- Command lines -------------------------------------------------------
@@ -381,7 +376,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
     const QByteArray &mnemonic = check.mnemonic;
     const QByteArray &argument = check.argument;
     if (check.verdict == CommandCheck::NotSupported) {
-        qCritical() << "Command" << maskedTypedLine(cmd.trimmed()) << "is not supported";
+        qCritical() << "Command" << maskedLine(cmd.trimmed()) << "is not supported";
         refuse(cmd);
         return;
     }
@@ -389,18 +384,16 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
     if (!check.accepted()) {
         switch (check.verdict) {
         case CommandCheck::NotQueryable:
-            qCritical() << "Invalid query command:" << maskedTypedLine(cmd.trimmed());
+            qCritical() << "Invalid query command:" << maskedLine(cmd.trimmed());
             break;
         case CommandCheck::BadQueryArguments:
-            qCritical() << "Invalid query parameters:" << maskedTypedLine(cmd.trimmed());
+            qCritical() << "Invalid query parameters:" << maskedLine(cmd.trimmed());
             break;
         case CommandCheck::NotSettable:
-            qCritical() << "Invalid set command" << mnemonic
-                        << maskedCommandLine(mnemonic, argument);
+            qCritical() << "Invalid set command" << mnemonic << maskedReply(mnemonic, argument);
             break;
         default:
-            qCritical() << "Invalid parameters for" << mnemonic
-                        << (isSecretMnemonic(mnemonic) ? asterisks(argument) : argument);
+            qCritical() << "Invalid parameters for" << mnemonic << maskedReply(mnemonic, argument);
             break;
         }
         refuse(cmd);
@@ -419,8 +412,7 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         else if (mnemonic == scanHistogram)
             setActivity(HistogramScan);
         write(wire + cr);
-        qDebug() << "Sent" << maskedCommandLine(mnemonic, wire) << "sentQueryCmdQ"
-                 << m_awaited.join(',');
+        qDebug() << "Sent" << maskedLine(wire) << "sentQueryCmdQ" << m_awaited.join(',');
         emit waitingReply(key);
         emit sent(wire);
     } else {
@@ -428,13 +420,11 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             const QByteArray line = mnemonic + ' ' + argument;
             if (mnemonic == electrometerCalibrate)
                 QTimer::singleShot(1000, this, &RgaDevice::electrometerCalFinished);
-            const QByteArray shown
-                = mnemonic == ethernetPassword ? mnemonic + ' ' + asterisks(argument) : line;
+            const QByteArray shown = maskedLine(line);
             if (shown.size() > 15)
                 delay(10);
             write(line + cr);
-            qDebug() << "Sent"
-                     << (isSecretMnemonic(mnemonic) ? mnemonic + ' ' + asterisks(argument) : shown);
+            qDebug() << "Sent" << shown;
             emit sent(shown);
 
             if (m_startupMarker.isEmpty() && mnemonic != conditionAssert && mnemonic != calibrate)
@@ -499,12 +489,14 @@ void RgaZ20::processReply()
 
     if (m_currentReply.isEmpty() && m_awaited.isEmpty()) {
         if (m_abortCleanup->isActive()) {
-            qDebug() << "Scan aborting in progress. ReplyBuffer =" << m_replyBuffer;
+            qDebug() << "Scan aborting in progress. ReplyBuffer ="
+                     << shownReply(QByteArray(), m_replyBuffer);
             return;
         }
         qDebug() << "Command Queue Empty Error. Clearing receiving buffer"
                  << "Mode =" << activity() << "Last scan type =" << m_lastScanType
-                 << "Reply_buffer =" << m_replyBuffer;
+                 << "Reply_buffer =" << shownReply(QByteArray(), m_replyBuffer);
+        m_secretReplyLost = false;
         emit error(LinkError::UnexpectedData, QString());
         m_replyBuffer.clear();
         m_droppingReply = false;
@@ -538,7 +530,9 @@ void RgaZ20::processReply()
         } else {
             const int end = int(textReplyEnd());
             if (end < 0) {
-                qDebug() << "replyBuffer =" << m_replyBuffer << hexBytes(m_replyBuffer);
+                const QByteArray shown = shownReply(key, m_replyBuffer);
+                qDebug() << "replyBuffer =" << shown
+                         << (shown == m_replyBuffer ? hexBytes(shown) : QByteArray());
                 break;
             }
             const QByteArray reply = m_replyBuffer.left(end).trimmed();
@@ -553,6 +547,7 @@ void RgaZ20::processReply()
             emit replyProcessed(key);
             if (m_currentReply == key)
                 m_currentReply.clear();
+            m_secretReplyLost = false;
             if (!sized)
                 discardRequestedScan(key);
         }
@@ -572,10 +567,8 @@ void RgaZ20::onReplyAvailable(QByteArray cmd, QByteArray value)
     const QByteArray &key = cmd;
     if (isBinarySingle(key))
         qDebug() << "Received" << key << hexBytes(value);
-    else if (isSecretMnemonic(key))
-        qDebug() << "Received" << key << asterisks(value);
     else
-        qDebug() << "Received" << key << value;
+        qDebug() << "Received" << key << shownReply(key, value);
     if (!m_params || !m_params->contains(key))
         return;
 
@@ -730,8 +723,12 @@ bool RgaZ20::validateReply(const QByteArray &key, const QByteArray &value)
 
 void RgaZ20::rejectReply(const QByteArray &key, const QByteArray &value)
 {
-    qCritical() << "Received invalid value" << value << "for" << key;
-    qDebug() << "Reply buffer dump:" << m_replyBuffer << "Hex =" << hexBytes(m_replyBuffer);
+    if (m_secretReplyLost) {
+        qCritical() << "Received invalid value" << shownReply(key, value) << "for" << key;
+    } else {
+        qCritical() << "Received invalid value" << value << "for" << key;
+        qDebug() << "Reply buffer dump:" << m_replyBuffer << "Hex =" << hexBytes(m_replyBuffer);
+    }
     const int retries = m_lastInvalidReplyCmd.isEmpty() ? 0 : m_invalidReplyRetries;
     m_invalidReplyRetries = retries + 1;
     if (retries < 3) {
@@ -747,13 +744,11 @@ void RgaZ20::resetBufferAndRetry(const QByteArray &command)
 {
     m_replyBuffer.clear();
     m_droppingReply = false;
-    m_awaited.clear();
-    m_currentReply.clear();
+    dropAwaitedReplies();
     m_pump->stop();
     if (!portReady())
         return;
-    qInfo() << "Resets RGA buffer with cmd" << initialize0 << "and retry"
-            << maskedTypedLine(command);
+    qInfo() << "Resets RGA buffer with cmd" << initialize0 << "and retry" << maskedLine(command);
     if (!command.isEmpty())
         m_pending.prepend(command);
     // Clears the instrument's buffers; it is answered by nothing.
@@ -775,36 +770,35 @@ bool RgaZ20::retryOnCommTimeout()
     bool isQuery = false;
     splitCommand(m_lastSent, mnemonic, argument, isQuery);
     if (m_lastSent.isEmpty() || mnemonic.isEmpty() || !m_table.contains(mnemonic)) {
-        qDebug() << "Last command is not available" << m_currentReply << maskedTypedLine(m_lastSent);
+        qDebug() << "Last command is not available" << m_currentReply << maskedLine(m_lastSent);
         return false;
     }
     if (mnemonic == Z20Cmd::initialize) {
-        qWarning() << maskedTypedLine(m_lastSent) << "is already sent. No more attempts.";
+        qWarning() << maskedLine(m_lastSent) << "is already sent. No more attempts.";
         ++m_initTimeouts;
         return false;
     }
     m_initTimeouts = 0;
     if (isSpectrumScan(mnemonic)) {
-        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
+        qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
         qDebug() << "Scan data points received" << m_scanBuffer->size() << "/"
                  << m_expectedScanPoints;
         emit scanDiscarded(mnemonic == scanAnalog ? AnalogScan : HistogramScan);
         m_scanInProgress = false;
         if (!mayRetryScan(m_lastSent, false)) {
             m_replyBuffer.clear();
-            m_awaited.clear();
-            m_currentReply.clear();
+            dropAwaitedReplies();
             return false;
         }
         resetBufferAndRetry(m_lastSent);
         return true;
     }
     if (m_table.value(mnemonic).queryable) {
-        qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent);
+        qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
         resetBufferAndRetry(m_lastSent);
         return true;
     }
-    qWarning() << "Communication timeout on" << maskedTypedLine(m_lastSent)
+    qWarning() << "Communication timeout on" << maskedLine(m_lastSent)
                << ". Retry is not attempted.";
     return false;
 }

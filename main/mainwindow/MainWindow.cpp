@@ -53,7 +53,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -528,8 +527,11 @@ void MainWindow::makeConnections()
     };
     connect(m_ui->actionShowStatus, &QAction::triggered, this, [showTab] { showTab(statusTabTitle()); });
     connect(m_ui->actionShowHyv, &QAction::triggered, this, [showTab] { showTab(hyvTabTitle()); });
-    connect(m_ui->actionKvbHome, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    connect(m_ui->actionKvbHome, &QAction::triggered, this, [this] {
+        Prompts::openAddress(
+            this, QUrl(kHomePage), tr("KVB Home Page"),
+            tr("No application is set up to open the home page %1.").arg(kHomePage));
+    });
     connect(m_ui->actionHelpIndex, &QAction::triggered, this, &HelpMapper::showContextHelp);
     makeMenuConnections();
     connectInstrumentReactions();

@@ -9,6 +9,7 @@
 #include "foundation/RegistryManager.h"
 #include "foundation/SharedHelpers.h"
 #include "instrument/Device.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaZ20Params.h"
 #include "scan/PeakTuneCfg.h"
@@ -586,9 +587,12 @@ void ConfigurationManager::startControlStep(bool hwTriggered, int triggerMode, i
         if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
             m_controlCommands << trimmed;
     }
+    QStringList shown;
+    for (const QString &line : std::as_const(m_controlCommands))
+        shown << maskedLine(line);
     qDebug().noquote() << "Hw control parameters:"
-                       << "Commands =" << m_controlCommands.join(QLatin1Char(';'))
-                       << ", hwTriggered" << hwTriggered;
+                       << "Commands =" << shown.join(QLatin1Char(';')) << ", hwTriggered"
+                       << hwTriggered;
     const bool started = m_deviceProxy
         && m_deviceProxy->startHardwareControl(m_controlCommands, hwTriggered, triggerMode,
                                                timeoutMs);

@@ -80,9 +80,14 @@ DeviceManager::DeviceManager(QObject *parent)
 {
     m_commTimer->setSingleShot(true);
     m_commTimer->setInterval(25000);
+    // Never before its time: a script line's wait, bounded by the same
+    // time-out, ends first and tells the silence once.
+    m_commTimer->setTimerType(Qt::PreciseTimer);
     connect(m_commTimer, &QTimer::timeout, this, &DeviceManager::onCommTimeout);
     connect(m_socket, &QTcpSocket::connected, this, &DeviceManager::onTcpSocketConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DeviceManager::onTcpSocketDisconnected);
+    // The link answers again: a time-out from now on is news.
+    connect(this, &DeviceManager::received, this, [this] { m_silenceTold = false; });
     m_bulkHolder.ttl = 10;
 }
 
@@ -187,6 +192,7 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
 
 void DeviceManager::disconnectDevice()
 {
+    m_silenceTold = false;
     if (m_linkState == LoggedIn) {
         m_rgaMode = 0;
         if (m_rga) {
@@ -676,6 +682,14 @@ void DeviceManager::onCommTimeout()
     }
 
     const bool hyvMode = ArgvParser::isHyv();
+    // One silence, one report: a time-out the user knows of already, or one
+    // told as the script line it left unanswered, is logged, not reported.
+    const auto report = [this](MsgCode code, const QString &info) {
+        if (m_silenceTold || tellTimeOutAsWaitFailure())
+            qInfo().noquote() << info << "time-out: told with the script line it left unanswered";
+        else
+            emit error(code, info);
+    };
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
     const QByteArray headCommand
         = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
@@ -684,13 +698,11 @@ void DeviceManager::onCommTimeout()
         // what it wrote last.
         const QByteArray command
             = headCommand.isEmpty() ? m_rga->lastSent().trimmed() : headCommand;
-        qWarning() << "RGA comm timeout. Command =" << maskedTypedLine(command);
+        qWarning() << "RGA comm timeout. Command =" << maskedLine(command);
         if (!m_rga->retryOnCommTimeout()) {
             m_rga->clearCommandQueues();
-            if (m_rgaMode == 0)
-                emit error(LinkError::IdleTimeout, QStringLiteral("RGA"));
-            else
-                emit error(LinkError::BusyTimeout, QStringLiteral("RGA"));
+            report(m_rgaMode == 0 ? LinkError::IdleTimeout : LinkError::BusyTimeout,
+                   QStringLiteral("RGA"));
             if (link != m_linkCount)
                 return;
             if (m_portType == Device::SerialPortType && m_deviceKind == SW::CommDevice_RGA) {
@@ -702,7 +714,7 @@ void DeviceManager::onCommTimeout()
             m_waitingReplies.removeFirst();
     }
     if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
-        qWarning() << "QRN query timeout. Command =" << maskedTypedLine(headCommand);
+        qWarning() << "QRN query timeout. Command =" << maskedLine(headCommand);
         m_qrn->onQueryTimeout();
         emit error(LinkError::BusyTimeout, QStringLiteral("QRN"));
         if (!m_waitingReplies.isEmpty())
@@ -710,7 +722,7 @@ void DeviceManager::onCommTimeout()
     }
     HyvDevice *hyv = hyvDriver();
     if (hyv && headDevice == hyv) {
-        qWarning() << "HYV query timeout. Command =" << maskedTypedLine(headCommand);
+        qWarning() << "HYV query timeout. Command =" << maskedLine(headCommand);
         const bool rgaIdQuery = headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
@@ -718,7 +730,7 @@ void DeviceManager::onCommTimeout()
             return;
         hyv->onQueryTimeout();
         if (!rgaIdQuery)
-            emit error(LinkError::BusyTimeout, QStringLiteral("HYV"));
+            report(LinkError::BusyTimeout, QStringLiteral("HYV"));
         if (link != m_linkCount || hyvDriver() != hyv)
             return;
         if (rgaIdQuery)
@@ -978,10 +990,11 @@ void DeviceManager::disconnectEmbeddedRga()
 
 void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
 {
+    m_silenceTold = false;
     if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
         // The analyzer's driver takes script lines through its slot.
         if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))
-            qCritical() << "The HYV driver takes no script lines:" << maskedTypedLine(cmd);
+            qCritical() << "The HYV driver takes no script lines:" << maskedLine(cmd);
         return;
     }
     if (m_rga && m_rga->linkState() == LoggedIn) {

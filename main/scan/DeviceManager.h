@@ -179,6 +179,10 @@ protected Q_SLOTS:
     void deleteDevices();
 
 protected:
+    // Tells a time-out of the link on which the link's driver gave up as the
+    // failure of what waited for it, when something did (a script line):
+    // true when told so, and the link's own report is then left out.
+    virtual bool tellTimeOutAsWaitFailure() { return false; }
     bool createRgaDevice(const QByteArray &id);
     bool createHyvDevice(const QByteArray &id);
     bool createQrnDevice(const QByteArray &id);
@@ -218,6 +222,10 @@ protected:
     int m_embeddedRgaPollInterval = 100;
     // Counts the links opened, so that a late close meets only its own link.
     int m_linkCount = 0;
+    // The user was told that the link left a line unanswered. Until the link
+    // answers again, the user sends a line or a new step starts, its
+    // time-outs are that same silence and bring no report of their own.
+    bool m_silenceTold = false;
 
 private:
     void handleLoginBytes();

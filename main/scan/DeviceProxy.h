@@ -387,6 +387,7 @@ private:
     void onScriptLineAnswered(quint64 ticket);
     void onScriptLineRefused(MsgCode code, const QString &info);
     void onScriptReplyTimeout();
+    bool tellTimeOutAsWaitFailure() override;
     // Passes of a CEM or filament wait of the given slice.
     int waitPasses(int sliceMs) const;
     int scaled(int milliseconds) const;

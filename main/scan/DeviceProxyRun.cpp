@@ -33,15 +33,6 @@ bool isHyvLine(const QString &line)
     return line.startsWith(QLatin1Char('Z')) || line.startsWith(QLatin1Char('z'));
 }
 
-// A script line as a log or a box may show it: a password or login it sets
-// is masked as the drivers mask it.
-QString shownLine(const QString &line)
-{
-    const QByteArray typed = line.toLatin1();
-    const QByteArray masked = maskedTypedLine(typed);
-    return masked == typed ? line : QString::fromLatin1(masked);
-}
-
 bool wants(const QueryRequests &requests, int id)
 {
     return requests && requests->value(id, false);
@@ -148,7 +139,7 @@ bool DeviceProxy::verifyControlScript(const QString &script, QStringList *refusa
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         // What the texts name: the line, a secret in it masked.
-        const QString shown = shownLine(line);
+        const QString shown = maskedLine(line);
         if (isIdleLine(line)) {
             bool ok = false;
             const double seconds = line.mid(4).trimmed().toDouble(&ok);
@@ -245,6 +236,7 @@ bool DeviceProxy::startHardwareControl(const QStringList &lines, bool hwTriggere
 
 void DeviceProxy::runHwControlCmds(const QStringList &lines)
 {
+    m_silenceTold = false;
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
@@ -265,7 +257,7 @@ void DeviceProxy::reportStalledScript(QString line, const char *reason, const QS
     if (m_scriptStallReported)
         return;
     m_scriptStallReported = true;
-    line = shownLine(line);
+    line = maskedLine(line);
     qCritical().noquote() << reason << line << why;
     emit scriptStalled(line, why);
     emit error(ScanError::ScriptStalled, line);
@@ -317,7 +309,7 @@ void DeviceProxy::execHwControlCmds()
         m_rga->splitCommand(line.toLatin1(), mnemonic, argument, isQuery);
         m_waitingReplyCmd = mnemonic;
         awaitScriptReply(line);
-        qDebug().noquote() << "Execute cmd:" << shownLine(line);
+        qDebug().noquote() << "Execute cmd:" << maskedLine(line);
         awaitAnswerFrom(m_rga, m_rga->watchLine(line.toLatin1()));
         m_rga->queueCommand(line.toLatin1());
         return;
@@ -359,7 +351,7 @@ void DeviceProxy::onScriptLineRefused(MsgCode code, const QString &info)
         return;
     // The drivers name a refused line as typed, a secret masked.
     const QByteArray line = m_scriptLine.toLatin1();
-    if (info != m_scriptLine && info.toLatin1() != maskedTypedLine(line))
+    if (info != m_scriptLine && info.toLatin1() != maskedLine(line))
         return;
     CommandCheck check;
     bool wholeNumbers = true;
@@ -379,9 +371,24 @@ void DeviceProxy::onScriptReplyTimeout()
 {
     if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
         return;
+    const bool told = !m_scriptStallReported;
     reportStalledScript(m_scriptLine, "Script stopped on an unanswered command",
                         tr("No reply to it came within the link's time-out of %1 s.")
                             .arg(QLocale().toString(m_scriptReplyTimer->interval() / 1000.0)));
+    // The link's own time-outs of the same silence, a moment later, would
+    // only say it again, whether the run was stopped meanwhile or not.
+    if (told)
+        m_silenceTold = true;
+}
+
+// The link gave up waiting before the script's own bound ended (the two
+// end together, in either order): the script tells its line, once.
+bool DeviceProxy::tellTimeOutAsWaitFailure()
+{
+    if (m_scriptLine.isEmpty() || m_rgaMode != RgaDevice::HardwareControl)
+        return false;
+    onScriptReplyTimeout();
+    return true;
 }
 
 void DeviceProxy::processHwControlCmdReply(QByteArray command, QByteArray)
@@ -418,6 +425,7 @@ bool DeviceProxy::startScan(RgaMode activity, const QueryRequests &requests, boo
         return false;
     }
     const int run = ++m_run;
+    m_silenceTold = false;
     m_rgaMode = activity;
     if (activity != RgaDevice::LeakTest) {
         if (rgaSeries() == SW::RgaSeries_V00)

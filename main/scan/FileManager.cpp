@@ -8,6 +8,7 @@
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
 #include "scan/ConfigurationManager.h"
@@ -634,7 +635,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
         if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
             for (const QString &line : scriptCommandLines(control->script())) {
                 if (networkCommand.match(line).hasMatch())
-                    networkLines.append(line);
+                    networkLines.append(maskedLine(line));
             }
         }
     }

@@ -2,7 +2,9 @@
 // succeeds and each sync of a folder is written, one line each, to the file
 // named by VAPOMON_TEST_SYNC_TRACE ("rename <new name>", "fsync <folder>"),
 // so that a test can tell in which order a save's steps reached the disk.
-// The test's secret service writes its own lines to the same file.
+// The test's secret service writes its own lines to the same file. With
+// VAPOMON_TEST_FOLDER_SYNC_FAILS set, every sync of a folder fails as a
+// disk that cannot be written fails it (EIO), traced "fsync failed <folder>".
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,18 +45,31 @@ extern "C" int rename(const char *from, const char *to)
     return result;
 }
 
+namespace {
+
+std::string folderOf(int fd)
+{
+    char folder[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = ::readlink(link.c_str(), folder, sizeof folder - 1);
+    return size > 0 ? std::string(folder, size_t(size)) : std::string();
+}
+
+} // namespace
+
 extern "C" int fsync(int fd)
 {
     using Fsync = int (*)(int);
     static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
-    const int result = real(fd);
     struct stat info = {};
-    if (result == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        char folder[PATH_MAX] = {};
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        const ssize_t size = ::readlink(link.c_str(), folder, sizeof folder - 1);
-        if (size > 0)
-            trace(std::string("fsync ") + std::string(folder, size_t(size)));
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (folder && std::getenv("VAPOMON_TEST_FOLDER_SYNC_FAILS")) {
+        trace("fsync failed " + folderOf(fd));
+        errno = EIO;
+        return -1;
     }
+    const int result = real(fd);
+    if (result == 0 && folder)
+        trace("fsync " + folderOf(fd));
     return result;
 }

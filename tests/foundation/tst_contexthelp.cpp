@@ -1,5 +1,8 @@
 #include "foundation/Assistant.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/Prompts.h"
+
+#include "common/MessageCapture.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,12 +21,13 @@
 
 // Context help against a stand-in viewer: a script in the test program's own
 // folder, named like the real viewer, that records its arguments, its process
-// id and every command it reads.
+// id and every command it reads, or ends as FAKE_VIEWER_END says.
 namespace {
 const char *const kFakeViewer = R"(#!/bin/sh
 echo $$ > "$FAKE_VIEWER_RECORD/pid"
 for argument in "$@"; do printf '%s\n' "$argument"; done > "$FAKE_VIEWER_RECORD/argv"
 if [ -n "$FAKE_VIEWER_IGNORE_TERM" ]; then trap '' TERM; fi
+if [ -n "$FAKE_VIEWER_END" ]; then eval "$FAKE_VIEWER_END"; fi
 exec cat > "$FAKE_VIEWER_RECORD/stdin"
 )";
 
@@ -99,6 +103,8 @@ private Q_SLOTS:
     void focusSendsTopicsOnlyWhileViewerRuns();
     void helpContentsOpensFocusedTopicOrStartPage();
     void missingViewerGivesLaunchFailureBox();
+    void viewerEndIsRead_data();
+    void viewerEndIsRead();
     void destroyingAssistantEndsViewer_data();
     void destroyingAssistantEndsViewer();
     void topicLeavesTableWithItsObject();
@@ -117,6 +123,7 @@ void TestContextHelp::init()
     QVERIFY(m_record->isValid());
     qputenv("FAKE_VIEWER_RECORD", QFile::encodeName(m_record->path()));
     qunsetenv("FAKE_VIEWER_IGNORE_TERM");
+    qunsetenv("FAKE_VIEWER_END");
     QFile script(viewerPath());
     QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
     script.write(kFakeViewer);
@@ -126,6 +133,7 @@ void TestContextHelp::init()
 
 void TestContextHelp::cleanup()
 {
+    Prompts::setCriticalMessage({});
     QFile::remove(viewerPath());
     delete m_record;
     m_record = nullptr;
@@ -295,6 +303,86 @@ void TestContextHelp::missingViewerGivesLaunchFailureBox()
     HelpMapper::showContextHelp();
     QCOMPARE(boxes, QStringList({expected, expected}));
     QVERIFY(!HelpMapper::assistant()->isRunning());
+}
+
+void TestContextHelp::viewerEndIsRead_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    // The box's account of the end; empty when no box is due.
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("printed");
+
+    // Its cache folder cannot be made: the viewer says so and gives up.
+    QTest::newRow("cannot read the collection")
+        << QByteArray("echo \"vapomon-help: cannot read $2: cannot create /home/u/.cache/"
+                      "vapomon-help\" >&2; exit 1")
+        << "The viewer ended with status 1. It printed:"
+        << "vapomon-help: cannot read %1/docs/helpcollection.qhc: cannot create "
+           "/home/u/.cache/vapomon-help";
+    QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << "The viewer crashed."
+                             << "It printed nothing.";
+    // Pages of warnings before its last words: the end is kept, and only so
+    // much of it.
+    QTest::newRow("prints much, then fails")
+        << QByteArray("i=0; while [ $i -lt 3000 ]; do echo \"warning $i\"; i=$((i+1)); done; "
+                      "echo 'vapomon-help: cannot read it' >&2; exit 2")
+        << "The viewer ended with status 2. It printed:"
+        << "warning 2999\nvapomon-help: cannot read it";
+    // Shown, then closed by the user.
+    QTest::newRow("closed by the user")
+        << QByteArray("read line; exit 0") << QString() << QString();
+}
+
+// The viewer's end is read: one that fails after it started, as when it
+// cannot read the help collection or make its cache, is told in the launch
+// failure box with how it ended and what it printed, and logged; one the
+// user closes ends without a word. Either way the next request starts it
+// again.
+void TestContextHelp::viewerEndIsRead()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(QString, told);
+    QFETCH(QString, printed);
+    printed = printed.arg(QCoreApplication::applicationDirPath());
+    qputenv("FAKE_VIEWER_END", end);
+    QWidget mainWindow;
+    HelpMapper mapper(&mainWindow, qApp);
+    QStringList boxes;
+    Prompts::setCriticalMessage(
+        [&boxes, &mainWindow](QWidget *parent, const QString &title, const QString &text) {
+            QCOMPARE(parent, &mainWindow);
+            boxes << title + QLatin1Char('|') + text;
+        });
+    MessageCapture capture;
+    HelpMapper::showHelp(HelpMapper::HelpId::PeakTuning);
+    QTRY_VERIFY_WITH_TIMEOUT(!HelpMapper::assistant()->isRunning(), 20000);
+    if (told.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MessageCapture::contains(QtDebugMsg,
+                                     QStringLiteral("The help viewer %1 ended").arg(viewerPath())),
+            10000);
+        QCOMPARE(boxes, QStringList());
+        QVERIFY(!MessageCapture::contains(QtWarningMsg, QStringLiteral("The help viewer")));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 10000);
+        const QString head = QStringLiteral("Vapomon Documentation|Unable to launch Qt "
+                                            "Assistant (%1)\n\n%2")
+                                 .arg(viewerPath(), told);
+        QVERIFY2(boxes.first().startsWith(head), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().endsWith(printed), qPrintable(boxes.first()));
+        // A few kilobytes at most, however much the viewer printed.
+        QVERIFY2(boxes.first().size() < head.size() + 2100, qPrintable(boxes.first()));
+        QVERIFY(MessageCapture::contains(QtWarningMsg,
+                                         viewerPath() + QStringLiteral(" failed: ") + told));
+        QVERIFY(MessageCapture::contains(QtWarningMsg, printed));
+    }
+
+    // The next request starts the viewer anew.
+    QFile::remove(m_record->filePath(QStringLiteral("pid")));
+    qunsetenv("FAKE_VIEWER_END");
+    HelpMapper::showHelp(HelpMapper::HelpId::Degas);
+    QVERIFY(HelpMapper::assistant()->isRunning());
+    QTRY_VERIFY(!record(QStringLiteral("pid")).isEmpty());
 }
 
 void TestContextHelp::destroyingAssistantEndsViewer_data()

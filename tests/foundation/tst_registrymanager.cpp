@@ -170,6 +170,7 @@ private Q_SLOTS:
     void failedOrCutShortSaveKeepsEveryPassword();
     void folderSyncedBeforeSecretsGo_data();
     void folderSyncedBeforeSecretsGo();
+    void unsyncedFolderKeepsTheOldSecret();
     void queryOptions();
     void storedQueryOptions_data();
     void storedQueryOptions();
@@ -416,8 +417,9 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason_data()
 {
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<QString>("reason");
+    // Said as the store stands, with a subject: no file can be saved there.
     QTest::newRow("a folder where the file goes")
-        << Obstacle::FolderForFile << QString::fromLocal8Bit(std::strerror(EISDIR));
+        << Obstacle::FolderForFile << QStringLiteral("it is a folder");
     QTest::newRow("a file where its folder goes")
         << Obstacle::FileForFolder << QString::fromLocal8Bit(std::strerror(ENOTDIR));
     // A file size limit of 0 fails every write as a full disk does.
@@ -477,10 +479,12 @@ void TestRegistryManager::unwritableStoreGivesTheSystemsReason()
     {
         auto reg = registry();
         reg->setValue(QStringLiteral("MainWindow/Maximized"), true);
+        const QString told = obstacle == Obstacle::FolderForFile
+            ? QStringLiteral("^The settings of this session are not saved: the settings file "
+                             ".*Vapomon\\.conf was left as it was, because %1\\.$")
+            : QStringLiteral("^Failed to write the settings file .*Vapomon\\.conf: %1\\. ");
         QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral("^Failed to write the settings file "
-                                                               ".*Vapomon\\.conf: %1\\. ")
-                                                    .arg(QRegularExpression::escape(reason))));
+                             QRegularExpression(told.arg(QRegularExpression::escape(reason))));
         bool saved = true;
         {
             rlimit old {};
@@ -618,6 +622,7 @@ enum class StoreLink {
     Dangling, // to a file not made yet, relative to the link's folder
     DanglingChain, // through a second link, each relative to its own folder
     IntoMissingFolder, // into a folder that does not exist
+    ToFolder, // to a folder, where no file can be saved
 };
 // The save: the quit's, or the Connections dialog's at its Close.
 enum class LinkedSave { Quit, ConnectionsClose };
@@ -659,6 +664,7 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
         {"dangling link", StoreLink::Dangling},
         {"chain of dangling links", StoreLink::DanglingChain},
         {"link into a missing folder", StoreLink::IntoMissingFolder},
+        {"link to a folder", StoreLink::ToFolder},
     };
     for (const auto &[name, link] : links) {
         QTest::addRow("%s, start and quit", name) << link << LinkedSave::Quit;
@@ -670,9 +676,9 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads_data()
 // writes the file the links lead to, made when it is not there yet, and the
 // links stay as the user made them. The save's lock, its new file and the
 // names of stray secrets lie beside that file, as one set, and the start
-// reads those names there. Links into a folder that does not exist: the
-// save writes nothing, tells why, and leaves the link and the secrets as
-// they were.
+// reads those names there. Links into a folder that does not exist, or to a
+// folder: the save writes nothing, tells why, and leaves the link and the
+// secrets as they were.
 void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
 {
     QFETCH(StoreLink, link);
@@ -680,7 +686,7 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     const QString linkFolder = QFileInfo(m_storePath).path();
     QTemporaryDir dotfiles;
     QVERIFY(dotfiles.isValid());
-    const bool refused = link == StoreLink::IntoMissingFolder;
+    const bool refused = link == StoreLink::IntoMissingFolder || link == StoreLink::ToFolder;
     const QString fileFolder
         = refused ? dotfiles.filePath(QStringLiteral("missing")) : dotfiles.path();
     const QString file = QDir(fileFolder).filePath(QStringLiteral("Vapomon.conf"));
@@ -701,6 +707,10 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     }
     case StoreLink::Dangling:
     case StoreLink::IntoMissingFolder:
+        QVERIFY(makeLink(relative, m_storePath));
+        break;
+    case StoreLink::ToFolder:
+        QVERIFY(QDir().mkpath(file));
         QVERIFY(makeLink(relative, m_storePath));
         break;
     case StoreLink::DanglingChain: {
@@ -760,14 +770,17 @@ void TestRegistryManager::linkedStoreIsSavedWhereItLeads()
     QCOMPARE(entries(linkFolder), linkFolderBefore);
     if (refused) {
         QVERIFY(!saved);
-        const QString reason
-            = QStringLiteral("its link leads into the folder %1, which does not exist")
+        // The same cause in the same words, at the quit and in the box of
+        // the change (the teller's reason), with a subject.
+        const QString reason = link == StoreLink::ToFolder
+            ? QStringLiteral("its link leads to the folder %1").arg(QDir::toNativeSeparators(file))
+            : QStringLiteral("its link leads into the folder %1, which does not exist")
                   .arg(QDir::toNativeSeparators(fileFolder));
         QVERIFY2(failure.contains(reason), qPrintable(failure));
         QVERIFY2(save == LinkedSave::ConnectionsClose
                      || failure.contains(QStringLiteral("was left as it was, because ") + reason),
                  qPrintable(failure));
-        QVERIFY(!QFileInfo::exists(fileFolder));
+        QCOMPARE(QFileInfo::exists(fileFolder), link == StoreLink::ToFolder);
         QCOMPARE(entries(dotfiles.path()), fileFolderBefore);
         QCOMPARE(m_vault.writes, 0);
         QVERIFY(ghostLeft);
@@ -2256,6 +2269,69 @@ void TestRegistryManager::folderSyncedBeforeSecretsGo()
     QFile::remove(secretsPath());
 }
 
+// A login renamed while the disk refuses to sync the settings folder (an
+// I/O error): the new file has taken the store's place, but a power loss
+// could still bring the old one back, so the old login's password stays in
+// the secret service, named beside the store. A start whose sync fails too
+// leaves it; the next start whose sync succeeds takes it away.
+void TestRegistryManager::unsyncedFolderKeepsTheOldSecret()
+{
+    QFile::remove(secretsPath());
+    const auto removeSecrets = qScopeGuard([] { QFile::remove(secretsPath()); });
+    {
+        RegistryManager seeding(std::make_unique<FileSecretStore>(secretsPath()));
+        seeding.connections.append(
+            tcpTarget(QStringLiteral("10.5.5.1"), QStringLiteral("u1"), QStringLiteral("p1")));
+        QVERIFY(seeding.saveAll());
+    }
+    const QString oldKey = QStringLiteral("1/10.5.5.1/u1");
+    const QString newKey = QStringLiteral("1/10.5.5.1/u1b");
+    const QString trace = QDir(QDir::tempPath()).filePath(QStringLiteral("sync-trace"));
+    QFile::remove(trace);
+    QProcessEnvironment failing = QProcessEnvironment::systemEnvironment();
+    failing.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_TRACE_LIBRARY));
+    failing.insert(QStringLiteral("VAPOMON_TEST_SYNC_TRACE"), trace);
+    failing.insert(QStringLiteral("VAPOMON_TEST_FOLDER_SYNC_FAILS"), QStringLiteral("1"));
+    const QString stray = m_storePath + QStringLiteral(".stray-secrets");
+    const auto strayNames = [&stray] {
+        QFile file(stray);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    {
+        SavingProcess window({QStringLiteral("--save-traced-rename")}, failing);
+        QCOMPARE(window.report().value(QStringLiteral("DONE")), QStringLiteral("saved"));
+    }
+    // The injected failure was met, after the new file took the store's place.
+    const QString folder = QFileInfo(QFileInfo(m_storePath).canonicalFilePath()).path();
+    QVERIFY2(traceLines(trace).contains(QStringLiteral("fsync failed ") + folder),
+             qPrintable(traceLines(trace).join('\n')));
+    QVERIFY(fileBytes(m_storePath).contains("u1b"));
+    const QMap<QString, QString> both {{oldKey, QStringLiteral("p1")},
+                                       {newKey, QStringLiteral("p1")}};
+    QCOMPARE(FileSecretStore::contents(secretsPath()), both);
+    const QStringList named = strayNames();
+    QVERIFY2(named.contains(oldKey), qPrintable(named.join(' ')));
+
+    {
+        SavingProcess start({QStringLiteral("--save-start-only")}, failing);
+        QCOMPARE(start.report().value(QStringLiteral("DONE")), QStringLiteral("started"));
+    }
+    QCOMPARE(FileSecretStore::contents(secretsPath()), both);
+    QCOMPARE(strayNames(), named);
+
+    {
+        RegistryManager next(std::make_unique<FileSecretStore>(secretsPath()));
+        QCOMPARE(next.connections.size(), 1);
+        QCOMPARE(next.connections.first()->userName, QStringLiteral("u1b"));
+    }
+    QCOMPARE(FileSecretStore::contents(secretsPath()),
+             (QMap<QString, QString> {{newKey, QStringLiteral("p1")}}));
+    QCOMPARE(strayNames(), QStringList());
+}
+
 void TestRegistryManager::queryOptions()
 {
     auto reg = registry();
@@ -2520,6 +2596,16 @@ int renameTraced()
     return 0;
 }
 
+// Starts as a window does with the secret service of a traced save, and
+// ends without a save.
+int startWithFileSecrets()
+{
+    RegistryManager reg(std::make_unique<FileSecretStore>(secretsPath()));
+    std::printf("DONE started\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Starts and quits as a window does, telling how its save went.
 int startAndQuit()
 {
@@ -2729,6 +2815,8 @@ int main(int argc, char **argv)
             return startAndQuit();
         if (qstrcmp(argv[1], "--save-traced-rename") == 0)
             return renameTraced();
+        if (qstrcmp(argv[1], "--save-start-only") == 0)
+            return startWithFileSecrets();
         if (qstrcmp(argv[1], "--save-secrets") == 0 && argc == 4)
             return changeSecrets(SecretChange(QByteArray(argv[2]).toInt()),
                                  SaveEnd(QByteArray(argv[3]).toInt()));

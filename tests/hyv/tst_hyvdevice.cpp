@@ -104,7 +104,8 @@ private Q_SLOTS:
     void refusedLines();
     void queryTimeout_data();
     void queryTimeout();
-    void latePasswordAnswerIsMasked();
+    void lateSecretAnswerIsMasked_data();
+    void lateSecretAnswerIsMasked();
     void notLoggedInWritesNothing();
     void heartbeat();
     void ethernetInfo();
@@ -154,23 +155,27 @@ void TestHyvDevice::terminalLines_data()
     QTest::addColumn<QByteArrayList>("wire");
     // Earliest arrival of each wire line after the first, in ms.
     QTest::addColumn<QList<int>>("earliest");
+    // The first wire line as the driver shows it.
+    QTest::addColumn<QByteArray>("shown");
 
     QTest::newRow("component set without blank")
         << QByteArray("ZCBP1") << QByteArrayList {"ZCBP 1", "ZERR?", "ZCBP?"}
-        << QList<int> {0, 1000, 1010};
+        << QList<int> {0, 1000, 1010} << QByteArray("ZCBP 1");
     QTest::newRow("mode-group set")
         << QByteArray(" zmbk 0") << QByteArrayList {"ZMBK 0", "ZMBK?", "ZMOD?"}
-        << QList<int> {0, 1010, 1500};
+        << QList<int> {0, 1010, 1500} << QByteArray("ZMBK 0");
     QTest::newRow("option set: error query at once")
         << QByteArray("ZPAV 1") << QByteArrayList {"ZPAV 1", "ZERR?", "ZPAV?"}
-        << QList<int> {0, 0, 0};
+        << QList<int> {0, 0, 0} << QByteArray("ZPAV 1");
+    // Written in its case, shown masked: a login is a secret.
     QTest::newRow("name keeps its case")
         << QByteArray("zpnm Admin") << QByteArrayList {"ZPNM Admin", "ZERR?", "ZPNM?"}
-        << QList<int> {0, 0, 0};
+        << QList<int> {0, 0, 0} << QByteArray("ZPNM *****");
     QTest::newRow("indexed set point")
         << QByteArray("ZPTH 3, 150") << QByteArrayList {"ZPTH 3, 150", "ZERR?", "ZPTH? 3"}
-        << QList<int> {0, 0, 0};
-    QTest::newRow("query") << QByteArray("zctp?") << QByteArrayList {"ZCTP?"} << QList<int> {0};
+        << QList<int> {0, 0, 0} << QByteArray("ZPTH 3, 150");
+    QTest::newRow("query") << QByteArray("zctp?") << QByteArrayList {"ZCTP?"} << QList<int> {0}
+                           << QByteArray("ZCTP?");
 }
 
 void TestHyvDevice::terminalLines()
@@ -178,6 +183,7 @@ void TestHyvDevice::terminalLines()
     QFETCH(QByteArray, line);
     QFETCH(QByteArrayList, wire);
     QFETCH(QList<int>, earliest);
+    QFETCH(QByteArray, shown);
 
     Rig rig;
     QVERIFY(rig.open(10));
@@ -197,7 +203,7 @@ void TestHyvDevice::terminalLines()
                                 .arg(QString::fromLatin1(wire.at(i)))
                                 .arg(rig.peer.times.at(i) - start)));
     QCOMPARE(rig.peer.overlappingQueries, 0);
-    QCOMPARE(sent.first().first().toByteArray(), wire.first());
+    QCOMPARE(sent.first().first().toByteArray(), shown);
     // A set's error code is reported with its digits.
     if (wire.contains("ZERR?"))
         QTRY_VERIFY(!errors.isEmpty());
@@ -414,7 +420,7 @@ void TestHyvDevice::questionMarkInSetValue_data()
     QTest::addColumn<QByteArray>("shown");
 
     QTest::newRow("login name") << QByteArray("ZPNM") << QByteArray("op?1")
-                                << QByteArray("ZPNM op?1");
+                                << QByteArray("ZPNM ****");
     QTest::newRow("password") << QByteArray("ZPPW") << QByteArray("Pa?ss")
                               << QByteArray("ZPPW *****");
 }
@@ -440,8 +446,7 @@ void TestHyvDevice::questionMarkInSetValue()
     // The set's error code is the only error reported.
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first().toInt(), int(LinkError::HyvError));
-    if (mnemonic == "ZPPW")
-        QVERIFY2(!allMessages().contains(value), qPrintable(allMessages()));
+    QVERIFY2(!allMessages().contains(value), qPrintable(allMessages()));
 }
 
 void TestHyvDevice::refusedLines_data()
@@ -547,23 +552,34 @@ void TestHyvDevice::queryTimeout()
     }
 }
 
-void TestHyvDevice::latePasswordAnswerIsMasked()
+void TestHyvDevice::lateSecretAnswerIsMasked_data()
 {
+    // The query left unanswered, and the count of lines written up to it.
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("written");
+    QTest::newRow("password") << QByteArray("ZPPW?") << 5;
+    QTest::newRow("login") << QByteArray("ZPNM?") << 4;
+}
+
+void TestHyvDevice::lateSecretAnswerIsMasked()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, written);
     Rig rig;
     QVERIFY(rig.open(10));
     rig.hyv->reqEthernetInfo();
-    rig.peer.setResponder([](const QByteArray &line) {
-        return line == "ZPPW?" ? QByteArray() : analyzerAnswer(line);
+    rig.peer.setResponder([&query](const QByteArray &line) {
+        return line == query ? QByteArray() : analyzerAnswer(line);
     });
     rig.peer.reply("192.168.1.2");
-    QTRY_COMPARE(rig.peer.lines.size(), 5);
-    QCOMPARE(rig.peer.lines.last(), QByteArray("ZPPW?"));
+    QTRY_COMPARE(rig.peer.lines.size(), written);
+    QCOMPARE(rig.peer.lines.last(), query);
     rig.hyv->onQueryTimeout();
     s_messages.clear();
     rig.peer.reply("Secret1");
     QTRY_VERIFY(allMessages().contains("Unexpected reply:"));
     QVERIFY2(!allMessages().contains("Secret1"), qPrintable(allMessages()));
-    QCOMPARE(rig.hyv->params()->value("ZPPW"), QByteArray());
+    QCOMPARE(rig.hyv->params()->value(query.chopped(1)), QByteArray());
     // Only that answer is masked.
     s_messages.clear();
     rig.peer.reply("7");

@@ -38,6 +38,9 @@ private Q_SLOTS:
     void jsonRoundTrip();
     void jsonLeavesOutEmptyExcludedAndBinary();
     void z20JsonKeepsSecretsOut();
+    void linesMasked_data();
+    void linesMasked();
+    void maskingFollowsSecretMnemonics();
     void fromJsonKeepsOthers();
     void v00Accessors_data();
     void v00Accessors();
@@ -200,13 +203,75 @@ void TestParameterSets::z20JsonKeepsSecretsOut()
         QVERIFY(!QJsonDocument(json).toJson().contains("secret"));
     }
     QVERIFY(params.excludedKeys().contains("ETHernet:IP"));
+}
 
-    QCOMPARE(maskedCommandLine("ETHernet:PASSWORD", "ETHernet:PASSWORD secret"),
-             QByteArray("ETHernet:PASSWORD ***"));
-    QCOMPARE(maskedCommandLine("ZPPW", "ZPPW secret"), QByteArray("ZPPW ***"));
-    QCOMPARE(maskedCommandLine("ZPPW", "ZPPW?"), QByteArray("ZPPW?"));
-    QCOMPARE(maskedCommandLine("ETHernet:NAME", "ETHernet:NAME lab"),
-             QByteArray("ETHernet:NAME lab"));
+void TestParameterSets::linesMasked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("shown");
+    // Each secret in the spellings the drivers take for it.
+    QTest::newRow("password set") << QByteArray("ETHernet:PASSWORD Wz9-secret")
+                                  << QByteArray("ETHernet:PASSWORD **********");
+    QTest::newRow("password, short and lower case")
+        << QByteArray("eth:password Wz9") << QByteArray("eth:password ***");
+    QTest::newRow("login set") << QByteArray("ETHernet:LOGIN admin")
+                               << QByteArray("ETHernet:LOGIN *****");
+    QTest::newRow("login, long form")
+        << QByteArray("ETHERNET:login admin") << QByteArray("ETHERNET:login *****");
+    QTest::newRow("analyzer password") << QByteArray("ZPPW Wz9") << QByteArray("ZPPW ***");
+    QTest::newRow("analyzer login") << QByteArray("zpnm admin") << QByteArray("zpnm *****");
+    QTest::newRow("adapter password with its @")
+        << QByteArray("ZPPW @s3cret") << QByteArray("ZPPW *******");
+    QTest::newRow("value without a blank") << QByteArray("ZPNMadmin") << QByteArray("ZPNM*****");
+    QTest::newRow("reply under its key") << QByteArray("ZPNM admin") << QByteArray("ZPNM *****");
+    // Spellings no driver takes still hide what follows the name.
+    QTest::newRow("mistyped password") << QByteArray("ETH:PASS Wz9") << QByteArray("ETH:PAS*****");
+    QTest::newRow("value run into the name")
+        << QByteArray("ETHernet:PASSWORDWz9") << QByteArray("ETHernet:PAS********");
+    // Nothing secret: as it is.
+    QTest::newRow("password query")
+        << QByteArray("ETHernet:PASSWORD?") << QByteArray("ETHernet:PASSWORD?");
+    QTest::newRow("login query") << QByteArray("ZPNM?") << QByteArray("ZPNM?");
+    QTest::newRow("bare mnemonic") << QByteArray("ZPPW") << QByteArray("ZPPW");
+    QTest::newRow("device name") << QByteArray("ETHernet:NAME lab")
+                                 << QByteArray("ETHernet:NAME lab");
+    QTest::newRow("analyzer setting") << QByteArray("ZPTH 2,80") << QByteArray("ZPTH 2,80");
+    QTest::newRow("series V00 line") << QByteArray("ee65") << QByteArray("ee65");
+}
+
+// A line is shown with nothing of a login or password in it, in whichever
+// spelling it was typed, and every other line as it is.
+void TestParameterSets::linesMasked()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(maskedLine(line), shown);
+    QCOMPARE(maskedLine(QString::fromLatin1(line)), QString::fromLatin1(shown));
+    // Masking what is shown changes nothing more.
+    QCOMPARE(maskedLine(shown), shown);
+}
+
+// The rule is the drivers' own: of every command the RGA drivers and the
+// adapter know, a set line is masked exactly when its mnemonic is secret,
+// and so is a reply under it.
+void TestParameterSets::maskingFollowsSecretMnemonics()
+{
+    const QList<const CommandTable *> tables
+        = {&RgaZ20::commandTableFor(false), &RgaZ20::commandTableFor(true),
+           &RgaV00::commandTableFor(false), &qrnCommandTable()};
+    QSet<QByteArray> secrets;
+    for (const CommandTable *table : tables) {
+        for (const QByteArray &mnemonic : commandTableKeys(table)) {
+            const bool secret = isSecretMnemonic(mnemonic);
+            if (secret)
+                secrets.insert(mnemonic);
+            const QByteArray line = mnemonic + " value";
+            QVERIFY2((maskedLine(line) != line) == secret, line.constData());
+            QVERIFY2((maskedReply(mnemonic, "value") != "value") == secret, line.constData());
+        }
+    }
+    // The logins and passwords of the RGA's network port and of the adapter.
+    QCOMPARE(secrets, (QSet<QByteArray> {"ETHernet:PASSWORD", "ETHernet:LOGIN", "ZPPW", "ZPNM"}));
 }
 
 void TestParameterSets::fromJsonKeepsOthers()

@@ -193,12 +193,19 @@ void TestQrnDevice::nameSettingsReadBack_data()
     QTest::addColumn<int>("setting");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("device name") << 0 << "Lab 2" << QByteArray("ZPDN @Lab 2\rZPDN?\r");
+    // The set as the driver shows it.
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("device name") << 0 << "Lab 2" << QByteArray("ZPDN @Lab 2\rZPDN?\r")
+                                 << QByteArray("ZPDN @Lab 2");
     QTest::newRow("Latin-1 name") << 0 << QStringLiteral("Kammer \u00dc")
-                                  << QByteArray("ZPDN @Kammer \xdc\rZPDN?\r");
-    QTest::newRow("username") << 1 << "operator" << QByteArray("ZPNM @operator\rZPNM?\r");
+                                  << QByteArray("ZPDN @Kammer \xdc\rZPDN?\r")
+                                  << QByteArray("ZPDN @Kammer \xdc");
+    // A login is a secret: shown masked.
+    QTest::newRow("username") << 1 << "operator" << QByteArray("ZPNM @operator\rZPNM?\r")
+                              << QByteArray("ZPNM *********");
     // A question mark in the value does not make the set a query.
-    QTest::newRow("name with question mark") << 0 << "Lab?2" << QByteArray("ZPDN @Lab?2\rZPDN?\r");
+    QTest::newRow("name with question mark")
+        << 0 << "Lab?2" << QByteArray("ZPDN @Lab?2\rZPDN?\r") << QByteArray("ZPDN @Lab?2");
 }
 
 void TestQrnDevice::nameSettingsReadBack()
@@ -206,6 +213,7 @@ void TestQrnDevice::nameSettingsReadBack()
     QFETCH(int, setting);
     QFETCH(QString, value);
     QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, shown);
     AdapterLink link;
     const QByteArray latin1 = value.toLatin1();
     link.peer.answers.insert(setting == 0 ? "ZPDN?" : "ZPNM?", latin1);
@@ -220,7 +228,7 @@ void TestQrnDevice::nameSettingsReadBack()
 
     QCOMPARE(link.peer.received, wire);
     const QByteArray key = setting == 0 ? "ZPDN" : "ZPNM";
-    QCOMPARE(sent.at(0).at(0).toByteArray(), key + " @" + latin1);
+    QCOMPARE(sent.at(0).at(0).toByteArray(), shown);
     QCOMPARE(sent.at(1).at(0).toByteArray(), key + '?');
     QCOMPARE(replies.at(0), (QVariantList {key, latin1}));
     QCOMPARE(setting == 0 ? link.driver->params()->deviceName() : link.driver->params()->username(),
@@ -242,14 +250,14 @@ void TestQrnDevice::passwordNeverInTheClear()
 
     // The adapter gets the real value; nothing else shows it.
     QCOMPARE(link.peer.received, QByteArray("ZPPW @s3cret\rZPPW?\rZPPW?\r"));
-    QCOMPARE(sent.at(0).at(0).toByteArray(), QByteArray("ZPPW ***"));
+    QCOMPARE(sent.at(0).at(0).toByteArray(), QByteArray("ZPPW *******"));
     QCOMPARE(sent.at(1).at(0).toByteArray(), QByteArray("ZPPW?"));
     QCOMPARE(replies.size(), 2);
-    QCOMPARE(replies.at(0), (QVariantList {QByteArray("ZPPW"), QByteArray("***")}));
+    QCOMPARE(replies.at(0), (QVariantList {QByteArray("ZPPW"), QByteArray("******")}));
     QCOMPARE(passwords.at(1).at(0).toString(), QStringLiteral("s3cret"));
     QCOMPARE(link.driver->params()->password(), QStringLiteral("s3cret"));
     QVERIFY2(!LogCapture::all().contains("s3cret"), qPrintable(LogCapture::all()));
-    QVERIFY(LogCapture::all().contains("Sent \"ZPPW ***\""));
+    QVERIFY(LogCapture::all().contains("Sent \"ZPPW *******\""));
 }
 
 void TestQrnDevice::passwordWithQuestionMark()

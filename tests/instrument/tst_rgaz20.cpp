@@ -107,6 +107,7 @@ private Q_SLOTS:
     void secretsMaskedInLogAndEcho();
     void malformedSecretLinesMasked_data();
     void malformedSecretLinesMasked();
+    void lateSecretAnswerIsMasked();
     void setMatchedInOrderWithStatusAndReadBack();
     void analogScanInChunks_data();
     void analogScanInChunks();
@@ -293,9 +294,18 @@ void TestRgaZ20::secretsMaskedInLogAndEcho()
     QTRY_COMPARE(login.count(), 1);
     QCOMPARE(login.first().at(0).toString(), QStringLiteral("operator"));
 
+    // A login set is shown as a password set is.
+    echo.clear();
+    link.driver->sendCommand("ETHernet:LOGIN admin7");
+    QTRY_VERIFY(link.peer.received.endsWith("ETHernet:LOGIN admin7\rSTATus:GLOBal?\rETHernet:LOGIN?\r"));
+    QCOMPARE(echo.first().at(0).toByteArray(), QByteArray("ETHernet:LOGIN ******"));
+    link.peer.send("0\n\radmin7\n\r");
+    QTRY_COMPARE(login.count(), 2);
+
     QVERIFY(anyMessageContains(QStringLiteral("********")));
     QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
     QVERIFY(!anyMessageContains(QStringLiteral("operator")));
+    QVERIFY(!anyMessageContains(QStringLiteral("admin7")));
 
     QJsonObject json;
     link.driver->params()->toJson(json, false);
@@ -327,6 +337,23 @@ void TestRgaZ20::malformedSecretLinesMasked()
     QVERIFY(criticalContains(QStringLiteral("***")));
     QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
     QVERIFY(link.peer.received.isEmpty());
+}
+
+// A password query given up on (its time-out drops what the driver awaits):
+// its late answer, taken for bytes nobody asked for, is logged masked, and
+// only that one.
+void TestRgaZ20::lateSecretAnswerIsMasked()
+{
+    Z20Link link(standardId, false);
+    MessageCapture capture;
+    link.driver->queueCommand("ETHernet:PASSWORD?");
+    QTRY_VERIFY(link.peer.received.endsWith("ETHernet:PASSWORD?\r"));
+    link.driver->clearCommandQueues();
+    link.peer.send("se:cr et\n\r");
+    QTRY_VERIFY(anyMessageContains(QStringLiteral("Reply_buffer =")));
+    QVERIFY(!anyMessageContains(QStringLiteral("se:cr")));
+    link.peer.send("stray\n\r");
+    QTRY_VERIFY(anyMessageContains(QStringLiteral("stray")));
 }
 
 void TestRgaZ20::setMatchedInOrderWithStatusAndReadBack()

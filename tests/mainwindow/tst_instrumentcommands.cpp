@@ -5,7 +5,9 @@
 // reduction and the common gases.
 #include "ConnectedWindow.h"
 
+#include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
+#include "common/StandInLauncher.h"
 #include "foundation/AppLog.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
@@ -139,6 +141,37 @@ void TestInstrumentCommands::quickHelpAndLogFile()
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("View Logs"));
     QCOMPARE(boxes.first()->text(),
              QStringLiteral("No application is set up to open the log file %1.").arg(log));
+    m_session->closeBoxes();
+
+    // The home page goes to the desktop's launcher as the log does; one that
+    // finds no browser says so and ends with an error status, which a box
+    // tells with the address. One that takes it gives no box.
+    QAction *homePage = window()->findChild<QAction *>(QStringLiteral("actionKvbHome"));
+    QVERIFY(homePage);
+    {
+        StandInLauncher launcher(
+            "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3");
+        QVERIFY(launcher.ready());
+        homePage->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.handed().startsWith(QLatin1String("https://")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->boxes().size(), 1, 10000);
+        boxes = m_session->boxes();
+        QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("KVB Home Page"));
+        QCOMPARE(boxes.first()->text(),
+                 QStringLiteral("No application is set up to open the home page %1.")
+                     .arg(launcher.handed()));
+        m_session->closeBoxes();
+    }
+    {
+        MessageCapture capture;
+        StandInLauncher launcher("exit 0");
+        QVERIFY(launcher.ready());
+        homePage->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MessageCapture::contains(QtDebugMsg, QStringLiteral(" took https://")), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_session->boxes().size(), 0);
+    }
 }
 
 void TestInstrumentCommands::withoutRga_data()

@@ -27,9 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 class TestMainWindowState : public QObject
@@ -261,11 +259,10 @@ void TestMainWindowState::closingTellsWhenTheSettingsCannotBeWritten()
     });
     QVERIFY(m_window->close());
     QCOMPARE(told.size(), 1);
-    QVERIFY2(
-        told.first().startsWith(QStringLiteral("Error: Failed to write the settings file %1: %2.")
-                                    .arg(QDir::toNativeSeparators(store),
-                                         QString::fromLocal8Bit(std::strerror(EISDIR)))),
-        qPrintable(told.first()));
+    QCOMPARE(told.first(),
+             QStringLiteral("Error: The settings of this session are not saved: the settings "
+                            "file %1 was left as it was, because it is a folder.")
+                 .arg(QDir::toNativeSeparators(store)));
 }
 
 // The main window keeps within its screen: offscreen, the test takes one

@@ -579,8 +579,9 @@ void TestDeviceProxy::unansweredCommandNamed_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("series Z20 query") << z20Id << QByteArray("SCAN:RATE?") << "SCAN:RATE?";
     QTest::newRow("series V00 query") << v00Id << QByteArray("ee?") << "ee?";
-    QTest::newRow("password query masked")
-        << z20Id << QByteArray("ETHernet:PASSWORD?") << "ETHernet:PAS***";
+    // A query carries no secret: named as typed.
+    QTest::newRow("password query")
+        << z20Id << QByteArray("ETHernet:PASSWORD?") << "ETHernet:PASSWORD?";
 }
 
 // A typed command the instrument leaves unanswered: the time-out's log line

@@ -1921,7 +1921,9 @@ void TestFileManager::loadAsksBeforeNetworkScripts()
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 2);
     QCOMPARE(available.size(), 0);
     QCOMPARE(m_questions.size(), 1);
-    QVERIFY(m_questions.first().contains("ETHernet:IP 10.0.0.9\nzppw secret"));
+    // Named, a password it sets masked.
+    QVERIFY(m_questions.first().contains("ETHernet:IP 10.0.0.9\nzppw ******"));
+    QVERIFY(!m_questions.first().contains("secret"));
     QVERIFY(!m_questions.first().contains("IONIZER"));
     m_answer = true;
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void signalOrderWhenTheLoopIsLate();
     void repeatedStepSendsItsParametersOnce();
     void auxiliaryQueriesWithFirstMeasuringStep();
+    void scriptSecretsMaskedInTheRun();
     void triggerWaitsByGroup();
     void stopInMidStep();
     void noEnabledStepLeft();
@@ -244,6 +245,32 @@ void TestRunExecution::auxiliaryQueriesWithFirstMeasuringStep()
     QCOMPARE(m_z20->lines.count("IONIZER:FOCUS:VOLT 88"), 2);
     QVERIFY(
         MessageCapture::contains(QtDebugMsg, QStringLiteral("Commands = IONIZER:FOCUS:VOLT 88 ,")));
+}
+
+// A control step that sets the instrument's network login and password: the
+// run's account of the step, and every other message at any level, names
+// the lines masked, while the instrument gets them as typed.
+void TestRunExecution::scriptSecretsMaskedInTheRun()
+{
+    auto *control = new ControlCfg(static_cast<QObject *>(nullptr));
+    control->setScript(QStringLiteral("ETHernet:LOGIN Lq7-login\n"
+                                      "ETHernet:PASSWORD Wz9-secret\n"));
+    setSteps({control});
+    m_manager->schedule()->t_setEnableNCycles(true);
+    m_manager->schedule()->t_setNCycles(1);
+    record();
+    m_manager->run();
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains("runEnded"), 30000);
+    QVERIFY(m_z20->lines.contains("ETHernet:LOGIN Lq7-login"));
+    QVERIFY(m_z20->lines.contains("ETHernet:PASSWORD Wz9-secret"));
+    QVERIFY(MessageCapture::contains(
+        QtDebugMsg,
+        QStringLiteral("Commands = ETHernet:LOGIN *********;ETHernet:PASSWORD ********** ,")));
+    for (const auto &message : MessageCapture::messages()) {
+        QVERIFY2(!message.second.contains(QStringLiteral("Lq7-login"))
+                     && !message.second.contains(QStringLiteral("Wz9-secret")),
+                 qPrintable(message.second));
+    }
 }
 
 void TestRunExecution::triggerWaitsByGroup()

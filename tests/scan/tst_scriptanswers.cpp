@@ -1,125 +1,13 @@
-#include "common/HyvMode.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
-#include "common/ThreadedServer.h"
-#include "hyv/HyvDevice.h"
-#include "scan/DeviceProxy.h"
-#include "simulator-lite/Msq100Simulator.h"
-#include "simulator/RgaSimulator.h"
+#include "common/SimulatedInstrument.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
-
-namespace {
-
-enum class Series { V00, Z20, Z20Cis, Hyv };
-
-// The facade with the analyzer's built-in RGA brought up at once.
-class QuickProxy : public DeviceProxy
-{
-public:
-    QuickProxy() { m_embeddedRgaStartDelay = 10; }
-    HyvDevice *hyv() const { return hyvDriver(); }
-};
-
-// A simulator of the series in this process on a free loopback port and the
-// facade logged in to it, idle, its RGA identified (behind the started
-// analyzer for the HYV series).
-struct SimulatedInstrument
-{
-    explicit SimulatedInstrument(Series kind)
-        : series(kind)
-        , server([kind]() -> sim::SimulatorServer * {
-            if (kind == Series::V00)
-                return new sim::Msq100Simulator(0);
-            sim::EcholabVariant variant;
-            variant.cis = kind == Series::Z20Cis;
-            variant.hyv = kind == Series::Hyv;
-            auto *simulator = new sim::RgaSimulator(0, variant);
-            // The analyzer's start sequence, not the lines, is shortened.
-            simulator->profile().timeScale = 0.05;
-            return simulator;
-        })
-    {
-        setHyvMode(kind == Series::Hyv);
-        ready = kind == Series::Hyv ? connectAnalyzer() : connectRga();
-    }
-    ~SimulatedInstrument()
-    {
-        proxy.disconnectDevice();
-        setHyvMode(false);
-    }
-
-    bool connectRga()
-    {
-        QSignalSpy connected(&proxy, &DeviceProxy::rgaConnected);
-        const char *name
-            = series == Series::V00 ? sim::echolite::rgaLoginName : sim::echolab::rgaLoginName;
-        proxy.connectTcp(QString::fromLatin1(name),
-                         QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_RGA);
-        return QTest::qWaitFor([&connected] { return !connected.isEmpty(); }, 10000) && settled();
-    }
-
-    bool connectAnalyzer()
-    {
-        QSignalSpy status(&proxy, &DeviceManager::hyvFullStatusReady);
-        QSignalSpy rgaConnected(&proxy, &DeviceProxy::rgaConnected);
-        proxy.connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
-                         QString::fromLatin1(sim::echolab::hyvLoginPassword()),
-                         QStringLiteral("127.0.0.1"), server.port(), SW::CommDevice_HYV);
-        if (!QTest::qWaitFor([&status] { return !status.isEmpty(); }, 20000))
-            return false;
-        // Started, the analyzer brings its RGA up behind the same link.
-        proxy.hyvAutoStart();
-        return QTest::qWaitFor([this] { return proxy.hyvSystemMode() == 6; }, 20000)
-            && QTest::qWaitFor([&rgaConnected] { return !rgaConnected.isEmpty(); }, 20000)
-            && settled();
-    }
-
-    // Idle and without an instrument error, which would pause a script
-    // before its first line: the closed-ion-source simulator starts with
-    // the event of its missing multiplier, cleared once read.
-    bool settled()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                if (!proxy.rgaParams() || proxy.pendingRgaCommandCount() != 0
-                    || proxy.electronEnergy() <= 0)
-                    return false;
-                if (!proxy.rgaReportsError())
-                    return true;
-                proxy.reqRgaStatus();
-                return false;
-            },
-            20000);
-    }
-
-    Series series;
-    ThreadedServer server;
-    QuickProxy proxy;
-    bool ready = false;
-};
-
-QString seriesName(Series series)
-{
-    switch (series) {
-    case Series::V00:
-        return QStringLiteral("V00");
-    case Series::Z20:
-        return QStringLiteral("Z20");
-    case Series::Z20Cis:
-        return QStringLiteral("Z20 closed ion source");
-    case Series::Hyv:
-        return QStringLiteral("HYV");
-    }
-    return {};
-}
-
-} // namespace
 
 // Every valid script line runs through, whatever key its driver reads the
 // last reply under: the indexed key of a register or channel setting and
@@ -146,8 +34,12 @@ private Q_SLOTS:
     void z20ClosedIonSourceLines();
     void hyvLines_data();
     void hyvLines();
+    void linesWaitForTheirOwnReplies_data();
+    void linesWaitForTheirOwnReplies();
     void unansweredPasswordLineMasked_data();
     void unansweredPasswordLineMasked();
+    void silenceToldOnce_data();
+    void silenceToldOnce();
 
 private:
     void addLines(const QStringList &lines);
@@ -352,13 +244,149 @@ void TestScriptAnswers::hyvLines()
     runsThrough(Series::Hyv);
 }
 
+namespace {
+
+// A line of an ordered script: what its driver writes first for it, the
+// query whose reply is the line's last (the line itself, or the read-back
+// of a setting) and the key of that reply. poll: a query of the same key
+// the analyzer's driver is handed as its own poll the moment the line goes
+// out, answered while the line's read-back is still to come.
+struct OrderedLine
+{
+    QString line;
+    QByteArray written;
+    QByteArray lastQuery;
+    QByteArray lastKey;
+    QByteArray poll = {};
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<OrderedLine>)
+
+void TestScriptAnswers::linesWaitForTheirOwnReplies_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QList<OrderedLine>>("script");
+    QTest::newRow("V00") << Series::V00
+                         << QList<OrderedLine> {
+                                {"ee68", "ee68", "ee?", "ee"},
+                                {"EE?", "ee?", "ee?", "ee"},
+                                {"ie1", "ie1", "ie?", "ie"},
+                                {"vf85", "vf85", "vf?", "vf"},
+                            };
+    QTest::newRow("Z20") << Series::Z20
+                         << QList<OrderedLine> {
+                                {"IONIZER:ION:VOLT 12", "IONIZER:ION:VOLT 12", "IONIZER:ION:VOLT?",
+                                 "IONIZER:ION:VOLT"},
+                                {"stat:ev:en 2,7", "STATus:EVent:ENable 2,7",
+                                 "STATus:EVent:ENable? 2", "STATus:EVent:ENable:2"},
+                                {"SCAN:RATE?", "SCAN:RATE?", "SCAN:RATE?", "SCAN:RATE"},
+                                {"ee65", "ee65", "IONIZER:ELECTRON:VOLT?", "IONIZER:ELECTRON:VOLT"},
+                            };
+    QTest::newRow("Z20 closed ion source")
+        << Series::Z20Cis
+        << QList<OrderedLine> {
+               {"CIS:PARAMeter 4,120", "CIS:PARAMeter 4,120", "CIS:PARAMeter? 4",
+                "CIS:PARAMeter:4"},
+               {"cis:param? 6", "CIS:PARAMeter? 6", "CIS:PARAMeter? 6", "CIS:PARAMeter:6"},
+               {"IONIZER:ION:VOLT 6", "IONIZER:ION:VOLT 6", "IONIZER:ION:VOLT?",
+                "IONIZER:ION:VOLT"},
+           };
+    // The inlet valve is a slow component: its read-back goes 1 s after
+    // the setting, and the driver's own poll of it answers first.
+    QTest::newRow("HYV") << Series::Hyv
+                         << QList<OrderedLine> {
+                                {"ZPTH 2,80", "ZPTH 2,80", "ZPTH? 2", "ZPTH:2"},
+                                {"zcvl 2", "ZCVL 2", "ZCVL?", "ZCVL", "ZCVL?"},
+                                {"ZPTB? 1", "ZPTB? 1", "ZPTB? 1", "ZPTB:1"},
+                                {"ZCVL 1", "ZCVL 1", "ZCVL?", "ZCVL"},
+                            };
+}
+
+// Several lines as one script: each line's next goes out only once the
+// line's own last reply was read (its read-back after its setting, or the
+// reply to it), however quickly other replies under the same key come. The
+// order is read from the link's traffic, as the drivers write and read it.
+void TestScriptAnswers::linesWaitForTheirOwnReplies()
+{
+    QFETCH(Series, series);
+    QFETCH(QList<OrderedLine>, script);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    QuickProxy &proxy = connected->proxy;
+    QStringList lines;
+    for (const OrderedLine &line : std::as_const(script))
+        lines << line.line;
+    QVERIFY(proxy.verifyControlScript(lines.join(QLatin1Char('\n'))));
+
+    // The traffic in order: "> " and what was written, "< " and the key of
+    // what was read, each with the count of lines the script still holds.
+    QList<QByteArray> traffic;
+    QList<qsizetype> held;
+    QObject context;
+    connect(&proxy, &DeviceManager::sent, &context, [&](const QByteArray &text) {
+        traffic << "> " + text;
+        held << proxy.pendingScriptLines().size();
+        for (const OrderedLine &line : std::as_const(script)) {
+            if (!line.poll.isEmpty() && text == line.written)
+                proxy.hyv()->queueCommand(line.poll);
+        }
+    });
+    connect(&proxy, &DeviceManager::received, &context, [&](const QByteArray &key) {
+        traffic << "< " + key;
+        held << proxy.pendingScriptLines().size();
+    });
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QVERIFY(proxy.startHardwareControl(lines, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(stalled.size(), 0);
+
+    QString shown;
+    for (qsizetype i = 0; i < traffic.size(); ++i)
+        shown += QStringLiteral("%1 [%2 held]\n")
+                     .arg(QString::fromLatin1(traffic.at(i)))
+                     .arg(held.at(i));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const OrderedLine &line = script.at(i);
+        // Written once the line before was answered.
+        const qsizetype written = traffic.indexOf("> " + line.written, from);
+        QVERIFY2(written >= 0,
+                 qPrintable(line.line
+                            + QStringLiteral(" not written after the line "
+                                             "before was answered:\n")
+                            + shown));
+        // The line's own last query, from its write on (a query line is its
+        // own), after the poll when there is one; then its reply.
+        qsizetype asked = written - 1;
+        for (int queries = line.poll.isEmpty() ? 1 : 2; queries > 0; --queries) {
+            asked = traffic.indexOf("> " + line.lastQuery, asked + 1);
+            QVERIFY2(asked >= 0,
+                     qPrintable(line.line + QStringLiteral(": no ") + line.lastQuery
+                                + QStringLiteral(":\n") + shown));
+        }
+        const qsizetype answered = traffic.indexOf("< " + line.lastKey, asked + 1);
+        QVERIFY2(answered > asked,
+                 qPrintable(line.line + QStringLiteral(": no reply read:\n") + shown));
+        // Until then the script held every line after this one.
+        QVERIFY2(held.at(answered) == script.size() - 1 - i,
+                 qPrintable(line.line + QStringLiteral(": the script went on before its reply:\n")
+                            + shown));
+        from = answered + 1;
+    }
+}
+
 void TestScriptAnswers::unansweredPasswordLineMasked_data()
 {
     QTest::addColumn<bool>("hyv");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Z20") << false << "ETHernet:PASSWORD Wz9-secret" << "ETHernet:PAS***";
-    QTest::newRow("HYV") << true << "ZPPW Wz9-secret" << "ZPPW***";
+    QTest::newRow("Z20") << false << "ETHernet:PASSWORD Wz9-secret"
+                         << "ETHernet:PASSWORD **********";
+    QTest::newRow("HYV") << true << "ZPPW Wz9-secret"
+                         << "ZPPW **********";
 }
 
 // An unanswered line is reported after the link's time-out with the line,
@@ -428,6 +456,87 @@ void TestScriptAnswers::unansweredPasswordLineMasked()
     for (const auto &message : MessageCapture::messages())
         QVERIFY2(!message.second.contains(secret), qPrintable(message.second));
     proxy.stopScans();
+}
+
+void TestScriptAnswers::silenceToldOnce_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QString>("line");
+    // A query the user types later, when the link goes quiet again.
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("Z20") << Series::Z20 << "IONIZER:ION:VOLT 12" << QByteArray("SCAN:RATE?");
+    QTest::newRow("HYV") << Series::Hyv << "ZPTH 2,80" << QByteArray("ZPTH? 2");
+}
+
+// The instrument stops answering while a script line waits: the script
+// tells the line and why, and the run is stopped, as errors stop it. The
+// link's own time-out of the same silence a moment later is logged without
+// a report of its own. A later, separate silence, once the link answered
+// again, is reported as the link's time-out.
+void TestScriptAnswers::silenceToldOnce()
+{
+    QFETCH(Series, series);
+    QFETCH(QString, line);
+    QFETCH(QByteArray, query);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    QuickProxy &proxy = connected->proxy;
+    proxy.setCommTimeout(1500);
+    const auto restore = qScopeGuard([&proxy] {
+        proxy.setSilent(false);
+        proxy.setCommTimeout(25000);
+    });
+    const auto timeOuts = [](const QSignalSpy &errors) {
+        return std::count_if(errors.cbegin(), errors.cend(), [](const QList<QVariant> &error) {
+            const int code = error.at(0).toInt();
+            return code == LinkError::BusyTimeout || code == LinkError::IdleTimeout;
+        });
+    };
+    const QString linkTimeOut = series == Series::Hyv ? QStringLiteral("HYV query timeout")
+                                                      : QStringLiteral("RGA comm timeout");
+    MessageCapture capture;
+    QSignalSpy errors(&proxy, &DeviceManager::error);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    qsizetype silentAt = -1;
+    QObject context;
+    connect(&proxy, &DeviceProxy::scriptStalled, &context, [&proxy] { proxy.stopScans(); });
+    // Silent from the line on: nothing answers it.
+    connect(&proxy, &DeviceManager::sent, &context,
+            [&proxy, &line, &silentAt](const QByteArray &text) {
+                if (text != line.toLatin1())
+                    return;
+                silentAt = MessageCapture::messages().size();
+                proxy.setSilent(true);
+            });
+    QVERIFY(proxy.startHardwareControl({line}, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 20000);
+    QCOMPARE(stalled.first().at(0).toString(), line);
+    // The link's time-out of the line, before or after the script's own
+    // bound ended: logged, not reported.
+    const auto timedOutSince = [&linkTimeOut](qsizetype from) {
+        const auto messages = MessageCapture::messages();
+        for (qsizetype i = from; i < messages.size(); ++i) {
+            if (messages.at(i).first == QtWarningMsg && messages.at(i).second.contains(linkTimeOut))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(timedOutSince(silentAt), 10000);
+    QCOMPARE(timeOuts(errors), 0);
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("told with the script line")));
+    QCOMPARE(stalled.size(), 1);
+
+    // The link answers again, then falls silent on a query of the user's.
+    context.disconnect(&proxy);
+    proxy.disconnect(&context);
+    proxy.setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.isStopping() && proxy.rgaMode() == 0, 15000);
+    QVERIFY(connected->settled());
+    proxy.setSilent(true);
+    proxy.sendTerminalCommand(query);
+    QTRY_VERIFY_WITH_TIMEOUT(timeOuts(errors) >= 1, 10000);
+    proxy.setSilent(false);
+    QVERIFY(connected->settled());
 }
 
 QTEST_GUILESS_MAIN(TestScriptAnswers)

@@ -1,0 +1,136 @@
+// Logins and passwords set and read back through the command terminal and
+// through a hardware-control script, against the simulator of each series:
+// no log line at any level, no text of the terminal's "All commands" view and
+// no report holds them, and each shows where they were, masked.
+#include "common/MessageCapture.h"
+#include "common/SimulatedInstrument.h"
+#include "docks/TerminalDock.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class TestSecretLines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanupTestCase();
+    void maskedOnEveryRoad_data();
+    void maskedOnEveryRoad();
+
+private:
+    SimulatedInstrument *instrument(Series series);
+
+    // One simulator at a time, kept for the rows of its series.
+    std::unique_ptr<SimulatedInstrument> m_instrument;
+};
+
+void TestSecretLines::cleanupTestCase()
+{
+    m_instrument.reset();
+    ArgvParser::destroyInstance();
+}
+
+SimulatedInstrument *TestSecretLines::instrument(Series series)
+{
+    if (!m_instrument || m_instrument->series != series) {
+        m_instrument.reset();
+        m_instrument = std::make_unique<SimulatedInstrument>(series);
+    }
+    return m_instrument->ready ? m_instrument.get() : nullptr;
+}
+
+void TestSecretLines::maskedOnEveryRoad_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QStringList>("lines");
+    // The key the instrument's replies to the lines come under.
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("secret");
+
+    QTest::newRow("Z20 password") << Series::Z20
+                                  << QStringList {"ETHernet:PASSWORD Wz9-secret1",
+                                                  "ETHernet:PASSWORD?"}
+                                  << QByteArray("ETHernet:PASSWORD") << "Wz9-secret1";
+    QTest::newRow("Z20 password, short and lower case")
+        << Series::Z20 << QStringList {"eth:password Wz9-secret2"}
+        << QByteArray("ETHernet:PASSWORD") << "Wz9-secret2";
+    QTest::newRow("Z20 login") << Series::Z20
+                               << QStringList {"ETHernet:LOGIN Lq7-login1", "ETHernet:LOGIN?"}
+                               << QByteArray("ETHernet:LOGIN") << "Lq7-login1";
+    QTest::newRow("HYV password") << Series::Hyv << QStringList {"ZPPW Wz9-secret3", "ZPPW?"}
+                                  << QByteArray("ZPPW") << "Wz9-secret3";
+    QTest::newRow("HYV login") << Series::Hyv << QStringList {"ZPNM Lq7-login2", "ZPNM?"}
+                               << QByteArray("ZPNM") << "Lq7-login2";
+    QTest::newRow("HYV login, lower case")
+        << Series::Hyv << QStringList {"zpnm Lq7-login3"} << QByteArray("ZPNM") << "Lq7-login3";
+}
+
+// The lines are typed into the terminal, and then run as a script, with
+// the terminal showing all traffic; every message is caught at the debug
+// level. Each set is read back by its driver, so the secret also comes back
+// as a reply.
+void TestSecretLines::maskedOnEveryRoad()
+{
+    QFETCH(Series, series);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, secret);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    DeviceProxy &proxy = connected->proxy;
+
+    MessageCapture capture;
+    TerminalDock dock(&proxy, nullptr);
+    dock.findChild<QRadioButton *>(QStringLiteral("allCmdsRadioButton"))->setChecked(true);
+    dock.show();
+    const QString reply = QStringLiteral("< %1 = ").arg(QString::fromLatin1(key));
+    const auto replies = [&dock, &reply] { return dock.output()->toPlainText().count(reply); };
+
+    // Typed: each line brings one reply under the key, its own or its
+    // read-back.
+    for (const QString &line : lines) {
+        const qsizetype before = replies();
+        dock.commandLine()->setText(line);
+        dock.sendCommand();
+        QTRY_VERIFY_WITH_TIMEOUT(replies() > before, 15000);
+    }
+    // Run as a script.
+    QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+    QSignalSpy stalled(&proxy, &DeviceProxy::scriptStalled);
+    QVERIFY(proxy.verifyControlScript(lines.join(QLatin1Char('\n'))));
+    QVERIFY(proxy.startHardwareControl(lines, false, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(stalled.size(), 0);
+
+    const QString shown = dock.output()->toPlainText();
+    QVERIFY2(!shown.contains(secret), qPrintable(shown));
+    // The sets as sent, and every reply under the key (the value set, or the
+    // one the instrument kept), masked.
+    const QString masked(secret.size(), QLatin1Char('*'));
+    QVERIFY2(shown.contains(QStringLiteral(" ") + masked), qPrintable(shown));
+    const QStringList replyLines = shown.split(QLatin1Char('\n')).filter(reply);
+    QVERIFY(!replyLines.isEmpty());
+    for (const QString &line : replyLines) {
+        const QString value = line.mid(line.indexOf(reply) + reply.size());
+        QVERIFY2(!value.isEmpty() && value.count(QLatin1Char('*')) == value.size(),
+                 qPrintable(line));
+    }
+    bool sentLogged = false;
+    for (const auto &message : MessageCapture::messages()) {
+        QVERIFY2(!message.second.contains(secret, Qt::CaseInsensitive), qPrintable(message.second));
+        sentLogged = sentLogged
+            || (message.first == QtDebugMsg && message.second.startsWith(QStringLiteral("Sent"))
+                && message.second.contains(masked));
+    }
+    QVERIFY(sentLogged);
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.pendingRgaCommandCount(), 0, 10000);
+}
+
+QTEST_MAIN(TestSecretLines)
+#include "tst_secretlines.moc"
