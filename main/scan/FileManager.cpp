@@ -727,12 +727,16 @@ bool FileManager::saveDataFileAs(const QString &path)
         if (m_writer && m_writer->isOpen()) {
             // The run goes on writing its own file, which stays the data
             // file; its view comes at the run's end.
-            saved = sameFile
-                || m_writer->copyTo(path,
-                                    m_writer->completedIndex(m_scanData ? m_scanData->steps()
-                                                                        : QList<BaseStepData *>()),
-                                    &error);
-            if (!saved) {
+            const RunDataFileWriter::Copy copied = sameFile
+                ? RunDataFileWriter::Copy::Done
+                : copyRunFile(path,
+                              m_writer->completedIndex(m_scanData ? m_scanData->steps()
+                                                                  : QList<BaseStepData *>()),
+                              &error);
+            saved = copied == RunDataFileWriter::Copy::Done;
+            if (copied == RunDataFileWriter::Copy::NotAsWritten) {
+                saved = saveRunWhole(path);
+            } else if (!saved) {
                 failToCopy(current, path, error);
             } else if (!sameFile) {
                 // The copy holds every cycle the file took so far.
@@ -740,12 +744,17 @@ bool FileManager::saveDataFileAs(const QString &path)
                 saveViewData(newViewPath, QString());
             }
         } else if (!isTemporaryDataFile()) {
-            // The run's own file, checked above, is read through the file
-            // its writer holds open.
-            saved = sameFile
-                || (dataFileIsRunFile() ? m_writer->copyTo(path, m_writer->index(), &error)
-                                        : WholeFile::copy(current, path, &error));
-            if (saved) {
+            // The run's own file is read through the file its writer holds
+            // open, each byte checked as it is copied.
+            RunDataFileWriter::Copy copied = RunDataFileWriter::Copy::Done;
+            if (!sameFile && dataFileIsRunFile())
+                copied = copyRunFile(path, m_writer->index(), &error);
+            else if (!sameFile && !WholeFile::copy(current, path, &error))
+                copied = RunDataFileWriter::Copy::Failed;
+            saved = copied == RunDataFileWriter::Copy::Done;
+            if (copied == RunDataFileWriter::Copy::NotAsWritten) {
+                saved = saveRunWhole(path);
+            } else if (saved) {
                 const QString oldView = ViewFileManager::viewFilePath(current);
                 // The same file keeps the name it was opened by.
                 if (!sameFile)
@@ -810,13 +819,32 @@ bool FileManager::runFileIsNotAsWritten() const
 {
     if (!dataFileIsRunFile())
         return false;
+    // What the file system tells at once settles it while nothing touched
+    // the file since the run's last write; only where something may have
+    // is the whole file read.
+    if (m_writer->fileIsAsLeft())
+        return false;
     QString why;
     if (m_writer->fileIsAsWritten(&why))
         return false;
+    tellNotAsWritten(why);
+    return true;
+}
+
+void FileManager::tellNotAsWritten(const QString &why) const
+{
     qWarning().noquote() << QStringLiteral("The run's file %1 is not as the run wrote it (%2); the "
                                            "run is saved from what the program holds of it.")
                                 .arg(QDir::toNativeSeparators(m_dataFileName), why);
-    return true;
+}
+
+RunDataFileWriter::Copy FileManager::copyRunFile(const QString &path, const DataFileIndex &index,
+                                                 QString *error) const
+{
+    const RunDataFileWriter::Copy copied = m_writer->copyTo(path, index, error);
+    if (copied == RunDataFileWriter::Copy::NotAsWritten)
+        tellNotAsWritten(*error);
+    return copied;
 }
 
 RunDataFileWriter::RecordSource FileManager::recordsTheStepsHold() const
