@@ -8,6 +8,7 @@
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WorkProgress.h"
 #include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -749,7 +750,7 @@ bool FileManager::saveDataFileAs(const QString &path)
             RunDataFileWriter::Copy copied = RunDataFileWriter::Copy::Done;
             if (!sameFile && dataFileIsRunFile())
                 copied = copyRunFile(path, m_writer->index(), &error);
-            else if (!sameFile && !WholeFile::copy(current, path, &error))
+            else if (!sameFile && !copyFile(current, path, &error))
                 copied = RunDataFileWriter::Copy::Failed;
             saved = copied == RunDataFileWriter::Copy::Done;
             if (copied == RunDataFileWriter::Copy::NotAsWritten) {
@@ -766,7 +767,7 @@ bool FileManager::saveDataFileAs(const QString &path)
         } else if (sameFile || path.compare(current, Qt::CaseInsensitive) == 0) {
             m_lastError = tr("Saving to a same temporary file is not allowed.");
             qWarning().noquote() << m_lastError << path;
-        } else if (WholeFile::move(current, path, &error)) {
+        } else if (moveFile(current, path, &error)) {
             m_dataFileName = path;
             m_temporaryFile.clear(); // the user's file now
             saveViewData(newViewPath, QString());
@@ -825,8 +826,12 @@ bool FileManager::runFileIsNotAsWritten() const
     if (m_writer->fileIsAsLeft())
         return false;
     QString why;
-    if (m_writer->fileIsAsWritten(&why))
-        return false;
+    {
+        WorkProgress progress(tr("Checking %1...").arg(QDir::toNativeSeparators(m_dataFileName)));
+        if (m_writer->fileIsAsWritten(
+                &why, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }))
+            return false;
+    }
     tellNotAsWritten(why);
     return true;
 }
@@ -838,10 +843,31 @@ void FileManager::tellNotAsWritten(const QString &why) const
                                 .arg(QDir::toNativeSeparators(m_dataFileName), why);
 }
 
+bool FileManager::copyFile(const QString &source, const QString &path, QString *error) const
+{
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    return WholeFile::copy(source, path, error, {}, [&progress](qint64 done, qint64 total) {
+        progress.advance(done, total);
+    });
+}
+
+bool FileManager::moveFile(const QString &source, const QString &path, QString *error) const
+{
+    // A rename, unless the name is on another file system.
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    return WholeFile::move(source, path, error, [&progress](qint64 done, qint64 total) {
+        progress.advance(done, total);
+    });
+}
+
 RunDataFileWriter::Copy FileManager::copyRunFile(const QString &path, const DataFileIndex &index,
                                                  QString *error) const
 {
-    const RunDataFileWriter::Copy copied = m_writer->copyTo(path, index, error);
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    const RunDataFileWriter::Copy copied
+        = m_writer->copyTo(path, index, error, [&progress](qint64 done, qint64 total) {
+              progress.advance(done, total);
+          });
     if (copied == RunDataFileWriter::Copy::NotAsWritten)
         tellNotAsWritten(*error);
     return copied;
@@ -891,7 +917,15 @@ bool FileManager::saveRunWhole(const QString &path)
     QString error;
     RunDataFileWriter::FileRead read;
     const CycleList held = m_unwrittenCycles;
-    if (!m_writer->saveWhole(path, &error, &read, recordsTheStepsHold())) {
+    bool written = false;
+    {
+        WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+        written = m_writer->saveWhole(path, &error, &read, recordsTheStepsHold(),
+                                      [&progress](qint64 done, qint64 total) {
+                                          progress.advance(done, total);
+                                      });
+    }
+    if (!written) {
         // The error is the target's: the run's file is named only with
         // what became of it, and as the source only while its name still
         // leads to it.
