@@ -6,7 +6,7 @@
 class QFileDevice;
 
 // Which file a name leads to, or an open file is: the file system's device
-// and file number, and the size it had when looked at. A file put in the
+// and file number, and the size and change time it had when looked at. A file put in the
 // place of another under the same name is told by what it is, not by its
 // name; an open file stays the same file after its name was removed or
 // given to another. Systems that do not number their files give identities
@@ -29,14 +29,20 @@ public:
     // Whether the two are known to be two files. Unknown identities are
     // never told apart.
     bool isOtherThan(const FileIdentity &other) const;
+    // Whether this is known to be the file earlier was, of the same size and
+    // changed by nobody since: every write to a file, and every change of
+    // its permissions or times, sets its change time, which no program can
+    // set back. False whenever that is not known.
+    bool isUnchangedSince(const FileIdentity &earlier) const;
 
 private:
-    FileIdentity(bool known, quint64 device, quint64 inode, qint64 size)
+    FileIdentity(bool known, quint64 device, quint64 inode, qint64 size, qint64 changed)
         : m_exists(true)
         , m_known(known)
         , m_device(device)
         , m_inode(inode)
         , m_size(size)
+        , m_changed(changed)
     {
     }
 
@@ -45,4 +51,6 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     qint64 m_size = -1;
+    // The change time in nanoseconds since the epoch.
+    qint64 m_changed = 0;
 };

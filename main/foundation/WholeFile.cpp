@@ -73,7 +73,7 @@ bool WholeFile::write(const QString &path, const Writer &writer, QString *error)
 }
 
 bool WholeFile::copy(const QString &source, const QString &target, QString *error,
-                     const CopyFinisher &finish)
+                     const CopyFinisher &finish, const Progress &progress)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -87,6 +87,8 @@ bool WholeFile::copy(const QString &source, const QString &target, QString *erro
         return false;
     }
     QByteArray chunk;
+    const qint64 total = input.size();
+    qint64 done = 0;
     while (!input.atEnd()) {
         chunk = input.read(copyChunk);
         if (chunk.isEmpty()) {
@@ -98,6 +100,9 @@ bool WholeFile::copy(const QString &source, const QString &target, QString *erro
             output.cancelWriting();
             return false;
         }
+        done += chunk.size();
+        if (progress)
+            progress(done, total);
     }
     if (finish && !finish(output, error)) {
         output.cancelWriting();
@@ -110,7 +115,8 @@ bool WholeFile::copy(const QString &source, const QString &target, QString *erro
     return true;
 }
 
-bool WholeFile::move(const QString &source, const QString &target, QString *error)
+bool WholeFile::move(const QString &source, const QString &target, QString *error,
+                     const Progress &progress)
 {
     // rename() puts the file in place of a link; a link keeps leading to
     // the new file instead.
@@ -131,7 +137,7 @@ bool WholeFile::move(const QString &source, const QString &target, QString *erro
         return false;
     }
     // Another file system: copied whole, then the source goes.
-    if (!copy(source, destination, error))
+    if (!copy(source, destination, error, {}, progress))
         return false;
     QFile::remove(source);
     return true;

@@ -28,15 +28,19 @@ bool write(const QString &path, const Writer &writer, QString *error = nullptr);
 // false (with a reason) cancels the copy.
 using CopyFinisher = std::function<bool(QFileDevice &copy, QString *error)>;
 
+// Told as a long copy goes on: the bytes copied of the source's size.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
 // Copies source over target as save() writes: the old target stays until the
 // copy is whole. Source and target must be different files (see sameFile).
 bool copy(const QString &source, const QString &target, QString *error = nullptr,
-          const CopyFinisher &finish = {});
+          const CopyFinisher &finish = {}, const Progress &progress = {});
 
 // Gives source the name target, replacing a target file in one step where
 // both lie on one file system, else by a whole copy after which the source
 // is removed. Source and target must be different files.
-bool move(const QString &source, const QString &target, QString *error = nullptr);
+bool move(const QString &source, const QString &target, QString *error = nullptr,
+          const Progress &progress = {});
 
 // Adds bytes to the end of the file (made when missing) all or nothing: when
 // not every byte reaches the disk the file is cut back to its old end, so an

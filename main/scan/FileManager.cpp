@@ -8,6 +8,7 @@
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WorkProgress.h"
 #include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 #include "instrument/RgaParams.h"
@@ -727,12 +728,16 @@ bool FileManager::saveDataFileAs(const QString &path)
         if (m_writer && m_writer->isOpen()) {
             // The run goes on writing its own file, which stays the data
             // file; its view comes at the run's end.
-            saved = sameFile
-                || m_writer->copyTo(path,
-                                    m_writer->completedIndex(m_scanData ? m_scanData->steps()
-                                                                        : QList<BaseStepData *>()),
-                                    &error);
-            if (!saved) {
+            const RunDataFileWriter::Copy copied = sameFile
+                ? RunDataFileWriter::Copy::Done
+                : copyRunFile(path,
+                              m_writer->completedIndex(m_scanData ? m_scanData->steps()
+                                                                  : QList<BaseStepData *>()),
+                              &error);
+            saved = copied == RunDataFileWriter::Copy::Done;
+            if (copied == RunDataFileWriter::Copy::NotAsWritten) {
+                saved = saveRunWhole(path);
+            } else if (!saved) {
                 failToCopy(current, path, error);
             } else if (!sameFile) {
                 // The copy holds every cycle the file took so far.
@@ -740,12 +745,17 @@ bool FileManager::saveDataFileAs(const QString &path)
                 saveViewData(newViewPath, QString());
             }
         } else if (!isTemporaryDataFile()) {
-            // The run's own file, checked above, is read through the file
-            // its writer holds open.
-            saved = sameFile
-                || (dataFileIsRunFile() ? m_writer->copyTo(path, m_writer->index(), &error)
-                                        : WholeFile::copy(current, path, &error));
-            if (saved) {
+            // The run's own file is read through the file its writer holds
+            // open, each byte checked as it is copied.
+            RunDataFileWriter::Copy copied = RunDataFileWriter::Copy::Done;
+            if (!sameFile && dataFileIsRunFile())
+                copied = copyRunFile(path, m_writer->index(), &error);
+            else if (!sameFile && !copyFile(current, path, &error))
+                copied = RunDataFileWriter::Copy::Failed;
+            saved = copied == RunDataFileWriter::Copy::Done;
+            if (copied == RunDataFileWriter::Copy::NotAsWritten) {
+                saved = saveRunWhole(path);
+            } else if (saved) {
                 const QString oldView = ViewFileManager::viewFilePath(current);
                 // The same file keeps the name it was opened by.
                 if (!sameFile)
@@ -757,7 +767,7 @@ bool FileManager::saveDataFileAs(const QString &path)
         } else if (sameFile || path.compare(current, Qt::CaseInsensitive) == 0) {
             m_lastError = tr("Saving to a same temporary file is not allowed.");
             qWarning().noquote() << m_lastError << path;
-        } else if (WholeFile::move(current, path, &error)) {
+        } else if (moveFile(current, path, &error)) {
             m_dataFileName = path;
             m_temporaryFile.clear(); // the user's file now
             saveViewData(newViewPath, QString());
@@ -810,13 +820,57 @@ bool FileManager::runFileIsNotAsWritten() const
 {
     if (!dataFileIsRunFile())
         return false;
-    QString why;
-    if (m_writer->fileIsAsWritten(&why))
+    // What the file system tells at once settles it while nothing touched
+    // the file since the run's last write; only where something may have
+    // is the whole file read.
+    if (m_writer->fileIsAsLeft())
         return false;
+    QString why;
+    {
+        WorkProgress progress(tr("Checking %1...").arg(QDir::toNativeSeparators(m_dataFileName)));
+        if (m_writer->fileIsAsWritten(
+                &why, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }))
+            return false;
+    }
+    tellNotAsWritten(why);
+    return true;
+}
+
+void FileManager::tellNotAsWritten(const QString &why) const
+{
     qWarning().noquote() << QStringLiteral("The run's file %1 is not as the run wrote it (%2); the "
                                            "run is saved from what the program holds of it.")
                                 .arg(QDir::toNativeSeparators(m_dataFileName), why);
-    return true;
+}
+
+bool FileManager::copyFile(const QString &source, const QString &path, QString *error) const
+{
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    return WholeFile::copy(source, path, error, {}, [&progress](qint64 done, qint64 total) {
+        progress.advance(done, total);
+    });
+}
+
+bool FileManager::moveFile(const QString &source, const QString &path, QString *error) const
+{
+    // A rename, unless the name is on another file system.
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    return WholeFile::move(source, path, error, [&progress](qint64 done, qint64 total) {
+        progress.advance(done, total);
+    });
+}
+
+RunDataFileWriter::Copy FileManager::copyRunFile(const QString &path, const DataFileIndex &index,
+                                                 QString *error) const
+{
+    WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    const RunDataFileWriter::Copy copied
+        = m_writer->copyTo(path, index, error, [&progress](qint64 done, qint64 total) {
+              progress.advance(done, total);
+          });
+    if (copied == RunDataFileWriter::Copy::NotAsWritten)
+        tellNotAsWritten(*error);
+    return copied;
 }
 
 RunDataFileWriter::RecordSource FileManager::recordsTheStepsHold() const
@@ -863,7 +917,15 @@ bool FileManager::saveRunWhole(const QString &path)
     QString error;
     RunDataFileWriter::FileRead read;
     const CycleList held = m_unwrittenCycles;
-    if (!m_writer->saveWhole(path, &error, &read, recordsTheStepsHold())) {
+    bool written = false;
+    {
+        WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
+        written = m_writer->saveWhole(path, &error, &read, recordsTheStepsHold(),
+                                      [&progress](qint64 done, qint64 total) {
+                                          progress.advance(done, total);
+                                      });
+    }
+    if (!written) {
         // The error is the target's: the run's file is named only with
         // what became of it, and as the source only while its name still
         // leads to it.

@@ -179,6 +179,15 @@ private:
     // longer as the run wrote it (removed, cut, changed, another file under
     // its name); logs why.
     bool runFileIsNotAsWritten() const;
+    // Logs why the run's file is not saved by copying or moving it.
+    void tellNotAsWritten(const QString &why) const;
+    // Copies the run's file as its writer wrote it, with the window's
+    // progress; NotAsWritten (told) when it is not.
+    RunDataFileWriter::Copy copyRunFile(const QString &path, const DataFileIndex &index,
+                                        QString *error) const;
+    // Another file copied or moved to path, with the window's progress.
+    bool copyFile(const QString &source, const QString &path, QString *error) const;
+    bool moveFile(const QString &source, const QString &path, QString *error) const;
     // Save As of a run from what the program holds of it: the records of
     // the file it holds open, as written, or the steps' own, and the cycles
     // its writer holds that the file could not take.

@@ -438,6 +438,8 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_headerEnd = 0;
     m_headerWritten.clear();
     m_recordHashes.clear();
+    m_leftAs = FileIdentity();
+    m_changedElsewhere = false;
     m_failed = false;
     m_error.clear();
     m_single = single;
@@ -463,6 +465,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_headerWritten = bytes;
     m_file = std::move(file);
     m_created = true;
+    noteFileAsLeft();
     return true;
 }
 
@@ -482,10 +485,12 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
         m_index.dataStepCount = dataStepCount(steps);
     }
     if (toFile) {
+        checkFileAsLeft();
         const qint64 recordStart = m_file->pos();
         if (writeAll(*m_file, record, &m_error)) {
             ++m_records;
             m_recordHashes.append(recordHash(record));
+            noteFileAsLeft();
             return true;
         }
         // Nothing more goes into this file. The part of the record that
@@ -493,6 +498,7 @@ bool RunDataFileWriter::appendCycle(const QList<BaseStepData *> &steps)
         if (!m_file->resize(recordStart))
             m_error += QStringLiteral("; the part written could not be cut off (%1)")
                            .arg(m_file->errorString());
+        noteFileAsLeft();
         m_failed = true;
     }
     m_held.append(record);
@@ -514,53 +520,6 @@ DataFileIndex RunDataFileWriter::completedIndex(const QList<BaseStepData *> &ste
     index.recordCount = m_records;
     index.dataStepCount = dataStepCount(steps);
     return index;
-}
-
-bool RunDataFileWriter::copyTo(const QString &target, const DataFileIndex &index,
-                               QString *error) const
-{
-    if (!m_file) {
-        if (error)
-            *error = QStringLiteral("no file was made");
-        return false;
-    }
-    // Read through the file this writer made, not by its name. The run may
-    // go on in it; the copy gets the index of what it holds before it
-    // replaces anything.
-    const PositionKept kept(m_file.get());
-    return WholeFile::write(
-        target,
-        [this, &index](QFileDevice &copy, QString *why) {
-            m_file->unsetError();
-            if (!m_file->seek(0)) {
-                if (why)
-                    *why = m_file->errorString();
-                return false;
-            }
-            QByteArray block(saveBlockBytes, Qt::Uninitialized);
-            for (;;) {
-                const qint64 got = m_file->read(block.data(), block.size());
-                if (got < 0) {
-                    if (why)
-                        *why = m_file->errorString();
-                    return false;
-                }
-                if (got == 0)
-                    break;
-                // The system's reason alone, as any copy of a file tells it.
-                for (qint64 done = 0; done < got;) {
-                    const qint64 written = copy.write(block.constData() + done, got - done);
-                    if (written <= 0) {
-                        if (why)
-                            *why = copy.errorString();
-                        return false;
-                    }
-                    done += written;
-                }
-            }
-            return writeIndexAt(copy, index, m_single, why);
-        },
-        error);
 }
 
 namespace {
@@ -601,8 +560,119 @@ QString cutShort(qint64 whole, qint64 records)
 
 } // namespace
 
+namespace {
+
+// Writes bytes of a copy; a failure gives the system's reason alone, as any
+// copy of a file tells it.
+bool copyOut(QFileDevice &copy, QByteArrayView bytes, QString *why)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = copy.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            if (why)
+                *why = copy.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+void RunDataFileWriter::checkFileAsLeft()
+{
+    // One look at the open file per write: cheap beside the write itself.
+    if (!m_changedElsewhere && !FileIdentity::ofOpenFile(*m_file).isUnchangedSince(m_leftAs))
+        m_changedElsewhere = true;
+}
+
+void RunDataFileWriter::noteFileAsLeft()
+{
+    m_leftAs = FileIdentity::ofOpenFile(*m_file);
+}
+
+bool RunDataFileWriter::fileIsAsLeft() const
+{
+    if (!m_file || m_changedElsewhere)
+        return false;
+    const FileIdentity named = FileIdentity::ofPath(m_path);
+    return named.isUnchangedSince(m_leftAs)
+        && named.size() == m_headerEnd + qint64(m_records) * m_index.firstRecordSize
+        && QFileInfo(m_path).isReadable();
+}
+
+RunDataFileWriter::Copy RunDataFileWriter::copyTo(const QString &target,
+                                                  const DataFileIndex &index, QString *error,
+                                                  const Progress &progress) const
+{
+    if (!m_file) {
+        if (error)
+            *error = QStringLiteral("no file was made");
+        return Copy::Failed;
+    }
+    // Read through the file this writer made, not by its name. The run may
+    // go on in it; the copy gets the index of what it holds before it
+    // replaces anything, and only the bytes the writer wrote: the header as
+    // written, then each record whose hash is the one it was written with.
+    const PositionKept kept(m_file.get());
+    const qint64 size = m_index.firstRecordSize;
+    const int records = size > 0 ? m_records : 0;
+    const qint64 total = m_headerEnd + records * size;
+    QString notAsWritten;
+    const auto differs = [&notAsWritten](const QString &why) {
+        notAsWritten = why;
+        return false;
+    };
+    const bool copied = WholeFile::write(
+        target,
+        [&](QFileDevice &copy, QString *why) {
+            m_file->unsetError();
+            QByteArray block(m_headerEnd, Qt::Uninitialized);
+            if (!m_file->seek(0))
+                return differs(m_file->errorString());
+            if (readUpTo(*m_file, block.data(), block.size()) != block.size()
+                || block != m_headerWritten)
+                return differs(QStringLiteral("its header is not the one written"));
+            if (!copyOut(copy, block, why))
+                return false;
+            const int perBlock = int(qMax<qint64>(1, saveBlockBytes / qMax<qint64>(1, size)));
+            for (int first = 0; first < records; first += perBlock) {
+                const int count = qMin(perBlock, records - first);
+                block.resize(count * size);
+                const qint64 got = readUpTo(*m_file, block.data(), block.size());
+                if (got < block.size()) {
+                    if (m_file->error() != QFileDevice::NoError)
+                        return differs(m_file->errorString());
+                    return differs(cutShort(first + got / size, records));
+                }
+                for (int k = 0; k < count; ++k) {
+                    const QByteArrayView bytes = QByteArrayView(block).sliced(k * size, size);
+                    if (recordHash(bytes) != m_recordHashes.at(first + k))
+                        return differs(QStringLiteral("record %1 of %2 is not as written")
+                                           .arg(first + k + 1)
+                                           .arg(records));
+                }
+                if (!copyOut(copy, block, why))
+                    return false;
+                if (progress)
+                    progress(m_headerEnd + (first + count) * size, total);
+            }
+            return writeIndexAt(copy, index, m_single, why);
+        },
+        error);
+    if (copied)
+        return Copy::Done;
+    if (notAsWritten.isEmpty())
+        return Copy::Failed;
+    if (error)
+        *error = notAsWritten;
+    return Copy::NotAsWritten;
+}
+
 bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
-                                    const std::function<bool(QByteArrayView)> &sink) const
+                                    const std::function<bool(QByteArrayView)> &sink,
+                                    const Progress &progress) const
 {
     read = FileRead();
     const qint64 size = m_index.firstRecordSize;
@@ -625,7 +695,11 @@ bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
     // million system calls for a long run.
     const int perBlock = int(qMax<qint64>(1, saveBlockBytes / size));
     QByteArray block;
-    QByteArray taken;
+    // A block whose records the file gives as written, in order, goes to
+    // the sink as read; the records of any other block are gathered here
+    // first, in one buffer for all blocks. Without a sink nothing is
+    // gathered.
+    QByteArray gathered;
     int changed = 0;
     for (int first = 0; first < m_records; first += perBlock) {
         const int count = qMin(perBlock, m_records - first);
@@ -640,29 +714,43 @@ bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
                 whole = first + got;
             }
         }
-        taken.clear();
+        bool asRead = true;
+        gathered.resize(0);
         for (int k = 0; k < count; ++k) {
             const int r = first + k;
             if (k < got) {
                 const QByteArrayView bytes = QByteArrayView(block).sliced(k * size, size);
                 if (recordHash(bytes) == m_recordHashes.at(r)) {
-                    taken.append(bytes);
+                    if (sink && !asRead)
+                        gathered.append(bytes);
                     read.saved.append(r);
                     continue;
                 }
                 ++changed;
             }
+            if (asRead) {
+                if (sink)
+                    gathered.append(QByteArrayView(block).first(k * size));
+                asRead = false;
+            }
             const QByteArray again = rebuild ? rebuild(r) : QByteArray();
             if (again.size() == size && recordHash(again) == m_recordHashes.at(r)) {
-                taken.append(again);
+                if (sink)
+                    gathered.append(again);
                 read.saved.append(r);
                 ++read.rebuilt;
                 continue;
             }
             read.lost.append(r);
         }
-        if (sink && !taken.isEmpty() && !sink(taken))
-            return false;
+        if (sink) {
+            const QByteArrayView taken
+                = asRead ? QByteArrayView(block).first(count * size) : QByteArrayView(gathered);
+            if (!taken.isEmpty() && !sink(taken))
+                return false;
+        }
+        if (progress)
+            progress(first + count, m_records);
     }
     QStringList problems;
     if (!unreadable.isEmpty())
@@ -677,7 +765,7 @@ bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
 }
 
 bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRead *read,
-                                  const RecordSource &rebuild) const
+                                  const RecordSource &rebuild, const Progress &progress) const
 {
     // The header the run began with, as its file begins whatever became of
     // that file since.
@@ -694,9 +782,10 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
         target,
         [&](QFileDevice &out, QString *why) {
             if (!writeAll(out, header, why)
-                || !takeRecords(rebuild, taken, [&](QByteArrayView records) {
-                       return writeAll(out, records, why);
-                   }))
+                || !takeRecords(
+                    rebuild, taken,
+                    [&](QByteArrayView records) { return writeAll(out, records, why); },
+                    progress))
                 return false;
             takenAll = true;
             // A header alone would pass for the run.
@@ -725,7 +814,7 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
     return saved;
 }
 
-bool RunDataFileWriter::fileIsAsWritten(QString *why) const
+bool RunDataFileWriter::fileIsAsWritten(QString *why, const Progress &progress) const
 {
     const auto differs = [why](const QString &text) {
         if (why)
@@ -753,7 +842,7 @@ bool RunDataFileWriter::fileIsAsWritten(QString *why) const
             return differs(QStringLiteral("its header is not the one written"));
     }
     FileRead read;
-    takeRecords({}, read, {});
+    takeRecords({}, read, {}, progress);
     if (!read.lost.isEmpty())
         return differs(read.problem);
     return true;
@@ -768,7 +857,9 @@ bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)
     // records by size, and nothing is written over bytes that may be amiss.
     if (ok) {
         m_index = completedIndex(steps);
+        checkFileAsLeft();
         ok = writeIndexAt(*m_file, m_index, m_single, &m_error);
+        noteFileAsLeft();
         m_failed = !ok;
         if (ok) {
             const QByteArray index = indexBytes(m_index, m_single);

@@ -71,14 +71,34 @@ public:
     // The index as finish would write it now: what a copy of the file
     // taken during the run needs to open whole.
     DataFileIndex completedIndex(const QList<BaseStepData *> &steps) const;
+    // Told as long work goes on: how much of the total is done.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    enum class Copy {
+        Done,
+        // The file does not give the header and every record as written:
+        // nothing was copied, why says what differs.
+        NotAsWritten,
+        // The target could not be written; error says why.
+        Failed,
+    };
     // Copies the file written so far, read through the file this writer
     // holds open, over target with the given index, as a whole: the old
-    // target stays until every byte of the copy is on disk.
-    bool copyTo(const QString &target, const DataFileIndex &index, QString *error) const;
+    // target stays until every byte of the copy is on disk. Each byte is
+    // checked to be the one written as it is copied, in the one read the
+    // copy makes; bytes after the last record are not copied.
+    Copy copyTo(const QString &target, const DataFileIndex &index, QString *error,
+                const Progress &progress = {}) const;
     // Whether the file under its name is still the one this writer made,
     // holding the header and every record as written and nothing after
     // them; why says what differs. Reads the whole file.
-    bool fileIsAsWritten(QString *why = nullptr) const;
+    bool fileIsAsWritten(QString *why = nullptr, const Progress &progress = {}) const;
+    // Whether the file under its name is known, without reading it, to be
+    // as this writer left it after its last write: its name leads to it, it
+    // has the length written, and the file system's change time says that
+    // nothing else wrote to it, changed its length or its permissions since
+    // the writer made it. False when that is not known; fileIsAsWritten
+    // then tells by reading the file.
+    bool fileIsAsLeft() const;
     // The file this writer made and holds open; no file when none was made.
     FileIdentity fileIdentity() const;
 
@@ -115,7 +135,7 @@ public:
     // old target stays until every byte is on disk; false with error when
     // the target could not be written.
     bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr,
-                   const RecordSource &rebuild = {}) const;
+                   const RecordSource &rebuild = {}, const Progress &progress = {}) const;
     int recordCount() const { return m_records; }
     // The file create was given, made or not.
     QString fileName() const { return m_path; }
@@ -128,7 +148,13 @@ private:
     // time, and hands on each block of those it saves (see FileRead) to
     // sink, when given; false when sink refused a block.
     bool takeRecords(const RecordSource &rebuild, FileRead &read,
-                     const std::function<bool(QByteArrayView)> &sink) const;
+                     const std::function<bool(QByteArrayView)> &sink,
+                     const Progress &progress = {}) const;
+    // Around each write of the writer's own: before it, whether the file
+    // is still as this writer left it (else it was changed elsewhere, which
+    // stays known); after it, how the writer left it.
+    void checkFileAsLeft();
+    void noteFileAsLeft();
 
     std::unique_ptr<QFile> m_file;
     // What create was given, kept for a file that could not be made.
@@ -143,6 +169,10 @@ private:
     // A hash of each record the file took, to tell the bytes written from
     // any others: 8 bytes a record.
     QList<quint64> m_recordHashes;
+    // The file as this writer left it after its last write, and whether
+    // anything else changed it between two of the writer's writes.
+    FileIdentity m_leftAs;
+    bool m_changedElsewhere = false;
     bool m_single = true;
     bool m_failed = false;
     DataFileIndex m_index;

@@ -2,6 +2,7 @@
 #include "foundation/Alert.h"
 #include "foundation/ProgressDialog.h"
 #include "foundation/WaitDialog.h"
+#include "foundation/WorkProgress.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,8 +12,11 @@
 #include <QMovie>
 #include <QPointer>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWindow>
 #include <QtTest>
 
@@ -82,6 +86,8 @@ private Q_SLOTS:
     void waitDialogForm();
     void waitDialogReturnsWhereItWasMoved();
     void waitDialogStaysAboveItsWindow();
+
+    void longWorkShowsItsProgressAndHoldsTheRest();
 
 private:
     bool parentTakesClicks();
@@ -457,6 +463,77 @@ void TestDialogs::waitDialogStaysAboveItsWindow()
     QVERIFY(!dialog.isModal());
     QVERIFY(parentTakesClicks());
     QVERIFY(dialog.isVisible());
+}
+
+namespace {
+
+QProgressDialog *shownProgress()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(widget); progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Long work of the window's thread shows a progress dialog with what it
+// does, once it lasts more than a moment, and paints it as the work goes
+// on; a timer that falls due and bytes that arrive on a socket meanwhile are
+// handled only after the work, so that nothing changes what it works on.
+// Short work shows nothing.
+void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
+{
+    m_parent->show();
+    m_parent->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_parent));
+    {
+        WorkProgress quick(QStringLiteral("Saving quickly..."));
+        for (int i = 0; i < 100; ++i)
+            quick.advance(i, 100);
+        QVERIFY(!shownProgress());
+    }
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(server.waitForNewConnection(10000));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    QVERIFY(client.waitForConnected(10000));
+    bool timerFired = false;
+    bool bytesRead = false;
+    connect(peer.get(), &QTcpSocket::readyRead, this, [&] { bytesRead = true; });
+    // A timer, not a call posted for the next round of the event loop.
+    QTimer::singleShot(1, this, [&] { timerFired = true; });
+    client.write("a reply");
+    QVERIFY(client.waitForBytesWritten(10000));
+
+    QString label;
+    bool heldMeanwhile = true;
+    {
+        WorkProgress work(QStringLiteral("Saving /data/run.rgadata..."));
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 total = 1000000;
+        for (qint64 done = 0; label.isEmpty() || clock.elapsed() < 300; done += 10) {
+            QVERIFY2(clock.elapsed() < 10000, "the progress never showed");
+            // A step of the work.
+            QThread::usleep(1000);
+            work.advance(qMin(done, total), total);
+            heldMeanwhile = heldMeanwhile && !timerFired && !bytesRead;
+            if (QProgressDialog *shown = shownProgress(); shown && label.isEmpty()) {
+                label = shown->labelText();
+                clock.restart();
+            }
+        }
+    }
+    QCOMPARE(label, QStringLiteral("Saving /data/run.rgadata..."));
+    QVERIFY2(heldMeanwhile, "a timer or a socket was handled during the work");
+    QVERIFY(!shownProgress());
+    QVERIFY(!QApplication::overrideCursor());
+    QTRY_VERIFY(timerFired && bytesRead);
 }
 
 QTEST_MAIN(TestDialogs)

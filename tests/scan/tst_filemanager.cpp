@@ -1,3 +1,4 @@
+#include "common/ChangeTimes.h"
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
 #include "common/MemoryRoom.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void unbrokenRunIsSavedFromWhatTheProgramHolds_data();
     void unbrokenRunIsSavedFromWhatTheProgramHolds();
     void runSavedOverItsOwnFileIsThenCopied();
+    void changeAfterTheLastWriteIsFound_data();
+    void changeAfterTheLastWriteIsFound();
     void cycleListsNameTheCycles_data();
     void cycleListsNameTheCycles();
 
@@ -2774,6 +2777,57 @@ void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds()
     QCOMPARE(run.recordCount, savedCycles.size());
     for (int r = 0; r < run.recordCount; ++r)
         QVERIFY2(holdsFedCycle(run, r, savedCycles.at(r)), qPrintable(QString::number(r)));
+}
+
+// Another program writes the finished run's file in place after the run's
+// last write, at the same length, and sets its times back as `touch -r`
+// does: the save still finds it (the file system's change time cannot be set
+// back) and saves the run from what the program holds, never the bytes now
+// in the file.
+void TestFileManager::changeAfterTheLastWriteIsFound_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("change");
+    for (const bool autoSave : {false, true}) {
+        const char *kind = autoSave ? "auto-saved" : "temporary";
+        for (const char *change : {"overwritten in place", "its last byte changed"})
+            QTest::addRow("%s file, %s", kind, change) << autoSave << QString(change);
+    }
+}
+
+void TestFileManager::changeAfterTheLastWriteIsFound()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(QString, change);
+    m_registry->preferences()->rgaData.autoSave.enabled = autoSave;
+    m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
+    QTRY_COMPARE(m_data->stepCount(), 2);
+    startRun();
+    const QString runFile = m_files->dataFileName();
+    for (int c = 0; c < 5; ++c)
+        feedCycle(c);
+    endRun();
+    const QByteArray asWritten = readAll(runFile);
+    QVERIFY(waitPastChangeTime(runFile));
+    FileTimes times;
+    QVERIFY(times.read(runFile));
+    {
+        QFile file(runFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (change == "overwritten in place") {
+            QCOMPARE(file.write(QByteArray(file.size(), 'A')), file.size());
+        } else {
+            QVERIFY(file.seek(file.size() - 1));
+            QCOMPARE(file.write(QByteArray(1, char(asWritten.back() ^ 1))), qint64(1));
+        }
+    }
+    QVERIFY(times.putBack(runFile));
+    QCOMPARE(QFileInfo(runFile).size(), asWritten.size());
+
+    const QString saved = m_dir->filePath("saved.rgadata");
+    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
+    QCOMPARE(readAll(saved), asWritten);
+    QVERIFY(m_messages.isEmpty());
 }
 
 // A run saved whole under its own file's name, after that file was

@@ -1,3 +1,4 @@
+#include "common/ChangeTimes.h"
 #include "common/FailingAllocations.h"
 #include "common/FileSizeLimit.h"
 #include "core/AnalogInMap.h"
@@ -519,6 +520,8 @@ private Q_SLOTS:
     void savedRecordsAreTheOnesWritten();
     void fileIsAsWrittenOnlyAsWritten_data();
     void fileIsAsWrittenOnlyAsWritten();
+    void fileAsLeftAndItsCopy_data();
+    void fileAsLeftAndItsCopy();
 
 private:
     QTemporaryDir m_dir;
@@ -2187,6 +2190,106 @@ void TestRunDataFile::fileIsAsWrittenOnlyAsWritten()
     OpenedRun opened;
     QCOMPARE(openRunFile(path, 0, opened), 0);
     QCOMPARE(opened.recordCount, 4);
+}
+
+// Whether the run's file is as the writer left it is told without reading
+// it while nothing touched it; any write of another program (in place, of
+// the same size, its times set back as `touch -r` does), a change of its
+// times or permissions, during the run or after it, makes the save read it.
+// A copy reads the file once, checking each record as it copies, and
+// refuses, leaving its target as it was, where a byte is not as written.
+void TestRunDataFile::fileAsLeftAndItsCopy_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("asLeft");
+    QTest::addColumn<bool>("asWritten"); // and so copied
+    for (const bool finished : {false, true}) {
+        const char *when = finished ? "finished" : "during the run";
+        QTest::addRow("untouched, %s", when) << "" << finished << true << true;
+        QTest::addRow("a record byte changed, times set back, %s", when)
+            << "a record byte changed" << finished << false << false;
+        QTest::addRow("a header byte changed, times set back, %s", when)
+            << "a header byte changed" << finished << false << false;
+        QTest::addRow("times touched, %s", when) << "times touched" << finished << false << true;
+        QTest::addRow("permissions changed, %s", when)
+            << "permissions changed" << finished << false << true;
+        QTest::addRow("a record byte changed, then a cycle written, %s", when)
+            << "a record byte changed, then a cycle written" << finished << false << false;
+    }
+}
+
+void TestRunDataFile::fileAsLeftAndItsCopy()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, finished);
+    QFETCH(bool, asLeft);
+    QFETCH(bool, asWritten);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.rgadata");
+    Run run;
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    const qint64 headerEnd = QFileInfo(path).size();
+    const int cycles = change.endsWith("then a cycle written") ? 4 : 3;
+    for (int c = 0; c < 3; ++c) {
+        run.cycle(c);
+        QVERIFY(writer.appendCycle(run.steps));
+    }
+    if (finished && cycles == 3)
+        QVERIFY(writer.finish(run.steps));
+    QVERIFY(writer.fileIsAsLeft());
+    QVERIFY(waitPastChangeTime(path));
+    FileTimes times;
+    QVERIFY(times.read(path));
+    const QByteArray bytes = readAll(path);
+    const auto patch = [&path](qint64 at, char with) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(&with, 1) == 1;
+    };
+    if (change.startsWith("a record byte changed")) {
+        QVERIFY(patch(bytes.size() - 1, char(bytes.back() ^ 1)));
+        QVERIFY(times.putBack(path));
+    } else if (change == "a header byte changed") {
+        QVERIFY(patch(headerEnd - 2, char(bytes.at(headerEnd - 2) ^ 1)));
+        QVERIFY(times.putBack(path));
+    } else if (change == "times touched") {
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path), nullptr, 0) == 0);
+    } else if (change == "permissions changed") {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    }
+    if (cycles == 4) {
+        // The writer's own write after the change does not hide it.
+        run.cycle(3);
+        QVERIFY(writer.appendCycle(run.steps));
+        if (finished)
+            QVERIFY(writer.finish(run.steps));
+    }
+    QCOMPARE(QFileInfo(path).size(), cycles == 4 ? readAll(path).size() : bytes.size());
+    QCOMPARE(writer.fileIsAsLeft(), asLeft);
+    QCOMPARE(writer.fileIsAsWritten(), asWritten);
+
+    const QString target = dir.filePath("copy.rgadata");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("the user's old file"), qint64(19));
+    }
+    const DataFileIndex index = finished ? writer.index() : writer.completedIndex(run.steps);
+    QString error;
+    const RunDataFileWriter::Copy copied = writer.copyTo(target, index, &error);
+    if (!asWritten) {
+        QCOMPARE(copied, RunDataFileWriter::Copy::NotAsWritten);
+        QVERIFY2(!error.isEmpty(), "the copy says what differs");
+        QCOMPARE(readAll(target), QByteArray("the user's old file"));
+        return;
+    }
+    QCOMPARE(copied, RunDataFileWriter::Copy::Done);
+    OpenedRun opened;
+    QCOMPARE(openRunFile(target, 0, opened), 0);
+    QCOMPARE(opened.recordCount, cycles);
+    if (finished)
+        QCOMPARE(readAll(target), readAll(path));
 }
 
 int main(int argc, char **argv)

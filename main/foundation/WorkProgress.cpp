@@ -1,0 +1,88 @@
+#include "WorkProgress.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace {
+
+// Work shorter than this shows no dialog.
+constexpr qint64 showAfterMs = 500;
+// How often the dialog is drawn anew.
+constexpr qint64 paintEveryMs = 100;
+
+// Lets no socket be read: not every event dispatcher leaves socket
+// notifiers out when asked to. A socket's notifier tells again as long as
+// bytes wait on it, so nothing is lost.
+class SocketsWait : public QObject
+{
+public:
+    SocketsWait() { QCoreApplication::instance()->installEventFilter(this); }
+    ~SocketsWait() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::SockAct;
+    }
+};
+
+// Painting alone: what waits is handled once the work is done.
+void paintOnly()
+{
+    const SocketsWait socketsWait;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                    | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
+}
+
+} // namespace
+
+WorkProgress::WorkProgress(const QString &label)
+    : m_label(label)
+{
+    m_clock.start();
+}
+
+WorkProgress::~WorkProgress()
+{
+    if (m_dialog) {
+        delete m_dialog.data();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void WorkProgress::advance(qint64 done, qint64 total)
+{
+    const qint64 now = m_clock.elapsed();
+    if (now < showAfterMs || now - m_paintedAt < paintEveryMs)
+        return;
+    if (!m_dialog)
+        show();
+    if (!m_dialog)
+        return;
+    m_paintedAt = now;
+    // Permille: a total of bytes may not fit the bar's int range.
+    m_dialog->setValue(total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0);
+    paintOnly();
+}
+
+void WorkProgress::show()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Not modal: a modal dialog handles every event on each step. Input
+    // waits all the same (see paintOnly).
+    m_dialog = new QProgressDialog(m_label, QString(), 0, 1000, QApplication::activeWindow(),
+                                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_dialog->setWindowModality(Qt::NonModal);
+    m_dialog->setWindowTitle(QCoreApplication::applicationName());
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_dialog->show();
+    paintOnly();
+}
