@@ -26,6 +26,13 @@ RgaDevice::RgaDevice(const QString &model, QIODevice **port, const CommandTable 
     m_pump->setInterval(20);
     m_abortCleanup->setInterval(500);
     connect(m_abortCleanup, &QTimer::timeout, this, &RgaDevice::cleanAbortedScan);
+    // The release after unexpected bytes frees the link of a driver that
+    // awaits nothing; a wait begun since is a genuine one and must keep its
+    // place in the link's queue.
+    connect(this, &Device::waitingReply, this, [this] {
+        if (m_delayedRelease)
+            m_delayedRelease->stop();
+    });
 
     if (portType() == TcpPortType) {
         m_heartbeat = new QTimer(this);

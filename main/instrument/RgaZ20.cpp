@@ -486,6 +486,10 @@ void RgaZ20::processReply()
     if (linkState() != LoggedIn || !holdsPort() || !device)
         return;
     m_replyBuffer += device->readAll();
+    // Called once more for bytes the analyzer's driver handed back on the
+    // shared link after this driver had read them already: nothing new.
+    if (m_replyBuffer.isEmpty() && m_currentReply.isEmpty() && m_awaited.isEmpty())
+        return;
 
     if (m_currentReply.isEmpty() && m_awaited.isEmpty()) {
         if (m_abortCleanup->isActive()) {

@@ -1023,12 +1023,22 @@ void TestRgaV00::queueEmptyError()
     QCOMPARE(errors.at(0).at(1).toString(), QString());
     QCOMPARE(processed.size(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
-    bool releasePending = false;
-    for (const QTimer *timer : link.driver->findChildren<QTimer *>())
-        releasePending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
-    QVERIFY(releasePending);
+    const auto releasePending = [&link] {
+        bool pending = false;
+        for (const QTimer *timer : link.driver->findChildren<QTimer *>())
+            pending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
+        return pending;
+    };
+    QVERIFY(releasePending());
+    // Called once more after the analyzer's driver handed back bytes on the
+    // shared link that this driver had read already: nothing is amiss.
+    static_cast<Device *>(link.driver.get())->processReply();
+    QCOMPARE(errors.size(), 1);
     link.driver->queueCommand("fl?");
     QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
+    // The wait begun since is a genuine one: no release drops it from the
+    // link's queue.
+    QVERIFY(!releasePending());
     link.peer.send(realAnswer(1.0));
     QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
     QCOMPARE(errors.size(), 1);

@@ -1091,12 +1091,22 @@ void TestRgaZ20::unexpectedBytes()
     QCOMPARE(errors.first().at(1).toString(), QString());
     QCOMPARE(processed.count(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
-    bool releasePending = false;
-    for (const QTimer *timer : link.driver->findChildren<QTimer *>())
-        releasePending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
-    QVERIFY(releasePending);
+    const auto releasePending = [&link] {
+        bool pending = false;
+        for (const QTimer *timer : link.driver->findChildren<QTimer *>())
+            pending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
+        return pending;
+    };
+    QVERIFY(releasePending());
+    // Called once more after the analyzer's driver handed back bytes on the
+    // shared link that this driver had read already: nothing is amiss.
+    static_cast<Device *>(link.driver.get())->processReply();
+    QCOMPARE(errors.size(), 1);
     link.driver->queueCommand("SCAN:RATE?");
     QTRY_COMPARE(link.peer.received, QByteArray("SCAN:RATE?\r"));
+    // The wait begun since is a genuine one: no release drops it from the
+    // link's queue.
+    QVERIFY(!releasePending());
     link.peer.send("5\n\r");
     QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
     QCOMPARE(errors.count(), 1);
