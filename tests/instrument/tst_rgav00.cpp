@@ -1,6 +1,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
 
+#include "common/DelayedRelease.h"
 #include "common/MessageCapture.h"
 #include "common/ScriptedPeer.h"
 
@@ -1023,13 +1024,7 @@ void TestRgaV00::queueEmptyError()
     QCOMPARE(errors.at(0).at(1).toString(), QString());
     QCOMPARE(processed.size(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
-    const auto releasePending = [&link] {
-        bool pending = false;
-        for (const QTimer *timer : link.driver->findChildren<QTimer *>())
-            pending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
-        return pending;
-    };
-    QVERIFY(releasePending());
+    QVERIFY(linkReleasePending(link.driver.get()));
     // Called once more after the analyzer's driver handed back bytes on the
     // shared link that this driver had read already: nothing is amiss.
     static_cast<Device *>(link.driver.get())->processReply();
@@ -1038,7 +1033,7 @@ void TestRgaV00::queueEmptyError()
     QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
     // The wait begun since is a genuine one: no release drops it from the
     // link's queue.
-    QVERIFY(!releasePending());
+    QVERIFY(!linkReleasePending(link.driver.get()));
     link.peer.send(realAnswer(1.0));
     QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
     QCOMPARE(errors.size(), 1);

@@ -3,6 +3,7 @@
 #include "instrument/RgaZ20Params.h"
 #include "instrument/StatusEnums.h"
 
+#include "common/DelayedRelease.h"
 #include "common/MessageCapture.h"
 #include "common/ScriptedPeer.h"
 #include "common/Z20Script.h"
@@ -1091,13 +1092,7 @@ void TestRgaZ20::unexpectedBytes()
     QCOMPARE(errors.first().at(1).toString(), QString());
     QCOMPARE(processed.count(), 0);
     // The release follows 3 s later, and the stray bytes are gone.
-    const auto releasePending = [&link] {
-        bool pending = false;
-        for (const QTimer *timer : link.driver->findChildren<QTimer *>())
-            pending |= timer->isSingleShot() && timer->interval() == 3000 && timer->isActive();
-        return pending;
-    };
-    QVERIFY(releasePending());
+    QVERIFY(linkReleasePending(link.driver.get()));
     // Called once more after the analyzer's driver handed back bytes on the
     // shared link that this driver had read already: nothing is amiss.
     static_cast<Device *>(link.driver.get())->processReply();
@@ -1106,7 +1101,7 @@ void TestRgaZ20::unexpectedBytes()
     QTRY_COMPARE(link.peer.received, QByteArray("SCAN:RATE?\r"));
     // The wait begun since is a genuine one: no release drops it from the
     // link's queue.
-    QVERIFY(!releasePending());
+    QVERIFY(!linkReleasePending(link.driver.get()));
     link.peer.send("5\n\r");
     QTRY_COMPARE(link.driver->params()->value("SCAN:RATE"), QByteArray("5"));
     QCOMPARE(errors.count(), 1);
