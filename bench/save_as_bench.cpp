@@ -78,7 +78,10 @@ constexpr qint64 kCopyBlock = 1 << 20;
 
 constexpr int kPvstCycles = 1870000;
 constexpr int kHeldCycles = 10000;
-constexpr int kWindowRounds = 4; // the first one apart
+// The first one apart; a run of fewer, larger cycles is built fast and
+// gets more rounds.
+constexpr int kLongRunRounds = 4;
+constexpr int kShortRunRounds = 8;
 
 double medianMs(std::vector<qint64> values)
 {
@@ -276,7 +279,8 @@ bool reportSaveAs(const char *what, const QString &folder, BaseCfg &step, int cy
     qint64 size = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int r = 0; r < kWindowRounds; ++r) {
+    const int rounds = cycles > 100000 ? kLongRunRounds : kShortRunRounds;
+    for (int r = 0; r < rounds; ++r) {
         qint64 save = 0;
         qint64 floor = 0;
         if (!timeSaveAs(folder, step, cycles, road, buffer, save, floor, size)) {
@@ -296,8 +300,8 @@ bool reportSaveAs(const char *what, const QString &folder, BaseCfg &step, int cy
     std::printf("save as of %s (%lld bytes, %d cycles): floor %.2f ms, save %.2f ms, ratio %.3f "
                 "(target at most %.1f); first round save %.2f ms, floor %.2f ms; %d rounds in "
                 "%.0f s\n",
-                what, size, cycles, floor, save, ratio, target, firstSave, firstFloor,
-                kWindowRounds, double(clock.elapsed()) / 1e3);
+                what, size, cycles, floor, save, ratio, target, firstSave, firstFloor, rounds,
+                double(clock.elapsed()) / 1e3);
     std::fflush(stdout);
     return ratio <= target;
 }
