@@ -9,12 +9,19 @@
 
 #include <memory>
 
+std::unique_ptr<MassRangeCfg> LargeAnalogRun::makeStep()
+{
+    auto cfg = std::make_unique<MassRangeCfg>(1, nullptr);
+    cfg->setStartMass(1);
+    cfg->setStopMass(300);
+    cfg->setPointsPerAmu(25);
+    return cfg;
+}
+
 bool LargeAnalogRun::write(const QString &path)
 {
-    MassRangeCfg cfg(1, nullptr);
-    cfg.setStartMass(1);
-    cfg.setStopMass(300);
-    cfg.setPointsPerAmu(25);
+    const std::unique_ptr<MassRangeCfg> made = makeStep();
+    MassRangeCfg &cfg = *made;
     RgaZ20Params params;
     params.setValues({{"id", "KVBCSQ220VER2.10SN00077"}});
     StatusState status;

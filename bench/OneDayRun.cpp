@@ -3,9 +3,7 @@
 #include "scan/RunDataFile.h"
 #include "scan/ScanDataManager.h"
 
-namespace {
-
-std::unique_ptr<MultiMassCfg> stepOfMasses()
+std::unique_ptr<MultiMassCfg> OneDayRun::makeStep()
 {
     auto cfg = std::make_unique<MultiMassCfg>(3, nullptr);
     for (int m = 1; m <= OneDayRun::masses; ++m) {
@@ -16,10 +14,8 @@ std::unique_ptr<MultiMassCfg> stepOfMasses()
     return cfg;
 }
 
-} // namespace
-
 OneDayRun::Measured::Measured()
-    : m_cfg(stepOfMasses())
+    : m_cfg(makeStep())
     , m_step(0, m_cfg.get(), nullptr)
     , m_raw(masses)
 {

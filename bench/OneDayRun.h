@@ -19,6 +19,9 @@ namespace OneDayRun {
 constexpr int cycles = 86400;
 constexpr int masses = 20;
 
+// The run's step: masses 2 to 40 in steps of 2.
+std::unique_ptr<MultiMassCfg> makeStep();
+
 // The run's one step with its measured cycles, and the header its file
 // begins with.
 class Measured
