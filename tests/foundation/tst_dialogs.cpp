@@ -489,10 +489,13 @@ void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
     m_parent->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_parent));
     {
+        QElapsedTimer clock;
+        clock.start();
         WorkProgress quick(QStringLiteral("Saving quickly..."));
         for (int i = 0; i < 100; ++i)
             quick.advance(i, 100);
-        QVERIFY(!shownProgress());
+        // Unless a loaded machine held this process for the moment itself.
+        QVERIFY(!shownProgress() || clock.elapsed() >= 500);
     }
 
     QTcpServer server;
