@@ -32,6 +32,9 @@ qint64 squaredDelay(double numerator, double denominator)
 // One running scan of a session: its points in mass order, then the
 // total-pressure value, each after its wait. Driven by a timer, so that a scan
 // never runs inside another handler's wait and two scans never interleave.
+// Each value is due at its own time counted from the scan's start, as the
+// instrument's clock paces it: a wake-up that comes late, on a busy machine,
+// sends what has fallen due at once instead of pushing every later value back.
 class ScanRun : public QObject
 {
 public:
@@ -61,7 +64,14 @@ public:
         m_mass = double(plan.initial);
     }
 
-    void start() { schedule(m_plan.count > 0 ? pointDelay() : m_plan.delayMs); }
+    void start()
+    {
+        m_clock.start();
+        if (m_plan.delayMs <= 0)
+            QTimer::singleShot(0, this, [this] { runWithoutWaits(); });
+        else
+            step();
+    }
 
     // Ends the scan at once: nothing more is written.
     void stop()
@@ -76,12 +86,16 @@ public:
 private:
     qint64 pointDelay() const { return m_plan.analog ? m_plan.delayMs : 5 * m_plan.delayMs; }
 
-    void schedule(qint64 ms)
+    // When value `index` is due, in nanoseconds of the scan's clock: each
+    // point one point delay after the one before, the total-pressure value
+    // (index `count`) one scan delay after the last point.
+    qint64 dueNs(qint64 index) const
     {
-        if (ms <= 0)
-            QTimer::singleShot(0, this, [this] { runWithoutWaits(); });
-        else
-            m_timer.start(int(ms));
+        const qint64 points = qMin(index + 1, m_plan.count);
+        qint64 ms = points * pointDelay();
+        if (index >= m_plan.count)
+            ms += m_plan.delayMs;
+        return m_originNs + ms * 1000000;
     }
 
     // With no wait between values the scan writes in batches and hands the
@@ -112,15 +126,38 @@ private:
         return socket && socket->bytesToWrite() > kMaxUnsentBytes;
     }
 
+    // Writes every value that has fallen due, then sleeps until the next
+    // one. A long catch-up hands the event loop a turn every few
+    // milliseconds, so that other sessions and the stop are served.
     void step()
     {
-        if (holdBack()) {
-            m_timer.start(1);
-            return;
+        QElapsedTimer batch;
+        batch.start();
+        for (;;) {
+            if (holdBack()) {
+                m_heldBack = true;
+                m_timer.start(1);
+                return;
+            }
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_heldBack) {
+                // A client that did not read is not a late clock: the scan
+                // goes on from the moment it may write again.
+                m_heldBack = false;
+                m_originNs += qMax<qint64>(0, now - dueNs(m_index));
+            }
+            const qint64 early = dueNs(m_index) - now;
+            if (early > 0) {
+                m_timer.start(int((early + 999999) / 1000000));
+                return;
+            }
+            if (!writeNext())
+                return;
+            if (batch.elapsed() >= 5) {
+                m_timer.start(0);
+                return;
+            }
         }
-        if (!writeNext())
-            return;
-        schedule(m_index < m_plan.count ? pointDelay() : m_plan.delayMs);
     }
 
     // Writes the next value; false once the scan has ended.
@@ -182,6 +219,9 @@ private:
     Plan m_plan;
     const ReferenceSpectrum &m_spectrum;
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_originNs = 0;
+    bool m_heldBack = false;
     qint64 m_index = 0;
     double m_mass = 0;
     bool m_done = false;

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void scripts_data();
     void scripts();
     void scanOf50Amu();
+    void lateWakeUpIsCaughtUp_data();
+    void lateWakeUpIsCaughtUp();
     void defaultScanRunsPastTheTable();
     void singleReading();
     void degasKeepsAnsweringOtherLines();
@@ -236,6 +238,52 @@ void TestEcholite::scanOf50Amu()
         QCOMPARE(histogram.mid(4 * (mass - 1), 4), point(mass));
     QCOMPARE(histogram.right(4), kTotal);
     QCOMPARE(client.query("er?"), QByteArray("0\n\r"));
+    QVERIFY(client.drain(30).isEmpty());
+}
+
+void TestEcholite::lateWakeUpIsCaughtUp_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("finalMass");
+    QTest::addColumn<int>("values"); // points and the total pressure
+    QTest::addColumn<int>("pointMs");
+    // nf 5: 7 ms before each analog point, 35 ms before each histogram point.
+    QTest::newRow("analog") << QByteArray("sc1") << QByteArray("mf20") << 192 << 7;
+    QTest::newRow("histogram") << QByteArray("hs1") << QByteArray("mf40") << 41 << 35;
+}
+
+// The simulator keeps its own clock, as the instrument does: a wake-up that
+// comes late sends every value that fell due meanwhile at once, and the scan
+// ends when it would have ended, rather than each later value coming one
+// point time after the late one.
+void TestEcholite::lateWakeUpIsCaughtUp()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, finalMass);
+    QFETCH(int, values);
+    QFETCH(int, pointMs);
+    start();
+    SimulatorClient &client = *m_client;
+    client.sendLine(finalMass);
+    client.sendLine("nf 5");
+    QCOMPARE(client.query("er?"), QByteArray("0\n\r"));
+    client.sendLine(line);
+    QCOMPARE(client.read(4).size(), 4);
+    // The simulator runs on this thread: holding the thread for the scan's
+    // whole time stands in for a machine too busy to wake it.
+    QThread::msleep(values * pointMs);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray rest = client.read(4 * (values - 1));
+    QCOMPARE(rest.size(), 4 * (values - 1));
+    QCOMPARE(rest.right(4), kTotal);
+    // Paced value after value, the rest would take at least one point time
+    // each from the late wake-up on; due already, it comes in one go.
+    const qint64 pacedMs = qint64(values - 2) * pointMs;
+    QVERIFY2(clock.elapsed() < pacedMs / 2,
+             qPrintable(QStringLiteral("%1 ms for what takes %2 ms paced")
+                            .arg(clock.elapsed())
+                            .arg(pacedMs)));
     QVERIFY(client.drain(30).isEmpty());
 }
 
