@@ -2,6 +2,7 @@
 
 #include "hyv/HyvMnemonics.h"
 #include "instrument/CommandRows.h"
+#include "instrument/DeviceParams.h"
 #include "instrument/InstrumentIdentity.h"
 
 #include <QDebug>
@@ -119,6 +120,7 @@ CommandTable buildTable(int familyBit)
                      entry(row.minimum, row.maximum, row.defaultValue, row.access, row.argument,
                            row.reply, syntax, row.description));
     }
+    markSecret(table, {zpnm, zppw});
     if (familyBit == F80) {
         // The PM model's two valves are sample valves.
         table[zcsv].description = QStringLiteral("Single-line sample valve");
@@ -198,6 +200,18 @@ const CommandTable &HyvCommandSet::cmdTable(int family)
         return none;
     }
 }
+
+namespace {
+
+// Every family's table is read by the masking of logged lines from the
+// program's start, whichever instrument is connected.
+[[maybe_unused]] const bool hyvTablesRegistered
+    = registerCommandTables({&HyvCommandSet::cmdTable(HyvCommandSet::PlainFamily),
+                             &HyvCommandSet::cmdTable(HyvCommandSet::LtFamily),
+                             &HyvCommandSet::cmdTable(HyvCommandSet::HtFamily),
+                             &HyvCommandSet::cmdTable(HyvCommandSet::PmFamily)});
+
+} // namespace
 
 QList<int> HyvCommandSet::measIds(int family)
 {
@@ -332,7 +346,7 @@ HyvCommandSet::Command HyvCommandSet::splitCommand(const QByteArray &line)
         return command;
     }
     if (!(text.startsWith('Z') || text.startsWith('z')) || text.size() < 4) {
-        qCritical() << "Invalid command" << line;
+        qCritical() << "Invalid command" << maskedLine(line);
         return command;
     }
     command.mnemonic = text.left(4).toUpper();

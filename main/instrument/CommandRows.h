@@ -50,4 +50,15 @@ inline void addRows(CommandTable &table, std::initializer_list<const char *> key
     }
 }
 
+// Marks rows whose value is a login or a password; the rows exist.
+inline void markSecret(CommandTable &table, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const auto row = table.find(QByteArray(key));
+        Q_ASSERT(row != table.end());
+        if (row != table.end())
+            row->secret = true;
+    }
+}
+
 } // namespace CommandRows

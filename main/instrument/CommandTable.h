@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QMap>
 #include <QString>
+
+#include <initializer_list>
 
 // One entry of an instrument's command table. A plain value, copied out of
 // the table on every read.
@@ -23,6 +26,9 @@ struct CmdInfo
     qint32 replyType = 0;
     qint32 syntax = 0;
     QString description;
+    // The value is a login or a password: no log line and no view shows it
+    // (maskedLine, DeviceParams.h).
+    bool secret = false;
 
     // Inclusive range test of a numeric argument.
     bool inRange(double value) const { return value >= minimum && value <= maximum; }
@@ -61,6 +67,36 @@ QList<QByteArray> commandTableKeys(const CommandTable *table);
 
 // The command table of the QRN Ethernet adapter.
 const CommandTable &qrnCommandTable();
+
+// Every command table the program holds, as the masking of logged and shown
+// lines reads them (maskedLine, DeviceParams.h): what they mark secret is
+// masked in every spelling, and nothing of a command they hold that is not.
+// Each table source hands its tables over while the program starts (before
+// main, as the initializer of a static), so that the first line logged is
+// already read against all of them; the adapter's table is there from the
+// start. A table is held by address and must live as long as the program;
+// handing one over twice changes nothing. True, for that initializer.
+bool registerCommandTables(std::initializer_list<const CommandTable *> tables);
+
+// One command of the registered tables, as a line may name it.
+struct CommandWord
+{
+    QByteArray mnemonic;
+    qint32 syntax = 0;
+    // A colon tree's levels in their long and their short form; empty for
+    // a command of other syntax.
+    QByteArrayList levels;
+    QByteArrayList shortLevels;
+};
+
+// The registered commands, each mnemonic and syntax once: the secrets, and
+// every other command.
+struct CommandWords
+{
+    QList<CommandWord> secrets;
+    QList<CommandWord> others;
+};
+CommandWords registeredCommandWords();
 
 // The largest finite single-precision value, the open bound of many rows.
 inline constexpr double maxFloatBound = 3.4028234663852886e38;

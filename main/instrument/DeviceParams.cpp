@@ -1,6 +1,7 @@
 #include "instrument/DeviceParams.h"
 
 #include "foundation/EnumTexts.h"
+#include "instrument/CommandTable.h"
 
 #include <QJsonValue>
 #include <QStringDecoder>
@@ -127,96 +128,186 @@ void DeviceParams::fromJson(const QJsonObject &json)
 
 namespace {
 
-// The mnemonics that carry a login or password, each with the parts of its
-// name that a line typed for it holds in whatever spelling, mistyped ones
-// too: a line that holds one of them shows nothing after it.
-struct SecretName
-{
-    QByteArray mnemonic;
-    QByteArrayList marks;
-};
-
-const QList<SecretName> &secretNames()
-{
-    static const QList<SecretName> names = {
-        {"ETHernet:PASSWORD", {"PAS", "WORD"}},
-        {"ETHernet:LOGIN", {"LOGIN"}},
-        {"ZPPW", {"PW"}},
-        {"ZPNM", {"ZPNM"}},
-    };
-    return names;
-}
-
-// Whether word names mnemonic as a driver reads a typed command: level by
-// level, in the level's long or short form, in any case.
-bool spells(const QByteArray &word, const QByteArray &mnemonic)
-{
-    const QByteArrayList typed = word.split(':');
-    const QByteArrayList levels = mnemonic.split(':');
-    if (typed.size() != levels.size())
-        return false;
-    for (qsizetype i = 0; i < levels.size(); ++i) {
-        if (typed[i].compare(levels[i], Qt::CaseInsensitive) != 0
-            && typed[i].compare(shortMnemonic(levels[i]), Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    return true;
-}
-
-bool spellsSecret(const QByteArray &word)
-{
-    return std::any_of(secretNames().cbegin(), secretNames().cend(),
-                       [&word](const SecretName &name) { return spells(word, name.mnemonic); });
-}
+// How a line names a command, as a user types it. A colon tree's command
+// ("ETHernet:PASSWORD") is named level by level, each level in its long or
+// short form or by any beginning of its long form of three letters or more,
+// in any case, with or without a leading colon, its value after a blank, a
+// tab or nothing; a four-letter "Z" command or a series V00 one by its
+// letters in any case, its value after them with or without a blank (a
+// driver reads those letters, so "ZPPU1" is the pressure unit, not "ZPP"
+// and a value).
+//
+// A line whose command word names a secret has its value masked. One that
+// names a command of a table that is no secret is shown as it stands,
+// whatever its value holds. Of a line that names no command of any table,
+// one that reads as a secret's name with the value run into it
+// ("ETHernet:PASSWORDWz9") has everything from the shortest such name on
+// masked, and one whose colon tree names a secret in all its levels but one
+// (a misspelt level: "ETHernet:PSASWORD x", "ETHrenet:PASSWORD x") its
+// value; any other is shown as typed, so that its refusal tells what was
+// refused. A query's mark stays in every case.
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// Where the secret of line begins, or -1 when the line holds none.
-qsizetype secretStart(const QByteArray &line)
+bool sameLetters(QByteArrayView typed, QByteArrayView name)
 {
-    qsizetype begin = 0;
-    while (begin < line.size() && isBlank(line.at(begin)))
-        ++begin;
-    // The command word: four letters for the analyzer's and the adapter's
-    // "Z" commands, whose value may follow without a blank; else up to a
-    // blank or a query mark.
-    qsizetype end = begin;
-    const bool zCommand = begin < line.size() && (line.at(begin) == 'Z' || line.at(begin) == 'z')
-        && line.size() - begin >= 4 && spellsSecret(line.mid(begin, 4));
-    if (zCommand) {
-        end = begin + 4;
-    } else {
-        while (end < line.size() && !isBlank(line.at(end)) && line.at(end) != '?')
-            ++end;
-    }
-    if (zCommand || spellsSecret(line.mid(begin, end - begin))) {
-        while (end < line.size() && (isBlank(line.at(end)) || line.at(end) == '?'))
-            ++end;
-        return end < line.size() ? end : -1;
-    }
-    // A spelling no driver takes: nothing after the first part that reads
-    // like a secret's name.
-    const QByteArray upper = line.toUpper();
-    qsizetype start = -1;
-    for (const SecretName &name : secretNames()) {
-        for (const QByteArray &mark : name.marks) {
-            const qsizetype at = upper.indexOf(mark);
-            if (at >= 0 && (start < 0 || at + mark.size() < start))
-                start = at + mark.size();
+    return typed.size() == name.size() && typed.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool spellsLevel(QByteArrayView typed, const QByteArray &level, const QByteArray &shortLevel)
+{
+    if (typed.isEmpty())
+        return false;
+    if (sameLetters(typed, level) || sameLetters(typed, shortLevel))
+        return true;
+    return typed.size() >= 3 && typed.size() < level.size()
+        && sameLetters(typed, QByteArrayView(level).first(typed.size()));
+}
+
+// A line taken apart at its command word: after blanks and a leading colon,
+// up to a blank, a tab or a query mark; a colon tree's levels in it.
+struct TypedLine
+{
+    QByteArrayView text;
+    qsizetype head = 0;
+    qsizetype wordEnd = 0;
+    // Where each level of the word begins.
+    QList<qsizetype> levelStarts;
+
+    explicit TypedLine(QByteArrayView line)
+        : text(line)
+    {
+        while (head < text.size() && isBlank(text[head]))
+            ++head;
+        if (head < text.size() && text[head] == ':')
+            ++head;
+        wordEnd = head;
+        levelStarts << head;
+        while (wordEnd < text.size() && !isBlank(text[wordEnd]) && text[wordEnd] != '?') {
+            if (text[wordEnd] == ':')
+                levelStarts << wordEnd + 1;
+            ++wordEnd;
         }
     }
-    return start >= 0 && start < line.size() ? start : -1;
+
+    QByteArrayView level(qsizetype i) const
+    {
+        const qsizetype end = i + 1 < levelStarts.size() ? levelStarts[i + 1] - 1 : wordEnd;
+        return text.sliced(levelStarts[i], end - levelStarts[i]);
+    }
+};
+
+// Where the value begins when the line's command word names the command;
+// -1 when it does not.
+qsizetype valueAfterName(const TypedLine &line, const CommandWord &command)
+{
+    if (command.syntax != CmdInfo::TreeBlank) {
+        const qsizetype end = line.head + command.mnemonic.size();
+        return end <= line.text.size()
+                && sameLetters(line.text.sliced(line.head, command.mnemonic.size()),
+                               command.mnemonic)
+            ? end
+            : -1;
+    }
+    if (line.levelStarts.size() != command.levels.size())
+        return -1;
+    for (qsizetype i = 0; i < command.levels.size(); ++i) {
+        if (!spellsLevel(line.level(i), command.levels[i], command.shortLevels[i]))
+            return -1;
+    }
+    return line.wordEnd;
+}
+
+// Where the value begins when the line reads as a colon tree command's name
+// with the value run into its last level: after the shortest name of that
+// level the line goes on with; -1 when it does not read so.
+qsizetype valueRunIntoName(const TypedLine &line, const CommandWord &command)
+{
+    const qsizetype last = command.levels.size() - 1;
+    if (command.syntax != CmdInfo::TreeBlank || line.levelStarts.size() <= last)
+        return -1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (!spellsLevel(line.level(i), command.levels[i], command.shortLevels[i]))
+            return -1;
+    }
+    const qsizetype start = line.levelStarts[last];
+    const qsizetype longest = std::min(command.levels[last].size(), line.text.size() - start);
+    for (qsizetype n = 1; n <= longest; ++n) {
+        if (spellsLevel(line.text.sliced(start, n), command.levels[last], command.shortLevels[last]))
+            return start + n;
+    }
+    return -1;
+}
+
+// Where the value begins when the line's colon tree names the secret in all
+// its levels but one; -1 when it does not.
+qsizetype valueAfterNearName(const TypedLine &line, const CommandWord &secret)
+{
+    if (secret.syntax != CmdInfo::TreeBlank || secret.levels.size() < 2
+        || line.levelStarts.size() != secret.levels.size())
+        return -1;
+    qsizetype misspelt = 0;
+    for (qsizetype i = 0; i < secret.levels.size(); ++i) {
+        if (!spellsLevel(line.level(i), secret.levels[i], secret.shortLevels[i]))
+            ++misspelt;
+    }
+    return misspelt <= 1 ? line.wordEnd : -1;
+}
+
+// What of a value that begins at at is masked: all of it but the blanks
+// before it; after a query mark, what the query is given. -1 for none.
+qsizetype maskFrom(QByteArrayView line, qsizetype at)
+{
+    while (at < line.size() && isBlank(line[at]))
+        ++at;
+    if (at < line.size() && line[at] == '?') {
+        ++at;
+        while (at < line.size() && isBlank(line[at]))
+            ++at;
+    }
+    return at < line.size() ? at : -1;
+}
+
+qsizetype earliest(qsizetype a, qsizetype b)
+{
+    return a < 0 || (b >= 0 && b < a) ? b : a;
+}
+
+// Where the secret of line begins, or -1 when the line holds none.
+qsizetype secretStart(QByteArrayView text)
+{
+    const TypedLine line(text);
+    if (line.wordEnd == line.head)
+        return -1;
+    const CommandWords words = registeredCommandWords();
+    qsizetype value = -1;
+    for (const CommandWord &secret : words.secrets)
+        value = earliest(value, valueAfterName(line, secret));
+    if (value >= 0)
+        return maskFrom(text, value);
+    for (const CommandWord &other : words.others) {
+        if (valueAfterName(line, other) >= 0)
+            return -1;
+    }
+    for (const CommandWord &secret : words.secrets)
+        value = earliest(value, valueRunIntoName(line, secret));
+    if (value < 0) {
+        for (const CommandWord &secret : words.secrets)
+            value = earliest(value, valueAfterNearName(line, secret));
+    }
+    return value >= 0 ? maskFrom(text, value) : -1;
 }
 
 } // namespace
 
 bool isSecretMnemonic(const QByteArray &mnemonic)
 {
-    return std::any_of(secretNames().cbegin(), secretNames().cend(),
-                       [&mnemonic](const SecretName &name) { return name.mnemonic == mnemonic; });
+    const QList<CommandWord> secrets = registeredCommandWords().secrets;
+    return std::any_of(secrets.cbegin(), secrets.cend(),
+                       [&mnemonic](const CommandWord &secret) { return secret.mnemonic == mnemonic; });
 }
 
 QByteArray maskedLine(const QByteArray &line)
@@ -229,9 +320,17 @@ QByteArray maskedLine(const QByteArray &line)
 
 QString maskedLine(const QString &line)
 {
-    const QByteArray typed = line.toLatin1();
-    const QByteArray masked = maskedLine(typed);
-    return masked == typed ? line : QString::fromLatin1(masked);
+    // Read through a Latin-1 copy in which a character beyond Latin-1 is a
+    // letter (toLatin1 would make it a query mark).
+    QByteArray letters(line.size(), 'x');
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i).unicode() < 0x100)
+            letters[i] = char(line.at(i).unicode());
+    }
+    const qsizetype start = secretStart(letters);
+    if (start < 0)
+        return line;
+    return line.left(start) + QString(line.size() - start, QLatin1Char('*'));
 }
 
 QByteArray maskedReply(const QByteArray &key, const QByteArray &value)

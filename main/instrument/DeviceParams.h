@@ -59,16 +59,19 @@ private:
 };
 
 // Whether a mnemonic, as a command table spells it, carries an instrument
-// login or password.
+// login or password: a row the tables mark secret (CommandTable.h).
 bool isSecretMnemonic(const QByteArray &mnemonic);
 // A line as a log line, a box or a view may show it: a command line as
-// written, typed or scripted, or a reply under its key ("KEY value").
-// Everything a login or password could be in is replaced by one asterisk per
-// character: what follows the command word when that word is a secret
-// mnemonic in any spelling a driver takes (each level of a colon tree in its
-// long or short form, any case), and, in a line no driver would take for
-// one but that reads like one ("ETH:PASS x"), what follows the part that
-// reads so. Every other line is returned as it is.
+// written, typed or scripted, or a reply under its key ("KEY value"). When
+// the line's command word names a secret of the tables in any spelling a
+// user may type (each level of a colon tree in its long or short form or a
+// beginning of its long form of three letters or more, "ETH:LOG"; any case;
+// with or without a leading colon; the value after a blank, a tab or
+// nothing), its value is replaced by one asterisk per character; so is
+// everything after the shortest secret name a line begins with that names
+// no command of the tables ("ETHernet:PASSWORDWz9"). A query's mark stays.
+// Every other line is returned as it is, a command that is not secret
+// whatever its value holds ("ZPAS 1", "ETHernet:NAME PASCALBOX").
 QByteArray maskedLine(const QByteArray &line);
 // The same for a line held as text; a line without a secret comes back as
 // it is, whatever its characters.

@@ -104,6 +104,15 @@ const CommandTable &RgaV00::commandTableFor(bool cis)
     return cis ? closedIonSource : standard;
 }
 
+namespace {
+
+// Both tables are read by the masking of logged lines from the program's
+// start, whichever instrument is connected.
+[[maybe_unused]] const bool v00TablesRegistered
+    = registerCommandTables({&RgaV00::commandTableFor(false), &RgaV00::commandTableFor(true)});
+
+} // namespace
+
 QByteArrayList RgaV00::commandsInCategory(int group)
 {
     return categories()[group];

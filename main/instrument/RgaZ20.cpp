@@ -412,9 +412,11 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
         else if (mnemonic == scanHistogram)
             setActivity(HistogramScan);
         write(wire + cr);
-        qDebug() << "Sent" << maskedLine(wire) << "sentQueryCmdQ" << m_awaited.join(',');
+        // A query is given what followed its mark, part of a password too.
+        const QByteArray shown = maskedLine(wire);
+        qDebug() << "Sent" << shown << "sentQueryCmdQ" << m_awaited.join(',');
         emit waitingReply(key);
-        emit sent(wire);
+        emit sent(shown);
     } else {
         if (info.syntax == CmdInfo::TreeBlank || info.syntax == CmdInfo::ZBlank) {
             const QByteArray line = mnemonic + ' ' + argument;

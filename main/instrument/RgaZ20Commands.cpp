@@ -66,6 +66,7 @@ void addIdentityAndNetworkRows(CommandTable &t)
          "ETHernet:NETMASK", "ETHernet:DNS"},
         0, 0, 0, SQ, Txt, Txt, T,
         {"IP Address", "Login Name", "Password", "Device Name", "Gateway", "Subnet Mask", "DNS"});
+    markSecret(t, {Z20Cmd::ethernetLogin, Z20Cmd::ethernetPassword});
     addRows(t, {"ETHernet:TIMEOUT"}, 30, 86400, 30, SQ, Int, Int, T, {"Ethernet Idle Timeout"});
     addRows(t, {"ETHernet:CONFIG", "ETHernet:DHCP:ENable"}, 0, 1, 0, SQ, Int, Int, T,
             {"SICP Config Mode", "DHCP Mode Enable"});
@@ -418,6 +419,7 @@ void addZRows(CommandTable &t)
     addRows(t, {"ZERR"}, 0, 0, 0, Q, Nil, Int, Z, {"Error code"});
     addRows(t, {"ZPIP", "ZPSM", "ZPGW", "ZPNM", "ZPPW", "ZPDN"}, 0, 0, 0, SQ, Txt, Txt, Z,
             {"IP Address", "Subnet Mask", "Gateway", "Username", "Password", "Device Name"});
+    markSecret(t, {"ZPNM", "ZPPW"});
     addRows(t, {"ZPTO"}, 3, 1800, 30, SQ, Int, Int, Z, {"TCP/IP Connection Timeout"});
     addRows(t, {"ZPRY"}, 0, 1, 1, SQ, Int, Int, Z, {"Reply to Ping or QRN Search"});
 }
@@ -511,6 +513,15 @@ const CommandTable &RgaZ20::commandTableFor(bool cis)
     static const CommandTable closedIonSource = cisTable();
     return cis ? closedIonSource : standard;
 }
+
+namespace {
+
+// Both tables are read by the masking of logged lines from the program's
+// start, whichever instrument is connected.
+[[maybe_unused]] const bool z20TablesRegistered
+    = registerCommandTables({&RgaZ20::commandTableFor(false), &RgaZ20::commandTableFor(true)});
+
+} // namespace
 
 QByteArrayList RgaZ20::commandsInCategory(int group)
 {

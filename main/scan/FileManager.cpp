@@ -45,9 +45,10 @@ QString isOrAre(qsizetype count)
     return count == 1 ? FileManager::tr("is") : FileManager::tr("are");
 }
 
-// Script commands that change how the instrument is reached.
+// Script commands that change how the instrument is reached: settings, not
+// queries; a four-letter command's value may follow without a blank.
 const QRegularExpression networkCommand(
-    QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)|ZPIP|ZPSM|ZPGW|ZPNM|ZPPW)\\b"),
+    QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)\\b|ZP(IP|SM|GW|NM|PW))(?!\\s*\\?)"),
     QRegularExpression::CaseInsensitiveOption);
 
 // The user's prefix goes into a file name: no folders, no drive, no hidden

@@ -2,6 +2,7 @@
 
 #include "core/TextLength.h"
 #include "foundation/EnumTexts.h"
+#include "instrument/CommandTable.h"
 #include "instrument/InstrumentIdentity.h"
 #include "scan/DeviceProxy.h"
 #include "scan/RunDataFile.h"
@@ -764,6 +765,30 @@ QStringList scriptCommandLines(const QString &script)
     }
     return lines;
 }
+
+namespace {
+
+// A script's pause, "IDLE" and its seconds, is no command of an instrument's
+// table but a line of the script: the masking of logged and shown lines
+// knows it as one that holds no secret.
+const CommandTable &scriptWords()
+{
+    static const CommandTable words = [] {
+        CommandTable table;
+        CmdInfo pause;
+        pause.settable = true;
+        pause.argumentType = CmdInfo::Real;
+        pause.syntax = CmdInfo::Appended;
+        pause.description = QStringLiteral("Pause (s)");
+        table.insert("IDLE", pause);
+        return table;
+    }();
+    return words;
+}
+
+[[maybe_unused]] const bool scriptWordsRegistered = registerCommandTables({&scriptWords()});
+
+} // namespace
 
 QStringList ControlCfg::cemCommandLines() const
 {

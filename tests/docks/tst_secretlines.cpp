@@ -1,7 +1,8 @@
 // Logins and passwords set and read back through the command terminal and
 // through a hardware-control script, against the simulator of each series:
 // no log line at any level, no text of the terminal's "All commands" view and
-// no report holds them, and each shows where they were, masked.
+// no report holds them, and each shows where they were, masked; a line that
+// is no secret is shown and logged as it was sent.
 #include "common/MessageCapture.h"
 #include "common/SimulatedInstrument.h"
 #include "docks/TerminalDock.h"
@@ -14,6 +15,19 @@
 
 #include <memory>
 
+namespace {
+
+// The proxy's terminal, shown, with all traffic in its view.
+std::unique_ptr<TerminalDock> allTrafficTerminal(DeviceProxy &proxy)
+{
+    auto dock = std::make_unique<TerminalDock>(&proxy, nullptr);
+    dock->findChild<QRadioButton *>(QStringLiteral("allCmdsRadioButton"))->setChecked(true);
+    dock->show();
+    return dock;
+}
+
+} // namespace
+
 class TestSecretLines : public QObject
 {
     Q_OBJECT
@@ -22,6 +36,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void maskedOnEveryRoad_data();
     void maskedOnEveryRoad();
+    void otherLinesShownAsSent_data();
+    void otherLinesShownAsSent();
 
 private:
     SimulatedInstrument *instrument(Series series);
@@ -86,9 +102,8 @@ void TestSecretLines::maskedOnEveryRoad()
     DeviceProxy &proxy = connected->proxy;
 
     MessageCapture capture;
-    TerminalDock dock(&proxy, nullptr);
-    dock.findChild<QRadioButton *>(QStringLiteral("allCmdsRadioButton"))->setChecked(true);
-    dock.show();
+    const std::unique_ptr<TerminalDock> terminal = allTrafficTerminal(proxy);
+    TerminalDock &dock = *terminal;
     const QString reply = QStringLiteral("< %1 = ").arg(QString::fromLatin1(key));
     const auto replies = [&dock, &reply] { return dock.output()->toPlainText().count(reply); };
 
@@ -130,6 +145,80 @@ void TestSecretLines::maskedOnEveryRoad()
     }
     QVERIFY(sentLogged);
     QTRY_COMPARE_WITH_TIMEOUT(proxy.pendingRgaCommandCount(), 0, 10000);
+}
+
+void TestSecretLines::otherLinesShownAsSent_data()
+{
+    QTest::addColumn<Series>("series");
+    QTest::addColumn<QStringList>("lines");
+    // Whether the driver takes the lines, typed and in a script.
+    QTest::addColumn<bool>("taken");
+    // What the terminal's view and a log line each show of them.
+    QTest::addColumn<QStringList>("shown");
+    // Never in the view, a log line or a report.
+    QTest::addColumn<QString>("secret");
+
+    QTest::newRow("Z20 login in short spellings, refused")
+        << Series::Z20 << QStringList {"ETH:LOG userX9", "ETHern:LOGI userX9"} << false
+        << QStringList {"ETH:LOG ******", "ETHern:LOGI ******"} << "userX9";
+    QTest::newRow("Z20 name holding a secret's letters")
+        << Series::Z20 << QStringList {"ETHernet:NAME PASCALBOX"} << true
+        << QStringList {"ETHernet:NAME PASCALBOX"} << QString();
+    QTest::newRow("HYV sample valve") << Series::Hyv << QStringList {"ZPAS 1", "ZPAS?"} << true
+                                      << QStringList {"ZPAS 1", "ZPAS?"} << QString();
+}
+
+// Lines typed into the terminal, showing all traffic, then checked and run
+// as a script: what the terminal, the log (every level) and the script's
+// refusals show of each line is the line as it was sent, a secret in it
+// masked in whichever spelling it was typed.
+void TestSecretLines::otherLinesShownAsSent()
+{
+    QFETCH(Series, series);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, secret);
+    SimulatedInstrument *connected = instrument(series);
+    QVERIFY2(connected, qPrintable(seriesName(series) + QStringLiteral(" did not connect")));
+    DeviceProxy &proxy = connected->proxy;
+
+    MessageCapture capture;
+    const std::unique_ptr<TerminalDock> terminal = allTrafficTerminal(proxy);
+    TerminalDock &dock = *terminal;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        dock.commandLine()->setText(lines[i]);
+        dock.sendCommand();
+        const QString line = taken ? "> " + shown[i] : "< " + shown[i] + " = Invalid";
+        QTRY_VERIFY2_WITH_TIMEOUT(dock.output()->toPlainText().contains(line),
+                                  qPrintable(dock.output()->toPlainText()), 15000);
+    }
+    QStringList refusals;
+    QCOMPARE(proxy.verifyControlScript(lines.join(QLatin1Char('\n')), &refusals), taken);
+    if (taken) {
+        QSignalSpy finished(&proxy, &DeviceProxy::hwControlFinished);
+        QVERIFY(proxy.startHardwareControl(lines, false, 0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    } else {
+        QCOMPARE(refusals.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(refusals[i].contains(" " + shown[i] + " "), qPrintable(refusals[i]));
+    }
+
+    const auto messages = MessageCapture::messages();
+    for (const QString &line : shown) {
+        // Sent, or refused with its reason.
+        QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
+                             [&line](const auto &message) { return message.second.contains(line); }),
+                 qPrintable(line));
+    }
+    if (secret.isEmpty())
+        return;
+    QVERIFY2(!dock.output()->toPlainText().contains(secret), qPrintable(dock.output()->toPlainText()));
+    for (const auto &message : messages)
+        QVERIFY2(!message.second.contains(secret, Qt::CaseInsensitive), qPrintable(message.second));
+    for (const QString &refusal : std::as_const(refusals))
+        QVERIFY2(!refusal.contains(secret), qPrintable(refusal));
 }
 
 QTEST_MAIN(TestSecretLines)

@@ -1,4 +1,6 @@
 #include "foundation/AdvancedSettings.h"
+#include "foundation/EnumTexts.h"
+#include "hyv/HyvCommandSet.h"
 #include "instrument/CommandTable.h"
 #include "instrument/RgaV00.h"
 #include "instrument/RgaV00Params.h"
@@ -27,6 +29,8 @@ QByteArray littleEndian(qint32 value)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(const CommandTable *)
+
 class TestParameterSets : public QObject
 {
     Q_OBJECT
@@ -40,7 +44,9 @@ private Q_SLOTS:
     void z20JsonKeepsSecretsOut();
     void linesMasked_data();
     void linesMasked();
-    void maskingFollowsSecretMnemonics();
+    void textBeyondLatin1Masked();
+    void tablesMaskTheirSecretsOnly_data();
+    void tablesMaskTheirSecretsOnly();
     void fromJsonKeepsOthers();
     void v00Accessors_data();
     void v00Accessors();
@@ -209,7 +215,7 @@ void TestParameterSets::linesMasked_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("shown");
-    // Each secret in the spellings the drivers take for it.
+    // Each secret in the spellings a user may type for it.
     QTest::newRow("password set") << QByteArray("ETHernet:PASSWORD Wz9-secret")
                                   << QByteArray("ETHernet:PASSWORD **********");
     QTest::newRow("password, short and lower case")
@@ -218,25 +224,52 @@ void TestParameterSets::linesMasked_data()
                                << QByteArray("ETHernet:LOGIN *****");
     QTest::newRow("login, long form")
         << QByteArray("ETHERNET:login admin") << QByteArray("ETHERNET:login *****");
+    QTest::newRow("login, three letters a level")
+        << QByteArray("ETH:LOG userX9") << QByteArray("ETH:LOG ******");
+    QTest::newRow("login, beginnings of the long forms")
+        << QByteArray("ETHern:LOGI userX9") << QByteArray("ETHern:LOGI ******");
+    QTest::newRow("password, four letters")
+        << QByteArray("ETH:PASS Wz9") << QByteArray("ETH:PASS ***");
+    QTest::newRow("leading colon, a tab before the value")
+        << QByteArray(":eth:pass\tWz9") << QByteArray(":eth:pass\t***");
     QTest::newRow("analyzer password") << QByteArray("ZPPW Wz9") << QByteArray("ZPPW ***");
     QTest::newRow("analyzer login") << QByteArray("zpnm admin") << QByteArray("zpnm *****");
     QTest::newRow("adapter password with its @")
         << QByteArray("ZPPW @s3cret") << QByteArray("ZPPW *******");
     QTest::newRow("value without a blank") << QByteArray("ZPNMadmin") << QByteArray("ZPNM*****");
-    QTest::newRow("reply under its key") << QByteArray("ZPNM admin") << QByteArray("ZPNM *****");
-    // Spellings no driver takes still hide what follows the name.
-    QTest::newRow("mistyped password") << QByteArray("ETH:PASS Wz9") << QByteArray("ETH:PAS*****");
+    QTest::newRow("value holding a query mark") << QByteArray("ZPPW a?b") << QByteArray("ZPPW ***");
+    QTest::newRow("query given a value")
+        << QByteArray("ETHernet:PASSWORD? Wz9") << QByteArray("ETHernet:PASSWORD? ***");
+    // The value run into the name: everything after the shortest name the
+    // line begins with, which may be part of the value.
     QTest::newRow("value run into the name")
         << QByteArray("ETHernet:PASSWORDWz9") << QByteArray("ETHernet:PAS********");
+    QTest::newRow("value run into three letters")
+        << QByteArray("ETH:LOGuserX9") << QByteArray("ETH:LOG******");
     // Nothing secret: as it is.
     QTest::newRow("password query")
         << QByteArray("ETHernet:PASSWORD?") << QByteArray("ETHernet:PASSWORD?");
+    QTest::newRow("login query, three letters") << QByteArray("ETH:LOG?") << QByteArray("ETH:LOG?");
     QTest::newRow("login query") << QByteArray("ZPNM?") << QByteArray("ZPNM?");
     QTest::newRow("bare mnemonic") << QByteArray("ZPPW") << QByteArray("ZPPW");
     QTest::newRow("device name") << QByteArray("ETHernet:NAME lab")
                                  << QByteArray("ETHernet:NAME lab");
+    QTest::newRow("device name holding a secret's letters")
+        << QByteArray("ETHernet:NAME PASCALBOX") << QByteArray("ETHernet:NAME PASCALBOX");
+    QTest::newRow("sample valve") << QByteArray("ZPAS 1") << QByteArray("ZPAS 1");
+    QTest::newRow("sample valve query") << QByteArray("ZPAS?") << QByteArray("ZPAS?");
+    QTest::newRow("pressure unit, value without a blank")
+        << QByteArray("zppu1") << QByteArray("zppu1");
     QTest::newRow("analyzer setting") << QByteArray("ZPTH 2,80") << QByteArray("ZPTH 2,80");
     QTest::newRow("series V00 line") << QByteArray("ee65") << QByteArray("ee65");
+    // A line that names no command of any table: masked where it names a
+    // secret but for one misspelt level, else shown as typed.
+    QTest::newRow("password misspelt") << QByteArray("ETHernet:PSASWORD se:cr")
+                                       << QByteArray("ETHernet:PSASWORD *****");
+    QTest::newRow("branch misspelt") << QByteArray("ETHrenet:PASSWORD Wz9")
+                                     << QByteArray("ETHrenet:PASSWORD ***");
+    QTest::newRow("no command, a secret's letters in its value")
+        << QByteArray("SYStem:NOPE LOGIN PASSWORD") << QByteArray("SYStem:NOPE LOGIN PASSWORD");
 }
 
 // A line is shown with nothing of a login or password in it, in whichever
@@ -251,27 +284,135 @@ void TestParameterSets::linesMasked()
     QCOMPARE(maskedLine(shown), shown);
 }
 
-// The rule is the drivers' own: of every command the RGA drivers and the
-// adapter know, a set line is masked exactly when its mnemonic is secret,
-// and so is a reply under it.
-void TestParameterSets::maskingFollowsSecretMnemonics()
+// A script line is text: a character beyond Latin-1 in a secret is masked
+// as any other, and one in another line is kept.
+void TestParameterSets::textBeyondLatin1Masked()
 {
-    const QList<const CommandTable *> tables
-        = {&RgaZ20::commandTableFor(false), &RgaZ20::commandTableFor(true),
-           &RgaV00::commandTableFor(false), &qrnCommandTable()};
-    QSet<QByteArray> secrets;
-    for (const CommandTable *table : tables) {
-        for (const QByteArray &mnemonic : commandTableKeys(table)) {
-            const bool secret = isSecretMnemonic(mnemonic);
-            if (secret)
-                secrets.insert(mnemonic);
-            const QByteArray line = mnemonic + " value";
-            QVERIFY2((maskedLine(line) != line) == secret, line.constData());
-            QVERIFY2((maskedReply(mnemonic, "value") != "value") == secret, line.constData());
+    QCOMPARE(maskedLine(QStringLiteral("ETHernet:PASSWORD \u65e5\u672c")),
+             QStringLiteral("ETHernet:PASSWORD **"));
+    QCOMPARE(maskedLine(QStringLiteral("ETH:LOG \u65e5")), QStringLiteral("ETH:LOG *"));
+    QCOMPARE(maskedLine(QStringLiteral("ETHernet:NAME \u65e5\u672c")),
+             QStringLiteral("ETHernet:NAME \u65e5\u672c"));
+}
+
+namespace {
+
+// Every spelling of a level of a colon tree a user may type: its long and
+// short form and each beginning of its long form of three letters or more.
+QByteArrayList levelSpellings(const QByteArray &level)
+{
+    QByteArrayList spellings {level};
+    for (qsizetype n = 3; n < level.size(); ++n)
+        spellings << level.left(n);
+    if (!spellings.contains(shortMnemonic(level)))
+        spellings << shortMnemonic(level);
+    return spellings;
+}
+
+// Every command word a user may type for a secret, in any case, with and
+// without a leading colon.
+QByteArrayList secretWords(const QByteArray &mnemonic, int syntax)
+{
+    QByteArrayList words {QByteArray()};
+    if (syntax == CmdInfo::TreeBlank) {
+        for (const QByteArray &level : mnemonic.split(':')) {
+            QByteArrayList longer;
+            for (const QByteArray &word : std::as_const(words)) {
+                for (const QByteArray &spelling : levelSpellings(level))
+                    longer << (word.isEmpty() ? spelling : word + ':' + spelling);
+            }
+            words = longer;
+        }
+    } else {
+        words = {mnemonic};
+    }
+    QByteArrayList all;
+    for (const QByteArray &word : std::as_const(words)) {
+        for (const QByteArray &cased : {word, word.toLower(), word.toUpper()}) {
+            if (!all.contains(cased))
+                all << cased << ':' + cased;
         }
     }
-    // The logins and passwords of the RGA's network port and of the adapter.
-    QCOMPARE(secrets, (QSet<QByteArray> {"ETHernet:PASSWORD", "ETHernet:LOGIN", "ZPPW", "ZPNM"}));
+    return all;
+}
+
+} // namespace
+
+void TestParameterSets::tablesMaskTheirSecretsOnly_data()
+{
+    QTest::addColumn<const CommandTable *>("table");
+    // The logins and passwords of the RGA's network port, of the adapter
+    // and of the analyzer.
+    QTest::addColumn<QByteArrayList>("expected");
+    const QByteArrayList none;
+    const QByteArrayList rga {"ETHernet:LOGIN", "ETHernet:PASSWORD", "ZPNM", "ZPPW"};
+    const QByteArrayList analyzer {"ZPNM", "ZPPW"};
+    QTest::newRow("V00") << &RgaV00::commandTableFor(false) << none;
+    QTest::newRow("V00 closed ion source") << &RgaV00::commandTableFor(true) << none;
+    QTest::newRow("Z20") << &RgaZ20::commandTableFor(false) << rga;
+    QTest::newRow("Z20 closed ion source") << &RgaZ20::commandTableFor(true) << rga;
+    QTest::newRow("QRN") << &qrnCommandTable() << analyzer;
+    QTest::newRow("HYV") << &HyvCommandSet::cmdTable(HyvCommandSet::PlainFamily) << analyzer;
+    QTest::newRow("HYV LT") << &HyvCommandSet::cmdTable(HyvCommandSet::LtFamily) << analyzer;
+    QTest::newRow("HYV HT") << &HyvCommandSet::cmdTable(HyvCommandSet::HtFamily) << analyzer;
+    QTest::newRow("HYV PM") << &HyvCommandSet::cmdTable(HyvCommandSet::PmFamily) << analyzer;
+}
+
+// Every command of every series' table, as the drivers' tables mark it: a
+// secret set in any spelling keeps no character of its value, in a log line
+// or a reply; every other command with a value, whatever letters the value
+// holds, and every query, is shown as it stands.
+void TestParameterSets::tablesMaskTheirSecretsOnly()
+{
+    QFETCH(const CommandTable *, table);
+    QFETCH(QByteArrayList, expected);
+    const QByteArrayList values {"userX9", "a b:c?d"};
+    const QByteArrayList otherValues {"1", "PASCALBOX", "pw:LOGIN PASSWORD?"};
+    // Every line shown wrongly, as "line => shown". A line whose value is a
+    // secret keeps no character of it; any other line is shown as it is.
+    QByteArrayList wrong;
+    const auto check = [&wrong](const QByteArray &line, const QByteArray &secretValue) {
+        const QByteArray shown = maskedLine(line);
+        const bool right = secretValue.isEmpty()
+            ? shown == line
+            : shown.size() == line.size() && shown.endsWith(QByteArray(secretValue.size(), '*'));
+        if (!right)
+            wrong << QByteArray(line + " => " + shown).replace('\t', "\\t");
+    };
+    QSet<QByteArray> secrets;
+    for (auto it = table->cbegin(); it != table->cend(); ++it) {
+        const QByteArray &mnemonic = it.key();
+        QCOMPARE(isSecretMnemonic(mnemonic), it->secret);
+        QCOMPARE(maskedReply(mnemonic, "userX9") == "userX9", !it->secret);
+        if (it->secret) {
+            secrets.insert(mnemonic);
+            for (const QByteArray &word : secretWords(mnemonic, it->syntax)) {
+                check(word + '?', {});
+                for (const char *gap : {" ", "\t", ""}) {
+                    for (const QByteArray &value : values)
+                        check(word + gap + value, value);
+                }
+            }
+            continue;
+        }
+        // As the table writes it and in lower case, after a blank or a tab,
+        // and a code's value also without either.
+        const bool tree = it->syntax == CmdInfo::TreeBlank;
+        for (const QByteArray &word : {mnemonic, mnemonic.toLower()}) {
+            check(word + '?', {});
+            for (const char *gap : {" ", "\t", ""}) {
+                if (tree && !*gap)
+                    continue;
+                for (const QByteArray &value : otherValues)
+                    check(word + gap + value, {});
+            }
+        }
+    }
+    // All of them in one message: a failure's own text is cut short.
+    if (!wrong.isEmpty())
+        qInfo().noquote() << "Shown wrongly:\n" + wrong.join('\n');
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + " lines shown wrongly"));
+    QCOMPARE(secrets, QSet<QByteArray>(expected.cbegin(), expected.cend()));
 }
 
 void TestParameterSets::fromJsonKeepsOthers()

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void longAnalogInputNameOpens();
     void loadConfiguration();
     void loadAnsweredNoChangesNothing();
+    void loadAsksBeforeNetworkScripts_data();
     void loadAsksBeforeNetworkScripts();
     void hostileHeaderIsRefusedWithItsReason();
     void runBeyondMemoryIsToldBySize();
@@ -1911,23 +1912,50 @@ void TestFileManager::loadAnsweredNoChangesNothing()
     QCOMPARE(qobject_cast<const MassRangeCfg *>(before)->stopMass(), stop);
 }
 
+void TestFileManager::loadAsksBeforeNetworkScripts_data()
+{
+    QTest::addColumn<QString>("script");
+    // The lines the box names; none when nothing is asked.
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("settings, a password masked")
+        << "# keep\nIONIZER:ELECTRON:VOLT 70\nETHernet:IP 10.0.0.9\nzppw secret\n"
+        << QStringList {"ETHernet:IP 10.0.0.9", "zppw ******"};
+    QTest::newRow("queries set nothing")
+        << "ETHernet:NAME?\nETH:IP ?\nZPNM?\nzppw ?\nETHernet:PASSWORD?\n" << QStringList();
+    QTest::newRow("a login without a blank, beside a query")
+        << "ETHernet:NAME?\nZPNMadmin\n" << QStringList {"ZPNM*****"};
+    QTest::newRow("a name holding a secret's letters")
+        << "ETHernet:NAME PASCALBOX\n" << QStringList {"ETHernet:NAME PASCALBOX"};
+}
+
+// A configuration whose scripts change how the instrument is reached is
+// taken only once the user agreed, in a box that names those lines, a
+// secret masked; one whose scripts only ask loads without a question.
 void TestFileManager::loadAsksBeforeNetworkScripts()
 {
+    QFETCH(QString, script);
+    QFETCH(QStringList, named);
     const QString path = m_dir->filePath("config.rgadata");
     auto *control = new ControlCfg;
-    control->setScript("# keep\nIONIZER:ELECTRON:VOLT 70\nETHernet:IP 10.0.0.9\nzppw secret\n");
+    control->setScript(script);
     QList<BaseCfg *> cfgs {analogStep(), control};
     QVERIFY(RunDataFileWriter::writeHeaderOnly(path, headerFor(cfgs)));
     qDeleteAll(cfgs);
     QSignalSpy available(m_files.get(), &FileManager::cfgsAvailable);
     m_answer = false;
+    if (named.isEmpty()) {
+        QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
+        QCOMPARE(m_questions, QStringList());
+        QCOMPARE(available.size(), 1);
+        return;
+    }
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 2);
     QCOMPARE(available.size(), 0);
     QCOMPARE(m_questions.size(), 1);
-    // Named, a password it sets masked.
-    QVERIFY(m_questions.first().contains("ETHernet:IP 10.0.0.9\nzppw ******"));
-    QVERIFY(!m_questions.first().contains("secret"));
-    QVERIFY(!m_questions.first().contains("IONIZER"));
+    const QString question = m_questions.first();
+    const QString lead = "settings of the instrument:\n";
+    const qsizetype first = question.indexOf(lead) + lead.size();
+    QCOMPARE(question.mid(first, question.indexOf("\nDo you want") - first).split('\n'), named);
     m_answer = true;
     QCOMPARE(m_files->loadConfigFromFile(path, nullptr), 1);
     QCOMPARE(available.size(), 1);

@@ -254,7 +254,9 @@ void TestRunExecution::scriptSecretsMaskedInTheRun()
 {
     auto *control = new ControlCfg(static_cast<QObject *>(nullptr));
     control->setScript(QStringLiteral("ETHernet:LOGIN Lq7-login\n"
-                                      "ETHernet:PASSWORD Wz9-secret\n"));
+                                      "eth:password Wz9-secret\n"
+                                      "ETHernet:NAME PASCALBOX\n"
+                                      "IDLE 0\n"));
     setSteps({control});
     m_manager->schedule()->t_setEnableNCycles(true);
     m_manager->schedule()->t_setNCycles(1);
@@ -263,9 +265,10 @@ void TestRunExecution::scriptSecretsMaskedInTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains("runEnded"), 30000);
     QVERIFY(m_z20->lines.contains("ETHernet:LOGIN Lq7-login"));
     QVERIFY(m_z20->lines.contains("ETHernet:PASSWORD Wz9-secret"));
-    QVERIFY(MessageCapture::contains(
-        QtDebugMsg,
-        QStringLiteral("Commands = ETHernet:LOGIN *********;ETHernet:PASSWORD ********** ,")));
+    // The secrets masked in whichever spelling, the other lines as they stand.
+    QVERIFY(MessageCapture::contains(QtDebugMsg,
+                                     QStringLiteral("Commands = ETHernet:LOGIN *********;eth:password "
+                                                    "**********;ETHernet:NAME PASCALBOX;IDLE 0 ,")));
     for (const auto &message : MessageCapture::messages()) {
         QVERIFY2(!message.second.contains(QStringLiteral("Lq7-login"))
                      && !message.second.contains(QStringLiteral("Wz9-secret")),
