@@ -141,11 +141,10 @@ public:
     // file no longer gives as written is taken from rebuild, checked the
     // same, or left out; read says which, and whether the file still
     // begins with the header written (the one read of the file checks all
-    // of it). The steps are not asked
-    // otherwise: they may have been edited, rebuilt or replaced since. A
-    // save that would hold no record of a run that has some is refused. The
-    // old target stays until every byte is on disk; false with error when
-    // the target could not be written.
+    // of it). The steps are not asked otherwise: they may have been edited,
+    // rebuilt or replaced since. A save that would hold no record of a run
+    // that has some is refused. The old target stays until every byte is on
+    // disk; false with error when the target could not be written.
     bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr,
                    const RecordSource &rebuild = {}, const Progress &progress = {}) const;
     int recordCount() const { return m_records; }
