@@ -106,25 +106,37 @@ void FileSystemStandIn::set(const QString &folder, Kind kind)
     s_kind = kind;
 }
 
+// What the system told of a file at path, or of an open file, as the
+// stand-in tells it.
+template<typename Info>
+int asToldOfPath(int result, const char *path, Info *info)
+{
+    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && inFolder(path))
+        tell(info);
+    return result;
+}
+
+template<typename Info>
+int asToldOfFile(int result, int fd, Info *info)
+{
+    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && fileInFolder(fd))
+        tell(info);
+    return result;
+}
+
 // The program's own calls come here first.
 extern "C" {
 
 int stat(const char *path, struct stat *info) noexcept
 {
     static const auto real = next<int (*)(const char *, struct stat *)>("stat");
-    const int result = real(path, info);
-    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && inFolder(path))
-        tell(info);
-    return result;
+    return asToldOfPath(real(path, info), path, info);
 }
 
 int fstat(int fd, struct stat *info) noexcept
 {
     static const auto real = next<int (*)(int, struct stat *)>("fstat");
-    const int result = real(fd, info);
-    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && fileInFolder(fd))
-        tell(info);
-    return result;
+    return asToldOfFile(real(fd, info), fd, info);
 }
 
 int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *info) noexcept
@@ -132,30 +144,22 @@ int statx(int dirfd, const char *path, int flags, unsigned int mask, struct stat
     static const auto real
         = next<int (*)(int, const char *, int, unsigned int, struct statx *)>("statx");
     const int result = real(dirfd, path, flags, mask, info);
-    if (result != 0 || s_kind.load() == FileSystemStandIn::Kind::None)
-        return result;
-    const bool ofFile = (flags & AT_EMPTY_PATH) && path[0] == '\0';
-    if (ofFile ? fileInFolder(dirfd) : (path[0] == '/' && inFolder(path)))
-        tell(info);
-    return result;
+    if ((flags & AT_EMPTY_PATH) && path[0] == '\0')
+        return asToldOfFile(result, dirfd, info);
+    // Relative to a folder other than the working one: not looked at.
+    return path[0] == '/' ? asToldOfPath(result, path, info) : result;
 }
 
 int statfs(const char *path, struct statfs *info) noexcept
 {
     static const auto real = next<int (*)(const char *, struct statfs *)>("statfs");
-    const int result = real(path, info);
-    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && inFolder(path))
-        tell(info);
-    return result;
+    return asToldOfPath(real(path, info), path, info);
 }
 
 int fstatfs(int fd, struct statfs *info) noexcept
 {
     static const auto real = next<int (*)(int, struct statfs *)>("fstatfs");
-    const int result = real(fd, info);
-    if (result == 0 && s_kind.load() != FileSystemStandIn::Kind::None && fileInFolder(fd))
-        tell(info);
-    return result;
+    return asToldOfFile(real(fd, info), fd, info);
 }
 
 } // extern "C"

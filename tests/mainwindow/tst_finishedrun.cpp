@@ -7,6 +7,7 @@
 
 #include "common/ChangeTimes.h"
 #include "common/FileSizeLimit.h"
+#include "common/IoCounts.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
@@ -177,14 +178,7 @@ QList<double> tableValues(const MassTablePanel *table, int count)
 // sockets and pipes alike), -1 where the system does not count them.
 qint64 bytesThisThreadRead()
 {
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return ioCount(QStringLiteral("/proc/thread-self/io"), "rchar:");
 }
 
 } // namespace
