@@ -32,13 +32,17 @@ public:
     // Whether this is known to be the file earlier was, of the same size and
     // changed by nobody since: every write to a file, and every change of
     // its permissions or times, sets its change time, which no program can
-    // set back. False whenever that is not known.
+    // set back. False whenever that is not known, as on a file system that
+    // keeps no change time of its own or tells none (a time of 0): there
+    // only reading the file tells.
     bool isUnchangedSince(const FileIdentity &earlier) const;
 
 private:
-    FileIdentity(bool known, quint64 device, quint64 inode, qint64 size, qint64 changed)
+    FileIdentity(bool known, quint64 device, quint64 inode, qint64 size, bool changeKnown,
+                 qint64 changed)
         : m_exists(true)
         , m_known(known)
+        , m_changeKnown(known && changeKnown)
         , m_device(device)
         , m_inode(inode)
         , m_size(size)
@@ -48,6 +52,7 @@ private:
 
     bool m_exists = false;
     bool m_known = false;
+    bool m_changeKnown = false;
     quint64 m_device = 0;
     quint64 m_inode = 0;
     qint64 m_size = -1;

@@ -1,7 +1,9 @@
 #include "WorkProgress.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -27,6 +29,34 @@ protected:
     {
         return event->type() == QEvent::SockAct;
     }
+};
+
+// The dialog has no title bar: its window could only offer buttons that do
+// nothing, since the work takes no input and cannot be cancelled, and some
+// window managers (openbox) put minimise, maximise and close on every title
+// bar whatever a window asks. It takes no focus, so that a close request
+// from the keyboard goes to the window below, which handles it once the work
+// is done; one that reaches the dialog leaves it as it is. A line of its own
+// sets it off that window.
+class FramedProgressDialog : public QProgressDialog
+{
+public:
+    FramedProgressDialog(const QString &label, QWidget *parent)
+        : QProgressDialog(label, QString(), 0, 1000, parent,
+                          Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QProgressDialog::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
 // Painting alone: what waits is handled once the work is done.
@@ -75,8 +105,7 @@ void WorkProgress::show()
         return;
     // Not modal: a modal dialog handles every event on each step. Input
     // waits all the same (see paintOnly).
-    m_dialog = new QProgressDialog(m_label, QString(), 0, 1000, QApplication::activeWindow(),
-                                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_dialog = new FramedProgressDialog(m_label, QApplication::activeWindow());
     m_dialog->setWindowModality(Qt::NonModal);
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
     m_dialog->setMinimumDuration(0);

@@ -229,10 +229,9 @@ MainWindow::MainWindow(int &argc, char **argv, QWidget *parent)
     m_ui->menuHYV->menuAction()->setVisible(ArgvParser::isHyv());
     m_ui->actionHelpIndex->setShortcut(QKeySequence::HelpContents);
     HelpMapper::setHelpId(m_sideBar, HelpMapper::HelpId::RgaControlBar);
-    setStyleSheet(QStringLiteral(
-        "QTabBar::tab:selected {background-color: #F0F0F0;border: 1px solid #A0A0A0;"
-        "border-bottom-left-radius: 6px;border-bottom-right-radius: 6px;padding-left: 10px;"
-        "padding-right: 10px;border-top-color: #F0F0F0;}"));
+    // The window's style sheet is the program's (ProgramStyle.h), set once
+    // by main() when the window is built: each sheet set makes every widget
+    // of the window take its style anew.
 
     if (m_registryManager->contains(QStringLiteral("MainWindow/Geometry"))) {
         const QRect stored = m_registryManager->value(QStringLiteral("MainWindow/Geometry")).toRect();

@@ -719,10 +719,22 @@ bool FileManager::saveDataFileAs(const QString &path)
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
     QString error;
-    if (m_writer && (!m_unwrittenCycles.isEmpty() || runFileIsNotAsWritten())) {
-        // The run's file lacks cycles its writer holds, or is no longer the
-        // file the run wrote as it wrote it: nothing is copied or moved by
-        // its name, the run is saved from what the program holds of it.
+    // Whether the run's file may have changed since the run's last write,
+    // which only a read can tell.
+    const bool runFileInDoubt = dataFileIsRunFile() && !m_writer->fileIsAsLeft();
+    if (m_writer && !m_unwrittenCycles.isEmpty()) {
+        // The run's file lacks cycles its writer holds: the run is saved
+        // from what the program holds of it.
+        saved = saveRunWhole(path, runFileInDoubt);
+    } else if (runFileInDoubt && !sameFile) {
+        // The save's own read is the check: it copies each record of the
+        // file the run holds open as written and takes one that is not from
+        // what the program holds, instead of a read to check the file
+        // before it is copied or moved by its name.
+        saved = saveRunWhole(path, true);
+    } else if (runFileInDoubt && runFileIsNotAsWritten()) {
+        // Under its own name nothing is copied: only a file that is not as
+        // the run wrote it is written anew.
         saved = saveRunWhole(path);
     } else if (!current.isEmpty()
                && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
@@ -803,8 +815,9 @@ bool FileManager::saveDataFileAs(const QString &path)
 bool FileManager::savesStepsAlone() const
 {
     // The last of saveDataFileAs's roads, the one that takes none of the
-    // run's records and no file.
-    if (m_writer && (!m_unwrittenCycles.isEmpty() || runFileIsNotAsWritten()))
+    // run's records and no file. Told without reading the run's file: a run
+    // whose file is in doubt has a data file, so it never takes that road.
+    if (m_writer && !m_unwrittenCycles.isEmpty())
         return false;
     return m_dataFileName.isEmpty() && (m_writer || !m_scanData || !m_scanData->hasData());
 }
@@ -819,13 +832,6 @@ bool FileManager::dataFileIsRunFile() const
 
 bool FileManager::runFileIsNotAsWritten() const
 {
-    if (!dataFileIsRunFile())
-        return false;
-    // What the file system tells at once settles it while nothing touched
-    // the file since the run's last write; only where something may have
-    // is the whole file read.
-    if (m_writer->fileIsAsLeft())
-        return false;
     QString why;
     {
         WorkProgress progress(tr("Checking %1...").arg(QDir::toNativeSeparators(m_dataFileName)));
@@ -841,7 +847,7 @@ void FileManager::tellNotAsWritten(const QString &why) const
 {
     qWarning().noquote() << QStringLiteral("The run's file %1 is not as the run wrote it (%2); the "
                                            "run is saved from what the program holds of it.")
-                                .arg(QDir::toNativeSeparators(m_dataFileName), why);
+                                .arg(QDir::toNativeSeparators(m_writer->fileName()), why);
 }
 
 bool FileManager::copyFile(const QString &source, const QString &path, QString *error) const
@@ -892,7 +898,7 @@ CycleList FileManager::cyclesOfRecords(const CycleList &records) const
     return cycles;
 }
 
-bool FileManager::saveRunWhole(const QString &path)
+bool FileManager::saveRunWhole(const QString &path, bool runFileInDoubt)
 {
     const QString current = currentDataFileName();
     const bool sameFile = path == current || WholeFile::sameFile(path, current);
@@ -918,6 +924,9 @@ bool FileManager::saveRunWhole(const QString &path)
     QString error;
     RunDataFileWriter::FileRead read;
     const CycleList held = m_unwrittenCycles;
+    // What the file system tells of the file under its name, before the
+    // save may give that name to the file saved.
+    const QString byName = runFileInDoubt ? m_writer->nameProblem() : QString();
     bool written = false;
     {
         WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
@@ -960,9 +969,17 @@ bool FileManager::saveRunWhole(const QString &path)
         m_unwrittenCycles.clear();
         saveViewData(newViewPath, keepsView ? oldView : QString());
     }
+    // A file in doubt is told here, once, from the one read the save made.
+    QStringList notAsWritten;
+    if (!byName.isEmpty())
+        notAsWritten << byName;
+    if (runFileInDoubt && !read.notAsWritten().isEmpty())
+        notAsWritten << read.notAsWritten();
+    if (!notAsWritten.isEmpty())
+        tellNotAsWritten(notAsWritten.join(QStringLiteral("; ")));
     if (!read.lost.isEmpty()) {
         tellRunFileLoss(path, read, held);
-    } else if (!read.problem.isEmpty()) {
+    } else if (!read.problem.isEmpty() && notAsWritten.isEmpty()) {
         qWarning().noquote() << QStringLiteral("The run's file %1 could not give every record as "
                                                "written (%2); %3 saved from the steps' memory.")
                                     .arg(QDir::toNativeSeparators(m_writer->fileName()),

@@ -175,9 +175,9 @@ private:
     bool saveWithoutRecords(const QString &path);
     // Whether the data file is the file the run's writer made, with records.
     bool dataFileIsRunFile() const;
-    // Whether the data file is the run's own file with records, and no
-    // longer as the run wrote it (removed, cut, changed, another file under
-    // its name); logs why.
+    // Whether the run's own file, which may have changed since the run's
+    // last write, is no longer as the run wrote it (removed, cut, changed,
+    // another file under its name); reads it whole and logs why.
     bool runFileIsNotAsWritten() const;
     // Logs why the run's file is not saved by copying or moving it.
     void tellNotAsWritten(const QString &why) const;
@@ -190,8 +190,10 @@ private:
     bool moveFile(const QString &source, const QString &path, QString *error) const;
     // Save As of a run from what the program holds of it: the records of
     // the file it holds open, as written, or the steps' own, and the cycles
-    // its writer holds that the file could not take.
-    bool saveRunWhole(const QString &path);
+    // its writer holds that the file could not take. A run's file in doubt
+    // (it may have changed since the run's last write) is told not as
+    // written by what the save read of it.
+    bool saveRunWhole(const QString &path, bool runFileInDoubt = false);
     // The run's records as its steps still hold them, while the step data
     // are the run's.
     RunDataFileWriter::RecordSource recordsTheStepsHold() const;

@@ -675,12 +675,20 @@ bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
                                     const Progress &progress) const
 {
     read = FileRead();
+    const PositionKept kept(m_file.get());
+    // Through the file this writer made: its name may lead to another file
+    // now, or to none. The header first, in the same pass.
+    if (m_file) {
+        m_file->unsetError();
+        QByteArray header(m_headerEnd, Qt::Uninitialized);
+        read.headerChanged = !m_file->seek(0)
+            || readUpTo(*m_file, header.data(), header.size()) != header.size()
+            || header != m_headerWritten;
+    }
     const qint64 size = m_index.firstRecordSize;
     if (m_records == 0 || size <= 0)
         return true;
-    const PositionKept kept(m_file.get());
-    // Through the file this writer made: its name may lead to another file
-    // now, or to none. How many whole records it still holds, by length.
+    // How many whole records the file still holds, by length.
     qint64 whole = 0;
     QString unreadable;
     if (m_file) {
@@ -814,38 +822,45 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
     return saved;
 }
 
-bool RunDataFileWriter::fileIsAsWritten(QString *why, const Progress &progress) const
+QString RunDataFileWriter::nameProblem() const
 {
-    const auto differs = [why](const QString &text) {
-        if (why)
-            *why = text;
-        return false;
-    };
     if (!m_file)
-        return differs(QStringLiteral("it was never made"));
+        return QStringLiteral("it was never made");
     const FileIdentity named = FileIdentity::ofPath(m_path);
     if (!named.exists())
-        return differs(QStringLiteral("no file has its name any more"));
+        return QStringLiteral("no file has its name any more");
     if (named.isOtherThan(FileIdentity::ofOpenFile(*m_file)))
-        return differs(QStringLiteral("its name leads to another file now"));
+        return QStringLiteral("its name leads to another file now");
     if (!QFileInfo(m_path).isReadable())
-        return differs(QStringLiteral("it cannot be read under its name"));
+        return QStringLiteral("it cannot be read under its name");
     const qint64 end = m_headerEnd + qint64(m_records) * m_index.firstRecordSize;
     if (named.size() != end)
-        return differs(
-            QStringLiteral("it holds %1 bytes, %2 were written").arg(named.size()).arg(end));
-    {
-        const PositionKept kept(m_file.get());
-        QByteArray header(m_headerEnd, Qt::Uninitialized);
-        if (!m_file->seek(0) || readUpTo(*m_file, header.data(), header.size()) != header.size()
-            || header != m_headerWritten)
-            return differs(QStringLiteral("its header is not the one written"));
+        return QStringLiteral("it holds %1 bytes, %2 were written").arg(named.size()).arg(end);
+    return QString();
+}
+
+QString RunDataFileWriter::FileRead::notAsWritten() const
+{
+    QStringList why;
+    if (headerChanged)
+        why << QStringLiteral("its header is not the one written");
+    if (!problem.isEmpty())
+        why << problem;
+    return why.join(QStringLiteral("; "));
+}
+
+bool RunDataFileWriter::fileIsAsWritten(QString *why, const Progress &progress) const
+{
+    QString differs = nameProblem();
+    if (differs.isEmpty()) {
+        FileRead read;
+        takeRecords({}, read, {}, progress);
+        if (read.headerChanged || !read.lost.isEmpty())
+            differs = read.notAsWritten();
     }
-    FileRead read;
-    takeRecords({}, read, {}, progress);
-    if (!read.lost.isEmpty())
-        return differs(read.problem);
-    return true;
+    if (why)
+        *why = differs;
+    return differs.isEmpty();
 }
 
 bool RunDataFileWriter::finish(const QList<BaseStepData *> &steps)

@@ -92,6 +92,11 @@ public:
     // holding the header and every record as written and nothing after
     // them; why says what differs. Reads the whole file.
     bool fileIsAsWritten(QString *why = nullptr, const Progress &progress = {}) const;
+    // What the file system tells without reading the file of why the file
+    // under its name is not the one this writer made as it left it (none by
+    // that name, another file, one that cannot be read, another length);
+    // empty when it tells nothing.
+    QString nameProblem() const;
     // Whether the file under its name is known, without reading it, to be
     // as this writer left it after its last write: its name leads to it, it
     // has the length written, and the file system's change time says that
@@ -122,6 +127,11 @@ public:
         // Why the file does not give every record as written (cut short, a
         // read that failed, bytes changed); empty when it does.
         QString problem;
+        // Whether the file does not begin with the header as written.
+        bool headerChanged = false;
+        // Why the file is not as written, header and records; empty when it
+        // is.
+        QString notAsWritten() const;
     };
     // Writes the run whole at target: the header the run began with, the
     // records its file took, the held records after them and the index as
@@ -129,11 +139,12 @@ public:
     // writer holds open, so a file removed or put elsewhere since still
     // gives them; each is checked to be the bytes written, and a record the
     // file no longer gives as written is taken from rebuild, checked the
-    // same, or left out; read says which. The steps are not asked
-    // otherwise: they may have been edited, rebuilt or replaced since. A
-    // save that would hold no record of a run that has some is refused. The
-    // old target stays until every byte is on disk; false with error when
-    // the target could not be written.
+    // same, or left out; read says which, and whether the file still
+    // begins with the header written (the one read of the file checks all
+    // of it). The steps are not asked otherwise: they may have been edited,
+    // rebuilt or replaced since. A save that would hold no record of a run
+    // that has some is refused. The old target stays until every byte is on
+    // disk; false with error when the target could not be written.
     bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr,
                    const RecordSource &rebuild = {}, const Progress &progress = {}) const;
     int recordCount() const { return m_records; }
@@ -144,9 +155,9 @@ public:
     QString errorText() const { return m_error; }
 
 private:
-    // Reads the records the file took through the open file, a block at a
-    // time, and hands on each block of those it saves (see FileRead) to
-    // sink, when given; false when sink refused a block.
+    // Reads the header and then the records the file took through the open
+    // file, a block at a time, and hands on each block of those it saves
+    // (see FileRead) to sink, when given; false when sink refused a block.
     bool takeRecords(const RecordSource &rebuild, FileRead &read,
                      const std::function<bool(QByteArrayView)> &sink,
                      const Progress &progress = {}) const;

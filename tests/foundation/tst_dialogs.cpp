@@ -5,6 +5,7 @@
 #include "foundation/WorkProgress.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -482,7 +483,8 @@ QProgressDialog *shownProgress()
 // does, once it lasts more than a moment, and paints it as the work goes
 // on; a timer that falls due and bytes that arrive on a socket meanwhile are
 // handled only after the work, so that nothing changes what it works on.
-// Short work shows nothing.
+// The dialog has no title bar and no buttons, and a close request leaves it
+// as it is. Short work shows nothing.
 void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
 {
     m_parent->show();
@@ -514,6 +516,8 @@ void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
     QVERIFY(client.waitForBytesWritten(10000));
 
     QString label;
+    Qt::WindowFlags flags;
+    bool closed = false;
     bool heldMeanwhile = true;
     {
         WorkProgress work(QStringLiteral("Saving /data/run.rgadata..."));
@@ -528,11 +532,20 @@ void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
             heldMeanwhile = heldMeanwhile && !timerFired && !bytesRead;
             if (QProgressDialog *shown = shownProgress(); shown && label.isEmpty()) {
                 label = shown->labelText();
+                flags = shown->windowFlags();
+                // A close request from the window system: the work goes on
+                // and the dialog stays.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(shown, &close);
+                closed = !shown->isVisible();
                 clock.restart();
             }
         }
     }
     QCOMPARE(label, QStringLiteral("Saving /data/run.rgadata..."));
+    QVERIFY2(!closed, "a close request hid the progress of work that goes on");
+    // No title bar, so no window buttons: the work cannot be stopped.
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY2(heldMeanwhile, "a timer or a socket was handled during the work");
     QVERIFY(!shownProgress());
     QVERIFY(!QApplication::overrideCursor());

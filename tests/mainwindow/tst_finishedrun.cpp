@@ -5,7 +5,10 @@
 #include "ConnectedWindow.h"
 #include "LegacyWriter.h"
 
+#include "common/ChangeTimes.h"
 #include "common/FileSizeLimit.h"
+#include "common/IoCounts.h"
+#include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "common/RecordingLauncher.h"
 #include "connections/ConnectDialog.h"
@@ -171,6 +174,13 @@ QList<double> tableValues(const MassTablePanel *table, int count)
     return values;
 }
 
+// The bytes this thread has read through the system so far (of files,
+// sockets and pipes alike), -1 where the system does not count them.
+qint64 bytesThisThreadRead()
+{
+    return ioCount(QStringLiteral("/proc/thread-self/io"), "rchar:");
+}
+
 } // namespace
 
 class TestFinishedRun : public QObject
@@ -211,6 +221,8 @@ private Q_SLOTS:
     void cyclesNoFileTookAreAskedAboutAndSaved_data();
     void cyclesNoFileTookAreAskedAboutAndSaved();
     void damagedViewFileIsToldAndKept();
+    void doubtfulRunFileIsReadOnceAfterTheDialog_data();
+    void doubtfulRunFileIsReadOnceAfterTheDialog();
 
 private:
     static void refusedFiles(bool earlierSoftware);
@@ -1255,6 +1267,68 @@ void TestFinishedRun::damagedViewFileIsToldAndKept()
                               .arg(QDir::toNativeSeparators(viewPath))});
     QCOMPARE(fileBytes(viewPath), damaged);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+}
+
+// After another program changed the finished run's file in place, its times
+// set back, File > Save As asks for the name before it reads anything of
+// the file, then reads it once, saves the run as it was written and says
+// once that the file is not.
+void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::newRow("temporary file") << false;
+    QTest::newRow("auto-saved file") << true;
+}
+
+void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog()
+{
+    QFETCH(bool, autoSave);
+    if (bytesThisThreadRead() < 0)
+        QSKIP("needs the bytes a thread read (/proc/thread-self/io)");
+    QVERIFY(openSession());
+    window()->preferences()->rgaData.autoSave.enabled = autoSave;
+    QVERIFY(runAndStop(*m_session, 20));
+    const QString runFile = window()->fileManager()->currentDataFileName();
+    const QByteArray asWritten = fileBytes(runFile);
+    QVERIFY(!asWritten.isEmpty());
+    QVERIFY(waitPastChangeTime(runFile));
+    FileTimes times;
+    QVERIFY(times.read(runFile));
+    {
+        QFile file(runFile);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(file.size() - 1));
+        QCOMPARE(file.write(QByteArray(1, char(asWritten.back() ^ 1))), qint64(1));
+    }
+    QVERIFY(times.putBack(runFile));
+
+    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    qint64 readBeforeTheAnswer = -1;
+    Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
+                                   QString *) {
+        readBeforeTheAnswer = bytesThisThreadRead();
+        return m_saveAnswer;
+    });
+    const MessageCapture log;
+    // The save is this thread's work from the command to its end.
+    const qint64 start = bytesThisThreadRead();
+    window()->form()->actionSaveAs->trigger();
+    const qint64 read = bytesThisThreadRead() - start;
+    QVERIFY(readBeforeTheAnswer >= 0);
+    readBeforeTheAnswer -= start;
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(fileBytes(m_saveAnswer), asWritten);
+    const qint64 size = asWritten.size();
+    // Only the count's own look before the answer, the file once after it.
+    QVERIFY2(readBeforeTheAnswer < size / 4,
+             qPrintable(QStringLiteral("%1 bytes read before the answer, the file has %2")
+                            .arg(readBeforeTheAnswer)
+                            .arg(size)));
+    QVERIFY2(read >= size && read < 2 * size,
+             qPrintable(QStringLiteral("%1 bytes read, the file has %2").arg(read).arg(size)));
+    qsizetype told = 0;
+    for (const auto &[type, text] : MessageCapture::messages())
+        told += text.contains(QStringLiteral("is not as the run wrote it"));
+    QCOMPARE(told, 1);
 }
 
 QTEST_MAIN(TestFinishedRun)

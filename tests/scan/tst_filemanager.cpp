@@ -1,7 +1,9 @@
 #include "common/ChangeTimes.h"
 #include "common/FakeSecretStores.h"
 #include "common/FileSizeLimit.h"
+#include "common/FileSystemStandIn.h"
 #include "common/MemoryRoom.h"
+#include "common/MessageCapture.h"
 #include "docks/DockManager.h"
 #include "docks/PlotDock.h"
 #include "foundation/EnumTexts.h"
@@ -2809,17 +2811,31 @@ void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds()
 
 // Another program writes the finished run's file in place after the run's
 // last write, at the same length, and sets its times back as `touch -r`
-// does: the save still finds it (the file system's change time cannot be set
-// back) and saves the run from what the program holds, never the bytes now
-// in the file.
+// does: the save still finds it and saves the run from what the program
+// holds, never the bytes now in the file, and says so once. The file
+// system's change time cannot be set back; on a file system that keeps none
+// (a FUSE or network mount, stood in for here) the save tells by reading the
+// file all the same, also where the run's temporary file is to be renamed.
+// A file nothing changed is saved as it is, without a word.
 void TestFileManager::changeAfterTheLastWriteIsFound_data()
 {
+    using FileSystemStandIn::Kind;
     QTest::addColumn<bool>("autoSave");
     QTest::addColumn<QString>("change");
-    for (const bool autoSave : {false, true}) {
-        const char *kind = autoSave ? "auto-saved" : "temporary";
-        for (const char *change : {"overwritten in place", "its last byte changed"})
-            QTest::addRow("%s file, %s", kind, change) << autoSave << QString(change);
+    QTest::addColumn<Kind>("fileSystem");
+    const QList<std::pair<const char *, Kind>> fileSystems {
+        {"a local disk", Kind::None},
+        {"change times of 0", Kind::ZeroChangeTimes},
+        {"a change time statx does not tell", Kind::UntoldChangeTimes},
+        {"a FUSE mount giving the modification time", Kind::ModificationTimeAsChangeTime},
+    };
+    for (const auto &[fileSystem, kind] : fileSystems) {
+        for (const bool autoSave : {false, true}) {
+            const char *file = autoSave ? "auto-saved" : "temporary";
+            for (const char *change : {"none", "overwritten in place", "its last byte changed"})
+                QTest::addRow("%s, %s file, change: %s", fileSystem, file, change)
+                    << autoSave << QString(change) << kind;
+        }
     }
 }
 
@@ -2827,6 +2843,8 @@ void TestFileManager::changeAfterTheLastWriteIsFound()
 {
     QFETCH(bool, autoSave);
     QFETCH(QString, change);
+    QFETCH(FileSystemStandIn::Kind, fileSystem);
+    const FileSystemStandIn::Scope standIn(m_dir->path(), fileSystem);
     m_registry->preferences()->rgaData.autoSave.enabled = autoSave;
     m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
     QTRY_COMPARE(m_data->stepCount(), 2);
@@ -2839,7 +2857,7 @@ void TestFileManager::changeAfterTheLastWriteIsFound()
     QVERIFY(waitPastChangeTime(runFile));
     FileTimes times;
     QVERIFY(times.read(runFile));
-    {
+    if (change != "none") {
         QFile file(runFile);
         QVERIFY(file.open(QIODevice::ReadWrite));
         if (change == "overwritten in place") {
@@ -2852,10 +2870,15 @@ void TestFileManager::changeAfterTheLastWriteIsFound()
     QVERIFY(times.putBack(runFile));
     QCOMPARE(QFileInfo(runFile).size(), asWritten.size());
 
+    const MessageCapture log;
     const QString saved = m_dir->filePath("saved.rgadata");
     QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
     QCOMPARE(readAll(saved), asWritten);
     QVERIFY(m_messages.isEmpty());
+    qsizetype told = 0;
+    for (const auto &[type, text] : MessageCapture::messages())
+        told += text.contains("is not as the run wrote it");
+    QCOMPARE(told, change == "none" ? 0 : 1);
 }
 
 // A run saved whole under its own file's name, after that file was

@@ -1,6 +1,7 @@
 #include "common/ChangeTimes.h"
 #include "common/FailingAllocations.h"
 #include "common/FileSizeLimit.h"
+#include "common/IoCounts.h"
 #include "core/AnalogInMap.h"
 #include "foundation/EnumTexts.h"
 #include "instrument/RgaV00.h"
@@ -1085,14 +1086,7 @@ namespace {
 // The write calls this process has made (Linux), or -1.
 qint64 writeCalls()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("syscw:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return ioCount(QStringLiteral("/proc/self/io"), "syscw:");
 }
 
 } // namespace
