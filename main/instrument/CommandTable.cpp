@@ -3,6 +3,7 @@
 #include "foundation/EnumTexts.h"
 #include "instrument/CommandRows.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 
@@ -30,13 +31,32 @@ const CommandTable &qrnCommandTable()
 
 namespace {
 
+// What a line's first letters are looked up by: the first three letters of
+// a command's first level, upper-cased, in its long and its short form (or
+// all of it when shorter). A level a user types, whole, short or cut to
+// three letters or more, begins with one of them.
+QList<QByteArray> lookupKeys(const CommandWord &command)
+{
+    const QByteArray first = command.levels.isEmpty() ? command.mnemonic : command.levels.first();
+    QList<QByteArray> keys {first.left(3).toUpper()};
+    if (!command.shortLevels.isEmpty()) {
+        const QByteArray shortKey = command.shortLevels.first().left(3).toUpper();
+        if (!keys.contains(shortKey))
+            keys << shortKey;
+    }
+    return keys;
+}
+
 struct TableRegistry
 {
     QMutex mutex;
     QSet<const CommandTable *> tables;
     // The words listed, as "secret syntax mnemonic".
     QSet<QByteArray> listed;
-    CommandWords words;
+    QList<CommandWord> secrets;
+    // Every command by its lookup keys, so that a line is read against the
+    // few commands it may name rather than all of them.
+    QHash<QByteArray, CommandWords> byKey;
 
     void add(const CommandTable &table)
     {
@@ -55,7 +75,12 @@ struct TableRegistry
                 for (const QByteArray &level : std::as_const(command.levels))
                     command.shortLevels << shortMnemonic(level);
             }
-            (it->secret ? words.secrets : words.others).append(command);
+            if (it->secret)
+                secrets.append(command);
+            for (const QByteArray &key : lookupKeys(command)) {
+                CommandWords &words = byKey[key];
+                (it->secret ? words.secrets : words.others).append(command);
+            }
         }
     }
 };
@@ -82,9 +107,27 @@ bool registerCommandTables(std::initializer_list<const CommandTable *> tables)
     return true;
 }
 
-CommandWords registeredCommandWords()
+CommandWords registeredCommandWords(QByteArrayView firstLevel)
 {
     TableRegistry &registry = tableRegistry();
     const QMutexLocker lock(&registry.mutex);
-    return registry.words;
+    CommandWords found;
+    const QByteArray typed = firstLevel.first(std::min<qsizetype>(3, firstLevel.size()))
+                                 .toByteArray()
+                                 .toUpper();
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        const auto words = registry.byKey.constFind(typed.left(n));
+        if (words == registry.byKey.cend())
+            continue;
+        found.secrets += words->secrets;
+        found.others += words->others;
+    }
+    return found;
+}
+
+QList<CommandWord> registeredSecrets()
+{
+    TableRegistry &registry = tableRegistry();
+    const QMutexLocker lock(&registry.mutex);
+    return registry.secrets;
 }

@@ -89,14 +89,18 @@ struct CommandWord
     QByteArrayList shortLevels;
 };
 
-// The registered commands, each mnemonic and syntax once: the secrets, and
-// every other command.
+// Registered commands, each mnemonic and syntax once: secrets, and other
+// commands.
 struct CommandWords
 {
     QList<CommandWord> secrets;
     QList<CommandWord> others;
 };
-CommandWords registeredCommandWords();
+// The registered commands a line whose first level (or command word) begins
+// with these letters may name, in any of its spellings.
+CommandWords registeredCommandWords(QByteArrayView firstLevel);
+// Every registered secret.
+QList<CommandWord> registeredSecrets();
 
 // The largest finite single-precision value, the open bound of many rows.
 inline constexpr double maxFloatBound = 3.4028234663852886e38;

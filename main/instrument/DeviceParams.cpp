@@ -135,7 +135,9 @@ namespace {
 // tab or nothing; a four-letter "Z" command or a series V00 one by its
 // letters in any case, its value after them with or without a blank (a
 // driver reads those letters, so "ZPPU1" is the pressure unit, not "ZPP"
-// and a value).
+// and a value), or by a beginning of three letters or more, its value after
+// a blank or a tab ("ZPP x" names the password as much as the unit, and is
+// read for the secret).
 //
 // A line whose command word names a secret has its value masked. One that
 // names a command of a table that is no secret is shown as it stands,
@@ -206,10 +208,15 @@ qsizetype valueAfterName(const TypedLine &line, const CommandWord &command)
 {
     if (command.syntax != CmdInfo::TreeBlank) {
         const qsizetype end = line.head + command.mnemonic.size();
-        return end <= line.text.size()
-                && sameLetters(line.text.sliced(line.head, command.mnemonic.size()),
-                               command.mnemonic)
-            ? end
+        if (end <= line.text.size()
+            && sameLetters(line.text.sliced(line.head, command.mnemonic.size()), command.mnemonic))
+            return end;
+        // Cut to three letters or more, its value after a blank or a tab.
+        const QByteArrayView word = line.level(0);
+        return line.levelStarts.size() == 1 && word.size() >= 3
+                && word.size() < command.mnemonic.size()
+                && sameLetters(word, QByteArrayView(command.mnemonic).first(word.size()))
+            ? line.wordEnd
             : -1;
     }
     if (line.levelStarts.size() != command.levels.size())
@@ -226,8 +233,18 @@ qsizetype valueAfterName(const TypedLine &line, const CommandWord &command)
 // level the line goes on with; -1 when it does not read so.
 qsizetype valueRunIntoName(const TypedLine &line, const CommandWord &command)
 {
+    if (command.syntax != CmdInfo::TreeBlank) {
+        // Its letters cut to three or more, the value straight after them.
+        for (qsizetype n = 3; n < command.mnemonic.size(); ++n) {
+            if (line.head + n < line.text.size()
+                && sameLetters(line.text.sliced(line.head, n),
+                               QByteArrayView(command.mnemonic).first(n)))
+                return line.head + n;
+        }
+        return -1;
+    }
     const qsizetype last = command.levels.size() - 1;
-    if (command.syntax != CmdInfo::TreeBlank || line.levelStarts.size() <= last)
+    if (line.levelStarts.size() <= last)
         return -1;
     for (qsizetype i = 0; i < last; ++i) {
         if (!spellsLevel(line.level(i), command.levels[i], command.shortLevels[i]))
@@ -282,7 +299,7 @@ qsizetype secretStart(QByteArrayView text)
     const TypedLine line(text);
     if (line.wordEnd == line.head)
         return -1;
-    const CommandWords words = registeredCommandWords();
+    const CommandWords words = registeredCommandWords(line.level(0));
     qsizetype value = -1;
     for (const CommandWord &secret : words.secrets)
         value = earliest(value, valueAfterName(line, secret));
@@ -305,7 +322,7 @@ qsizetype secretStart(QByteArrayView text)
 
 bool isSecretMnemonic(const QByteArray &mnemonic)
 {
-    const QList<CommandWord> secrets = registeredCommandWords().secrets;
+    const QList<CommandWord> secrets = registeredSecrets();
     return std::any_of(secrets.cbegin(), secrets.cend(),
                        [&mnemonic](const CommandWord &secret) { return secret.mnemonic == mnemonic; });
 }

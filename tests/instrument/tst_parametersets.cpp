@@ -258,6 +258,12 @@ void TestParameterSets::linesMasked_data()
         << QByteArray("ETHernet:NAME PASCALBOX") << QByteArray("ETHernet:NAME PASCALBOX");
     QTest::newRow("sample valve") << QByteArray("ZPAS 1") << QByteArray("ZPAS 1");
     QTest::newRow("sample valve query") << QByteArray("ZPAS?") << QByteArray("ZPAS?");
+    QTest::newRow("analyzer password cut to three letters")
+        << QByteArray("ZPP userX9") << QByteArray("ZPP ******");
+    QTest::newRow("analyzer login cut, a tab") << QByteArray("zpn\tadmin")
+                                               << QByteArray("zpn\t*****");
+    QTest::newRow("analyzer login cut, value run in")
+        << QByteArray("ZPNadmin") << QByteArray("ZPN*****");
     QTest::newRow("pressure unit, value without a blank")
         << QByteArray("zppu1") << QByteArray("zppu1");
     QTest::newRow("analyzer setting") << QByteArray("ZPTH 2,80") << QByteArray("ZPTH 2,80");
@@ -324,7 +330,7 @@ QByteArrayList secretWords(const QByteArray &mnemonic, int syntax)
             words = longer;
         }
     } else {
-        words = {mnemonic};
+        words = levelSpellings(mnemonic);
     }
     QByteArrayList all;
     for (const QByteArray &word : std::as_const(words)) {
@@ -388,7 +394,14 @@ void TestParameterSets::tablesMaskTheirSecretsOnly()
             secrets.insert(mnemonic);
             for (const QByteArray &word : secretWords(mnemonic, it->syntax)) {
                 check(word + '?', {});
+                // A code cut short takes its value after a blank or a tab:
+                // with nothing between, a driver reads the code's letters
+                // ("ZPPuserX9" is the unit's code, "ZPPU").
+                const bool cutCode = it->syntax != CmdInfo::TreeBlank
+                    && word.size() - int(word.startsWith(':')) < mnemonic.size();
                 for (const char *gap : {" ", "\t", ""}) {
+                    if (cutCode && !*gap)
+                        continue;
                     for (const QByteArray &value : values)
                         check(word + gap + value, value);
                 }
