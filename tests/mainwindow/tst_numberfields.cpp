@@ -35,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBox>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
@@ -498,8 +500,9 @@ private:
 // digits typed before the separator nor any other: the program keeps the
 // number the field held before, OK, Apply or a run's start refuses the text
 // in a box that names the field, and so do the roads that save or copy the
-// run's settings; a table cell refuses such a text in a box that names its
-// column. The locale's own form is taken.
+// run's settings, also where the user folded the field's section away; a
+// table cell refuses such a text in a box that names its column. The
+// locale's own form is taken.
 class TestNumberFields : public QObject
 {
     Q_OBJECT
@@ -513,6 +516,8 @@ private Q_SLOTS:
     void typedKeyByKey();
     void refusedTextOnEveryRoad_data();
     void refusedTextOnEveryRoad();
+    void foldedSectionOnEveryRoad_data();
+    void foldedSectionOnEveryRoad();
     void refusedCellText_data();
     void refusedCellText();
 
@@ -899,6 +904,153 @@ void TestNumberFields::refusedTextOnEveryRoad()
                  qPrintable(m_boxes.first()));
         QCOMPARE(shownNumber(input), typed);
         QVERIFY(input->hasFocus());
+    }
+}
+
+void TestNumberFields::foldedSectionOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    // What hides the field after the keys: "folded" (More Options clicked),
+    // "panel" (folded, and the side panel hidden with its arrow), or
+    // "averaging off" (Enable Data Averaging cleared, which hides the
+    // averaging settings, then folded): no number it holds is used then.
+    QTest::addColumn<QString>("hiddenBy");
+    QTest::addColumn<bool>("refused");
+
+    const auto row = [](const char *road, const char *hiddenBy, bool refused) {
+        QTest::addRow("%s, %s", road, hiddenBy)
+            << QString::fromLatin1(road) << QString::fromLatin1(hiddenBy) << refused;
+    };
+    for (const char *road : {"apply", "run", "run once", "save as", "duplicate"})
+        row(road, "folded", true);
+    row("run", "panel", true);
+    row("save as", "averaging off", false);
+    row("run once", "averaging off", false);
+    row("duplicate", "averaging off", false);
+}
+
+// The main window on Echolab under German: 12.5 typed key by key into the
+// first step's "Average over", then the step's More Options folded. Apply,
+// Run, Run Once, Save As of the steps and Duplicate Step refuse the text in
+// the box that names the field, open the section again and give the field
+// the focus; the step keeps its 10 scans and nothing is written, started or
+// copied. A field hidden because its option is off stands in no one's way.
+void TestNumberFields::foldedSectionOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, hiddenBy);
+    QFETCH(bool, refused);
+    QLocale::setDefault(localeNamed(QStringLiteral("de")));
+
+    ConnectedWindow connected;
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    noteBoxes();
+    MainWindow *window = connected.window.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ConfigurationManager *manager = window->configurationManager();
+    QList<BaseCfg *> steps;
+    for (int i = 0; i < 2; ++i) {
+        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+        analog->setStartMass(1);
+        analog->setStopMass(8);
+        analog->setPointsPerAmu(10);
+        analog->setScanRate(100.0);
+        analog->setEnableAveraging(true);
+        analog->setAveragingNScan(10);
+        steps << analog;
+    }
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    Q_EMIT manager->cfgsUpdated();
+    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto firstStep = [manager] {
+        return qobject_cast<const MassRangeCfg *>(manager->cfgs().first());
+    };
+
+    window->form()->actionConfiguration->trigger();
+    QToolBox *items = window->configurationAccordion()->toolBox();
+    items->setCurrentIndex(0);
+    QWidget *pane = items->widget(0);
+    auto *fold = pane->findChild<QToolButton *>(QStringLiteral("advOptionsButton"));
+    auto *section = pane->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    auto *input = pane->findChild<QSpinBox *>(QStringLiteral("avgNScan"));
+    QVERIFY(fold && section && input);
+    // A step that averages opens its options by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible() && input->isEnabled(), 10000);
+    input->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+    typeOver(input, QStringLiteral("12.5"));
+    QCOMPARE(input->cleanText(), QStringLiteral("12.5"));
+    if (hiddenBy == QLatin1String("averaging off")) {
+        auto *averaging = pane->findChild<QCheckBox *>(QStringLiteral("enableAveraging"));
+        QTest::mouseClick(averaging, Qt::LeftButton, {}, QPoint(8, averaging->height() / 2));
+        QVERIFY(!averaging->isChecked());
+    }
+    QTest::mouseClick(fold, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(section->isHidden(), 10000);
+    QWidget *panel = window->form()->tabWidget;
+    if (hiddenBy == QLatin1String("panel")) {
+        QTest::mouseClick(window->form()->showHideButton, Qt::LeftButton);
+        QVERIFY(panel->isHidden());
+    }
+    QCOMPARE(firstStep()->averagingNScan(), 10);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.rgadata"));
+    QSignalSpy applied(manager, &ConfigurationManager::cfgUpdated);
+    bool done = false; // the road did what it does: applied, started, wrote, copied
+    if (road == QLatin1String("apply")) {
+        QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("applyButton")),
+                          Qt::LeftButton);
+        // Announced from a single shot.
+        done = applied.wait(1000);
+    } else if (road.startsWith(QLatin1String("run"))) {
+        (road == QLatin1String("run") ? window->form()->actionRun
+                                      : window->form()->actionRunOnce)->trigger();
+        done = manager->runState() != ConfigurationManager::RunState::Idle;
+    } else if (road == QLatin1String("save as")) {
+        Prompts::setSaveFileDialog(
+            [path](QWidget *, const QString &, const QString &, const QString &, QString *) {
+                return path;
+            });
+        window->form()->actionSaveAs->trigger();
+        done = QFileInfo::exists(path);
+    } else {
+        window->form()->actionDuplicateCfg->trigger();
+        done = manager->cfgs().size() == 3;
+    }
+    QCOMPARE(done, !refused);
+    QCOMPARE(firstStep()->averagingNScan(), 10);
+    QCOMPARE(input->cleanText(), QStringLiteral("12.5"));
+
+    if (refused) {
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().startsWith(
+                     QStringLiteral("Error: Invalid Average over value: \"12.5\" holds")),
+                 qPrintable(m_boxes.first()));
+        QVERIFY(panel->isVisible());
+        QVERIFY(section->isVisible());
+        QCOMPARE(fold->arrowType(), Qt::DownArrow);
+        QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+        return;
+    }
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    // The section stays as the user left it.
+    QVERIFY(section->isHidden());
+    if (road == QLatin1String("save as")) {
+        RunDataFileReader reader;
+        RunFileHeader header;
+        QCOMPARE(reader.open(path), 0);
+        QCOMPARE(reader.readHeader(header, 0), 0);
+        const auto *step = qobject_cast<const MassRangeCfg *>(header.cfgs.value(0));
+        QVERIFY(step);
+        QVERIFY(!step->isAveragingEnabled());
+        QCOMPARE(step->averagingNScan(), 10);
+    } else if (road == QLatin1String("duplicate")) {
+        QCOMPARE(qobject_cast<const MassRangeCfg *>(manager->cfgs().at(1))->averagingNScan(), 10);
     }
 }
 
