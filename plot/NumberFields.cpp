@@ -229,7 +229,8 @@ void NumberFields::markAsNumberField(QLineEdit *edit)
 
 void NumberFields::markAsFoldable(QWidget *section, QAbstractButton *opener)
 {
-    section->setProperty(foldOpenerProperty, QVariant::fromValue(QPointer<QAbstractButton>(opener)));
+    section->setProperty(foldOpenerProperty,
+                         QVariant::fromValue(QPointer<QAbstractButton>(opener)));
 }
 
 bool NumberFields::holdsRefusedText(const QWidget *field)

@@ -132,7 +132,9 @@ bool cellTextRefused(QWidget *editor, const QModelIndex &index, const CellNumber
         cell.text = line->text().trimmed();
         cell.locale = NumberText::fieldLocale();
         cell.numbers = numbers;
-        cell.taken = line->text() == index.data(Qt::EditRole).toString() || numbers.takes(cell.text);
+        // A text that is still the cell's own was not typed: nothing to refuse.
+        cell.taken = line->text() == index.data(Qt::EditRole).toString()
+            || numbers.takes(cell.text);
     } else {
         return false;
     }

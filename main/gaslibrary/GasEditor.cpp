@@ -454,7 +454,8 @@ void GasEditor::onIntensityChanged(QTableWidgetItem *item)
     if (!item || item->row() != IntensityRow)
         return;
     const int column = item->column();
-    if (fragmentIntensities.takes(item->text()) && column >= 0 && column < m_species->masses.size()) {
+    if (fragmentIntensities.takes(item->text()) && column >= 0
+        && column < m_species->masses.size()) {
         m_species->setFragmentIntensity(m_species->masses.at(column),
                                         NumberText::toDouble(item->text()));
         updatePlot();

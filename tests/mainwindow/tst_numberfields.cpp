@@ -1152,6 +1152,38 @@ void TestNumberFields::refusedCellText_data()
     const char *noNumber = "\"%1\" is no number. Type numbers with";
     const char *separator = "\"%1\" holds the digit group separator";
     const char *empty = "the cell needs a number";
+    // Texts no cell of numbers takes, in each table edited in a line edit:
+    // the cell keeps the number it had.
+    struct Table
+    {
+        const char *name;
+        const char *column;
+        double kept;
+    };
+    for (const Table &table : {Table {"composition", "Sensitivity Factor", 1.0},
+                               Table {"hysteresis", "Hysteresis", 2.0},
+                               Table {"idle time", "Limits", 120},
+                               Table {"gas editor", "Intensity", 0.072},
+                               Table {"spectrum import", "Intensity", 0.25}}) {
+        row(table.name, "de", "1,5x", table.column, noNumber, table.kept);
+        row(table.name, "de", "abc", table.column, noNumber, table.kept);
+        row(table.name, "de", "", table.column, empty, table.kept);
+        row(table.name, "de", "1.5", table.column, separator, table.kept);
+        row(table.name, "en", "1,5", table.column, separator, table.kept);
+    }
+    // A number outside the cell's range, and numbers the cells take.
+    row("composition", "en", "1,000", "Sensitivity Factor", separator, 1.0);
+    row("composition", "de", "1,5", "", "", 1.5);
+    row("composition", "en", "1.5", "", "", 1.5);
+    row("hysteresis", "de", "150", "Hysteresis", "\"%1\" lies outside 0 to 100", 2.0);
+    row("hysteresis", "de", "1,5", "", "", 1.5);
+    row("idle time", "de", "900", "", "", 900);
+    row("gas editor", "de", "0.05", "Intensity", separator, 0.072);
+    row("gas editor", "de", "1001", "Intensity", "\"%1\" lies outside 0 to 1000", 0.072);
+    row("gas editor", "de", "0,05", "", "", 0.05);
+    row("gas editor", "en", "5e-3", "", "", 0.005);
+    row("spectrum import", "de", "2", "Intensity", "\"%1\" lies outside -0,001 to 1", 0.25);
+    row("spectrum import", "de", "0,5", "", "", 0.5);
     // The mass table edits its factor in a spin box of 0.01 to 100, which
     // takes no letter.
     row("mass table", "de", "1,5x", "", "", 1.5, "1,5");
@@ -1161,42 +1193,6 @@ void TestNumberFields::refusedCellText_data()
     row("mass table", "en", "1,5", "Scaling Factor", separator, 1.0);
     row("mass table", "de", "0", "Scaling Factor", "\"%1\" lies outside 0,01 to 100", 1.0);
     row("mass table", "de", "2,5", "", "", 2.5);
-    row("composition", "de", "1,5x", "Sensitivity Factor", noNumber, 1.0);
-    row("composition", "de", "abc", "Sensitivity Factor", noNumber, 1.0);
-    row("composition", "de", "", "Sensitivity Factor", empty, 1.0);
-    row("composition", "de", "1.5", "Sensitivity Factor", separator, 1.0);
-    row("composition", "en", "1,5", "Sensitivity Factor", separator, 1.0);
-    row("composition", "en", "1,000", "Sensitivity Factor", separator, 1.0);
-    row("composition", "de", "1,5", "", "", 1.5);
-    row("composition", "en", "1.5", "", "", 1.5);
-    row("hysteresis", "de", "1,5x", "Hysteresis", noNumber, 2.0);
-    row("hysteresis", "de", "abc", "Hysteresis", noNumber, 2.0);
-    row("hysteresis", "de", "", "Hysteresis", empty, 2.0);
-    row("hysteresis", "de", "1.5", "Hysteresis", separator, 2.0);
-    row("hysteresis", "en", "1,5", "Hysteresis", separator, 2.0);
-    row("hysteresis", "de", "150", "Hysteresis", "\"%1\" lies outside 0 to 100", 2.0);
-    row("hysteresis", "de", "1,5", "", "", 1.5);
-    row("idle time", "de", "1,5x", "Limits", noNumber, 120);
-    row("idle time", "de", "abc", "Limits", noNumber, 120);
-    row("idle time", "de", "", "Limits", empty, 120);
-    row("idle time", "de", "1.000", "Limits", separator, 120);
-    row("idle time", "en", "1,000", "Limits", separator, 120);
-    row("idle time", "de", "900", "", "", 900);
-    row("gas editor", "de", "1,5x", "Intensity", noNumber, 0.072);
-    row("gas editor", "de", "abc", "Intensity", noNumber, 0.072);
-    row("gas editor", "de", "", "Intensity", empty, 0.072);
-    row("gas editor", "de", "0.05", "Intensity", separator, 0.072);
-    row("gas editor", "en", "0,05", "Intensity", separator, 0.072);
-    row("gas editor", "de", "1001", "Intensity", "\"%1\" lies outside 0 to 1000", 0.072);
-    row("gas editor", "de", "0,05", "", "", 0.05);
-    row("gas editor", "en", "5e-3", "", "", 0.005);
-    row("spectrum import", "de", "1,5x", "Intensity", noNumber, 0.25);
-    row("spectrum import", "de", "abc", "Intensity", noNumber, 0.25);
-    row("spectrum import", "de", "", "Intensity", empty, 0.25);
-    row("spectrum import", "de", "0.5", "Intensity", separator, 0.25);
-    row("spectrum import", "en", "0,5", "Intensity", separator, 0.25);
-    row("spectrum import", "de", "2", "Intensity", "\"%1\" lies outside -0,001 to 1", 0.25);
-    row("spectrum import", "de", "0,5", "", "", 0.5);
 }
 
 // A text typed key by key into a table's number cell and committed with
