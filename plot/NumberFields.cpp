@@ -3,6 +3,7 @@
 #include "DialogHooks.h"
 #include "NumberText.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -19,6 +21,7 @@
 namespace {
 
 const char *const numberFieldProperty = "numberField";
+const char *const foldOpenerProperty = "foldOpener";
 
 QString tr(const char *text)
 {
@@ -179,9 +182,17 @@ bool acceptsInput(const QWidget *field)
     return edit && edit->validator() && edit->hasAcceptableInput();
 }
 
+// The button that opens widget again when it is a section the user folds
+// away (markAsFoldable); null for any other widget.
+QAbstractButton *foldOpener(const QWidget *widget)
+{
+    return widget->property(foldOpenerProperty).value<QPointer<QAbstractButton>>();
+}
+
 // Whether the user can have typed into the field: every widget between it
 // and root that is hidden is a page another one stands in front of (a
-// stacked page, a tab, a tool-box item), not a part its window put away.
+// stacked page, a tab, a tool-box item) or a section the user folded away,
+// not a part its window put away because it does not apply.
 bool withinReach(const QWidget *field, const QWidget *root)
 {
     for (const QWidget *widget = field; widget && widget != root;
@@ -192,7 +203,7 @@ bool withinReach(const QWidget *field, const QWidget *root)
         const bool page = qobject_cast<const QStackedWidget *>(parent)
             || (qobject_cast<const QScrollArea *>(widget)
                 && qobject_cast<const QToolBox *>(parent));
-        if (!page)
+        if (!page && !foldOpener(widget))
             return false;
     }
     return true;
@@ -214,6 +225,12 @@ bool NumberFields::holdsGroupSeparator(QStringView text, const QLocale &locale,
 void NumberFields::markAsNumberField(QLineEdit *edit)
 {
     edit->setProperty(numberFieldProperty, true);
+}
+
+void NumberFields::markAsFoldable(QWidget *section, QAbstractButton *opener)
+{
+    section->setProperty(foldOpenerProperty,
+                         QVariant::fromValue(QPointer<QAbstractButton>(opener)));
 }
 
 bool NumberFields::holdsRefusedText(const QWidget *field)
@@ -273,8 +290,14 @@ void NumberFields::reveal(QWidget *field)
     for (QWidget *widget = field; widget && !widget->isWindow(); widget = widget->parentWidget())
         chain << widget;
     // Outermost first, so that each page shows before the one inside it.
+    bool unfolded = false;
     for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
         QWidget *widget = *it;
+        // Opened as the user opens it, so that its arrow follows.
+        if (QAbstractButton *opener = widget->isHidden() ? foldOpener(widget) : nullptr) {
+            opener->click();
+            unfolded = true;
+        }
         QWidget *parent = widget->parentWidget();
         if (auto *stack = qobject_cast<QStackedWidget *>(parent)) {
             if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
@@ -291,6 +314,9 @@ void NumberFields::reveal(QWidget *field)
             }
         }
     }
+    // A section just opened has its place once its layouts have run.
+    if (unfolded)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget *widget : std::as_const(chain)) {
         if (auto *area = qobject_cast<QScrollArea *>(widget))
             area->ensureWidgetVisible(field);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+class QAbstractButton;
 class QLineEdit;
 class QLocale;
 class QWidget;
@@ -29,6 +30,12 @@ GRAPHORA_EXPORT bool holdsGroupSeparator(QStringView text, const QLocale &locale
 // read as a number field's, so that the checks below see it.
 GRAPHORA_EXPORT void markAsNumberField(QLineEdit *edit);
 
+// Marks section as a part of its window that the user folds away and opens
+// again with opener (a "More Options" arrow): a number field in it is within
+// the user's reach while it is folded, so the checks below see it, and
+// revealing such a field opens the section through opener.
+GRAPHORA_EXPORT void markAsFoldable(QWidget *section, QAbstractButton *opener);
+
 // Whether the widget is a number field (a spin box, a line edit with a
 // number validator or marked above) whose text holds a group separator and
 // so is no number of it.
@@ -36,8 +43,10 @@ GRAPHORA_EXPORT bool holdsRefusedText(const QWidget *field);
 
 // The first enabled number field within root, root included, that holds
 // such a text; null when none does. Fields on pages behind others (a tab, a
-// stacked page, a tool-box item) count, since a page left with such a text
-// keeps it; fields their window has hidden do not.
+// stacked page, a tool-box item) and in sections the user folded away
+// (markAsFoldable) count, since a page or a section left with such a text
+// keeps it; fields their window has hidden because they do not apply (to
+// the step's kind, the instrument, an option turned off) do not.
 GRAPHORA_EXPORT QWidget *firstRefusedField(const QWidget *root);
 
 // The field's name as the label beside or above it shows it, without its
@@ -53,8 +62,8 @@ GRAPHORA_EXPORT QString refusalText(const QWidget *field);
 GRAPHORA_EXPORT QString refusalText(const QWidget *field, const QString &label);
 
 // Brings the field before the user: the tab, stacked page or tool-box item
-// holding it becomes the current one, and it takes the focus with its text
-// selected.
+// holding it becomes the current one, a folded section holding it opens,
+// and it takes the focus with its text selected.
 GRAPHORA_EXPORT void reveal(QWidget *field);
 
 // For the library's own dialogs: true when no number field within root

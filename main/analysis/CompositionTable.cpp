@@ -87,9 +87,9 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(col, item);
     }
-    // A factor or partial pressure typed with a group separator is refused
-    // in a box when its editor closes, the cell keeping its number, instead
-    // of standing in the cell unused.
+    // A factor or partial pressure that is no number is refused in a box
+    // when its editor closes, the cell keeping its number, instead of
+    // standing in the cell unused.
     auto *numbers = new NumberTextDelegate(m_table);
     m_table->setItemDelegateForColumn(1, numbers);
     m_table->setItemDelegateForColumn(2, numbers);

@@ -3,6 +3,7 @@
 #include "EditorHooks.h"
 #include "EditorWidgets.h"
 #include "MassRangeCfgUi.h"
+#include "NumberFields.h"
 #include "SpinBoxes.h"
 
 #include "NumberText.h"
@@ -114,6 +115,7 @@ void LeakTestGui::Form::setupUi(QFrame *frame)
     layout->addWidget(advOptionsButton);
 
     advOptionsContainer = named<QWidget>(frame, "advOptionsContainer");
+    NumberFields::markAsFoldable(advOptionsContainer, advOptionsButton);
     auto *options = new QVBoxLayout(advOptionsContainer);
     options->setContentsMargins(0, 0, 0, 0);
     unitOptionGbox = named<QGroupBox>(advOptionsContainer, "unitOptionGbox");

@@ -1,6 +1,7 @@
 #include "MassRangeCfgUi.h"
 
 #include "EditorWidgets.h"
+#include "NumberFields.h"
 #include "SpinBoxes.h"
 
 #include "foundation/AdvancedSettings.h"
@@ -123,6 +124,7 @@ void MassRangeCfgUi::Form::setupUi(QFrame *frame)
     verticalLayout->addWidget(advOptionsButton);
 
     advOptionsContainer = named<QWidget>(frame, "advOptionsContainer");
+    NumberFields::markAsFoldable(advOptionsContainer, advOptionsButton);
     auto *options = new QVBoxLayout(advOptionsContainer);
     options->setContentsMargins(0, 0, 0, 0);
     enableAveraging = named<QCheckBox>(advOptionsContainer, "enableAveraging");

@@ -2,6 +2,7 @@
 
 #include "EditorHooks.h"
 #include "EditorWidgets.h"
+#include "NumberFields.h"
 #include "SingleMassCfgDialog.h"
 
 #include "foundation/HelpMapper.h"
@@ -142,6 +143,7 @@ void PvstCfgUi::Form::setupUi(QFrame *frame)
     verticalLayout->addWidget(advOptionsButton);
 
     advOptionsContainer = named<QWidget>(frame, "advOptionsContainer");
+    NumberFields::markAsFoldable(advOptionsContainer, advOptionsButton);
     auto *options = new QVBoxLayout(advOptionsContainer);
     options->setContentsMargins(0, 0, 0, 0);
     enableBgMode = named<QCheckBox>(advOptionsContainer, "enableBgMode");

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <Qt>
+
+#include <limits>
+
 class QModelIndex;
 class QWidget;
 
@@ -11,11 +16,27 @@ class QWidget;
 // ("Invalid <field> value: ..."), and the caller takes nothing.
 bool numberFieldsAccepted(QWidget *root);
 
+// The numbers a table cell takes: one typed in the locale's form of number
+// fields (NumberText::fieldLocale, no group separator) within bottom and top,
+// with at most that many decimals, as QDoubleValidator reads it.
+struct CellNumbers
+{
+    double bottom = -std::numeric_limits<double>::max();
+    double top = std::numeric_limits<double>::max();
+    int decimals = 1000;
+
+    // Whether text, spaces around it aside, is such a number.
+    bool takes(const QString &text) const;
+};
+
 // Where a table cell's editor hands its text to the cell (a delegate's
-// setModelData): true when the editor, a number field, holds a text with a
-// group separator, which is no number of it. The caller then leaves the cell
-// as it was, and once the editor has closed a critical box titled "Error"
-// refuses the text, named by the cell's column ("Invalid <column> value:
-// ..."), so that the text is neither taken for another number nor dropped
-// without a word.
-bool cellTextRefused(QWidget *editor, const QModelIndex &index);
+// setModelData): true when the text is no number the cell takes. A spin box
+// editor decides as the box does (its range); a line edit editor by numbers,
+// its text taken when it is still the cell's own (nothing was typed). The
+// caller then leaves the cell as it was, and once the editor has closed a
+// critical box titled "Error" refuses the text, named by the header of the
+// cell's column (namedBy Qt::Horizontal) or row ("Invalid <name> value:
+// ..."), and says why: empty, no number, a group separator, out of range.
+// So a text is neither taken for another number nor dropped without a word.
+bool cellTextRefused(QWidget *editor, const QModelIndex &index, const CellNumbers &numbers = {},
+                     Qt::Orientation namedBy = Qt::Horizontal);

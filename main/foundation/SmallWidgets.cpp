@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -185,10 +186,33 @@ DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(double minimum, double maximum, dou
 {
 }
 
+namespace {
+
+// A cell's spin box: Return leaves a text the box does not take as it is,
+// for the cell to refuse, where the box would put its last value back.
+class CellSpinBox : public DoubleSpinBox
+{
+public:
+    using DoubleSpinBox::DoubleSpinBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && !hasAcceptableInput()) {
+            event->ignore(); // the view hands the text over all the same
+            return;
+        }
+        DoubleSpinBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QWidget *DoubleSpinBoxDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                              const QModelIndex &) const
 {
-    auto *editor = new DoubleSpinBox(parent);
+    auto *editor = new CellSpinBox(parent);
     editor->setMinimum(m_minimum);
     editor->setMaximum(m_maximum);
     editor->setSingleStep(m_singleStep);
@@ -205,8 +229,7 @@ void DoubleSpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
                                          const QModelIndex &index) const
 {
     auto *spinBox = static_cast<QDoubleSpinBox *>(editor);
-    // A text holding a group separator is no number: the cell keeps its own
-    // and the user is told.
+    // A text the box does not take: the cell keeps its own and the user is told.
     if (cellTextRefused(spinBox, index))
         return;
     spinBox->interpretText();
@@ -225,6 +248,18 @@ QString DoubleSpinBoxDelegate::displayText(const QVariant &value, const QLocale 
     return locale.toString(value.toDouble(), m_format, m_decimals);
 }
 
+NumberTextDelegate::NumberTextDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+NumberTextDelegate::NumberTextDelegate(Numbers numbers, Qt::Orientation namedBy, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_numbers(std::move(numbers))
+    , m_namedBy(namedBy)
+{
+}
+
 QWidget *NumberTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                           const QModelIndex &index) const
 {
@@ -237,8 +272,15 @@ QWidget *NumberTextDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 void NumberTextDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                       const QModelIndex &index) const
 {
-    if (!cellTextRefused(editor, index))
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line) {
         QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    if (cellTextRefused(line, index, m_numbers ? m_numbers(index) : CellNumbers(), m_namedBy))
+        return;
+    if (line->text() != index.data(Qt::EditRole).toString())
+        model->setData(index, line->text().trimmed(), Qt::EditRole);
 }
 
 TextLengthDelegate::TextLengthDelegate(int maxLength, QObject *parent)

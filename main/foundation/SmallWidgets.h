@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NumberFieldCheck.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
@@ -8,6 +10,8 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidgetItem>
+
+#include <functional>
 
 class QDoubleSpinBox;
 class QSlider;
@@ -91,7 +95,10 @@ public:
     explicit ImageViewer(const QString &imagePath, QWidget *parent = nullptr);
 };
 
-// Table-cell editor for decimal numbers, shown with two decimals.
+// Table-cell editor for decimal numbers, shown with two decimals. A text the
+// spin box does not take (empty, outside its range, with a group separator)
+// stays as typed when Return hands it over, and the cell refuses it in a box
+// (cellTextRefused) instead of the box putting its last value back unsaid.
 class DoubleSpinBoxDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -118,20 +125,32 @@ private:
 };
 
 // Table-cell editor for a number the cell keeps as its text, read where it
-// is used: the line edit is a number field, so that a text typed with a
-// group separator, which is no number, is refused when the editor hands it
-// over (cellTextRefused) and the cell keeps its own.
+// is used: a text that is no number the cell takes (empty, not a number, with
+// a group separator, outside the cell's range) is refused when the editor
+// hands it over (cellTextRefused), in a box that names the cell's column, or
+// its row where each row of the table holds one quantity; the cell keeps its
+// own. A number it takes goes into the cell without the spaces around it.
 class NumberTextDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // The numbers the cell at an index takes.
+    using Numbers = std::function<CellNumbers(const QModelIndex &)>;
+
+    // Cells that take any number, named by their column.
+    explicit NumberTextDelegate(QObject *parent = nullptr);
+    // Cells named by the header of orientation namedBy.
+    NumberTextDelegate(Numbers numbers, Qt::Orientation namedBy, QObject *parent);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+
+private:
+    Numbers m_numbers;
+    Qt::Orientation m_namedBy = Qt::Horizontal;
 };
 
 // Table-cell editor for a text of at most a number of characters, so that a

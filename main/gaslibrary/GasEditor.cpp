@@ -14,10 +14,10 @@
 #include "NumberText.h"
 #include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
+#include "foundation/SmallWidgets.h"
 #include "foundation/WholeFile.h"
 
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +40,9 @@ Q_LOGGING_CATEGORY(lcGasEditor, "vapomon.gaslibrary.editor")
 namespace {
 
 enum FragmentRow { MassRow = 0, IntensityRow = 1, PercentageRow = 2 };
+
+// An intensity the fragment table takes.
+const CellNumbers fragmentIntensities {0.0, 1000.0, 20};
 
 QString errorTitle()
 {
@@ -173,6 +176,11 @@ void GasEditor::buildForm()
     m_fragmentTable->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_fragmentTable->setTabKeyNavigation(false);
     m_fragmentTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // An intensity that is no number the table takes is refused in a box
+    // that names the row when its editor closes, the cell keeping its number.
+    const auto intensities = [](const QModelIndex &) { return fragmentIntensities; };
+    m_fragmentTable->setItemDelegateForRow(
+        IntensityRow, new NumberTextDelegate(intensities, Qt::Vertical, m_fragmentTable));
 
     m_normalizeButton = new QPushButton(tr(" Normalize Intensities "), this);
     m_normalizeButton->setObjectName(QStringLiteral("normalizeButton"));
@@ -445,13 +453,8 @@ void GasEditor::onIntensityChanged(QTableWidgetItem *item)
 {
     if (!item || item->row() != IntensityRow)
         return;
-    QString text = item->text();
-    int position = 0;
-    QDoubleValidator validator(0.0, 1000.0, 20);
-    validator.setNotation(QDoubleValidator::ScientificNotation);
-    validator.setLocale(NumberText::fieldLocale());
     const int column = item->column();
-    if (validator.validate(text, position) == QValidator::Acceptable && column >= 0
+    if (fragmentIntensities.takes(item->text()) && column >= 0
         && column < m_species->masses.size()) {
         m_species->setFragmentIntensity(m_species->masses.at(column),
                                         NumberText::toDouble(item->text()));

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -52,12 +51,12 @@ namespace {
 constexpr int ExactValueRole = Qt::UserRole + 1;
 enum FragmentRow { MassRow = 0, IntensityRow = 1, PercentageRow = 2 };
 
-bool acceptableIntensity(QString text)
+// An intensity of the fragment table, or a peak threshold, the dialog takes.
+const CellNumbers importIntensities {-0.001, 1.0, 30};
+
+bool acceptableIntensity(const QString &text)
 {
-    QDoubleValidator validator(-0.001, 1.0, 30);
-    validator.setLocale(NumberText::fieldLocale());
-    int pos = 0;
-    return validator.validate(text, pos) == QValidator::Acceptable;
+    return importIntensities.takes(text);
 }
 
 QString summaryLine(const QString &label, const QString &value)
@@ -260,6 +259,11 @@ void SpectrumImport::buildForm()
     m_fragmentTable->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_fragmentTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_fragmentTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // An intensity that is no number the table takes is refused in a box
+    // that names the row when its editor closes, the cell keeping its number.
+    const auto intensities = [](const QModelIndex &) { return importIntensities; };
+    m_fragmentTable->setItemDelegateForRow(
+        IntensityRow, new NumberTextDelegate(intensities, Qt::Vertical, m_fragmentTable));
     m_normalizeButton = new QPushButton(tr("Normalize Intensities"), this);
     m_normalizeButton->setObjectName(QStringLiteral("normalizeButton"));
     m_clearFragmentsButton = new QPushButton(tr("Clear"), this);

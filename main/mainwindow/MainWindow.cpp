@@ -4,6 +4,7 @@
 
 #include "DataFileAccess.h"
 #include "MainWindowForm.h"
+#include "NumberFields.h"
 #include "ProgramLauncher.h"
 #include "SideBar.h"
 #include "ToolDialogs.h"
@@ -515,6 +516,9 @@ void MainWindow::makeConnections()
             m_ui->actionEnableAudibleAlarm->setChecked(on);
     });
     connect(m_ui->showHideButton, &QToolButton::clicked, this, &MainWindow::showHideControlPanel);
+    // A run editor's field that refuses its text is brought before the user
+    // also while the user has the panel hidden.
+    NumberFields::markAsFoldable(m_ui->tabWidget, m_ui->showHideButton);
     if (m_hyvPlotDock)
         connect(m_ui->actionReadHyvMeas, &QAction::toggled, m_hyvPlotDock, &HyvPlotDock::toggleReadMeas);
 

@@ -12,7 +12,6 @@
 #include "scanplots/ScanPlotHost.h"
 
 #include <QAbstractItemDelegate>
-#include <QDoubleValidator>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMetaEnum>
@@ -88,15 +87,6 @@ QString withoutSeconds(QString text)
     return text.remove(QStringLiteral("seconds"), Qt::CaseInsensitive).trimmed();
 }
 
-bool acceptable(const QString &text, double top)
-{
-    QDoubleValidator validator(0.0, top, 20);
-    validator.setLocale(NumberText::fieldLocale());
-    QString input = text.trimmed();
-    int pos = 0;
-    return validator.validate(input, pos) == QValidator::Acceptable;
-}
-
 } // namespace
 
 DigitalConditionalOutput::DigitalConditionalOutput(int outputKind, DeviceProxy *proxy,
@@ -151,10 +141,11 @@ void DigitalConditionalOutput::buildTable()
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setTabKeyNavigation(false);
     m_table->setRowCount(0);
-    // The cells edited in place take numbers: one typed with a group
-    // separator is refused in a box when its editor closes, the cell
-    // keeping its text.
-    m_numbers = new NumberTextDelegate(m_table);
+    // The cells edited in place take numbers: a text that is none of them
+    // is refused in a box when its editor closes, the cell keeping its text.
+    m_numbers = new NumberTextDelegate(
+        [this](const QModelIndex &index) { return numbersOf(index.row(), index.column()); },
+        Qt::Horizontal, m_table);
     m_table->setItemDelegateForColumn(Col_Limits, m_numbers);
     m_table->setItemDelegateForColumn(Col_Hysteresis, m_numbers);
 
@@ -342,13 +333,23 @@ void DigitalConditionalOutput::editCell(int row, int column)
     m_table->resizeColumnToContents(Col_Limits);
 }
 
+CellNumbers DigitalConditionalOutput::numbersOf(int row, int column) const
+{
+    const QTableWidgetItem *eventItem = m_table->item(row, Col_Event);
+    const int event = eventItem ? eventItem->data(EventRole).toInt() : 0;
+    if (column == Col_Limits)
+        return {0.0, 999999.0, 20}; // the idle time in seconds
+    return {0.0, event == 64 ? 0.1 : 100.0, 20};
+}
+
 void DigitalConditionalOutput::validateChangedItem(QTableWidgetItem *item)
 {
     if (!item)
         return;
     const int event = m_table->item(item->row(), Col_Event)->data(EventRole).toInt();
+    const bool taken = numbersOf(item->row(), item->column()).takes(item->text());
     if (item->column() == Col_Hysteresis && m_hysteresisEvents.contains(event)) {
-        if (!acceptable(item->text(), event == 64 ? 0.1 : 100.0)) {
+        if (!taken) {
             const QSignalBlocker blocker(m_table);
             item->setText(m_textBeforeEditing);
         }
@@ -356,7 +357,7 @@ void DigitalConditionalOutput::validateChangedItem(QTableWidgetItem *item)
     }
     if (item->column() == Col_Limits && event == 128) {
         const QSignalBlocker blocker(m_table);
-        if (acceptable(item->text(), 999999.0)) {
+        if (taken) {
             const double seconds = NumberText::toDouble(item->text());
             item->setText(tr("%1 Seconds").arg(std::max(60, int(std::trunc(seconds)))));
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/NumberFieldCheck.h"
 #include "scan/DeviceProxy.h"
 
 #include <QGroupBox>
@@ -45,6 +46,8 @@ public Q_SLOTS:
 private:
     void buildTable();
     void keepTextBeforeEditing(QTableWidgetItem *item);
+    // What the cell of an editable row takes: a hysteresis or an idle time.
+    CellNumbers numbersOf(int row, int column) const;
     void loadLimits(int row, const RgaZ20Params *params, double toShown);
     int preferredUnit() const;
     QString limitUnitText(int event) const;

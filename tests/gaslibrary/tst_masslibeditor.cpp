@@ -4,7 +4,7 @@
 // import filters with their boxes, and a legacy text library saved beside
 // itself.
 #include "GasLibViewFixtures.h"
-#include "SpectrumFiles.h"
+#include "common/SpectrumFiles.h"
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "gaslibrary/AttenuationInput.h"

@@ -4,8 +4,8 @@
 // import checks and failed reads.
 #include "DialogHooks.h"
 #include "GasLibViewFixtures.h"
-#include "SpectrumFiles.h"
 #include "common/OffscreenScreen.h"
+#include "common/SpectrumFiles.h"
 #include "foundation/Prompts.h"
 #include "gaslibrary/MassIntensityInput.h"
 #include "gaslibrary/SpectrumImport.h"

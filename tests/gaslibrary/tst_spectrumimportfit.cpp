@@ -1,8 +1,8 @@
 // The spectrum import on a laptop's screen of 720 pixels less a panel of 32
 // with its scan settings opened: the settings scroll, the plot keeps its
 // room.
-#include "SpectrumFiles.h"
 #include "common/OffscreenScreen.h"
+#include "common/SpectrumFiles.h"
 #include "gaslibrary/SpectrumImport.h"
 
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "common/QuietMessages.h"
 #include "common/ScriptedRga.h"
 #include "common/SimulatorLogin.h"
+#include "common/SpectrumFiles.h"
 #include "common/ThreadedServer.h"
 
 #include "analysis/AnalysisManager.h"
@@ -16,6 +17,9 @@
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "gaslibrary/GasEditor.h"
+#include "gaslibrary/MassData.h"
+#include "gaslibrary/SpectrumImport.h"
 #include "mainwindow/MainWindowForm.h"
 #include "prefalarms/PreferencesDialog.h"
 #include "scan/ConfigurationManager.h"
@@ -35,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -49,6 +54,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBox>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
@@ -73,14 +79,18 @@ QString shownNumber(const QWidget *field)
     return qobject_cast<const QLineEdit *>(field)->text();
 }
 
-// Types text over what the field shows, key by key, as a user does.
+// Types text over what the field shows, key by key, as a user does; an
+// empty text deletes what it shows.
 void typeOver(QWidget *field, const QString &text)
 {
     if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
         box->selectAll();
     else
         qobject_cast<QLineEdit *>(field)->selectAll();
-    QTest::keyClicks(field, text);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
 }
 
 // A facade logged in to Echolab on a thread of its own.
@@ -490,6 +500,69 @@ private:
     QTableWidgetItem *m_item = nullptr;
 };
 
+// The gas editor of a gas N2 (intensities 0.072 at mass 14, 1 at mass 28),
+// as the gas library editor opens it: the Intensity cell of mass 14.
+class GasEditorCell : public Cell
+{
+public:
+    GasEditorCell()
+    {
+        MassData n2;
+        n2.name = QStringLiteral("N2");
+        n2.addFragment(14, 0.072);
+        n2.addFragment(28, 1.0);
+        m_editor = std::make_unique<GasEditor>(n2);
+        m_editor->setSaveMode(false);
+    }
+    QWidget *window() override { return m_editor.get(); }
+    QTableWidget *table() override
+    {
+        return m_editor->findChild<QTableWidget *>(QStringLiteral("fragmentTable"));
+    }
+    QTableWidgetItem *item() override { return table()->item(1, 0); }
+    double used() override { return m_editor->species()->intensities.value(0); }
+
+private:
+    std::unique_ptr<GasEditor> m_editor;
+};
+
+// The spectrum import of a run file of one analog scan of masses 1 to 5
+// whose every point is 0.25: the extracted Intensity cell of mass 1.
+class SpectrumImportCell : public Cell
+{
+public:
+    SpectrumImportCell()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("flat.rgadata"));
+        if (!writeRunFile(path, {spectrumStep(ScanMode_Analog, 1, 5, 10)}, 1,
+                          [](int, int) { return 0.25f; }))
+            return;
+        m_import = std::make_unique<SpectrumImport>(path);
+    }
+    // Once the file is read and the peaks extracted; false when they are not.
+    bool ready()
+    {
+        if (!m_import)
+            return false;
+        m_import->show();
+        if (!QTest::qWaitFor([this] { return m_import->isLoaded(); }, 10000))
+            return false;
+        m_import->findChild<QToolButton *>(QStringLiteral("extractButton"))->click();
+        return table()->columnCount() == 5;
+    }
+    QWidget *window() override { return m_import.get(); }
+    QTableWidget *table() override
+    {
+        return m_import->findChild<QTableWidget *>(QStringLiteral("fragmentTable"));
+    }
+    QTableWidgetItem *item() override { return table()->item(1, 0); }
+    double used() override { return m_import->species()->intensities.value(0); }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<SpectrumImport> m_import;
+};
+
 } // namespace
 
 // Numbers typed key by key into the program's number fields, as a user types
@@ -498,8 +571,9 @@ private:
 // digits typed before the separator nor any other: the program keeps the
 // number the field held before, OK, Apply or a run's start refuses the text
 // in a box that names the field, and so do the roads that save or copy the
-// run's settings; a table cell refuses such a text in a box that names its
-// column. The locale's own form is taken.
+// run's settings, also where the user folded the field's section away; a
+// table cell refuses any text that is no number it takes in a box that names
+// its column. The locale's own form is taken.
 class TestNumberFields : public QObject
 {
     Q_OBJECT
@@ -513,6 +587,8 @@ private Q_SLOTS:
     void typedKeyByKey();
     void refusedTextOnEveryRoad_data();
     void refusedTextOnEveryRoad();
+    void foldedSectionOnEveryRoad_data();
+    void foldedSectionOnEveryRoad();
     void refusedCellText_data();
     void refusedCellText();
 
@@ -902,59 +978,253 @@ void TestNumberFields::refusedTextOnEveryRoad()
     }
 }
 
+void TestNumberFields::foldedSectionOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    // What hides the field after the keys: "folded" (More Options clicked),
+    // "panel" (folded, and the side panel hidden with its arrow), or
+    // "averaging off" (Enable Data Averaging cleared, which hides the
+    // averaging settings, then folded): no number it holds is used then.
+    QTest::addColumn<QString>("hiddenBy");
+    QTest::addColumn<bool>("refused");
+
+    const auto row = [](const char *road, const char *hiddenBy, bool refused) {
+        QTest::addRow("%s, %s", road, hiddenBy)
+            << QString::fromLatin1(road) << QString::fromLatin1(hiddenBy) << refused;
+    };
+    for (const char *road : {"apply", "run", "run once", "save as", "duplicate"})
+        row(road, "folded", true);
+    row("run", "panel", true);
+    row("save as", "averaging off", false);
+    row("run once", "averaging off", false);
+    row("duplicate", "averaging off", false);
+}
+
+// The main window on Echolab under German: 12.5 typed key by key into the
+// first step's "Average over", then the step's More Options folded. Apply,
+// Run, Run Once, Save As of the steps and Duplicate Step refuse the text in
+// the box that names the field, open the section again and give the field
+// the focus; the step keeps its 10 scans and nothing is written, started or
+// copied. A field hidden because its option is off stands in no one's way.
+void TestNumberFields::foldedSectionOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, hiddenBy);
+    QFETCH(bool, refused);
+    QLocale::setDefault(localeNamed(QStringLiteral("de")));
+
+    ConnectedWindow connected;
+    QVERIFY(connected.started());
+    QVERIFY(connected.connectSimulator());
+    noteBoxes();
+    MainWindow *window = connected.window.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ConfigurationManager *manager = window->configurationManager();
+    QList<BaseCfg *> steps;
+    for (int i = 0; i < 2; ++i) {
+        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+        analog->setStartMass(1);
+        analog->setStopMass(8);
+        analog->setPointsPerAmu(10);
+        analog->setScanRate(100.0);
+        analog->setEnableAveraging(true);
+        analog->setAveragingNScan(10);
+        steps << analog;
+    }
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    Q_EMIT manager->cfgsUpdated();
+    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto firstStep = [manager] {
+        return qobject_cast<const MassRangeCfg *>(manager->cfgs().first());
+    };
+
+    window->form()->actionConfiguration->trigger();
+    QToolBox *items = window->configurationAccordion()->toolBox();
+    items->setCurrentIndex(0);
+    QWidget *pane = items->widget(0);
+    auto *fold = pane->findChild<QToolButton *>(QStringLiteral("advOptionsButton"));
+    auto *section = pane->findChild<QWidget *>(QStringLiteral("advOptionsContainer"));
+    auto *input = pane->findChild<QSpinBox *>(QStringLiteral("avgNScan"));
+    QVERIFY(fold && section && input);
+    // A step that averages opens its options by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible() && input->isEnabled(), 10000);
+    input->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+    typeOver(input, QStringLiteral("12.5"));
+    QCOMPARE(input->cleanText(), QStringLiteral("12.5"));
+    if (hiddenBy == QLatin1String("averaging off")) {
+        auto *averaging = pane->findChild<QCheckBox *>(QStringLiteral("enableAveraging"));
+        QTest::mouseClick(averaging, Qt::LeftButton, {}, QPoint(8, averaging->height() / 2));
+        QVERIFY(!averaging->isChecked());
+    }
+    QTest::mouseClick(fold, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(section->isHidden(), 10000);
+    QWidget *panel = window->form()->tabWidget;
+    if (hiddenBy == QLatin1String("panel")) {
+        QTest::mouseClick(window->form()->showHideButton, Qt::LeftButton);
+        QVERIFY(panel->isHidden());
+    }
+    QCOMPARE(firstStep()->averagingNScan(), 10);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.rgadata"));
+    QSignalSpy applied(manager, &ConfigurationManager::cfgUpdated);
+    bool done = false; // the road did what it does: applied, started, wrote, copied
+    if (road == QLatin1String("apply")) {
+        QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("applyButton")),
+                          Qt::LeftButton);
+        // Announced from a single shot.
+        done = applied.wait(1000);
+    } else if (road.startsWith(QLatin1String("run"))) {
+        (road == QLatin1String("run") ? window->form()->actionRun
+                                      : window->form()->actionRunOnce)->trigger();
+        done = manager->runState() != ConfigurationManager::RunState::Idle;
+    } else if (road == QLatin1String("save as")) {
+        Prompts::setSaveFileDialog(
+            [path](QWidget *, const QString &, const QString &, const QString &, QString *) {
+                return path;
+            });
+        window->form()->actionSaveAs->trigger();
+        done = QFileInfo::exists(path);
+    } else {
+        window->form()->actionDuplicateCfg->trigger();
+        done = manager->cfgs().size() == 3;
+    }
+    QCOMPARE(done, !refused);
+    QCOMPARE(firstStep()->averagingNScan(), 10);
+    QCOMPARE(input->cleanText(), QStringLiteral("12.5"));
+
+    if (refused) {
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().startsWith(
+                     QStringLiteral("Error: Invalid Average over value: \"12.5\" holds")),
+                 qPrintable(m_boxes.first()));
+        QVERIFY(panel->isVisible());
+        QVERIFY(section->isVisible());
+        QCOMPARE(fold->arrowType(), Qt::DownArrow);
+        QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+        return;
+    }
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    // The section stays as the user left it.
+    QVERIFY(section->isHidden());
+    if (road == QLatin1String("save as")) {
+        RunDataFileReader reader;
+        RunFileHeader header;
+        QCOMPARE(reader.open(path), 0);
+        QCOMPARE(reader.readHeader(header, 0), 0);
+        const auto *step = qobject_cast<const MassRangeCfg *>(header.cfgs.value(0));
+        QVERIFY(step);
+        QVERIFY(!step->isAveragingEnabled());
+        QCOMPARE(step->averagingNScan(), 10);
+    } else if (road == QLatin1String("duplicate")) {
+        QCOMPARE(qobject_cast<const MassRangeCfg *>(manager->cfgs().at(1))->averagingNScan(), 10);
+    }
+}
+
 void TestNumberFields::refusedCellText_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // what the editor shows after the keys
     QTest::addColumn<QString>("refusal"); // how the box begins; none when empty
     QTest::addColumn<double>("used");     // the number the program uses of the cell
 
+    // why: what the box says after "Invalid <column> value: ", %1 standing
+    // for the text typed; shown: what the editor shows when its keys do not
+    // all stand (a spin box refuses a letter).
     const auto row = [](const char *table, const char *locale, const char *typed,
-                        const char *column, double used) {
+                        const char *column, const char *why, double used,
+                        const char *shown = nullptr) {
         const QString refusal = *column
-            ? QStringLiteral("Error: Invalid %1 value").arg(QLatin1String(column))
+            ? QStringLiteral("Error: Invalid %1 value: ").arg(QLatin1String(column))
+                + QString::fromUtf8(why).arg(QLatin1String(typed))
             : QString();
-        QTest::addRow("%s, %s %s", table, locale, typed)
+        QTest::addRow("%s, %s \"%s\"", table, locale, typed)
             << QString::fromLatin1(table) << QString::fromLatin1(locale)
-            << QString::fromLatin1(typed) << refusal << used;
+            << QString::fromLatin1(typed) << QString::fromLatin1(shown ? shown : typed)
+            << refusal << used;
     };
-    row("mass table", "de", "1.5", "Scaling Factor", 1.0);
-    row("mass table", "en", "1,5", "Scaling Factor", 1.0);
-    row("mass table", "de", "1,5", "", 1.5);
-    row("mass table", "en", "1.5", "", 1.5);
-    row("composition", "de", "1.5", "Sensitivity Factor", 1.0);
-    row("composition", "en", "1,000", "Sensitivity Factor", 1.0);
-    row("composition", "de", "1,5", "", 1.5);
-    row("composition", "en", "1.5", "", 1.5);
-    row("hysteresis", "de", "1.5", "Hysteresis", 2.0);
-    row("hysteresis", "en", "1,5", "Hysteresis", 2.0);
-    row("hysteresis", "de", "1,5", "", 1.5);
-    row("idle time", "de", "1.000", "Limits", 120);
-    row("idle time", "en", "1,000", "Limits", 120);
-    row("idle time", "de", "900", "", 900);
+    const char *noNumber = "\"%1\" is no number. Type numbers with";
+    const char *separator = "\"%1\" holds the digit group separator";
+    const char *empty = "the cell needs a number";
+    // Texts no cell of numbers takes, in each table edited in a line edit:
+    // the cell keeps the number it had.
+    struct Table
+    {
+        const char *name;
+        const char *column;
+        double kept;
+    };
+    for (const Table &table : {Table {"composition", "Sensitivity Factor", 1.0},
+                               Table {"hysteresis", "Hysteresis", 2.0},
+                               Table {"idle time", "Limits", 120},
+                               Table {"gas editor", "Intensity", 0.072},
+                               Table {"spectrum import", "Intensity", 0.25}}) {
+        row(table.name, "de", "1,5x", table.column, noNumber, table.kept);
+        row(table.name, "de", "abc", table.column, noNumber, table.kept);
+        row(table.name, "de", "", table.column, empty, table.kept);
+        row(table.name, "de", "1.5", table.column, separator, table.kept);
+        row(table.name, "en", "1,5", table.column, separator, table.kept);
+    }
+    // A number outside the cell's range, and numbers the cells take.
+    row("composition", "en", "1,000", "Sensitivity Factor", separator, 1.0);
+    row("composition", "de", "1,5", "", "", 1.5);
+    row("composition", "en", "1.5", "", "", 1.5);
+    row("hysteresis", "de", "150", "Hysteresis", "\"%1\" lies outside 0 to 100", 2.0);
+    row("hysteresis", "de", "1,5", "", "", 1.5);
+    row("idle time", "de", "900", "", "", 900);
+    row("gas editor", "de", "0.05", "Intensity", separator, 0.072);
+    row("gas editor", "de", "1001", "Intensity", "\"%1\" lies outside 0 to 1000", 0.072);
+    row("gas editor", "de", "0,05", "", "", 0.05);
+    row("gas editor", "en", "5e-3", "", "", 0.005);
+    row("spectrum import", "de", "2", "Intensity", "\"%1\" lies outside -0,001 to 1", 0.25);
+    row("spectrum import", "de", "0,5", "", "", 0.5);
+    // The mass table edits its factor in a spin box of 0.01 to 100, which
+    // takes no letter.
+    row("mass table", "de", "1,5x", "", "", 1.5, "1,5");
+    row("mass table", "de", "abc", "", "", 1.0, "1,00");
+    row("mass table", "de", "", "Scaling Factor", empty, 1.0);
+    row("mass table", "de", "1.5", "Scaling Factor", separator, 1.0);
+    row("mass table", "en", "1,5", "Scaling Factor", separator, 1.0);
+    row("mass table", "de", "0", "Scaling Factor", "\"%1\" lies outside 0,01 to 100", 1.0);
+    row("mass table", "de", "2,5", "", "", 2.5);
 }
 
-// A number typed key by key into a table cell and committed with Return: a
-// text with the group separator is refused in a box that names the column
-// and the cell keeps what it showed, which is what the program uses; the
-// locale's own form is taken.
+// A text typed key by key into a table's number cell and committed with
+// Return: a text that is no number the cell takes (no number at all, empty,
+// with the group separator, out of the cell's range) is refused in a box
+// that names the column, or the row where each row holds one quantity, and
+// the cell keeps what it showed, which is what the program uses; a number
+// in the locale's own form is taken.
 void TestNumberFields::refusedCellText()
 {
     QFETCH(QString, table);
     QFETCH(QString, locale);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QFETCH(QString, refusal);
     QFETCH(double, used);
     QLocale::setDefault(localeNamed(locale));
 
     std::unique_ptr<Cell> cell;
-    if (table == QLatin1String("mass table"))
+    if (table == QLatin1String("mass table")) {
         cell = std::make_unique<MassTableCell>();
-    else if (table == QLatin1String("composition"))
+    } else if (table == QLatin1String("composition")) {
         cell = std::make_unique<CompositionCell>();
-    else
+    } else if (table == QLatin1String("gas editor")) {
+        cell = std::make_unique<GasEditorCell>();
+    } else if (table == QLatin1String("spectrum import")) {
+        auto import = std::make_unique<SpectrumImportCell>();
+        QVERIFY(import->ready());
+        cell = std::move(import);
+    } else {
         cell = std::make_unique<ConditionalOutputCell>(table == QLatin1String("idle time"));
+    }
     QVERIFY(cell->item());
     cell->window()->show();
     QVERIFY(QTest::qWaitForWindowActive(cell->window()));
@@ -969,7 +1239,7 @@ void TestNumberFields::refusedCellText()
     QTRY_VERIFY_WITH_TIMEOUT(editorOpen(), 10000);
     const QPointer<QWidget> editor = editorOpen();
     typeOver(editor, typed);
-    QCOMPARE(shownNumber(editor), typed);
+    QCOMPARE(shownNumber(editor), shown);
     QTest::keyClick(editor, Qt::Key_Return);
     // The view hands the text over and closes the editor once the key is handled.
     QTRY_VERIFY_WITH_TIMEOUT(!editor, 10000);
@@ -979,8 +1249,7 @@ void TestNumberFields::refusedCellText()
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 10000);
-        QVERIFY2(m_boxes.first().startsWith(refusal + QLatin1String(": \"") + typed + '"'),
-                 qPrintable(m_boxes.first()));
+        QVERIFY2(m_boxes.first().startsWith(refusal), qPrintable(m_boxes.first()));
         QCOMPARE(cell->item()->text(), before);
     }
     QCOMPARE(cell->used(), used);
