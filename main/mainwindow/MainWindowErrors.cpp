@@ -172,8 +172,19 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         [[fallthrough]];
     case LinkError::BusyTimeout:
     case LinkError::IdleTimeout: {
-        const QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
+        QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
+        const bool running = rga && isRunInProgress();
         stopRunWithRga();
+        // A link that stopped answering is named with what it left unanswered.
+        const LinkSilence &silence = m_deviceProxy->silence();
+        if (code != LinkError::RetriesSpent && !silence.command.isEmpty()) {
+            text += QStringLiteral("\n\n")
+                + tr("The instrument on %1 stopped answering. The last command sent to it was "
+                     "\"%2\".")
+                      .arg(silence.connection, QString::fromLatin1(silence.command));
+            if (running)
+                text += QStringLiteral("\n\n") + tr("The run is stopped.");
+        }
         qCritical().noquote() << text;
         Alert::showModeless(
             plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString()));

@@ -87,7 +87,10 @@ DeviceManager::DeviceManager(QObject *parent)
     connect(m_socket, &QTcpSocket::connected, this, &DeviceManager::onTcpSocketConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DeviceManager::onTcpSocketDisconnected);
     // The link answers again: a time-out from now on is news.
-    connect(this, &DeviceManager::received, this, [this] { m_silenceTold = false; });
+    connect(this, &DeviceManager::received, this, [this] {
+        forgetToldSilence();
+        m_silence = LinkSilence();
+    });
     m_bulkHolder.ttl = 10;
 }
 
@@ -128,6 +131,7 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
     m_linkState = LinkIdle;
     m_userName = userName;
     m_password = password;
+    m_linkName = QStringLiteral("%1:%2").arg(host).arg(port);
     m_commTimer->setInterval(ethernetCommTimeout);
     m_commTimer->start();
     resetArbitration();
@@ -156,6 +160,7 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
     if (deviceKind == SW::CommDevice_RGA)
         m_loginRgaId.clear();
     ++m_linkCount;
+    m_linkName = portName;
     m_serialPort->setPortName(portName);
     qInfo() << "Connecting to" << portName << "...";
     if (!m_serialPort->open(QIODevice::ReadWrite)) {
@@ -192,7 +197,8 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
 
 void DeviceManager::disconnectDevice()
 {
-    m_silenceTold = false;
+    forgetToldSilence();
+    m_silence = LinkSilence();
     if (m_linkState == LoggedIn) {
         m_rgaMode = 0;
         if (m_rga) {
@@ -682,13 +688,22 @@ void DeviceManager::onCommTimeout()
     }
 
     const bool hyvMode = ArgvParser::isHyv();
-    // One silence, one report: a time-out the user knows of already, or one
-    // told as the script line it left unanswered, is logged, not reported.
+    // One silence, one report: a time-out told as the script line it left
+    // unanswered, or one the user knows of already, is logged, not reported.
     const auto report = [this](MsgCode code, const QString &info) {
-        if (m_silenceTold || tellTimeOutAsWaitFailure())
+        if (m_silenceTold || tellTimeOutAsWaitFailure()) {
+            // That silence is told; a later, separate one is news again.
+            m_silenceTold = false;
             qInfo().noquote() << info << "time-out: told with the script line it left unanswered";
-        else
+        } else if (m_silenceReported) {
+            qInfo().noquote() << info << "time-out: the link's silence is told already";
+        } else {
+            m_silenceReported = true;
             emit error(code, info);
+        }
+    };
+    const auto noteSilence = [this](const QByteArray &command) {
+        m_silence = {m_linkName, maskedLine(command)};
     };
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
     const QByteArray headCommand
@@ -696,9 +711,10 @@ void DeviceManager::onCommTimeout()
     if (m_rga && (headDevice == m_rga || !hyvMode)) {
         // An RGA alone on its link is not queued here: its driver knows
         // what it wrote last.
-        const QByteArray command
-            = headCommand.isEmpty() ? m_rga->lastSent().trimmed() : headCommand;
+        const QByteArray written = m_rga->lastSent().trimmed();
+        const QByteArray command = headCommand.isEmpty() ? written : headCommand;
         qWarning() << "RGA comm timeout. Command =" << maskedLine(command);
+        noteSilence(written.isEmpty() ? command : written);
         if (!m_rga->retryOnCommTimeout()) {
             m_rga->clearCommandQueues();
             report(m_rgaMode == 0 ? LinkError::IdleTimeout : LinkError::BusyTimeout,
@@ -723,6 +739,7 @@ void DeviceManager::onCommTimeout()
     HyvDevice *hyv = hyvDriver();
     if (hyv && headDevice == hyv) {
         qWarning() << "HYV query timeout. Command =" << maskedLine(headCommand);
+        noteSilence(hyv->awaitedLine().isEmpty() ? headCommand : hyv->awaitedLine());
         const bool rgaIdQuery = headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
@@ -737,9 +754,17 @@ void DeviceManager::onCommTimeout()
             hyv->reqSystemMode();
         if (!m_waitingReplies.isEmpty())
             m_waitingReplies.removeFirst();
-        if (m_portType == Device::SerialPortType && !rgaIdQuery)
+        if (m_portType == Device::SerialPortType && !rgaIdQuery) {
             disconnectDevice();
+            return;
+        }
     }
+}
+
+void DeviceManager::forgetToldSilence()
+{
+    m_silenceTold = false;
+    m_silenceReported = false;
 }
 
 void DeviceManager::closeLink(int link)
@@ -990,7 +1015,7 @@ void DeviceManager::disconnectEmbeddedRga()
 
 void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
 {
-    m_silenceTold = false;
+    forgetToldSilence();
     if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
         // The analyzer's driver takes script lines through its slot.
         if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))
