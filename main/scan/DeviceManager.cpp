@@ -8,6 +8,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/StatusEnums.h"
+#include "scan/LateReplyDrain.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +80,7 @@ DeviceManager::DeviceManager(QObject *parent)
     , m_serialPort(new QSerialPort(this))
     , m_socket(new QTcpSocket(this))
     , m_commTimer(new QTimer(this))
+    , m_lateReplyDrain(new LateReplyDrain(this))
 {
     m_commTimer->setSingleShot(true);
     m_commTimer->setInterval(25000);
@@ -242,6 +246,7 @@ void DeviceManager::disconnectDevice()
 
 void DeviceManager::onTcpSocketDisconnected()
 {
+    m_lateReplyDrain->stop();
     if (m_rga)
         m_rga->resetCommunication();
     if (m_qrn)
@@ -296,6 +301,11 @@ void DeviceManager::onReadyRead()
 {
     if (m_linkState != LoggedIn) {
         handleLoginBytes();
+        return;
+    }
+    // What comes while the link drains is the late reply's.
+    if (m_lateReplyDrain->isActive()) {
+        m_lateReplyDrain->take(m_currentPort);
         return;
     }
     // Bytes nobody waits for on an analyzer without its RGA are the
@@ -708,6 +718,10 @@ void DeviceManager::onCommTimeout()
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
     const QByteArray headCommand
         = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
+    // On the shared link, before any driver writes again (a retry, the
+    // next query): what still comes is the unanswered reply's.
+    if (hyvMode && headDevice)
+        drainLateReply(headDevice, headCommand);
     if (m_rga && (headDevice == m_rga || !hyvMode)) {
         // An RGA alone on its link is not queued here: its driver knows
         // what it wrote last.
@@ -726,8 +740,9 @@ void DeviceManager::onCommTimeout()
                 return;
             }
         }
-        if (!m_waitingReplies.isEmpty())
-            m_waitingReplies.removeFirst();
+        // Retried or given up, the driver awaits none of its replies now.
+        if (m_rga)
+            dropWaitsOf(m_rga);
     }
     if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
         qWarning() << "QRN query timeout. Command =" << maskedLine(headCommand);
@@ -752,13 +767,35 @@ void DeviceManager::onCommTimeout()
             return;
         if (rgaIdQuery)
             hyv->reqSystemMode();
-        if (!m_waitingReplies.isEmpty())
-            m_waitingReplies.removeFirst();
+        // The driver forgot every query it had asked.
+        dropWaitsOf(hyv);
         if (m_portType == Device::SerialPortType && !rgaIdQuery) {
             disconnectDevice();
             return;
         }
     }
+}
+
+void DeviceManager::dropWaitsOf(Device *device)
+{
+    m_waitingReplies.removeIf([device](const GatingItem &item) { return item.device == device; });
+}
+
+void DeviceManager::drainLateReply(Device *timedOut, const QByteArray &key)
+{
+    // A late login or password reply is logged masked, whatever key it
+    // comes under.
+    const bool secret = std::any_of(
+        m_waitingReplies.cbegin(), m_waitingReplies.cend(), [timedOut](const GatingItem &item) {
+            return item.device == timedOut && isSecretMnemonic(item.command);
+        });
+    // Every driver asks for the port again once the link is quiet.
+    if (m_rga)
+        m_rga->setHoldsPort(false);
+    if (m_hyv)
+        m_hyv->setHoldsPort(false);
+    clearBulkHolder();
+    m_lateReplyDrain->start(key, secret, m_commTimer->interval());
 }
 
 void DeviceManager::forgetToldSilence()
@@ -871,6 +908,9 @@ void DeviceManager::onDeviceReqReadWrite(bool isBulkRW)
     auto *device = senderDevice();
     if (!device)
         return;
+    // Refused until the late reply has passed; the driver asks again.
+    if (m_lateReplyDrain->isActive())
+        return;
     const bool portBusy
         = !m_waitingReplies.isEmpty() || (m_bulkHolder.device && m_bulkHolder.device != device);
     bool granted = false;
@@ -918,6 +958,7 @@ void DeviceManager::clearBulkHolder()
 
 void DeviceManager::resetArbitration()
 {
+    m_lateReplyDrain->stop();
     m_waitingReplies.clear();
     clearBulkHolder();
 }

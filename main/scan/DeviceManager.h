@@ -13,6 +13,7 @@
 #include <QString>
 
 class HyvDevice;
+class LateReplyDrain;
 class QTcpSocket;
 class QTimer;
 
@@ -244,6 +245,7 @@ protected:
     LinkSilence m_silence;
     // host:port of the TCP link, or the serial port's name.
     QString m_linkName;
+    LateReplyDrain *m_lateReplyDrain = nullptr;
 
 private:
     void handleLoginBytes();
@@ -261,4 +263,9 @@ private:
     // Gives the port to the driver at the head of the waiting replies.
     void handPortToWaitingDriver();
     void onUnclaimedBytes(const QByteArray &bytes, bool &taken);
+    // Forgets every reply the driver awaited, as a timed-out driver does.
+    void dropWaitsOf(Device *device);
+    // Keeps every driver off the shared link until the late reply to key,
+    // awaited by timedOut, has passed.
+    void drainLateReply(Device *timedOut, const QByteArray &key);
 };
