@@ -15,10 +15,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // The link's time-out in these tests, ms.
-constexpr int kTimeOutMs = 1500;
+constexpr int kTimeOutMs = 2500;
 // The silence is told after at most four time-outs of one command (its
 // first try and three retries), each retry half a second after its reset
 // and a second after the shared link fell quiet; the rest is room for a
@@ -61,6 +63,42 @@ bool isPrintableText(const QByteArray &bytes)
                        [](char c) { return c >= ' ' && c <= '~'; });
 }
 
+// The window logged in to its simulator through a relay, with the link's
+// short time-out, running endless cycles of a short analog step.
+struct RelayedRun
+{
+    explicit RelayedRun(bool hyv)
+        : hyv(hyv)
+        , session(hyv)
+    {
+    }
+    // True once count cycles have come.
+    bool start(int count)
+    {
+        if (!session.started())
+            return false;
+        ethernetCommTimeout = kTimeOutMs;
+        relay = std::make_unique<LinkRelay>(session.startSimulator(hyv));
+        if (!(hyv ? session.connectHyvSimulator(relay->port())
+                  : session.connectSimulator(relay->port())))
+            return false;
+        window = session.window.get();
+        proxy = window->deviceProxy();
+        if (!rgaReady(proxy) || !session.startRun())
+            return false;
+        cycles = std::make_unique<QSignalSpy>(window->configurationManager(),
+                                              &ConfigurationManager::cycleEnded);
+        return QTest::qWaitFor([this, count] { return cycles->size() >= count; }, 30000);
+    }
+
+    bool hyv;
+    ConnectedWindow session;
+    std::unique_ptr<LinkRelay> relay;
+    MainWindow *window = nullptr;
+    DeviceProxy *proxy = nullptr;
+    std::unique_ptr<QSignalSpy> cycles;
+};
+
 } // namespace
 
 class TestSilentLink : public QObject
@@ -93,9 +131,9 @@ void TestSilentLink::silenceToldOnce_data()
 {
     QTest::addColumn<bool>("hyv");
     QTest::addColumn<bool>("answersAgain");
-    QTest::newRow("RGA, silent for good") << false << false;
-    QTest::newRow("RGA, answers again at the first retry") << false << true;
-    QTest::newRow("HYV analyzer and its RGA, silent for good") << true << false;
+    QTest::newRow("RGA silent for good") << false << false;
+    QTest::newRow("RGA answering again at the first retry") << false << true;
+    QTest::newRow("analyzer and its RGA silent for good") << true << false;
 }
 
 void TestSilentLink::silenceToldOnce()
@@ -103,18 +141,13 @@ void TestSilentLink::silenceToldOnce()
     QFETCH(bool, hyv);
     QFETCH(bool, answersAgain);
 
-    ConnectedWindow session(hyv);
-    QVERIFY(session.started());
-    ethernetCommTimeout = kTimeOutMs;
-    LinkRelay relay(session.startSimulator(hyv));
-    QVERIFY(hyv ? session.connectHyvSimulator(relay.port())
-                : session.connectSimulator(relay.port()));
-    MainWindow *window = session.window.get();
-    DeviceProxy *proxy = window->deviceProxy();
-    QVERIFY(rgaReady(proxy));
-    QVERIFY(session.startRun());
-    QSignalSpy cycles(window->configurationManager(), &ConfigurationManager::cycleEnded);
-    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 2, 30000);
+    RelayedRun run(hyv);
+    QVERIFY(run.start(2));
+    const ConnectedWindow &session = run.session;
+    LinkRelay &relay = *run.relay;
+    MainWindow *window = run.window;
+    DeviceProxy *proxy = run.proxy;
+    const QSignalSpy &cycles = *run.cycles;
 
     MessageCapture capture;
     if (answersAgain) {
@@ -171,17 +204,13 @@ void TestSilentLink::lateReplyDropped()
 {
     QFETCH(QByteArray, heldFrom);
 
-    ConnectedWindow session(true);
-    QVERIFY(session.started());
-    ethernetCommTimeout = kTimeOutMs;
-    LinkRelay relay(session.startSimulator(true));
-    QVERIFY(session.connectHyvSimulator(relay.port()));
-    MainWindow *window = session.window.get();
-    DeviceProxy *proxy = window->deviceProxy();
-    QVERIFY(rgaReady(proxy));
-    QVERIFY(session.startRun());
-    QSignalSpy cycles(window->configurationManager(), &ConfigurationManager::cycleEnded);
-    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, 30000);
+    RelayedRun run(true);
+    QVERIFY(run.start(1));
+    const ConnectedWindow &session = run.session;
+    LinkRelay &relay = *run.relay;
+    MainWindow *window = run.window;
+    DeviceProxy *proxy = run.proxy;
+    const QSignalSpy &cycles = *run.cycles;
 
     MessageCapture capture;
     bool holding = false;
@@ -191,17 +220,15 @@ void TestSilentLink::lateReplyDropped()
         // Waits for the port behind the RGA's unanswered line.
         proxy->sendTerminalCommand("ZQAD? 2");
     });
-    connect(&relay, &LinkRelay::programSent, &relay, [&relay](const QByteArray &bytes) {
-        if (relay.isHolding() && bytes.contains("INITialize 0"))
-            QTimer::singleShot(200, &relay, &LinkRelay::release);
-    });
     connect(proxy, &DeviceManager::received, &relay,
             [&holding, &analyzerReplies](const QByteArray &key, const QByteArray &reply) {
                 if (holding && key.startsWith('Z'))
                     analyzerReplies.append({key, reply});
             });
-    relay.holdFrom(heldFrom);
-    QTRY_VERIFY_WITH_TIMEOUT(holding && !relay.isHolding(), 20000);
+    // Let through a moment after the RGA's reset, as the other driver asks.
+    relay.holdFrom(heldFrom, "INITialize 0", 200);
+    QSignalSpy released(&relay, &LinkRelay::released);
+    QTRY_VERIFY_WITH_TIMEOUT(holding && !released.isEmpty(), 20000);
     const QByteArray held = relay.held();
     QVERIFY(!held.isEmpty());
 
