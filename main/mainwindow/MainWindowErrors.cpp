@@ -179,10 +179,16 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
         const bool running = rga && isRunInProgress();
         stopRunWithRga();
-        // A link that stopped answering is named with what it left unanswered
-        // (a line the user typed may be long).
+        // A link that stopped answering is told once, named with what it
+        // left unanswered (a line the user typed may be long).
         const LinkSilence &silence = m_deviceProxy->silence();
-        if (code != LinkError::RetriesSpent && !silence.command.isEmpty()) {
+        const bool timeOut = code != LinkError::RetriesSpent && !silence.command.isEmpty();
+        if (timeOut && silence.number == m_toldSilence) {
+            qInfo().noquote() << text << "The link's silence is told already.";
+            break;
+        }
+        if (timeOut) {
+            m_toldSilence = silence.number;
             text += QStringLiteral("\n\n")
                 + tr("The instrument on %1 stopped answering. The last command sent to it was "
                      "\"%2\".")

@@ -698,22 +698,21 @@ void DeviceManager::onCommTimeout()
     }
 
     const bool hyvMode = ArgvParser::isHyv();
-    // One silence, one report: a time-out told as the script line it left
-    // unanswered, or one the user knows of already, is logged, not reported.
+    // A time-out told as the script line it left unanswered is logged, not
+    // reported; the report of a later, separate one is news again.
     const auto report = [this](MsgCode code, const QString &info) {
         if (m_silenceTold || tellTimeOutAsWaitFailure()) {
-            // That silence is told; a later, separate one is news again.
             m_silenceTold = false;
             qInfo().noquote() << info << "time-out: told with the script line it left unanswered";
-        } else if (m_silenceReported) {
-            qInfo().noquote() << info << "time-out: the link's silence is told already";
         } else {
-            m_silenceReported = true;
             emit error(code, info);
         }
     };
     const auto noteSilence = [this](const QByteArray &command) {
-        m_silence = {m_linkName, maskedLine(command)};
+        if (m_silenceOver)
+            ++m_silences;
+        m_silenceOver = false;
+        m_silence = {m_linkName, maskedLine(command), m_silences};
     };
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
     const QByteArray headCommand
@@ -801,7 +800,7 @@ void DeviceManager::drainLateReply(Device *timedOut, const QByteArray &key)
 void DeviceManager::forgetToldSilence()
 {
     m_silenceTold = false;
-    m_silenceReported = false;
+    m_silenceOver = true;
 }
 
 void DeviceManager::closeLink(int link)

@@ -18,11 +18,13 @@ class QTcpSocket;
 class QTimer;
 
 // What a link that stopped answering last waited for: the connection
-// (host and port, or the serial port) and the last command sent, masked.
+// (host and port, or the serial port) and the last command sent, masked,
+// and which silence it was: the time-outs of one silence share its number.
 struct LinkSilence
 {
     QString connection;
     QByteArray command;
+    quint64 number = 0;
 };
 
 // One command awaiting its reply, or the driver that holds the port.
@@ -194,7 +196,7 @@ protected:
     // failure of what waited for it, when something did (a script line):
     // true when told so, and the link's own report is then left out.
     virtual bool tellTimeOutAsWaitFailure() { return false; }
-    // A time-out from now on is news to the user.
+    // A time-out from now on is news to the user: a new silence.
     void forgetToldSilence();
     bool createRgaDevice(const QByteArray &id);
     bool createHyvDevice(const QByteArray &id);
@@ -238,11 +240,11 @@ protected:
     // The user was told that the link left a script line unanswered: the
     // link's own report of that silence (the next one) is left out.
     bool m_silenceTold = false;
-    // The user was told the link's time-out: until the link answers again,
-    // the user sends a line or a new step starts, the time-outs that follow
-    // are the same silence and bring no report of their own.
-    bool m_silenceReported = false;
+    // Until the link answers again, the user sends a line or a new step
+    // starts, the time-outs that follow are one silence: one number.
     LinkSilence m_silence;
+    quint64 m_silences = 0;
+    bool m_silenceOver = true;
     // host:port of the TCP link, or the serial port's name.
     QString m_linkName;
     LateReplyDrain *m_lateReplyDrain = nullptr;

@@ -9,6 +9,7 @@
 #include "common/LinkRelay.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
+#include "core/LinkCodes.h"
 #include "foundation/AdvancedSettings.h"
 
 #include <QElapsedTimer>
@@ -181,10 +182,17 @@ void TestSilentLink::silenceToldOnce()
     QVERIFY2(told.match(box->text()).hasMatch(), qPrintable(box->text()));
     QVERIFY(!window->isRunInProgress());
 
-    // The same silence goes on: the next time-out is logged, not told again.
+    // The same silence goes on: the next time-out is reported to every
+    // listener (a dialog that waits on the instrument ends on it), but the
+    // window only logs it.
+    QSignalSpy reports(proxy, &DeviceManager::error);
     const qsizetype logged = loggedTimeOuts();
     proxy->reqRgaStatus();
     QTRY_VERIFY_WITH_TIMEOUT(loggedTimeOuts() > logged, 20000);
+    QTRY_VERIFY(std::any_of(reports.cbegin(), reports.cend(), [](const QList<QVariant> &report) {
+        const int code = report.first().toInt();
+        return code == LinkError::BusyTimeout || code == LinkError::IdleTimeout;
+    }));
     QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")));
     QCOMPARE(errorBoxes(session).size(), 1);
 }
