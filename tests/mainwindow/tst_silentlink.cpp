@@ -144,57 +144,53 @@ void TestSilentLink::silenceToldOnce()
 
     RelayedRun run(hyv);
     QVERIFY(run.start(2));
-    const ConnectedWindow &session = run.session;
-    LinkRelay &relay = *run.relay;
-    MainWindow *window = run.window;
-    DeviceProxy *proxy = run.proxy;
-    const QSignalSpy &cycles = *run.cycles;
 
     MessageCapture capture;
     if (answersAgain) {
-        connect(proxy, &DeviceManager::sent, &relay, [&relay](const QByteArray &line) {
+        LinkRelay *relay = run.relay.get();
+        connect(run.proxy, &DeviceManager::sent, relay, [relay](const QByteArray &line) {
             if (line.startsWith("INITialize 0"))
-                relay.setSilent(false);
+                relay->setSilent(false);
         });
     }
     QElapsedTimer silence;
     silence.start();
-    relay.setSilent(true);
+    run.relay->setSilent(true);
 
     if (answersAgain) {
-        QTRY_VERIFY_WITH_TIMEOUT(!relay.isSilent(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.relay->isSilent(), 20000);
         // The retried scan and the cycles after it come; nobody is told.
-        const qsizetype before = cycles.size();
-        QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= before + 2, 30000);
-        QVERIFY(errorBoxes(session).isEmpty());
-        QVERIFY(window->isRunInProgress());
+        const qsizetype before = run.cycles->size();
+        QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() >= before + 2, 30000);
+        QVERIFY(errorBoxes(run.session).isEmpty());
+        QVERIFY(run.window->isRunInProgress());
         return;
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(errorBoxes(session).size(), 1, kToldWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(errorBoxes(run.session).size(), 1, kToldWithinMs);
     QVERIFY2(silence.elapsed() < kToldWithinMs, qPrintable(QString::number(silence.elapsed())));
-    const QMessageBox *box = errorBoxes(session).first();
+    const QMessageBox *box = errorBoxes(run.session).first();
     const QRegularExpression told(
         QStringLiteral("^Failed to communicate to (RGA|HYV)\\. Communication timed out\\.\\n\\n"
                        "The instrument on %1 stopped answering\\. The last command sent to it was "
                        "\"[^\"]+\"\\.\\n\\nThe run is stopped\\.$")
-            .arg(QRegularExpression::escape(relay.address())));
+            .arg(QRegularExpression::escape(run.relay->address())));
     QVERIFY2(told.match(box->text()).hasMatch(), qPrintable(box->text()));
-    QVERIFY(!window->isRunInProgress());
+    QVERIFY(!run.window->isRunInProgress());
 
     // The same silence goes on: the next time-out is reported to every
     // listener (a dialog that waits on the instrument ends on it), but the
     // window only logs it.
-    QSignalSpy reports(proxy, &DeviceManager::error);
+    QSignalSpy reports(run.proxy, &DeviceManager::error);
     const qsizetype logged = loggedTimeOuts();
-    proxy->reqRgaStatus();
+    run.proxy->reqRgaStatus();
     QTRY_VERIFY_WITH_TIMEOUT(loggedTimeOuts() > logged, 20000);
     QTRY_VERIFY(std::any_of(reports.cbegin(), reports.cend(), [](const QList<QVariant> &report) {
         const int code = report.first().toInt();
         return code == LinkError::BusyTimeout || code == LinkError::IdleTimeout;
     }));
     QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")));
-    QCOMPARE(errorBoxes(session).size(), 1);
+    QCOMPARE(errorBoxes(run.session).size(), 1);
 }
 
 void TestSilentLink::lateReplyDropped_data()
@@ -214,35 +210,30 @@ void TestSilentLink::lateReplyDropped()
 
     RelayedRun run(true);
     QVERIFY(run.start(1));
-    const ConnectedWindow &session = run.session;
-    LinkRelay &relay = *run.relay;
-    MainWindow *window = run.window;
-    DeviceProxy *proxy = run.proxy;
-    const QSignalSpy &cycles = *run.cycles;
 
     MessageCapture capture;
     bool holding = false;
     QList<QPair<QByteArray, QByteArray>> analyzerReplies;
-    connect(&relay, &LinkRelay::holdingStarted, &relay, [&holding, proxy] {
+    connect(run.relay.get(), &LinkRelay::holdingStarted, run.relay.get(), [&holding, &run] {
         holding = true;
         // Waits for the port behind the RGA's unanswered line.
-        proxy->sendTerminalCommand("ZQAD? 2");
+        run.proxy->sendTerminalCommand("ZQAD? 2");
     });
-    connect(proxy, &DeviceManager::received, &relay,
+    connect(run.proxy, &DeviceManager::received, run.relay.get(),
             [&holding, &analyzerReplies](const QByteArray &key, const QByteArray &reply) {
                 if (holding && key.startsWith('Z'))
                     analyzerReplies.append({key, reply});
             });
     // Let through a moment after the RGA's reset, as the other driver asks.
-    relay.holdFrom(heldFrom, "INITialize 0", 200);
-    QSignalSpy released(&relay, &LinkRelay::released);
+    run.relay->holdFrom(heldFrom, "INITialize 0", 200);
+    QSignalSpy released(run.relay.get(), &LinkRelay::released);
     QTRY_VERIFY_WITH_TIMEOUT(holding && !released.isEmpty(), 20000);
-    const QByteArray held = relay.held();
+    const QByteArray held = run.relay->held();
     QVERIFY(!held.isEmpty());
 
     // The link goes on: the run's next cycle comes and the analyzer answers.
-    const qsizetype before = cycles.size();
-    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() > before, 30000);
+    const qsizetype before = run.cycles->size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() > before, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(analyzerReplies.cbegin(), analyzerReplies.cend(),
                                          [](const auto &reply) { return reply.first == "ZQAD:2"; }),
                              20000);
@@ -252,8 +243,8 @@ void TestSilentLink::lateReplyDropped()
         QVERIFY2(isPrintableText(reply) && reply != firstHeld, qPrintable(shown));
     }
     QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Late reply to")));
-    QVERIFY(errorBoxes(session).isEmpty());
-    QVERIFY(window->isRunInProgress());
+    QVERIFY(errorBoxes(run.session).isEmpty());
+    QVERIFY(run.window->isRunInProgress());
 }
 
 QTEST_MAIN(TestSilentLink)
