@@ -627,6 +627,13 @@ void HyvDevice::reactToModeChange(int mode)
     }
 }
 
+QByteArray HyvDevice::awaitedLine() const
+{
+    if (!m_awaitedKey.isEmpty())
+        return m_awaitedLine;
+    return m_sentLines.value(0);
+}
+
 void HyvDevice::onQueryTimeout()
 {
     const QByteArray key = !m_awaitedKey.isEmpty()

@@ -61,6 +61,8 @@ public:
     // Called by the link when the communication timer expires on one of
     // this driver's queries.
     void onQueryTimeout();
+    // The query line, as written, whose reply is due first; empty when none.
+    QByteArray awaitedLine() const;
 
     bool isFullStatusPending() const { return !m_fullStatusMarker.isEmpty(); }
     bool isBulkMeasPending() const { return !m_bulkMeasMarker.isEmpty(); }

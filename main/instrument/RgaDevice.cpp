@@ -117,6 +117,9 @@ void RgaDevice::dispatch(const QByteArray &cmd)
 
 void RgaDevice::onReplyRead(const QByteArray &key)
 {
+    // The command retried after a time-out was answered: the link works.
+    if (!key.isEmpty() && !m_timedOutCommand.isEmpty() && m_lastSent == m_timedOutCommand)
+        forgetTimedOutCommand();
     // A line retried after a bad or missing reply waits for its next send.
     const bool resend = m_lineWatch.ticket() != 0 && m_pending.contains(m_lineWatch.line());
     if (const quint64 ticket = m_lineWatch.replyRead(key, resend))
@@ -296,6 +299,7 @@ void RgaDevice::discardScan()
 void RgaDevice::clearCommandQueues()
 {
     m_lineWatch.clear();
+    forgetTimedOutCommand();
     m_scanInProgress = false;
     m_droppingReply = false;
     dropAwaitedReplies();
@@ -323,6 +327,7 @@ void RgaDevice::resetCommunication()
     m_scanInProgress = false;
     m_droppingReply = false;
     m_scanRetries = 0;
+    forgetTimedOutCommand();
     m_currentReply.clear();
     m_awaited.clear();
     m_secretReplyLost = false;
@@ -475,6 +480,7 @@ bool RgaDevice::mayRetryScan(const QByteArray &scanQuery, bool reportError)
     qCritical() << "Scan failed" << m_scanRetries
                 << "times in a row. Scan is given up:" << scanQuery;
     m_scanRetries = 0;
+    forgetTimedOutCommand();
     m_scanInProgress = false;
     m_pending.removeAll(scanQuery);
     setActivity(Idle);
@@ -482,6 +488,33 @@ bool RgaDevice::mayRetryScan(const QByteArray &scanQuery, bool reportError)
     if (reportError)
         reportRetriesSpent();
     return false;
+}
+
+bool RgaDevice::mayRetryTimedOutQuery(const QByteArray &command)
+{
+    if (command != m_timedOutCommand) {
+        m_timedOutCommand = command;
+        m_timeOutRetries = 0;
+    }
+    if (++m_timeOutRetries <= m_retryLimit)
+        return true;
+    qCritical() << "No reply to" << maskedLine(command.trimmed()) << "in" << m_timeOutRetries
+                << "attempts. The command is given up.";
+    m_pending.removeAll(command);
+    forgetTimedOutCommand();
+    return false;
+}
+
+void RgaDevice::noteTimedOutScan(const QByteArray &scanQuery)
+{
+    m_timedOutCommand = scanQuery;
+    m_timeOutRetries = 0;
+}
+
+void RgaDevice::forgetTimedOutCommand()
+{
+    m_timedOutCommand.clear();
+    m_timeOutRetries = 0;
 }
 
 void RgaDevice::reportRetriesSpent()

@@ -266,6 +266,18 @@ protected:
     bool mayRetryScan(const QByteArray &scanQuery, bool reportError = true);
     // A new or finished scan starts the count of failed attempts afresh.
     void resetScanRetries() { m_scanRetries = 0; }
+    // The command a retry after the link's time-out is sent again for: the
+    // line that timed out, also while the status query of its reset waits
+    // ahead of it. Empty when no such retry is under way.
+    const QByteArray &timedOutCommand() const { return m_timedOutCommand; }
+    // Counts a time-out of the query command, to be retried. True while it
+    // may be; once its retries are spent it is given up: dropped from the
+    // queue, and false (the link owner reports the time-out). The count
+    // goes on over the status queries of its resets and starts afresh for
+    // another command or once the command was answered.
+    bool mayRetryTimedOutQuery(const QByteArray &command);
+    // The retry of a timed-out scan is under way for scanQuery.
+    void noteTimedOutScan(const QByteArray &scanQuery);
     // A query or scan whose retries are spent: the error report that tells
     // the user, sent once until a good reply shows the link working again.
     void reportRetriesSpent();
@@ -320,6 +332,10 @@ protected:
     bool m_droppingReply = false;
     // Failed attempts of the requested spectrum scan in a row.
     int m_scanRetries = 0;
+    // The command retried after the link's time-out, and its time-outs in
+    // a row (see mayRetryTimedOutQuery; a scan counts in m_scanRetries).
+    QByteArray m_timedOutCommand;
+    int m_timeOutRetries = 0;
     bool m_retriesSpentReported = false;
     // Writes to the port, counted: a line that went out was written.
     quint64 m_writes = 0;
@@ -329,6 +345,7 @@ private:
     // Sends cmd, following it when it is the watched line.
     void dispatch(const QByteArray &cmd);
     bool dropInitializationAfterRetries(const QByteArray &cmd) const;
+    void forgetTimedOutCommand();
     bool queueSetCommandText(const QByteArray &mnemonic, const QByteArray &argument,
                              bool twoValues);
 };

@@ -656,6 +656,12 @@ bool RgaV00::retryOnCommTimeout()
     }
     if (mnemonic == mr || m_table.value(mnemonic).queryable) {
         qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
+        if (!mayRetryTimedOutQuery(m_lastSent)) {
+            m_replyBuffer.clear();
+            m_awaited.clear();
+            m_currentReply.clear();
+            return false;
+        }
         resetAndRetry(m_lastSent);
         return true;
     }

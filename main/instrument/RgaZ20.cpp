@@ -746,7 +746,7 @@ void RgaZ20::rejectReply(const QByteArray &key, const QByteArray &value)
     }
 }
 
-void RgaZ20::resetBufferAndRetry(const QByteArray &command)
+void RgaZ20::resetBufferAndRetry(const QByteArray &command, bool queued)
 {
     m_replyBuffer.clear();
     m_droppingReply = false;
@@ -755,7 +755,8 @@ void RgaZ20::resetBufferAndRetry(const QByteArray &command)
     if (!portReady())
         return;
     qInfo() << "Resets RGA buffer with cmd" << initialize0 << "and retry" << maskedLine(command);
-    if (!command.isEmpty())
+    // The status query goes first anyway: it is not asked twice.
+    if (!queued && !command.isEmpty() && command != statusGlobalQuery)
         m_pending.prepend(command);
     // Clears the instrument's buffers; it is answered by nothing.
     write(QByteArray(initialize0) + cr);
@@ -785,23 +786,37 @@ bool RgaZ20::retryOnCommTimeout()
         return false;
     }
     m_initTimeouts = 0;
+    // The status query of a reset went unanswered: the command it was sent
+    // ahead of, still queued behind it, failed once more.
+    const bool resetUnanswered = m_lastSent == statusGlobalQuery && !timedOutCommand().isEmpty();
+    const QByteArray failed = resetUnanswered ? timedOutCommand() : m_lastSent;
+    if (resetUnanswered)
+        splitCommand(failed, mnemonic, argument, isQuery);
     if (isSpectrumScan(mnemonic)) {
         qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
-        qDebug() << "Scan data points received" << m_scanBuffer->size() << "/"
-                 << m_expectedScanPoints;
-        emit scanDiscarded(mnemonic == scanAnalog ? AnalogScan : HistogramScan);
-        m_scanInProgress = false;
-        if (!mayRetryScan(m_lastSent, false)) {
+        if (!resetUnanswered) {
+            qDebug() << "Scan data points received" << m_scanBuffer->size() << "/"
+                     << m_expectedScanPoints;
+            emit scanDiscarded(mnemonic == scanAnalog ? AnalogScan : HistogramScan);
+            m_scanInProgress = false;
+        }
+        if (!mayRetryScan(failed, false)) {
             m_replyBuffer.clear();
             dropAwaitedReplies();
             return false;
         }
-        resetBufferAndRetry(m_lastSent);
+        noteTimedOutScan(failed);
+        resetBufferAndRetry(failed, resetUnanswered);
         return true;
     }
     if (m_table.value(mnemonic).queryable) {
         qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
-        resetBufferAndRetry(m_lastSent);
+        if (!mayRetryTimedOutQuery(failed)) {
+            m_replyBuffer.clear();
+            dropAwaitedReplies();
+            return false;
+        }
+        resetBufferAndRetry(failed, resetUnanswered);
         return true;
     }
     qWarning() << "Communication timeout on" << maskedLine(m_lastSent)

@@ -155,7 +155,9 @@ public:
     void handleStatusRegister(const QByteArray &key, int value);
     void queryEventEnables();
     bool validateReply(const QByteArray &key, const QByteArray &value);
-    void resetBufferAndRetry(const QByteArray &command);
+    // Clears the instrument's buffers and asks command again after the
+    // status query; queued: command still waits in the queue behind it.
+    void resetBufferAndRetry(const QByteArray &command, bool queued = false);
 
     QByteArray eventEnableMarker() const { return m_eventEnableMarker; }
     QByteArray startupMarker() const { return m_startupMarker; }

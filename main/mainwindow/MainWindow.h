@@ -429,6 +429,8 @@ private:
     bool m_welcomeNoteAfterShow = false;
     QTimer *m_centralRestoreTimer = nullptr;
     bool m_stopScanOnErrors = true;
+    // The link's silence (LinkSilence::number) that a box told already.
+    quint64 m_toldSilence = 0;
     AlarmPlayer *m_alarmPlayer = nullptr;
     bool m_filamentToggling = false;
     QTimer *m_filamentToggleTimer = nullptr;

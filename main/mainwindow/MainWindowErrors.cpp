@@ -7,6 +7,7 @@
 
 #include "PlainMessageBox.h"
 #include "core/LinkCodes.h"
+#include "core/TextLength.h"
 #include "foundation/Alert.h"
 #include "foundation/ColorFontButtons.h"
 #include "foundation/EnumTexts.h"
@@ -26,6 +27,9 @@
 namespace {
 
 enum class Severity { Notice, Warning, Error, Critical };
+
+// The longest connection or command a box names in full, in characters.
+constexpr qsizetype kShownNameLength = 80;
 
 constexpr uint bitCode(uint status, uint bit)
 {
@@ -172,8 +176,28 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         [[fallthrough]];
     case LinkError::BusyTimeout:
     case LinkError::IdleTimeout: {
-        const QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
+        QString text = errorText(code, info.isEmpty() ? QStringLiteral("instrument") : info);
+        const bool running = rga && isRunInProgress();
         stopRunWithRga();
+        // A link that stopped answering is told once, named with what it
+        // left unanswered (a line the user typed may be long).
+        const LinkSilence &silence = m_deviceProxy->silence();
+        const bool timeOut = code != LinkError::RetriesSpent && !silence.command.isEmpty();
+        if (timeOut && silence.number == m_toldSilence) {
+            qInfo().noquote() << text << "The link's silence is told already.";
+            break;
+        }
+        if (timeOut) {
+            m_toldSilence = silence.number;
+            text += QStringLiteral("\n\n")
+                + tr("The instrument on %1 stopped answering. The last command sent to it was "
+                     "\"%2\".")
+                      .arg(TextLength::shortened(silence.connection, kShownNameLength),
+                           TextLength::shortened(QString::fromLatin1(silence.command),
+                                                 kShownNameLength));
+            if (running)
+                text += QStringLiteral("\n\n") + tr("The run is stopped.");
+        }
         qCritical().noquote() << text;
         Alert::showModeless(
             plainMessageBox(QMessageBox::Critical, this, tr("Error"), text, QString()));

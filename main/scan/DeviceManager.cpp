@@ -8,6 +8,7 @@
 #include "instrument/RgaV00.h"
 #include "instrument/RgaZ20.h"
 #include "instrument/StatusEnums.h"
+#include "scan/LateReplyDrain.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +80,7 @@ DeviceManager::DeviceManager(QObject *parent)
     , m_serialPort(new QSerialPort(this))
     , m_socket(new QTcpSocket(this))
     , m_commTimer(new QTimer(this))
+    , m_lateReplyDrain(new LateReplyDrain(this))
 {
     m_commTimer->setSingleShot(true);
     m_commTimer->setInterval(25000);
@@ -87,7 +91,10 @@ DeviceManager::DeviceManager(QObject *parent)
     connect(m_socket, &QTcpSocket::connected, this, &DeviceManager::onTcpSocketConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DeviceManager::onTcpSocketDisconnected);
     // The link answers again: a time-out from now on is news.
-    connect(this, &DeviceManager::received, this, [this] { m_silenceTold = false; });
+    connect(this, &DeviceManager::received, this, [this] {
+        forgetToldSilence();
+        m_silence = LinkSilence();
+    });
     m_bulkHolder.ttl = 10;
 }
 
@@ -128,6 +135,7 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
     m_linkState = LinkIdle;
     m_userName = userName;
     m_password = password;
+    m_linkName = QStringLiteral("%1:%2").arg(host).arg(port);
     m_commTimer->setInterval(ethernetCommTimeout);
     m_commTimer->start();
     resetArbitration();
@@ -156,6 +164,7 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
     if (deviceKind == SW::CommDevice_RGA)
         m_loginRgaId.clear();
     ++m_linkCount;
+    m_linkName = portName;
     m_serialPort->setPortName(portName);
     qInfo() << "Connecting to" << portName << "...";
     if (!m_serialPort->open(QIODevice::ReadWrite)) {
@@ -192,7 +201,8 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
 
 void DeviceManager::disconnectDevice()
 {
-    m_silenceTold = false;
+    forgetToldSilence();
+    m_silence = LinkSilence();
     if (m_linkState == LoggedIn) {
         m_rgaMode = 0;
         if (m_rga) {
@@ -236,6 +246,7 @@ void DeviceManager::disconnectDevice()
 
 void DeviceManager::onTcpSocketDisconnected()
 {
+    m_lateReplyDrain->stop();
     if (m_rga)
         m_rga->resetCommunication();
     if (m_qrn)
@@ -290,6 +301,11 @@ void DeviceManager::onReadyRead()
 {
     if (m_linkState != LoggedIn) {
         handleLoginBytes();
+        return;
+    }
+    // What comes while the link drains is the late reply's.
+    if (m_lateReplyDrain->isActive()) {
+        m_lateReplyDrain->take(m_currentPort);
         return;
     }
     // Bytes nobody waits for on an analyzer without its RGA are the
@@ -682,23 +698,36 @@ void DeviceManager::onCommTimeout()
     }
 
     const bool hyvMode = ArgvParser::isHyv();
-    // One silence, one report: a time-out the user knows of already, or one
-    // told as the script line it left unanswered, is logged, not reported.
+    // A time-out told as the script line it left unanswered is logged, not
+    // reported; the report of a later, separate one is news again.
     const auto report = [this](MsgCode code, const QString &info) {
-        if (m_silenceTold || tellTimeOutAsWaitFailure())
+        if (m_silenceTold || tellTimeOutAsWaitFailure()) {
+            m_silenceTold = false;
             qInfo().noquote() << info << "time-out: told with the script line it left unanswered";
-        else
+        } else {
             emit error(code, info);
+        }
+    };
+    const auto noteSilence = [this](const QByteArray &command) {
+        if (m_silenceOver)
+            ++m_silences;
+        m_silenceOver = false;
+        m_silence = {m_linkName, maskedLine(command), m_silences};
     };
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
     const QByteArray headCommand
         = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
+    // On the shared link, before any driver writes again (a retry, the
+    // next query): what still comes is the unanswered reply's.
+    if (hyvMode && headDevice)
+        drainLateReply(headDevice, headCommand);
     if (m_rga && (headDevice == m_rga || !hyvMode)) {
         // An RGA alone on its link is not queued here: its driver knows
         // what it wrote last.
-        const QByteArray command
-            = headCommand.isEmpty() ? m_rga->lastSent().trimmed() : headCommand;
+        const QByteArray written = m_rga->lastSent().trimmed();
+        const QByteArray command = headCommand.isEmpty() ? written : headCommand;
         qWarning() << "RGA comm timeout. Command =" << maskedLine(command);
+        noteSilence(written.isEmpty() ? command : written);
         if (!m_rga->retryOnCommTimeout()) {
             m_rga->clearCommandQueues();
             report(m_rgaMode == 0 ? LinkError::IdleTimeout : LinkError::BusyTimeout,
@@ -710,8 +739,9 @@ void DeviceManager::onCommTimeout()
                 return;
             }
         }
-        if (!m_waitingReplies.isEmpty())
-            m_waitingReplies.removeFirst();
+        // Retried or given up, the driver awaits none of its replies now.
+        if (m_rga)
+            dropWaitsOf(m_rga);
     }
     if (m_qrn && (headDevice == m_qrn || !hyvMode)) {
         qWarning() << "QRN query timeout. Command =" << maskedLine(headCommand);
@@ -723,6 +753,7 @@ void DeviceManager::onCommTimeout()
     HyvDevice *hyv = hyvDriver();
     if (hyv && headDevice == hyv) {
         qWarning() << "HYV query timeout. Command =" << maskedLine(headCommand);
+        noteSilence(hyv->awaitedLine().isEmpty() ? headCommand : hyv->awaitedLine());
         const bool rgaIdQuery = headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
@@ -735,11 +766,41 @@ void DeviceManager::onCommTimeout()
             return;
         if (rgaIdQuery)
             hyv->reqSystemMode();
-        if (!m_waitingReplies.isEmpty())
-            m_waitingReplies.removeFirst();
-        if (m_portType == Device::SerialPortType && !rgaIdQuery)
+        // The driver forgot every query it had asked.
+        dropWaitsOf(hyv);
+        if (m_portType == Device::SerialPortType && !rgaIdQuery) {
             disconnectDevice();
+            return;
+        }
     }
+}
+
+void DeviceManager::dropWaitsOf(Device *device)
+{
+    m_waitingReplies.removeIf([device](const GatingItem &item) { return item.device == device; });
+}
+
+void DeviceManager::drainLateReply(Device *timedOut, const QByteArray &key)
+{
+    // A late login or password reply is logged masked, whatever key it
+    // comes under.
+    const bool secret = std::any_of(
+        m_waitingReplies.cbegin(), m_waitingReplies.cend(), [timedOut](const GatingItem &item) {
+            return item.device == timedOut && isSecretMnemonic(item.command);
+        });
+    // Every driver asks for the port again once the link is quiet.
+    if (m_rga)
+        m_rga->setHoldsPort(false);
+    if (m_hyv)
+        m_hyv->setHoldsPort(false);
+    clearBulkHolder();
+    m_lateReplyDrain->start(key, secret, m_commTimer->interval());
+}
+
+void DeviceManager::forgetToldSilence()
+{
+    m_silenceTold = false;
+    m_silenceOver = true;
 }
 
 void DeviceManager::closeLink(int link)
@@ -846,6 +907,9 @@ void DeviceManager::onDeviceReqReadWrite(bool isBulkRW)
     auto *device = senderDevice();
     if (!device)
         return;
+    // Refused until the late reply has passed; the driver asks again.
+    if (m_lateReplyDrain->isActive())
+        return;
     const bool portBusy
         = !m_waitingReplies.isEmpty() || (m_bulkHolder.device && m_bulkHolder.device != device);
     bool granted = false;
@@ -893,6 +957,7 @@ void DeviceManager::clearBulkHolder()
 
 void DeviceManager::resetArbitration()
 {
+    m_lateReplyDrain->stop();
     m_waitingReplies.clear();
     clearBulkHolder();
 }
@@ -990,7 +1055,7 @@ void DeviceManager::disconnectEmbeddedRga()
 
 void DeviceManager::sendTerminalCommand(const QByteArray &cmd)
 {
-    m_silenceTold = false;
+    forgetToldSilence();
     if (m_hyv && m_linkState == LoggedIn && (cmd.startsWith('Z') || cmd.startsWith('z'))) {
         // The analyzer's driver takes script lines through its slot.
         if (!QMetaObject::invokeMethod(m_hyv, "sendScriptCmd", Q_ARG(QByteArray, cmd)))

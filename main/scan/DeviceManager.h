@@ -13,8 +13,19 @@
 #include <QString>
 
 class HyvDevice;
+class LateReplyDrain;
 class QTcpSocket;
 class QTimer;
+
+// What a link that stopped answering last waited for: the connection
+// (host and port, or the serial port) and the last command sent, masked,
+// and which silence it was: the time-outs of one silence share its number.
+struct LinkSilence
+{
+    QString connection;
+    QByteArray command;
+    quint64 number = 0;
+};
 
 // One command awaiting its reply, or the driver that holds the port.
 struct GatingItem
@@ -58,6 +69,8 @@ public:
 
     const QList<GatingItem> &waitingReplyQueue() const { return m_waitingReplies; }
     const GatingItem &bulkHolder() const { return m_bulkHolder; }
+    // The link's latest time-out, until it answers again; empty otherwise.
+    const LinkSilence &silence() const { return m_silence; }
 
 Q_SIGNALS:
     void connected(QString id);
@@ -183,6 +196,8 @@ protected:
     // failure of what waited for it, when something did (a script line):
     // true when told so, and the link's own report is then left out.
     virtual bool tellTimeOutAsWaitFailure() { return false; }
+    // A time-out from now on is news to the user: a new silence.
+    void forgetToldSilence();
     bool createRgaDevice(const QByteArray &id);
     bool createHyvDevice(const QByteArray &id);
     bool createQrnDevice(const QByteArray &id);
@@ -222,10 +237,17 @@ protected:
     int m_embeddedRgaPollInterval = 100;
     // Counts the links opened, so that a late close meets only its own link.
     int m_linkCount = 0;
-    // The user was told that the link left a line unanswered. Until the link
-    // answers again, the user sends a line or a new step starts, its
-    // time-outs are that same silence and bring no report of their own.
+    // The user was told that the link left a script line unanswered: the
+    // link's own report of that silence (the next one) is left out.
     bool m_silenceTold = false;
+    // Until the link answers again, the user sends a line or a new step
+    // starts, the time-outs that follow are one silence: one number.
+    LinkSilence m_silence;
+    quint64 m_silences = 0;
+    bool m_silenceOver = true;
+    // host:port of the TCP link, or the serial port's name.
+    QString m_linkName;
+    LateReplyDrain *m_lateReplyDrain = nullptr;
 
 private:
     void handleLoginBytes();
@@ -243,4 +265,9 @@ private:
     // Gives the port to the driver at the head of the waiting replies.
     void handPortToWaitingDriver();
     void onUnclaimedBytes(const QByteArray &bytes, bool &taken);
+    // Forgets every reply the driver awaited, as a timed-out driver does.
+    void dropWaitsOf(Device *device);
+    // Keeps every driver off the shared link until the late reply to key,
+    // awaited by timedOut, has passed.
+    void drainLateReply(Device *timedOut, const QByteArray &key);
 };

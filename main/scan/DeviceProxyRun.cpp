@@ -236,7 +236,7 @@ bool DeviceProxy::startHardwareControl(const QStringList &lines, bool hwTriggere
 
 void DeviceProxy::runHwControlCmds(const QStringList &lines)
 {
-    m_silenceTold = false;
+    forgetToldSilence();
     m_hwControlCmds = lines;
     m_waitingReplyCmd.clear();
     m_scriptLine.clear();
@@ -425,7 +425,7 @@ bool DeviceProxy::startScan(RgaMode activity, const QueryRequests &requests, boo
         return false;
     }
     const int run = ++m_run;
-    m_silenceTold = false;
+    forgetToldSilence();
     m_rgaMode = activity;
     if (activity != RgaDevice::LeakTest) {
         if (rgaSeries() == SW::RgaSeries_V00)

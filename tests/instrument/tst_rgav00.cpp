@@ -132,6 +132,7 @@ private Q_SLOTS:
     void fullStatusEndsWithItsLastReply();
     void retryAfterInvalidReplies();
     void spentRetriesReachTheUserOnce();
+    void retryAfterTimeout_data();
     void retryAfterTimeout();
     void noRetryWhenIdleOrInitializing();
     void scanTimeoutDiscardsAndRetries();
@@ -800,10 +801,22 @@ void TestRgaV00::spentRetriesReachTheUserOnce()
     QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("RGA"));
 }
 
+void TestRgaV00::retryAfterTimeout_data()
+{
+    // The try whose reply comes; 0: none.
+    QTest::addColumn<int>("answeredAt");
+    QTest::newRow("answered at the first retry") << 2;
+    QTest::newRow("never answered: given up after three retries") << 0;
+}
+
+// A query that times out during a run is sent again after a reset, whose
+// status byte comes; one that never gets its reply is given up after three
+// retries, as a scan is, so that the link owner tells the silence.
 void TestRgaV00::retryAfterTimeout()
 {
+    QFETCH(int, answeredAt);
     Link link;
-    link.commTimer.setInterval(100);
+    link.commTimer.setInterval(1000);
     int failures = 0;
     connect(&link.commTimer, &QTimer::timeout, link.driver.get(), [&] {
         if (!link.driver->retryOnCommTimeout())
@@ -811,13 +824,26 @@ void TestRgaV00::retryAfterTimeout()
     });
     link.mode = 4;
     link.driver->queueCommand("fl?");
-    QTRY_COMPARE(link.peer.received, QByteArray("fl?\r"));
-    QTRY_COMPARE(link.peer.received, QByteArray("fl?\rin0\r"));
-    link.peer.send(textAnswer("0"));
-    QTRY_COMPARE(link.peer.received, QByteArray("fl?\rin0\rfl?\r"));
-    link.peer.send(realAnswer(1.0));
-    QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
-    QCOMPARE(failures, 0);
+    QByteArray expected = "fl?\r";
+    QTRY_COMPARE(link.peer.received, expected);
+    for (int attempt = 2; attempt <= 4; ++attempt) {
+        expected += "in0\r";
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer.received, expected, 5000);
+        link.peer.send(textAnswer("0"));
+        expected += "fl?\r";
+        QTRY_COMPARE(link.peer.received, expected);
+        if (attempt == answeredAt) {
+            link.peer.send(realAnswer(1.0));
+            QTRY_COMPARE(link.driver->params()->value("fl"), QByteArray("1.000000"));
+            QCOMPARE(failures, 0);
+            return;
+        }
+    }
+    // The fourth time-out gives the query up: no reset, nothing sent again.
+    QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(link.peer.received, expected);
+    QVERIFY(link.driver->pendingCommands().isEmpty());
 }
 
 void TestRgaV00::noRetryWhenIdleOrInitializing()

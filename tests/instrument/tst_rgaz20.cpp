@@ -137,6 +137,8 @@ private Q_SLOTS:
     void spentRetriesReachTheUserOnce();
     void commTimeoutRetry_data();
     void commTimeoutRetry();
+    void timedOutQueryGivesUp_data();
+    void timedOutQueryGivesUp();
     void unexpectedBytes();
     void softwareTrigger_data();
     void softwareTrigger();
@@ -1079,6 +1081,60 @@ void TestRgaZ20::commTimeoutRetry()
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.received.endsWith("INITialize 0\rSTATus:GLOBal?\r"), 10000);
     link.peer.send("0\n\r");
     QTRY_VERIFY(link.peer.received.endsWith("STATus:GLOBal?\r" + command + '\r'));
+}
+
+void TestRgaZ20::timedOutQueryGivesUp_data()
+{
+    QTest::addColumn<bool>("resetAnswered");
+    // Time-outs before the query is answered; -1: never.
+    QTest::addColumn<int>("answeredAfter");
+    QTest::newRow("link silent: the resets' status queries go unanswered too") << false << -1;
+    QTest::newRow("the query alone unanswered") << true << -1;
+    QTest::newRow("answered after two time-outs") << true << 2;
+}
+
+// A query that times out during a run is retried three times, as a scan is,
+// and then given up, so that the link owner tells the silence; the status
+// query of each reset that goes unanswered counts as another failed try of
+// the query it was sent ahead of. A reply in between starts the count afresh.
+void TestRgaZ20::timedOutQueryGivesUp()
+{
+    QFETCH(bool, resetAnswered);
+    QFETCH(int, answeredAfter);
+    Z20Link link;
+    link.script.values["SCAN:RATE"] = "7";
+    link.script.silent << "SCAN:RATE";
+    if (!resetAnswered)
+        link.script.silent << "STATus:GLOBal";
+    link.mode = RgaDevice::AnalogScan;
+    const auto timeOuts = [&link, resetAnswered](int count) {
+        QList<bool> retried;
+        for (int attempt = 1; attempt <= count; ++attempt) {
+            const QByteArray awaited
+                = attempt == 1 || resetAnswered ? "SCAN:RATE" : "STATus:GLOBal";
+            if (!QTest::qWaitFor(
+                    [&] { return link.driver->awaitedReplies().contains(awaited); }, 5000))
+                break;
+            retried << link.driver->retryOnCommTimeout();
+        }
+        return retried;
+    };
+    link.driver->queueCommand("SCAN:RATE?");
+    if (answeredAfter >= 0) {
+        QCOMPARE(timeOuts(answeredAfter), QList<bool>(answeredAfter, true));
+        link.script.silent.removeAll("SCAN:RATE");
+        QTRY_COMPARE_WITH_TIMEOUT(link.driver->params()->value("SCAN:RATE"), QByteArray("7"), 5000);
+        QVERIFY(link.settle());
+        // Later the query goes unanswered again: its count starts afresh.
+        link.script.silent << "SCAN:RATE";
+        link.driver->queueCommand("SCAN:RATE?");
+        link.peer.received.clear();
+    }
+    QCOMPARE(timeOuts(4), QList<bool>({true, true, true, false}));
+    QTRY_COMPARE(link.peer.received.count("INITialize 0\r"), 3);
+    QTRY_COMPARE(link.peer.received.count("STATus:GLOBal?\r"), 3);
+    QTRY_COMPARE(link.peer.received.count("SCAN:RATE?\r"), resetAnswered ? 4 : 1);
+    QVERIFY(!link.driver->pendingCommands().contains("SCAN:RATE?"));
 }
 
 void TestRgaZ20::unexpectedBytes()

@@ -83,34 +83,40 @@ public:
         return QTest::qWaitFor([this] { return !window->isStartingUp(); }, 10000);
     }
 
-    // Logs the window's facade in to an HYV analyzer simulator on a thread;
-    // true when the analyzer's full status has been read.
-    bool connectHyvSimulator()
+    // Starts the simulator on a thread (an HYV analyzer with hyv) unless it
+    // runs already; its port.
+    quint16 startSimulator(bool hyv = false)
     {
         if (!m_simulator)
-            m_simulator = std::make_unique<ThreadedServer>([] {
-                return new sim::RgaSimulator(0, sim::EcholabVariant {true, false});
-            });
+            m_simulator = std::make_unique<ThreadedServer>(
+                [hyv] { return new sim::RgaSimulator(0, sim::EcholabVariant {hyv, false}); });
+        return m_simulator->port();
+    }
+
+    // Logs the window's facade in to an HYV analyzer simulator on a thread,
+    // or through port (a relay to it); true when the analyzer's full status
+    // has been read.
+    bool connectHyvSimulator(quint16 port = 0)
+    {
+        const quint16 simulator = startSimulator(true);
         DeviceProxy *proxy = window->deviceProxy();
         QSignalSpy status(proxy, &DeviceManager::hyvFullStatusReady);
         proxy->connectTcp(QString::fromLatin1(sim::echolab::hyvLoginName),
                           QString::fromLatin1(sim::echolab::hyvLoginPassword()),
-                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_HYV);
+                          QStringLiteral("127.0.0.1"), port ? port : simulator, SW::CommDevice_HYV);
         return QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000);
     }
 
-    // Logs the window's facade in to the simulator; true when its full
-    // status has been read.
-    bool connectSimulator()
+    // Logs the window's facade in to the simulator, or through port (a
+    // relay to it); true when its full status has been read.
+    bool connectSimulator(quint16 port = 0)
     {
-        if (!m_simulator)
-            m_simulator = std::make_unique<ThreadedServer>(
-                [] { return new sim::RgaSimulator(0, sim::EcholabVariant {}); });
+        const quint16 simulator = startSimulator();
         DeviceProxy *proxy = window->deviceProxy();
         QSignalSpy status(proxy, &DeviceManager::rgaFullStatusReady);
         proxy->connectTcp(QString::fromLatin1(sim::echolab::rgaLoginName),
                           QString::fromLatin1(sim::echolab::rgaLoginPassword()),
-                          QStringLiteral("127.0.0.1"), m_simulator->port(), SW::CommDevice_RGA);
+                          QStringLiteral("127.0.0.1"), port ? port : simulator, SW::CommDevice_RGA);
         return QTest::qWaitFor(
             [&] { return !status.isEmpty() && proxy->pendingRgaCommandCount() == 0; }, 30000);
     }

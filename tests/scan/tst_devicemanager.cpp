@@ -7,7 +7,9 @@
 #include "instrument/QrnParams.h"
 #include "instrument/RgaV00.h"
 #include "scan/DeviceManager.h"
+#include "scan/LateReplyDrain.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -192,6 +194,8 @@ private Q_SLOTS:
     void missingSerialPort();
     void arbitration_data();
     void arbitration();
+    void lateReplyDrain_data();
+    void lateReplyDrain();
     void qrnIsAlwaysRefused();
     void qrnAdapterEndToEnd();
     void qrnQueryTimeout();
@@ -816,8 +820,9 @@ void TestDeviceManager::arbitration_data()
 {
     // Steps: "<driver> <action> [command]" with driver hyv or rga and action
     // req, bulk (request a bulk run), wait (reply awaited), done (reply
-    // handled), release (bulk run over), read (bytes arrive), or
-    // "rga req x10" for ten requests.
+    // handled), release (bulk run over), read (bytes arrive), timeout (the
+    // link's time-out; the driver named does nothing), or "rga req x10" for
+    // ten requests.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("lastGranted");
     QTest::addColumn<int>("queueSize");
@@ -870,6 +875,12 @@ void TestDeviceManager::arbitration_data()
         << QString() << 0 << false << true;
     QTest::newRow("bytes nobody awaits change nothing")
         << QStringList {"rga req", "hyv read"} << true << 0 << QString() << 0 << false << true;
+    QTest::newRow("a timed-out driver awaits none of its replies")
+        << QStringList {"rga req", "rga wait mi", "rga wait mf", "rga timeout"} << true << 0
+        << QString() << 0 << false << false;
+    QTest::newRow("after a time-out the port is refused while a late reply may come")
+        << QStringList {"rga req", "rga wait sc", "rga timeout", "hyv req", "rga req"} << false
+        << 0 << QString() << 0 << false << false;
 }
 
 void TestDeviceManager::arbitration()
@@ -905,6 +916,8 @@ void TestDeviceManager::arbitration()
                 emit driver->releaseBulkRW();
             } else if (action == QLatin1String("read")) {
                 link.onReadyRead();
+            } else if (action == QLatin1String("timeout")) {
+                link.onCommTimeout();
             }
         }
     }
@@ -919,6 +932,69 @@ void TestDeviceManager::arbitration()
     QCOMPARE(link.hyv()->holdsPort(), hyvHolds);
     QCOMPARE(link.rga()->holdsPort(), rgaHolds);
     setHyvMode(false);
+}
+
+void TestDeviceManager::lateReplyDrain_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    // Pieces of the late reply, one every 100 ms; -1: without end.
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("a late reply, then quiet") << QByteArray("SCAN:ANAlog") << 3
+                                              << QByteArray("\"s3cret\\r\"");
+    QTest::newRow("a late password, masked") << QByteArray("ZPPW") << 3
+                                             << QByteArray("\"*******\"");
+    QTest::newRow("bytes without end: the longest wait ends it")
+        << QByteArray("ZQAD:2") << -1 << QByteArray("\"s3cret\\r\"");
+}
+
+// What comes after a time-out on the shared link is read and dropped until
+// the link has been quiet for a moment, at most for the longest wait, and
+// logged masked when the reply that timed out may hold a secret.
+void TestDeviceManager::lateReplyDrain()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(int, pieces);
+    QFETCH(QByteArray, logged);
+    constexpr int quietMs = 300;
+    constexpr int longestMs = 1500;
+    LateReplyDrain drain;
+    drain.setQuietMs(quietMs);
+    QSignalSpy ended(&drain, &LateReplyDrain::ended);
+    s_messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    drain.start(key, key == "ZPPW", longestMs);
+    int fed = 0;
+    qint64 lastPiece = 0;
+    QTimer feed;
+    feed.setInterval(100);
+    connect(&feed, &QTimer::timeout, &drain, [&] {
+        if (pieces >= 0 && fed == pieces)
+            return;
+        ++fed;
+        lastPiece = clock.elapsed();
+        QBuffer port;
+        port.setData("s3cret\r");
+        port.open(QIODevice::ReadOnly);
+        drain.take(&port);
+        QCOMPARE(port.bytesAvailable(), 0);
+    });
+    feed.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+    const qint64 took = clock.elapsed();
+    QVERIFY(!drain.isActive());
+    if (pieces < 0) {
+        QVERIFY2(took >= longestMs - 1 && took < longestMs + 2000, qPrintable(QString::number(took)));
+    } else {
+        QCOMPARE(fed, pieces);
+        QVERIFY2(took - lastPiece >= quietMs - 1, qPrintable(QString::number(took - lastPiece)));
+    }
+    const QString line = QStringLiteral("Late reply to \"%1\" dropped: %2")
+                             .arg(QString::fromLatin1(key), QString::fromLatin1(logged));
+    QVERIFY2(s_messages.filter(line).size() >= 1, qPrintable(s_messages.join(QLatin1Char('\n'))));
+    if (key == "ZPPW")
+        QVERIFY(s_messages.filter(QStringLiteral("s3cret")).isEmpty());
 }
 
 void TestDeviceManager::qrnIsAlwaysRefused()

@@ -471,8 +471,9 @@ void TestScriptAnswers::silenceToldOnce_data()
 // The instrument stops answering while a script line waits: the script
 // tells the line and why, and the run is stopped, as errors stop it. The
 // link's own time-out of the same silence a moment later is logged without
-// a report of its own. A later, separate silence, once the link answered
-// again, is reported as the link's time-out.
+// a report of its own. A later query the link leaves unanswered while it
+// stays silent is a separate silence, reported as the link's time-out; so
+// is one after the link answered again.
 void TestScriptAnswers::silenceToldOnce()
 {
     QFETCH(Series, series);
@@ -525,16 +526,28 @@ void TestScriptAnswers::silenceToldOnce()
     QCOMPARE(timeOuts(errors), 0);
     QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("told with the script line")));
     QCOMPARE(stalled.size(), 1);
-
-    // The link answers again, then falls silent on a query of the user's.
     context.disconnect(&proxy);
     proxy.disconnect(&context);
+
+    // Still silent, the link leaves a query of a driver's own unanswered: a
+    // separate silence, reported.
+    const qsizetype before = MessageCapture::messages().size();
+    if (series == Series::Hyv)
+        proxy.reqHyvSystemMode();
+    else
+        proxy.reqRgaStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(timedOutSince(before), 10000);
+    QTRY_VERIFY(timeOuts(errors) >= 1);
+    QCOMPARE(stalled.size(), 1);
+
+    // The link answers again, then falls silent on a query of the user's.
     proxy.setSilent(false);
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.isStopping() && proxy.rgaMode() == 0, 15000);
     QVERIFY(connected->settled());
     proxy.setSilent(true);
+    const qsizetype reported = timeOuts(errors);
     proxy.sendTerminalCommand(query);
-    QTRY_VERIFY_WITH_TIMEOUT(timeOuts(errors) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(timeOuts(errors) > reported, 10000);
     proxy.setSilent(false);
     QVERIFY(connected->settled());
 }

@@ -1,0 +1,251 @@
+// A link that stops answering during a run, seen through a relay between the
+// window and the simulator: the silence is told once, within a bounded time,
+// in a box that names the connection and the last command, and the run
+// stops; a link that answers again before the retries are spent goes on
+// without a box. On the analyzer's shared link, the bytes of a reply that
+// come after its time-out are dropped, never read as the other driver's.
+#include "ConnectedWindow.h"
+
+#include "common/LinkRelay.h"
+#include "common/MessageCapture.h"
+#include "common/QuietMessages.h"
+#include "core/LinkCodes.h"
+#include "foundation/AdvancedSettings.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The link's time-out in these tests, ms.
+constexpr int kTimeOutMs = 2500;
+// The silence is told after at most four time-outs of one command (its
+// first try and three retries), each retry half a second after its reset
+// and a second after the shared link fell quiet; the rest is room for a
+// loaded machine.
+constexpr int kToldWithinMs = 4 * (kTimeOutMs + 1500) + 15000;
+
+// Whether the window's RGA is up and idle (behind the analyzer in HYV mode).
+bool rgaReady(DeviceProxy *proxy)
+{
+    return QTest::qWaitFor(
+        [proxy] {
+            return proxy->isRgaConnected() && proxy->rgaParams()
+                && proxy->pendingRgaCommandCount() == 0 && proxy->electronEnergy() > 0;
+        },
+        30000);
+}
+
+// Time-outs the link logged so far.
+qsizetype loggedTimeOuts()
+{
+    const auto messages = MessageCapture::messages();
+    return std::count_if(messages.cbegin(), messages.cend(), [](const auto &message) {
+        return message.first == QtWarningMsg
+            && (message.second.contains(QLatin1String("RGA comm timeout"))
+                || message.second.contains(QLatin1String("HYV query timeout")));
+    });
+}
+
+// The error boxes the window shows now (HYV mode greets with a note too).
+QList<QMessageBox *> errorBoxes(const ConnectedWindow &session)
+{
+    QList<QMessageBox *> boxes = session.boxes();
+    boxes.removeIf([](const QMessageBox *box) { return box->windowTitle() != QLatin1String("Error"); });
+    return boxes;
+}
+
+bool isPrintableText(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The window logged in to its simulator through a relay, with the link's
+// short time-out, running endless cycles of a short analog step.
+struct RelayedRun
+{
+    explicit RelayedRun(bool hyv)
+        : hyv(hyv)
+        , session(hyv)
+    {
+    }
+    // True once count cycles have come.
+    bool start(int count)
+    {
+        if (!session.started())
+            return false;
+        ethernetCommTimeout = kTimeOutMs;
+        relay = std::make_unique<LinkRelay>(session.startSimulator(hyv));
+        if (!(hyv ? session.connectHyvSimulator(relay->port())
+                  : session.connectSimulator(relay->port())))
+            return false;
+        window = session.window.get();
+        proxy = window->deviceProxy();
+        if (!rgaReady(proxy) || !session.startRun())
+            return false;
+        cycles = std::make_unique<QSignalSpy>(window->configurationManager(),
+                                              &ConfigurationManager::cycleEnded);
+        return QTest::qWaitFor([this, count] { return cycles->size() >= count; }, 30000);
+    }
+
+    bool hyv;
+    ConnectedWindow session;
+    std::unique_ptr<LinkRelay> relay;
+    MainWindow *window = nullptr;
+    DeviceProxy *proxy = nullptr;
+    std::unique_ptr<QSignalSpy> cycles;
+};
+
+} // namespace
+
+class TestSilentLink : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void silenceToldOnce_data();
+    void silenceToldOnce();
+    void lateReplyDropped_data();
+    void lateReplyDropped();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestSilentLink::initTestCase()
+{
+    m_previous = qInstallMessageHandler(printOnlyCriticalMessages);
+}
+
+void TestSilentLink::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+void TestSilentLink::silenceToldOnce_data()
+{
+    QTest::addColumn<bool>("hyv");
+    QTest::addColumn<bool>("answersAgain");
+    QTest::newRow("RGA silent for good") << false << false;
+    QTest::newRow("RGA answering again at the first retry") << false << true;
+    QTest::newRow("analyzer and its RGA silent for good") << true << false;
+}
+
+void TestSilentLink::silenceToldOnce()
+{
+    QFETCH(bool, hyv);
+    QFETCH(bool, answersAgain);
+
+    RelayedRun run(hyv);
+    QVERIFY(run.start(2));
+
+    MessageCapture capture;
+    if (answersAgain) {
+        LinkRelay *relay = run.relay.get();
+        connect(run.proxy, &DeviceManager::sent, relay, [relay](const QByteArray &line) {
+            if (line.startsWith("INITialize 0"))
+                relay->setSilent(false);
+        });
+    }
+    QElapsedTimer silence;
+    silence.start();
+    run.relay->setSilent(true);
+
+    if (answersAgain) {
+        QTRY_VERIFY_WITH_TIMEOUT(!run.relay->isSilent(), 20000);
+        // The retried scan and the cycles after it come; nobody is told.
+        const qsizetype before = run.cycles->size();
+        QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() >= before + 2, 30000);
+        QVERIFY(errorBoxes(run.session).isEmpty());
+        QVERIFY(run.window->isRunInProgress());
+        return;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(errorBoxes(run.session).size(), 1, kToldWithinMs);
+    QVERIFY2(silence.elapsed() < kToldWithinMs, qPrintable(QString::number(silence.elapsed())));
+    const QMessageBox *box = errorBoxes(run.session).first();
+    const QRegularExpression told(
+        QStringLiteral("^Failed to communicate to (RGA|HYV)\\. Communication timed out\\.\\n\\n"
+                       "The instrument on %1 stopped answering\\. The last command sent to it was "
+                       "\"[^\"]+\"\\.\\n\\nThe run is stopped\\.$")
+            .arg(QRegularExpression::escape(run.relay->address())));
+    QVERIFY2(told.match(box->text()).hasMatch(), qPrintable(box->text()));
+    QVERIFY(!run.window->isRunInProgress());
+
+    // The same silence goes on: the next time-out is reported to every
+    // listener (a dialog that waits on the instrument ends on it), but the
+    // window only logs it.
+    QSignalSpy reports(run.proxy, &DeviceManager::error);
+    const qsizetype logged = loggedTimeOuts();
+    run.proxy->reqRgaStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(loggedTimeOuts() > logged, 20000);
+    QTRY_VERIFY(std::any_of(reports.cbegin(), reports.cend(), [](const QList<QVariant> &report) {
+        const int code = report.first().toInt();
+        return code == LinkError::BusyTimeout || code == LinkError::IdleTimeout;
+    }));
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")));
+    QCOMPARE(errorBoxes(run.session).size(), 1);
+}
+
+void TestSilentLink::lateReplyDropped_data()
+{
+    QTest::addColumn<QByteArray>("heldFrom");
+    QTest::newRow("a scan's values") << QByteArray("SCAN:ANAlog?");
+    // A number the analyzer's value check takes as well.
+    QTest::newRow("the scan's point count") << QByteArray("SCAN:ANAlog:POINTS?");
+}
+
+// The relay holds what the instrument sends from a line of the RGA's on, past
+// the RGA's time-out, and lets it through a moment after the RGA's reset, as
+// the analyzer's driver asks its own query.
+void TestSilentLink::lateReplyDropped()
+{
+    QFETCH(QByteArray, heldFrom);
+
+    RelayedRun run(true);
+    QVERIFY(run.start(1));
+
+    MessageCapture capture;
+    bool holding = false;
+    QList<QPair<QByteArray, QByteArray>> analyzerReplies;
+    connect(run.relay.get(), &LinkRelay::holdingStarted, run.relay.get(), [&holding, &run] {
+        holding = true;
+        // Waits for the port behind the RGA's unanswered line.
+        run.proxy->sendTerminalCommand("ZQAD? 2");
+    });
+    connect(run.proxy, &DeviceManager::received, run.relay.get(),
+            [&holding, &analyzerReplies](const QByteArray &key, const QByteArray &reply) {
+                if (holding && key.startsWith('Z'))
+                    analyzerReplies.append({key, reply});
+            });
+    // Let through a moment after the RGA's reset, as the other driver asks.
+    run.relay->holdFrom(heldFrom, "INITialize 0", 200);
+    QSignalSpy released(run.relay.get(), &LinkRelay::released);
+    QTRY_VERIFY_WITH_TIMEOUT(holding && !released.isEmpty(), 20000);
+    const QByteArray held = run.relay->held();
+    QVERIFY(!held.isEmpty());
+
+    // The link goes on: the run's next cycle comes and the analyzer answers.
+    const qsizetype before = run.cycles->size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() > before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(analyzerReplies.cbegin(), analyzerReplies.cend(),
+                                         [](const auto &reply) { return reply.first == "ZQAD:2"; }),
+                             20000);
+    const QByteArray firstHeld = held.left(held.indexOf('\r')).trimmed();
+    for (const auto &[key, reply] : std::as_const(analyzerReplies)) {
+        const QString shown = QString::fromLatin1(key + ' ' + reply.toHex(':'));
+        QVERIFY2(isPrintableText(reply) && reply != firstHeld, qPrintable(shown));
+    }
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Late reply to")));
+    QVERIFY(errorBoxes(run.session).isEmpty());
+    QVERIFY(run.window->isRunInProgress());
+}
+
+QTEST_MAIN(TestSilentLink)
+#include "tst_silentlink.moc"
