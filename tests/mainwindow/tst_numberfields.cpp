@@ -563,6 +563,37 @@ private:
     std::unique_ptr<SpectrumImport> m_import;
 };
 
+// Two analog steps of 1-8 AMU, quick to scan, loaded into the window as a
+// configuration is, so that the editors follow; averaging over 10 scans when
+// asked, and a schedule of that many cycles (none: as it was).
+void loadTwoAnalogSteps(MainWindow *window, bool averaging, int cycles)
+{
+    ConfigurationManager *manager = window->configurationManager();
+    QList<BaseCfg *> steps;
+    for (int i = 0; i < 2; ++i) {
+        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
+        analog->setStartMass(1);
+        analog->setStopMass(8);
+        analog->setPointsPerAmu(10);
+        analog->setScanRate(100.0);
+        if (averaging) {
+            analog->setEnableAveraging(true);
+            analog->setAveragingNScan(10);
+        }
+        steps << analog;
+    }
+    manager->setCfgs(steps);
+    qDeleteAll(steps);
+    if (cycles > 0) {
+        manager->schedule()->t_setInterval(10);
+        manager->schedule()->t_setEnableNCycles(true);
+        manager->schedule()->t_setNCycles(cycles);
+    }
+    Q_EMIT manager->cfgsUpdated();
+    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 // Numbers typed key by key into the program's number fields, as a user types
@@ -873,24 +904,7 @@ void TestNumberFields::refusedTextOnEveryRoad()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     ConfigurationManager *manager = window->configurationManager();
-    QList<BaseCfg *> steps;
-    for (int i = 0; i < 2; ++i) {
-        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
-        analog->setStartMass(1);
-        analog->setStopMass(8);
-        analog->setPointsPerAmu(10);
-        analog->setScanRate(100.0);
-        steps << analog;
-    }
-    manager->setCfgs(steps);
-    qDeleteAll(steps);
-    manager->schedule()->t_setInterval(10);
-    manager->schedule()->t_setEnableNCycles(true);
-    manager->schedule()->t_setNCycles(50);
-    // Told as a loaded configuration is: the editors follow.
-    Q_EMIT manager->cfgsUpdated();
-    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    loadTwoAnalogSteps(window, false, 50);
 
     if (road == QLatin1String("save as after a run")) {
         QSignalSpy ended(manager, &ConfigurationManager::runEnded);
@@ -1021,22 +1035,7 @@ void TestNumberFields::foldedSectionOnEveryRoad()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     ConfigurationManager *manager = window->configurationManager();
-    QList<BaseCfg *> steps;
-    for (int i = 0; i < 2; ++i) {
-        auto *analog = new MassRangeCfg(ScanMode_Analog, nullptr);
-        analog->setStartMass(1);
-        analog->setStopMass(8);
-        analog->setPointsPerAmu(10);
-        analog->setScanRate(100.0);
-        analog->setEnableAveraging(true);
-        analog->setAveragingNScan(10);
-        steps << analog;
-    }
-    manager->setCfgs(steps);
-    qDeleteAll(steps);
-    Q_EMIT manager->cfgsUpdated();
-    manager->updateCfgsRgaModel(window->deviceProxy()->rgaId());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    loadTwoAnalogSteps(window, true, 0);
     const auto firstStep = [manager] {
         return qobject_cast<const MassRangeCfg *>(manager->cfgs().first());
     };
