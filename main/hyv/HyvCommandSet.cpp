@@ -121,6 +121,7 @@ CommandTable buildTable(int familyBit)
                            row.reply, syntax, row.description));
     }
     markSecret(table, {zpnm, zppw});
+    markReach(table, {zpip, zpsm, zpgw, zpnm, zppw});
     if (familyBit == F80) {
         // The PM model's two valves are sample valves.
         table[zcsv].description = QStringLiteral("Single-line sample valve");

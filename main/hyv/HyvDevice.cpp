@@ -221,11 +221,11 @@ void HyvDevice::sendCommand(const QByteArray &line)
             break;
         case NotSettable:
             qCritical() << "Invalid set command" << command.mnemonic
-                        << maskedReply(command.mnemonic, command.arguments);
+                        << maskedArgument(command.mnemonic, command.arguments);
             break;
         default:
             qCritical() << "Invalid parameters for" << command.mnemonic
-                        << maskedReply(command.mnemonic, command.arguments);
+                        << maskedArgument(command.mnemonic, command.arguments);
             break;
         }
         refuse(line);

@@ -61,4 +61,15 @@ inline void markSecret(CommandTable &table, std::initializer_list<const char *> 
     }
 }
 
+// Marks rows whose set changes how the instrument is reached; the rows exist.
+inline void markReach(CommandTable &table, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const auto row = table.find(QByteArray(key));
+        Q_ASSERT(row != table.end());
+        if (row != table.end())
+            row->reach = true;
+    }
+}
+
 } // namespace CommandRows

@@ -24,6 +24,7 @@ const CommandTable &qrnCommandTable()
         t.insert("ZPDN", entry(0, 0, 0, SQ, Nil, Txt, z, "Device Name"));
         t.insert("id", entry(0, 0, 0, Q, Nil, Txt, z, "RGA ID"));
         markSecret(t, {"ZPNM", "ZPPW"});
+        markReach(t, {"ZPNM", "ZPPW", "ZPDN"});
         return t;
     }();
     return table;
@@ -51,9 +52,10 @@ struct TableRegistry
 {
     QMutex mutex;
     QSet<const CommandTable *> tables;
-    // The words listed, as "secret syntax mnemonic".
+    // The words listed, as "secret reach syntax mnemonic".
     QSet<QByteArray> listed;
     QList<CommandWord> secrets;
+    QList<SecretName> secretNames;
     // Every command by its lookup keys, so that a line is read against the
     // few commands it may name rather than all of them.
     QHash<QByteArray, CommandWords> byKey;
@@ -65,23 +67,48 @@ struct TableRegistry
         tables.insert(&table);
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             const QByteArray word = QByteArray::number(it->secret) + ' '
-                + QByteArray::number(it->syntax) + ' ' + it.key();
+                + QByteArray::number(it->reach) + ' ' + QByteArray::number(it->syntax) + ' '
+                + it.key();
             if (listed.contains(word))
                 continue;
             listed.insert(word);
-            CommandWord command {it.key(), it->syntax, {}, {}};
+            CommandWord command {it.key(), it->syntax, {}, {}, it->reach};
             if (it->syntax == CmdInfo::TreeBlank) {
                 command.levels = it.key().split(':');
                 for (const QByteArray &level : std::as_const(command.levels))
                     command.shortLevels << shortMnemonic(level);
             }
-            if (it->secret)
+            if (it->secret) {
                 secrets.append(command);
+                addSecretNames(command);
+            }
             for (const QByteArray &key : lookupKeys(command)) {
                 CommandWords &words = byKey[key];
                 (it->secret ? words.secrets : words.others).append(command);
             }
         }
+    }
+
+    void addSecretName(const QByteArray &name, bool whole)
+    {
+        for (SecretName &known : secretNames) {
+            if (known.name == name) {
+                known.whole = known.whole || whole;
+                return;
+            }
+        }
+        secretNames.append({name, whole});
+    }
+
+    void addSecretNames(const CommandWord &secret)
+    {
+        const QByteArray last = (secret.levels.isEmpty() ? secret.mnemonic : secret.levels.last())
+                                    .toUpper();
+        addSecretName(last, true);
+        if (!secret.shortLevels.isEmpty())
+            addSecretName(secret.shortLevels.last().toUpper(), false);
+        for (qsizetype n = 3; n < last.size(); ++n)
+            addSecretName(last.left(n), false);
     }
 };
 
@@ -130,4 +157,11 @@ QList<CommandWord> registeredSecrets()
     TableRegistry &registry = tableRegistry();
     const QMutexLocker lock(&registry.mutex);
     return registry.secrets;
+}
+
+QList<SecretName> registeredSecretNames()
+{
+    TableRegistry &registry = tableRegistry();
+    const QMutexLocker lock(&registry.mutex);
+    return registry.secretNames;
 }

@@ -29,6 +29,11 @@ struct CmdInfo
     // The value is a login or a password: no log line and no view shows it
     // (maskedLine, DeviceParams.h).
     bool secret = false;
+    // Setting the value changes how the instrument is reached: its address,
+    // mask, gateway, name server, DHCP, host name, network configuration,
+    // login or password. A script that sets one is shown to the user before
+    // it is loaded (FileManager).
+    bool reach = false;
 
     // Inclusive range test of a numeric argument.
     bool inRange(double value) const { return value >= minimum && value <= maximum; }
@@ -87,6 +92,8 @@ struct CommandWord
     // a command of other syntax.
     QByteArrayList levels;
     QByteArrayList shortLevels;
+    // A set of it changes how the instrument is reached (CmdInfo::reach).
+    bool reach = false;
 };
 
 // Registered commands, each mnemonic and syntax once: secrets, and other
@@ -101,6 +108,18 @@ struct CommandWords
 CommandWords registeredCommandWords(QByteArrayView firstLevel);
 // Every registered secret.
 QList<CommandWord> registeredSecrets();
+
+// A word of a line that names a secret whatever else the line holds: the
+// last level of a secret colon tree command or a secret code, upper-cased,
+// in its long or short form or cut to three letters or more. whole is set
+// for the long form, which a value may run into ("PASSWORDWz9").
+struct SecretName
+{
+    QByteArray name;
+    bool whole = false;
+};
+// Every such word of the registered secrets, each once.
+QList<SecretName> registeredSecretNames();
 
 // The largest finite single-precision value, the open bound of many rows.
 inline constexpr double maxFloatBound = 3.4028234663852886e38;

@@ -141,13 +141,20 @@ namespace {
 //
 // A line whose command word names a secret has its value masked. One that
 // names a command of a table that is no secret is shown as it stands,
-// whatever its value holds. Of a line that names no command of any table,
-// one that reads as a secret's name with the value run into it
-// ("ETHernet:PASSWORDWz9") has everything from the shortest such name on
-// masked, and one whose colon tree names a secret in all its levels but one
-// (a misspelt level: "ETHernet:PSASWORD x", "ETHrenet:PASSWORD x") its
-// value; any other is shown as typed, so that its refusal tells what was
-// refused. A query's mark stays in every case.
+// whatever its value holds, but for a value that runs on into a secret's
+// command: after a semicolon, where the instrument reads a command of its
+// own, what follows is read as a line of its own; after a blank, from the
+// value of a secret named in full ("SCAN:RATE 5 ETH:PASS Wz9").
+//
+// A line that names no command of any table is refused, and loses nothing
+// its user needs by a mask: it is masked from the first word after any word
+// that names a secret (its last level, or its code, in any spelling: "ETH
+// PASS x", "EHT:LOGIN x", "::ETH:PASS x"), whatever separates the words and
+// whatever the earlier levels hold, and from where a value runs into a
+// secret's name ("ETHernet:PASSWORDWz9", "EHT:PASSWORDWz9"), or into its
+// code cut to three letters at the line's head ("ZPNadmin"). A colon tree
+// that names a secret in all its levels but one has its value masked
+// ("ETHernet:PSASWORD x"). A query's mark stays in every case.
 
 bool isBlank(char c)
 {
@@ -182,9 +189,8 @@ struct TypedLine
     explicit TypedLine(QByteArrayView line)
         : text(line)
     {
-        while (head < text.size() && isBlank(text[head]))
-            ++head;
-        if (head < text.size() && text[head] == ':')
+        // Blanks and colons before the word, in any number (": ETH:PASS").
+        while (head < text.size() && (isBlank(text[head]) || text[head] == ':'))
             ++head;
         wordEnd = head;
         levelStarts << head;
@@ -293,6 +299,76 @@ qsizetype earliest(qsizetype a, qsizetype b)
     return a < 0 || (b >= 0 && b < a) ? b : a;
 }
 
+// What separates the words of a line no table takes.
+bool separatesWords(char c)
+{
+    return isBlank(c) || c == ':' || c == ';' || c == ',' || c == '?' || c == '=';
+}
+
+bool startsWithLetters(QByteArrayView text, QByteArrayView name)
+{
+    return text.size() >= name.size() && sameLetters(text.first(name.size()), name);
+}
+
+// Where the value begins after the first word of text that names a secret
+// (SecretName), or after such a name that a value runs into; -1 for none.
+qsizetype valueAfterSecretWord(QByteArrayView text)
+{
+    const QList<SecretName> names = registeredSecretNames();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && separatesWords(text[at]))
+            ++at;
+        const qsizetype start = at;
+        while (at < text.size() && !separatesWords(text[at]))
+            ++at;
+        const QByteArrayView word = text.sliced(start, at - start);
+        if (word.size() < 3)
+            continue;
+        for (const SecretName &name : names) {
+            if (sameLetters(word, name.name)) {
+                while (at < text.size() && separatesWords(text[at]))
+                    ++at;
+                return at < text.size() ? at : -1;
+            }
+            if (name.whole && word.size() > name.name.size() && startsWithLetters(word, name.name))
+                return start + name.name.size();
+        }
+    }
+    return -1;
+}
+
+qsizetype secretStart(QByteArrayView text);
+
+// Where the secret begins in the value of a command that is no secret, at
+// value: the rest of the line after a semicolon read as a line, or the value
+// of a secret named in full after a blank; -1 for none.
+qsizetype secretInValue(QByteArrayView text, qsizetype value)
+{
+    for (qsizetype at = value; at < text.size(); ++at) {
+        if (text[at] == ';') {
+            const qsizetype start = secretStart(text.sliced(at + 1));
+            return start < 0 ? -1 : at + 1 + start;
+        }
+        if (!isBlank(text[at]) || at + 1 >= text.size() || isBlank(text[at + 1]))
+            continue;
+        const QByteArrayView rest = text.sliced(at + 1);
+        const TypedLine line(rest);
+        if (line.wordEnd == line.head)
+            continue;
+        const CommandWords words = registeredCommandWords(line.level(0));
+        qsizetype named = -1;
+        for (const CommandWord &secret : words.secrets)
+            named = earliest(named, valueAfterName(line, secret));
+        if (named >= 0) {
+            const qsizetype masked = maskFrom(rest, named);
+            if (masked >= 0)
+                return at + 1 + masked;
+        }
+    }
+    return -1;
+}
+
 // Where the secret of line begins, or -1 when the line holds none.
 qsizetype secretStart(QByteArrayView text)
 {
@@ -306,19 +382,64 @@ qsizetype secretStart(QByteArrayView text)
     if (value >= 0)
         return maskFrom(text, value);
     for (const CommandWord &other : words.others) {
-        if (valueAfterName(line, other) >= 0)
-            return -1;
+        const qsizetype taken = valueAfterName(line, other);
+        if (taken >= 0)
+            return secretInValue(text, taken);
     }
+    // No table takes the line.
     for (const CommandWord &secret : words.secrets)
         value = earliest(value, valueRunIntoName(line, secret));
     if (value < 0) {
         for (const CommandWord &secret : words.secrets)
             value = earliest(value, valueAfterNearName(line, secret));
     }
-    return value >= 0 ? maskFrom(text, value) : -1;
+    if (value >= 0)
+        value = maskFrom(text, value);
+    return earliest(value, valueAfterSecretWord(text));
+}
+
+// Whether the line sets a command the tables mark as changing how the
+// instrument is reached: it names one in any spelling and is no query.
+bool setsReach(QByteArrayView text)
+{
+    const TypedLine line(text);
+    if (line.wordEnd == line.head)
+        return false;
+    const CommandWords words = registeredCommandWords(line.level(0));
+    for (const QList<CommandWord> *list : {&words.secrets, &words.others}) {
+        for (const CommandWord &command : *list) {
+            if (!command.reach)
+                continue;
+            qsizetype value = valueAfterName(line, command);
+            if (value < 0)
+                continue;
+            while (value < text.size() && isBlank(text[value]))
+                ++value;
+            if (value >= text.size() || text[value] != '?')
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
+
+// A line held as text, read through a Latin-1 copy in which a character
+// beyond Latin-1 is a letter (toLatin1 would make it a query mark).
+static QByteArray latinLetters(const QString &line)
+{
+    QByteArray letters(line.size(), 'x');
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i).unicode() < 0x100)
+            letters[i] = char(line.at(i).unicode());
+    }
+    return letters;
+}
+
+bool changesReach(const QString &line)
+{
+    return setsReach(latinLetters(line));
+}
 
 bool isSecretMnemonic(const QByteArray &mnemonic)
 {
@@ -337,17 +458,28 @@ QByteArray maskedLine(const QByteArray &line)
 
 QString maskedLine(const QString &line)
 {
-    // Read through a Latin-1 copy in which a character beyond Latin-1 is a
-    // letter (toLatin1 would make it a query mark).
-    QByteArray letters(line.size(), 'x');
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line.at(i).unicode() < 0x100)
-            letters[i] = char(line.at(i).unicode());
-    }
-    const qsizetype start = secretStart(letters);
+    const qsizetype start = secretStart(latinLetters(line));
     if (start < 0)
         return line;
     return line.left(start) + QString(line.size() - start, QLatin1Char('*'));
+}
+
+QString maskedLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const bool crlf = line.endsWith(QLatin1Char('\r'));
+        line = maskedLine(crlf ? line.chopped(1) : line) + (crlf ? QStringLiteral("\r") : QString());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray maskedArgument(const QByteArray &mnemonic, const QByteArray &argument)
+{
+    if (isSecretMnemonic(mnemonic))
+        return QByteArray(argument.size(), '*');
+    const QByteArray line = mnemonic + ' ' + argument;
+    return maskedLine(line).sliced(mnemonic.size() + 1);
 }
 
 QByteArray maskedReply(const QByteArray &key, const QByteArray &value)

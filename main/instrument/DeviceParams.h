@@ -66,16 +66,31 @@ bool isSecretMnemonic(const QByteArray &mnemonic);
 // the line's command word names a secret of the tables in any spelling a
 // user may type (each level of a colon tree in its long or short form or a
 // beginning of its long form of three letters or more, "ETH:LOG"; any case;
-// with or without a leading colon; the value after a blank, a tab or
-// nothing), its value is replaced by one asterisk per character; so is
-// everything after the shortest secret name a line begins with that names
-// no command of the tables ("ETHernet:PASSWORDWz9"). A query's mark stays.
-// Every other line is returned as it is, a command that is not secret
-// whatever its value holds ("ZPAS 1", "ETHernet:NAME PASCALBOX").
+// with leading colons or blanks; the value after a blank, a tab or
+// nothing), its value is replaced by one asterisk per character. A command
+// of a table that is no secret is returned as it is, whatever its value
+// holds ("ZPAS 1", "ETHernet:NAME PASCALBOX"), unless the value runs on
+// into a secret's command ("SCAN:RATE 5;ETHernet:PASSWORD Wz9"), which is
+// masked from there. A line no table takes is masked from the first word
+// after any word that names a secret ("EHT:LOGIN userX9", "ETH PASS x") or
+// from where a value runs into one ("ETHernet:PASSWORDWz9"). A query's mark
+// stays.
 QByteArray maskedLine(const QByteArray &line);
 // The same for a line held as text; a line without a secret comes back as
 // it is, whatever its characters.
 QString maskedLine(const QString &line);
+// Each line of a text, a script, masked as maskedLine masks it; its line
+// ends kept.
+QString maskedLines(const QString &text);
+// A refused command's argument as a log line may show it beside its
+// mnemonic: asterisks for a secret; else masked as maskedLine masks the
+// line "mnemonic argument" ("5;ETHernet:PASSWORD Wz9" keeps "5;" and the
+// command's name).
+QByteArray maskedArgument(const QByteArray &mnemonic, const QByteArray &argument);
+// Whether a command line sets a command the tables mark as changing how the
+// instrument is reached (CmdInfo::reach), in any spelling that names it; a
+// query does not.
+bool changesReach(const QString &line);
 // A reply's value as it may be shown with its key: asterisks when the key
 // is a secret mnemonic (as maskedLine masks "KEY value").
 QByteArray maskedReply(const QByteArray &key, const QByteArray &value);

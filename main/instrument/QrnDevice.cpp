@@ -179,7 +179,7 @@ void QrnDevice::sendCommand(const QByteArray &line)
         emit sent(text);
     } else {
         if (!info.settable) {
-            qCritical() << "Invalid set command" << mnemonic << maskedReply(mnemonic, arguments);
+            qCritical() << "Invalid set command" << mnemonic << maskedArgument(mnemonic, arguments);
             return;
         }
         if (info.answersOnSet)

@@ -390,10 +390,10 @@ void RgaZ20::sendCommand(const QByteArray &cmd)
             qCritical() << "Invalid query parameters:" << maskedLine(cmd.trimmed());
             break;
         case CommandCheck::NotSettable:
-            qCritical() << "Invalid set command" << mnemonic << maskedReply(mnemonic, argument);
+            qCritical() << "Invalid set command" << mnemonic << maskedArgument(mnemonic, argument);
             break;
         default:
-            qCritical() << "Invalid parameters for" << mnemonic << maskedReply(mnemonic, argument);
+            qCritical() << "Invalid parameters for" << mnemonic << maskedArgument(mnemonic, argument);
             break;
         }
         refuse(cmd);

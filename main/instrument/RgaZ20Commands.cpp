@@ -70,6 +70,9 @@ void addIdentityAndNetworkRows(CommandTable &t)
     addRows(t, {"ETHernet:TIMEOUT"}, 30, 86400, 30, SQ, Int, Int, T, {"Ethernet Idle Timeout"});
     addRows(t, {"ETHernet:CONFIG", "ETHernet:DHCP:ENable"}, 0, 1, 0, SQ, Int, Int, T,
             {"SICP Config Mode", "DHCP Mode Enable"});
+    markReach(t, {"ETHernet:IP", Z20Cmd::ethernetLogin, Z20Cmd::ethernetPassword, "ETHernet:NAME",
+                  "ETHernet:GATEWAY", "ETHernet:NETMASK", "ETHernet:DNS", "ETHernet:CONFIG",
+                  "ETHernet:DHCP:ENable"});
     addRows(t, {"ETHernet:TELemetry:ENable"}, 0, 1, 0, SQ, Int, Int, T, {"UDP Telemetry Enable"});
     addRows(t, {"ETHernet:TELemetry:RATE"}, 1, 2147483647, 0, SQ, Int, Int, T,
             {"UDP Telemetry Update Rate"});
@@ -420,6 +423,7 @@ void addZRows(CommandTable &t)
     addRows(t, {"ZPIP", "ZPSM", "ZPGW", "ZPNM", "ZPPW", "ZPDN"}, 0, 0, 0, SQ, Txt, Txt, Z,
             {"IP Address", "Subnet Mask", "Gateway", "Username", "Password", "Device Name"});
     markSecret(t, {"ZPNM", "ZPPW"});
+    markReach(t, {"ZPIP", "ZPSM", "ZPGW", "ZPNM", "ZPPW", "ZPDN"});
     addRows(t, {"ZPTO"}, 3, 1800, 30, SQ, Int, Int, Z, {"TCP/IP Connection Timeout"});
     addRows(t, {"ZPRY"}, 0, 1, 1, SQ, Int, Int, Z, {"Reply to Ping or QRN Search"});
 }

@@ -47,6 +47,11 @@ private Q_SLOTS:
     void textBeyondLatin1Masked();
     void tablesMaskTheirSecretsOnly_data();
     void tablesMaskTheirSecretsOnly();
+    void refusedArgumentsMasked_data();
+    void refusedArgumentsMasked();
+    void scriptTextMasked();
+    void tablesMarkReachChangingCommands_data();
+    void tablesMarkReachChangingCommands();
     void fromJsonKeepsOthers();
     void v00Accessors_data();
     void v00Accessors();
@@ -269,13 +274,59 @@ void TestParameterSets::linesMasked_data()
     QTest::newRow("analyzer setting") << QByteArray("ZPTH 2,80") << QByteArray("ZPTH 2,80");
     QTest::newRow("series V00 line") << QByteArray("ee65") << QByteArray("ee65");
     // A line that names no command of any table: masked where it names a
-    // secret but for one misspelt level, else shown as typed.
+    // secret but for one misspelt level.
     QTest::newRow("password misspelt") << QByteArray("ETHernet:PSASWORD se:cr")
                                        << QByteArray("ETHernet:PSASWORD *****");
     QTest::newRow("branch misspelt") << QByteArray("ETHrenet:PASSWORD Wz9")
                                      << QByteArray("ETHrenet:PASSWORD ***");
-    QTest::newRow("no command, a secret's letters in its value")
-        << QByteArray("SYStem:NOPE LOGIN PASSWORD") << QByteArray("SYStem:NOPE LOGIN PASSWORD");
+    // A line no table takes is masked from the first word after one that
+    // names a secret, whatever separates the words and whatever the earlier
+    // levels hold: slips a user makes in typing a secret.
+    QTest::newRow("no command, the word after a secret's name")
+        << QByteArray("SYStem:NOPE LOGIN PASSWORD") << QByteArray("SYStem:NOPE LOGIN ********");
+    QTest::newRow("a blank for the colon")
+        << QByteArray("ETHernet PASSWORD userX9") << QByteArray("ETHernet PASSWORD ******");
+    QTest::newRow("a doubled colon") << QByteArray("ETH::PASS userX9")
+                                     << QByteArray("ETH::PASS ******");
+    QTest::newRow("two leading colons") << QByteArray("::ETH:PASS userX9")
+                                        << QByteArray("::ETH:PASS ******");
+    QTest::newRow("a leading colon and a blank")
+        << QByteArray(": ETH:PASS userX9") << QByteArray(": ETH:PASS ******");
+    QTest::newRow("first level misspelt, long")
+        << QByteArray("EHTernet:PASSWORD Wz9") << QByteArray("EHTernet:PASSWORD ***");
+    QTest::newRow("first level misspelt, short")
+        << QByteArray("EHT:LOGIN userX9") << QByteArray("EHT:LOGIN ******");
+    QTest::newRow("first level misspelt in its first letters")
+        << QByteArray("ETernet:LOGIN userX9") << QByteArray("ETernet:LOGIN ******");
+    QTest::newRow("tabs between the words, lower case")
+        << QByteArray("eth\tpassw\tWz9") << QByteArray("eth\tpassw\t***");
+    QTest::newRow("first level left out") << QByteArray("LOGIN userX9")
+                                          << QByteArray("LOGIN ******");
+    QTest::newRow("value after a colon") << QByteArray("EHT:PASS:Wz9")
+                                         << QByteArray("EHT:PASS:***");
+    QTest::newRow("value run into the name, first level misspelt")
+        << QByteArray("EHT:PASSWORDWz9") << QByteArray("EHT:PASSWORD***");
+    QTest::newRow("analyzer code after a word")
+        << QByteArray("SET ZPPW Wz9") << QByteArray("SET ZPPW ***");
+    QTest::newRow("analyzer code cut, after a leading colon")
+        << QByteArray(": zpn admin") << QByteArray(": zpn *****");
+    QTest::newRow("misspelt query") << QByteArray("EHT:PASS?") << QByteArray("EHT:PASS?");
+    QTest::newRow("misspelt query given a value")
+        << QByteArray("EHT:PASS? Wz9") << QByteArray("EHT:PASS? ***");
+    // A command a table takes whose value runs on into a secret's command.
+    QTest::newRow("secret after a semicolon")
+        << QByteArray("SCAN:RATE 5;ETHernet:PASSWORD Wz9")
+        << QByteArray("SCAN:RATE 5;ETHernet:PASSWORD ***");
+    QTest::newRow("misspelt secret after a semicolon")
+        << QByteArray("SCAN:RATE 5;EHT LOGIN userX9") << QByteArray("SCAN:RATE 5;EHT LOGIN ******");
+    QTest::newRow("secret named in full after a blank")
+        << QByteArray("SCAN:RATE 5 ETH:PASS Wz9") << QByteArray("SCAN:RATE 5 ETH:PASS ***");
+    QTest::newRow("analyzer setting running on into its password")
+        << QByteArray("ZPAS 1;ZPPW Wz9") << QByteArray("ZPAS 1;ZPPW ***");
+    QTest::newRow("device name that is a secret's name")
+        << QByteArray("ETHernet:NAME PASSWORD") << QByteArray("ETHernet:NAME PASSWORD");
+    QTest::newRow("device name with leading colons")
+        << QByteArray(":: ETHernet:NAME PASCALBOX") << QByteArray(":: ETHernet:NAME PASCALBOX");
 }
 
 // A line is shown with nothing of a login or password in it, in whichever
@@ -426,6 +477,110 @@ void TestParameterSets::tablesMaskTheirSecretsOnly()
         qInfo().noquote() << "Shown wrongly:\n" + wrong.join('\n');
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + " lines shown wrongly"));
     QCOMPARE(secrets, QSet<QByteArray>(expected.cbegin(), expected.cend()));
+}
+
+void TestParameterSets::refusedArgumentsMasked_data()
+{
+    QTest::addColumn<QByteArray>("mnemonic");
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("a secret's") << QByteArray("ETHernet:PASSWORD") << QByteArray("a b")
+                                << QByteArray("***");
+    QTest::newRow("running on into a password")
+        << QByteArray("SCAN:RATE") << QByteArray("5;ETHernet:PASSWORD Wz9")
+        << QByteArray("5;ETHernet:PASSWORD ***");
+    QTest::newRow("running on into a misspelt login")
+        << QByteArray("SCAN:RATE") << QByteArray("5;EHT:LOGIN userX9")
+        << QByteArray("5;EHT:LOGIN ******");
+    QTest::newRow("analyzer code running on into its password")
+        << QByteArray("ZPAS") << QByteArray("x;zppw Wz9") << QByteArray("x;zppw ***");
+    QTest::newRow("a secret's name alone") << QByteArray("ETHernet:NAME")
+                                           << QByteArray("PASSWORD LOGIN")
+                                           << QByteArray("PASSWORD LOGIN");
+    QTest::newRow("no secret") << QByteArray("SCAN:RATE") << QByteArray("fast")
+                               << QByteArray("fast");
+}
+
+// A refused command's argument is logged beside its mnemonic: a secret's
+// keeps no character, and another's from where it runs on into a secret's
+// command.
+void TestParameterSets::refusedArgumentsMasked()
+{
+    QFETCH(QByteArray, mnemonic);
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(maskedArgument(mnemonic, argument), shown);
+}
+
+// A script is shown line by line as each line is logged, its line ends and
+// comments kept in place.
+void TestParameterSets::scriptTextMasked()
+{
+    const QString script = QStringLiteral(
+        "# net\r\nETHernet:PASSWORD Wz9\r\nETHernet:LOGIN userX9\neth:password Wz9\n"
+        "ETH PASS userX9\nETHernet:NAME PASCALBOX\n\nIDLE 2\n");
+    QCOMPARE(maskedLines(script),
+             QStringLiteral("# net\r\nETHernet:PASSWORD ***\r\nETHernet:LOGIN ******\n"
+                            "eth:password ***\nETH PASS ******\nETHernet:NAME PASCALBOX\n\n"
+                            "IDLE 2\n"));
+    QCOMPARE(maskedLines(QString()), QString());
+}
+
+void TestParameterSets::tablesMarkReachChangingCommands_data()
+{
+    QTest::addColumn<const CommandTable *>("table");
+    // The commands whose set changes how the instrument is reached.
+    QTest::addColumn<QByteArrayList>("expected");
+    const QByteArrayList rga {"ETHernet:IP",      "ETHernet:LOGIN",   "ETHernet:PASSWORD",
+                              "ETHernet:NAME",    "ETHernet:GATEWAY", "ETHernet:NETMASK",
+                              "ETHernet:DNS",     "ETHernet:CONFIG",  "ETHernet:DHCP:ENable",
+                              "ZPIP",             "ZPSM",             "ZPGW",
+                              "ZPNM",             "ZPPW",             "ZPDN"};
+    const QByteArrayList analyzer {"ZPIP", "ZPSM", "ZPGW", "ZPNM", "ZPPW"};
+    QTest::newRow("V00") << &RgaV00::commandTableFor(false) << QByteArrayList();
+    QTest::newRow("V00 closed ion source") << &RgaV00::commandTableFor(true) << QByteArrayList();
+    QTest::newRow("Z20") << &RgaZ20::commandTableFor(false) << rga;
+    QTest::newRow("Z20 closed ion source") << &RgaZ20::commandTableFor(true) << rga;
+    QTest::newRow("QRN") << &qrnCommandTable() << QByteArrayList {"ZPNM", "ZPPW", "ZPDN"};
+    QTest::newRow("HYV") << &HyvCommandSet::cmdTable(HyvCommandSet::PlainFamily) << analyzer;
+    QTest::newRow("HYV LT") << &HyvCommandSet::cmdTable(HyvCommandSet::LtFamily) << analyzer;
+    QTest::newRow("HYV HT") << &HyvCommandSet::cmdTable(HyvCommandSet::HtFamily) << analyzer;
+    QTest::newRow("HYV PM") << &HyvCommandSet::cmdTable(HyvCommandSet::PmFamily) << analyzer;
+}
+
+// Every command of every table, as the table marks it: a set of a command
+// that changes how the instrument is reached, as the table writes it, in
+// lower case or cut short, is told; its query and every other command's set
+// or query are not.
+void TestParameterSets::tablesMarkReachChangingCommands()
+{
+    QFETCH(const CommandTable *, table);
+    QFETCH(QByteArrayList, expected);
+    QByteArrayList wrong;
+    const auto check = [&wrong](const QByteArray &line, bool told) {
+        if (changesReach(QString::fromLatin1(line)) != told)
+            wrong << line + (told ? " not told" : " told");
+    };
+    QSet<QByteArray> marked;
+    for (auto it = table->cbegin(); it != table->cend(); ++it) {
+        const QByteArray &mnemonic = it.key();
+        if (it->reach)
+            marked.insert(mnemonic);
+        const bool tree = it->syntax == CmdInfo::TreeBlank;
+        QByteArrayList words {mnemonic, mnemonic.toLower(), ':' + mnemonic};
+        if (tree)
+            words << shortMnemonic(mnemonic);
+        for (const QByteArray &word : std::as_const(words)) {
+            check(word + '?', false);
+            check(word + " ?", false);
+            check(word + " 10.0.0.1", it->reach);
+            check(word + "\t1", it->reach);
+        }
+    }
+    if (!wrong.isEmpty())
+        qInfo().noquote() << "Told wrongly:\n" + wrong.join('\n');
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + " lines told wrongly"));
+    QCOMPARE(marked, QSet<QByteArray>(expected.cbegin(), expected.cend()));
 }
 
 void TestParameterSets::fromJsonKeepsOthers()
