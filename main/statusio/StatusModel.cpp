@@ -5,6 +5,7 @@
 #include "foundation/ArgvParser.h"
 #include "foundation/EnumTexts.h"
 #include "foundation/SharedHelpers.h"
+#include "instrument/DeviceParams.h"
 #include "scan/Schedule.h"
 #include "scan/StatusState.h"
 #include "scanplots/ScanPlotTables.h"
@@ -463,7 +464,9 @@ void StatusModel::setControlConfigurationData(QStandardItem *parent, const Contr
         appendFact(parent, l.idleFor, QStringLiteral("%L1 Second(s)").arg(step->idleTime()));
         return;
     }
-    appendFact(parent, l.commands, step->script());
+    // Only the script's own editor shows what was typed: a login or password
+    // is masked here as in the log.
+    appendFact(parent, l.commands, maskedLines(step->script()));
 }
 
 // ---------------------------------------------------------------- schedule

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void cleanup();
     void scanSettings_data();
     void scanSettings();
+    void scriptRowMasksSecrets();
     void schedule_data();
     void schedule();
     void pressureReductionOnOffOn();
@@ -296,6 +297,33 @@ void TestStatusModel::scanSettings()
     StatusModel model(&state, nullptr);
     QCOMPARE(branch(model, "Scan Settings"), rows);
     qDeleteAll(cfgs);
+}
+
+// A script's row shows each line as the log does: a login or password,
+// typed in any spelling, is masked in the text, its tool tip and every copy;
+// the step keeps what was typed.
+void TestStatusModel::scriptRowMasksSecrets()
+{
+    const QString script = QStringLiteral(
+        "ETHernet:PASSWORD Wz9\nETHernet:LOGIN userX9\neth:password Wz9\nEHT:LOGIN userX9\n"
+        "ETHernet:NAME PASCALBOX");
+    auto *step = new ControlCfg(nullptr);
+    step->setScript(script);
+    StatusState state;
+    state.setCfgs({step});
+    StatusModel model(&state, nullptr);
+    const QString shown = QStringLiteral(
+        "ETHernet:PASSWORD ***\nETHernet:LOGIN ******\neth:password ***\nEHT:LOGIN ******\n"
+        "ETHernet:NAME PASCALBOX");
+    QStandardItem *commands = valueItem(StatusModel::findItem(top(model, "Scan Settings"), "Commands"));
+    QVERIFY(commands);
+    QCOMPARE(commands->text(), shown);
+    QCOMPARE(commands->data(Qt::ToolTipRole).toString(), shown);
+    const QString all = model.textLines().join('\n');
+    QVERIFY2(all.contains(shown), qPrintable(all));
+    QVERIFY2(!all.contains("Wz9") && !all.contains("userX9"), qPrintable(all));
+    QCOMPARE(step->script(), script);
+    delete step;
 }
 
 void TestStatusModel::schedule_data()
