@@ -29,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -44,12 +43,6 @@ QString isOrAre(qsizetype count)
 {
     return count == 1 ? FileManager::tr("is") : FileManager::tr("are");
 }
-
-// Script commands that change how the instrument is reached: settings, not
-// queries; a four-letter command's value may follow without a blank.
-const QRegularExpression networkCommand(
-    QStringLiteral("^(ETH(ernet)?:(IP|NAME|LOGIN|PASSWORD)\\b|ZP(IP|SM|GW|NM|PW))(?!\\s*\\?)"),
-    QRegularExpression::CaseInsensitiveOption);
 
 // The user's prefix goes into a file name: no folders, no drive, no hidden
 // or parent names.
@@ -636,7 +629,7 @@ int FileManager::loadConfigFromFile(const QString &path, DeviceProxy *proxy)
     for (const BaseCfg *cfg : std::as_const(header.cfgs)) {
         if (auto *control = qobject_cast<const ControlCfg *>(cfg)) {
             for (const QString &line : scriptCommandLines(control->script())) {
-                if (networkCommand.match(line).hasMatch())
+                if (changesReach(line))
                     networkLines.append(maskedLine(line));
             }
         }

@@ -1928,6 +1928,19 @@ void TestFileManager::loadAsksBeforeNetworkScripts_data()
         << "ETHernet:NAME?\nZPNMadmin\n" << QStringList {"ZPNM*****"};
     QTest::newRow("a name holding a secret's letters")
         << "ETHernet:NAME PASCALBOX\n" << QStringList {"ETHernet:NAME PASCALBOX"};
+    QTest::newRow("gateway, mask, name server, DHCP, configuration, device name")
+        << "ETHernet:GATEWAY 10.0.0.1\nETH:NETMASK 255.255.0.0\neth:dns 10.0.0.2\n"
+           "ETHernet:DHCP:ENable 1\nETH:CONF 0\nZPDN lab\nzpgw 10.0.0.1\n"
+        << QStringList {"ETHernet:GATEWAY 10.0.0.1", "ETH:NETMASK 255.255.0.0", "eth:dns 10.0.0.2",
+                        "ETHernet:DHCP:ENable 1",    "ETH:CONF 0",              "ZPDN lab",
+                        "zpgw 10.0.0.1"};
+    QTest::newRow("only a gateway's query") << "ETHernet:GATEWAY?\n" << QStringList();
+    QTest::newRow("queries of the rest")
+        << "ETH:NETMASK?\nETHernet:DNS ?\nETHernet:DHCP:ENable?\nETHernet:CONFIG?\nZPDN?\n"
+           "ZPSM ?\n"
+        << QStringList();
+    QTest::newRow("settings that leave the link as it is")
+        << "ETHernet:TIMEOUT 60\nZPTO 30\nZPAS 1\nETHernet:TELemetry:ENable 1\n" << QStringList();
 }
 
 // A configuration whose scripts change how the instrument is reached is
