@@ -166,6 +166,24 @@ void TestSecretLines::otherLinesShownAsSent_data()
         << QStringList {"ETHernet:NAME PASCALBOX"} << QString();
     QTest::newRow("HYV sample valve") << Series::Hyv << QStringList {"ZPAS 1", "ZPAS?"} << true
                                       << QStringList {"ZPAS 1", "ZPAS?"} << QString();
+    QTest::newRow("Z20 name that is a secret's name")
+        << Series::Z20 << QStringList {"ETHernet:NAME PASSWORD"} << true
+        << QStringList {"ETHernet:NAME PASSWORD"} << QString();
+    // Slips in a secret's spelling: no table takes the lines.
+    const QStringList slips {"ETHernet PASSWORD userX9", "ETH::PASS userX9", "::ETH:PASS userX9",
+                             ": ETH:PASS userX9", "EHT:LOGIN userX9", "ETernet:LOGIN userX9"};
+    QStringList slipsShown = slips;
+    slipsShown.replaceInStrings(QStringLiteral("userX9"), QStringLiteral("******"));
+    QTest::newRow("Z20 slips in a login's or password's spelling, refused")
+        << Series::Z20 << slips << false << slipsShown << "userX9";
+    QTest::newRow("Z20 first level misspelt, refused")
+        << Series::Z20 << QStringList {"EHTernet:PASSWORD Wz9"} << false
+        << QStringList {"EHTernet:PASSWORD ***"} << "Wz9";
+    QTest::newRow("Z20 value running on into a password, refused")
+        << Series::Z20 << QStringList {"SCAN:RATE 5;ETHernet:PASSWORD Wz9"} << false
+        << QStringList {"SCAN:RATE 5;ETHernet:PASSWORD ***"} << "Wz9";
+    QTest::newRow("HYV slips in a login's or password's spelling, refused")
+        << Series::Hyv << slips << false << slipsShown << "userX9";
 }
 
 // Lines typed into the terminal, showing all traffic, then checked and run
