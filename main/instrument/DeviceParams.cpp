@@ -405,6 +405,12 @@ bool setsReach(QByteArrayView text)
     const TypedLine line(text);
     if (line.wordEnd == line.head)
         return false;
+    // A driver takes blanks and one colon before the command word; a line
+    // begun otherwise is refused and sets nothing.
+    const QByteArrayView lead = text.first(line.head);
+    const qsizetype colon = lead.indexOf(':');
+    if (colon >= 0 && colon + 1 != lead.size())
+        return false;
     const CommandWords words = registeredCommandWords(line.level(0));
     for (const QList<CommandWord> *list : {&words.secrets, &words.others}) {
         for (const CommandWord &command : *list) {

@@ -1935,6 +1935,11 @@ void TestFileManager::loadAsksBeforeNetworkScripts_data()
                         "ETHernet:DHCP:ENable 1",    "ETH:CONF 0",              "ZPDN lab",
                         "zpgw 10.0.0.1"};
     QTest::newRow("only a gateway's query") << "ETHernet:GATEWAY?\n" << QStringList();
+    QTest::newRow("slips a driver refuses set nothing")
+        << "::ETH:PASS userX9\n: ETH:PASS userX9\nETH PASS userX9\nEHT:GATEWAY 10.0.0.1\n"
+        << QStringList();
+    QTest::newRow("a leading colon, a tab") << " :eth:gateway\t10.0.0.1\n"
+                                            << QStringList {":eth:gateway\t10.0.0.1"};
     QTest::newRow("queries of the rest")
         << "ETH:NETMASK?\nETHernet:DNS ?\nETHernet:DHCP:ENable?\nETHernet:CONFIG?\nZPDN?\n"
            "ZPSM ?\n"
