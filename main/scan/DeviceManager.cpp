@@ -849,7 +849,7 @@ bool DeviceManager::refuseWhileOutOfStep(Device *requester)
 {
     if (!m_lateReplyDrain->isActive())
         return false;
-    if (m_lateReplyDrain->awaitsMarker() || !m_currentPort || m_linkState != LoggedIn)
+    if (!m_lateReplyDrain->needsMarker() || !m_currentPort || m_linkState != LoggedIn)
         return true;
     // The link keeps order: the reply to this query comes after every late
     // byte, and no other reply looks like it.

@@ -37,6 +37,9 @@ public:
     void markerTimedOut() { m_markerAwaited = false; }
     // A marker was sent and its wait is running.
     bool awaitsMarker() const { return m_active && m_markerAwaited; }
+    // Whether another marker may go out: none is awaited, and no marker's
+    // reply has just come (the link answers; what remains is a quiet moment).
+    bool needsMarker() const { return m_active && !m_markerAwaited && !m_quiet.isActive(); }
     // Markers sent whose reply has not come.
     int outstandingMarkers() const { return m_markers; }
     const QByteArray &key() const { return m_key; }

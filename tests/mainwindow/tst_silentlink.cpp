@@ -137,6 +137,7 @@ class TestSilentLink : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void silenceToldOnce_data();
     void silenceToldOnce();
     void lateReplyDropped_data();
@@ -159,6 +160,18 @@ void TestSilentLink::initTestCase()
 void TestSilentLink::cleanupTestCase()
 {
     qInstallMessageHandler(m_previous);
+}
+
+// What led up to a failure: the lines before the case's capture, and the
+// latest of those it captured.
+void TestSilentLink::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    printRecentMessages();
+    const auto captured = MessageCapture::messages();
+    for (qsizetype i = std::max<qsizetype>(0, captured.size() - 300); i < captured.size(); ++i)
+        std::fprintf(stderr, "%d %s\n", int(captured.at(i).first), qPrintable(captured.at(i).second));
 }
 
 void TestSilentLink::silenceToldOnce_data()
@@ -355,16 +368,21 @@ void TestSilentLink::lateNumberNeverReadAsAnother()
 void TestSilentLink::shortSilenceEndsNoRun_data()
 {
     QTest::addColumn<Link>("link");
-    QTest::newRow("V00") << Link::V00;
-    QTest::newRow("Z20") << Link::Z20;
+    // In fifths of the link's time-out: past the retry that follows the
+    // first time-out (half a second after it on a series Z20 RGA).
+    QTest::addColumn<int>("fifths");
+    QTest::newRow("V00") << Link::V00 << 6;
+    QTest::newRow("Z20") << Link::Z20 << 7;
 }
 
-// A silence of 1.2 time-outs from a scan on: the scan times out, what the
-// link sends next goes unanswered as well, and then the instrument answers
-// again. The retries are not spent: the run goes on, nobody is told.
+// A silence of a little more than one time-out from a scan on: the scan
+// times out, what the link sends next goes unanswered as well, and then the
+// instrument answers again. The retries are not spent: the run goes on,
+// nobody is told.
 void TestSilentLink::shortSilenceEndsNoRun()
 {
     QFETCH(Link, link);
+    QFETCH(int, fifths);
 
     RelayedRun run(link);
     QVERIFY(run.start(1));
@@ -373,7 +391,7 @@ void TestSilentLink::shortSilenceEndsNoRun()
     LinkRelay *relay = run.relay.get();
     QTimer answering;
     answering.setSingleShot(true);
-    answering.setInterval(kTimeOutMs * 6 / 5);
+    answering.setInterval(kTimeOutMs * fifths / 5);
     connect(&answering, &QTimer::timeout, relay, [relay] { relay->setSilent(false); });
     // Silent from the next scan's line on, once.
     const QByteArray scanLine = link == Link::V00 ? "sc1" : "SCAN:ANAlog?";
@@ -404,8 +422,7 @@ void TestSilentLink::scriptSilenceOneBox()
     run.relay = std::make_unique<LinkRelay>(run.session.startSimulator(true));
     QVERIFY(run.session.connectHyvSimulator(run.relay->port()));
     DeviceProxy *proxy = run.session.window->deviceProxy();
-    QTRY_COMPARE_WITH_TIMEOUT(proxy->pendingRgaCommandCount(), 0, 30000);
-    QTest::qWait(500);
+    QVERIFY(rgaReady(proxy));
     run.session.closeBoxes();
 
     MessageCapture capture;

@@ -1014,6 +1014,9 @@ void TestDeviceManager::lateReplyDrain()
         const bool lost = why.contains(QLatin1String("lost"));
         if (markers > 1)
             QVERIFY(!answered.isEmpty());
+        // The link answers: no further marker while the rest may still come.
+        if (ended.isEmpty())
+            QVERIFY(!drain.needsMarker());
         if (lost || pieces.count(QByteArray("SN99999")) < markers)
             QVERIFY(ended.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
