@@ -270,6 +270,7 @@ void DeviceManager::onTcpSocketDisconnected()
 void DeviceManager::deleteDevices()
 {
     m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
     delete m_rga;
     m_rga = nullptr;
     delete m_qrn;
@@ -842,6 +843,8 @@ void DeviceManager::keepOutOfStep(Device *timedOut, const QByteArray &key)
     if (m_hyv)
         m_hyv->setHoldsPort(false);
     clearBulkHolder();
+    if (!m_lateReplyDrain->isActive())
+        m_outOfStepDevice = timedOut;
     m_lateReplyDrain->start(key, secret);
 }
 
@@ -855,7 +858,10 @@ bool DeviceManager::refuseWhileOutOfStep(Device *requester)
     // byte, and no other reply looks like it.
     const QByteArray query = m_deviceKind == SW::CommDevice_HYV ? QByteArrayLiteral("ZQID?")
                                                                 : QByteArrayLiteral("id?");
-    m_markerOwner = requester;
+    // The unanswered marker is one more failed try of the RGA's retry while
+    // it retries what timed out; else the requester's own silence.
+    const bool rgaRetries = m_rga && m_outOfStepDevice == m_rga && m_rga->pendingCommandCount() > 0;
+    m_markerOwner = rgaRetries ? m_rga : requester;
     m_currentPort->write(query + '\r');
     m_lateReplyDrain->markerSent(m_linkIdentity);
     m_commTimer->start(m_linkTimeoutMs);
@@ -868,6 +874,7 @@ void DeviceManager::onLinkInStep()
 {
     m_commTimer->stop();
     m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
     // The link answers again: a time-out from now on is news.
     forgetToldSilence();
     m_silence = LinkSilence();
@@ -1038,6 +1045,7 @@ void DeviceManager::resetArbitration()
 {
     m_lateReplyDrain->stop();
     m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
     m_waitingReplies.clear();
     clearBulkHolder();
 }
@@ -1129,6 +1137,8 @@ void DeviceManager::disconnectEmbeddedRga()
     clearRgaGatingItems();
     if (m_markerOwner == m_rga)
         m_markerOwner = m_hyv;
+    if (m_outOfStepDevice == m_rga)
+        m_outOfStepDevice = nullptr;
     emit disconnected(SW::CommDevice_RGA);
     qDebug() << "Embedded-RGA disconnected";
     delete m_rga;

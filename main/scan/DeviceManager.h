@@ -260,7 +260,9 @@ protected:
     // The link's time-out as set when it opened (a driver may lengthen the
     // timer's for a triggered scan).
     int m_linkTimeoutMs = 25000;
-    // The driver a marker went out for: a marker's time-out is its.
+    // The driver whose time-out put the link out of step, and the one a
+    // marker went out for: a marker's time-out is its.
+    Device *m_outOfStepDevice = nullptr;
     Device *m_markerOwner = nullptr;
 
 private:

@@ -170,7 +170,7 @@ void TestSilentLink::cleanup()
         return;
     printRecentMessages();
     const auto captured = MessageCapture::messages();
-    for (qsizetype i = std::max<qsizetype>(0, captured.size() - 300); i < captured.size(); ++i)
+    for (qsizetype i = std::max<qsizetype>(0, captured.size() - 400); i < captured.size(); ++i)
         std::fprintf(stderr, "%d %s\n", int(captured.at(i).first), qPrintable(captured.at(i).second));
 }
 
@@ -411,9 +411,9 @@ void TestSilentLink::shortSilenceEndsNoRun()
     QVERIFY(run.window->isRunInProgress());
 }
 
-// An analyzer's script line goes unanswered and the link stays silent, with
-// the Connections dialog open: the script's box tells the silence, and
-// neither the link's later time-outs of it nor the dialog bring another.
+// An analyzer's script line goes unanswered and the link stays silent: the
+// script's box tells the silence, and the link's later time-outs of it
+// bring no other; nor does the Connections dialog when it is open.
 void TestSilentLink::scriptSilenceOneBox()
 {
     RelayedRun run(true);
@@ -427,21 +427,32 @@ void TestSilentLink::scriptSilenceOneBox()
 
     MessageCapture capture;
     MainWindow *window = run.session.window.get();
-    auto *dialog = new ConnectDialog(proxy, window->connectionManager(),
-                                     window->registryManager(), window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    // The Connections dialog open as the link reports a time-out tells
+    // nothing of its own: the window tells the silence.
+    {
+        ConnectDialog dialog(proxy, window->connectionManager(), window->registryManager(),
+                             window);
+        dialog.show();
+        emit proxy->error(LinkError::BusyTimeout, QStringLiteral("RGA"));
+        QTest::qWait(100);
+        QCOMPARE(dialog.findChildren<QMessageBox *>().size(), 0);
+        run.session.closeBoxes();
+    }
     const QByteArray line = "ZPTH 2,80";
     LinkRelay *relay = run.relay.get();
     connect(proxy, &DeviceManager::sent, relay, [relay, line](const QByteArray &text) {
         if (text == line)
             relay->setSilent(true);
     });
+    QSignalSpy stalled(proxy, &DeviceProxy::scriptStalled);
     QVERIFY(proxy->startHardwareControl({QString::fromLatin1(line)}, false, 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(relay->isSilent(), 10000);
-    const qsizetype logged = loggedTimeOuts();
-    // The line's own time-out and a later one of the same silence.
-    QTRY_VERIFY_WITH_TIMEOUT(loggedTimeOuts() >= logged + 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 4 * kTimeOutMs);
+    // The link reports a later time-out of the same silence: the window only
+    // logs it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")),
+        8 * kTimeOutMs + 30000);
     QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
     boxes.removeIf([](const QMessageBox *box) { return !box->isVisible(); });
     QStringList texts;
@@ -449,8 +460,6 @@ void TestSilentLink::scriptSilenceOneBox()
         texts << box->text();
     QVERIFY2(boxes.size() == 1, qPrintable(texts.join(QLatin1String("\n---\n"))));
     QVERIFY2(texts.first().contains(QString::fromLatin1(line)), qPrintable(texts.first()));
-    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")));
-    dialog->close();
 }
 
 QTEST_MAIN(TestSilentLink)
