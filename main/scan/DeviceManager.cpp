@@ -140,7 +140,6 @@ void DeviceManager::connectTcp(const QString &userName, const QString &password,
     m_password = password;
     m_linkName = QStringLiteral("%1:%2").arg(host).arg(port);
     m_commTimer->setInterval(ethernetCommTimeout);
-    m_linkTimeoutMs = ethernetCommTimeout;
     m_commTimer->start();
     resetArbitration();
     // Some platforms connect to a local address at once, inside this call:
@@ -197,7 +196,6 @@ void DeviceManager::connectSerial(const QString &portName, int baudRate, int dev
     m_serialPort->write(query);
     qDebug() << "Writing" << query << "to" << portName;
     m_commTimer->setInterval(serialCommTimeout);
-    m_linkTimeoutMs = serialCommTimeout;
     m_commTimer->start();
     m_loginBuffer.clear();
     m_linkState = deviceKind == SW::CommDevice_HYV ? AwaitingDeviceId : AwaitingRgaId;
@@ -864,7 +862,8 @@ bool DeviceManager::refuseWhileOutOfStep(Device *requester)
     m_markerOwner = rgaRetries ? m_rga : requester;
     m_currentPort->write(query + '\r');
     m_lateReplyDrain->markerSent(m_linkIdentity);
-    m_commTimer->start(m_linkTimeoutMs);
+    // The RGA driver's wait, which a triggered scan does not lengthen.
+    m_commTimer->start(m_rga ? m_rga->commTimeoutMs() : m_commTimer->interval());
     qInfo() << "Sent" << query << "to find the link in step after the time-out of"
             << maskedLine(m_lateReplyDrain->key());
     return true;

@@ -257,9 +257,6 @@ protected:
     LateReplyDrain *m_lateReplyDrain = nullptr;
     // The identity the instrument gave at login: the marker's reply.
     QByteArray m_linkIdentity;
-    // The link's time-out as set when it opened (a driver may lengthen the
-    // timer's for a triggered scan).
-    int m_linkTimeoutMs = 25000;
     // The driver whose time-out put the link out of step, and the one a
     // marker went out for: a marker's time-out is its.
     Device *m_outOfStepDevice = nullptr;
