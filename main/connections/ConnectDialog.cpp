@@ -330,6 +330,10 @@ void ConnectDialog::onDeviceError(MsgCode code, QString info)
     m_progress->stop();
     if (!ConnectionUi::connectionErrorCodes().contains(code))
         return;
+    // A connected link that stops answering is told by the main window, once
+    // for one silence, whatever dialogs are open.
+    if (code == LinkError::BusyTimeout || code == LinkError::IdleTimeout)
+        return;
     QString message = errorText(code, QStringLiteral("instrument"));
     if (!info.isEmpty())
         message += QStringLiteral(" - ") + info;

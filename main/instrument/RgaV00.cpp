@@ -565,16 +565,18 @@ bool RgaV00::validateReply(const QByteArray &cmd, const QByteArray &value)
     return false;
 }
 
-void RgaV00::resetAndRetry(const QByteArray &command)
+void RgaV00::resetAndRetry(const QByteArray &command, bool queued)
 {
     m_replyBuffer.clear();
     m_droppingReply = false;
     m_awaited.clear();
     m_currentReply.clear();
     qInfo() << "Resets RGA buffer with command" << in0 << "and retry" << maskedLine(command);
-    if (!command.isEmpty())
+    if (!queued && !command.isEmpty())
         m_pending.prepend(command);
-    m_pending.prepend(QByteArray(in0));
+    // A reset retried before it went out is sent once.
+    if (m_pending.value(0) != in0)
+        m_pending.prepend(QByteArray(in0));
     startPump();
 }
 
@@ -633,36 +635,45 @@ bool RgaV00::retryOnCommTimeout()
         qDebug() << "Last command is not available" << m_currentReply << maskedLine(m_lastSent);
         return false;
     }
-    if (mnemonic == in) {
+    // The reset went unanswered, or the link's check that it is in step
+    // before the reset goes out: the command retried, still queued behind
+    // them, failed once more. A reset of its own is tried once.
+    const bool resetUnanswered = !timedOutCommand().isEmpty()
+        && (mnemonic == in || m_pending.contains(timedOutCommand()));
+    if (mnemonic == in && !resetUnanswered) {
         qWarning() << maskedLine(m_lastSent) << "is already sent. No more attempts.";
         ++m_initTimeouts;
         return false;
     }
     m_initTimeouts = 0;
+    const QByteArray failed = resetUnanswered ? timedOutCommand() : m_lastSent;
+    if (resetUnanswered)
+        splitCommand(failed, mnemonic, argument, isQuery);
+    const auto giveUp = [this] {
+        m_replyBuffer.clear();
+        m_awaited.clear();
+        m_currentReply.clear();
+        return false;
+    };
     if (mnemonic == sc || mnemonic == hs) {
         qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
-        qDebug() << "Scan data point received" << m_scanBuffer->size() << "/"
-                 << m_expectedScanPoints;
-        emit scanDiscarded(mnemonic == sc ? AnalogScan : HistogramScan);
-        m_scanInProgress = false;
-        if (!mayRetryScan(m_lastSent, false)) {
-            m_replyBuffer.clear();
-            m_awaited.clear();
-            m_currentReply.clear();
-            return false;
+        if (!resetUnanswered) {
+            qDebug() << "Scan data point received" << m_scanBuffer->size() << "/"
+                     << m_expectedScanPoints;
+            emit scanDiscarded(mnemonic == sc ? AnalogScan : HistogramScan);
+            m_scanInProgress = false;
         }
-        resetAndRetry(m_lastSent);
+        if (!mayRetryScan(failed, false))
+            return giveUp();
+        noteTimedOutScan(failed);
+        resetAndRetry(failed, resetUnanswered);
         return true;
     }
     if (mnemonic == mr || m_table.value(mnemonic).queryable) {
         qWarning() << "Communication timeout on" << maskedLine(m_lastSent);
-        if (!mayRetryTimedOutQuery(m_lastSent)) {
-            m_replyBuffer.clear();
-            m_awaited.clear();
-            m_currentReply.clear();
-            return false;
-        }
-        resetAndRetry(m_lastSent);
+        if (!mayRetryTimedOutQuery(failed))
+            return giveUp();
+        resetAndRetry(failed, resetUnanswered);
         return true;
     }
     qWarning() << "Communication timeout on" << maskedLine(m_lastSent)

@@ -102,7 +102,9 @@ public:
     void sendCommand(const QByteArray &cmd) override;
 
     bool validateReply(const QByteArray &cmd, const QByteArray &value);
-    void resetAndRetry(const QByteArray &command);
+    // Resets the instrument and sends command again (queued: it waits in
+    // the queue already).
+    void resetAndRetry(const QByteArray &command, bool queued = false);
     void handleStatusReply(const QByteArray &cmd, int value);
     void queryCisParameter(int n);
     void setCisParameter(int n, double value);

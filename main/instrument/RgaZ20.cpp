@@ -762,7 +762,9 @@ void RgaZ20::resetBufferAndRetry(const QByteArray &command, bool queued)
     write(QByteArray(initialize0) + cr);
     qDebug() << "Sent" << initialize0;
     emit sent(QByteArray(initialize0));
-    m_pending.prepend(QByteArray(statusGlobalQuery));
+    // A reset retried before its status query went out asks it once.
+    if (m_pending.value(0) != statusGlobalQuery)
+        m_pending.prepend(QByteArray(statusGlobalQuery));
     QTimer::singleShot(500, this, [this] { startPump(); });
 }
 
@@ -786,9 +788,11 @@ bool RgaZ20::retryOnCommTimeout()
         return false;
     }
     m_initTimeouts = 0;
-    // The status query of a reset went unanswered: the command it was sent
-    // ahead of, still queued behind it, failed once more.
-    const bool resetUnanswered = m_lastSent == statusGlobalQuery && !timedOutCommand().isEmpty();
+    // The status query of a reset went unanswered, or the link's check that
+    // it is in step before the reset goes out: the command retried, still
+    // queued behind them, failed once more.
+    const bool resetUnanswered = !timedOutCommand().isEmpty()
+        && (m_lastSent == statusGlobalQuery || m_pending.contains(timedOutCommand()));
     const QByteArray failed = resetUnanswered ? timedOutCommand() : m_lastSent;
     if (resetUnanswered)
         splitCommand(failed, mnemonic, argument, isQuery);

@@ -183,7 +183,8 @@ void MainWindow::onDeviceError(MsgCode code, QString info)
         // left unanswered (a line the user typed may be long).
         const LinkSilence &silence = m_deviceProxy->silence();
         const bool timeOut = code != LinkError::RetriesSpent && !silence.command.isEmpty();
-        if (timeOut && silence.number == m_toldSilence) {
+        // A script line's box may have told it already.
+        if (timeOut && (silence.number == m_toldSilence || silence.told)) {
             qInfo().noquote() << text << "The link's silence is told already.";
             break;
         }

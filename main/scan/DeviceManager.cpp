@@ -88,6 +88,9 @@ DeviceManager::DeviceManager(QObject *parent)
     // time-out, ends first and tells the silence once.
     m_commTimer->setTimerType(Qt::PreciseTimer);
     connect(m_commTimer, &QTimer::timeout, this, &DeviceManager::onCommTimeout);
+    connect(m_lateReplyDrain, &LateReplyDrain::ended, this, &DeviceManager::onLinkInStep);
+    // The instrument answers: the rest of the drain is a quiet moment.
+    connect(m_lateReplyDrain, &LateReplyDrain::markerAnswered, m_commTimer, &QTimer::stop);
     connect(m_socket, &QTcpSocket::connected, this, &DeviceManager::onTcpSocketConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DeviceManager::onTcpSocketDisconnected);
     // The link answers again: a time-out from now on is news.
@@ -264,6 +267,8 @@ void DeviceManager::onTcpSocketDisconnected()
 
 void DeviceManager::deleteDevices()
 {
+    m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
     delete m_rga;
     m_rga = nullptr;
     delete m_qrn;
@@ -303,7 +308,7 @@ void DeviceManager::onReadyRead()
         handleLoginBytes();
         return;
     }
-    // What comes while the link drains is the late reply's.
+    // What comes while the link is out of step is a late reply's.
     if (m_lateReplyDrain->isActive()) {
         m_lateReplyDrain->take(m_currentPort);
         return;
@@ -411,6 +416,7 @@ void DeviceManager::finishIdentification(const QByteArray &id)
     const bool rgaQuery = m_linkState == AwaitingRgaId;
     const int link = m_linkCount;
     qInfo() << "*** Logged in" << id << "***";
+    m_linkIdentity = id;
     m_linkState = LoggedIn;
     m_rgaMode = 0;
     m_commTimer->stop();
@@ -470,6 +476,15 @@ bool DeviceManager::createRgaDevice(const QByteArray &id)
     }
     m_rga->setCommTimer(m_commTimer);
     m_rga->setLinkState(m_linkState);
+    if (!ArgvParser::isHyv()) {
+        // Alone on its link the RGA holds the port, but for the time the
+        // link is out of step after a time-out.
+        RgaDevice *rga = m_rga;
+        connect(rga, &Device::reqReadWrite, this, [this, rga] {
+            if (!refuseWhileOutOfStep(rga))
+                rga->setHoldsPort(true);
+        });
+    }
     if (ArgvParser::isHyv()) {
         wireArbitration(m_rga, true);
         // Behind an analyzer the RGA asks for the shared port before its
@@ -699,10 +714,13 @@ void DeviceManager::onCommTimeout()
 
     const bool hyvMode = ArgvParser::isHyv();
     // A time-out told as the script line it left unanswered is logged, not
-    // reported; the report of a later, separate one is news again.
+    // reported; the report of a later, separate one is news again, while
+    // the same silence's is the window's to log only.
     const auto report = [this](MsgCode code, const QString &info) {
         if (m_silenceTold || tellTimeOutAsWaitFailure()) {
             m_silenceTold = false;
+            m_silence.told = true;
+            m_lineToldSilence = m_silence.number;
             qInfo().noquote() << info << "time-out: told with the script line it left unanswered";
         } else {
             emit error(code, info);
@@ -712,15 +730,30 @@ void DeviceManager::onCommTimeout()
         if (m_silenceOver)
             ++m_silences;
         m_silenceOver = false;
-        m_silence = {m_linkName, maskedLine(command), m_silences};
+        m_silence = {m_linkName, maskedLine(command), m_silences, m_silences == m_lineToldSilence};
     };
+    // Out of step, only the marker was written since the last time-out: it
+    // went unanswered, one more failed try of what its driver retries.
+    const bool markerTimedOut = m_lateReplyDrain->isActive();
     Device *headDevice = m_waitingReplies.isEmpty() ? nullptr : m_waitingReplies.first().device;
-    const QByteArray headCommand
+    QByteArray headCommand
         = m_waitingReplies.isEmpty() ? QByteArray() : m_waitingReplies.first().command;
-    // On the shared link, before any driver writes again (a retry, the
-    // next query): what still comes is the unanswered reply's.
-    if (hyvMode && headDevice)
-        drainLateReply(headDevice, headCommand);
+    if (markerTimedOut) {
+        m_lateReplyDrain->markerTimedOut();
+        headDevice = m_markerOwner;
+        headCommand = m_lateReplyDrain->key();
+        qWarning() << "No reply to the identity query that tells the link is in step, after"
+                   << "the time-out of" << maskedLine(headCommand) << "(markers outstanding:"
+                   << m_lateReplyDrain->outstandingMarkers() << ")";
+        if (!headDevice)
+            return;
+    }
+    // Before any driver writes again (a retry, the next query): what still
+    // comes is the unanswered reply's, until the link is in step.
+    if (Device *timedOut = hyvMode ? headDevice : m_rga ? static_cast<Device *>(m_rga) : headDevice)
+        keepOutOfStep(timedOut, headCommand.isEmpty() && m_rga && timedOut == m_rga
+                                    ? m_rga->lastSent().trimmed()
+                                    : headCommand);
     if (m_rga && (headDevice == m_rga || !hyvMode)) {
         // An RGA alone on its link is not queued here: its driver knows
         // what it wrote last.
@@ -754,7 +787,8 @@ void DeviceManager::onCommTimeout()
     if (hyv && headDevice == hyv) {
         qWarning() << "HYV query timeout. Command =" << maskedLine(headCommand);
         noteSilence(hyv->awaitedLine().isEmpty() ? headCommand : hyv->awaitedLine());
-        const bool rgaIdQuery = headCommand == "ID";
+        // A marker unanswered is the analyzer's own silence.
+        const bool rgaIdQuery = !markerTimedOut && headCommand == "ID";
         if (rgaIdQuery)
             emit error(LinkError::EmbeddedRgaIdTimeout, QStringLiteral("1000"));
         if (link != m_linkCount || hyvDriver() != hyv)
@@ -780,21 +814,72 @@ void DeviceManager::dropWaitsOf(Device *device)
     m_waitingReplies.removeIf([device](const GatingItem &item) { return item.device == device; });
 }
 
-void DeviceManager::drainLateReply(Device *timedOut, const QByteArray &key)
+bool DeviceManager::canResync() const
 {
+    return !m_linkIdentity.isEmpty()
+        && (m_deviceKind == SW::CommDevice_RGA || m_deviceKind == SW::CommDevice_HYV);
+}
+
+void DeviceManager::keepOutOfStep(Device *timedOut, const QByteArray &key)
+{
+    if (!canResync())
+        return;
     // A late login or password reply is logged masked, whatever key it
     // comes under.
-    const bool secret = std::any_of(
+    bool secret = std::any_of(
         m_waitingReplies.cbegin(), m_waitingReplies.cend(), [timedOut](const GatingItem &item) {
             return item.device == timedOut && isSecretMnemonic(item.command);
         });
-    // Every driver asks for the port again once the link is quiet.
+    if (m_rga && timedOut == m_rga) {
+        const QByteArrayList &awaited = m_rga->awaitedReplies();
+        secret = secret || std::any_of(awaited.cbegin(), awaited.cend(), isSecretMnemonic)
+            || maskedLine(m_rga->lastSent()) != m_rga->lastSent();
+    }
+    // Every driver asks for the port again once the link is in step.
     if (m_rga)
         m_rga->setHoldsPort(false);
     if (m_hyv)
         m_hyv->setHoldsPort(false);
     clearBulkHolder();
-    m_lateReplyDrain->start(key, secret, m_commTimer->interval());
+    if (!m_lateReplyDrain->isActive())
+        m_outOfStepDevice = timedOut;
+    m_lateReplyDrain->start(key, secret);
+}
+
+bool DeviceManager::refuseWhileOutOfStep(Device *requester)
+{
+    if (!m_lateReplyDrain->isActive())
+        return false;
+    if (!m_lateReplyDrain->needsMarker() || !m_currentPort || m_linkState != LoggedIn)
+        return true;
+    // The link keeps order: the reply to this query comes after every late
+    // byte, and no other reply looks like it.
+    const QByteArray query = m_deviceKind == SW::CommDevice_HYV ? QByteArrayLiteral("ZQID?")
+                                                                : QByteArrayLiteral("id?");
+    // The unanswered marker is one more failed try of the RGA's retry while
+    // it retries what timed out; else the requester's own silence.
+    const bool rgaRetries = m_rga && m_outOfStepDevice == m_rga && m_rga->pendingCommandCount() > 0;
+    m_markerOwner = rgaRetries ? m_rga : requester;
+    m_currentPort->write(query + '\r');
+    m_lateReplyDrain->markerSent(m_linkIdentity);
+    // The RGA driver's wait, which a triggered scan does not lengthen.
+    m_commTimer->start(m_rga ? m_rga->commTimeoutMs() : m_commTimer->interval());
+    qInfo() << "Sent" << query << "to find the link in step after the time-out of"
+            << maskedLine(m_lateReplyDrain->key());
+    return true;
+}
+
+void DeviceManager::onLinkInStep()
+{
+    m_commTimer->stop();
+    m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
+    // The link answers again: a time-out from now on is news.
+    forgetToldSilence();
+    m_silence = LinkSilence();
+    // Alone on its link the RGA holds the port; drivers that share it ask.
+    if (m_rga && !ArgvParser::isHyv())
+        m_rga->setHoldsPort(true);
 }
 
 void DeviceManager::forgetToldSilence()
@@ -907,8 +992,8 @@ void DeviceManager::onDeviceReqReadWrite(bool isBulkRW)
     auto *device = senderDevice();
     if (!device)
         return;
-    // Refused until the late reply has passed; the driver asks again.
-    if (m_lateReplyDrain->isActive())
+    // Refused until the link is in step again; the driver asks again.
+    if (refuseWhileOutOfStep(device))
         return;
     const bool portBusy
         = !m_waitingReplies.isEmpty() || (m_bulkHolder.device && m_bulkHolder.device != device);
@@ -958,6 +1043,8 @@ void DeviceManager::clearBulkHolder()
 void DeviceManager::resetArbitration()
 {
     m_lateReplyDrain->stop();
+    m_markerOwner = nullptr;
+    m_outOfStepDevice = nullptr;
     m_waitingReplies.clear();
     clearBulkHolder();
 }
@@ -1047,6 +1134,10 @@ void DeviceManager::disconnectEmbeddedRga()
     m_rga->resetCommunication();
     m_loginRgaId.clear();
     clearRgaGatingItems();
+    if (m_markerOwner == m_rga)
+        m_markerOwner = m_hyv;
+    if (m_outOfStepDevice == m_rga)
+        m_outOfStepDevice = nullptr;
     emit disconnected(SW::CommDevice_RGA);
     qDebug() << "Embedded-RGA disconnected";
     delete m_rga;

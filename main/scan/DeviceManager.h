@@ -25,6 +25,9 @@ struct LinkSilence
     QString connection;
     QByteArray command;
     quint64 number = 0;
+    // The user was told of this silence already, with the script line it
+    // left unanswered.
+    bool told = false;
 };
 
 // One command awaiting its reply, or the driver that holds the port.
@@ -244,10 +247,20 @@ protected:
     // starts, the time-outs that follow are one silence: one number.
     LinkSilence m_silence;
     quint64 m_silences = 0;
+    // The silence a script line's box told.
+    quint64 m_lineToldSilence = 0;
     bool m_silenceOver = true;
     // host:port of the TCP link, or the serial port's name.
     QString m_linkName;
+    // After a time-out the link drops what comes until the instrument has
+    // answered its identity query, the marker (see LateReplyDrain).
     LateReplyDrain *m_lateReplyDrain = nullptr;
+    // The identity the instrument gave at login: the marker's reply.
+    QByteArray m_linkIdentity;
+    // The driver whose time-out put the link out of step, and the one a
+    // marker went out for: a marker's time-out is its.
+    Device *m_outOfStepDevice = nullptr;
+    Device *m_markerOwner = nullptr;
 
 private:
     void handleLoginBytes();
@@ -267,7 +280,16 @@ private:
     void onUnclaimedBytes(const QByteArray &bytes, bool &taken);
     // Forgets every reply the driver awaited, as a timed-out driver does.
     void dropWaitsOf(Device *device);
-    // Keeps every driver off the shared link until the late reply to key,
-    // awaited by timedOut, has passed.
-    void drainLateReply(Device *timedOut, const QByteArray &key);
+    // Keeps every driver off the link, and drops what comes, until the link
+    // is in step again after the time-out of the reply to key, awaited by
+    // timedOut.
+    void keepOutOfStep(Device *timedOut, const QByteArray &key);
+    // Whether the link can tell when it is in step again: it knows the
+    // instrument's identity and how to ask for it.
+    bool canResync() const;
+    // Called when requester asks to write: true while the link is out of
+    // step (the request is refused), having sent a marker unless one is
+    // awaited already.
+    bool refuseWhileOutOfStep(Device *requester);
+    void onLinkInStep();
 };

@@ -2,11 +2,14 @@
 // window and the simulator: the silence is told once, within a bounded time,
 // in a box that names the connection and the last command, and the run
 // stops; a link that answers again before the retries are spent goes on
-// without a box. On the analyzer's shared link, the bytes of a reply that
-// come after its time-out are dropped, never read as the other driver's.
+// without a box. On every link, the bytes of a reply that come after its
+// time-out are dropped, never read as another command's reply.
 #include "ConnectedWindow.h"
 
 #include "common/LinkRelay.h"
+#include "common/ThreadedServer.h"
+#include "connections/ConnectDialog.h"
+#include "simulator-lite/Msq100Simulator.h"
 #include "common/MessageCapture.h"
 #include "common/QuietMessages.h"
 #include "core/LinkCodes.h"
@@ -64,12 +67,21 @@ bool isPrintableText(const QByteArray &bytes)
                        [](char c) { return c >= ' ' && c <= '~'; });
 }
 
+// The links a run may take: a series Z20 or V00 RGA alone, or the RGA
+// behind an analyzer on their shared link.
+enum class Link { Z20, V00, Shared };
+
 // The window logged in to its simulator through a relay, with the link's
 // short time-out, running endless cycles of a short analog step.
 struct RelayedRun
 {
     explicit RelayedRun(bool hyv)
-        : hyv(hyv)
+        : RelayedRun(hyv ? Link::Shared : Link::Z20)
+    {
+    }
+    explicit RelayedRun(Link link)
+        : link(link)
+        , hyv(link == Link::Shared)
         , session(hyv)
     {
     }
@@ -79,10 +91,22 @@ struct RelayedRun
         if (!session.started())
             return false;
         ethernetCommTimeout = kTimeOutMs;
-        relay = std::make_unique<LinkRelay>(session.startSimulator(hyv));
-        if (!(hyv ? session.connectHyvSimulator(relay->port())
-                  : session.connectSimulator(relay->port())))
-            return false;
+        if (link == Link::V00) {
+            v00 = std::make_unique<ThreadedServer>([] { return new sim::Msq100Simulator(0); });
+            relay = std::make_unique<LinkRelay>(v00->port());
+            DeviceProxy *facade = session.window->deviceProxy();
+            QSignalSpy status(facade, &DeviceManager::rgaFullStatusReady);
+            facade->connectTcp(QString::fromLatin1(sim::echolite::rgaLoginName),
+                               QString::fromLatin1(sim::echolab::rgaLoginPassword()),
+                               QStringLiteral("127.0.0.1"), relay->port(), SW::CommDevice_RGA);
+            if (!QTest::qWaitFor([&] { return !status.isEmpty(); }, 30000))
+                return false;
+        } else {
+            relay = std::make_unique<LinkRelay>(session.startSimulator(hyv));
+            if (!(hyv ? session.connectHyvSimulator(relay->port())
+                      : session.connectSimulator(relay->port())))
+                return false;
+        }
         window = session.window.get();
         proxy = window->deviceProxy();
         if (!rgaReady(proxy) || !session.startRun())
@@ -92,8 +116,10 @@ struct RelayedRun
         return QTest::qWaitFor([this, count] { return cycles->size() >= count; }, 30000);
     }
 
+    Link link;
     bool hyv;
     ConnectedWindow session;
+    std::unique_ptr<ThreadedServer> v00;
     std::unique_ptr<LinkRelay> relay;
     MainWindow *window = nullptr;
     DeviceProxy *proxy = nullptr;
@@ -102,6 +128,8 @@ struct RelayedRun
 
 } // namespace
 
+Q_DECLARE_METATYPE(Link)
+
 class TestSilentLink : public QObject
 {
     Q_OBJECT
@@ -109,10 +137,16 @@ class TestSilentLink : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void silenceToldOnce_data();
     void silenceToldOnce();
     void lateReplyDropped_data();
     void lateReplyDropped();
+    void lateNumberNeverReadAsAnother_data();
+    void lateNumberNeverReadAsAnother();
+    void shortSilenceEndsNoRun_data();
+    void shortSilenceEndsNoRun();
+    void scriptSilenceOneBox();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -126,6 +160,18 @@ void TestSilentLink::initTestCase()
 void TestSilentLink::cleanupTestCase()
 {
     qInstallMessageHandler(m_previous);
+}
+
+// What led up to a failure: the lines before the case's capture, and the
+// latest of those it captured.
+void TestSilentLink::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    printRecentMessages();
+    const auto captured = MessageCapture::messages();
+    for (qsizetype i = std::max<qsizetype>(0, captured.size() - 400); i < captured.size(); ++i)
+        std::fprintf(stderr, "%d %s\n", int(captured.at(i).first), qPrintable(captured.at(i).second));
 }
 
 void TestSilentLink::silenceToldOnce_data()
@@ -245,6 +291,175 @@ void TestSilentLink::lateReplyDropped()
     QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Late reply to")));
     QVERIFY(errorBoxes(run.session).isEmpty());
     QVERIFY(run.window->isRunInProgress());
+}
+
+void TestSilentLink::lateNumberNeverReadAsAnother_data()
+{
+    QTest::addColumn<Link>("link");
+    QTest::addColumn<int>("lateMs");
+    const struct
+    {
+        const char *name;
+        Link link;
+    } links[] = {{"Z20", Link::Z20}, {"V00", Link::V00}, {"shared link", Link::Shared}};
+    for (const auto &[name, link] : links) {
+        QTest::addRow("%s, 1 s late", name) << link << 1000;
+        QTest::addRow("%s, 5 s late", name) << link << 5000;
+        // Past the time-out of what the link sends after the time-out too.
+        QTest::addRow("%s, past the next time-out", name) << link << kTimeOutMs * 7 / 5;
+    }
+}
+
+// The relay holds the scan's point count (a number every value check takes)
+// past its time-out and lets it through lateMs after the first line the
+// program sends once the time-out has come (the reset of a series Z20 RGA,
+// else the link's own query): whatever the program asks next, the number is
+// never taken as its reply, and the run's cycles go on, without a box.
+void TestSilentLink::lateNumberNeverReadAsAnother()
+{
+    QFETCH(Link, link);
+    QFETCH(int, lateMs);
+
+    RelayedRun run(link);
+    QVERIFY(run.start(1));
+
+    MessageCapture capture;
+    bool holding = false;
+    QList<QPair<QByteArray, QByteArray>> replies;
+    const QByteArray pointsQuery = link == Link::V00 ? "ap?" : "SCAN:ANAlog:POINTS?";
+    const QByteArray pointsKey = pointsQuery.chopped(1);
+    connect(run.relay.get(), &LinkRelay::holdingStarted, run.relay.get(), [&] {
+        holding = true;
+        // The analyzer's driver waits for the port behind the RGA's line.
+        if (link == Link::Shared)
+            run.proxy->sendTerminalCommand("ZQAD? 2");
+    });
+    connect(run.proxy, &DeviceManager::received, run.relay.get(),
+            [&](const QByteArray &key, const QByteArray &reply) {
+                if (holding)
+                    replies.append({key, reply});
+            });
+    const QByteArray firstLineAfter = link == Link::Z20 ? "INITialize 0"
+        : link == Link::V00                            ? "id?"
+                                                       : "ZQID?";
+    run.relay->holdFrom(pointsQuery, firstLineAfter, lateMs);
+    QSignalSpy released(run.relay.get(), &LinkRelay::released);
+    QTRY_VERIFY_WITH_TIMEOUT(holding && !released.isEmpty(), 30000);
+    const QByteArray held = run.relay->held();
+    const QByteArray number = held.left(held.indexOf('\r')).trimmed();
+    QVERIFY2(!number.isEmpty() && number.toInt() > 0, held.constData());
+
+    // The run goes on: cycles complete after the release.
+    const qsizetype before = run.cycles->size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() >= before + 3, 40000);
+    for (const auto &[key, reply] : std::as_const(replies)) {
+        if (key != pointsKey && key != "sc" && key != "SCAN:ANAlog")
+            QVERIFY2(reply != number, qPrintable(QString::fromLatin1(key + " = " + reply)));
+    }
+    QVERIFY(MessageCapture::contains(QtWarningMsg, QStringLiteral("Late reply to")));
+    QVERIFY(MessageCapture::contains(QtInfoMsg, QStringLiteral("in step again")));
+    if (link == Link::Shared)
+        QVERIFY(std::any_of(replies.cbegin(), replies.cend(),
+                            [](const auto &reply) { return reply.first == "ZQAD:2"; }));
+    QVERIFY(errorBoxes(run.session).isEmpty());
+    QVERIFY(run.window->isRunInProgress());
+}
+
+void TestSilentLink::shortSilenceEndsNoRun_data()
+{
+    QTest::addColumn<Link>("link");
+    // In fifths of the link's time-out: past the retry that follows the
+    // first time-out (half a second after it on a series Z20 RGA).
+    QTest::addColumn<int>("fifths");
+    QTest::newRow("V00") << Link::V00 << 6;
+    QTest::newRow("Z20") << Link::Z20 << 7;
+}
+
+// A silence of a little more than one time-out from a scan on: the scan
+// times out, what the link sends next goes unanswered as well, and then the
+// instrument answers again. The retries are not spent: the run goes on,
+// nobody is told.
+void TestSilentLink::shortSilenceEndsNoRun()
+{
+    QFETCH(Link, link);
+    QFETCH(int, fifths);
+
+    RelayedRun run(link);
+    QVERIFY(run.start(1));
+
+    MessageCapture capture;
+    LinkRelay *relay = run.relay.get();
+    QTimer answering;
+    answering.setSingleShot(true);
+    answering.setInterval(kTimeOutMs * fifths / 5);
+    connect(&answering, &QTimer::timeout, relay, [relay] { relay->setSilent(false); });
+    // Silent from the next scan's line on, once.
+    const QByteArray scanLine = link == Link::V00 ? "sc1" : "SCAN:ANAlog?";
+    connect(run.proxy, &DeviceManager::sent, relay, [&](const QByteArray &line) {
+        if (line.startsWith(scanLine) && !answering.isActive() && !relay->isSilent()
+            && loggedTimeOuts() == 0) {
+            relay->setSilent(true);
+            answering.start();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answering.isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!relay->isSilent(), 20000);
+    const qsizetype before = run.cycles->size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.cycles->size() >= before + 3, 40000);
+    QVERIFY(loggedTimeOuts() >= 2);
+    QVERIFY(errorBoxes(run.session).isEmpty());
+    QVERIFY(run.window->isRunInProgress());
+}
+
+// An analyzer's script line goes unanswered and the link stays silent: the
+// script's box tells the silence, and the link's later time-outs of it
+// bring no other; nor does the Connections dialog when it is open.
+void TestSilentLink::scriptSilenceOneBox()
+{
+    RelayedRun run(true);
+    QVERIFY(run.session.started());
+    ethernetCommTimeout = kTimeOutMs;
+    run.relay = std::make_unique<LinkRelay>(run.session.startSimulator(true));
+    QVERIFY(run.session.connectHyvSimulator(run.relay->port()));
+    DeviceProxy *proxy = run.session.window->deviceProxy();
+    QVERIFY(rgaReady(proxy));
+    run.session.closeBoxes();
+
+    MessageCapture capture;
+    MainWindow *window = run.session.window.get();
+    // The Connections dialog open as the link reports a time-out tells
+    // nothing of its own: the window tells the silence.
+    {
+        ConnectDialog dialog(proxy, window->connectionManager(), window->registryManager(),
+                             window);
+        dialog.show();
+        emit proxy->error(LinkError::BusyTimeout, QStringLiteral("RGA"));
+        QTest::qWait(100);
+        QCOMPARE(dialog.findChildren<QMessageBox *>().size(), 0);
+        run.session.closeBoxes();
+    }
+    const QByteArray line = "ZPTH 2,80";
+    LinkRelay *relay = run.relay.get();
+    connect(proxy, &DeviceManager::sent, relay, [relay, line](const QByteArray &text) {
+        if (text == line)
+            relay->setSilent(true);
+    });
+    QSignalSpy stalled(proxy, &DeviceProxy::scriptStalled);
+    QVERIFY(proxy->startHardwareControl({QString::fromLatin1(line)}, false, 0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(relay->isSilent(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, 4 * kTimeOutMs);
+    // The link reports a later time-out of the same silence: the window only
+    // logs it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MessageCapture::contains(QtInfoMsg, QStringLiteral("silence is told already")),
+        8 * kTimeOutMs + 30000);
+    QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
+    boxes.removeIf([](const QMessageBox *box) { return !box->isVisible(); });
+    QStringList texts;
+    for (const QMessageBox *box : std::as_const(boxes))
+        texts << box->text();
+    QVERIFY2(boxes.size() == 1, qPrintable(texts.join(QLatin1String("\n---\n"))));
+    QVERIFY2(texts.first().contains(QString::fromLatin1(line)), qPrintable(texts.first()));
 }
 
 QTEST_MAIN(TestSilentLink)

@@ -135,6 +135,9 @@ public:
             connect(m_rga, &RgaDevice::error, this, &DeviceManager::error);
         }
         m_linkState = LoggedIn;
+        // As an analyzer logged in.
+        m_deviceKind = SW::CommDevice_HYV;
+        m_linkIdentity = "KVB_HYV,S/N:99999,V.0.000";
     }
     // The real analyzer driver without a port, its RGA waits shortened.
     HyvDevice *installAnalyzer()
@@ -936,63 +939,96 @@ void TestDeviceManager::arbitration()
 
 void TestDeviceManager::lateReplyDrain_data()
 {
+    // What arrives after a time-out, in pieces as the link reads them
+    // ("|" between reads), with markers sent before the first piece; whether
+    // the drain ends, why, and how the dropped bytes are logged.
     QTest::addColumn<QByteArray>("key");
-    // Pieces of the late reply, one every 100 ms; -1: without end.
-    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("markers");
+    QTest::addColumn<QByteArray>("pieces");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("why");
     QTest::addColumn<QByteArray>("logged");
-    QTest::newRow("a late reply, then quiet") << QByteArray("SCAN:ANAlog") << 3
-                                              << QByteArray("\"s3cret\\r\"");
-    QTest::newRow("a late password, masked") << QByteArray("ZPPW") << 3
-                                             << QByteArray("\"*******\"");
-    QTest::newRow("bytes without end: the longest wait ends it")
-        << QByteArray("ZQAD:2") << -1 << QByteArray("\"s3cret\\r\"");
+    const QByteArray id = "KVBMSQ320VER0.00SN99999";
+    QTest::newRow("a late number, then the marker's reply")
+        << QByteArray("SCAN:ANAlog:POINTS") << 1 << "641\r|" + id + "\r" << true
+        << "answered its identity query" << QByteArray("\"641\\r\"");
+    QTest::newRow("the marker's reply cut between reads, behind a scan's values")
+        << QByteArray("SCAN:ANAlog") << 1 << QByteArray("\x01\x02\x03\x04KVBMSQ3|20VER0.00SN99999\n\r")
+        << true << "answered its identity query" << QByteArray("KVBMSQ3\"");
+    QTest::newRow("a late password, masked")
+        << QByteArray("ZPPW") << 1 << "s3cret\r|" + id + "\r" << true
+        << "answered its identity query" << QByteArray("\"*******\"");
+    QTest::newRow("a number alone: no end without the marker's reply")
+        << QByteArray("ZQAD:2") << 1 << QByteArray("641\r|0.1432\r") << false << QString()
+        << QByteArray("\"641\\r\"");
+    QTest::newRow("two markers out: the second reply ends it")
+        << QByteArray("SCAN:ANAlog:POINTS") << 2 << "641\r" + id + "\r|" + id + "\r" << true
+        << "answered its identity query" << QByteArray("\"641\\r");
+    QTest::newRow("two markers out, one lost: the quiet moment after a reply ends it")
+        << QByteArray("SCAN:ANAlog:POINTS") << 2 << "641\r" + id + "\r" << true
+        << "outstanding were lost" << QByteArray("\"641\\r");
+    QTest::newRow("the identity inside another reply is no marker's reply")
+        << QByteArray("SCAN:ANAlog:POINTS") << 1 << id + " is here\r" << false << QString()
+        << QByteArray("is here");
 }
 
-// What comes after a time-out on the shared link is read and dropped until
-// the link has been quiet for a moment, at most for the longest wait, and
-// logged masked when the reply that timed out may hold a secret.
+// After a time-out every byte that comes is read and dropped, logged masked
+// when the reply that timed out may hold a secret, until the reply to the
+// last marker sent (the instrument's identity) has been read: a late reply,
+// however late, never reaches a driver, and the end does not wait for quiet
+// unless a marker may have been lost.
 void TestDeviceManager::lateReplyDrain()
 {
     QFETCH(QByteArray, key);
-    QFETCH(int, pieces);
+    QFETCH(int, markers);
+    QFETCH(QByteArray, pieces);
+    QFETCH(bool, ends);
+    QFETCH(QString, why);
     QFETCH(QByteArray, logged);
     constexpr int quietMs = 300;
-    constexpr int longestMs = 1500;
     LateReplyDrain drain;
     drain.setQuietMs(quietMs);
     QSignalSpy ended(&drain, &LateReplyDrain::ended);
+    QSignalSpy answered(&drain, &LateReplyDrain::markerAnswered);
     s_messages.clear();
+    drain.start(key, key == "ZPPW");
+    QVERIFY(drain.isActive());
+    for (int i = 0; i < markers; ++i)
+        drain.markerSent("KVBMSQ320VER0.00SN99999");
+    QVERIFY(drain.awaitsMarker());
     QElapsedTimer clock;
     clock.start();
-    drain.start(key, key == "ZPPW", longestMs);
-    int fed = 0;
-    qint64 lastPiece = 0;
-    QTimer feed;
-    feed.setInterval(100);
-    connect(&feed, &QTimer::timeout, &drain, [&] {
-        if (pieces >= 0 && fed == pieces)
-            return;
-        ++fed;
-        lastPiece = clock.elapsed();
+    for (const QByteArray &piece : pieces.split('|')) {
         QBuffer port;
-        port.setData("s3cret\r");
+        port.setData(piece);
         port.open(QIODevice::ReadOnly);
         drain.take(&port);
         QCOMPARE(port.bytesAvailable(), 0);
-    });
-    feed.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
-    const qint64 took = clock.elapsed();
-    QVERIFY(!drain.isActive());
-    if (pieces < 0) {
-        QVERIFY2(took >= longestMs - 1 && took < longestMs + 2000, qPrintable(QString::number(took)));
-    } else {
-        QCOMPARE(fed, pieces);
-        QVERIFY2(took - lastPiece >= quietMs - 1, qPrintable(QString::number(took - lastPiece)));
     }
-    const QString line = QStringLiteral("Late reply to \"%1\" dropped: %2")
-                             .arg(QString::fromLatin1(key), QString::fromLatin1(logged));
-    QVERIFY2(s_messages.filter(line).size() >= 1, qPrintable(s_messages.join(QLatin1Char('\n'))));
+    if (!ends) {
+        // Quiet or not, only the marker's reply ends it.
+        QTest::qWait(2 * quietMs);
+        QVERIFY(ended.isEmpty());
+        QVERIFY(drain.isActive());
+    } else {
+        const bool lost = why.contains(QLatin1String("lost"));
+        if (markers > 1)
+            QVERIFY(!answered.isEmpty());
+        // The link answers: no further marker while the rest may still come.
+        if (ended.isEmpty())
+            QVERIFY(!drain.needsMarker());
+        if (lost || pieces.count(QByteArray("SN99999")) < markers)
+            QVERIFY(ended.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+        if (lost)
+            QVERIFY2(clock.elapsed() >= quietMs - 1, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!drain.isActive());
+        QVERIFY2(!s_messages.filter(QStringLiteral("in step again")).filter(why).isEmpty(),
+                 qPrintable(s_messages.join(QLatin1Char('\n'))));
+    }
+    const QString line = QStringLiteral("Late reply to \"%1\" dropped: ").arg(QString::fromLatin1(key));
+    QVERIFY2(!s_messages.filter(line).filter(QString::fromLatin1(logged)).isEmpty(),
+             qPrintable(s_messages.join(QLatin1Char('\n'))));
     if (key == "ZPPW")
         QVERIFY(s_messages.filter(QStringLiteral("s3cret")).isEmpty());
 }
