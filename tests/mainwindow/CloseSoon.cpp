@@ -41,10 +41,12 @@ void answerBoxes()
 void closeMainWindow(QWidget *window)
 {
     // A timer of its own answers the boxes: the close shows its box within
-    // this call, and a timer does not fire again inside its own call.
+    // this call, and a timer does not fire again inside its own call. A box
+    // is answered after a second, as a user reads it: longer than the window
+    // waits before what it opens by itself after it is shown.
     auto *boxes = new QTimer(QCoreApplication::instance());
     QObject::connect(boxes, &QTimer::timeout, boxes, answerBoxes);
-    boxes->start(100);
+    boxes->start(1000);
     if (QWindow *handle = window->windowHandle())
         handle->close();
     else
