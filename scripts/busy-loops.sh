@@ -60,6 +60,7 @@ start_loops() {
     done
     local loop=': '"$marker"'; while :; do :; done'
     if [ -n "${OWNER:-}" ]; then
+        # shellcheck disable=SC2016 # the loop's own shell expands $n
         loop=': '"$marker"'; n=0; while :; do n=$((n + 1)); if [ $n -ge 20000 ]; then n=0; kill -0 '"$OWNER"' 2>/dev/null || exit 0; fi; done'
     fi
     for core in $cores; do
@@ -96,9 +97,10 @@ run_with_loops() {
     [ $# -gt 0 ] || usage
     local status
     OWNER=$$
-    # Global: the EXIT trap reads it after this function has returned.
+    # Global: the EXIT trap reads it after this function has returned. One
+    # id a word, unquoted.
+    # shellcheck disable=SC2086
     loop_pids=$(start_loops "$count" "$list") || { stop_loops $loop_pids; return 2; }
-    # shellcheck disable=SC2086 # one id a word
     trap 'stop_loops $loop_pids' EXIT
     # The command in the background, so that a signal to this script is
     # handled at once: it ends the command, then the loops (EXIT).
