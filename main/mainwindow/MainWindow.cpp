@@ -366,7 +366,8 @@ void MainWindow::armStartUp()
 // The connect dialog follows the window by half a second and the HYV welcome
 // note by a second and a half, both counted from when the window is shown: a
 // slow start puts neither before the window, nor the note under the dialog.
-// The dialog does not come at all once the user has closed the window again.
+// The dialog does not come at all once the user has closed the window again,
+// nor while a close is under way (a failed save's message open over it).
 void MainWindow::armStartUpConnections()
 {
     if (m_welcomeNoteAfterShow) {
@@ -377,7 +378,7 @@ void MainWindow::armStartUpConnections()
         return;
     m_connectAfterShow = false;
     QTimer::singleShot(500, this, [this] {
-        if (isVisible())
+        if (isVisible() && !m_closing)
             openConnections();
         m_startingUp = false;
     });

@@ -424,6 +424,9 @@ private:
     bool m_startingUp = true;
     // The first show fitted the window into the screen.
     bool m_connectAfterShow = false;
+    // A close is being handled (its questions or a failed save's message
+    // may be open): nothing the start-up planned opens over it.
+    bool m_closing = false;
     // A message of a save that failed waits for the event loop.
     bool m_unsavedSettingsTold = false;
     bool m_welcomeNoteAfterShow = false;

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -273,6 +274,7 @@ bool MainWindow::confirmExitWithUnsavedData(const QString &intro)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    const QScopedValueRollback<bool> closing(m_closing, true);
     const bool hasData = m_scanDataManager && m_scanDataManager->hasData();
     if (isRunInProgress()) {
         Prompts::Choice box;

@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 // A test client of a simulator on the loopback address: sends lines and
 // compares what comes back byte for byte.
@@ -31,8 +35,9 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        m_buffer += m_socket.readAll();
         while (m_buffer.size() < count && clock.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForBytes(timeoutMs - clock.elapsed());
             m_buffer += m_socket.readAll();
         }
         const QByteArray taken = m_buffer.left(count);
@@ -45,8 +50,9 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        m_buffer += m_socket.readAll();
         while (!m_buffer.contains(text) && clock.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForBytes(timeoutMs - clock.elapsed());
             m_buffer += m_socket.readAll();
         }
         const qsizetype at = m_buffer.indexOf(text);
@@ -63,7 +69,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForBytes(ms - clock.elapsed());
             m_buffer += m_socket.readAll();
         }
         const QByteArray taken = m_buffer;
@@ -91,7 +97,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (isConnected() && clock.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForBytes(timeoutMs - clock.elapsed());
             m_buffer += m_socket.readAll();
         }
         m_buffer += m_socket.readAll();
@@ -110,6 +116,21 @@ public:
     }
 
 private:
+    // Serves the thread's events (an in-process simulator's among them)
+    // until bytes arrive, the link closes or the time is up. It sleeps
+    // meanwhile: a client that polls in a loop takes the core that a
+    // simulator thread beside it needs on a loaded machine.
+    void waitForBytes(qint64 ms)
+    {
+        if (m_socket.bytesAvailable() > 0)
+            return;
+        QEventLoop loop;
+        QObject::connect(&m_socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(&m_socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(std::clamp<qint64>(ms, 0, 3600 * 1000)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     QTcpSocket m_socket;
     QByteArray m_buffer;
 };

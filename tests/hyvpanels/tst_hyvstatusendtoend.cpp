@@ -12,6 +12,7 @@
 #include "common/WiredHyv.h"
 #include "connections/ConnectionManager.h"
 #include "core/ConnectionTarget.h"
+#include "hyv/HyvDevice.h"
 #include "hyvpanels/HyvBakeCountDownDialog.h"
 #include "hyvpanels/HyvStatusPane.h"
 #include "mainwindow/MainWindow.h"
@@ -106,8 +107,15 @@ void TestHyvStatusEndToEnd::componentsAndBake()
     QCOMPARE(text("turboPumpState"), QStringLiteral("(On)"));
 
     DeviceProxy *proxy = window->deviceProxy();
+    // The analyzer's lines only: the proxy also relays the embedded RGA's,
+    // and once the bake has switched the RGA off and on again, its driver
+    // sends its start-up settings (the link's idle time-out among them)
+    // whenever the RGA is back, on a loaded machine while a later dialog's
+    // setting is awaited.
+    auto *analyzer = proxy->findChild<HyvDevice *>();
+    QVERIFY(analyzer);
     QByteArrayList wire;
-    connect(proxy, &DeviceManager::sent, this,
+    connect(analyzer, &HyvDevice::sent, this,
             [&wire](const QByteArray &line) { wire << line.trimmed(); });
     Asked asked;
 

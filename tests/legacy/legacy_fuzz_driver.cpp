@@ -1,7 +1,13 @@
-// A bounded fuzz run for CTest: the writer's streams and seeded mutations of
-// them go through the fuzz target, built with the sanitizers, which end the
-// run on the first fault. Arguments: [iterations] [first iteration]; one
-// iteration can be replayed by giving its number and a count of 1.
+// A bounded fuzz run for CTest: the writer's streams, their cuts and seeded
+// mutations of them go through the fuzz target, built with the sanitizers,
+// which end the run on the first fault. Arguments:
+//   [mutations] [first mutation]   the streams and cuts when first is 0, then
+//                                  the mutations from first on; one mutation is
+//                                  replayed by giving its number and a count of 1
+//   --part K/N [mutations]         of the whole run (the streams and cuts, then
+//                                  mutations 0 .. mutations - 1), every Nth input
+//                                  from the Kth: N such parts read it all, each
+//                                  an equal share of the work
 
 #include "LegacyWriter.h"
 
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -142,28 +149,76 @@ void run(const QByteArray &b)
 {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(b.constData()), size_t(b.size()));
 }
+
+// A part of the run: every `parts`th input from the `part`th.
+struct Share
+{
+    long part = 0;
+    long parts = 1;
+    bool takes(long input) const { return input % parts == part; }
+};
+
+// "K/N" with 0 <= K < N.
+bool parseShare(const char *text, Share &share)
+{
+    char *end = nullptr;
+    share.part = std::strtol(text, &end, 10);
+    if (end == text || *end != '/')
+        return false;
+    const char *rest = end + 1;
+    share.parts = std::strtol(rest, &end, 10);
+    return end != rest && *end == '\0' && share.parts > 0 && share.part >= 0
+        && share.part < share.parts;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const long iterations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
-    const long first = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+    Share share;
+    long mutations = 3000;
+    long first = 0;
+    if (argc > 1 && std::strcmp(argv[1], "--part") == 0) {
+        if (argc < 3 || !parseShare(argv[2], share)) {
+            std::fprintf(stderr, "usage: %s --part K/N [mutations]\n", argv[0]);
+            return 2;
+        }
+        if (argc > 3)
+            mutations = std::strtol(argv[3], nullptr, 10);
+    } else {
+        if (argc > 1)
+            mutations = std::strtol(argv[1], nullptr, 10);
+        if (argc > 2)
+            first = std::strtol(argv[2], nullptr, 10);
+    }
     // Every damaged document logs its failure; the run wants faults only.
     QLoggingCategory::setFilterRules(QStringLiteral("tessel.warning=false"));
     const QList<QByteArray> pool = seeds();
+    long input = 0;
+    long streamsRead = 0;
+    long mutated = 0;
+    const auto runShare = [&](const QByteArray &b) {
+        if (share.takes(input++)) {
+            run(b);
+            ++streamsRead;
+        }
+    };
     if (first == 0) {
         for (const QByteArray &seed : pool) {
-            run(seed);
+            runShare(seed);
             for (qsizetype cut = 0; cut < seed.size(); cut += 7)
-                run(seed.left(cut));
+                runShare(seed.left(cut));
         }
     }
-    for (long i = first; i < first + iterations; ++i) {
-        // Each iteration has its own seed, so that it can be replayed alone.
+    for (long i = first; i < first + mutations; ++i) {
+        if (!share.takes(input++))
+            continue;
+        // Each mutation has its own seed, so that it can be replayed alone.
         std::mt19937 rng(std::uint32_t(0x7E55E1u + i));
         run(mutate(pool, rng));
+        ++mutated;
     }
-    std::printf("legacy fuzz driver: %zu seeds and %ld mutations read without fault\n",
-                size_t(pool.size()), iterations);
+    std::printf("legacy fuzz driver, part %ld of %ld: %ld streams or cuts of the %zu streams and "
+                "%ld mutations read without fault\n",
+                share.part, share.parts, streamsRead, size_t(pool.size()), mutated);
     return 0;
 }

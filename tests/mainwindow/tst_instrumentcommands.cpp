@@ -311,8 +311,12 @@ void TestInstrumentCommands::sensitivityTuningWaits()
         warnings << box->windowTitle() + QStringLiteral(": ") + box->text();
     QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList {warning});
     m_session->closeBoxes();
-    // Leave the instrument as the simulator has it.
+    // Leave the instrument as the simulator has it, read whole before the
+    // next case sends anything: its lines would wait behind the reading.
+    QSignalSpy status(proxy(), &DeviceManager::rgaFullStatusReady);
     proxy()->reqRgaFullStatus();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !status.isEmpty() && proxy()->pendingRgaCommandCount() == 0; }, 60000));
 }
 
 void TestInstrumentCommands::onlyChangedEventEnablesSent()

@@ -309,9 +309,13 @@ public:
         : m_rga(rga)
         , m_registry(std::make_unique<MemorySecretStore>(&m_vault))
         , m_dialog(&rga.proxy, &m_registry)
-        , m_sent(&rga.proxy, &DeviceManager::sent)
     {
         m_field = m_dialog.findChild<QDoubleSpinBox *>(QStringLiteral("electronEmissionCurrentBox"));
+        // The driver's lines and the replies it read, in their order.
+        QObject::connect(&rga.proxy, &DeviceManager::sent, &m_dialog,
+                         [this](const QByteArray &line) { m_traffic << "sent " + line.trimmed(); });
+        QObject::connect(&rga.proxy, &DeviceManager::received, &m_dialog,
+                         [this](const QByteArray &key) { m_traffic << "read " + key; });
     }
     ~EmissionCurrentField() override
     {
@@ -335,7 +339,7 @@ public:
     }
     void commit() override
     {
-        m_sent.clear();
+        m_traffic.clear();
         QTest::mouseClick(okButton(), Qt::LeftButton);
     }
     // What the instrument keeps once every line sent has been answered.
@@ -348,16 +352,19 @@ public:
     {
         if (m_dialog.result() != QDialog::Accepted)
             return false;
-        // The driver sends from its queue.
+        // The driver sends from its queue, and reads the stored value back
+        // after the setting: what the program keeps is known once that reply
+        // is in, however long a loaded machine takes to bring it.
         return QTest::qWaitFor(
             [this] {
-                for (const QList<QVariant> &line : std::as_const(m_sent)) {
-                    if (line.at(0).toByteArray().startsWith("IONIZER:EMISsion:STORED "))
-                        return true;
-                }
-                return false;
+                const auto set = std::find_if(
+                    m_traffic.cbegin(), m_traffic.cend(), [](const QByteArray &entry) {
+                        return entry.startsWith("sent IONIZER:EMISsion:STORED ");
+                    });
+                return std::find(set, m_traffic.cend(), "read IONIZER:EMISsion:STORED")
+                    != m_traffic.cend();
             },
-            10000);
+            20000);
     }
 
 private:
@@ -371,7 +378,7 @@ private:
     SecretVault m_vault;
     RegistryManager m_registry;
     IonizerSettingsDialog m_dialog;
-    QSignalSpy m_sent;
+    QByteArrayList m_traffic;
     QDoubleSpinBox *m_field = nullptr;
 };
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
 
 private:
     void startProgram(QProcess &process, const QTemporaryDir &tmp, const QString &busPath);
+    static bool endsInTime(QProcess &process);
     static QByteArray logText(const QTemporaryDir &tmp);
 };
 
@@ -47,6 +48,22 @@ void TestSettingsEndToEnd::startProgram(QProcess &process, const QTemporaryDir &
                            + QStringLiteral("verify_asan_link_order=0"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VAPOMON_PROGRAM), QStringList());
+}
+
+// Waits for the program to end by itself. One that has not ended long after
+// its window was closed is killed and what it wrote is printed, so that the
+// case fails with the program's own words and well within the entry's time.
+bool TestSettingsEndToEnd::endsInTime(QProcess &process)
+{
+    constexpr int longestRunMs = 150000;
+    if (process.waitForFinished(longestRunMs))
+        return true;
+    process.kill();
+    process.waitForFinished(10000);
+    qWarning("The program had not ended %d s after its start; killed. It wrote:\n%s\n%s",
+             longestRunMs / 1000, process.readAllStandardOutput().constData(),
+             process.readAllStandardError().constData());
+    return false;
 }
 
 QByteArray TestSettingsEndToEnd::logText(const QTemporaryDir &tmp)
@@ -99,7 +116,7 @@ void TestSettingsEndToEnd::closingWritesEverythingBack()
     QProcess process;
     // A session bus that is not there: no secret service, and none touched.
     startProgram(process, tmp, tmp.filePath(QStringLiteral("no-bus")));
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(endsInTime(process));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 
@@ -196,7 +213,7 @@ void TestSettingsEndToEnd::silentSecretServiceCostsOneBoundedWait()
              QVariant(QString()));
 
     silentBus.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 60000);
+    QVERIFY(endsInTime(process));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 }
@@ -244,7 +261,7 @@ void TestSettingsEndToEnd::linkedStoreStaysALink()
 
     QProcess process;
     startProgram(process, tmp, tmp.filePath(QStringLiteral("no-bus")));
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(endsInTime(process));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     const QString told = QString::fromLocal8Bit(process.readAllStandardError());

@@ -114,15 +114,20 @@ void TestEcholabScans::histogramOfOneMassWithTiming()
     client.sendLine("SCAN:MASS:FINAL 28");
     QVERIFY(client.nothingPending());
 
+    // At the default rate (5) the instrument waits 16 ms a step: the point
+    // is due 5 steps after the scan's start, the total pressure one step
+    // after the point. Both are timed from the start, as the instrument's
+    // clock paces them: a late wake-up on a busy machine may send the two
+    // together, but never either before its time.
     QElapsedTimer clock;
     clock.start();
     client.sendLine("SCAN:HIST?");
     QCOMPARE(client.read(4), QByteArray("\x00\x25\xcb\x47", 4));
-    const qint64 first = clock.elapsed();
+    const qint64 point = clock.elapsed();
     QCOMPARE(client.read(4), kTotalFloat);
-    const qint64 second = clock.elapsed();
-    QVERIFY2(first >= 78 && first < 1000, qPrintable(QString::number(first)));
-    QVERIFY2(second - first >= 14, qPrintable(QString::number(second - first)));
+    const qint64 total = clock.elapsed();
+    QVERIFY2(point >= 78 && point < 1000, qPrintable(QString::number(point)));
+    QVERIFY2(total >= 94, qPrintable(QString::number(total)));
     QCOMPARE(floatValue(spectrumAt(28)), QByteArray("\x00\x25\xcb\x47", 4));
     QVERIFY(client.nothingPending());
 }
