@@ -8,6 +8,7 @@
 #include "NumberText.h"
 #include "PlotDefaults.h"
 #include "foundation/HelpMapper.h"
+#include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
 #include "foundation/SmallWidgets.h"
 #include "foundation/TableWidths.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -39,6 +41,11 @@ bool differs(double a, double b)
 }
 
 constexpr double MinSenFactor = 0.001;
+
+// What Apply uses: a factor of at least MinSenFactor with the three decimals
+// the table shows, and a partial pressure above 0.
+const CellNumbers sensitivityFactors {MinSenFactor, std::numeric_limits<double>::max(), 3};
+const CellNumbers partialPressures {0.0, std::numeric_limits<double>::max(), 1000, true};
 
 } // namespace
 
@@ -87,10 +94,14 @@ CompositionTable::CompositionTable(AnalysisManager *manager, QWidget *parent)
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(col, item);
     }
-    // A factor or partial pressure that is no number is refused in a box
-    // when its editor closes, the cell keeping its number, instead of
-    // standing in the cell unused.
-    auto *numbers = new NumberTextDelegate(m_table);
+    // A factor or partial pressure that is no number Apply can use is
+    // refused in a box when its editor closes, the cell keeping its number,
+    // instead of standing in the cell unused or going in as another number.
+    auto *numbers = new NumberTextDelegate(
+        [](const QModelIndex &index) {
+            return index.column() == 1 ? sensitivityFactors : partialPressures;
+        },
+        Qt::Horizontal, m_table);
     m_table->setItemDelegateForColumn(1, numbers);
     m_table->setItemDelegateForColumn(2, numbers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -237,6 +248,9 @@ void CompositionTable::applyChanges()
 {
     const int count = int(m_manager->gases().size());
     if (count == 0)
+        return;
+    // A number still being typed is taken, or refused before anything is applied.
+    if (!cellEditsAccepted(this))
         return;
 
     const QLocale locale = NumberText::fieldLocale();

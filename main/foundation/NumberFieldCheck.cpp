@@ -11,9 +11,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QModelIndex>
-#include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -88,13 +89,65 @@ QString refusal(QWidget *editor, const CellText &cell, const QString &name)
                   "without a digit group separator.")
             .arg(invalid, cell.text, decimal);
     const QLocale shown = NumberText::fieldLocale(cell.locale);
-    if (value < cell.numbers.bottom || value > cell.numbers.top)
+    const CellNumbers &numbers = cell.numbers;
+    const QString bottom = NumberText::format(shown, numbers.bottom);
+    if (numbers.bottomExcluded && value <= numbers.bottom)
+        return tr("%1: \"%2\" is not greater than %3.").arg(invalid, cell.text, bottom);
+    if (value < numbers.bottom || value > numbers.top) {
+        if (numbers.top == std::numeric_limits<double>::max())
+            return tr("%1: \"%2\" is less than %3.").arg(invalid, cell.text, bottom);
         return tr("%1: \"%2\" lies outside %3 to %4.")
-            .arg(invalid, cell.text, NumberText::format(shown, cell.numbers.bottom),
-                 NumberText::format(shown, cell.numbers.top));
+            .arg(invalid, cell.text, bottom, NumberText::format(shown, numbers.top));
+    }
+    if (numbers.decimals == 0)
+        return tr("%1: \"%2\" is no whole number.").arg(invalid, cell.text);
     return tr("%1: \"%2\" has more than %3 decimals.")
         .arg(invalid, cell.text)
-        .arg(cell.numbers.decimals);
+        .arg(numbers.decimals);
+}
+
+// A refusal waits on its view until it is told or dropped.
+const char *const pendingRefusal = "pendingCellRefusal";
+
+QString takePendingRefusal(QAbstractItemView *view)
+{
+    const QString text = view->property(pendingRefusal).toString();
+    view->setProperty(pendingRefusal, QVariant());
+    return text;
+}
+
+// The box of a refusal no window asked for: over the view's window while
+// that stands, else over the program's, so that a window gone meanwhile
+// takes no box with it and the text is still told.
+void tellPendingRefusal(QAbstractItemView *view)
+{
+    const QString text = takePendingRefusal(view);
+    if (text.isEmpty())
+        return;
+    QWidget *window = view->window();
+    Prompts::messageBox(window->isVisible() ? window : Prompts::window(), QMessageBox::Critical,
+                        errorTitle(), text);
+}
+
+// The cell editors open in the tables within root, each with its view.
+QList<QPair<QAbstractItemView *, QWidget *>> openCellEditors(QWidget *root)
+{
+    QList<QPair<QAbstractItemView *, QWidget *>> editors;
+    const QList<QAbstractItemView *> views = root->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views) {
+        // The editor an edit opened, at the current cell (the number tables
+        // keep no widget in a cell for good).
+        if (QWidget *editor = view->indexWidget(view->currentIndex()))
+            editors.append({view, editor});
+    }
+    return editors;
+}
+
+bool isNegativeZero(const QString &text, const QLocale &locale)
+{
+    bool number = false;
+    const double value = locale.toDouble(text, &number);
+    return number && value == 0.0 && std::signbit(value);
 }
 
 } // namespace
@@ -103,10 +156,21 @@ bool CellNumbers::takes(const QString &text) const
 {
     QDoubleValidator validator(bottom, top, decimals);
     validator.setLocale(NumberText::fieldLocale());
-    QString input = text.trimmed();
+    QString input = cellText(text);
     int position = 0;
-    return !NumberFields::holdsGroupSeparator(input, validator.locale())
-        && validator.validate(input, position) == QValidator::Acceptable;
+    if (NumberFields::holdsGroupSeparator(input, validator.locale())
+        || validator.validate(input, position) != QValidator::Acceptable)
+        return false;
+    return !bottomExcluded || validator.locale().toDouble(input) > bottom;
+}
+
+QString CellNumbers::cellText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    // A validator of no negative numbers refuses "-0", which is 0 all the same.
+    if (isNegativeZero(trimmed, NumberText::fieldLocale()))
+        return trimmed.mid(1);
+    return trimmed;
 }
 
 bool numberFieldsAccepted(QWidget *root)
@@ -146,9 +210,48 @@ bool cellTextRefused(QWidget *editor, const QModelIndex &index, const CellNumber
         return false;
     // Told once the view has closed the editor: a box while it hands its
     // text over would take the focus from it, which hands the text over again.
-    QPointer<QAbstractItemView> view = viewOf(editor);
-    QTimer::singleShot(0, view ? static_cast<QObject *>(view) : qApp, [view, text] {
-        Prompts::messageBox(view, QMessageBox::Critical, errorTitle(), text);
-    });
+    // A window that is being closed or accepted meanwhile tells it or drops it
+    // itself, while it still stands (cellEditsAccepted, cellEditsDiscarded).
+    QAbstractItemView *view = viewOf(editor);
+    if (!view) {
+        QTimer::singleShot(0, qApp, [text] {
+            Prompts::messageBox(Prompts::window(), QMessageBox::Critical, errorTitle(), text);
+        });
+        return true;
+    }
+    view->setProperty(pendingRefusal, text);
+    QTimer::singleShot(0, view, [view] { tellPendingRefusal(view); });
     return true;
+}
+
+bool cellEditsAccepted(QWidget *root)
+{
+    // The text of an editor still open goes to its cell as Return hands it
+    // over, and a text the cell refuses waits on its view.
+    for (const auto &[view, editor] : openCellEditors(root)) {
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
+        Q_EMIT delegate->commitData(editor);
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const QList<QAbstractItemView *> views = root->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views) {
+        const QString text = takePendingRefusal(view);
+        if (text.isEmpty())
+            continue;
+        view->setFocus(Qt::OtherFocusReason);
+        Prompts::messageBox(root, QMessageBox::Critical, errorTitle(), text);
+        return false;
+    }
+    return true;
+}
+
+void cellEditsDiscarded(QWidget *root)
+{
+    for (const auto &[view, editor] : openCellEditors(root)) {
+        Q_EMIT view->itemDelegateForIndex(view->currentIndex())
+            ->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const QList<QAbstractItemView *> views = root->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views)
+        takePendingRefusal(view);
 }

@@ -44,54 +44,73 @@ QCheckBox *addCheckBox(QMessageBox &box, const QString &text, bool checked)
     return checkBox;
 }
 
+// A box that a deletion of its parent while it is shown (the window it
+// stands over closing with it) may free: it lives on the heap, and its
+// answer is read only while it is still there. A box on the stack would be
+// freed twice.
+using GuardedBox = QPointer<QMessageBox>;
+
+GuardedBox newBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                  QWidget *parent)
+{
+    return new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+}
+
 bool confirmationBox(QWidget *parent, Confirmation &confirmation)
 {
-    QMessageBox box(confirmation.icon, confirmation.title, confirmation.text, QMessageBox::NoButton,
-                    parent);
+    const GuardedBox box = newBox(confirmation.icon, confirmation.title, confirmation.text, parent);
     QAbstractButton *accept = nullptr;
     if (confirmation.acceptText.isEmpty()) {
-        box.setStandardButtons(QMessageBox::Ok);
-        accept = box.button(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
+        accept = box->button(QMessageBox::Ok);
     } else if (confirmation.cancelIsDefault) {
         // Buttons of its own, so that neither takes a standard button's icon.
-        accept = box.addButton(confirmation.acceptText, QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole));
+        accept = box->addButton(confirmation.acceptText, QMessageBox::AcceptRole);
+        box->setDefaultButton(box->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole));
     } else {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        accept = box.button(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        accept = box->button(QMessageBox::Ok);
         accept->setText(confirmation.acceptText);
     }
-    QCheckBox *checkBox = addCheckBox(box, confirmation.checkBoxText, confirmation.checked);
-    box.exec();
+    QCheckBox *checkBox = addCheckBox(*box, confirmation.checkBoxText, confirmation.checked);
+    box->exec();
+    if (!box)
+        return false;
     if (checkBox)
         confirmation.checked = checkBox->isChecked();
-    return box.clickedButton() == accept;
+    const bool accepted = box->clickedButton() == accept;
+    delete box;
+    return accepted;
 }
 
 int choiceBox(QWidget *parent, Choice &choice)
 {
-    QMessageBox box(choice.icon, choice.title, choice.text, QMessageBox::NoButton, parent);
-    box.setTextFormat(choice.textFormat);
+    const GuardedBox box = newBox(choice.icon, choice.title, choice.text, parent);
+    box->setTextFormat(choice.textFormat);
     QList<QAbstractButton *> buttons;
     for (const Choice::Button &button : std::as_const(choice.buttons)) {
         if (button.standard != QMessageBox::NoButton) {
-            QPushButton *standard = box.addButton(button.standard);
+            QPushButton *standard = box->addButton(button.standard);
             if (!button.text.isEmpty())
                 standard->setText(button.text);
             buttons << standard;
         } else {
-            buttons << box.addButton(button.text, button.role);
+            buttons << box->addButton(button.text, button.role);
         }
     }
     if (choice.defaultButton >= 0 && choice.defaultButton < buttons.size())
-        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));
+        box->setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));
     if (!choice.objectName.isEmpty())
-        box.setObjectName(choice.objectName);
-    QCheckBox *checkBox = addCheckBox(box, choice.checkBoxText, choice.checked);
-    box.exec();
+        box->setObjectName(choice.objectName);
+    QCheckBox *checkBox = addCheckBox(*box, choice.checkBoxText, choice.checked);
+    box->exec();
+    if (!box)
+        return -1;
     if (checkBox)
         choice.checked = checkBox->isChecked();
-    return int(buttons.indexOf(box.clickedButton()));
+    const int taken = int(buttons.indexOf(box->clickedButton()));
+    delete box;
+    return taken;
 }
 
 } // namespace

@@ -188,14 +188,22 @@ DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(double minimum, double maximum, dou
 
 namespace {
 
-// A cell's spin box: Return leaves a text the box does not take as it is,
-// for the cell to refuse, where the box would put its last value back.
+// A cell's spin box: every key typed stands, and Return leaves a text the
+// box does not take as it is, for the cell to refuse with its reason, where
+// the box would drop the key (a number past its range, one decimal too many,
+// a letter) or put its last value back: a dropped 0 of 150 read 15.
 class CellSpinBox : public DoubleSpinBox
 {
 public:
     using DoubleSpinBox::DoubleSpinBox;
 
 protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = DoubleSpinBox::validate(input, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -280,7 +288,7 @@ void NumberTextDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     if (cellTextRefused(line, index, m_numbers ? m_numbers(index) : CellNumbers(), m_namedBy))
         return;
     if (line->text() != index.data(Qt::EditRole).toString())
-        model->setData(index, line->text().trimmed(), Qt::EditRole);
+        model->setData(index, CellNumbers::cellText(line->text()), Qt::EditRole);
 }
 
 TextLengthDelegate::TextLengthDelegate(int maxLength, QObject *parent)

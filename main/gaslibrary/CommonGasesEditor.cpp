@@ -5,9 +5,9 @@
 #include "foundation/HelpMapper.h"
 #include "foundation/NumberFieldCheck.h"
 #include "foundation/Prompts.h"
+#include "foundation/SmallWidgets.h"
 
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +24,9 @@
 #include <algorithm>
 
 namespace {
+
+// A mass a cell takes; the cell keeps its whole part.
+const CellNumbers cellMasses {1.0, 999.0, 5};
 
 QString massText(double mass)
 {
@@ -96,6 +99,11 @@ CommonGasesEditor::CommonGasesEditor(const QMap<double, QString> &gases, QWidget
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->setVisible(false);
+    // A mass that is no number of 1 to 999 is refused in a box that names the
+    // column when its editor closes, the cell keeping its mass.
+    m_table->setItemDelegateForColumn(
+        MassColumn, new NumberTextDelegate([](const QModelIndex &) { return cellMasses; },
+                                           Qt::Horizontal, m_table));
 
     const auto toolButton = [this](const char *name, const char *icon, const QString &tip) {
         auto *button = new QToolButton(this);
@@ -220,14 +228,9 @@ void CommonGasesEditor::onItemChanged(QTableWidgetItem *item)
 {
     if (!item || item->column() != MassColumn)
         return;
-    QDoubleValidator validator(1.0, 999.0, 5);
-    validator.setNotation(QDoubleValidator::StandardNotation);
-    validator.setLocale(NumberText::fieldLocale());
-    QString text = item->text();
-    int pos = 0;
-    const bool acceptable = validator.validate(text, pos) == QValidator::Acceptable;
+    const QString text = item->text();
     const QSignalBlocker blocker(m_table);
-    if (acceptable)
+    if (cellMasses.takes(text))
         item->setText(massText(NumberText::toDouble(text)));
     else
         item->setText(m_rememberedText);
@@ -236,6 +239,9 @@ void CommonGasesEditor::onItemChanged(QTableWidgetItem *item)
 
 void CommonGasesEditor::applyAndAccept()
 {
+    // A mass still being typed is taken or refused while the editor stands.
+    if (!cellEditsAccepted(this))
+        return;
     m_gases.clear();
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const QTableWidgetItem *massItem = m_table->item(row, MassColumn);
@@ -247,6 +253,12 @@ void CommonGasesEditor::applyAndAccept()
         m_gases.insert(mass, nameItem->text());
     }
     accept();
+}
+
+void CommonGasesEditor::reject()
+{
+    cellEditsDiscarded(this);
+    QDialog::reject();
 }
 
 void GasInputDialog::accept()

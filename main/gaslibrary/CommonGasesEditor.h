@@ -49,6 +49,9 @@ public:
     const QMap<double, QString> &gases() const { return m_gases; }
     QTableWidget *table() const { return m_table; }
 
+    // Cancel and the window's close drop a mass still being typed.
+    void reject() override;
+
 public Q_SLOTS:
     void addGas();
     void removeGases();

@@ -521,7 +521,8 @@ void GasEditor::normalizeIntensities()
 
 bool GasEditor::checkBeforeAccepting()
 {
-    if (!numberFieldsAccepted(this))
+    // An intensity still being typed is taken or refused while the editor stands.
+    if (!cellEditsAccepted(this) || !numberFieldsAccepted(this))
         return false;
     if (m_species->masses.isEmpty()) {
         GasLibViews::critical(this, errorTitle(), noFragmentText());
@@ -606,6 +607,8 @@ void GasEditor::onCloseClicked()
 
 void GasEditor::reject()
 {
+    // An intensity still being typed goes with the editor, told or not.
+    cellEditsDiscarded(this);
     // Close, the window's close button and Escape all ask before unsaved
     // changes are lost; Cancel of the embedded mode never asks.
     if (m_saveMode && m_species && m_saveButton->isEnabled()

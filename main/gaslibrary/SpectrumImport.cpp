@@ -833,6 +833,9 @@ QString SpectrumImport::validateInput() const
 
 void SpectrumImport::import()
 {
+    // An intensity still being typed is taken or refused while the dialog stands.
+    if (!cellEditsAccepted(this))
+        return;
     const QString message = validateInput();
     if (!message.isEmpty()) {
         GasLibViews::critical(this, tr("Error"), message);
@@ -873,6 +876,12 @@ void SpectrumImport::import()
         return;
     }
     accept();
+}
+
+void SpectrumImport::reject()
+{
+    cellEditsDiscarded(this);
+    QDialog::reject();
 }
 
 void SpectrumImport::keyPressEvent(QKeyEvent *event)

@@ -50,6 +50,9 @@ public:
     // significant digits, at or above the threshold.
     QMap<int, double> collectPeaks() const;
 
+    // Cancel and the window's close drop an intensity still being typed.
+    void reject() override;
+
 public Q_SLOTS:
     void onNavJumpedTo(int index);
     void onNavForward(int n);

@@ -112,6 +112,12 @@ void IOSetup::onRgaDisconnected()
     reject();
 }
 
+void IOSetup::reject()
+{
+    cellEditsDiscarded(this);
+    QDialog::reject();
+}
+
 void IOSetup::onIOSettingStatusReady()
 {
     m_gpioPage->loadSettings();
@@ -159,8 +165,8 @@ void IOSetup::dismissWaitDialog()
 
 bool IOSetup::applyPages()
 {
-    // A field holding a text it took for no number writes nothing.
-    if (!numberFieldsAccepted(this))
+    // A field or cell holding a text it takes for no number writes nothing.
+    if (!cellEditsAccepted(this) || !numberFieldsAccepted(this))
         return false;
     const bool instrumentPages = m_settingsLoaded && isZ20();
     if (instrumentPages) {

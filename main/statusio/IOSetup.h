@@ -49,6 +49,9 @@ public:
     AnalogInSetup *analogInSetup() const { return m_analogInPage; }
     AnalogOutSetup *analogOutSetup() const { return m_analogOutPage; }
 
+    // Cancel, the window's close and a lost link drop a limit still being typed.
+    void reject() override;
+
 public Q_SLOTS:
     void onRgaDisconnected();
     void onIOSettingStatusReady();

@@ -82,27 +82,59 @@ void TestCommonGases::initTestCase()
 void TestCommonGases::massCellCheck_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("decimal keeps its integer part") << "28.7" << "28";
-    QTest::newRow("five decimals") << "998.12345" << "998";
-    QTest::newRow("six decimals") << "998.123456" << "14";
-    QTest::newRow("zero") << "0" << "14";
-    QTest::newRow("above 999") << "1000" << "14";
-    QTest::newRow("negative") << "-5" << "14";
-    QTest::newRow("a word") << "nitrogen" << "14";
-    QTest::newRow("lowest") << "1" << "1";
+    QTest::addColumn<QString>("shown");   // what the cell shows once the editor has closed
+    QTest::addColumn<QString>("refusal"); // what the box says; none when empty
+    const QString outside = QStringLiteral("lies outside 1 to 999");
+    QTest::newRow("decimal keeps its integer part") << "28.7" << "28" << "";
+    QTest::newRow("five decimals") << "998.12345" << "998" << "";
+    QTest::newRow("lowest") << "1" << "1" << "";
+    QTest::newRow("six decimals") << "998.123456" << "14" << "has more than 5 decimals";
+    QTest::newRow("zero") << "0" << "14" << outside;
+    QTest::newRow("above 999") << "1000" << "14" << outside;
+    QTest::newRow("negative") << "-5" << "14" << outside;
+    QTest::newRow("a word") << "nitrogen" << "14" << "is no number";
+    QTest::newRow("empty") << "" << "14" << "the cell needs a number";
+    QTest::newRow("group separator") << "1,5" << "14" << "holds the digit group separator";
 }
 
+// A mass typed into the Mass cell's editor and handed over with Return: a
+// text the cell refuses is told in a box that names the column and why, and
+// the cell keeps its mass; a mass it takes keeps its whole part.
 void TestCommonGases::massCellCheck()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    QStringList boxes;
+    Prompts::setConfirmationBox([&boxes](QWidget *, Prompts::Confirmation &box) {
+        boxes << box.title + QLatin1String(": ") + box.text;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { Prompts::setConfirmationBox({}); });
     CommonGasesEditor editor({{14, QStringLiteral("N+")}, {40, QStringLiteral("Ar")}});
     QTableWidget *table = editor.table();
     QTableWidgetItem *mass = table->item(0, CommonGasesEditor::MassColumn);
-    Q_EMIT table->itemDoubleClicked(mass);
-    mass->setText(typed);
-    QCOMPARE(mass->text(), shown);
+    table->setCurrentItem(mass);
+    table->editItem(mass);
+    auto *line = qobject_cast<QLineEdit *>(table->indexWidget(table->currentIndex()));
+    QVERIFY(line);
+    line->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(line, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE(mass->text(), shown);
+        QCoreApplication::processEvents();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    } else {
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QLatin1String("Error: Invalid Mass value: "))
+                     && boxes.first().contains(refusal),
+                 qPrintable(boxes.first()));
+        QCOMPARE(mass->text(), shown);
+    }
     // The name column is never checked.
     table->item(1, CommonGasesEditor::NameColumn)->setText(typed);
     QCOMPARE(table->item(1, CommonGasesEditor::NameColumn)->text(), typed);

@@ -17,6 +17,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/Prompts.h"
 #include "foundation/RegistryManager.h"
+#include "gaslibrary/CommonGasesEditor.h"
 #include "gaslibrary/GasEditor.h"
 #include "gaslibrary/MassData.h"
 #include "gaslibrary/SpectrumImport.h"
@@ -46,6 +47,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -427,11 +429,13 @@ private:
 };
 
 // The composition table of an analysis of N2, its Sensitivity Factor cell
-// (1.000), applied with the table's Apply.
+// (1.000) or its Computed Partial Pressure cell (empty before a fit),
+// applied with the table's Apply: the factor Apply leaves the gas is used.
 class CompositionCell : public Cell
 {
 public:
-    CompositionCell()
+    explicit CompositionCell(int column = 1)
+        : m_column(column)
     {
         MassData n2;
         n2.name = QStringLiteral("N2");
@@ -444,7 +448,7 @@ public:
     }
     QWidget *window() override { return &m_table; }
     QTableWidget *table() override { return m_table.table(); }
-    QTableWidgetItem *item() override { return table()->item(0, 1); }
+    QTableWidgetItem *item() override { return table()->item(0, m_column); }
     double used() override
     {
         if (m_table.applyButton()->isEnabled())
@@ -453,6 +457,7 @@ public:
     }
 
 private:
+    int m_column;
     AnalysisManager m_manager;
     CompositionTable m_table {&m_manager};
 };
@@ -570,6 +575,202 @@ private:
     std::unique_ptr<SpectrumImport> m_import;
 };
 
+// The program's own boxes, shown as the user sees them: a timer, which also
+// runs inside a box's event loop, notes each message box that shows as
+// "title: text" with the window it stands over, and closes it as the user
+// does with its button.
+class RealBoxes : public QObject
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QPointer<QWidget> over; // the window of the box's parent, standing then
+    };
+
+    RealBoxes()
+    {
+        Prompts::setConfirmationBox({});
+        connect(&m_timer, &QTimer::timeout, this, &RealBoxes::look);
+        m_timer.start(20);
+    }
+
+    QList<Shown> shown;
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Shown &box : shown)
+            all << box.text;
+        return all;
+    }
+
+private:
+    void look()
+    {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (!box || !box->isVisible() || m_seen.contains(box))
+                continue;
+            m_seen << box;
+            QWidget *parent = box->parentWidget();
+            QWidget *over = parent && parent->window()->isVisible() ? parent->window() : nullptr;
+            shown.append({box->windowTitle() + QLatin1String(": ") + box->text(), over});
+            box->close(); // its only button, OK
+        }
+    }
+
+    QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_seen;
+};
+
+// A window with a number table that the user leaves, taking the table or
+// not, while a cell is still being edited: button(road) is what the user
+// clicks for the road ("ok", "cancel", "import", "apply"), accepted() how
+// often the window was accepted, used() the number it holds for the cell.
+class TableWindow
+{
+public:
+    virtual ~TableWindow() { delete m_window; }
+    QWidget *window() const { return m_window; }
+    QTableWidget *table() const { return m_window->findChild<QTableWidget *>(m_tableName); }
+    virtual QTableWidgetItem *item() = 0;
+    virtual QAbstractButton *button(const QString &road) = 0;
+    virtual double used() = 0;
+    int accepted() const { return m_accepted; }
+
+protected:
+    void hold(QWidget *window, const QString &tableName)
+    {
+        m_window = window;
+        m_tableName = tableName;
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            QObject::connect(dialog, &QDialog::accepted, [this] { ++m_accepted; });
+    }
+    QAbstractButton *named(const char *name) const
+    {
+        return m_window->findChild<QAbstractButton *>(QLatin1String(name));
+    }
+
+private:
+    QPointer<QWidget> m_window; // a gas editor deletes itself once closed
+    QString m_tableName;
+    int m_accepted = 0;
+};
+
+// The gas editor as the gas library editor opens it (OK and Cancel), on a
+// gas N2: the Intensity cell of mass 14 (0.072).
+class GasEditorWindow : public TableWindow
+{
+public:
+    GasEditorWindow()
+    {
+        MassData n2;
+        n2.name = QStringLiteral("N2");
+        n2.addFragment(14, 0.072);
+        n2.addFragment(28, 1.0);
+        m_editor = new GasEditor(n2);
+        m_editor->setSaveMode(false);
+        hold(m_editor, QStringLiteral("fragmentTable"));
+    }
+    QTableWidgetItem *item() override { return table()->item(1, 0); }
+    QAbstractButton *button(const QString &road) override
+    {
+        return named(road == QLatin1String("ok") ? "okButton" : "cancelButton");
+    }
+    double used() override { return m_editor->species()->intensities.value(0); }
+
+private:
+    QPointer<GasEditor> m_editor;
+};
+
+// The spectrum import of a flat scan (every point 0.25), its peaks
+// extracted: the Intensity cell of mass 1.
+class SpectrumImportWindow : public TableWindow
+{
+public:
+    SpectrumImportWindow()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("flat.rgadata"));
+        if (writeRunFile(path, {spectrumStep(ScanMode_Analog, 1, 5, 10)}, 1,
+                         [](int, int) { return 0.25f; })) {
+            m_import = new SpectrumImport(path);
+            hold(m_import, QStringLiteral("fragmentTable"));
+        }
+    }
+    bool ready()
+    {
+        if (!m_import || !QTest::qWaitFor([this] { return m_import->isLoaded(); }, 10000))
+            return false;
+        named("extractButton")->click();
+        return table()->columnCount() == 5;
+    }
+    QTableWidgetItem *item() override { return table()->item(1, 0); }
+    QAbstractButton *button(const QString &road) override
+    {
+        return named(road == QLatin1String("import") ? "importButton" : "cancelButton");
+    }
+    double used() override { return m_import->species()->intensities.value(0); }
+
+private:
+    QTemporaryDir m_folder;
+    QPointer<SpectrumImport> m_import;
+};
+
+// The common gases editor of N+ at 14 and Ar at 40: the Mass cell of N+.
+class CommonGasesWindow : public TableWindow
+{
+public:
+    CommonGasesWindow()
+    {
+        m_editor = new CommonGasesEditor({{14, QStringLiteral("N+")}, {40, QStringLiteral("Ar")}});
+        hold(m_editor, QStringLiteral("tableWidget"));
+    }
+    QTableWidgetItem *item() override { return table()->item(0, 0); }
+    QAbstractButton *button(const QString &road) override
+    {
+        return m_editor->findChild<QDialogButtonBox *>()->button(
+            road == QLatin1String("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    }
+    // The lowest mass of the list, as the editor holds it or, once
+    // accepted, hands it on.
+    double used() override { return m_editor->gases().firstKey(); }
+
+private:
+    QPointer<CommonGasesEditor> m_editor;
+};
+
+// The composition table of an analysis of N2 (factor 1.000), its Apply.
+class CompositionWindow : public TableWindow
+{
+public:
+    CompositionWindow()
+    {
+        MassData n2;
+        n2.name = QStringLiteral("N2");
+        n2.senFactor = 1.0;
+        n2.addFragment(14, 10.0);
+        n2.addFragment(28, 100.0);
+        m_manager.addGas(n2, KvbQtPlot::CurveAttributes());
+        auto *table = new CompositionTable(&m_manager);
+        table->updateRows();
+        table->table()->setObjectName(QStringLiteral("compositionTable"));
+        hold(table, QStringLiteral("compositionTable"));
+    }
+    // The table goes before the analysis it shows.
+    ~CompositionWindow() override { delete window(); }
+    QTableWidgetItem *item() override { return table()->item(0, 1); }
+    QAbstractButton *button(const QString &) override
+    {
+        return qobject_cast<CompositionTable *>(window())->applyButton();
+    }
+    double used() override { return m_manager.gases().first().senFactor; }
+
+private:
+    AnalysisManager m_manager;
+};
+
 // Two analog steps of 1-8 AMU, quick to scan, loaded into the window as a
 // configuration is, so that the editors follow; averaging over 10 scans when
 // asked, and a schedule of that many cycles (none: as it was).
@@ -611,7 +812,8 @@ void loadTwoAnalogSteps(MainWindow *window, bool averaging, int cycles)
 // in a box that names the field, and so do the roads that save or copy the
 // run's settings, also where the user folded the field's section away; a
 // table cell refuses any text that is no number it takes in a box that names
-// its column. The locale's own form is taken.
+// its column, also where its window is accepted or closed while the cell is
+// being edited. The locale's own form is taken.
 class TestNumberFields : public QObject
 {
     Q_OBJECT
@@ -629,6 +831,8 @@ private Q_SLOTS:
     void foldedSectionOnEveryRoad();
     void refusedCellText_data();
     void refusedCellText();
+    void refusedCellAsWindowGoes_data();
+    void refusedCellAsWindowGoes();
 
 private:
     std::unique_ptr<Field> makeField(const QString &name);
@@ -1181,23 +1385,41 @@ void TestNumberFields::refusedCellText_data()
     row("composition", "en", "1,000", "Sensitivity Factor", separator, 1.0);
     row("composition", "de", "1,5", "", "", 1.5);
     row("composition", "en", "1.5", "", "", 1.5);
+    // The composition's Apply uses a factor of at least 0.001 with three
+    // decimals, and a partial pressure above 0: the cells take no other.
+    row("composition", "en", "-1", "Sensitivity Factor", "\"%1\" is less than 0.001", 1.0);
+    row("composition", "de", "0", "Sensitivity Factor", "\"%1\" is less than 0,001", 1.0);
+    row("composition", "de", "1,2345", "Sensitivity Factor", "\"%1\" has more than 3 decimals",
+        1.0);
+    row("composition", "en", "0.001", "", "", 0.001);
+    row("partial pressure", "en", "0", "Computed Partial Pressure",
+        "\"%1\" is not greater than 0", 1.0);
+    row("partial pressure", "de", "-1e-7", "Computed Partial Pressure",
+        "\"%1\" is not greater than 0", 1.0);
     row("hysteresis", "de", "150", "Hysteresis", "\"%1\" lies outside 0 to 100", 2.0);
     row("hysteresis", "de", "1,5", "", "", 1.5);
+    // A negative zero is 0, which the cells of no negative numbers take.
+    row("hysteresis", "en", "-0", "", "", 0.0);
     row("idle time", "de", "900", "", "", 900);
     row("gas editor", "de", "0.05", "Intensity", separator, 0.072);
     row("gas editor", "de", "1001", "Intensity", "\"%1\" lies outside 0 to 1000", 0.072);
     row("gas editor", "de", "0,05", "", "", 0.05);
     row("gas editor", "en", "5e-3", "", "", 0.005);
+    row("gas editor", "de", "-0", "", "", 0.0);
     row("spectrum import", "de", "2", "Intensity", "\"%1\" lies outside -0,001 to 1", 0.25);
     row("spectrum import", "de", "0,5", "", "", 0.5);
-    // The mass table edits its factor in a spin box of 0.01 to 100, which
-    // takes no letter.
-    row("mass table", "de", "1,5x", "", "", 1.5, "1,5");
-    row("mass table", "de", "abc", "", "", 1.0, "1,00");
+    // The mass table edits its factor in a spin box of 0.01 to 100 with two
+    // decimals: every key typed stands, and a text the box does not take is
+    // refused with its reason, where the box dropped the key (150 read 15).
+    row("mass table", "de", "1,5x", "Scaling Factor", noNumber, 1.0);
+    row("mass table", "de", "abc", "Scaling Factor", noNumber, 1.0);
     row("mass table", "de", "", "Scaling Factor", empty, 1.0);
     row("mass table", "de", "1.5", "Scaling Factor", separator, 1.0);
     row("mass table", "en", "1,5", "Scaling Factor", separator, 1.0);
     row("mass table", "de", "0", "Scaling Factor", "\"%1\" lies outside 0,01 to 100", 1.0);
+    row("mass table", "de", "150", "Scaling Factor", "\"%1\" lies outside 0,01 to 100", 1.0);
+    row("mass table", "en", "150", "Scaling Factor", "\"%1\" lies outside 0.01 to 100", 1.0);
+    row("mass table", "de", "2,555", "Scaling Factor", "\"%1\" has more than 2 decimals", 1.0);
     row("mass table", "de", "2,5", "", "", 2.5);
 }
 
@@ -1222,6 +1444,8 @@ void TestNumberFields::refusedCellText()
         cell = std::make_unique<MassTableCell>();
     } else if (table == QLatin1String("composition")) {
         cell = std::make_unique<CompositionCell>();
+    } else if (table == QLatin1String("partial pressure")) {
+        cell = std::make_unique<CompositionCell>(2);
     } else if (table == QLatin1String("gas editor")) {
         cell = std::make_unique<GasEditorCell>();
     } else if (table == QLatin1String("spectrum import")) {
@@ -1259,6 +1483,108 @@ void TestNumberFields::refusedCellText()
         QCOMPARE(cell->item()->text(), before);
     }
     QCOMPARE(cell->used(), used);
+}
+
+void TestNumberFields::refusedCellAsWindowGoes_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("road"); // a button's, or "close": the window's own close
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // how the box begins; none when empty
+    QTest::addColumn<double>("kept");     // the number the window holds for the cell
+
+    const auto row = [](const char *window, const char *road, const char *locale,
+                        const char *typed, const char *refusal, double kept) {
+        QTest::addRow("%s, %s, %s \"%s\"", window, road, locale, typed)
+            << QString::fromLatin1(window) << QString::fromLatin1(road)
+            << QString::fromLatin1(locale) << QString::fromLatin1(typed)
+            << (*refusal ? QStringLiteral("Error: Invalid %1 value: \"%2\" ")
+                               .arg(QLatin1String(refusal), QLatin1String(typed))
+                         : QString())
+            << kept;
+    };
+    // A road that takes the table tells the refusal over the window, which
+    // stays; Cancel and the window's close go without a word.
+    for (const char *locale : {"de", "en"}) {
+        const char *typed = *locale == 'd' ? "0.05" : "0,07";
+        row("gas editor", "ok", locale, typed, "Intensity", 0.072);
+        row("gas editor", "cancel", locale, typed, "", 0.072);
+        row("gas editor", "close", locale, typed, "", 0.072);
+    }
+    row("spectrum import", "import", "de", "0.5", "Intensity", 0.25);
+    row("spectrum import", "cancel", "de", "0.5", "", 0.25);
+    row("spectrum import", "close", "de", "0.5", "", 0.25);
+    row("common gases", "ok", "en", "abc", "Mass", 14);
+    row("common gases", "cancel", "en", "abc", "", 14);
+    row("common gases", "close", "en", "abc", "", 14);
+    row("composition", "apply", "en", "-1", "Sensitivity Factor", 1.0);
+}
+
+// A text a cell refuses, still in the cell's editor when the user clicks the
+// window's OK, Import or Apply, its Cancel or closes it, in the program's
+// real boxes: nothing ends the program, a road that takes the table tells
+// the refusal in a box over the window while it stands and keeps it open,
+// Cancel and the close drop the text without a box, and the window neither
+// takes nor hands on anything of it.
+void TestNumberFields::refusedCellAsWindowGoes()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, road);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, kept);
+    QLocale::setDefault(localeNamed(locale));
+
+    std::unique_ptr<TableWindow> subject;
+    if (window == QLatin1String("gas editor")) {
+        subject = std::make_unique<GasEditorWindow>();
+    } else if (window == QLatin1String("spectrum import")) {
+        auto import = std::make_unique<SpectrumImportWindow>();
+        QVERIFY(import->ready());
+        subject = std::move(import);
+    } else if (window == QLatin1String("common gases")) {
+        subject = std::make_unique<CommonGasesWindow>();
+    } else {
+        subject = std::make_unique<CompositionWindow>();
+    }
+    const QPointer<QWidget> shown = subject->window();
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QTableWidget *table = subject->table();
+    table->setCurrentItem(subject->item());
+    table->editItem(subject->item());
+    const QPointer<QWidget> editor = table->indexWidget(table->currentIndex());
+    QVERIFY(editor);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), 10000);
+    typeOver(editor, typed);
+
+    RealBoxes boxes;
+    if (road == QLatin1String("close"))
+        shown->close();
+    else
+        QTest::mouseClick(subject->button(road), Qt::LeftButton);
+
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!shown || !shown->isVisible(), 10000);
+        // A box posted meanwhile would show here, the closer noting it.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown.first().text.startsWith(refusal), qPrintable(boxes.texts().first()));
+        QVERIFY(shown);
+        QCOMPARE(boxes.shown.first().over.data(), shown.data());
+        QVERIFY(shown->isVisible());
+    }
+    QCOMPARE(subject->accepted(), 0);
+    if (shown)
+        QCOMPARE(subject->used(), kept);
 }
 
 QTEST_MAIN(TestNumberFields)
