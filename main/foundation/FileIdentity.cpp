@@ -21,7 +21,11 @@ namespace {
 // memory. Any other tells what its server or daemon reports, which may be
 // nothing, a constant, a stale cached value or the modification time (that
 // a program sets back at will), and FAT keeps none: their files are known
-// unchanged only by reading them.
+// unchanged only by reading them. ramfs stamps files at the clock's tick
+// only, so that a write made within a few milliseconds of the last look
+// leaves the time as it was; it is read like an unknown one. Some of these
+// do the same in some forms (ext2 and ext3, ext4 with small inodes, an
+// overlay over ramfs), which only a write tells (see the run file writer).
 bool keepsChangeTimes(const struct statfs &fileSystem)
 {
     switch (quint32(fileSystem.f_type)) {
@@ -32,7 +36,6 @@ bool keepsChangeTimes(const struct statfs &fileSystem)
     case 0x2FC12FC1: // ZFS
     case 0xCA451A4E: // bcachefs
     case TMPFS_MAGIC:
-    case RAMFS_MAGIC:
     case OVERLAYFS_SUPER_MAGIC: // a container's: its upper layer sets them
         return true;
     default:
@@ -161,4 +164,11 @@ bool FileIdentity::isUnchangedSince(const FileIdentity &earlier) const
     return m_known && earlier.m_known && m_changeKnown && earlier.m_changeKnown
         && m_device == earlier.m_device && m_inode == earlier.m_inode
         && m_size == earlier.m_size && m_changed == earlier.m_changed;
+}
+
+bool FileIdentity::changeTimeMovedSince(const FileIdentity &earlier) const
+{
+    return m_known && earlier.m_known && m_changeKnown && earlier.m_changeKnown
+        && m_device == earlier.m_device && m_inode == earlier.m_inode
+        && m_changed != earlier.m_changed;
 }

@@ -36,6 +36,9 @@ public:
     // keeps no change time of its own or tells none (a time of 0): there
     // only reading the file tells.
     bool isUnchangedSince(const FileIdentity &earlier) const;
+    // Whether this is known to be the file earlier was, with another change
+    // time: something changed it between the two looks.
+    bool changeTimeMovedSince(const FileIdentity &earlier) const;
 
 private:
     FileIdentity(bool known, quint64 device, quint64 inode, qint64 size, bool changeKnown,

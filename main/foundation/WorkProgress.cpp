@@ -1,5 +1,7 @@
 #include "WorkProgress.h"
 
+#include "Prompts.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -103,9 +105,17 @@ void WorkProgress::show()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    // Owned by the window whose work it shows (or the modal dialog over
+    // it), so that the window manager keeps it above that window while the
+    // work lasts: a dialog of no window, or of the program as a whole, goes
+    // behind the window at one click on it and stays there, over a window
+    // that takes no input. The active window is no guide: right after the
+    // file dialog that asked where to save closed, there is none.
+    QWidget *owner = Prompts::window() ? Prompts::boxParent(Prompts::window())
+                                       : QApplication::activeWindow();
     // Not modal: a modal dialog handles every event on each step. Input
     // waits all the same (see paintOnly).
-    m_dialog = new FramedProgressDialog(m_label, QApplication::activeWindow());
+    m_dialog = new FramedProgressDialog(m_label, owner);
     m_dialog->setWindowModality(Qt::NonModal);
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
     m_dialog->setMinimumDuration(0);

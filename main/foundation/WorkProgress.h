@@ -13,7 +13,9 @@ class QProgressDialog;
 // moment. Meanwhile only painting goes on: the user's input, the
 // instruments' replies and timers wait until the work is done, so that
 // nothing changes what the work reads or writes; the work cannot be
-// cancelled halfway. Without a widget application it shows nothing.
+// cancelled halfway. The dialog belongs to the program's window (see
+// Prompts::window) and stays above it. Without a widget application it shows
+// nothing.
 class WorkProgress
 {
 public:

@@ -719,16 +719,14 @@ bool FileManager::saveDataFileAs(const QString &path)
         // The run's file lacks cycles its writer holds: the run is saved
         // from what the program holds of it.
         saved = saveRunWhole(path, runFileInDoubt);
-    } else if (runFileInDoubt && !sameFile) {
+    } else if (runFileInDoubt) {
         // The save's own read is the check: it copies each record of the
         // file the run holds open as written and takes one that is not from
         // what the program holds, instead of a read to check the file
-        // before it is copied or moved by its name.
+        // before it is copied or moved by its name. Under its own name the
+        // file is replaced only where that read finds it not as the run
+        // wrote it.
         saved = saveRunWhole(path, true);
-    } else if (runFileInDoubt && runFileIsNotAsWritten()) {
-        // Under its own name nothing is copied: only a file that is not as
-        // the run wrote it is written anew.
-        saved = saveRunWhole(path);
     } else if (!current.isEmpty()
                && current.endsWith(QStringLiteral("rgadata"), Qt::CaseInsensitive)) {
         if (m_writer && m_writer->isOpen()) {
@@ -823,19 +821,6 @@ bool FileManager::dataFileIsRunFile() const
         && !m_dataFileName.isEmpty() && m_dataFileName == m_writer->fileName();
 }
 
-bool FileManager::runFileIsNotAsWritten() const
-{
-    QString why;
-    {
-        WorkProgress progress(tr("Checking %1...").arg(QDir::toNativeSeparators(m_dataFileName)));
-        if (m_writer->fileIsAsWritten(
-                &why, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }))
-            return false;
-    }
-    tellNotAsWritten(why);
-    return true;
-}
-
 void FileManager::tellNotAsWritten(const QString &why) const
 {
     qWarning().noquote() << QStringLiteral("The run's file %1 is not as the run wrote it (%2); the "
@@ -920,13 +905,20 @@ bool FileManager::saveRunWhole(const QString &path, bool runFileInDoubt)
     // What the file system tells of the file under its name, before the
     // save may give that name to the file saved.
     const QString byName = runFileInDoubt ? m_writer->nameProblem() : QString();
+    // Under the run's file's own name, a file in doubt is replaced only
+    // where the save's read finds it not as written.
+    const bool overItsFile = runFileInDoubt && sameFile;
+    bool asWritten = false;
     bool written = false;
     {
         WorkProgress progress(tr("Saving %1...").arg(QDir::toNativeSeparators(path)));
-        written = m_writer->saveWhole(path, &error, &read, recordsTheStepsHold(),
-                                      [&progress](qint64 done, qint64 total) {
-                                          progress.advance(done, total);
-                                      });
+        const auto advance = [&progress](qint64 done, qint64 total) {
+            progress.advance(done, total);
+        };
+        written = overItsFile ? m_writer->saveWholeOverItsFile(&error, &asWritten, &read,
+                                                               recordsTheStepsHold(), advance)
+                              : m_writer->saveWhole(path, &error, &read, recordsTheStepsHold(),
+                                                    advance);
     }
     if (!written) {
         // The error is the target's: the run's file is named only with
@@ -941,6 +933,14 @@ bool FileManager::saveRunWhole(const QString &path, bool runFileInDoubt)
         return false;
     }
     const QString newViewPath = ViewFileManager::viewFilePath(sameFile ? current : path);
+    if (asWritten) {
+        // Nothing changed the file: it stays the run's, as under its own
+        // name a file known to be as the run left it does. A run going on
+        // writes its view at its end.
+        if (!m_runInProgress)
+            saveViewData(newViewPath, QFileInfo::exists(newViewPath) ? newViewPath : QString());
+        return true;
+    }
     if (m_runInProgress) {
         // The run goes on with its own file, which stays the data file; its
         // view comes at the run's end.

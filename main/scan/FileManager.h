@@ -175,10 +175,6 @@ private:
     bool saveWithoutRecords(const QString &path);
     // Whether the data file is the file the run's writer made, with records.
     bool dataFileIsRunFile() const;
-    // Whether the run's own file, which may have changed since the run's
-    // last write, is no longer as the run wrote it (removed, cut, changed,
-    // another file under its name); reads it whole and logs why.
-    bool runFileIsNotAsWritten() const;
     // Logs why the run's file is not saved by copying or moving it.
     void tellNotAsWritten(const QString &why) const;
     // Copies the run's file as its writer wrote it, with the window's
@@ -192,7 +188,8 @@ private:
     // the file it holds open, as written, or the steps' own, and the cycles
     // its writer holds that the file could not take. A run's file in doubt
     // (it may have changed since the run's last write) is told not as
-    // written by what the save read of it.
+    // written by what the save read of it, once the save is done; under its
+    // own name it is replaced only where that read finds it not as written.
     bool saveRunWhole(const QString &path, bool runFileInDoubt = false);
     // The run's records as its steps still hold them, while the step data
     // are the run's.

@@ -425,6 +425,27 @@ bool writeIndexAt(QFileDevice &file, const DataFileIndex &index, bool single, QS
     return writeAll(file, indexBytes(index, single), error) && file.flush();
 }
 
+// Whether the file system moves the file's change time at each write,
+// however soon after the last look. Some stamp a file only at their clock's
+// tick (ramfs, ext2 and ext3, ext4 with small inodes, an overlay over ramfs):
+// a write another program makes within a few milliseconds of the run's last
+// look then leaves the time as it was, and only reading the file tells that
+// it changed. Known by trying, since the type of the file system does not
+// tell: each of a few writes of the first byte as it is, made right after a
+// look, must move the time. A chance move at a tick fails the next.
+bool changeTimeMovesAtEachWrite(QFile &file, char first)
+{
+    constexpr int tries = 3;
+    const qint64 position = file.pos();
+    bool moves = true;
+    for (int i = 0; i < tries && moves; ++i) {
+        const FileIdentity before = FileIdentity::ofOpenFile(file);
+        moves = file.seek(0) && file.write(&first, 1) == 1
+            && FileIdentity::ofOpenFile(file).changeTimeMovedSince(before);
+    }
+    return file.seek(position) && moves;
+}
+
 } // namespace
 
 bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, bool single)
@@ -440,6 +461,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_recordHashes.clear();
     m_leftAs = FileIdentity();
     m_changedElsewhere = false;
+    m_changeTimeMoves = false;
     m_failed = false;
     m_error.clear();
     m_single = single;
@@ -465,6 +487,7 @@ bool RunDataFileWriter::create(const QString &path, const QJsonObject &header, b
     m_headerWritten = bytes;
     m_file = std::move(file);
     m_created = true;
+    m_changeTimeMoves = changeTimeMovesAtEachWrite(*m_file, bytes.front());
     noteFileAsLeft();
     return true;
 }
@@ -594,7 +617,7 @@ void RunDataFileWriter::noteFileAsLeft()
 
 bool RunDataFileWriter::fileIsAsLeft() const
 {
-    if (!m_file || m_changedElsewhere)
+    if (!m_file || m_changedElsewhere || !m_changeTimeMoves)
         return false;
     const FileIdentity named = FileIdentity::ofPath(m_path);
     return named.isUnchangedSince(m_leftAs)
@@ -775,6 +798,42 @@ bool RunDataFileWriter::takeRecords(const RecordSource &rebuild, FileRead &read,
 bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRead *read,
                                   const RecordSource &rebuild, const Progress &progress) const
 {
+    FileRead taken;
+    const bool saved = writeWhole(target, error, taken, rebuild, progress, {});
+    if (read)
+        *read = taken;
+    return saved;
+}
+
+bool RunDataFileWriter::saveWholeOverItsFile(QString *error, bool *asWritten, FileRead *read,
+                                             const RecordSource &rebuild,
+                                             const Progress &progress) const
+{
+    // Told before the save may give the name to the file it writes.
+    const bool nameAsLeft = nameProblem().isEmpty();
+    const auto isAsWritten = [&](const FileRead &taken) {
+        return nameAsLeft && m_heldCount == 0 && taken.notAsWritten().isEmpty();
+    };
+    // The new file is written while the old one is read, so that the one
+    // read serves both the check and the save; it replaces the old one only
+    // where the check finds that it differs.
+    FileRead taken;
+    const bool saved = writeWhole(m_path, error, taken, rebuild, progress,
+                                  [&](const FileRead &read) { return !isAsWritten(read); });
+    if (read)
+        *read = taken;
+    // A file as written needs no save, also where the new one could not be
+    // written (a full disk): the read was made whole all the same.
+    *asWritten = isAsWritten(taken);
+    if (*asWritten && error)
+        error->clear();
+    return saved || *asWritten;
+}
+
+bool RunDataFileWriter::writeWhole(const QString &target, QString *error, FileRead &read,
+                                   const RecordSource &rebuild, const Progress &progress,
+                                   const std::function<bool(const FileRead &)> &wanted) const
+{
     // The header the run began with, as its file begins whatever became of
     // that file since.
     DataFileIndex index = m_index;
@@ -784,20 +843,21 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
     index.jsonOffset = begun.jsonOffset;
     index.jsonLength = begun.jsonLength;
     index.dataStart = header.size();
-    FileRead taken;
     bool takenAll = false;
     const bool saved = WholeFile::write(
         target,
         [&](QFileDevice &out, QString *why) {
             if (!writeAll(out, header, why)
                 || !takeRecords(
-                    rebuild, taken,
+                    rebuild, read,
                     [&](QByteArrayView records) { return writeAll(out, records, why); },
                     progress))
                 return false;
             takenAll = true;
+            if (wanted && !wanted(read))
+                return false;
             // A header alone would pass for the run.
-            if (m_records > 0 && taken.saved.isEmpty() && m_heldCount == 0) {
+            if (m_records > 0 && read.saved.isEmpty() && m_heldCount == 0) {
                 if (why)
                     *why = QCoreApplication::translate(
                         "RunDataFile", "the program holds none of the run's cycles any more");
@@ -809,16 +869,14 @@ bool RunDataFileWriter::saveWhole(const QString &target, QString *error, FileRea
                 if (!writeAll(out, held.sliced(from, part), why))
                     return false;
             }
-            index.recordCount = taken.saved.size() + m_heldCount;
+            index.recordCount = read.saved.size() + m_heldCount;
             index.dataLength = out.pos() - index.dataStart;
             return writeIndexAt(out, index, m_single, why);
         },
         error);
     // Where the target failed first, what the file gives is still told.
     if (!takenAll)
-        takeRecords(rebuild, taken, {});
-    if (read)
-        *read = taken;
+        takeRecords(rebuild, read, {});
     return saved;
 }
 

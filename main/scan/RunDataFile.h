@@ -101,8 +101,9 @@ public:
     // as this writer left it after its last write: its name leads to it, it
     // has the length written, and the file system's change time says that
     // nothing else wrote to it, changed its length or its permissions since
-    // the writer made it. False when that is not known; fileIsAsWritten
-    // then tells by reading the file.
+    // the writer made it. False when that is not known, as where the file
+    // system did not move the change time at each of the writes create
+    // made to try it; fileIsAsWritten then tells by reading the file.
     bool fileIsAsLeft() const;
     // The file this writer made and holds open; no file when none was made.
     FileIdentity fileIdentity() const;
@@ -147,6 +148,16 @@ public:
     // disk; false with error when the target could not be written.
     bool saveWhole(const QString &target, QString *error, FileRead *read = nullptr,
                    const RecordSource &rebuild = {}, const Progress &progress = {}) const;
+    // saveWhole at the file's own name, for a file that may have changed
+    // since the writer's last write: the one read the save makes tells
+    // whether it still is as written. Where it gives the header and every
+    // record as written, its name leads to it, it has their length and no
+    // held record is to be added, it is left as it is and asWritten is set;
+    // else the run is saved whole over it. False with error when that save
+    // failed.
+    bool saveWholeOverItsFile(QString *error, bool *asWritten, FileRead *read = nullptr,
+                              const RecordSource &rebuild = {},
+                              const Progress &progress = {}) const;
     int recordCount() const { return m_records; }
     // The file create was given, made or not.
     QString fileName() const { return m_path; }
@@ -161,6 +172,12 @@ private:
     bool takeRecords(const RecordSource &rebuild, FileRead &read,
                      const std::function<bool(QByteArrayView)> &sink,
                      const Progress &progress = {}) const;
+    // saveWhole; once the records are taken, wanted (when given) tells from
+    // what was read whether the target is to be written at all: false
+    // leaves it as it was, without an error.
+    bool writeWhole(const QString &target, QString *error, FileRead &read,
+                    const RecordSource &rebuild, const Progress &progress,
+                    const std::function<bool(const FileRead &)> &wanted) const;
     // Around each write of the writer's own: before it, whether the file
     // is still as this writer left it (else it was changed elsewhere, which
     // stays known); after it, how the writer left it.
@@ -184,6 +201,9 @@ private:
     // anything else changed it between two of the writer's writes.
     FileIdentity m_leftAs;
     bool m_changedElsewhere = false;
+    // Whether the file system moved the file's change time at each of the
+    // writes create made to try it, each right after a look.
+    bool m_changeTimeMoves = false;
     bool m_single = true;
     bool m_failed = false;
     DataFileIndex m_index;

@@ -24,6 +24,11 @@ char s_folder[PATH_MAX + 1] = {};
 constexpr long fuseType = 0x65735546;
 // A change time the stand-in never moves: a second past the epoch.
 constexpr time_t untoldSeconds = 1;
+// What statfs says of ramfs and of the ext2, ext3 and ext4 driver.
+constexpr long ramfsType = 0x858458f6;
+constexpr long extType = 0xEF53;
+// The stand-in's clock tick for change times.
+constexpr time_t tickSeconds = 1000;
 
 template<typename Function>
 Function next(const char *name)
@@ -68,6 +73,10 @@ void tell(struct timespec &changed, const struct timespec &modified)
     case FileSystemStandIn::Kind::ModificationTimeAsChangeTime:
         changed = modified;
         break;
+    case FileSystemStandIn::Kind::RamfsChangeTimesAtATick:
+    case FileSystemStandIn::Kind::DiskChangeTimesAtATick:
+        changed = {changed.tv_sec - changed.tv_sec % tickSeconds, 0};
+        break;
     }
 }
 
@@ -89,8 +98,19 @@ void tell(struct statx *info)
 
 void tell(struct statfs *info)
 {
-    if (s_kind.load() == FileSystemStandIn::Kind::ModificationTimeAsChangeTime)
+    switch (s_kind.load()) {
+    case FileSystemStandIn::Kind::ModificationTimeAsChangeTime:
         info->f_type = fuseType;
+        break;
+    case FileSystemStandIn::Kind::RamfsChangeTimesAtATick:
+        info->f_type = ramfsType;
+        break;
+    case FileSystemStandIn::Kind::DiskChangeTimesAtATick:
+        info->f_type = extType;
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace

@@ -20,6 +20,14 @@ enum class Kind {
     // A FUSE mount that gives the modification time, which a program sets
     // back at will, as the change time.
     ModificationTimeAsChangeTime,
+    // ramfs, which moves the change time only at its clock's tick: a write
+    // within the tick of the last leaves it where it was. The stand-in's
+    // tick is long, so that no write of a test crosses one by chance.
+    RamfsChangeTimesAtATick,
+    // The same on a disk's file system of a type whose other forms move
+    // the change time at every write (ext2 and ext3 through the ext4
+    // driver, ext4 with small inodes).
+    DiskChangeTimesAtATick,
 };
 
 // Until the next call; Kind::None ends it.

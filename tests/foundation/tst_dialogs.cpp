@@ -1,6 +1,7 @@
 #include "common/MessageCapture.h"
 #include "foundation/Alert.h"
 #include "foundation/ProgressDialog.h"
+#include "foundation/Prompts.h"
 #include "foundation/WaitDialog.h"
 #include "foundation/WorkProgress.h"
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void waitDialogStaysAboveItsWindow();
 
     void longWorkShowsItsProgressAndHoldsTheRest();
+    void longWorkProgressStaysAboveTheSavingWindow_data();
+    void longWorkProgressStaysAboveTheSavingWindow();
 
 private:
     bool parentTakesClicks();
@@ -550,6 +553,51 @@ void TestDialogs::longWorkShowsItsProgressAndHoldsTheRest()
     QVERIFY(!shownProgress());
     QVERIFY(!QApplication::overrideCursor());
     QTRY_VERIFY(timerFired && bytesRead);
+}
+
+// The progress of long work belongs to the window that does it, or to the
+// modal dialog over that window, so that the window manager keeps it above
+// them (a transient window of theirs) while the work lasts: also when no
+// window is active, as right after the file dialog that asked where to save
+// closed.
+void TestDialogs::longWorkProgressStaysAboveTheSavingWindow_data()
+{
+    QTest::addColumn<bool>("modalOpen");
+    QTest::newRow("no window active") << false;
+    QTest::newRow("a modal dialog over the window, none active") << true;
+}
+
+void TestDialogs::longWorkProgressStaysAboveTheSavingWindow()
+{
+    QFETCH(bool, modalOpen);
+    Prompts::setWindow(m_parent);
+    const auto forget = qScopeGuard([] { Prompts::setWindow(nullptr); });
+    QDialog modal(m_parent);
+    if (modalOpen) {
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    }
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+    QWidget *owner = modalOpen ? static_cast<QWidget *>(&modal) : m_parent;
+
+    QPointer<QProgressDialog> shown;
+    {
+        WorkProgress work(QStringLiteral("Saving /data/run.rgadata..."));
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 done = 0; !shown; ++done) {
+            QVERIFY2(clock.elapsed() < 10000, "the progress never showed");
+            QThread::usleep(1000);
+            work.advance(done, 100000);
+            shown = shownProgress();
+        }
+        QCOMPARE(shown->parentWidget(), owner);
+        QVERIFY(shown->windowHandle());
+        QCOMPARE(shown->windowHandle()->transientParent(), owner->windowHandle());
+    }
+    QVERIFY(!shown);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1272,17 +1272,23 @@ void TestFinishedRun::damagedViewFileIsToldAndKept()
 // After another program changed the finished run's file in place, its times
 // set back, File > Save As asks for the name before it reads anything of
 // the file, then reads it once, saves the run as it was written and says
-// once that the file is not.
+// once, after the save, that the file is not: under another name and under
+// the run's own. The temporary file's own name is refused before anything
+// of it is read, and nothing is said to be saved.
 void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog_data()
 {
     QTest::addColumn<bool>("autoSave");
-    QTest::newRow("temporary file") << false;
-    QTest::newRow("auto-saved file") << true;
+    QTest::addColumn<bool>("ownName");
+    QTest::newRow("temporary file, another name") << false << false;
+    QTest::newRow("auto-saved file, another name") << true << false;
+    QTest::newRow("auto-saved file, its own name") << true << true;
+    QTest::newRow("temporary file, its own name (refused)") << false << true;
 }
 
 void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog()
 {
     QFETCH(bool, autoSave);
+    QFETCH(bool, ownName);
     if (bytesThisThreadRead() < 0)
         QSKIP("needs the bytes a thread read (/proc/thread-self/io)");
     QVERIFY(openSession());
@@ -1300,8 +1306,9 @@ void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog()
         QCOMPARE(file.write(QByteArray(1, char(asWritten.back() ^ 1))), qint64(1));
     }
     QVERIFY(times.putBack(runFile));
+    const QByteArray changed = fileBytes(runFile);
 
-    m_saveAnswer = m_folder->filePath(QStringLiteral("run.rgadata"));
+    m_saveAnswer = ownName ? runFile : m_folder->filePath(QStringLiteral("run.rgadata"));
     qint64 readBeforeTheAnswer = -1;
     Prompts::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &,
                                    QString *) {
@@ -1315,20 +1322,38 @@ void TestFinishedRun::doubtfulRunFileIsReadOnceAfterTheDialog()
     const qint64 read = bytesThisThreadRead() - start;
     QVERIFY(readBeforeTheAnswer >= 0);
     readBeforeTheAnswer -= start;
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
-    QCOMPARE(fileBytes(m_saveAnswer), asWritten);
     const qint64 size = asWritten.size();
-    // Only the count's own look before the answer, the file once after it.
+    // Only the count's own look before the answer.
     QVERIFY2(readBeforeTheAnswer < size / 4,
              qPrintable(QStringLiteral("%1 bytes read before the answer, the file has %2")
                             .arg(readBeforeTheAnswer)
                             .arg(size)));
+    qsizetype told = 0;
+    qsizetype refusals = 0;
+    for (const auto &[type, text] : MessageCapture::messages()) {
+        told += text.contains(QStringLiteral("is not as the run wrote it"));
+        refusals += text.contains(QStringLiteral("Saving to a same temporary file is not allowed."));
+    }
+    if (ownName && !autoSave) {
+        QCOMPARE(m_errors,
+                 QStringList {QStringLiteral("Error: Saving to a same temporary file is not "
+                                             "allowed.")});
+        QCOMPARE(refusals, 1);
+        QCOMPARE(told, 0);
+        QCOMPARE(fileBytes(runFile), changed);
+        QVERIFY2(read < size / 4,
+                 qPrintable(QStringLiteral("%1 bytes read for a refused save, the file has %2")
+                                .arg(read)
+                                .arg(size)));
+        return;
+    }
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    QCOMPARE(fileBytes(m_saveAnswer), asWritten);
+    // The file once after the answer.
     QVERIFY2(read >= size && read < 2 * size,
              qPrintable(QStringLiteral("%1 bytes read, the file has %2").arg(read).arg(size)));
-    qsizetype told = 0;
-    for (const auto &[type, text] : MessageCapture::messages())
-        told += text.contains(QStringLiteral("is not as the run wrote it"));
     QCOMPARE(told, 1);
+    QCOMPARE(refusals, 0);
 }
 
 QTEST_MAIN(TestFinishedRun)

@@ -2832,27 +2832,38 @@ void TestFileManager::unbrokenRunIsSavedFromWhatTheProgramHolds()
 // does: the save still finds it and saves the run from what the program
 // holds, never the bytes now in the file, and says so once. The file
 // system's change time cannot be set back; on a file system that keeps none
-// (a FUSE or network mount, stood in for here) the save tells by reading the
-// file all the same, also where the run's temporary file is to be renamed.
-// A file nothing changed is saved as it is, without a word.
+// (a FUSE or network mount, stood in for here), or one that moves it only at
+// its clock's tick (ramfs, and some forms of a disk's file system whose
+// type does not tell them), the save tells by reading the file all the
+// same, also where the run's temporary file is to be renamed. A file
+// nothing changed is saved as it is, without a word. Under the run's own
+// name the auto-saved file is written anew only where it changed (else it
+// stays the very file the run wrote), and the temporary file's name is
+// refused without a word about the file.
 void TestFileManager::changeAfterTheLastWriteIsFound_data()
 {
     using FileSystemStandIn::Kind;
     QTest::addColumn<bool>("autoSave");
     QTest::addColumn<QString>("change");
     QTest::addColumn<Kind>("fileSystem");
+    QTest::addColumn<bool>("ownName");
     const QList<std::pair<const char *, Kind>> fileSystems {
         {"a local disk", Kind::None},
         {"change times of 0", Kind::ZeroChangeTimes},
         {"a change time statx does not tell", Kind::UntoldChangeTimes},
         {"a FUSE mount giving the modification time", Kind::ModificationTimeAsChangeTime},
+        {"ramfs, its change time moving at the clock's tick", Kind::RamfsChangeTimesAtATick},
+        {"a disk whose change time moves at the clock's tick", Kind::DiskChangeTimesAtATick},
     };
     for (const auto &[fileSystem, kind] : fileSystems) {
         for (const bool autoSave : {false, true}) {
             const char *file = autoSave ? "auto-saved" : "temporary";
-            for (const char *change : {"none", "overwritten in place", "its last byte changed"})
-                QTest::addRow("%s, %s file, change: %s", fileSystem, file, change)
-                    << autoSave << QString(change) << kind;
+            for (const char *change : {"none", "overwritten in place", "its last byte changed"}) {
+                for (const bool ownName : {false, true})
+                    QTest::addRow("%s, %s file, change: %s, saved under %s", fileSystem, file,
+                                  change, ownName ? "its own name" : "another name")
+                        << autoSave << QString(change) << kind << ownName;
+            }
         }
     }
 }
@@ -2862,6 +2873,7 @@ void TestFileManager::changeAfterTheLastWriteIsFound()
     QFETCH(bool, autoSave);
     QFETCH(QString, change);
     QFETCH(FileSystemStandIn::Kind, fileSystem);
+    QFETCH(bool, ownName);
     const FileSystemStandIn::Scope standIn(m_dir->path(), fileSystem);
     m_registry->preferences()->rgaData.autoSave.enabled = autoSave;
     m_cfgs->insertNewCfg(1, ScanMode_PressureVsTime);
@@ -2887,16 +2899,33 @@ void TestFileManager::changeAfterTheLastWriteIsFound()
     }
     QVERIFY(times.putBack(runFile));
     QCOMPARE(QFileInfo(runFile).size(), asWritten.size());
+    const QByteArray changed = readAll(runFile);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(runFile).constData(), &before), 0);
 
     const MessageCapture log;
-    const QString saved = m_dir->filePath("saved.rgadata");
-    QVERIFY2(m_files->saveDataFileAs(saved), qPrintable(m_files->lastError()));
-    QCOMPARE(readAll(saved), asWritten);
-    QVERIFY(m_messages.isEmpty());
+    const QString saved = ownName ? runFile : m_dir->filePath("saved.rgadata");
+    const bool refused = ownName && !autoSave;
+    QCOMPARE(m_files->saveDataFileAs(saved), !refused);
     qsizetype told = 0;
     for (const auto &[type, text] : MessageCapture::messages())
         told += text.contains("is not as the run wrote it");
+    QVERIFY(m_messages.isEmpty());
+    if (refused) {
+        QCOMPARE(m_files->lastError(), "Saving to a same temporary file is not allowed.");
+        QCOMPARE(readAll(runFile), changed);
+        QCOMPARE(told, 0);
+        return;
+    }
+    QVERIFY2(m_files->lastError().isEmpty(), qPrintable(m_files->lastError()));
+    QCOMPARE(readAll(saved), asWritten);
     QCOMPARE(told, change == "none" ? 0 : 1);
+    if (ownName && change == "none") {
+        // Left as it is, not replaced by a copy of itself.
+        struct stat after = {};
+        QCOMPARE(::stat(QFile::encodeName(runFile).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
 }
 
 // A run saved whole under its own file's name, after that file was

@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -523,6 +524,8 @@ private Q_SLOTS:
     void fileIsAsWrittenOnlyAsWritten();
     void fileAsLeftAndItsCopy_data();
     void fileAsLeftAndItsCopy();
+    void savedOverItsOwnFileOnlyWhereItDiffers_data();
+    void savedOverItsOwnFileOnlyWhereItDiffers();
 
 private:
     QTemporaryDir m_dir;
@@ -2284,6 +2287,103 @@ void TestRunDataFile::fileAsLeftAndItsCopy()
     QCOMPARE(opened.recordCount, cycles);
     if (finished)
         QCOMPARE(readAll(target), readAll(path));
+}
+
+// A save of the run over its own file, which may have changed since the
+// run's last write, reads it once: a file that still is as written is left
+// as it is (the very file, not a copy of it), also where a new one could not
+// have been written (a full disk); any other is replaced by the run as
+// written (a record the file no longer gives as written taken from what
+// the program holds), or, where the disk is full, left as it was with the reason.
+void TestRunDataFile::savedOverItsOwnFileOnlyWhereItDiffers_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<bool>("asWritten");
+    for (const bool diskFull : {false, true}) {
+        const char *disk = diskFull ? "the disk full" : "room on the disk";
+        QTest::addRow("untouched, %s", disk) << "" << diskFull << true;
+        QTest::addRow("a record byte changed, %s", disk)
+            << "a record byte changed" << diskFull << false;
+        QTest::addRow("a header byte changed, %s", disk)
+            << "a header byte changed" << diskFull << false;
+        QTest::addRow("bytes added after the records, %s", disk)
+            << "bytes added after the records" << diskFull << false;
+    }
+}
+
+void TestRunDataFile::savedOverItsOwnFileOnlyWhereItDiffers()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, diskFull);
+    QFETCH(bool, asWritten);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.rgadata");
+    Run run;
+    RunDataFileWriter writer;
+    QVERIFY(writer.create(path, headerFor(run.cfgs), true));
+    const qint64 headerEnd = QFileInfo(path).size();
+    for (int c = 0; c < 3; ++c) {
+        run.cycle(c);
+        QVERIFY(writer.appendCycle(run.steps));
+    }
+    QVERIFY(writer.finish(run.steps));
+    const QByteArray written = readAll(path);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const auto patch = [&file](qint64 at, QByteArray bytes) {
+            return file.seek(at) && file.write(bytes) == bytes.size();
+        };
+        if (change == "a record byte changed")
+            QVERIFY(patch(written.size() - 1, QByteArray(1, char(written.back() ^ 1))));
+        else if (change == "a header byte changed")
+            QVERIFY(patch(headerEnd - 2, QByteArray(1, char(written.at(headerEnd - 2) ^ 1))));
+        else if (change == "bytes added after the records")
+            QVERIFY(patch(written.size(), "more"));
+    }
+    const QByteArray found = readAll(path);
+    const auto inode = [](const QString &file) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto fileBefore = inode(path);
+
+    QString error;
+    bool leftAsWritten = false;
+    RunDataFileWriter::FileRead read;
+    bool saved = false;
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskFull) {
+            full.emplace(headerEnd / 2);
+            if (!full->isActive())
+                QSKIP("no file size limit on this system");
+        }
+        // The last cycle as the steps still hold it.
+        const auto lastCycle = [&](int record) {
+            return record == 2 ? encodeRunRecord(run.steps, true, writer.recordUnit(), nullptr)
+                               : QByteArray();
+        };
+        saved = writer.saveWholeOverItsFile(&error, &leftAsWritten, &read, lastCycle);
+    }
+    QCOMPARE(leftAsWritten, asWritten);
+    QCOMPARE(read.notAsWritten().isEmpty(), change.isEmpty() || change.startsWith("bytes added"));
+    if (asWritten) {
+        QVERIFY2(saved && error.isEmpty(), qPrintable(error));
+        QCOMPARE(inode(path), fileBefore);
+        QCOMPARE(readAll(path), written);
+    } else if (diskFull) {
+        QVERIFY(!saved);
+        QVERIFY2(!error.isEmpty(), "the failure says why");
+        QCOMPARE(inode(path), fileBefore);
+        QCOMPARE(readAll(path), found);
+    } else {
+        QVERIFY2(saved, qPrintable(error));
+        QVERIFY(inode(path) != fileBefore);
+        QCOMPARE(readAll(path), written);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"run.rgadata"});
 }
 
 int main(int argc, char **argv)
